@@ -165,18 +165,7 @@ int32_t TBaseSerialiseur::SerialiserString(TypeModeSerialisation AMode, void* AC
 int32_t TBaseSerialiseur::SerialiserShortString(TypeModeSerialisation AMode, void* AContenu,
                                                 IFormatterTypesSimples* AFormateur)
 {
-    auto& valeur = *static_cast<ShortString*>(AContenu);
-    switch (AMode) {
-    case TypeModeSerialisation::mSerialise: return AFormateur->WriteString(valeur.Texte());
-    case TypeModeSerialisation::mDeserialise: {
-        QString texte;
-        const int32_t resultat = AFormateur->ReadString(texte);
-        if (resultat >= 0)
-            valeur = ShortString::DepuisTexte(texte);
-        return resultat;
-    }
-    }
-    return 0;
+    return SerialiserParTexte<ShortString, &ShortString::DepuisTexte>(AMode, AContenu, AFormateur);
 }
 
 int32_t TBaseSerialiseur::SerialiserTClass(TypeModeSerialisation AMode, void* AContenu,

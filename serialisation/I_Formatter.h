@@ -10,6 +10,7 @@
 #include "platform/rtti/TypeInfo.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/Encoding.h"
+#include "serialisation/AttributsRTTI.h"
 #include "serialisation/I_ContexteSerialisation.h"
 
 #include <QString>
@@ -174,5 +175,24 @@ class TTransfertStrict : public TModeExceptionFormateur
 public:
     explicit TTransfertStrict(IFormatterTypesSimples* AFormateur) : TModeExceptionFormateur(AFormateur, true) {}
 };
+
+// A serialiser for a value that travels as a string: written from its text, read back by
+// making the value from the text read (AFaire), left as it was when the read fails.
+template <class T, T (*AFaire)(QStringView)>
+int32_t SerialiserParTexte(TypeModeSerialisation AMode, void* AContenu, IFormatterTypesSimples* AFormateur)
+{
+    auto& valeur = *static_cast<T*>(AContenu);
+    switch (AMode) {
+    case TypeModeSerialisation::mSerialise: return AFormateur->WriteString(valeur.Texte());
+    case TypeModeSerialisation::mDeserialise: {
+        QString texte;
+        const int32_t resultat = AFormateur->ReadString(texte);
+        if (resultat >= 0)
+            valeur = AFaire(texte);
+        return resultat;
+    }
+    }
+    return 0;
+}
 
 } // namespace orv

@@ -17,18 +17,7 @@ int TComparerTexteCompact::ComparerTexteCompact(const void* A, const void* B)
 int32_t TSerializerTexteCompact::SerialiserTexteCompact(TypeModeSerialisation AMode, void* AContenu,
                                                         IFormatterTypesSimples* AFormateur)
 {
-    auto& valeur = *static_cast<TTexteCompact*>(AContenu);
-    switch (AMode) {
-    case TypeModeSerialisation::mSerialise: return AFormateur->WriteString(valeur.Texte());
-    case TypeModeSerialisation::mDeserialise: {
-        QString texte;
-        const int32_t resultat = AFormateur->ReadString(texte);
-        if (resultat >= 0)
-            valeur = TTexteCompact::Lu(texte);
-        return resultat;
-    }
-    }
-    return 0;
+    return SerialiserParTexte<TTexteCompact, &TTexteCompact::Lu>(AMode, AContenu, AFormateur);
 }
 
 QString TStringReprTexteCompact::ToStringRepr(const void* AContenu) const
