@@ -12,11 +12,14 @@ using namespace orv;
 // Caches that the font library keeps for the life of the process are not leaks of ours: the
 // tests that show boxes on the offscreen platform load fonts. Nor is the default collator that Qt
 // caches per thread for locale-aware comparisons: whether it is freed before the leak check
-// depends on which tests ran before in the same process.
+// depends on which tests ran before in the same process. Nor is the session bus's connection
+// thread, which the X11 platform's accessibility bridge starts on first use and never joins: on a
+// loaded machine the process can end while it still holds a posted event.
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig.so\n"
-           "leak:QCollator::defaultCompare\n";
+           "leak:QCollator::defaultCompare\n"
+           "leak:libQt6DBus.so\n";
 }
 
 namespace {
