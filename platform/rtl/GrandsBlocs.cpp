@@ -15,10 +15,13 @@ namespace orv {
 namespace {
 
 constexpr size_t TaillePageEnorme = size_t(2) << 20;
+constexpr size_t TaillePage = 4096;
 
+// Whole small pages only: the kernel backs each aligned 2 MiB of the block with a huge page and its
+// tail with small ones, so a block a little over a huge page does not hold a second one unused.
 size_t TailleMappee(size_t ATaille)
 {
-    return (ATaille + TaillePageEnorme - 1) / TaillePageEnorme * TaillePageEnorme;
+    return (ATaille + TaillePage - 1) / TaillePage * TaillePage;
 }
 
 } // namespace

@@ -12,8 +12,8 @@
 
 namespace orv {
 
-// From this size on a block is mapped on its own (in whole huge pages: at most half of one is
-// left over).
+// From this size on a block is mapped on its own (its aligned 2 MiB in huge pages, the rest in
+// small ones).
 inline constexpr size_t SeuilGrandBloc = size_t(1) << 20;
 
 // ATaille bytes (not zeroed when they come from the heap; zeros when mapped); raises
