@@ -9,6 +9,7 @@
 #include "network/Interlocuteur.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/OrdreInvocationService.h"
+#include "network/Tables_CommIP.h"
 #include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/CommandeModificationChargementBase.h"
@@ -757,13 +758,14 @@ void TKxServeur::DiffuserChangementUtilisateur(TypeGenreModifBU AGenre, uint32_t
     // logged-in connection has costs nothing.
     bool serveurs = false;
     bool autres = false;
-    for (const int32_t ident : table->Idents()) {
-        const TypeClientIP* client = table->ParIdent(ident);
-        if (client == nullptr || client->IdentConnexionParent != ident || !EstLogue(client->Statut) ||
-            !EstAuthentifie(*client))
-            continue;
-        (EstGenreServeurBU(client->GenreClient) ? serveurs : autres) = true;
-    }
+    // One walk of the records where they lie: at a thousand connections, a copy of the numbers
+    // and a look-up per number cost the loop's thread more than the frame's making.
+    table->PourChaqueConnexion([&](int32_t AIdent, TConnexionTcp& AConnexion) {
+        const TypeClientIP& client = AConnexion.Client();
+        if (client.IdentConnexionParent != AIdent || !EstLogue(client.Statut) || !EstAuthentifie(client))
+            return;
+        (EstGenreServeurBU(client.GenreClient) ? serveurs : autres) = true;
+    });
     for (const bool versServeurs : {true, false}) {
         if (!(versServeurs ? serveurs : autres))
             continue;

@@ -13,11 +13,9 @@ TPoolTravailleurs::TPoolTravailleurs(size_t AThreads)
 
 TPoolTravailleurs::~TPoolTravailleurs()
 {
-    {
-        const std::lock_guard verrou(FVerrou);
-        FArret = true;
-    }
-    FReveil.notify_all();
+    FArret.store(true, std::memory_order_relaxed);
+    FGeneration.fetch_add(1, std::memory_order_release);
+    FGeneration.notify_all();
     for (std::thread& t : FThreads)
         t.join();
 }
@@ -26,21 +24,22 @@ void TPoolTravailleurs::Executer(size_t ANombre, size_t ATranche, const TypeTach
 {
     if (ANombre == 0)
         return;
-    {
-        const std::lock_guard verrou(FVerrou);
-        FTache = &ATache;
-        FNombre = ANombre;
-        FTranche = std::max<size_t>(1, ATranche);
-        FProchain.store(0, std::memory_order_relaxed);
-        FActifs = FThreads.size();
-        ++FGeneration;
-    }
-    FReveil.notify_all();
+    FTache = &ATache;
+    FNombre = ANombre;
+    FTranche = std::max<size_t>(1, ATranche);
+    FProchain.store(0, std::memory_order_relaxed);
+    FActifs.store(uint32_t(FThreads.size()), std::memory_order_relaxed);
+    // The release publishes the run's fields to every worker that sees the new number.
+    FGeneration.fetch_add(1, std::memory_order_release);
+    if (!FThreads.empty())
+        FGeneration.notify_all();
     Travailler(0);
     // A worker that wakes after the slices are gone still checks in: the task and its items
-    // must outlive every thread that may look at them.
-    std::unique_lock verrou(FVerrou);
-    FFin.wait(verrou, [this] { return FActifs == 0; });
+    // must outlive every thread that may look at them, and no worker may still be in this run
+    // when the next one sets its fields.
+    for (uint32_t actifs = FActifs.load(std::memory_order_acquire); actifs != 0;
+         actifs = FActifs.load(std::memory_order_acquire))
+        FActifs.wait(actifs, std::memory_order_acquire);
     FTache = nullptr;
 }
 
@@ -56,18 +55,17 @@ void TPoolTravailleurs::Travailler(size_t AOuvrier)
 
 void TPoolTravailleurs::Boucle(size_t AOuvrier)
 {
-    uint64_t vue = 0;
-    std::unique_lock verrou(FVerrou);
+    // Every run waits for all the workers before it returns, so a worker sees each run's number
+    // once and never two runs at a time.
+    uint32_t vue = 0;
     for (;;) {
-        FReveil.wait(verrou, [&] { return FArret || FGeneration != vue; });
-        if (FArret)
+        FGeneration.wait(vue, std::memory_order_acquire);
+        vue = FGeneration.load(std::memory_order_acquire);
+        if (FArret.load(std::memory_order_relaxed))
             return;
-        vue = FGeneration;
-        verrou.unlock();
         Travailler(AOuvrier);
-        verrou.lock();
-        if (--FActifs == 0)
-            FFin.notify_one();
+        if (FActifs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            FActifs.notify_one();
     }
 }
 

@@ -5,10 +5,9 @@
 // work per receiver dwarfs the cipher; an identification scan over a large base).
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,23 +29,23 @@ public:
     size_t NombreOuvriers() const { return FThreads.size() + 1; }
 
     // Runs ATache over ANombre items in slices of ATranche, on the calling thread and the
-    // standing ones, and returns once every slice is done.
+    // standing ones, and returns once every slice is done. One run at a time.
     void Executer(size_t ANombre, size_t ATranche, const TypeTache& ATache);
 
 private:
     void Boucle(size_t AOuvrier);
     void Travailler(size_t AOuvrier);
 
-    std::mutex FVerrou;
-    std::condition_variable FReveil;
-    std::condition_variable FFin;
     const TypeTache* FTache = nullptr;
     size_t FNombre = 0;
     size_t FTranche = 1;
     std::atomic<size_t> FProchain{0};
-    size_t FActifs = 0;
-    uint64_t FGeneration = 0;
-    bool FArret = false;
+    // The workers wait on the run's number and the caller on the count of workers still in the
+    // run, each a futex of its own: a run wakes every worker at once, none queues on a lock
+    // behind the others before it can take its first slice.
+    std::atomic<uint32_t> FGeneration{0};
+    std::atomic<uint32_t> FActifs{0};
+    std::atomic<bool> FArret{false};
     std::vector<std::thread> FThreads;
 };
 

@@ -52,12 +52,15 @@ bool LireChaineCourte128(const uint8_t* AOctets, TypeChaineCourte128& AChaine)
 
 TChiffreurClientServeur& TypeFormatFluxDonnees::Chiffreur()
 {
+    // Asked for every frame each way, and for every receiver of a broadcast: the key's record is
+    // compared as it lies, its text read only when it changed. The same bytes are the same text,
+    // and a record that could not be read never made a cipher to compare with.
+    if (FChiffreur && Cle == FCleChiffreur)
+        return *FChiffreur;
     const QString cle = Cle;
-    if (!FChiffreur || cle != FCleChiffreur) {
-        FChiffreur.reset(Creer<TChiffreurClientServeur>(cle),
-                         [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
-        FCleChiffreur = cle;
-    }
+    FChiffreur.reset(Creer<TChiffreurClientServeur>(cle),
+                     [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
+    FCleChiffreur = Cle;
     return *FChiffreur;
 }
 

@@ -98,7 +98,8 @@ struct TypeFormatFluxDonnees
 
 private:
     std::shared_ptr<TChiffreurClientServeur> FChiffreur;
-    QString FCleChiffreur;
+    // The key's record FChiffreur was made from.
+    TypeChaineCourte60 FCleChiffreur;
 };
 
 // Index 0 for emission, 1 for reception.

@@ -31,6 +31,19 @@ void EcrireU32Trame(uint8_t* AOctets, uint32_t AValeur)
     AOctets[3] = uint8_t(AValeur >> 24);
 }
 
+// The message's working block keeps its memory from one order to the next (clear() would give
+// it back, and every answer would take it again), unless an order far above the usual ones
+// left it large.
+constexpr qsizetype TailleMaxBlocTravailGarde = 64 * 1024;
+
+void ViderBlocTravail(QByteArray& ABloc)
+{
+    if (ABloc.capacity() > TailleMaxBlocTravailGarde)
+        ABloc = QByteArray();
+    else
+        ABloc.resize(0);
+}
+
 QString MessageDe(const std::exception& AException)
 {
     if (const auto* exception = dynamic_cast<const Exception*>(&AException))
@@ -130,7 +143,7 @@ void TCommunicationTrames::CompresserEtEnvoyer(const TypeInfosEchange& AInfosEch
 
 void TCommunicationTrames::EnvoyerParties(const uint8_t* AEntete, std::vector<QByteArray>& AParties)
 {
-    FMessage.clear();
+    ViderBlocTravail(FMessage);
     FMessage.append(reinterpret_cast<const char*>(AEntete), TailleEnteteMessage);
     for (auto partie = AParties.rbegin(); partie != AParties.rend(); ++partie) {
         FMessage.append(*partie);
@@ -160,7 +173,7 @@ void TCommunicationTrames::EnvoyerOrdreRecord(const TypeInfosEchange& AInfosEcha
     uint8_t entete[TailleEnteteMessage];
     if (!PreparerEntete(AInfosEchange, AOrdreID, AVersion, taille, entete))
         return;
-    FMessage.clear();
+    ViderBlocTravail(FMessage);
     FMessage.append(reinterpret_cast<const char*>(entete), TailleEnteteMessage);
     if (taille > 0)
         FMessage.append(static_cast<const char*>(ABuffer), qsizetype(taille));
@@ -204,7 +217,7 @@ void TCommunicationTrames::RepondreOrdreReseau(const TypeInfosEchange& AInfosEch
     uint8_t tete[TailleEnteteReponseOrdreReseau];
     EcrireChaineCourte128(ANomOrdre, tete);
     EcrireU32Trame(tete + 258, ATailleBuffer);
-    FMessage.clear();
+    ViderBlocTravail(FMessage);
     FMessage.reserve(TailleEnteteMessage + TailleEnteteReponseOrdreReseau + qsizetype(ATailleBuffer));
     FMessage.append(reinterpret_cast<const char*>(entete), TailleEnteteMessage);
     FMessage.append(reinterpret_cast<const char*>(tete), TailleEnteteReponseOrdreReseau);

@@ -37,10 +37,14 @@ constexpr int NiveauConnexion = 2;
 // costs more than it saves. Above it, receivers go out in slices, to at most this many threads
 // beside the loop's, one fewer than the machine's cores: a send to a loopback or LAN socket is
 // the kernel's work on the sender's core, so the loop's thread waits less the more cores share
-// it (three senders left the loop's own share of 1,000 receivers at a quarter).
+// it (three senders left the loop's own share of 1,000 receivers at a quarter). Fewer senders
+// on a process pinned to 4 cores, 3 instead of 7, did not shorten a broadcast to 1,000: the
+// loop's own share doubled.
 constexpr size_t DestinatairesMinEnvoiParallele = 64;
 constexpr size_t TrancheEnvoiParallele = 16;
 constexpr size_t ThreadsEnvoiParallele = 7;
+// The connection's frame block is kept between frames up to this size.
+constexpr qsizetype TailleMaxTrameGardee = 64 * 1024;
 
 // The socket as the byte queue sees it.
 class TOctetsSocket final : public ISocketOctets
@@ -772,11 +776,15 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
 {
     if (!FTableClientConnecte)
         return;
-    std::vector<int32_t> destinataires;
+    // A frame goes to one receiver here: several make a broadcast.
+    int32_t destinataire = 0;
+    bool trouve = false;
     switch (AInfosEchange.Genre) {
     case TypeGenreEchange::GE_Unique:
-        if (const TypeClientIP* racine = FTableClientConnecte->Racine(AInfosEchange.IdentConnexion))
-            destinataires.push_back(racine->IdentConnexion);
+        if (const TypeClientIP* racine = FTableClientConnecte->Racine(AInfosEchange.IdentConnexion)) {
+            destinataire = racine->IdentConnexion;
+            trouve = true;
+        }
         break;
     case TypeGenreEchange::GE_TousConnectes:
     case TypeGenreEchange::GE_TousLogues:
@@ -805,25 +813,54 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
             EnvoyerTrameDiffusee(receveurs, AEnveloppe);
             return;
         }
-        for (const auto& [ident, connexion] : receveurs)
-            destinataires.push_back(ident);
+        if (!receveurs.empty()) {
+            destinataire = receveurs.front().first;
+            trouve = true;
+        }
         break;
     }
     default: return;
     }
-    // One buffer for every receiver: a send that does not take the whole frame copies its rest.
-    QByteArray trame;
-    for (const int32_t ident : destinataires) {
-        TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(ident) : nullptr;
-        if (client == nullptr || client->SocketClient == 0)
-            continue;
-        if (!PreparerTrameDestinataire(AEnveloppe, client->InfosFluxDonnees.Format[SensEmission], trame))
-            continue;
-        try {
-            EnvoyerDonneesSocket(ident, trame);
-        } catch (const std::exception&) {
-            TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EnvoyerTrame"));
+    TypeClientIP* client = trouve ? FTableClientConnecte->ParIdent(destinataire) : nullptr;
+    if (client == nullptr || client->SocketClient == 0)
+        return;
+    // The connection's frames are made in one block kept from call to call. A send that fails
+    // runs handlers that may send again before this one is over: those make theirs apart.
+    if (FTrameEnCours) {
+        QByteArray trame;
+        if (PreparerTrameDestinataire(AEnveloppe, client->InfosFluxDonnees.Format[SensEmission], trame))
+            EnvoyerDonneesSocketSansLever(destinataire, trame);
+        return;
+    }
+    struct TPorteeTrame
+    {
+        TCommunicationTcpServeur& Serveur;
+        const QByteArray& Enveloppe;
+        TPorteeTrame(TCommunicationTcpServeur& AServeur, const QByteArray& AEnveloppe)
+            : Serveur(AServeur), Enveloppe(AEnveloppe)
+        {
+            Serveur.FTrameEnCours = true;
         }
+        ~TPorteeTrame()
+        {
+            Serveur.FTrameEnCours = false;
+            QByteArray& trame = Serveur.FTrameEmission;
+            // A clear frame shares the envelope's block, which the next order then writes in
+            // place; a frame far above the usual ones gives its memory back.
+            if (trame.constData() == Enveloppe.constData() || trame.capacity() > TailleMaxTrameGardee)
+                trame = QByteArray();
+        }
+    } portee(*this, AEnveloppe);
+    if (PreparerTrameDestinataire(AEnveloppe, client->InfosFluxDonnees.Format[SensEmission], FTrameEmission))
+        EnvoyerDonneesSocketSansLever(destinataire, FTrameEmission);
+}
+
+void TCommunicationTcpServeur::EnvoyerDonneesSocketSansLever(int32_t AIdentRacine, const QByteArray& ATrame)
+{
+    try {
+        EnvoyerDonneesSocket(AIdentRacine, ATrame);
+    } catch (const std::exception&) {
+        TTraceSimple::TracerExceptionIgnoree(QStringLiteral("Reseau"), QStringLiteral("EnvoyerTrame"));
     }
 }
 
@@ -939,7 +976,8 @@ void TCommunicationTcpServeur::PreparerEtEnvoyerDiffuse(TypeEnvoiDiffuse& AEnvoi
     int envoye = 0;
     if (AEnvoi.Direct) {
         while (envoye < taille) {
-            const int morceau = std::min<int>(taille - envoye, int(TailleMorceauEnvoi));
+            // Nothing is pending: the frame is handed from where it lies, as a direct send does.
+            const int morceau = std::min<int>(taille - envoye, int(TailleMorceauEnvoiDirect));
             int erreur = 0;
             const int n = AEnvoi.Socket->EnvoyerSeul(octets + envoye, morceau, erreur);
             if (n == -2) {
@@ -969,6 +1007,10 @@ void TCommunicationTcpServeur::TerminerEnvoiDiffuse(TypeEnvoiDiffuse& AEnvoi)
         EnvoyerDonneesSocket(AEnvoi.Ident, AEnvoi.Reste);
         return;
     }
+    // The socket took the whole frame with nothing pending before it: no write event to arm,
+    // no failure, nothing queued against the cap. Most receivers end here, with no look-up.
+    if (AEnvoi.Direct && AEnvoi.Envoye && AEnvoi.Resultat == AEnvoi.Taille && AEnvoi.Reste.isEmpty())
+        return;
     // An event run for an earlier receiver may have closed this one.
     TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AEnvoi.Ident) : nullptr;
     ISocketClient* socket = connexion != nullptr && FSocket ? FSocket->Client(AEnvoi.NumeroSocket) : nullptr;

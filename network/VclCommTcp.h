@@ -434,6 +434,8 @@ private:
                                          const TGUID& AEmpreinte, QByteArray& ATrame);
     // Back on the loop's thread: what the send implies (write event, failure, cap).
     void TerminerEnvoiDiffuse(TypeEnvoiDiffuse& AEnvoi);
+    // EnvoyerDonneesSocket, its failure traced: the frame's sender is not told.
+    void EnvoyerDonneesSocketSansLever(int32_t AIdentRacine, const QByteArray& ATrame);
     void ConnexionSocket(ISocketClient& ASocket);
     void DeconnexionSocket(ISocketClient& ASocket);
     void LectureSocket(ISocketClient& ASocket);
@@ -493,6 +495,9 @@ private:
     // frame, reused from one receiver to the next.
     std::unique_ptr<TPoolTravailleurs> FPoolEnvois;
     std::vector<QByteArray> FTramesDiffusion;
+    // The frame of one receiver, kept from one frame to the next; in use while FTrameEnCours.
+    QByteArray FTrameEmission;
+    bool FTrameEnCours = false;
     // The sockets (by their connection) whose frames wait for a deferred answer, with the
     // serial of that wait.
     std::unordered_map<int32_t, uint64_t> FReponsesDifferees;

@@ -1,6 +1,7 @@
 #include "network/ConstantesProtocole.h"
 #include "network/ChiffrementClientServeur.h"
 #include "network/OrdresReseau.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,17 @@ TEST(FormatFluxDonnees, TheCipherIsKeptWhileTheKeyStaysAndRemadeWhenItChanges)
     char clair[3] = {};
     EXPECT_TRUE(seconde.TryDechiffrer(bloc.constData(), int(bloc.size()), clair, 3));
     EXPECT_EQ(QByteArray(clair, 3), "abc");
+
+    // The record changed in place (its length alone) is another key; a damaged one makes no
+    // cipher, however often it is asked, and the last good one is not used for it.
+    format.Cle.FLongueur = 6;
+    TChiffreurClientServeur second(QStringLiteral("second"));
+    const QByteArray autre = format.Chiffreur().Chiffrer("xyz", 3);
+    EXPECT_TRUE(second.TryDechiffrer(autre.constData(), int(autre.size()), clair, 3));
+    EXPECT_EQ(QByteArray(clair, 3), "xyz");
+    format.Cle.FLongueur = TypeChaineCourte60::Capacite + 1;
+    for (int i = 0; i < 2; ++i)
+        EXPECT_THROW(format.Chiffreur(), Exception) << i;
 }
 
 } // namespace orv

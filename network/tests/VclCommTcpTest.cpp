@@ -481,6 +481,84 @@ TEST_F(CommunicationTcpServeur, UneDiffusionArriveEntiereEtDansLOrdreAChaqueDest
     }
 }
 
+// A socket with room for the whole frame takes a broadcast's frame in one send, as it takes a
+// single receiver's, on the loop's thread and on the senders' alike: a frame of several KiB costs
+// each receiver one system call, not one per KiB.
+TEST_F(CommunicationTcpServeur, UneDiffusionPartEnUnEnvoiParDestinataire)
+{
+    QByteArray diffusion(5000, '\0');
+    QRandomGenerator aleas(7);
+    for (char& octet : diffusion)
+        octet = char(aleas.bounded(256));
+    Serveur.SetNombreMaxConnexions(1000);
+    int32_t premier = 0;
+    for (const int destinataires : {5, 150}) {
+        std::vector<TSocketFactice*> sockets;
+        for (int i = 0; i < destinataires; ++i) {
+            sockets.push_back(&Connecter());
+            TypeFormatFluxDonnees& format = Client(premier + i + 1).InfosFluxDonnees.Format[SensEmission];
+            format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+            format.Cle = TypeChaineCourte60(QStringLiteral("cle-%1").arg(premier + i + 1));
+        }
+        Serveur.EnvoyerOrdreRecord({0, TypeGenreEchange::GE_TousConnectes}, 0x7FFF0, diffusion.constData(),
+                                   int(diffusion.size()));
+        for (int i = 0; i < destinataires; ++i) {
+            TSocketFactice& socket = *sockets[size_t(i)];
+            const std::string cas = std::to_string(destinataires) + "/" + std::to_string(i);
+            EXPECT_EQ(socket.Envois, 1) << cas;
+            TypeFormatFluxDonnees format;
+            format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+            format.Cle = TypeChaineCourte60(QStringLiteral("cle-%1").arg(premier + i + 1));
+            const auto messages = Pair.Lire(socket.Sortie, format);
+            ASSERT_EQ(messages.size(), 1u) << cas;
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(messages[0].Donnees.data()),
+                                 qsizetype(messages[0].Donnees.size())),
+                      diffusion)
+                << cas;
+        }
+        premier += destinataires;
+    }
+}
+
+// A frame to one receiver whose send fails runs the disconnection's handler before the send is
+// over; what the handler sends meanwhile, and every frame after, reaches its receiver whole, in
+// order, clear or ciphered, whichever format the frame before had.
+TEST_F(CommunicationTcpServeur, UnEnvoiFaitPendantLEchecDUnAutreArriveIntact)
+{
+    int32_t identCible = -1;
+    for (const bool chiffre : {false, true}) {
+        TSocketFactice& cible = Connecter();
+        TSocketFactice& enEchec = Connecter();
+        identCible += 2;
+        const int32_t identEchec = identCible + 1;
+        TypeFormatFluxDonnees format;
+        if (chiffre) {
+            format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+            format.Cle = TypeChaineCourte60(QStringLiteral("cle-cible"));
+            for (const int32_t ident : {identCible, identEchec}) {
+                TypeFormatFluxDonnees& emission = Client(ident).InfosFluxDonnees.Format[SensEmission];
+                emission.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+                emission.Cle = format.Cle;
+            }
+        }
+        enEchec.CodeEchec = 10054;
+        const QByteArray depart(900, 'd'), suite(40, 's');
+        Serveur.SurDeconnexion = [&](TObject*, int32_t, int32_t) {
+            Serveur.EnvoyerOrdreRecord({identCible, TypeGenreEchange::GE_Unique}, 0x7FFF0, depart.constData(),
+                                       int(depart.size()));
+        };
+        Serveur.EnvoyerOrdreRecord({identEchec, TypeGenreEchange::GE_Unique}, 0x7FFF0, "x", 1);
+        Serveur.SurDeconnexion = nullptr;
+        Serveur.EnvoyerOrdreRecord({identCible, TypeGenreEchange::GE_Unique}, 0x7FFF0, suite.constData(),
+                                   int(suite.size()));
+        EXPECT_FALSE(enEchec.Connecte()) << chiffre;
+        std::vector<QByteArray> lus;
+        for (const TypeMessageRecu& message : Pair.Lire(cible.Sortie, format))
+            lus.emplace_back(reinterpret_cast<const char*>(message.Donnees.data()), qsizetype(message.Donnees.size()));
+        EXPECT_EQ(lus, (std::vector<QByteArray>{depart, suite})) << chiffre;
+    }
+}
+
 TEST_F(CommunicationTcpServeur, UnOrdreNonAutoriseRecoitLaReponseForceeSansEtreExecute)
 {
     TSocketFactice& socket = Connecter();

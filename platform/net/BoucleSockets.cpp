@@ -318,6 +318,12 @@ int TBoucleSockets::Traiter(int ADelaiMs)
         }
     }
     FEnAttente = enAttenteAvant;
+    // The block goes back to the wait for its next pass, unless a pass run from a handler
+    // left one there already: a call on one connection then allocates nothing here.
+    if (FPrets.empty() && FPrets.capacity() < prets.capacity()) {
+        prets.clear();
+        FPrets.swap(prets);
+    }
     if (remis > 0)
         FinirPassage();
     return remis;

@@ -1,0 +1,47 @@
+#include "foundation/PoolTravailleurs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+using namespace orv;
+
+// Runs one after the other, of every size against every slice, each item taken once by one
+// worker: a worker still in a run when the next one set its fields would take items twice or
+// with the wrong task.
+TEST(PoolTravailleurs, ChaqueElementEstTraiteUneFoisParRun)
+{
+    struct TypeCas
+    {
+        size_t Threads;
+        size_t Nombre;
+        size_t Tranche;
+    };
+    const TypeCas cas[] = {{0, 10, 3}, {1, 1, 1}, {3, 1000, 16}, {7, 5, 16}, {7, 1000, 1}, {2, 0, 4}, {3, 17, 0}};
+    for (const TypeCas& c : cas) {
+        TPoolTravailleurs pool(c.Threads);
+        ASSERT_EQ(pool.NombreOuvriers(), c.Threads + 1);
+        for (int run = 0; run < 200; ++run) {
+            std::vector<std::atomic<int>> vus(c.Nombre);
+            std::atomic<bool> ouvrierHorsBornes{false};
+            pool.Executer(c.Nombre, c.Tranche, [&](size_t ADebut, size_t AFin, size_t AOuvrier) {
+                if (AOuvrier >= pool.NombreOuvriers())
+                    ouvrierHorsBornes = true;
+                for (size_t i = ADebut; i < AFin; ++i)
+                    vus[i].fetch_add(1, std::memory_order_relaxed);
+            });
+            // Everything is done when the run returns, not merely handed out.
+            for (size_t i = 0; i < c.Nombre; ++i)
+                ASSERT_EQ(vus[i].load(), 1) << c.Threads << "/" << c.Nombre << " run " << run << " item " << i;
+            ASSERT_FALSE(ouvrierHorsBornes);
+        }
+    }
+}
+
+// A pool made and dropped at once, before its threads ever waited, stops them all.
+TEST(PoolTravailleurs, UnPoolJamaisUtiliseSArrete)
+{
+    for (int i = 0; i < 50; ++i)
+        TPoolTravailleurs pool(4);
+}
