@@ -339,6 +339,13 @@ TEST_F(CommunicationTcpBouclage, ALastCloseGoesToASenderOnlyWhileOthersAreMidHan
             serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
             serveur.SetPortLocal(QStringLiteral("0"));
             serveur.SetSeuilEmissionsHorsBoucle(c.Seuil);
+            serveur.DefinirOrdreReseau(CodeEcho, QStringLiteral("echo"), 0, 0x10000,
+                                       [&serveur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
+                                                  const void* AParametre, uint32_t ATaille) {
+                                           serveur.EnvoyerOrdreRecord(serveur.AuClient(AInfos.IdentConnexion),
+                                                                      CodeReponseEcho, AParametre, int(ATaille));
+                                           return true;
+                                       });
             std::vector<int32_t> connexions, deconnexions;
             serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
             serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
