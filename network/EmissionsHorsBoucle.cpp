@@ -126,14 +126,14 @@ void TEmissionsHorsBoucle::Fermer(const std::shared_ptr<TCanal>& ACanal)
     Confier(*FVoies[ACanal->FVoie], std::move(tache));
 }
 
-void TEmissionsHorsBoucle::FermerDescripteur(int AHandle)
+void TEmissionsHorsBoucle::FermerDescripteur(int AHandle, const std::shared_ptr<TCanal>& ACanal)
 {
     if (AHandle < 0)
         return;
     TypeTache tache;
     tache.Fermeture = true;
     tache.Descripteur = AHandle;
-    Confier(*FVoies[FProchaineVoie++ % FVoies.size()], std::move(tache));
+    Confier(*FVoies[ACanal ? ACanal->FVoie : FProchaineVoie++ % FVoies.size()], std::move(tache));
     ++FFermeturesConfiees;
 }
 

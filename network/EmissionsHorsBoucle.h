@@ -73,7 +73,8 @@ public:
     void Fermer(const std::shared_ptr<TCanal>& ACanal);
     // A socket's own descriptor, already out of the socket set, closed by a sender: the last
     // close of a connection costs the peer's side of the teardown, which nobody waits for.
-    void FermerDescripteur(int AHandle);
+    // ACanal: that socket's channel, whose sender then takes it (nil: any sender).
+    void FermerDescripteur(int AHandle, const std::shared_ptr<TCanal>& ACanal = nullptr);
     int NombreVoies() const { return int(FVoies.size()); }
     // Frames handed in so far (tests, benchmarks).
     uint64_t EnvoisConfies() const { return FConfies; }

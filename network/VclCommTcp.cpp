@@ -1082,17 +1082,20 @@ TEmissionsHorsBoucle& TCommunicationTcpServeur::Emissions()
 
 bool TCommunicationTcpServeur::FermerHorsBoucle(int AHandle, uint64_t ANumeroSocket) noexcept
 {
-    // A socket whose sender still holds a duplicate ends with that duplicate's close: the
-    // socket's own close here is only a number given back.
-    if (FSeuilEmissionsHorsBoucle < 0 || FCanaux.contains(ANumeroSocket))
+    if (FSeuilEmissionsHorsBoucle < 0)
         return false;
-    // The last close pays the connection's teardown, which no peer waits for; while other
-    // connections are mid-handshake the loop thread owes them its time instead. A lone
+    // A socket whose frames went to a sender is closed there too, before its duplicate: that
+    // close only gives a number back, but a system call costs the loop thread more than the
+    // work it does.
+    const auto canal = FCanaux.find(ANumeroSocket);
+    // Otherwise the last close pays the connection's teardown, which no peer waits for; while
+    // other connections are mid-handshake the loop thread owes them its time instead. A lone
     // connection closes at once, with no hand-off.
-    if (FSeuilEmissionsHorsBoucle > 0 && FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle))
+    if (canal == FCanaux.end() && FSeuilEmissionsHorsBoucle > 0 &&
+        FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle))
         return false;
     try {
-        Emissions().FermerDescripteur(AHandle);
+        Emissions().FermerDescripteur(AHandle, canal != FCanaux.end() ? canal->second : nullptr);
         ++FFermeturesHorsBoucle;
         return true;
     } catch (const std::exception&) {

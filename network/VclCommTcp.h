@@ -352,16 +352,17 @@ public:
     // at least this many connections are between their opening and their login and other
     // sockets' events wait behind the one being handled (the loop thread is then what they all
     // wait for), and any behind frames still with a sender. 0 hands every frame over, a
-    // negative count none. A socket's last close goes to a sender while that many connections
-    // are mid-handshake, whether or not their events wait already: nobody waits for a close.
+    // negative count none. A socket's close goes to a sender while that many connections are
+    // mid-handshake, whether or not their events wait already (nobody waits for a close), and
+    // always for a socket whose frames went to one.
     int SeuilEmissionsHorsBoucle() const { return FSeuilEmissionsHorsBoucle; }
     void SetSeuilEmissionsHorsBoucle(int A) { FSeuilEmissionsHorsBoucle = A; }
     // The sender threads, started at the first frame handed over.
     void SetVoiesEmission(int A) { FVoiesEmission = std::max(1, A); }
     size_t ConnexionsEnPoigneeReseau() const { return FEnPoignee.size(); }
     uint64_t EnvoisHorsBoucle() const { return FEnvoisHorsBoucle; }
-    // Sockets whose last close went to a sender (while the same bound holds, with no frame of
-    // theirs there).
+    // Sockets closed by a sender: those whose frames went to one, and the others while the
+    // bound above holds.
     uint64_t FermeturesHorsBoucle() const { return FFermeturesHorsBoucle; }
     // Waits until the senders have handled what they were given and settles what came back
     // (tests).

@@ -325,11 +325,16 @@ TEST_F(CommunicationTcpBouclage, ALastCloseGoesToASenderOnlyWhileOthersAreMidHan
         int Clients;
         bool ParLeServeur;
         uint64_t Confiees;
+        // A frame handed to a sender before the end (the bound is 0 for it, then Seuil again).
+        bool Trame = false;
     };
     const Cas cas[] = {
-        {"a lone connection the peer ends", 2, 1, false, 0},    {"a lone connection the server ends", 2, 1, true, 0},
-        {"one of three the peer ends", 2, 3, false, 1},         {"one of three the server ends", 2, 3, true, 1},
+        {"a lone connection the peer ends", 2, 1, false, 0},
+        {"a lone connection the server ends", 2, 1, true, 0},
+        {"one of three the peer ends", 2, 3, false, 1},
+        {"one of three the server ends", 2, 3, true, 1},
         {"one of three, nothing handed over", -1, 3, false, 0},
+        {"a lone connection whose frame went to a sender", 2, 1, false, 1, true},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -358,14 +363,29 @@ TEST_F(CommunicationTcpBouclage, ALastCloseGoesToASenderOnlyWhileOthersAreMidHan
                     clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
                 ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(c.Clients); }));
                 EXPECT_EQ(serveur.ConnexionsEnPoigneeReseau(), size_t(c.Clients));
+                TPairBrut pairPremier;
+                if (c.Trame) {
+                    serveur.SetSeuilEmissionsHorsBoucle(0);
+                    const QByteArray trame = TrameNumerotee(7, 3000);
+                    serveur.EnvoyerOrdreRecord(serveur.AuClient(connexions[0]), CodeReponseEcho, trame.constData(),
+                                               int(trame.size()));
+                    EXPECT_EQ(serveur.EnvoisHorsBoucle(), 1u);
+                    serveur.SetSeuilEmissionsHorsBoucle(c.Seuil);
+                }
                 if (c.ParLeServeur)
                     serveur.DeconnecterClient(connexions[0], TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime());
                 else
                     clients[0]->FinirEnvoi();
+                std::vector<TypeMessageRecu> recues;
                 ASSERT_TRUE(Pomper([&] {
-                    clients[0]->LireDisponible();
+                    for (auto& message : pairPremier.Lire(clients[0]->LireDisponible()))
+                        recues.push_back(std::move(message));
                     return clients[0]->Ferme;
                 }));
+                // The frame with the sender left before the end.
+                ASSERT_EQ(recues.size(), c.Trame ? 1u : 0u);
+                if (c.Trame)
+                    EXPECT_EQ(NumeroTrame(recues[0]), 7u);
                 EXPECT_EQ(deconnexions, std::vector<int32_t>{connexions[0]});
                 EXPECT_EQ(serveur.FermeturesHorsBoucle(), c.Confiees);
                 // The others are still served.
