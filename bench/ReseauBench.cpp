@@ -640,14 +640,16 @@ struct TBanc
             const int64_t sessions = grand ? (Rapide ? 100 : 500) : (Rapide ? 500 : 2000);
             const std::string base = std::to_string(controleur->Utilisateurs) + "u";
             for (const int connexions : {1, ConnexionsLogin}) {
-                std::vector<double> logins, echos, processeur, pairs, ldap;
+                std::vector<double> logins, echos, processeur, boucle, pairs, ldap;
                 for (int r = 0; r < Repetitions; ++r) {
                     c::ParametresCharge parametres = ParametresDe(*controleur, connexions);
                     parametres.Genre = c::Scenario::Login;
                     parametres.Sessions = sessions;
                     const double cpu = controleur->TempsProcesseur();
+                    const double cpuBoucle = controleur->TempsFilPrincipal();
                     const c::ResultatCharge resultat = c::Executer(parametres);
                     processeur.push_back((controleur->TempsProcesseur() - cpu) / double(sessions));
+                    boucle.push_back((controleur->TempsFilPrincipal() - cpuBoucle) / double(sessions));
                     pairs.push_back(resultat.SecondesProcesseurPairs / double(sessions));
                     if (resultat.Echecs > 0 || resultat.Reussies != sessions)
                         Echec("login run: " + std::to_string(resultat.Echecs) + " failed, first: " +
@@ -664,6 +666,8 @@ struct TBanc
                 Ligne("login_" + base + "_" + suffixe, login, "logins/s");
                 Ligne("baseline_connect_5pingpong_" + suffixe, echo, "connections/s");
                 Ligne(nom + "_controller_cpu", Mediane(processeur) * 1e6, "us per login");
+                // What caps the logins of several connections: the one thread every one waits for.
+                Ligne(nom + "_loop_thread_cpu", Mediane(boucle) * 1e6, "us per login (the controller's loop thread)");
                 Ligne(nom + "_peer_cpu", Mediane(pairs) * 1e6, "us per login (load generator)");
                 Ratio("login " + base + " / (connect + 5 ping-pongs), " + std::to_string(connexions) + " connection(s)",
                       login / echo);

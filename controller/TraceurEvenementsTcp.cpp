@@ -160,9 +160,11 @@ void TTraceurEvenementsTcp::Ecrire(const QString& AFormat, std::initializer_list
 
 QString TTraceurEvenementsTcp::Identite(int32_t AIdentConnexion)
 {
-    TypeClientIP client;
-    if (FServeur && FServeur->GetClientConnecte(AIdentConnexion, client))
-        return client.StrIdentiteClient;
+    // Read where the record lies: a copy of it, ciphered credentials and all, for one text
+    // was most of what a line cost.
+    const TXiClientConnecte* table = FServeur ? FServeur->GetTableClientConnecte() : nullptr;
+    if (const TypeClientIP* client = table != nullptr ? table->ParIdent(AIdentConnexion) : nullptr)
+        return client->StrIdentiteClient;
     return TraceurEvenementsTcp_RS_ConnexionInconnue();
 }
 

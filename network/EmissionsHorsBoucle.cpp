@@ -126,6 +126,17 @@ void TEmissionsHorsBoucle::Fermer(const std::shared_ptr<TCanal>& ACanal)
     Confier(*FVoies[ACanal->FVoie], std::move(tache));
 }
 
+void TEmissionsHorsBoucle::FermerDescripteur(int AHandle, const std::shared_ptr<TCanal>& ACanal)
+{
+    if (AHandle < 0)
+        return;
+    TypeTache tache;
+    tache.Fermeture = true;
+    tache.Descripteur = AHandle;
+    Confier(*FVoies[ACanal ? ACanal->FVoie : FProchaineVoie++ % FVoies.size()], std::move(tache));
+    ++FFermeturesConfiees;
+}
+
 void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
 {
     std::unique_lock verrou(AVoie.Verrou);
@@ -156,6 +167,10 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
 
 void TEmissionsHorsBoucle::Traiter(TypeTache& ATache)
 {
+    if (!ATache.Canal) {
+        ::close(ATache.Descripteur);
+        return;
+    }
     TCanal& canal = *ATache.Canal;
     if (ATache.Fermeture) {
         if (canal.FDescripteur >= 0)

@@ -71,9 +71,15 @@ public:
     void Envoyer(const std::shared_ptr<TCanal>& ACanal, QByteArray AOctets);
     // The duplicate closed after the frames handed in before; nothing is sent on it afterwards.
     void Fermer(const std::shared_ptr<TCanal>& ACanal);
+    // A socket's own descriptor, already out of the socket set, closed by a sender: the last
+    // close of a connection costs the peer's side of the teardown, which nobody waits for.
+    // ACanal: that socket's channel, whose sender then takes it (nil: any sender).
+    void FermerDescripteur(int AHandle, const std::shared_ptr<TCanal>& ACanal = nullptr);
     int NombreVoies() const { return int(FVoies.size()); }
     // Frames handed in so far (tests, benchmarks).
     uint64_t EnvoisConfies() const { return FConfies; }
+    // Descriptors handed in to be closed so far (tests).
+    uint64_t FermeturesConfiees() const { return FFermeturesConfiees; }
     // Runs the sequels of what came back so far; answers how many.
     int ExecuterRetours();
     // Waits until the senders have handled everything handed in, then runs the sequels (tests).
@@ -86,6 +92,8 @@ private:
         QByteArray Octets;
         bool Premiere = false;
         bool Fermeture = false;
+        // A socket's own descriptor to close (no channel).
+        int Descripteur = -1;
     };
     struct TypeRetour
     {
@@ -124,6 +132,7 @@ private:
     std::function<void()> FFinDePassage;
     size_t FProchaineVoie = 0;
     uint64_t FConfies = 0;
+    uint64_t FFermeturesConfiees = 0;
 };
 
 } // namespace orv

@@ -269,14 +269,18 @@ void TCommunicationTcpServeur::CreerSocket()
     evenements.SurEcriture = [this](ISocketClient& s) { EcritureSocket(s); };
     evenements.SurErreur = [this](ISocketClient& s, TErrorEvent e, int& c) { ErreurSocket(s, e, c); };
     FSocket->DefinirEvenements(std::move(evenements));
+    FSocket->DefinirFermetureDeleguee(
+        [this](int AHandle, uint64_t ANumero) { return FermerHorsBoucle(AHandle, ANumero); });
 }
 
 void TCommunicationTcpServeur::LibererSocket()
 {
     FermerCanauxEmission();
     if (FSocket) {
-        // Its disconnection events have nobody to reach any more.
+        // Its disconnection events have nobody to reach any more, and the last sockets close
+        // here, before the senders go.
         FSocket->DefinirEvenements({});
+        FSocket->DefinirFermetureDeleguee({});
         FSocket->Fermer();
     }
     TCommunicationTcp::LibererSocket();
@@ -1098,12 +1102,7 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(uint64_t ANumeroSocket, ISocket
                                           TBoucleSockets::Instance().EvenementsEnAttente() == 0))
         return false;
     if (canal == FCanaux.end()) {
-        if (!FEmissions)
-            FEmissions = std::make_unique<TEmissionsHorsBoucle>(
-                FVoiesEmission, [this](uint64_t ANumero, const QByteArray& AReste, int ATaille, int AErreur) {
-                    RetourEmission(ANumero, AReste, ATaille, AErreur);
-                });
-        auto ouvert = FEmissions->Ouvrir(ASocket.Descripteur(), ANumeroSocket);
+        auto ouvert = Emissions().Ouvrir(ASocket.Descripteur(), ANumeroSocket);
         if (!ouvert)
             return false;
         canal = FCanaux.emplace(ANumeroSocket, std::move(ouvert)).first;
@@ -1111,6 +1110,40 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(uint64_t ANumeroSocket, ISocket
     FEmissions->Envoyer(canal->second, ATrame);
     ++FEnvoisHorsBoucle;
     return true;
+}
+
+TEmissionsHorsBoucle& TCommunicationTcpServeur::Emissions()
+{
+    if (!FEmissions)
+        FEmissions = std::make_unique<TEmissionsHorsBoucle>(
+            FVoiesEmission, [this](uint64_t ANumero, const QByteArray& AReste, int ATaille, int AErreur) {
+                RetourEmission(ANumero, AReste, ATaille, AErreur);
+            });
+    return *FEmissions;
+}
+
+bool TCommunicationTcpServeur::FermerHorsBoucle(int AHandle, uint64_t ANumeroSocket) noexcept
+{
+    if (FSeuilEmissionsHorsBoucle < 0)
+        return false;
+    // A socket whose frames went to a sender is closed there too, before its duplicate: that
+    // close only gives a number back, but a system call costs the loop thread more than the
+    // work it does.
+    const auto canal = FCanaux.find(ANumeroSocket);
+    // Otherwise the last close pays the connection's teardown, which no peer waits for; while
+    // other connections are mid-handshake the loop thread owes them its time instead. A lone
+    // connection closes at once, with no hand-off.
+    if (canal == FCanaux.end() && FSeuilEmissionsHorsBoucle > 0 &&
+        FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle))
+        return false;
+    try {
+        Emissions().FermerDescripteur(AHandle, canal != FCanaux.end() ? canal->second : nullptr);
+        ++FFermeturesHorsBoucle;
+        return true;
+    } catch (const std::exception&) {
+        // No sender to take it (no thread, no memory): closed here as before.
+        return false;
+    }
 }
 
 void TCommunicationTcpServeur::RetourEmission(uint64_t ANumeroSocket, const QByteArray& AReste, int ATaille,

@@ -352,13 +352,18 @@ public:
     // at least this many connections are between their opening and their login and other
     // sockets' events wait behind the one being handled (the loop thread is then what they all
     // wait for), and any behind frames still with a sender. 0 hands every frame over, a
-    // negative count none.
+    // negative count none. A socket's close goes to a sender while that many connections are
+    // mid-handshake, whether or not their events wait already (nobody waits for a close), and
+    // always for a socket whose frames went to one.
     int SeuilEmissionsHorsBoucle() const { return FSeuilEmissionsHorsBoucle; }
     void SetSeuilEmissionsHorsBoucle(int A) { FSeuilEmissionsHorsBoucle = A; }
     // The sender threads, started at the first frame handed over.
     void SetVoiesEmission(int A) { FVoiesEmission = std::max(1, A); }
     size_t ConnexionsEnPoigneeReseau() const { return FEnPoignee.size(); }
     uint64_t EnvoisHorsBoucle() const { return FEnvoisHorsBoucle; }
+    // Sockets closed by a sender: those whose frames went to one, and the others while the
+    // bound above holds.
+    uint64_t FermeturesHorsBoucle() const { return FFermeturesHorsBoucle; }
     // Waits until the senders have handled what they were given and settles what came back
     // (tests).
     void TerminerEmissionsHorsBoucle()
@@ -422,6 +427,11 @@ protected:
     void RetourEmission(uint64_t ANumeroSocket, const QByteArray& AReste, int ATaille, int AErreur);
     void FermerCanalEmission(uint64_t ANumeroSocket);
     void FermerCanauxEmission();
+    // The senders, started at their first work.
+    TEmissionsHorsBoucle& Emissions();
+    // The socket set's delegate for the last close of a socket: a sender closes it while the
+    // rule above says others wait for this thread; False when it closes at once.
+    bool FermerHorsBoucle(int AHandle, uint64_t ANumeroSocket) noexcept;
 
 private:
     struct TypeEnvoiDiffuse;
@@ -506,6 +516,7 @@ private:
     int FSeuilEmissionsHorsBoucle = 2;
     int FVoiesEmission = 2;
     uint64_t FEnvoisHorsBoucle = 0;
+    uint64_t FFermeturesHorsBoucle = 0;
     // The sockets whose frames went to a sender, with their channel; the senders go before the
     // channels they hold.
     std::unordered_map<uint64_t, std::shared_ptr<TEmissionsHorsBoucle::TCanal>> FCanaux;

@@ -184,6 +184,34 @@ TEST_F(TraceurTcp, LinesAreWrittenTogetherAndNoneIsLostWhenTheTracerGoes)
     EXPECT_TRUE(lignes[4].startsWith(u"[03-00]"_s));
 }
 
+// A burst of handshakes, more lines than the journal keeps at once: those written on the way and
+// those still kept at the stop are all there, each connection's in the order they came.
+TEST_F(TraceurTcp, ABurstOfHandshakesLosesNoLineAndKeepsTheirOrder)
+{
+    constexpr int Connexions = 600;
+    for (int32_t c = 10; c < 10 + Connexions; ++c) {
+        Changement(G::GCCC_Creation, {c});
+        Identification(c, R::LoginInconnu);
+        Login(c, R::MotDePasseIncorrect, S::NonAutorise);
+        Changement(G::GCCC_Suppression, {c});
+    }
+    EXPECT_GT(LignesEcrites().size(), 1) << "a burst that big is written on the way";
+    Traceur = nullptr;
+    const QStringList lignes = LignesEcrites();
+    ASSERT_EQ(lignes.size(), 1 + 4 * Connexions);
+    for (int i = 0; i < Connexions; ++i) {
+        SCOPED_TRACE(i);
+        const QString numero = u"#"_s + QString::number(10 + i) + u"."_s;
+        const QStringList attendu = {u"[00-02]Connexion établie "_s,
+                                     u"[01-01]Échec d'identification sur la connexion "_s,
+                                     u"[03-01]Échec de login sur la connexion "_s, u"[00-03]Connexion fermée "_s};
+        for (int l = 0; l < 4; ++l) {
+            const QString& ligne = lignes[1 + 4 * i + l];
+            EXPECT_TRUE(ligne.startsWith(attendu[l] + numero)) << ligne.toStdString();
+        }
+    }
+}
+
 TEST(TraceurTcpChemin, TheJournalLivesUnderTheDataFolder)
 {
     Ref<TInformationApplicationEssai> information = CreerRef<TInformationApplicationEssai>(TypeVersion{11, 0, 5, 6});

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -80,6 +82,8 @@ public:
             octets.append(bloc, int(n));
         }
     }
+    // Says it has nothing more to send and waits for the server's end of the stream.
+    void FinirEnvoi() { ::shutdown(FHandle, SHUT_WR); }
     // Leaves at once with a reset, whatever the server still sends.
     void Abandonner()
     {
@@ -302,6 +306,137 @@ TEST_F(CommunicationTcpBouclage, FramesAreHandedOverOnlyWhenOthersWaitForTheLoop
     ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
     ASSERT_EQ(Reponses(second, pairSecond, 1).size(), 1u);
     EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 1u) << "a negative bound hands nothing over";
+}
+
+int DescripteursOuverts()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// A connection's last close goes to a sender while other connections are mid-handshake, and is
+// made at once otherwise; whoever ends it, the peer gets its end of the stream and no
+// descriptor stays open.
+TEST_F(CommunicationTcpBouclage, ALastCloseGoesToASenderOnlyWhileOthersAreMidHandshake)
+{
+    struct Cas
+    {
+        const char* Nom;
+        int Seuil;
+        int Clients;
+        bool ParLeServeur;
+        uint64_t Confiees;
+        // A frame handed to a sender before the end (the bound is 0 for it, then Seuil again).
+        bool Trame = false;
+    };
+    const Cas cas[] = {
+        {"a lone connection the peer ends", 2, 1, false, 0},
+        {"a lone connection the server ends", 2, 1, true, 0},
+        {"one of three the peer ends", 2, 3, false, 1},
+        {"one of three the server ends", 2, 3, true, 1},
+        {"one of three, nothing handed over", -1, 3, false, 0},
+        {"a lone connection whose frame went to a sender", 2, 1, false, 1, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const int avant = DescripteursOuverts();
+        {
+            TCommunicationTcpServeur serveur{nullptr};
+            serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+            serveur.SetPortLocal(QStringLiteral("0"));
+            serveur.SetSeuilEmissionsHorsBoucle(c.Seuil);
+            serveur.DefinirOrdreReseau(CodeEcho, QStringLiteral("echo"), 0, 0x10000,
+                                       [&serveur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
+                                                  const void* AParametre, uint32_t ATaille) {
+                                           serveur.EnvoyerOrdreRecord(serveur.AuClient(AInfos.IdentConnexion),
+                                                                      CodeReponseEcho, AParametre, int(ATaille));
+                                           return true;
+                                       });
+            std::vector<int32_t> connexions, deconnexions;
+            serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
+            serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
+                deconnexions.push_back(AIdent);
+            };
+            ASSERT_TRUE(serveur.Activer(true));
+            {
+                std::vector<std::unique_ptr<TClientBrut>> clients;
+                for (int i = 0; i < c.Clients; ++i)
+                    clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+                ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(c.Clients); }));
+                EXPECT_EQ(serveur.ConnexionsEnPoigneeReseau(), size_t(c.Clients));
+                TPairBrut pairPremier;
+                if (c.Trame) {
+                    serveur.SetSeuilEmissionsHorsBoucle(0);
+                    const QByteArray trame = TrameNumerotee(7, 3000);
+                    serveur.EnvoyerOrdreRecord(serveur.AuClient(connexions[0]), CodeReponseEcho, trame.constData(),
+                                               int(trame.size()));
+                    EXPECT_EQ(serveur.EnvoisHorsBoucle(), 1u);
+                    serveur.SetSeuilEmissionsHorsBoucle(c.Seuil);
+                }
+                if (c.ParLeServeur)
+                    serveur.DeconnecterClient(connexions[0], TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime());
+                else
+                    clients[0]->FinirEnvoi();
+                std::vector<TypeMessageRecu> recues;
+                ASSERT_TRUE(Pomper([&] {
+                    for (auto& message : pairPremier.Lire(clients[0]->LireDisponible()))
+                        recues.push_back(std::move(message));
+                    return clients[0]->Ferme;
+                }));
+                // The frame with the sender left before the end.
+                ASSERT_EQ(recues.size(), c.Trame ? 1u : 0u);
+                if (c.Trame)
+                    EXPECT_EQ(NumeroTrame(recues[0]), 7u);
+                EXPECT_EQ(deconnexions, std::vector<int32_t>{connexions[0]});
+                EXPECT_EQ(serveur.FermeturesHorsBoucle(), c.Confiees);
+                // The others are still served.
+                for (size_t i = 1; i < clients.size(); ++i) {
+                    TPairBrut pair;
+                    serveur.TableClientConnecte()->ParIdent(connexions[i])->EtapeAuthentification =
+                        TypeEtapeAuthentification::EA_Authentifie;
+                    clients[i]->Envoyer(pair.Trame(CodeEcho, QByteArray("ping")));
+                    EXPECT_EQ(Reponses(*clients[i], pair, 1).size(), 1u) << i;
+                }
+            }
+            ASSERT_TRUE(Pomper([&] { return deconnexions.size() == size_t(c.Clients); }));
+            serveur.TerminerEmissionsHorsBoucle();
+        }
+        EXPECT_EQ(DescripteursOuverts(), avant);
+    }
+}
+
+// A server stopped just after closes went to its senders: they are made before the senders go,
+// and every peer gets its end of the stream.
+TEST_F(CommunicationTcpBouclage, AServerThatStopsMakesTheClosesItHandedOver)
+{
+    constexpr int Clients = 6;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    const int avant = DescripteursOuverts();
+    {
+        TCommunicationTcpServeur serveur{nullptr};
+        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+        serveur.SetPortLocal(QStringLiteral("0"));
+        std::vector<int32_t> connexions;
+        size_t deconnexions = 0;
+        serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
+        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t, int32_t) { ++deconnexions; };
+        ASSERT_TRUE(serveur.Activer(true));
+        for (int i = 0; i < Clients; ++i)
+            clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+        ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Clients); }));
+        for (int i = 0; i < Clients / 2; ++i)
+            clients[size_t(i)]->FinirEnvoi();
+        ASSERT_TRUE(Pomper([&] { return deconnexions == size_t(Clients / 2); }));
+        EXPECT_GE(serveur.FermeturesHorsBoucle(), 1u);
+    }
+    for (int i = 0; i < Clients; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Pomper([&] {
+            clients[size_t(i)]->LireDisponible();
+            return clients[size_t(i)]->Ferme;
+        }));
+    }
+    clients.clear();
+    EXPECT_EQ(DescripteursOuverts(), avant);
 }
 
 // Several connections at once, each with more than its socket takes: every frame arrives

@@ -219,8 +219,12 @@ private:
         if (FHandle < 0)
             return;
         TBoucleSockets::Instance().Retirer(FCle);
-        ::close(FHandle);
+        // Out of the set first, so no event of it comes after this; until whoever took the
+        // descriptor closes it, its number is not given again.
+        const int handle = FHandle;
         FHandle = -1;
+        if (!FServeur.FFermeture || !FServeur.FFermeture(handle, FNumero))
+            ::close(handle);
     }
 
     TServerSocket& FServeur;
@@ -237,8 +241,10 @@ TServerSocket::TServerSocket() = default;
 
 TServerSocket::~TServerSocket()
 {
-    // No handler runs for a server that is going away: its owner is going too.
+    // No handler runs for a server that is going away: its owner is going too, and with it
+    // whoever closed for it.
     FEvenements = {};
+    FFermeture = {};
     Fermer();
 }
 

@@ -112,6 +112,12 @@ public:
     // The connection of that number, nil when it is closed or unknown.
     virtual ISocketClient* Client(uint64_t ANumero) = 0;
     virtual int NombreClients() const = 0;
+    // Who closes the descriptor of a connection that ends (ANumero, its Numero()), once the
+    // socket set has let it go: answers whether it took the descriptor over (then it closes
+    // it, on whatever thread it likes; it must not raise), false to have it closed at once.
+    // Nil: always at once. A server without descriptors of its own ignores it.
+    using TypeFermetureDeleguee = std::function<bool(int AHandle, uint64_t ANumero)>;
+    virtual void DefinirFermetureDeleguee(TypeFermetureDeleguee /*AFermeture*/) {}
 };
 
 class TServerSocket final : public IServeurSocket, private IAbonneBoucleSockets
@@ -123,6 +129,7 @@ public:
     TServerSocket& operator=(const TServerSocket&) = delete;
 
     void DefinirEvenements(TypeEvenementsServeurSocket AEvenements) override { FEvenements = std::move(AEvenements); }
+    void DefinirFermetureDeleguee(TypeFermetureDeleguee AFermeture) override { FFermeture = std::move(AFermeture); }
     void Ouvrir(uint32_t AAdresse, uint16_t APort) override;
     void Fermer() override;
     bool Actif() const override { return FHandle >= 0; }
@@ -152,6 +159,7 @@ private:
     };
 
     TypeEvenementsServeurSocket FEvenements;
+    TypeFermetureDeleguee FFermeture;
     int FHandle = -1;
     uint64_t FCle = 0;
     uint16_t FPort = 0;
