@@ -94,6 +94,13 @@ public:
     virtual void EcrireEnregistrement(IFormatter* AFormateur, TConteneurParametre* AConteneur);
     // The table's own reader and writer; empty here.
     virtual void LireEnregistrementSpecifique(IFormatter* AFormateur, void* AEnregistrementNet);
+    // The stored record read field after field through the formatter's own reads, where the
+    // item knows its stored form: on a large table the generic serialiser's walk (a container
+    // and a serialiser looked up per value) cost more than the bytes. The same reads in the same
+    // order as the generic serialiser makes, so the same bytes give the same record and the same
+    // damage the same failure. Asked only of a plain binary formatter, without cipher nor the
+    // table's own reader; False leaves the record to the generic serialiser (here).
+    virtual bool LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet);
     virtual void EcrireEnregistrementSpecifique(IFormatter* AFormateur, const void* AEnregistrementNet);
     // Records the change as a modification command; called while the article exists.
     virtual void JournaliserModificationArticle(TypeNetCommande AGenre, uint32_t ANumeroArticle) = 0;
@@ -183,6 +190,9 @@ private:
     TBaseXi* FBaseXi;
     Ref<ISessionDeTravail> FSession;
     TDictionnaireConvertisseurs* FConvertisseurs = nullptr;
+    // While the table's articles are read: the formatter whose records the item may read itself
+    // (LireEnregistrementDirect), nil otherwise.
+    IFormatter* FFormateurDirect = nullptr;
 };
 
 // The delegate of a table that the database has no item for (its stored layout is newer than
