@@ -74,8 +74,10 @@ bool FormateurBinaireSimple(IFormatter* AFormateur)
     if (dynamic_cast<TNetFormatter*>(AFormateur) != nullptr)
         return true;
     // A file hands every read to the formatter it holds.
-    if (auto* fichier = dynamic_cast<TFichierReseau*>(AFormateur))
-        return fichier->Formateur() != nullptr && typeid(*fichier->Formateur()) == typeid(TBinaryFormatter);
+    if (auto* fichier = dynamic_cast<TFichierReseau*>(AFormateur)) {
+        const TCustomFormateur* tenu = fichier->Formateur();
+        return tenu != nullptr && typeid(*tenu) == typeid(TBinaryFormatter);
+    }
     auto* binaire = dynamic_cast<TBinaryFormatter*>(AFormateur);
     return binaire != nullptr && typeid(*binaire) == typeid(TBinaryFormatter);
 }
@@ -384,7 +386,7 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
             FTextesRecurrents = std::move(textes);
     }
     // The formatter is looked at once for the whole table rather than at each record.
-    FFormateurDirect = FormateurBinaireSimple(AFormateur) ? AFormateur : nullptr;
+    FFormateurDirect = FLectureDirecte && FormateurBinaireSimple(AFormateur) ? AFormateur : nullptr;
     auto finLot = qScopeGuard([&] {
         FFormateurDirect = nullptr;
         FTextesRecurrents.reset();

@@ -176,11 +176,16 @@ private:
     class TTextesRecurrents;
     void PartagerTextes(void* AEnregistrement);
     static inline bool FTextesEnBlocs = true;
+    static inline bool FLectureDirecte = true;
 
 public:
     // Whether the texts of a table read from its file are set in shared blocks (on unless a
     // benchmark measures the load as it was without them); set before any read, main thread.
     static void SetTextesEnBlocs(bool AEnBlocs) { FTextesEnBlocs = AEnBlocs; }
+    // Whether the items that read their stored records themselves do (LireEnregistrementDirect;
+    // on unless a benchmark or a test compares them with the generic serialiser); set before
+    // any read, main thread.
+    static void SetLectureDirecte(bool ADirecte) { FLectureDirecte = ADirecte; }
 
 private:
     TypeEnsembleCardinal FIdentsModifies;
