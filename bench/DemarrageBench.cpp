@@ -8,6 +8,8 @@
 // - the same start as it was before: the file rewritten whole after the load whatever its
 //   version, then keys for both forms kept for OpenSSL, keyed for every user at every search;
 // - reading the file's bytes into memory (the least a start can cost).
+// The load of the file alone (Chargement) is the part of the start that the file's reading, the
+// records' conversion and the indexes take, without the keys made beside it.
 // The memory of the loaded base is bench_base_utilisateurs's (measured in child processes).
 
 #include "bench/support/Bancs.h"
@@ -258,5 +260,7 @@ int main(int argc, char** argv)
                           {"start to first identification, 100,000 users / raw read of the file",
                            "Demarrage_Actuel/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
                           {"start until the server can answer (keys still being made) / raw read of the file",
-                           "Demarrage_JusquAuService/iterations:3/real_time", "LectureBrute/iterations:10/real_time"}});
+                           "Demarrage_JusquAuService/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
+                          {"load of the base file alone / raw read of the file", "Chargement/iterations:7/real_time",
+                           "LectureBrute/iterations:10/real_time"}});
 }
