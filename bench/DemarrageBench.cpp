@@ -8,6 +8,8 @@
 // - the same start as it was before: the file rewritten whole after the load whatever its
 //   version, then keys for both forms kept for OpenSSL, keyed for every user at every search;
 // - reading the file's bytes into memory (the least a start can cost).
+// The load of the file alone (Chargement) is the part of the start that the file's reading, the
+// records' conversion and the indexes take, without the keys made beside it.
 // The memory of the loaded base is bench_base_utilisateurs's (measured in child processes).
 
 #include "bench/support/Bancs.h"
@@ -157,6 +159,30 @@ BENCHMARK(Demarrage_Actuel)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRe
 BENCHMARK(Demarrage_Avant)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Demarrage_JusquAuService)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The load of the base file alone, as the start makes it, without the identification keys
+// that the server's activation starts beside it: the part of the start that the file's reading,
+// the records' conversion and the indexes take. Its processor time is this thread's.
+void Chargement(benchmark::State& AEtat)
+{
+    TFichier& f = Fichier();
+    Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
+    std::vector<double> processeur;
+    for (auto _ : AEtat) {
+        timespec debut{}, fin{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &debut);
+        Ref<TGestionBaseUtilisateurs> gestion = ChargerBaseDemarrage(*instanciateur, f);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &fin);
+        processeur.push_back(double(fin.tv_sec - debut.tv_sec) * 1e3 + double(fin.tv_nsec - debut.tv_nsec) / 1e6);
+        AEtat.PauseTiming();
+        gestion->LibererBases();
+        gestion = nullptr;
+        AEtat.ResumeTiming();
+    }
+    std::sort(processeur.begin(), processeur.end());
+    AEtat.counters["load_cpu_ms_median"] = processeur.empty() ? 0 : processeur[processeur.size() / 2];
+}
+BENCHMARK(Chargement)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One start to the first identification as Demarrage_Actuel makes it, with the texts read set
 // in shared blocks or each in a block of its own (as before); its wall and processor times.
 void UnDemarrage(bool ATextesEnBlocs, double& AMurMs, double& AProcesseurMs)
@@ -234,5 +260,7 @@ int main(int argc, char** argv)
                           {"start to first identification, 100,000 users / raw read of the file",
                            "Demarrage_Actuel/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
                           {"start until the server can answer (keys still being made) / raw read of the file",
-                           "Demarrage_JusquAuService/iterations:3/real_time", "LectureBrute/iterations:10/real_time"}});
+                           "Demarrage_JusquAuService/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
+                          {"load of the base file alone / raw read of the file", "Chargement/iterations:7/real_time",
+                           "LectureBrute/iterations:10/real_time"}});
 }

@@ -1,11 +1,15 @@
 #include "userbase/NetTablesUTI.h"
 
+#include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
+#include "serialisation/SerialisationGenerique.h"
 #include "tables/file/NetBase.h"
 #include "userbase/ChampsStockes.h"
 #include "userbase/I_InterventionsBaseUtilisateurs.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
 namespace orv {
 
@@ -33,6 +37,51 @@ void LireEtatsServeurs(IFormatter* AFormateur, TXiClientServeur<T>* ATable)
         article.Etat = TypeEtatServeur(etat);
         ATable->Modifier(numero, article);
     }
+}
+
+// The reads the generic serialiser makes for each kind of field of the current stored forms,
+// through the plain binary formatter: scalars and enumerations as their bytes, a Boolean any
+// byte, a text its count and UTF-8, a ciphered value its byte count (checked against the stream
+// before anything is taken) and bytes, then its mode.
+// A field added to a stored form fails the build here until its direct reader reads it.
+template <class TNet>
+constexpr size_t NombreChampsStockes =
+    boost::mp11::mp_size<boost::describe::describe_members<TNet, boost::describe::mod_any_access>>::value;
+
+template <class T>
+void LireBrutStocke(IFormatter* AFormateur, T& AValeur)
+{
+    static_assert(std::is_trivially_copyable_v<T> && !std::is_same_v<T, bool>);
+    AFormateur->ReadBuffer(&AValeur, int32_t(sizeof(T)));
+}
+
+void LireBooleenStocke(IFormatter* AFormateur, bool& AValeur)
+{
+    uint8_t octet = 0;
+    AFormateur->ReadBuffer(&octet, 1);
+    AValeur = octet != 0;
+}
+
+void LireTexteStocke(IFormatter* AFormateur, QString& AValeur)
+{
+    AValeur.clear();
+    AFormateur->ReadString(AValeur);
+}
+
+void LireValeurChiffreeStockee(IFormatter* AFormateur, TypeNetValeurChiffree& AValeur)
+{
+    AValeur.ValeurChiffree.clear();
+    int32_t longueur = 0;
+    AFormateur->ReadLongInt(longueur);
+    TStream* flux = AFormateur->GetFlux();
+    if (longueur < 0 || (flux != nullptr && int64_t(longueur) > 4 * flux->GetSize()))
+        throw EReadError();
+    VerifierNombreLu(AFormateur, longueur, 1);
+    std::vector<uint8_t> lus(static_cast<size_t>(longueur));
+    if (longueur > 0)
+        AFormateur->ReadBuffer(lus.data(), longueur);
+    AValeur.ValeurChiffree.swap(lus);
+    LireBrutStocke(AFormateur, AValeur.ModeComparaison);
 }
 
 template <class T>
@@ -168,6 +217,29 @@ void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUti
     ResoudreIdent(base ? base->XiOrpheal() : nullptr, ANet.IdentOrpheal, false, AArticle.NumeroOrpheal, AErreur);
 }
 
+bool TNetUtilisateur::LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet)
+{
+    static_assert(NombreChampsStockes<TypeNetUtilisateur> == 15);
+    auto& net = *static_cast<TypeNetUtilisateur*>(AEnregistrementNet);
+    // In the order of the stored form's description.
+    LireBrutStocke(AFormateur, net.Ident);
+    LireBrutStocke(AFormateur, net.GenreUtilisateur);
+    LireTexteStocke(AFormateur, net.Civilite);
+    LireTexteStocke(AFormateur, net.Nom);
+    LireTexteStocke(AFormateur, net.Prenom);
+    LireValeurChiffreeStockee(AFormateur, net.LoginUtilisateur);
+    LireValeurChiffreeStockee(AFormateur, net.MotDePasse);
+    LireBooleenStocke(AFormateur, net.MDPModifiable);
+    LireBooleenStocke(AFormateur, net.AdminPotentiel);
+    LireTexteStocke(AFormateur, net.Email);
+    LireTexteStocke(AFormateur, net.NumTelephoneFixe);
+    LireTexteStocke(AFormateur, net.NumTelephonePortable);
+    LireTexteStocke(AFormateur, net.IdentifiantLDAP);
+    LireTexteStocke(AFormateur, net.IdentifiantCAS);
+    LireBrutStocke(AFormateur, net.IdentOrpheal);
+    return true;
+}
+
 void TNetUtilisateur::InitialiserPourLecture(void* AEnregistrement)
 {
     InitialiserArticleSansValeursChiffrees(*static_cast<TypeUtilisateur*>(AEnregistrement));
@@ -237,6 +309,17 @@ void TNetAffectationUtilisateur::ConvertirDepuisNet(const TypeNetAffectationUtil
         ResoudreIdent(base->XiUtilisateur(), ANet.IdentUtilisateur, true, AArticle.NumeroUtilisateur, AErreur) &&
         ResoudreIdent(base->XiGroupeUtilisateurs(), ANet.IdentGroupeUtilisateurs, true,
                       AArticle.NumeroGroupeUtilisateurs, AErreur);
+}
+
+bool TNetAffectationUtilisateur::LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet)
+{
+    static_assert(NombreChampsStockes<TypeNetAffectationUtilisateur> == 4);
+    auto& net = *static_cast<TypeNetAffectationUtilisateur*>(AEnregistrementNet);
+    LireBrutStocke(AFormateur, net.Ident);
+    LireBrutStocke(AFormateur, net.IdentServeurDonnees);
+    LireBrutStocke(AFormateur, net.IdentUtilisateur);
+    LireBrutStocke(AFormateur, net.IdentGroupeUtilisateurs);
+    return true;
 }
 
 void TNetAffectationUtilisateur::ConvertirVersNet(const TypeAffectationUtilisateur& AArticle,

@@ -142,6 +142,8 @@ public:
     void ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUtilisateur& AArticle, Ref<IErreur>& AErreur) override;
     void ConvertirVersNet(const TypeUtilisateur& AArticle, TypeNetUtilisateur& ANet, uint32_t ANumeroArticle,
                           Ref<IErreur>& AErreur) override;
+    // The largest table of a base: its stored form read without the generic serialiser.
+    bool LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet) override;
     // The login and the password a new record ciphers from the empty text are both stored
     // fields: a stored user overwrites them, or is left out, so a load ciphers nothing for them.
     void InitialiserPourLecture(void* AEnregistrement) override;
@@ -170,6 +172,8 @@ public:
                             Ref<IErreur>& AErreur) override;
     void ConvertirVersNet(const TypeAffectationUtilisateur& AArticle, TypeNetAffectationUtilisateur& ANet,
                           uint32_t ANumeroArticle, Ref<IErreur>& AErreur) override;
+    // As many as the users: read without the generic serialiser too.
+    bool LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet) override;
 };
 
 // What every group read goes through, whatever its stored form: the administrators group, and

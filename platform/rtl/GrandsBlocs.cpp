@@ -60,6 +60,16 @@ void* AllouerGrandBloc(size_t ATaille)
     return bloc;
 }
 
+void PeuplerGrandBloc(void* ABloc, size_t ATaille) noexcept
+{
+    if (ABloc == nullptr || !EstGrandBloc(ATaille))
+        return;
+#ifdef MADV_POPULATE_WRITE
+    // Advice as well: before Linux 5.14 it fails and the pages come at their first touch.
+    (void)::madvise(ABloc, TailleMappee(ATaille), MADV_POPULATE_WRITE);
+#endif
+}
+
 void LibererGrandBloc(void* ABloc, size_t ATaille) noexcept
 {
     if (ABloc == nullptr)

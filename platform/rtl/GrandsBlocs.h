@@ -22,6 +22,11 @@ void* AllouerGrandBloc(size_t ATaille);
 void LibererGrandBloc(void* ABloc, size_t ATaille) noexcept;
 // Whether a block of ATaille bytes is mapped on its own rather than taken from the heap.
 bool EstGrandBloc(size_t ATaille) noexcept;
+// The pages of a mapped block made at once, for a block about to be filled whole (an index's
+// batch sized from its count): one system call instead of a trap to the hypervisor at the first
+// touch of each small page that no huge page covers (a block under 2 MiB, a tail). A block from
+// the heap, or a kernel without the advice, is left to its first touches.
+void PeuplerGrandBloc(void* ABloc, size_t ATaille) noexcept;
 
 // A standard allocator whose large arrays are grand blocks.
 template <class T>
@@ -50,5 +55,27 @@ bool operator==(const AllocateurGrandsBlocs<T>&, const AllocateurGrandsBlocs<U>&
 {
     return true;
 }
+
+// The same for arrays that are filled whole once made (PeuplerGrandBloc): never one that grows
+// by doubling, whose unused half would then be resident too.
+template <class T>
+struct AllocateurGrandsBlocsPeuples : AllocateurGrandsBlocs<T>
+{
+    template <class U>
+    struct rebind
+    {
+        using other = AllocateurGrandsBlocsPeuples<U>;
+    };
+    AllocateurGrandsBlocsPeuples() = default;
+    template <class U>
+    AllocateurGrandsBlocsPeuples(const AllocateurGrandsBlocsPeuples<U>&) noexcept
+    {}
+    T* allocate(size_t ANombre)
+    {
+        T* bloc = AllocateurGrandsBlocs<T>::allocate(ANombre);
+        PeuplerGrandBloc(bloc, ANombre * sizeof(T));
+        return bloc;
+    }
+};
 
 } // namespace orv

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -44,6 +47,34 @@ TEST(GrandsBlocs, AVectorCrossesTheThresholdWithItsValues)
     valeurs.resize(10);
     valeurs.shrink_to_fit();
     EXPECT_EQ(valeurs[9], 9u);
+}
+
+// A block made whole at once holds its pages before any touch (where the kernel can make them
+// so), still zeros; a heap block and nil are left alone.
+TEST(GrandsBlocs, APopulatedBlockHoldsItsPagesBeforeAnyTouch)
+{
+    constexpr size_t Page = 4096;
+    // Under a huge page: every page of it would otherwise come at its first touch.
+    constexpr size_t Taille = (size_t(3) << 19) + 123;
+    auto* bloc = static_cast<uint8_t*>(AllouerGrandBloc(Taille));
+    PeuplerGrandBloc(bloc, Taille);
+    const size_t pages = (Taille + Page - 1) / Page;
+    std::vector<unsigned char> residentes(pages);
+    ASSERT_EQ(::mincore(bloc, pages * Page, residentes.data()), 0);
+    const auto nombre = std::count_if(residentes.begin(), residentes.end(), [](unsigned char A) { return A & 1; });
+    if (nombre == 0) {
+        LibererGrandBloc(bloc, Taille);
+        GTEST_SKIP() << "this kernel makes no page ahead of its first touch";
+    }
+    EXPECT_EQ(size_t(nombre), pages);
+    EXPECT_EQ(bloc[0], 0);
+    EXPECT_EQ(bloc[Taille - 1], 0);
+    LibererGrandBloc(bloc, Taille);
+
+    void* petit = AllouerGrandBloc(100);
+    PeuplerGrandBloc(petit, 100);
+    LibererGrandBloc(petit, 100);
+    PeuplerGrandBloc(nullptr, Taille);
 }
 
 } // namespace orv

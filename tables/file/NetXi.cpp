@@ -3,7 +3,10 @@
 #include "foundation/AreneTextes.h"
 #include "foundation/MotDePasseChiffre.h"
 #include "foundation/TraceSimple.h"
+#include "serialisation/BinaryFormatter.h"
+#include "tables/file/FichierReseau.h"
 #include "tables/file/NetException.h"
+#include "tables/file/NetFormatter.h"
 #include "tables/file/NetResultat.h"
 #include "tables/memory/BaseXi.h"
 #include "tables/memory/DictionnaireConvertisseurs.h"
@@ -60,6 +63,23 @@ void TransfererEnregistrement(IFormatter* AFormateur, TMemoryStream* AFluxTravai
     } catch (...) {
         throw E(TexteException(std::current_exception()));
     }
+}
+
+// Whether the records come through the plain binary formatter, whose reads a stored form's
+// own reader makes as the generic serialiser does (a formatter that frames each buffer does
+// not).
+bool FormateurBinaireSimple(IFormatter* AFormateur)
+{
+    // The database files' formatters add sections and headers, not reads of their own.
+    if (dynamic_cast<TNetFormatter*>(AFormateur) != nullptr)
+        return true;
+    // A file hands every read to the formatter it holds.
+    if (auto* fichier = dynamic_cast<TFichierReseau*>(AFormateur)) {
+        const TCustomFormateur* tenu = fichier->Formateur();
+        return tenu != nullptr && typeid(*tenu) == typeid(TBinaryFormatter);
+    }
+    auto* binaire = dynamic_cast<TBinaryFormatter*>(AFormateur);
+    return binaire != nullptr && typeid(*binaire) == typeid(TBinaryFormatter);
 }
 
 // The message of an article converter's refusal: its result's, else its own.
@@ -179,6 +199,10 @@ bool TNetXi::EnLecture() const
 void TNetXi::AvantOperation(TypeNetCommande, uint32_t, const void*) {}
 void TNetXi::ApresOperation(TypeNetCommande, uint32_t) {}
 void TNetXi::LireEnregistrementSpecifique(IFormatter*, void*) {}
+bool TNetXi::LireEnregistrementDirect(IFormatter*, void*)
+{
+    return false;
+}
 void TNetXi::EcrireEnregistrementSpecifique(IFormatter*, const void*) {}
 
 QString TNetXi::MessageArticleInexistant()
@@ -361,7 +385,10 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         if (textes->Utile() && FNombreArticles > 1)
             FTextesRecurrents = std::move(textes);
     }
+    // The formatter is looked at once for the whole table rather than at each record.
+    FFormateurDirect = FLectureDirecte && FormateurBinaireSimple(AFormateur) ? AFormateur : nullptr;
     auto finLot = qScopeGuard([&] {
+        FFormateurDirect = nullptr;
         FTextesRecurrents.reset();
         if (FTable)
             FTable->FinLot();
@@ -466,7 +493,8 @@ void TNetXi::LireEnregistrement(IFormatter* AFormateur, TConteneurParametre* ACo
         if (OptionsStockage().LectureEcritureSpecifique) {
             SerialisateurNet()->ReinitialiserMemoire(AConteneur->FAdresseValeur, true);
             LireEnregistrementSpecifique(source, AConteneur->FAdresseValeur);
-        } else {
+        } else if (chiffre || source != FFormateurDirect ||
+                   !LireEnregistrementDirect(source, AConteneur->FAdresseValeur)) {
             SerialisateurNet()->FormateurVersConteneur(AConteneur, source, false);
         }
     });

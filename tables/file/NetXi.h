@@ -94,6 +94,13 @@ public:
     virtual void EcrireEnregistrement(IFormatter* AFormateur, TConteneurParametre* AConteneur);
     // The table's own reader and writer; empty here.
     virtual void LireEnregistrementSpecifique(IFormatter* AFormateur, void* AEnregistrementNet);
+    // The stored record read field after field through the formatter's own reads, where the
+    // item knows its stored form: on a large table the generic serialiser's walk (a container
+    // and a serialiser looked up per value) cost more than the bytes. The same reads in the same
+    // order as the generic serialiser makes, so the same bytes give the same record and the same
+    // damage the same failure. Asked only of a plain binary formatter, without cipher nor the
+    // table's own reader; False leaves the record to the generic serialiser (here).
+    virtual bool LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet);
     virtual void EcrireEnregistrementSpecifique(IFormatter* AFormateur, const void* AEnregistrementNet);
     // Records the change as a modification command; called while the article exists.
     virtual void JournaliserModificationArticle(TypeNetCommande AGenre, uint32_t ANumeroArticle) = 0;
@@ -169,11 +176,16 @@ private:
     class TTextesRecurrents;
     void PartagerTextes(void* AEnregistrement);
     static inline bool FTextesEnBlocs = true;
+    static inline bool FLectureDirecte = true;
 
 public:
     // Whether the texts of a table read from its file are set in shared blocks (on unless a
     // benchmark measures the load as it was without them); set before any read, main thread.
     static void SetTextesEnBlocs(bool AEnBlocs) { FTextesEnBlocs = AEnBlocs; }
+    // Whether the items that read their stored records themselves do (LireEnregistrementDirect;
+    // on unless a benchmark or a test compares them with the generic serialiser); set before
+    // any read, main thread.
+    static void SetLectureDirecte(bool ADirecte) { FLectureDirecte = ADirecte; }
 
 private:
     TypeEnsembleCardinal FIdentsModifies;
@@ -183,6 +195,9 @@ private:
     TBaseXi* FBaseXi;
     Ref<ISessionDeTravail> FSession;
     TDictionnaireConvertisseurs* FConvertisseurs = nullptr;
+    // While the table's articles are read: the formatter whose records the item may read itself
+    // (LireEnregistrementDirect), nil otherwise.
+    IFormatter* FFormateurDirect = nullptr;
 };
 
 // The delegate of a table that the database has no item for (its stored layout is newer than

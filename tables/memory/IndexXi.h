@@ -326,8 +326,9 @@ protected:
         static constexpr size_t EchantillonCles = 64;
 
         std::string FOctets;
-        // A loaded table's entries and slots take megabytes: huge pages (platform/rtl/GrandsBlocs.h).
-        std::vector<TEntree, AllocateurGrandsBlocs<TEntree>> FEntrees;
+        // A loaded table's entries and slots take megabytes: huge pages (platform/rtl/GrandsBlocs.h),
+        // their pages made at once since the batch's count sizes them and fills them.
+        std::vector<TEntree, AllocateurGrandsBlocsPeuples<TEntree>> FEntrees;
         // Open addressing, a power of two in size: an entry's index plus one (0 for a free slot)
         // beside its key's hash, so that a probe reads another key only when the hashes agree.
         struct TCase
@@ -335,7 +336,7 @@ protected:
             uint32_t Entree = 0;
             uint32_t Hache = 0;
         };
-        std::vector<TCase, AllocateurGrandsBlocs<TCase>> FTable;
+        std::vector<TCase, AllocateurGrandsBlocsPeuples<TCase>> FTable;
         size_t FDansTable = 0;
         size_t FPrevusDansTable = 0;
     };

@@ -7,9 +7,15 @@
 #include "foundation/ChiffrementTramontis.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 
+#include <QScopeGuard>
 #include <QStringList>
+
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -258,6 +264,95 @@ TEST(OctetsFichierUTI, AnEnumerationPastItsValuesLeavesItsArticleOut)
         EXPECT_EQ(c.Nombre(*relue.BaseXi), 0);
         EXPECT_EQ(relue.BaseXi->XiServeurDonnees()->NombreArticles(), 1);
     }
+}
+
+// What a read leaves: its messages, and every user and assignment held afterwards.
+struct TIssueLecture
+{
+    QString Messages;
+    std::vector<TypeUtilisateur> Utilisateurs;
+    std::vector<TypeAffectationUtilisateur> Affectations;
+};
+
+TIssueLecture LireUTI(const QByteArray& AOctets, bool ADirecte)
+{
+    TNetXi::SetLectureDirecte(ADirecte);
+    auto remettre = qScopeGuard([] { TNetXi::SetLectureDirecte(true); });
+    BaseRemplieFixe relue;
+    Ref<IErreur> erreur;
+    TIssueLecture issue;
+    // A damage the base's read itself refuses raises; its message is then the outcome.
+    try {
+        LireOctetsUTI(relue.Base.get(), AOctets, erreur);
+        issue.Messages = MessagesErreurUTI(erreur);
+    } catch (const Exception& E) {
+        issue.Messages = QStringLiteral("raised: ") + E.Message();
+    }
+    TBaseXiUTI& b = *relue.BaseXi;
+    for (const uint32_t numero : b.XiUtilisateur()->ListeNumeros()) {
+        b.XiUtilisateur()->GetArticle(numero, issue.Utilisateurs.emplace_back());
+    }
+    for (const uint32_t numero : b.XiAffectationUtilisateur()->ListeNumeros()) {
+        b.XiAffectationUtilisateur()->GetArticle(numero, issue.Affectations.emplace_back());
+    }
+    return issue;
+}
+
+// The users and the assignments are read by their own readers rather than the generic
+// serialiser: every damage of their articles (the file cut at each of their bytes, a ciphered
+// value's byte count forged, any byte changed) ends as the generic serialiser ends it: the same
+// messages, the same records kept, never a half record.
+TEST(OctetsFichierUTI, TheUsersOwnReaderEndsEveryDamageAsTheGenericOne)
+{
+    BaseRemplieFixe ecrite;
+    ecrite.Remplir();
+    const QByteArray octets = OctetsEcritsUTI(ecrite.Base.get());
+    const qsizetype utilisateur = octets.indexOf(QByteArray("ArTi"), octets.indexOf(QByteArray("TNetUtilisateur")));
+    const qsizetype affectation =
+        octets.indexOf(QByteArray("ArTi"), octets.indexOf(QByteArray("TNetAffectationUtilisateur")));
+    ASSERT_GT(utilisateur, 0);
+    ASSERT_GT(affectation, 0);
+    // After the marker: the ident (4), the kind (1), three texts, then the login's byte count.
+    const qsizetype login = utilisateur + 4 + 4 + 1 + (4 + 3) + (4 + 6) + (4 + 6);
+
+    // Each article ends where the next section starts.
+    const auto fin = [&](qsizetype ADebut) { return octets.indexOf(QByteArray("DATA"), ADebut) - 4; };
+    ASSERT_EQ(octets.mid(login, 4), QByteArray("\x14\0\0\0", 4));
+
+    std::vector<std::pair<std::string, QByteArray>> cas;
+    cas.emplace_back("intact", octets);
+    // Every cut of the assignment; every third of the user, which reaches into each of its
+    // fields (a read takes a few milliseconds here).
+    for (const auto& [debut, pas] : {std::pair{utilisateur, 3}, std::pair{affectation, 1}})
+        for (qsizetype i = debut; i <= fin(debut); i += pas)
+            cas.emplace_back("cut at " + std::to_string(i), octets.left(i));
+    for (const int32_t compte : {-1, 0, 1, 21, 1000, 0x7FFFFFFF, int32_t(0x80000000)}) {
+        QByteArray faux = octets;
+        std::memcpy(faux.data() + login, &compte, sizeof(compte));
+        cas.emplace_back("login count " + std::to_string(compte), faux);
+    }
+    for (const qsizetype debut : {utilisateur, affectation})
+        for (qsizetype i = debut + 4; i < fin(debut); i += 5) {
+            QByteArray faux = octets;
+            faux[i] = char(uint8_t(faux[i]) ^ 0xA5);
+            cas.emplace_back("byte " + std::to_string(i) + " changed", faux);
+        }
+    for (const auto& [nom, fichier] : cas) {
+        SCOPED_TRACE(nom);
+        const TIssueLecture generique = LireUTI(fichier, false);
+        const TIssueLecture directe = LireUTI(fichier, true);
+        EXPECT_EQ(directe.Messages.toStdString(), generique.Messages.toStdString());
+        ASSERT_EQ(directe.Utilisateurs.size(), generique.Utilisateurs.size());
+        for (size_t i = 0; i < directe.Utilisateurs.size(); ++i)
+            EXPECT_TRUE(directe.Utilisateurs[i] == generique.Utilisateurs[i]);
+        EXPECT_EQ(directe.Affectations, generique.Affectations);
+    }
+    // The intact file gives its user and its assignment, without an error.
+    const TIssueLecture intacte = LireUTI(octets, true);
+    EXPECT_TRUE(intacte.Messages.isEmpty()) << intacte.Messages.toStdString();
+    ASSERT_EQ(intacte.Utilisateurs.size(), 1u);
+    EXPECT_TRUE(intacte.Utilisateurs[0] == ecrite.Utilisateur);
+    ASSERT_EQ(intacte.Affectations.size(), 1u);
 }
 
 } // namespace
