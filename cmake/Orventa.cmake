@@ -121,10 +121,13 @@ endfunction()
 # orv_test_pch(<test program> <orv libraries...>)
 #   A test program declared by hand reuses the tests' precompiled header of its libraries, when
 #   they share one: a single test source otherwise parses the standard library, Qt and GoogleTest
-#   again for itself.
+#   again for itself. Its sources are compiled in batches, as a library's tests are.
 function(orv_test_pch exe)
   # Compiled as the libraries' tests are (ORV_ESSAI, cmake/Toolchain.cmake), as their header is.
   set_property(TARGET ${exe} PROPERTY ORV_ESSAI ON)
+  # In batches too: its list of unit tables (orv_unit_tables) then joins its sources instead of
+  # costing a sanitised compiler's start and the standard headers of its own.
+  _orv_unity(${exe})
   if(ORV_PCH)
     _orv_pch_owner(owner ${ARGN})
     if(owner)

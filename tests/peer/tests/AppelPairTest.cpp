@@ -19,7 +19,7 @@
 namespace orv::pair {
 namespace {
 
-Octets Hex(const std::string& A)
+Octets OctetsHex(const std::string& A)
 {
     Octets o;
     for (size_t i = 0; i + 1 < A.size(); i += 2) {
@@ -75,14 +75,14 @@ TEST(AppelPair, RequestBytesFollowTheOrdersLayout)
     AjouterU32(parametres, 7);
     AjouterTexte(parametres, "Zoé");
     const Octets attendu = Concat({
-        Hex("17000000"),
+        OctetsHex("17000000"),
         Ascii("TORDREINVOCATIONSERVICE"),
-        Hex("01"),
-        Hex("0102030405060708090a0b0c0d0e0f10"),
-        Hex("3bc42f96 ebdb 814c 901fc9cc16b65fcd"),
-        Hex("05000000"),
-        Hex("0c000000 07000000 04000000 5a6fc3a9"),
-        Hex("0a000000"),
+        OctetsHex("01"),
+        OctetsHex("0102030405060708090a0b0c0d0e0f10"),
+        OctetsHex("3bc42f96 ebdb 814c 901fc9cc16b65fcd"),
+        OctetsHex("05000000"),
+        OctetsHex("0c000000 07000000 04000000 5a6fc3a9"),
+        OctetsHex("0a000000"),
         Ascii("SIMULATION"),
     });
     EXPECT_EQ(
@@ -91,33 +91,34 @@ TEST(AppelPair, RequestBytesFollowTheOrdersLayout)
 
     // Empty blocks are their length alone; a call that waits for nothing says so in its byte.
     const Octets sans = OrdreInvocationService(GuidNul, GuidServiceBasePubliee(), 3, {}, {}, false);
-    EXPECT_EQ(sans, Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("00"), Octets(16, 0),
-                            Hex("370d8f98 de21 174d bade3e2a30ee991b"), Hex("03000000 00000000 00000000")}));
+    EXPECT_EQ(sans,
+              Concat({OctetsHex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), OctetsHex("00"), Octets(16, 0),
+                      OctetsHex("370d8f98 de21 174d bade3e2a30ee991b"), OctetsHex("03000000 00000000 00000000")}));
 }
 
 TEST(AppelPair, AnswersAndExceptionAnswersAreRead)
 {
-    const Octets guid = Hex("00112233445566778899aabbccddeeff");
+    const Octets guid = OctetsHex("00112233445566778899aabbccddeeff");
     const auto r = LireReponseAppel(
-        Reponse("TOrdreInvocationService", Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"),
-                                                   Ascii("NIL"), Hex("10000000"), guid})));
+        Reponse("TOrdreInvocationService", Concat({OctetsHex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
+                                                   OctetsHex("03000000"), Ascii("NIL"), OctetsHex("10000000"), guid})));
     ASSERT_TRUE(r.has_value());
     EXPECT_FALSE(r->Exception);
     EXPECT_EQ(r->Resultat, guid);
 
     // A call with no out-value answers an empty block.
-    const auto vide =
-        LireReponseAppel(Reponse("TOrdreInvocationService", Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
-                                                                    Hex("03000000"), Ascii("NIL"), Hex("00000000")})));
+    const auto vide = LireReponseAppel(
+        Reponse("TOrdreInvocationService", Concat({OctetsHex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
+                                                   OctetsHex("03000000"), Ascii("NIL"), OctetsHex("00000000")})));
     ASSERT_TRUE(vide.has_value());
     EXPECT_FALSE(vide->Exception);
     EXPECT_TRUE(vide->Resultat.empty());
 
     const std::string message = "Liste proxies non recensée {00000000-0000-0000-0000-000000000001}";
-    const auto e = LireReponseAppel(
-        Reponse("TOrdreDeclencherException",
-                Concat({Hex("19000000"), Ascii("TORDREDECLENCHEREXCEPTION"), Hex("03000000"), Ascii("NIL"),
-                        Hex("16000000"), Ascii("EEXCEPTIONSERIALISABLE"), Hex("42000000"), Ascii(message)})));
+    const auto e = LireReponseAppel(Reponse(
+        "TOrdreDeclencherException",
+        Concat({OctetsHex("19000000"), Ascii("TORDREDECLENCHEREXCEPTION"), OctetsHex("03000000"), Ascii("NIL"),
+                OctetsHex("16000000"), Ascii("EEXCEPTIONSERIALISABLE"), OctetsHex("42000000"), Ascii(message)})));
     ASSERT_TRUE(e.has_value());
     EXPECT_TRUE(e->Exception);
     EXPECT_EQ(e->MessageException, message);
@@ -126,8 +127,8 @@ TEST(AppelPair, AnswersAndExceptionAnswersAreRead)
 
 TEST(AppelPair, AnswersThatAreNotACallsAreRefused)
 {
-    const Octets ordre =
-        Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), Hex("01000000 2a")});
+    const Octets ordre = Concat({OctetsHex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), OctetsHex("03000000"),
+                                 Ascii("NIL"), OctetsHex("01000000 2a")});
     const Octets bonne = Reponse("TOrdreInvocationService", ordre);
     ASSERT_TRUE(LireReponseAppel(bonne).has_value());
 
@@ -150,13 +151,14 @@ TEST(AppelPair, AnswersThatAreNotACallsAreRefused)
         {"cut inside the out-values", coupe},
         {"a block past the end", bloc},
         {"a text of negative length", texte},
-        {"a byte after the out-values", Reponse("TOrdreInvocationService", Concat({ordre, Hex("00")}))},
+        {"a byte after the out-values", Reponse("TOrdreInvocationService", Concat({ordre, OctetsHex("00")}))},
         {"a head naming another class", Reponse("TOrdreReseau", ordre)},
-        {"an order of another class",
-         Reponse("TOrdreReseau", Concat({Hex("0c000000"), Ascii("TOrdreReseau"), Hex("03000000"), Ascii("NIL")}))},
+        {"an order of another class", Reponse("TOrdreReseau", Concat({OctetsHex("0c000000"), Ascii("TOrdreReseau"),
+                                                                      OctetsHex("03000000"), Ascii("NIL")}))},
         {"an exception order with no exception",
-         Reponse("TOrdreDeclencherException", Concat({Hex("19000000"), Ascii("TOrdreDeclencherException"),
-                                                      Hex("03000000"), Ascii("NIL"), Hex("03000000"), Ascii("NIL")}))},
+         Reponse("TOrdreDeclencherException",
+                 Concat({OctetsHex("19000000"), Ascii("TOrdreDeclencherException"), OctetsHex("03000000"), Ascii("NIL"),
+                         OctetsHex("03000000"), Ascii("NIL")}))},
     };
     for (const auto& c : cas)
         EXPECT_FALSE(LireReponseAppel(c.Donnees).has_value()) << c.Cas;
@@ -228,7 +230,7 @@ void Envoyer(int ASocket, uint32_t AOrdre, const Octets& ADonnees)
 TEST(AppelPair, ACallSendsItsOrderAndKeepsWhatTheServerPushesMeanwhile)
 {
     std::optional<Notification> recue;
-    const Octets guid = Hex("00112233445566778899aabbccddeeff");
+    const Octets guid = OctetsHex("00112233445566778899aabbccddeeff");
     const auto script = [&](int s) {
         LecteurTrames lecteur;
         const auto m = LireMessage(s, lecteur);
@@ -237,11 +239,13 @@ TEST(AppelPair, ACallSendsItsOrderAndKeepsWhatTheServerPushesMeanwhile)
         recue = LireEnvoiOrdreReseau(m->Donnees);
         // A change pushed to every logged client, then the answer.
         Envoyer(s, OrdreEnvoyerOrdreReseau,
-                DonneesEnvoiOrdreReseau("TOrdreModificationUtilisateur", 64, 8,
-                                        Concat({Hex("1d000000"), Ascii("TORDREMODIFICATIONUTILISATEUR"), Hex("00")})));
+                DonneesEnvoiOrdreReseau(
+                    "TOrdreModificationUtilisateur", 64, 8,
+                    Concat({OctetsHex("1d000000"), Ascii("TORDREMODIFICATIONUTILISATEUR"), OctetsHex("00")})));
         Envoyer(s, OrdreRepondreOrdreReseau,
-                Reponse("TOrdreInvocationService", Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
-                                                           Hex("03000000"), Ascii("NIL"), Hex("10000000"), guid})));
+                Reponse("TOrdreInvocationService",
+                        Concat({OctetsHex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), OctetsHex("03000000"),
+                                Ascii("NIL"), OctetsHex("10000000"), guid})));
     };
     PairProtocole pair;
     {
@@ -268,9 +272,8 @@ Octets TrameReponse(const Octets& ABloc)
     AjouterBloc(valeurs, ABloc);
     Message m;
     m.Ordre = OrdreRepondreOrdreReseau;
-    m.Donnees =
-        Reponse("TOrdreInvocationService",
-                Concat({Hex("17000000"), Ascii("TORDREINVOCATIONSERVICE"), Hex("03000000"), Ascii("NIL"), valeurs}));
+    m.Donnees = Reponse("TOrdreInvocationService", Concat({OctetsHex("17000000"), Ascii("TORDREINVOCATIONSERVICE"),
+                                                           OctetsHex("03000000"), Ascii("NIL"), valeurs}));
     return EnvelopperZippe(EncoderMessage(m));
 }
 
@@ -359,7 +362,7 @@ TEST(AppelPair, ACallThatGetsNoAnswerThrows)
          [](int s) {
              LecteurTrames l;
              LireMessage(s, l);
-             Envoyer(s, OrdreRepondreOrdreReseau, Reponse("TOrdreInvocationService", Hex("00")));
+             Envoyer(s, OrdreRepondreOrdreReseau, Reponse("TOrdreInvocationService", OctetsHex("00")));
          }},
     };
     for (const auto& c : cas) {
