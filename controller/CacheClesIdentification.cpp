@@ -45,11 +45,11 @@ QString LoginEnClair(const TypeLoginChiffre& ALogin)
     return ALogin.FValeurChiffree.isEmpty() ? QString() : ALogin.GetEnClair();
 }
 
-QString LoginEnClair(const QByteArray& AStocke)
+QString LoginEnClair(const TOctetsCompacts& AStocke)
 {
     QString clair;
     if (!AStocke.isEmpty())
-        DechiffrerChaine(AStocke, clair);
+        DechiffrerChaine(AStocke.Vue(), clair);
     return clair;
 }
 
@@ -148,7 +148,7 @@ struct TCacheClesIdentification::TPreparation
 {
     TXiUtilisateur* Table = nullptr;
     TypeMoteurAes Moteur = TypeMoteurAes::maOpenSSL;
-    std::vector<QByteArray> Logins;
+    std::vector<TOctetsCompacts> Logins;
     TTamponCles Cles[2];
     std::vector<std::thread> Threads;
     std::vector<std::exception_ptr> Echecs;
@@ -307,7 +307,7 @@ size_t TCacheClesIdentification::PrendreSlot(uint32_t ANumero, uint32_t AIdent)
     return slot;
 }
 
-void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<QByteArray>* ALogins)
+void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<TOctetsCompacts>* ALogins)
 {
     for (TTamponCles& cles : FCles)
         cles.Liberer();

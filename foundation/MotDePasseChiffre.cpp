@@ -17,17 +17,14 @@ namespace orv {
 class TCleComparaisonChiffree
 {
 public:
-    TCleComparaisonChiffree(const QByteArray& AValeur, uint32_t AMode) : FValeur(AValeur), FMode(AMode)
+    TCleComparaisonChiffree(const TOctetsCompacts& AValeur, uint32_t AMode) : FValeur(AValeur), FMode(AMode)
     {
         QString clair;
-        DechiffrerChaine(AValeur, clair);
+        DechiffrerChaine(AValeur.Vue(), clair);
         FAvecCle = CleTriLocale(clair, AMode, FCle);
     }
 
-    bool Pour(const QByteArray& AValeur, uint32_t AMode) const
-    {
-        return FMode == AMode && (FValeur.isSharedWith(AValeur) || FValeur == AValeur);
-    }
+    bool Pour(const TOctetsCompacts& AValeur, uint32_t AMode) const { return FMode == AMode && FValeur == AValeur; }
     bool AvecCle() const { return FAvecCle; }
     const QByteArray& CleTri() const { return FCle; }
 
@@ -35,7 +32,7 @@ public:
     mutable std::atomic<int32_t> FReferences{1};
 
 private:
-    QByteArray FValeur;
+    TOctetsCompacts FValeur;
     uint32_t FMode;
     QByteArray FCle;
     bool FAvecCle = false;
@@ -60,7 +57,7 @@ int Signe(int AValeur)
 QString TValeurChiffreeBase::GetEnClair() const
 {
     QString clair;
-    DechiffrerChaine(FValeurChiffree, clair);
+    DechiffrerChaine(FValeurChiffree.Vue(), clair);
     return clair;
 }
 
@@ -86,13 +83,15 @@ void TValeurChiffreeBase::FromStringHexa(const QString& ATexte)
     HexaVersOctets(ATexte.left(tailleValeur), valeur.data(), int(valeur.size()));
     std::array<uint8_t, 4> mode{};
     HexaVersOctets(ATexte.right(TailleModeHexa), mode.data(), int(mode.size()));
-    FValeurChiffree = std::move(valeur);
+    FValeurChiffree = valeur;
     FModeComparaison = uint32_t(mode[0]) | uint32_t(mode[1]) << 8 | uint32_t(mode[2]) << 16 | uint32_t(mode[3]) << 24;
 }
 
 void TValeurChiffreeBase::AffecterEnClair(const QString& AValeur, uint32_t AMode)
 {
-    ChiffrerChaine(AValeur.trimmed(), FValeurChiffree);
+    QByteArray chiffre;
+    ChiffrerChaine(AValeur.trimmed(), chiffre);
+    FValeurChiffree = chiffre;
     FModeComparaison = AMode;
 }
 
@@ -127,7 +126,7 @@ bool TValeurChiffreeBase::CleTriPourIndex(uint32_t AMode, std::string& AClef) co
     // anything allocated for the clear text on the way, which is wiped once the key is made.
     QVarLengthArray<char, 256> octets(std::max<qsizetype>(1, FValeurChiffree.size()));
     auto effacer = qScopeGuard([&] { ::explicit_bzero(octets.data(), size_t(octets.size())); });
-    const qsizetype taille = DechiffrerOctetsDans(FValeurChiffree, octets.data(), octets.size());
+    const qsizetype taille = DechiffrerOctetsDans(FValeurChiffree.Vue(), octets.data(), octets.size());
     if (taille < 0)
         throw Exception(ChiffrementTramontis_RS_ErreurDechiffrement());
     return CleTriDepuisClair(octets.constData(), taille, AMode, AClef);
@@ -149,16 +148,15 @@ bool TValeurChiffreeBase::CleTriDepuisClair(const char* AOctets, qsizetype ATail
 int TValeurChiffreeBase::ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite,
                                       uint32_t AMode, bool AGarderCles)
 {
-    if (AGauche.FValeurChiffree.isSharedWith(ADroite.FValeurChiffree) ||
-        AGauche.FValeurChiffree == ADroite.FValeurChiffree)
+    if (AGauche.FValeurChiffree == ADroite.FValeurChiffree)
         return 0;
     if (!AGarderCles)
-        return ComparerValeursChiffrees(AGauche.FValeurChiffree, ADroite.FValeurChiffree, AMode);
+        return ComparerValeursChiffrees(AGauche.FValeurChiffree.Vue(), ADroite.FValeurChiffree.Vue(), AMode);
     const TCleComparaisonChiffree& gauche = AGauche.Cle(AMode);
     const TCleComparaisonChiffree& droite = ADroite.Cle(AMode);
     if (gauche.AvecCle() && droite.AvecCle())
         return Signe(gauche.CleTri().compare(droite.CleTri()));
-    return ComparerValeursChiffrees(AGauche.FValeurChiffree, ADroite.FValeurChiffree, AMode);
+    return ComparerValeursChiffrees(AGauche.FValeurChiffree.Vue(), ADroite.FValeurChiffree.Vue(), AMode);
 }
 
 bool TValeurChiffreeBase::MemeClairQue(const QString& AEnClair) const

@@ -8,6 +8,7 @@
 // and a password keeps nothing: a collation key tells too much of the text it comes from.
 
 #include "foundation/ChiffrementTramontis.h"
+#include "foundation/TexteCompact.h"
 #include "platform/rtti/TypeInfo.h"
 
 #include <QByteArray>
@@ -79,7 +80,8 @@ private:
 class TValeurChiffreeBase
 {
 public:
-    QByteArray FValeurChiffree;
+    // As stored (foundation/TexteCompact.h): a loaded base's values sit in its arena.
+    TOctetsCompacts FValeurChiffree;
     uint32_t FModeComparaison = 0;
 
     // Raise "Erreur de déchiffrement." on a malformed value.
@@ -119,7 +121,7 @@ private:
     mutable TRefCleComparaison FCle;
 };
 // Every user record holds two of them.
-static_assert(sizeof(TValeurChiffreeBase) == 40);
+static_assert(sizeof(TValeurChiffreeBase) == 24);
 
 // The two record types share their layout and operations but stay distinct types, so that a
 // password is never compared with a login.
@@ -175,6 +177,30 @@ struct DescriptionType<QByteArray>
     }
 };
 
+// The same for the values' compact bytes: a serialiser that writes into them makes them the
+// value's own first (TOctetsCompacts::DonneesModifiables).
+template <>
+struct DescriptionType<TOctetsCompacts>
+{
+    static constexpr bool Existe = true;
+    static void Decrire(TTypeInfo& AInfo)
+    {
+        static const TOperationsTableauDynamique operations{
+            [](const void* t) { return int64_t(static_cast<const TOctetsCompacts*>(t)->size()); },
+            [](void* t, int64_t n) { (void)static_cast<TOctetsCompacts*>(t)->Redimensionner(qsizetype(n)); },
+            [](void* t, int64_t i) -> void* { return static_cast<TOctetsCompacts*>(t)->DonneesModifiables() + i; },
+            [](const void* t, int64_t i) -> const void* {
+                return static_cast<const TOctetsCompacts*>(t)->constData() + i;
+            },
+            [](void* t1, void* t2) { static_cast<TOctetsCompacts*>(t1)->swap(*static_cast<TOctetsCompacts*>(t2)); },
+        };
+        AInfo.Kind = TTypeKind::tkDynArray;
+        AInfo.TypeElement = TypeInfo<uint8_t>();
+        AInfo.OperationsTableau = &operations;
+        AInfo.Nom = QStringLiteral("TArray<Byte>");
+    }
+};
+
 // Both records travel as their two fields, the bytes then the mode; the collation key a login
 // keeps is no field: it is made again from the bytes when they differ from its own.
 template <uint32_t ModeEnClair, class TypeV1, bool GarderCles>
@@ -191,7 +217,8 @@ struct DescriptionType<TypeValeurChiffree<ModeEnClair, TypeV1, GarderCles>>
         const auto* base = reinterpret_cast<const unsigned char*>(&exemple);
         AInfo.Champs = {
             {QStringLiteral("FValeurChiffree"),
-             int32_t(reinterpret_cast<const unsigned char*>(&exemple.FValeurChiffree) - base), TypeInfo<QByteArray>()},
+             int32_t(reinterpret_cast<const unsigned char*>(&exemple.FValeurChiffree) - base),
+             TypeInfo<TOctetsCompacts>()},
             {QStringLiteral("FModeComparaison"),
              int32_t(reinterpret_cast<const unsigned char*>(&exemple.FModeComparaison) - base), TypeInfo<uint32_t>()},
         };
