@@ -9,6 +9,7 @@
 #include "network/Interlocuteur.h"
 #include "network/LimitationDemandeDePresence.h"
 #include "network/OrdreInvocationService.h"
+#include "platform/rtl/PagesFichiers.h"
 #include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/CommandeModificationChargementBase.h"
@@ -18,7 +19,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace orv {
 
@@ -101,6 +104,8 @@ TKxServeur::TKxServeur(TClassBlackListageClientServeur* ABlackList, TClassLimita
 
 TKxServeur::~TKxServeur()
 {
+    if (FRenduPagesDemarrage.joinable())
+        FRenduPagesDemarrage.join();
     *FVivantServeur = false;
     // The endpoint closes the communications after this part of the object is gone: what they
     // report then (the clients they drop) must not reach it.
@@ -273,8 +278,17 @@ void TKxServeur::Activer(TContexteActivation* AContexte, bool AForcer)
     TContexteActivation contexte(protocoles, AContexte != nullptr && AContexte->VerifierEmplacementBase(),
                                  AContexte != nullptr && AContexte->VerifierArchiveSauvegarde());
     TKxClientServeur::Activer(&contexte, AForcer);
-    if (ServeurActif())
-        PreparerClesIdentification();
+    if (!ServeurActif())
+        return;
+    PreparerClesIdentification();
+    // The start is over once the server first serves: what it alone used of the program's and
+    // the libraries' pages goes back to the page cache, once for the process; serving maps
+    // again what it uses. Unmapping 14 MiB of pages takes tens of milliseconds on the virtual
+    // machines the controller runs on, which the first connections would wait for: it is done
+    // beside the loop (it touches no object of it).
+    static std::once_flag pagesDemarrage;
+    std::call_once(pagesDemarrage,
+                   [this] { FRenduPagesDemarrage = std::thread([] { (void)RendrePagesFichiersPropres(); }); });
 }
 
 void TKxServeur::Desactiver(TContexteDesactivation* AContexte, bool AForcer)

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -447,6 +448,9 @@ private:
     // The deferred scans' workers, made at the first one; after the cache, so that they are
     // joined before it goes.
     std::unique_ptr<TTravauxHorsBoucle> FTravauxIdentification;
+    // Hands the start's pages of the mapped files back (platform/rtl/PagesFichiers.h), beside
+    // the loop, once for the process; joined when the server goes.
+    std::thread FRenduPagesDemarrage;
 };
 
 // The controller's server: at creation it sets the endpoint's mode to 1. A client is sent its
