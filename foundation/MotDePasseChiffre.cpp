@@ -106,19 +106,20 @@ void TRefCleComparaison::Relacher(const TCleComparaisonChiffree* ACle) noexcept
         delete ACle;
 }
 
-const TCleComparaisonChiffree& TValeurChiffreeBase::Cle(uint32_t AMode) const
+const TCleComparaisonChiffree& TValeurChiffreeBase::Cle(TRefCleComparaison& ACle, uint32_t AMode) const
 {
-    if (!FCle || !FCle->Pour(FValeurChiffree, AMode))
-        FCle = TRefCleComparaison(new TCleComparaisonChiffree(FValeurChiffree, AMode));
-    return *FCle;
+    if (!ACle || !ACle->Pour(FValeurChiffree, AMode))
+        ACle = TRefCleComparaison(new TCleComparaisonChiffree(FValeurChiffree, AMode));
+    return *ACle;
 }
 
-bool TValeurChiffreeBase::CleTriPourIndex(uint32_t AMode, std::string& AClef) const
+bool TValeurChiffreeBase::CleTriPourIndexAvec(const TRefCleComparaison* ACle, uint32_t AMode, std::string& AClef) const
 {
-    if (FCle && FCle->Pour(FValeurChiffree, AMode)) {
-        if (!FCle->AvecCle())
+    if (ACle != nullptr && *ACle && (*ACle)->Pour(FValeurChiffree, AMode)) {
+        const TCleComparaisonChiffree& cle = **ACle;
+        if (!cle.AvecCle())
             return false;
-        AClef.append(FCle->CleTri().constData(), size_t(FCle->CleTri().size()));
+        AClef.append(cle.CleTri().constData(), size_t(cle.CleTri().size()));
         return true;
     }
     // A loaded base sorts every login once: keeping each key would hold about 160 bytes a user
@@ -145,15 +146,16 @@ bool TValeurChiffreeBase::CleTriDepuisClair(const char* AOctets, qsizetype ATail
     return AjouterCleTriLocale(QStringView(debut, fin - debut), AMode, AClef);
 }
 
-int TValeurChiffreeBase::ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite,
-                                      uint32_t AMode, bool AGarderCles)
+int TValeurChiffreeBase::ComparerSous(const TValeurChiffreeBase& AGauche, TRefCleComparaison* ACleGauche,
+                                      const TValeurChiffreeBase& ADroite, TRefCleComparaison* ACleDroite,
+                                      uint32_t AMode)
 {
     if (AGauche.FValeurChiffree == ADroite.FValeurChiffree)
         return 0;
-    if (!AGarderCles)
+    if (ACleGauche == nullptr || ACleDroite == nullptr)
         return ComparerValeursChiffrees(AGauche.FValeurChiffree.Vue(), ADroite.FValeurChiffree.Vue(), AMode);
-    const TCleComparaisonChiffree& gauche = AGauche.Cle(AMode);
-    const TCleComparaisonChiffree& droite = ADroite.Cle(AMode);
+    const TCleComparaisonChiffree& gauche = AGauche.Cle(*ACleGauche, AMode);
+    const TCleComparaisonChiffree& droite = ADroite.Cle(*ACleDroite, AMode);
     if (gauche.AvecCle() && droite.AvecCle())
         return Signe(gauche.CleTri().compare(droite.CleTri()));
     return ComparerValeursChiffrees(AGauche.FValeurChiffree.Vue(), ADroite.FValeurChiffree.Vue(), AMode);
