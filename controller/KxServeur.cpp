@@ -19,6 +19,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -104,8 +107,14 @@ TKxServeur::TKxServeur(TClassBlackListageClientServeur* ABlackList, TClassLimita
 
 TKxServeur::~TKxServeur()
 {
-    if (FRenduPagesDemarrage.joinable())
+    if (FRenduPagesDemarrage.joinable()) {
+        // On a busy machine a thread that runs only on idle processors could keep the stop
+        // waiting: it is told to stop and given an ordinary share first.
+        FArretRenduPages = true;
+        const sched_param parametres{};
+        (void)pthread_setschedparam(FRenduPagesDemarrage.native_handle(), SCHED_OTHER, &parametres);
         FRenduPagesDemarrage.join();
+    }
     *FVivantServeur = false;
     // The endpoint closes the communications after this part of the object is gone: what they
     // report then (the clients they drop) must not reach it.
@@ -285,10 +294,16 @@ void TKxServeur::Activer(TContexteActivation* AContexte, bool AForcer)
     // the libraries' pages goes back to the page cache, once for the process; serving maps
     // again what it uses. Unmapping 14 MiB of pages takes tens of milliseconds on the virtual
     // machines the controller runs on, which the first connections would wait for: it is done
-    // beside the loop (it touches no object of it).
+    // beside the loop (it touches no object of it), and only when a processor has nothing else
+    // to do, so that it takes nothing from the rest of the start (the keys being made).
     static std::once_flag pagesDemarrage;
-    std::call_once(pagesDemarrage,
-                   [this] { FRenduPagesDemarrage = std::thread([] { (void)RendrePagesFichiersPropres(); }); });
+    std::call_once(pagesDemarrage, [this] {
+        FRenduPagesDemarrage = std::thread([this] {
+            const sched_param parametres{};
+            (void)pthread_setschedparam(pthread_self(), SCHED_IDLE, &parametres);
+            (void)RendrePagesFichiersPropres(&FArretRenduPages);
+        });
+    });
 }
 
 void TKxServeur::Desactiver(TContexteDesactivation* AContexte, bool AForcer)

@@ -26,6 +26,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -451,6 +452,7 @@ private:
     // Hands the start's pages of the mapped files back (platform/rtl/PagesFichiers.h), beside
     // the loop, once for the process; joined when the server goes.
     std::thread FRenduPagesDemarrage;
+    std::atomic<bool> FArretRenduPages{false};
 };
 
 // The controller's server: at creation it sets the endpoint's mode to 1. A client is sent its

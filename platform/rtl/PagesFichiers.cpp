@@ -34,7 +34,7 @@ bool LireEnTeteCorrespondance(const char* ALigne, TPlageFichierPropre& APlage, b
 
 } // namespace
 
-int64_t RendrePagesFichiersPropres()
+int64_t RendrePagesFichiersPropres(const std::atomic<bool>* AArret)
 {
     std::FILE* smaps = std::fopen("/proc/self/smaps", "re");
     if (smaps == nullptr)
@@ -73,9 +73,12 @@ int64_t RendrePagesFichiersPropres()
     garder();
     std::fclose(smaps);
     int64_t rendus = 0;
-    for (const TPlageFichierPropre& p : plages)
+    for (const TPlageFichierPropre& p : plages) {
+        if (AArret != nullptr && AArret->load(std::memory_order_relaxed))
+            break;
         if (::madvise(reinterpret_cast<void*>(p.Debut), p.Fin - p.Debut, MADV_DONTNEED) == 0)
             rendus += p.Residents;
+    }
     return rendus;
 }
 

@@ -7,6 +7,7 @@
 // have changed gives them back; a page used again is mapped again from the cache (a minor
 // fault), so what stays resident is what the process goes on using.
 
+#include <atomic>
 #include <cstdint>
 
 namespace orv {
@@ -14,7 +15,8 @@ namespace orv {
 // Unmaps from the process the pages of its private file mappings that it cannot have written:
 // mapped without the write permission and holding no page of its own (no private copy: a
 // relocated read-only segment has them, and is left alone). Answers the resident bytes it
-// unmapped; 0 where /proc/self/smaps cannot be read.
-int64_t RendrePagesFichiersPropres();
+// unmapped; 0 where /proc/self/smaps cannot be read. AArret, when given and set, stops it
+// between two mappings.
+int64_t RendrePagesFichiersPropres(const std::atomic<bool>* AArret = nullptr);
 
 } // namespace orv
