@@ -20,8 +20,10 @@
 // own (the peers' codec and ciphers), so that neither is mistaken for the other.
 // Options: --rapide (small counts, no 10,000 connections), --repetitions N, --seulement ROW (one
 // part alone: memoire, logins, demarrage, appels, modifiernom, diffusion, pair: the load
-// generator's own codec per echo call, kept buffers against one-shot); --appels is
-// --seulement appels.
+// generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
+// when named: the controller over 100,000 users after a login, by kind of mapping); --appels is
+// --seulement appels; --serveur-de PROGRAM runs memoirebase's controller from another build's
+// bench_reseau too, the two in turn.
 
 #include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -136,6 +138,9 @@ void Cible(const std::string& ALibelle, bool AAtteinte)
 
 // The controllers' children and slapd, stopped by whatever ends this program.
 std::vector<pid_t> GEnfants;
+// The program a controller's child runs: this one, or another build's (--serveur-de) for a
+// comparison of two builds in one run.
+std::string GProgrammeServeur = "/proc/self/exe";
 TAncreSlapd* GSlapd = nullptr;
 
 [[noreturn]] void Echec(const std::string& AMessage)
@@ -269,7 +274,8 @@ public:
         char programme[] = "bench_reseau";
         char option[] = "--serveur";
         char* arguments[] = {programme, option, nullptr};
-        const int erreur = posix_spawn(&Pid, "/proc/self/exe", &actions, nullptr, arguments, environ);
+        const std::string programmeServeur = Programme.empty() ? GProgrammeServeur : Programme;
+        const int erreur = posix_spawn(&Pid, programmeServeur.c_str(), &actions, nullptr, arguments, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(tube[1]);
         if (erreur != 0)
@@ -367,7 +373,59 @@ public:
         return QDir(FRacine.path()).filePath(QString::fromLatin1(ANom)).toStdString();
     }
 
+    // The child's resident memory by kind of mapping (/proc/<pid>/smaps), in bytes: what the
+    // mapped files hold, written (relocations, their data) and clean (code, read-only data),
+    // the heap of the main arena, the other anonymous memory (threads' arenas, big blocks), the
+    // stacks.
+    struct TRepartitionMemoire
+    {
+        double FichiersEcrits = 0;
+        double FichiersPropres = 0;
+        double Tas = 0;
+        double Anonyme = 0;
+        double Piles = 0;
+    };
+    TRepartitionMemoire Repartition() const
+    {
+        TRepartitionMemoire r;
+        std::ifstream smaps("/proc/" + std::to_string(Pid) + "/smaps");
+        std::string ligne;
+        double* genre = nullptr;
+        bool fichier = false;
+        while (std::getline(smaps, ligne)) {
+            unsigned long debut = 0, fin = 0;
+            char droits[8] = {};
+            int nom = -1;
+            if (std::sscanf(ligne.c_str(), "%lx-%lx %7s %*s %*s %*s %n", &debut, &fin, droits, &nom) >= 3 && nom > 0) {
+                const std::string chemin = ligne.substr(size_t(nom));
+                fichier = !chemin.empty() && chemin[0] == '/';
+                genre = chemin == "[heap]"               ? &r.Tas
+                        : chemin.rfind("[stack", 0) == 0 ? &r.Piles
+                        : chemin.empty()                 ? &r.Anonyme
+                        : fichier                        ? &r.FichiersEcrits
+                                                         : nullptr;
+                continue;
+            }
+            if (genre == nullptr)
+                continue;
+            double kio = 0;
+            if (fichier) {
+                if (std::sscanf(ligne.c_str(), "Private_Dirty: %lf kB", &kio) == 1)
+                    r.FichiersEcrits += kio * 1024;
+                else if (std::sscanf(ligne.c_str(), "Private_Clean: %lf kB", &kio) == 1 ||
+                         std::sscanf(ligne.c_str(), "Shared_Clean: %lf kB", &kio) == 1 ||
+                         std::sscanf(ligne.c_str(), "Shared_Dirty: %lf kB", &kio) == 1)
+                    r.FichiersPropres += kio * 1024;
+            } else if (std::sscanf(ligne.c_str(), "Rss: %lf kB", &kio) == 1) {
+                *genre += kio * 1024;
+            }
+        }
+        return r;
+    }
+
     int Utilisateurs;
+    // Empty: GProgrammeServeur.
+    std::string Programme;
     pid_t Pid = -1;
     uint16_t PortTcp = 0;
     p::GuidPair ListeEcho{};
@@ -735,6 +793,81 @@ struct TBanc
             Ratio("memory / file bytes, 100,000 users (goal <= 3)", rss / fichier);
     }
 
+    // The memory of a controller over the 100,000-user base once it has served a login, against
+    // its file's bytes and the idle controller (the 100-user one), by kind of mapping; with
+    // --serveur-de, the same of another build's controller over the same file, the two started
+    // in turn (same base, rounds alternated, medians).
+    void MemoireBase(const std::string& AAutreProgramme)
+    {
+        TControleurEnfant grand(UtilisateursGrandeBase);
+        double fichier = 0;
+        for (QDirIterator it(QString::fromStdString(grand.Chemin("donnees")), {QStringLiteral("*.profils")},
+                             QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            fichier = double(QFileInfo(it.next()).size());
+        struct TMesures
+        {
+            std::vector<double> Rss, FichiersEcrits, FichiersPropres, Tas, Anonyme, Piles;
+        };
+        std::map<std::string, TMesures> mesures;
+        std::vector<std::string> programmes = {std::string()};
+        if (!AAutreProgramme.empty())
+            programmes.insert(programmes.begin(), AAutreProgramme);
+        for (int r = 0; r < Repetitions; ++r) {
+            for (size_t i = 0; i < programmes.size(); ++i) {
+                // Alternated: each round starts with the other program.
+                const std::string& programme = programmes[(i + size_t(r)) % programmes.size()];
+                grand.Arreter();
+                grand.Programme = programme;
+                grand.Lancer(true);
+                c::ParametresCharge parametres = ParametresDe(grand, 1);
+                parametres.Genre = c::Scenario::Login;
+                parametres.Sessions = 1;
+                if (c::Executer(parametres).Reussies != 1)
+                    Echec("the first login after the start failed");
+                // What the start leaves running (the keys made on other threads) settles first.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                const auto repartition = grand.Repartition();
+                TMesures& m = mesures[programme];
+                m.Rss.push_back(grand.Memoire());
+                m.FichiersEcrits.push_back(repartition.FichiersEcrits);
+                m.FichiersPropres.push_back(repartition.FichiersPropres);
+                m.Tas.push_back(repartition.Tas);
+                m.Anonyme.push_back(repartition.Anonyme);
+                m.Piles.push_back(repartition.Piles);
+            }
+        }
+        grand.Arreter();
+        const double repos = Controleur.Memoire();
+        Ligne("file_100000u", fichier / (1024 * 1024), "MiB");
+        Ligne("rss_idle_100u", repos / (1024 * 1024), "MiB (this build's controller over 100 users, idle)");
+        constexpr double MiB = 1024.0 * 1024.0;
+        for (const std::string& programme : programmes) {
+            const TMesures& m = mesures[programme];
+            const std::string nom = programme.empty() ? "rss_100000u" : "baseline_rss_100000u";
+            const double rss = Mediane(m.Rss);
+            Ligne(nom, rss / MiB, programme.empty() ? "MiB (this build)" : "MiB (--serveur-de)");
+            Ligne(nom + "_files_written", Mediane(m.FichiersEcrits) / MiB, "MiB (mapped files' private dirty pages)");
+            Ligne(nom + "_files_clean", Mediane(m.FichiersPropres) / MiB, "MiB (mapped files' clean pages)");
+            Ligne(nom + "_heap", Mediane(m.Tas) / MiB, "MiB (the main arena's heap)");
+            Ligne(nom + "_anonymous", Mediane(m.Anonyme) / MiB, "MiB (big blocks, threads' arenas, other mappings)");
+            Ligne(nom + "_stacks", Mediane(m.Piles) / MiB, "MiB (the main thread's stack)");
+            // What no other process shares and the system cannot take back without a swap.
+            std::vector<double> propres;
+            for (size_t i = 0; i < m.Rss.size(); ++i)
+                propres.push_back(m.FichiersEcrits[i] + m.Tas[i] + m.Anonyme[i] + m.Piles[i]);
+            Ligne(nom + "_private", Mediane(propres) / MiB, "MiB (all but the mapped files' clean pages)");
+            Ligne(nom + "_bytes_per_user", (rss - repos) / UtilisateursGrandeBase, "B (beyond the idle controller)");
+            if (fichier > 0)
+                Ratio("memory / file bytes, 100,000 users" + std::string(programme.empty() ? "" : ", --serveur-de") +
+                          " (goal <= 3)",
+                      rss / fichier);
+        }
+        if (!AAutreProgramme.empty())
+            Ratio("rss 100,000 users, this build / --serveur-de",
+                  Mediane(mesures[""].Rss) / Mediane(mesures[AAutreProgramme].Rss));
+    }
+
     void AppelsEcho()
     {
         const int appels = Rapide ? 2000 : 10000;
@@ -1063,6 +1196,7 @@ int main(int argc, char** argv)
     bool rapide = false;
     int repetitions = 3;
     std::string seulement;
+    std::string autreProgramme;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rapide") == 0)
             rapide = true;
@@ -1070,12 +1204,15 @@ int main(int argc, char** argv)
             seulement = argv[++i];
         else if (std::strcmp(argv[i], "--appels") == 0)
             seulement = "appels";
+        else if (std::strcmp(argv[i], "--serveur-de") == 0 && i + 1 < argc)
+            autreProgramme = argv[++i];
         else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
             repetitions = std::max(1, std::atoi(argv[++i]));
         else if (std::strncmp(argv[i], "--benchmark", 11) == 0)
             continue; // scripts/bench passes the benchmark library's options to every program
         else
-            Echec(std::string("unknown option ") + argv[i] + " (--rapide, --repetitions N, --seulement ROW)");
+            Echec(std::string("unknown option ") + argv[i] +
+                  " (--rapide, --repetitions N, --seulement ROW, --serveur-de PROGRAM)");
     }
     ::signal(SIGPIPE, SIG_IGN);
     c::GarderMemoireLiberee();
@@ -1119,6 +1256,9 @@ int main(int argc, char** argv)
     }
     if (garder("memoire"))
         banc.Memoire();
+    // Not in a whole run: the rows of the start give the memory there; alone, it compares.
+    if (seulement == "memoirebase")
+        banc.MemoireBase(autreProgramme);
     if (garder("logins"))
         banc.Logins();
     if (garder("demarrage"))

@@ -98,7 +98,7 @@ BENCHMARK(IndexLogin_Construire)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int ComparerEnDechiffrant(const TypeUtilisateur& A, const TypeUtilisateur& B, int32_t)
 {
-    return ComparerValeursChiffrees(A.LoginUtilisateur.FValeurChiffree, B.LoginUtilisateur.FValeurChiffree,
+    return ComparerValeursChiffrees(A.LoginUtilisateur.FValeurChiffree.Vue(), B.LoginUtilisateur.FValeurChiffree.Vue(),
                                     ModeComparaisonSansCasseNiAccents);
 }
 

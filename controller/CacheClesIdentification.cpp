@@ -9,6 +9,10 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -45,11 +49,11 @@ QString LoginEnClair(const TypeLoginChiffre& ALogin)
     return ALogin.FValeurChiffree.isEmpty() ? QString() : ALogin.GetEnClair();
 }
 
-QString LoginEnClair(const QByteArray& AStocke)
+QString LoginEnClair(const TOctetsCompacts& AStocke)
 {
     QString clair;
     if (!AStocke.isEmpty())
-        DechiffrerChaine(AStocke, clair);
+        DechiffrerChaine(AStocke.Vue(), clair);
     return clair;
 }
 
@@ -75,6 +79,13 @@ constexpr size_t UtilisateursMinParThreadPreparation = 4096;
 // Above this many changed slots the twins are found again over the whole table rather than
 // by comparing each changed key with every other.
 constexpr size_t ChangementsJumeauxSansTri = 64;
+
+void RendrePagesLibresCacheCles()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
 
 // Every engine's entry starts with the raw key: equal keys are equal first 16 bytes.
 uint64_t PrefixeCleEntree(const uint8_t* AEntree)
@@ -148,7 +159,7 @@ struct TCacheClesIdentification::TPreparation
 {
     TXiUtilisateur* Table = nullptr;
     TypeMoteurAes Moteur = TypeMoteurAes::maOpenSSL;
-    std::vector<QByteArray> Logins;
+    std::vector<TOctetsCompacts> Logins;
     TTamponCles Cles[2];
     std::vector<std::thread> Threads;
     std::vector<std::exception_ptr> Echecs;
@@ -307,7 +318,7 @@ size_t TCacheClesIdentification::PrendreSlot(uint32_t ANumero, uint32_t AIdent)
     return slot;
 }
 
-void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<QByteArray>* ALogins)
+void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<TOctetsCompacts>* ALogins)
 {
     for (TTamponCles& cles : FCles)
         cles.Liberer();
@@ -371,16 +382,28 @@ void TCacheClesIdentification::PrendrePreparation()
         return;
     std::unique_ptr<TPreparation> preparation = std::move(FPreparation);
     preparation->Attendre();
-    for (const std::exception_ptr& echec : preparation->Echecs)
+    const size_t logins = preparation->Logins.size();
+    PrendreClesPreparees(*preparation);
+    preparation.reset();
+    // The logins' copies, the keys not taken and the threads' work were freed among the
+    // records the load keeps, and the allocator holds on to such pages unless asked: given back
+    // once, after the preparation of a large base.
+    if (logins >= UtilisateursMinParThreadPreparation)
+        RendrePagesLibresCacheCles();
+}
+
+void TCacheClesIdentification::PrendreClesPreparees(TPreparation& APreparation)
+{
+    for (const std::exception_ptr& echec : APreparation.Echecs)
         if (echec)
             return;
     // Slots are taken and freed only by searches, which take the preparation first: the same
     // count means the same slots.
-    if (!FValide || FTable != preparation->Table || FMoteur != preparation->Moteur ||
-        preparation->Logins.size() != FNumeros.size())
+    if (!FValide || FTable != APreparation.Table || FMoteur != APreparation.Moteur ||
+        APreparation.Logins.size() != FNumeros.size())
         return;
     for (size_t forme = 0; forme < 2; ++forme) {
-        FCles[forme].Echanger(preparation->Cles[forme]);
+        FCles[forme].Echanger(APreparation.Cles[forme]);
         FCles[forme].SetPret(true);
         CalculerJumeaux(forme);
     }

@@ -159,10 +159,11 @@ private:
     // The prepared keys taken when they are for the current slots, table and engine; dropped
     // otherwise. Waits for the threads.
     void PrendrePreparation();
+    void PrendreClesPreparees(TPreparation& APreparation);
 
     void SurChangementUtilisateurs(TypeGenreModifBU aCommande, uint32_t aIdentUtil, TXiUtilisateur* aUtil);
     // The slots made again from ATable; with ALogins, each slot's stored login too.
-    void Reconstruire(TXiUtilisateur& ATable, std::vector<QByteArray>* ALogins = nullptr);
+    void Reconstruire(TXiUtilisateur& ATable, std::vector<TOctetsCompacts>* ALogins = nullptr);
     void Rafraichir(TXiUtilisateur& ATable);
     void PreparerForme(TXiUtilisateur& ATable, size_t AForme);
     void PreparerSlot(size_t ASlot, size_t AForme, const QString& ALoginEnClair);

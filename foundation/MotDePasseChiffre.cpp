@@ -17,17 +17,14 @@ namespace orv {
 class TCleComparaisonChiffree
 {
 public:
-    TCleComparaisonChiffree(const QByteArray& AValeur, uint32_t AMode) : FValeur(AValeur), FMode(AMode)
+    TCleComparaisonChiffree(const TOctetsCompacts& AValeur, uint32_t AMode) : FValeur(AValeur), FMode(AMode)
     {
         QString clair;
-        DechiffrerChaine(AValeur, clair);
+        DechiffrerChaine(AValeur.Vue(), clair);
         FAvecCle = CleTriLocale(clair, AMode, FCle);
     }
 
-    bool Pour(const QByteArray& AValeur, uint32_t AMode) const
-    {
-        return FMode == AMode && (FValeur.isSharedWith(AValeur) || FValeur == AValeur);
-    }
+    bool Pour(const TOctetsCompacts& AValeur, uint32_t AMode) const { return FMode == AMode && FValeur == AValeur; }
     bool AvecCle() const { return FAvecCle; }
     const QByteArray& CleTri() const { return FCle; }
 
@@ -35,7 +32,7 @@ public:
     mutable std::atomic<int32_t> FReferences{1};
 
 private:
-    QByteArray FValeur;
+    TOctetsCompacts FValeur;
     uint32_t FMode;
     QByteArray FCle;
     bool FAvecCle = false;
@@ -60,7 +57,7 @@ int Signe(int AValeur)
 QString TValeurChiffreeBase::GetEnClair() const
 {
     QString clair;
-    DechiffrerChaine(FValeurChiffree, clair);
+    DechiffrerChaine(FValeurChiffree.Vue(), clair);
     return clair;
 }
 
@@ -86,13 +83,15 @@ void TValeurChiffreeBase::FromStringHexa(const QString& ATexte)
     HexaVersOctets(ATexte.left(tailleValeur), valeur.data(), int(valeur.size()));
     std::array<uint8_t, 4> mode{};
     HexaVersOctets(ATexte.right(TailleModeHexa), mode.data(), int(mode.size()));
-    FValeurChiffree = std::move(valeur);
+    FValeurChiffree = valeur;
     FModeComparaison = uint32_t(mode[0]) | uint32_t(mode[1]) << 8 | uint32_t(mode[2]) << 16 | uint32_t(mode[3]) << 24;
 }
 
 void TValeurChiffreeBase::AffecterEnClair(const QString& AValeur, uint32_t AMode)
 {
-    ChiffrerChaine(AValeur.trimmed(), FValeurChiffree);
+    QByteArray chiffre;
+    ChiffrerChaine(AValeur.trimmed(), chiffre);
+    FValeurChiffree = chiffre;
     FModeComparaison = AMode;
 }
 
@@ -107,19 +106,20 @@ void TRefCleComparaison::Relacher(const TCleComparaisonChiffree* ACle) noexcept
         delete ACle;
 }
 
-const TCleComparaisonChiffree& TValeurChiffreeBase::Cle(uint32_t AMode) const
+const TCleComparaisonChiffree& TValeurChiffreeBase::Cle(TRefCleComparaison& ACle, uint32_t AMode) const
 {
-    if (!FCle || !FCle->Pour(FValeurChiffree, AMode))
-        FCle = TRefCleComparaison(new TCleComparaisonChiffree(FValeurChiffree, AMode));
-    return *FCle;
+    if (!ACle || !ACle->Pour(FValeurChiffree, AMode))
+        ACle = TRefCleComparaison(new TCleComparaisonChiffree(FValeurChiffree, AMode));
+    return *ACle;
 }
 
-bool TValeurChiffreeBase::CleTriPourIndex(uint32_t AMode, std::string& AClef) const
+bool TValeurChiffreeBase::CleTriPourIndexAvec(const TRefCleComparaison* ACle, uint32_t AMode, std::string& AClef) const
 {
-    if (FCle && FCle->Pour(FValeurChiffree, AMode)) {
-        if (!FCle->AvecCle())
+    if (ACle != nullptr && *ACle && (*ACle)->Pour(FValeurChiffree, AMode)) {
+        const TCleComparaisonChiffree& cle = **ACle;
+        if (!cle.AvecCle())
             return false;
-        AClef.append(FCle->CleTri().constData(), size_t(FCle->CleTri().size()));
+        AClef.append(cle.CleTri().constData(), size_t(cle.CleTri().size()));
         return true;
     }
     // A loaded base sorts every login once: keeping each key would hold about 160 bytes a user
@@ -127,7 +127,7 @@ bool TValeurChiffreeBase::CleTriPourIndex(uint32_t AMode, std::string& AClef) co
     // anything allocated for the clear text on the way, which is wiped once the key is made.
     QVarLengthArray<char, 256> octets(std::max<qsizetype>(1, FValeurChiffree.size()));
     auto effacer = qScopeGuard([&] { ::explicit_bzero(octets.data(), size_t(octets.size())); });
-    const qsizetype taille = DechiffrerOctetsDans(FValeurChiffree, octets.data(), octets.size());
+    const qsizetype taille = DechiffrerOctetsDans(FValeurChiffree.Vue(), octets.data(), octets.size());
     if (taille < 0)
         throw Exception(ChiffrementTramontis_RS_ErreurDechiffrement());
     return CleTriDepuisClair(octets.constData(), taille, AMode, AClef);
@@ -146,19 +146,19 @@ bool TValeurChiffreeBase::CleTriDepuisClair(const char* AOctets, qsizetype ATail
     return AjouterCleTriLocale(QStringView(debut, fin - debut), AMode, AClef);
 }
 
-int TValeurChiffreeBase::ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite,
-                                      uint32_t AMode, bool AGarderCles)
+int TValeurChiffreeBase::ComparerSous(const TValeurChiffreeBase& AGauche, TRefCleComparaison* ACleGauche,
+                                      const TValeurChiffreeBase& ADroite, TRefCleComparaison* ACleDroite,
+                                      uint32_t AMode)
 {
-    if (AGauche.FValeurChiffree.isSharedWith(ADroite.FValeurChiffree) ||
-        AGauche.FValeurChiffree == ADroite.FValeurChiffree)
+    if (AGauche.FValeurChiffree == ADroite.FValeurChiffree)
         return 0;
-    if (!AGarderCles)
-        return ComparerValeursChiffrees(AGauche.FValeurChiffree, ADroite.FValeurChiffree, AMode);
-    const TCleComparaisonChiffree& gauche = AGauche.Cle(AMode);
-    const TCleComparaisonChiffree& droite = ADroite.Cle(AMode);
+    if (ACleGauche == nullptr || ACleDroite == nullptr)
+        return ComparerValeursChiffrees(AGauche.FValeurChiffree.Vue(), ADroite.FValeurChiffree.Vue(), AMode);
+    const TCleComparaisonChiffree& gauche = AGauche.Cle(*ACleGauche, AMode);
+    const TCleComparaisonChiffree& droite = ADroite.Cle(*ACleDroite, AMode);
     if (gauche.AvecCle() && droite.AvecCle())
         return Signe(gauche.CleTri().compare(droite.CleTri()));
-    return ComparerValeursChiffrees(AGauche.FValeurChiffree, ADroite.FValeurChiffree, AMode);
+    return ComparerValeursChiffrees(AGauche.FValeurChiffree.Vue(), ADroite.FValeurChiffree.Vue(), AMode);
 }
 
 bool TValeurChiffreeBase::MemeClairQue(const QString& AEnClair) const

@@ -8,6 +8,7 @@
 // and a password keeps nothing: a collation key tells too much of the text it comes from.
 
 #include "foundation/ChiffrementTramontis.h"
+#include "foundation/TexteCompact.h"
 #include "platform/rtti/TypeInfo.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace orv {
@@ -79,7 +81,8 @@ private:
 class TValeurChiffreeBase
 {
 public:
-    QByteArray FValeurChiffree;
+    // As stored (foundation/TexteCompact.h): a loaded base's values sit in its arena.
+    TOctetsCompacts FValeurChiffree;
     uint32_t FModeComparaison = 0;
 
     // Raise "Erreur de déchiffrement." on a malformed value.
@@ -97,29 +100,25 @@ public:
 
 protected:
     void AffecterEnClair(const QString& AValeur, uint32_t AMode);
-    static int ComparerSous(const TValeurChiffreeBase& AGauche, const TValeurChiffreeBase& ADroite, uint32_t AMode,
-                            bool AGarderCles);
+    // Under AMode; ACleGauche, ACleDroite: where each value keeps the key of its comparisons,
+    // nil for a value that keeps none (both then compare by their clear texts).
+    static int ComparerSous(const TValeurChiffreeBase& AGauche, TRefCleComparaison* ACleGauche,
+                            const TValeurChiffreeBase& ADroite, TRefCleComparaison* ACleDroite, uint32_t AMode);
     bool MemeClairQue(const QString& AEnClair) const;
     void AffecterDepuisV1(const void* AOctets, int ATaille);
+    // See TypeValeurChiffree::CleTriPourIndex; ACle: the key the value keeps, nil for none.
+    bool CleTriPourIndexAvec(const TRefCleComparaison* ACle, uint32_t AMode, std::string& AClef) const;
 
 public:
-    // Whether the value holds the collation key of a comparison.
-    bool GardeUneCle() const { return bool(FCle); }
-    // Appends bytes that order as the comparisons under AMode do (ComparerPourIndex with kept
-    // keys): the collation key, the kept one when the value holds it, otherwise made and not
-    // kept. False, nothing appended, when there is none (no collator, a value that does not
-    // decipher): such a value is compared by its texts.
-    bool CleTriPourIndex(uint32_t AMode, std::string& AClef) const;
     // The same key made from a value's clear bytes (UTF-8), by whoever deciphered it already.
     static bool CleTriDepuisClair(const char* AOctets, qsizetype ATaille, uint32_t AMode, std::string& AClef);
 
 private:
-    // The key of the current value under AMode, made when the value or the mode changed.
-    const TCleComparaisonChiffree& Cle(uint32_t AMode) const;
-    mutable TRefCleComparaison FCle;
+    // The key of the current value under AMode kept in ACle, made when the value or the mode
+    // changed.
+    const TCleComparaisonChiffree& Cle(TRefCleComparaison& ACle, uint32_t AMode) const;
 };
-// Every user record holds two of them.
-static_assert(sizeof(TValeurChiffreeBase) == 40);
+static_assert(sizeof(TValeurChiffreeBase) == 16);
 
 // The two record types share their layout and operations but stay distinct types, so that a
 // password is never compared with a login.
@@ -139,19 +138,52 @@ public:
 
     static int ComparerPourIndex(const TypeValeurChiffree& AGauche, const TypeValeurChiffree& ADroite, uint32_t AMode)
     {
-        return ComparerSous(AGauche, ADroite, AMode, GarderCles);
+        return ComparerSous(AGauche, AGauche.CleGardee(), ADroite, ADroite.CleGardee(), AMode);
     }
     // Under the union of both records' modes.
     static int Comparer(const TypeValeurChiffree& AGauche, const TypeValeurChiffree& ADroite)
     {
-        return ComparerSous(AGauche, ADroite, AGauche.FModeComparaison | ADroite.FModeComparaison, GarderCles);
+        return ComparerSous(AGauche, AGauche.CleGardee(), ADroite, ADroite.CleGardee(),
+                            AGauche.FModeComparaison | ADroite.FModeComparaison);
     }
     bool MemeValeurQue(const TypeValeurChiffree& AAutre) const { return Comparer(*this, AAutre) == 0; }
     bool MemeValeurQue(const QString& AEnClair) const { return MemeClairQue(AEnClair); }
+
+    // Whether the value holds the collation key of a comparison (a password never does).
+    bool GardeUneCle() const
+    {
+        if constexpr (GarderCles)
+            return bool(FCle);
+        else
+            return false;
+    }
+    // Appends bytes that order as the comparisons under AMode do (ComparerPourIndex with kept
+    // keys): the collation key, the kept one when the value holds it, otherwise made and not
+    // kept. False, nothing appended, when there is none (no collator, a value that does not
+    // decipher): such a value is compared by its texts.
+    bool CleTriPourIndex(uint32_t AMode, std::string& AClef) const
+    {
+        return CleTriPourIndexAvec(CleGardee(), AMode, AClef);
+    }
+
+private:
+    struct TSansCle
+    {};
+    TRefCleComparaison* CleGardee() const
+    {
+        if constexpr (GarderCles)
+            return &FCle;
+        else
+            return nullptr;
+    }
+    // A password keeps no key, and no room for one: a loaded base holds one per user.
+    [[no_unique_address]] mutable std::conditional_t<GarderCles, TRefCleComparaison, TSansCle> FCle;
 };
 
 using TypeMotDePasseChiffre = TypeValeurChiffree<ModeComparaisonExact, TypeMotDePasseChiffreV1, false>;
 using TypeLoginChiffre = TypeValeurChiffree<ModeComparaisonSansCasse, TypeLoginChiffreV1, true>;
+// Every user record holds one of each.
+static_assert(sizeof(TypeMotDePasseChiffre) == 16 && sizeof(TypeLoginChiffre) == 24);
 
 // The ciphered bytes as the records carry them through service calls and orders: a dynamic
 // array of bytes (a 4-byte count, then the bytes, in the binary format).
@@ -167,6 +199,30 @@ struct DescriptionType<QByteArray>
             [](void* t, int64_t i) -> void* { return static_cast<QByteArray*>(t)->data() + i; },
             [](const void* t, int64_t i) -> const void* { return static_cast<const QByteArray*>(t)->constData() + i; },
             [](void* t1, void* t2) { static_cast<QByteArray*>(t1)->swap(*static_cast<QByteArray*>(t2)); },
+        };
+        AInfo.Kind = TTypeKind::tkDynArray;
+        AInfo.TypeElement = TypeInfo<uint8_t>();
+        AInfo.OperationsTableau = &operations;
+        AInfo.Nom = QStringLiteral("TArray<Byte>");
+    }
+};
+
+// The same for the values' compact bytes: a serialiser that writes into them makes them the
+// value's own first (TOctetsCompacts::DonneesModifiables).
+template <>
+struct DescriptionType<TOctetsCompacts>
+{
+    static constexpr bool Existe = true;
+    static void Decrire(TTypeInfo& AInfo)
+    {
+        static const TOperationsTableauDynamique operations{
+            [](const void* t) { return int64_t(static_cast<const TOctetsCompacts*>(t)->size()); },
+            [](void* t, int64_t n) { (void)static_cast<TOctetsCompacts*>(t)->Redimensionner(qsizetype(n)); },
+            [](void* t, int64_t i) -> void* { return static_cast<TOctetsCompacts*>(t)->DonneesModifiables() + i; },
+            [](const void* t, int64_t i) -> const void* {
+                return static_cast<const TOctetsCompacts*>(t)->constData() + i;
+            },
+            [](void* t1, void* t2) { static_cast<TOctetsCompacts*>(t1)->swap(*static_cast<TOctetsCompacts*>(t2)); },
         };
         AInfo.Kind = TTypeKind::tkDynArray;
         AInfo.TypeElement = TypeInfo<uint8_t>();
@@ -191,7 +247,8 @@ struct DescriptionType<TypeValeurChiffree<ModeEnClair, TypeV1, GarderCles>>
         const auto* base = reinterpret_cast<const unsigned char*>(&exemple);
         AInfo.Champs = {
             {QStringLiteral("FValeurChiffree"),
-             int32_t(reinterpret_cast<const unsigned char*>(&exemple.FValeurChiffree) - base), TypeInfo<QByteArray>()},
+             int32_t(reinterpret_cast<const unsigned char*>(&exemple.FValeurChiffree) - base),
+             TypeInfo<TOctetsCompacts>()},
             {QStringLiteral("FModeComparaison"),
              int32_t(reinterpret_cast<const unsigned char*>(&exemple.FModeComparaison) - base), TypeInfo<uint32_t>()},
         };

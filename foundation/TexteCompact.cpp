@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -189,6 +190,40 @@ void TTexteCompact::Relacher(uint64_t AValeur) noexcept
     ::operator delete(static_cast<void*>(texte));
 }
 
+TOctetsCompacts TOctetsCompacts::Lu(QByteArrayView AOctets)
+{
+    if (GRemplissageLectureTextes != nullptr)
+        return GRemplissageLectureTextes->PlacerOctets(AOctets);
+    return TOctetsCompacts(AOctets);
+}
+
+char* TOctetsCompacts::Redimensionner(qsizetype ATaille)
+{
+    if (ATaille <= 0) {
+        FStockage = TTexteCompact();
+        return nullptr;
+    }
+    const uint64_t valeur = FStockage.FValeur;
+    if ((valeur & MarqueIsole) != 0) {
+        TTexteCompactIsole* texte = TexteIsole(valeur);
+        // Held by this value alone: no copy sees the bytes change.
+        if (texte->Compte.load(std::memory_order_acquire) == 1 && qsizetype(texte->Taille) == ATaille)
+            return reinterpret_cast<char*>(texte + 1);
+    }
+    if (ATaille > qsizetype(std::numeric_limits<int32_t>::max()))
+        throw std::length_error("TOctetsCompacts");
+    void* memoire = ::operator new(sizeof(TTexteCompactIsole) + size_t(ATaille));
+    auto* texte = ::new (memoire) TTexteCompactIsole{{1}, uint32_t(ATaille)};
+    char* octets = reinterpret_cast<char*>(texte + 1);
+    const QByteArrayView avant = Octets();
+    const qsizetype gardes = std::min(avant.size(), ATaille);
+    if (gardes > 0)
+        std::memcpy(octets, avant.data(), size_t(gardes));
+    std::memset(octets + gardes, 0, size_t(ATaille - gardes));
+    FStockage = TTexteCompact(reinterpret_cast<uint64_t>(texte) | MarqueIsole, 0);
+    return octets;
+}
+
 int64_t TTexteCompact::NombreBlocsVivants()
 {
     return GBlocsTextesCompactsVivants.load(std::memory_order_relaxed);
@@ -250,13 +285,33 @@ TTexteCompact TRemplissageTextesCompacts::Placer(QStringView ATexte)
     }
     if (!FEtat)
         FEtat = std::make_unique<TEtat>();
-    TEtat& blocs = *FEtat;
     TTexteCompact* recent = nullptr;
     if (octets.size() <= TEtat::LongueurRecente) {
-        recent = &blocs.Recents[qHash(octets) & (TEtat::NombreRecents - 1)];
+        recent = &FEtat->Recents[qHash(octets) & (TEtat::NombreRecents - 1)];
         if (!recent->isEmpty() && recent->Octets() == octets)
             return *recent;
     }
+    TTexteCompact texte = PlacerDansBloc(octets);
+    if (recent != nullptr)
+        *recent = texte;
+    return texte;
+}
+
+TOctetsCompacts TRemplissageTextesCompacts::PlacerOctets(QByteArrayView AOctets)
+{
+    if (AOctets.isEmpty())
+        return {};
+    if (AOctets.size() > TTexteCompact::TailleMaximaleDansBloc)
+        return TOctetsCompacts(AOctets);
+    if (!FEtat)
+        FEtat = std::make_unique<TEtat>();
+    return TOctetsCompacts(PlacerDansBloc(AOctets));
+}
+
+TTexteCompact TRemplissageTextesCompacts::PlacerDansBloc(QByteArrayView AOctets)
+{
+    TEtat& blocs = *FEtat;
+    const QByteArrayView octets = AOctets;
     uint64_t debut = (blocs.Utilises + 1) & ~uint64_t(1);
     const uint64_t place = sizeof(uint16_t) + uint64_t(octets.size());
     if (blocs.Bloc == nullptr || debut + place > TTexteCompact::TailleBloc) {
@@ -273,10 +328,7 @@ TTexteCompact TRemplissageTextesCompacts::Placer(QStringView ATexte)
     std::memcpy(cible + sizeof(taille), octets.data(), size_t(octets.size()));
     blocs.Utilises = debut + place;
     blocs.Bloc->Compte.fetch_add(1, std::memory_order_relaxed);
-    TTexteCompact texte(reinterpret_cast<uint64_t>(cible), 0);
-    if (recent != nullptr)
-        *recent = texte;
-    return texte;
+    return TTexteCompact(reinterpret_cast<uint64_t>(cible), 0);
 }
 
 } // namespace orv

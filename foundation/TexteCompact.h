@@ -20,6 +20,7 @@
 
 #include "platform/rtti/TypeInfo.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -94,6 +95,7 @@ public:
 
 private:
     friend class TRemplissageTextesCompacts;
+    friend class TOctetsCompacts;
     explicit TTexteCompact(uint64_t AValeur, int) noexcept : FValeur(AValeur) {}
     // A text of its own holding these bytes (UTF-8, or UTF-16 when not AUtf8).
     static TTexteCompact Isole(const char* AOctets, qsizetype ATaille, bool AUtf8);
@@ -103,6 +105,69 @@ private:
     uint64_t FValeur = 0;
 };
 static_assert(sizeof(TTexteCompact) == 8);
+
+// A byte string of a record held in eight bytes, stored as a compact text stores its UTF-8
+// (a record's ciphered values: a loaded base holds two per user, and a QByteArray took 24 bytes
+// in the record for 20 bytes of value): in a block of the arena a table is read into, or on its
+// own. The same handle, counts and blocks as TTexteCompact; the bytes are whatever was given,
+// never read as text. A change never writes into a block: it assigns new bytes, and the bytes
+// a serialiser writes into (DonneesModifiables) are first made a string of this value's own.
+class TOctetsCompacts
+{
+public:
+    TOctetsCompacts() noexcept = default;
+    // On its own; the empty string holds nothing.
+    TOctetsCompacts(QByteArrayView AOctets) : FStockage(TTexteCompact::Isole(AOctets.data(), AOctets.size(), true)) {}
+    TOctetsCompacts(const QByteArray& AOctets) : TOctetsCompacts(QByteArrayView(AOctets)) {}
+    TOctetsCompacts& operator=(const QByteArray& AOctets) { return *this = TOctetsCompacts(AOctets); }
+
+    // The bytes read from a file or a stream: set in the arena a table is being read into on
+    // this thread (TPorteeLectureTextes), or on their own outside a read.
+    static TOctetsCompacts Lu(QByteArrayView AOctets);
+
+    QByteArrayView Octets() const noexcept { return FStockage.Octets(); }
+    const char* constData() const noexcept { return Octets().data(); }
+    qsizetype size() const noexcept { return Octets().size(); }
+    bool isEmpty() const noexcept { return FStockage.isEmpty(); }
+    const char* begin() const noexcept { return constData(); }
+    const char* end() const noexcept { return constData() + size(); }
+
+    // A copy of the bytes (what a QByteArray that outlives this value needs).
+    QByteArray Copie() const { return Octets().toByteArray(); }
+    operator QByteArray() const { return Copie(); }
+    // The bytes seen as a QByteArray without a copy, for a call that reads them and keeps
+    // nothing: valid only while this value holds them unchanged.
+    QByteArray Vue() const { return isEmpty() ? QByteArray() : QByteArray::fromRawData(constData(), size()); }
+
+    // Whether both hold the very same stored bytes (a copy of one another): equal without
+    // reading them.
+    bool MemeStockage(const TOctetsCompacts& AAutre) const noexcept
+    {
+        return FStockage.FValeur == AAutre.FStockage.FValeur;
+    }
+    friend bool operator==(const TOctetsCompacts& AGauche, const TOctetsCompacts& ADroite) noexcept
+    {
+        return AGauche.MemeStockage(ADroite) || AGauche.Octets() == ADroite.Octets();
+    }
+    friend bool operator==(const TOctetsCompacts& AGauche, const QByteArray& ADroite) noexcept
+    {
+        return AGauche.Octets() == QByteArrayView(ADroite);
+    }
+
+    // ATaille bytes that may be written, held by this value alone: the first ones kept, zeroes
+    // past them; nil for 0 (the empty string). Copies made before keep the bytes they had.
+    char* Redimensionner(qsizetype ATaille);
+    // The same at the current size.
+    char* DonneesModifiables() { return Redimensionner(size()); }
+
+    void swap(TOctetsCompacts& AAutre) noexcept { std::swap(FStockage.FValeur, AAutre.FStockage.FValeur); }
+
+private:
+    friend class TRemplissageTextesCompacts;
+    explicit TOctetsCompacts(TTexteCompact AStockage) noexcept : FStockage(std::move(AStockage)) {}
+    TTexteCompact FStockage;
+};
+static_assert(sizeof(TOctetsCompacts) == 8);
 
 // The filling of the blocks of one arena (TAreneTextes holds one): the block being filled and
 // the short texts met lately. One thread fills it; the texts it gives go anywhere.
@@ -116,6 +181,9 @@ public:
 
     // See TAreneTextes::PlacerCompact.
     TTexteCompact Placer(QStringView ATexte);
+    // Bytes set the same way; they seldom recur (a ciphered value has its own seed), so they
+    // are not looked for among the recent texts.
+    TOctetsCompacts PlacerOctets(QByteArrayView AOctets);
     int32_t NombreBlocs() const { return FNombreBlocs; }
 
     // The filling TTexteCompact::Lu uses on this thread; answers the one it replaces.
@@ -123,6 +191,8 @@ public:
 
 private:
     struct TEtat;
+    // AOctets (at most TailleMaximaleDansBloc) in the block being filled.
+    TTexteCompact PlacerDansBloc(QByteArrayView AOctets);
     std::unique_ptr<TEtat> FEtat;
     int32_t FNombreBlocs = 0;
 };

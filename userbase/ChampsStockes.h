@@ -62,7 +62,7 @@ bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticl
     struct TValeurAVerifier
     {
         const char* Nom;
-        const QByteArray* Valeur;
+        const TOctetsCompacts* Valeur;
     };
     constexpr int PlaceAVerifier = 4;
     TValeurAVerifier aVerifier[PlaceAVerifier];
@@ -103,14 +103,14 @@ bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticl
         bool premiere = true;
         bool seconde = true;
         if (i + 1 < nombreAVerifier)
-            (void)ValeursDechiffrables(*aVerifier[i].Valeur, *aVerifier[i + 1].Valeur, premiere, seconde,
+            (void)ValeursDechiffrables(aVerifier[i].Valeur->Vue(), aVerifier[i + 1].Valeur->Vue(), premiere, seconde,
                                        [&](int AQuelle, const char* AOctets, qsizetype ATaille) {
                                            // The login index files this article next.
                                            if (std::strcmp(aVerifier[i + AQuelle].Nom, "LoginUtilisateur") == 0)
                                                RetenirCleTriLoginLu(*aVerifier[i + AQuelle].Valeur, AOctets, ATaille);
                                        });
         else
-            premiere = ValeurDechiffrable(*aVerifier[i].Valeur);
+            premiere = ValeurDechiffrable(aVerifier[i].Valeur->Vue());
         if (!premiere || !seconde) {
             const char* nom = premiere ? aVerifier[i + 1].Nom : aVerifier[i].Nom;
             detail = Format(NetXiBaseUtilisateurs_RS_ValeurChiffreeInvalide(), {QString::fromUtf8(nom)});

@@ -12,8 +12,8 @@ void ValeurChiffreeVersNet(const TValeurChiffreeBase& AValeur, TypeNetValeurChif
 
 void ValeurChiffreeDepuisNetSansVerifier(const TypeNetValeurChiffree& ANet, TValeurChiffreeBase& AValeur)
 {
-    AValeur.FValeurChiffree =
-        QByteArray(reinterpret_cast<const char*>(ANet.ValeurChiffree.data()), qsizetype(ANet.ValeurChiffree.size()));
+    AValeur.FValeurChiffree = TOctetsCompacts::Lu(QByteArrayView(
+        reinterpret_cast<const char*>(ANet.ValeurChiffree.data()), qsizetype(ANet.ValeurChiffree.size())));
     AValeur.FModeComparaison = ANet.ModeComparaison;
 }
 
@@ -24,7 +24,7 @@ bool ValeurChiffreeDepuisNet(const TypeNetValeurChiffree& ANet, TValeurChiffreeB
     if (AValeur.FValeurChiffree.isEmpty())
         return true;
     // Checked without making the clear text: a loaded base checks two values per user.
-    return ValeurDechiffrable(AValeur.FValeurChiffree);
+    return ValeurDechiffrable(AValeur.FValeurChiffree.Vue());
 }
 
 } // namespace orv

@@ -21,7 +21,7 @@ QString Rogner(const QString& ATexte)
 // The key of the login the load checked last on this thread.
 struct TCleTriLoginLu
 {
-    QByteArray Chiffre;
+    TOctetsCompacts Chiffre;
     std::string Cle;
     bool AvecCle = false;
     bool Tenue = false;
@@ -59,7 +59,7 @@ QString LibelleUtilisateur(const TypeUtilisateur& AUtilisateur)
                          {AUtilisateur.Civilite.Texte(), AUtilisateur.Nom.Texte(), AUtilisateur.Prenom.Texte()}));
 }
 
-void RetenirCleTriLoginLu(const QByteArray& AChiffre, const char* AOctets, qsizetype ATaille)
+void RetenirCleTriLoginLu(const TOctetsCompacts& AChiffre, const char* AOctets, qsizetype ATaille)
 {
     TCleTriLoginLu& lu = GCleTriLoginLu;
     lu.Cle.clear();
@@ -68,16 +68,16 @@ void RetenirCleTriLoginLu(const QByteArray& AChiffre, const char* AOctets, qsize
     lu.Tenue = true;
 }
 
-bool PrendreCleTriLoginLu(const QByteArray& AChiffre, std::string& AClef, bool& AAvecCle)
+bool PrendreCleTriLoginLu(const TOctetsCompacts& AChiffre, std::string& AClef, bool& AAvecCle)
 {
     TCleTriLoginLu& lu = GCleTriLoginLu;
-    if (!lu.Tenue || lu.Chiffre != AChiffre)
+    if (!lu.Tenue || !(lu.Chiffre == AChiffre))
         return false;
     AAvecCle = lu.AvecCle;
     if (lu.AvecCle)
         AClef.append(lu.Cle);
     lu.Tenue = false;
-    lu.Chiffre = QByteArray();
+    lu.Chiffre = TOctetsCompacts();
     lu.Cle.clear();
     return true;
 }

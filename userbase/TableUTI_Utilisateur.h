@@ -72,10 +72,10 @@ int ComparerLoginsPourIndex(const TypeLoginChiffre& AGauche, const TypeLoginChif
 // here (the key is made from them at once and they are not kept), and the index takes the key
 // when it files the article whose login has those ciphered bytes, so that the login is
 // deciphered once. Only the last login checked on the thread is held.
-void RetenirCleTriLoginLu(const QByteArray& AChiffre, const char* AOctets, qsizetype ATaille);
+void RetenirCleTriLoginLu(const TOctetsCompacts& AChiffre, const char* AOctets, qsizetype ATaille);
 // The key held for that ciphered login, appended to AClef and forgotten; False, AClef as it was,
 // when none is held for it. AAvecCle: whether the key could be made (a text without a key).
-bool PrendreCleTriLoginLu(const QByteArray& AChiffre, std::string& AClef, bool& AAvecCle);
+bool PrendreCleTriLoginLu(const TOctetsCompacts& AChiffre, std::string& AClef, bool& AAvecCle);
 
 class TXiUtilisateur_Base : public TXiClientServeur<TypeUtilisateur>
 {

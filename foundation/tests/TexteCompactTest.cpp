@@ -4,11 +4,13 @@
 
 #include "foundation/TexteCompact.h"
 #include "foundation/AreneTextes.h"
+#include "foundation/MotDePasseChiffre.h"
 
 #include <gtest/gtest.h>
 
 #include <QString>
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -222,6 +224,172 @@ TEST(TexteCompact, TextsReadDuringAScopeGoToItsArenaOnly)
     }
     EXPECT_EQ(arene.NombreBlocs(), 1);
     EXPECT_EQ(TTexteCompact::Lu(u"Après").Texte(), QStringLiteral("Après"));
+}
+
+// ---- bytes held the same way (a record's ciphered values)
+
+QByteArray OctetsLongs(qsizetype ALongueur)
+{
+    QByteArray octets(ALongueur, Qt::Uninitialized);
+    for (qsizetype i = 0; i < ALongueur; ++i)
+        octets[i] = char(uint8_t(i * 7 + 3));
+    return octets;
+}
+
+QByteArray TousLesOctets()
+{
+    QByteArray octets;
+    for (int i = 0; i < 256; ++i)
+        octets.append(char(i));
+    return octets;
+}
+
+TEST(OctetsCompacts, ReadBackTheBytesGivenOnTheirOwnAndInAnArena)
+{
+    const struct
+    {
+        const char* Cas;
+        QByteArray Octets;
+        bool DansUnBloc;
+    } cas[] = {
+        {"null", QByteArray(), false},
+        {"empty", QByteArray(""), false},
+        {"one zero byte", QByteArray(1, '\0'), true},
+        {"a ciphered value's size", OctetsLongs(20), true},
+        // Bytes that are not UTF-8 are never read as text.
+        {"every byte value", TousLesOctets(), true},
+        {"the longest in a block", OctetsLongs(TTexteCompact::TailleMaximaleDansBloc), true},
+        {"one longer", OctetsLongs(TTexteCompact::TailleMaximaleDansBloc + 1), false},
+    };
+    for (const auto& c : cas) {
+        TAreneTextes arene;
+        TOctetsCompacts lu;
+        {
+            TPorteeLectureTextes portee(&arene);
+            lu = TOctetsCompacts::Lu(c.Octets);
+        }
+        const TOctetsCompacts seul(c.Octets);
+        EXPECT_EQ(arene.NombreBlocs(), c.DansUnBloc ? 1 : 0) << c.Cas;
+        for (const TOctetsCompacts* o : std::array<const TOctetsCompacts*, 2>{&lu, &seul}) {
+            EXPECT_EQ(o->Octets(), QByteArrayView(c.Octets)) << c.Cas;
+            EXPECT_EQ(o->size(), c.Octets.size()) << c.Cas;
+            EXPECT_EQ(o->isEmpty(), c.Octets.isEmpty()) << c.Cas;
+            EXPECT_EQ(QByteArray(*o), c.Octets) << c.Cas;
+            EXPECT_EQ(o->Vue(), c.Octets) << c.Cas;
+            EXPECT_EQ(QByteArray(o->begin(), o->end() - o->begin()), c.Octets) << c.Cas;
+            EXPECT_TRUE(*o == c.Octets) << c.Cas;
+        }
+        EXPECT_TRUE(lu == seul) << c.Cas;
+        EXPECT_EQ(lu.MemeStockage(seul), c.Octets.isEmpty()) << c.Cas;
+        // A copy holds the very same bytes; a copy of the view does not outlive them.
+        const TOctetsCompacts copie = lu;
+        EXPECT_TRUE(copie.MemeStockage(lu)) << c.Cas;
+        EXPECT_EQ(copie.Copie(), c.Octets) << c.Cas;
+    }
+}
+
+TEST(OctetsCompacts, EqualityComparesTheBytes)
+{
+    TAreneTextes arene;
+    TPorteeLectureTextes portee(&arene);
+    EXPECT_TRUE(TOctetsCompacts::Lu("abc") == TOctetsCompacts(QByteArray("abc")));
+    EXPECT_FALSE(TOctetsCompacts::Lu("abc") == TOctetsCompacts(QByteArray("abd")));
+    EXPECT_FALSE(TOctetsCompacts::Lu("ab") == TOctetsCompacts(QByteArray("abc")));
+    EXPECT_FALSE(TOctetsCompacts::Lu(QByteArray(1, '\0')) == TOctetsCompacts());
+    EXPECT_TRUE(TOctetsCompacts() == TOctetsCompacts(QByteArray("")));
+}
+
+TEST(OctetsCompacts, BytesWrittenInPlaceAreTheValuesOwn)
+{
+    TAreneTextes arene;
+    TOctetsCompacts voisin;
+    TOctetsCompacts valeur;
+    {
+        TPorteeLectureTextes portee(&arene);
+        voisin = TOctetsCompacts::Lu("voisin");
+        valeur = TOctetsCompacts::Lu("valeur");
+    }
+    const TOctetsCompacts copie = valeur;
+    // Written at the same size: the block and the copy keep their bytes.
+    char* octets = valeur.DonneesModifiables();
+    ASSERT_NE(octets, nullptr);
+    octets[0] = 'V';
+    EXPECT_TRUE(valeur == QByteArray("Valeur"));
+    EXPECT_TRUE(copie == QByteArray("valeur"));
+    EXPECT_TRUE(voisin == QByteArray("voisin"));
+    // Held alone, it is written where it is.
+    EXPECT_EQ(valeur.DonneesModifiables(), octets);
+    // Grown: its bytes kept, zeroes after them; shrunk: its first bytes.
+    octets = valeur.Redimensionner(8);
+    EXPECT_EQ(valeur.Copie(), QByteArray("Valeur\0\0", 8));
+    octets[7] = '!';
+    EXPECT_EQ(valeur.Copie(), QByteArray("Valeur\0!", 8));
+    valeur.Redimensionner(3);
+    EXPECT_TRUE(valeur == QByteArray("Val"));
+    EXPECT_EQ(valeur.Redimensionner(0), nullptr);
+    EXPECT_TRUE(valeur.isEmpty());
+    EXPECT_TRUE(copie == QByteArray("valeur"));
+    // Too long for a handle's count: refused, the value as it was.
+    TOctetsCompacts limite(QByteArray("x"));
+    EXPECT_THROW(limite.Redimensionner(qsizetype(1) << 32), std::length_error);
+    EXPECT_TRUE(limite == QByteArray("x"));
+}
+
+// The serialisers reach the bytes through the field's type information only.
+TEST(OctetsCompacts, TheTypeInformationSizesWritesAndSwapsThem)
+{
+    const TTypeInfo* info = TypeInfo<TOctetsCompacts>();
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->Kind, TTypeKind::tkDynArray);
+    ASSERT_EQ(info->TypeElement, TypeInfo<uint8_t>());
+    const TOperationsTableauDynamique& op = *info->OperationsTableau;
+    TAreneTextes arene;
+    TOctetsCompacts lu;
+    {
+        TPorteeLectureTextes portee(&arene);
+        lu = TOctetsCompacts::Lu("stored");
+    }
+    const TOctetsCompacts copie = lu;
+    TOctetsCompacts ecrit;
+    op.Redimensionner(&ecrit, 4);
+    for (int64_t i = 0; i < 4; ++i)
+        *static_cast<char*>(op.Element(&ecrit, i)) = char('a' + i);
+    EXPECT_TRUE(ecrit == QByteArray("abcd"));
+    EXPECT_EQ(op.Longueur(&ecrit), 4);
+    EXPECT_EQ(*static_cast<const char*>(op.ElementConst(&lu, 1)), 't');
+    // Written through the operations, a value read into a block becomes its own.
+    *static_cast<char*>(op.Element(&lu, 0)) = 'S';
+    EXPECT_TRUE(lu == QByteArray("Stored"));
+    EXPECT_TRUE(copie == QByteArray("stored"));
+    op.Echanger(&lu, &ecrit);
+    EXPECT_TRUE(lu == QByteArray("abcd"));
+    EXPECT_TRUE(ecrit == QByteArray("Stored"));
+}
+
+// A login and a password hold their bytes compactly and still decipher, compare and change.
+TEST(OctetsCompacts, CipheredValuesReadIntoAnArenaDecipherAndChange)
+{
+    TypeLoginChiffre donne;
+    donne.SetEnClair(QStringLiteral("  Jean.Dupont "));
+    TAreneTextes arene;
+    TypeLoginChiffre lu;
+    {
+        TPorteeLectureTextes portee(&arene);
+        lu.FValeurChiffree = TOctetsCompacts::Lu(donne.FValeurChiffree.Octets());
+        lu.FModeComparaison = donne.FModeComparaison;
+    }
+    EXPECT_EQ(arene.NombreBlocs(), 1);
+    EXPECT_EQ(lu.GetEnClair(), QStringLiteral("Jean.Dupont"));
+    EXPECT_TRUE(lu.MemeValeurQue(donne));
+    EXPECT_TRUE(lu.MemeValeurQue(QStringLiteral("jean.dupont")));
+    EXPECT_EQ(lu.ToStringHexa(), donne.ToStringHexa());
+    TypeLoginChiffre autre = lu;
+    autre.SetEnClair(QStringLiteral("Paul"));
+    EXPECT_EQ(lu.GetEnClair(), QStringLiteral("Jean.Dupont"));
+    EXPECT_FALSE(autre.MemeValeurQue(lu));
+    autre.FromStringHexa(lu.ToStringHexa());
+    EXPECT_TRUE(autre.MemeValeurQue(lu));
+    EXPECT_TRUE(autre.FValeurChiffree == lu.FValeurChiffree);
 }
 
 } // namespace

@@ -58,8 +58,8 @@ TEST(ValeursChiffreesChamps, BytesRoundTripAndAMaskedTrace)
     TChampsPersistants::Tracer(compte, trace.F(), TFSPourTrace::Classe());
     const QByteArray tracee = trace.Flux.Octets();
     EXPECT_TRUE(tracee.contains("********"));
-    EXPECT_FALSE(tracee.contains(compte.MotDePasse.FValeurChiffree.mid(4)));
-    EXPECT_FALSE(tracee.contains(compte.Login.FValeurChiffree.mid(4)));
+    EXPECT_FALSE(tracee.contains(compte.MotDePasse.FValeurChiffree.Copie().mid(4)));
+    EXPECT_FALSE(tracee.contains(compte.Login.FValeurChiffree.Copie().mid(4)));
     TObjetPossede<TFormateurArbreElements> arbre(Creer<TFormateurArbreElements>());
     TChampsPersistants::Tracer(compte, arbre.get(), TFSPourTrace::Classe());
     EXPECT_EQ(arbre->Arbre, u"Login MotDePasse Suite"_s);

@@ -134,7 +134,7 @@ private:
                 continue;
             if (champ.Type->Kind == TTypeKind::tkUString)
                 FTextes.push_back(ABase + champ.Offset);
-            else if (champ.Type == TypeInfo<TTexteCompact>())
+            else if (champ.Type == TypeInfo<TTexteCompact>() || champ.Type == TypeInfo<TOctetsCompacts>())
                 FCompacts = true;
             else if (champ.Type == TypeInfo<QByteArray>() && FEnBlocs)
                 FOctets.push_back(ABase + champ.Offset);

@@ -169,6 +169,79 @@ TEST(NetBaseUTI, ABaseReadBackSharesRecurringTextsAndKeepsNoLoginKey)
     EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()), octets);
 }
 
+// The users' ciphered values read back sit in the base's arena, not one block each; one
+// changed afterwards gets bytes of its own and leaves its neighbours' alone, and the base
+// written again reads back with the change.
+TEST(NetBaseUTI, CipheredValuesReadBackSitInTheArenaAndChangeOnTheirOwn)
+{
+    PaireUTI source;
+    Ref<IErreur> erreur;
+    source.Base->NouvelleBase(true, erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    for (int i = 0; i < 20; ++i) {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.LoginUtilisateur = Login(QStringLiteral("v%1").arg(i));
+        u.Nom = QStringLiteral("Nom%1").arg(i);
+        u.MotDePasse.SetEnClair(QStringLiteral("mdp-%1").arg(i));
+        // The empty password stays the empty value.
+        if (i == 7)
+            u.MotDePasse = TypeMotDePasseChiffre();
+        source.BaseXi->XiUtilisateur()->CreerArticle(u);
+    }
+    const QByteArray octets = OctetsEcritsUTI(source.Base.get());
+
+    PaireUTI relue;
+    LireOctetsUTI(relue.Base.get(), octets, erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    TXiUtilisateur& xi = *relue.BaseXi->XiUtilisateur();
+    std::map<int, uint32_t> numeros;
+    std::set<uintptr_t> blocs;
+    for (uint32_t numero : xi.ListeNumeros()) {
+        const TypeUtilisateur& u =
+            static_cast<TArticle<TypeUtilisateur>*>(xi.GetArticleXi(numero, ModeArticle_Exception))->FContenu;
+        const QString login = u.LoginUtilisateur.GetEnClair();
+        if (!login.startsWith(u'v'))
+            continue;
+        const int i = login.mid(1).toInt();
+        numeros[i] = numero;
+        EXPECT_EQ(u.MotDePasse.FValeurChiffree.isEmpty(), i == 7) << i;
+        if (i != 7)
+            EXPECT_TRUE(u.MotDePasse.MemeValeurQue(QStringLiteral("mdp-%1").arg(i))) << i;
+        for (const TValeurChiffreeBase* v : {static_cast<const TValeurChiffreeBase*>(&u.LoginUtilisateur),
+                                             static_cast<const TValeurChiffreeBase*>(&u.MotDePasse)})
+            if (!v->FValeurChiffree.isEmpty())
+                blocs.insert(reinterpret_cast<uintptr_t>(v->FValeurChiffree.constData()) &
+                             ~uintptr_t(TTexteCompact::TailleBloc - 1));
+    }
+    ASSERT_EQ(numeros.size(), 20u);
+    EXPECT_EQ(blocs.size(), 1u) << "39 values of 20 bytes share one block";
+
+    TypeUtilisateur change;
+    xi.GetArticle(numeros[3], change);
+    change.MotDePasse.SetEnClair(QStringLiteral("nouveau"));
+    xi.ModifierArticle(numeros[3], &change);
+    TypeUtilisateur voisin;
+    xi.GetArticle(numeros[4], voisin);
+    EXPECT_TRUE(voisin.MotDePasse.MemeValeurQue(QStringLiteral("mdp-4")));
+
+    const QByteArray reecrits = OctetsEcritsUTI(relue.Base.get());
+    EXPECT_NE(reecrits, octets);
+    PaireUTI encore;
+    LireOctetsUTI(encore.Base.get(), reecrits, erreur);
+    ASSERT_FALSE(erreur) << erreur->GetMessage().toStdString();
+    for (const auto& [i, numero] : numeros) {
+        TypeUtilisateur u;
+        encore.BaseXi->XiUtilisateur()->GetArticle(numero, u);
+        EXPECT_EQ(u.LoginUtilisateur.GetEnClair(), QStringLiteral("v%1").arg(i));
+        if (i == 3)
+            EXPECT_TRUE(u.MotDePasse.MemeValeurQue(QStringLiteral("nouveau")));
+        else if (i != 7)
+            EXPECT_TRUE(u.MotDePasse.MemeValeurQue(QStringLiteral("mdp-%1").arg(i))) << i;
+    }
+    EXPECT_EQ(OctetsEcritsUTI(encore.Base.get()), reecrits);
+}
+
 TEST(NetBaseUTI, ProductNamesAccepted)
 {
     PaireUTI paire;
