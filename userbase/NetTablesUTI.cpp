@@ -1,5 +1,6 @@
 #include "userbase/NetTablesUTI.h"
 
+#include "platform/rtti/ChampsDecrits.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
 #include "serialisation/SerialisationGenerique.h"
@@ -43,11 +44,6 @@ void LireEtatsServeurs(IFormatter* AFormateur, TXiClientServeur<T>* ATable)
 // through the plain binary formatter: scalars and enumerations as their bytes, a Boolean any
 // byte, a text its count and UTF-8, a ciphered value its byte count (checked against the stream
 // before anything is taken) and bytes, then its mode.
-// A field added to a stored form fails the build here until its direct reader reads it.
-template <class TNet>
-constexpr size_t NombreChampsStockes =
-    boost::mp11::mp_size<boost::describe::describe_members<TNet, boost::describe::mod_any_access>>::value;
-
 template <class T>
 void LireBrutStocke(IFormatter* AFormateur, T& AValeur)
 {
@@ -82,6 +78,28 @@ void LireValeurChiffreeStockee(IFormatter* AFormateur, TypeNetValeurChiffree& AV
         AFormateur->ReadBuffer(lus.data(), longueur);
     AValeur.ValeurChiffree.swap(lus);
     LireBrutStocke(AFormateur, AValeur.ModeComparaison);
+}
+
+template <class T>
+void LireChampStocke(IFormatter* AFormateur, T& AValeur)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        LireBooleenStocke(AFormateur, AValeur);
+    else if constexpr (std::is_same_v<T, QString>)
+        LireTexteStocke(AFormateur, AValeur);
+    else if constexpr (std::is_same_v<T, TypeNetValeurChiffree>)
+        LireValeurChiffreeStockee(AFormateur, AValeur);
+    else
+        LireBrutStocke(AFormateur, AValeur);
+}
+
+// Every field in the order of the record's description, the order the generic serialiser reads
+// them in (its type information walks the same list): a field added to a stored form is read
+// here too, and one of a kind without a reader above fails the build.
+template <class TNet>
+void LireChampsStockes(IFormatter* AFormateur, TNet& ANet)
+{
+    boost::mp11::mp_for_each<ChampsDecrits<TNet>>([&](auto D) { LireChampStocke(AFormateur, ANet.*D.pointer); });
 }
 
 template <class T>
@@ -219,24 +237,7 @@ void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUti
 
 bool TNetUtilisateur::LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet)
 {
-    static_assert(NombreChampsStockes<TypeNetUtilisateur> == 15);
-    auto& net = *static_cast<TypeNetUtilisateur*>(AEnregistrementNet);
-    // In the order of the stored form's description.
-    LireBrutStocke(AFormateur, net.Ident);
-    LireBrutStocke(AFormateur, net.GenreUtilisateur);
-    LireTexteStocke(AFormateur, net.Civilite);
-    LireTexteStocke(AFormateur, net.Nom);
-    LireTexteStocke(AFormateur, net.Prenom);
-    LireValeurChiffreeStockee(AFormateur, net.LoginUtilisateur);
-    LireValeurChiffreeStockee(AFormateur, net.MotDePasse);
-    LireBooleenStocke(AFormateur, net.MDPModifiable);
-    LireBooleenStocke(AFormateur, net.AdminPotentiel);
-    LireTexteStocke(AFormateur, net.Email);
-    LireTexteStocke(AFormateur, net.NumTelephoneFixe);
-    LireTexteStocke(AFormateur, net.NumTelephonePortable);
-    LireTexteStocke(AFormateur, net.IdentifiantLDAP);
-    LireTexteStocke(AFormateur, net.IdentifiantCAS);
-    LireBrutStocke(AFormateur, net.IdentOrpheal);
+    LireChampsStockes(AFormateur, *static_cast<TypeNetUtilisateur*>(AEnregistrementNet));
     return true;
 }
 
@@ -313,12 +314,7 @@ void TNetAffectationUtilisateur::ConvertirDepuisNet(const TypeNetAffectationUtil
 
 bool TNetAffectationUtilisateur::LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet)
 {
-    static_assert(NombreChampsStockes<TypeNetAffectationUtilisateur> == 4);
-    auto& net = *static_cast<TypeNetAffectationUtilisateur*>(AEnregistrementNet);
-    LireBrutStocke(AFormateur, net.Ident);
-    LireBrutStocke(AFormateur, net.IdentServeurDonnees);
-    LireBrutStocke(AFormateur, net.IdentUtilisateur);
-    LireBrutStocke(AFormateur, net.IdentGroupeUtilisateurs);
+    LireChampsStockes(AFormateur, *static_cast<TypeNetAffectationUtilisateur*>(AEnregistrementNet));
     return true;
 }
 
