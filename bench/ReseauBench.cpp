@@ -83,6 +83,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -373,6 +374,29 @@ public:
                 bibliotheques.insert(ligne.substr(chemin));
         }
         return int(bibliotheques.size());
+    }
+
+    // The resident bytes of the mapped files whose name holds one of ANoms (/proc/<pid>/smaps).
+    double MemoireFichiers(std::initializer_list<const char*> ANoms) const
+    {
+        std::ifstream smaps("/proc/" + std::to_string(Pid) + "/smaps");
+        std::string ligne;
+        bool compte = false;
+        double octets = 0;
+        while (std::getline(smaps, ligne)) {
+            unsigned long debut = 0, fin = 0;
+            int nom = -1;
+            if (std::sscanf(ligne.c_str(), "%lx-%lx %*s %*s %*s %*s %n", &debut, &fin, &nom) >= 2 && nom > 0) {
+                const std::string chemin = ligne.substr(size_t(nom));
+                compte = std::any_of(ANoms.begin(), ANoms.end(),
+                                     [&chemin](const char* ANom) { return chemin.find(ANom) != std::string::npos; });
+                continue;
+            }
+            double kio = 0;
+            if (compte && std::sscanf(ligne.c_str(), "Rss: %lf kB", &kio) == 1)
+                octets += kio * 1024;
+        }
+        return octets;
     }
 
     ~TControleurEnfant() { Arreter(); }
@@ -962,7 +986,8 @@ struct TBanc
     // One reading of a shipped controller's memory after its first login, by kind of mapping.
     struct TMesuresLivrees
     {
-        std::vector<double> Rss, FichiersEcrits, FichiersPropres, Tas, Anonyme, Piles, Bibliotheques;
+        std::vector<double> Rss, FichiersEcrits, FichiersPropres, Tas, Anonyme, Piles, Bibliotheques, Programme,
+            QtGraphique;
         void Ajouter(const TControleurEnfant& AControleur)
         {
             const auto repartition = AControleur.Repartition();
@@ -973,6 +998,8 @@ struct TBanc
             Anonyme.push_back(repartition.Anonyme);
             Piles.push_back(repartition.Piles);
             Bibliotheques.push_back(AControleur.BibliothequesChargees());
+            Programme.push_back(AControleur.MemoireFichiers({"/orventa-controleur", "/orventa-ecrans"}));
+            QtGraphique.push_back(AControleur.MemoireFichiers({"/libQt6Gui.so", "/libQt6Widgets.so"}));
         }
         void Imprimer(const std::string& ANom) const
         {
@@ -988,6 +1015,10 @@ struct TBanc
                 prives.push_back(FichiersEcrits[i] + Tas[i] + Anonyme[i] + Piles[i]);
             Ligne(ANom + "_private", Mediane(prives) / MiB, "MiB (all but the mapped files' clean pages)");
             Ligne(ANom + "_libraries", Mediane(Bibliotheques), "shared objects mapped");
+            Ligne(ANom + "_program_file", Mediane(Programme) / MiB,
+                  "MiB (the program's file and its module's, all pages)");
+            Ligne(ANom + "_qt_gui_widgets", Mediane(QtGraphique) / MiB,
+                  "MiB (Qt's Gui and Widgets libraries, all pages)");
         }
     };
 
