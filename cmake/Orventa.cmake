@@ -320,6 +320,9 @@ function(orv_module_ecrans name)
               -P ${PROJECT_SOURCE_DIR}/cmake/SymbolesModule.cmake
       BYPRODUCTS ${liste} VERBATIM)
     target_link_options(${ARG_PROGRAMME} PRIVATE -Wl,--dynamic-list=${liste})
+    add_custom_command(TARGET ${ARG_PROGRAMME} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${name}> -DPROGRAMME=$<TARGET_FILE:${ARG_PROGRAMME}>
+              -P ${PROJECT_SOURCE_DIR}/cmake/SymbolesModule.cmake VERBATIM)
     set_property(TARGET ${ARG_PROGRAMME} APPEND PROPERTY LINK_DEPENDS ${liste})
     add_dependencies(${ARG_PROGRAMME} ${name})
   endif()

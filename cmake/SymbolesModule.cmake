@@ -2,6 +2,41 @@
 #   Writes the dynamic list the program is linked with: every name of the module's dynamic symbol
 #   table, those it needs and those it defines too (an inline function's static object, a
 #   template's member), so that the program's own copy is the one both use.
+# cmake -DNM=<nm> -DMODULE=<module.so> -DPROGRAMME=<program> -P SymbolesModule.cmake
+#   Checks the linked program: every name the module needs from it (unversioned, not weak) is in
+#   its dynamic table, or the module could not be opened; the build fails and names them.
+cmake_minimum_required(VERSION 3.25)
+if(PROGRAMME)
+  execute_process(COMMAND "${NM}" -D --format=posix --undefined-only "${MODULE}" OUTPUT_VARIABLE besoins
+                  RESULT_VARIABLE r1)
+  execute_process(COMMAND "${NM}" -D --format=posix --defined-only "${PROGRAMME}" OUTPUT_VARIABLE offerts
+                  RESULT_VARIABLE r2)
+  if(NOT r1 EQUAL 0 OR NOT r2 EQUAL 0)
+    message(FATAL_ERROR "nm could not read ${MODULE} or ${PROGRAMME}")
+  endif()
+  string(REPLACE "\n" ";" lignes_offerts "${offerts}")
+  set(definis "")
+  foreach(ligne IN LISTS lignes_offerts)
+    string(REGEX MATCH "^[^ @]+" nom "${ligne}")
+    if(nom)
+      list(APPEND definis "${nom}")
+    endif()
+  endforeach()
+  string(REPLACE "\n" ";" lignes_besoins "${besoins}")
+  set(manquants "")
+  foreach(ligne IN LISTS lignes_besoins)
+    if(ligne MATCHES "^([^ @]+) U")
+      if(NOT CMAKE_MATCH_1 IN_LIST definis)
+        list(APPEND manquants "${CMAKE_MATCH_1}")
+      endif()
+    endif()
+  endforeach()
+  if(manquants)
+    list(JOIN manquants "\n  " texte)
+    message(FATAL_ERROR "${PROGRAMME} does not hold what ${MODULE} needs of it:\n  ${texte}")
+  endif()
+  return()
+endif()
 execute_process(COMMAND "${NM}" -D --format=posix "${MODULE}" OUTPUT_VARIABLE table RESULT_VARIABLE resultat)
 if(NOT resultat EQUAL 0)
   message(FATAL_ERROR "nm could not read ${MODULE}")
