@@ -23,7 +23,10 @@
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
 // when named: the controller over 100,000 users after a login, by kind of mapping); --appels is
 // --seulement appels; --serveur-de PROGRAM runs memoirebase's controller from another build's
-// bench_reseau too, the two in turn.
+// bench_reseau too, the two in turn. memoirebase also starts the program as it is shipped
+// (orventa-controleur -svc, as its service manager starts it, over the same roots and bases):
+// --programme PROGRAM names it (by default this build's), --programme-de PROGRAM another build's,
+// the two in turn.
 
 #include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -67,6 +70,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,8 +83,10 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -258,6 +264,10 @@ public:
     // The child started over the root, its base made unless AGarderBase; answers once it serves.
     void Lancer(bool AGarderBase)
     {
+        if (!ProgrammeLivre.empty()) {
+            LancerLivre();
+            return;
+        }
         ::setenv("BANC_UTILISATEURS", std::to_string(Utilisateurs).c_str(), 1);
         if (AGarderBase)
             ::setenv("BANC_BASE_EXISTANTE", "1", 1);
@@ -286,6 +296,107 @@ public:
         if (ligne.rfind("PRET ", 0) != 0)
             Echec("the controller did not get ready; its output:\n" + Journal());
         ListeEcho = p::GuidDepuisTexte(ligne.substr(5));
+    }
+
+    // The shipped program started the way its service manager starts it: "-svc", its readiness
+    // told through NOTIFY_SOCKET ("READY=1"), over the root and the base the benchmark's child
+    // left there. Its output goes to the root's journal; there is no echo service.
+    void LancerLivre()
+    {
+        banc::AppliquerEnvironnementRacine(FRacine.path());
+        const std::string notification = Chemin("notification");
+        ::unlink(notification.c_str());
+        const int socketNotification = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un adresse{};
+        adresse.sun_family = AF_UNIX;
+        if (socketNotification < 0 || notification.size() >= sizeof(adresse.sun_path))
+            Echec("no notification socket for the shipped program");
+        std::memcpy(adresse.sun_path, notification.c_str(), notification.size() + 1);
+        if (::bind(socketNotification, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) != 0)
+            Echec("the notification socket does not bind: " + std::string(std::strerror(errno)));
+        std::vector<std::string> variables;
+        for (char** v = environ; *v != nullptr; ++v)
+            if (std::strncmp(*v, "NOTIFY_SOCKET=", 14) != 0)
+                variables.emplace_back(*v);
+        variables.push_back("NOTIFY_SOCKET=" + notification);
+        std::vector<char*> environnement;
+        for (std::string& v : variables)
+            environnement.push_back(v.data());
+        environnement.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string journal = Chemin("serveur.txt");
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        std::string programme = ProgrammeLivre;
+        char service[] = "-svc";
+        char* arguments[] = {programme.data(), service, nullptr};
+        const int erreur = posix_spawn(&Pid, programme.c_str(), &actions, nullptr, arguments, environnement.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (erreur != 0) {
+            ::close(socketNotification);
+            Echec("the shipped program does not start: " + std::string(std::strerror(erreur)));
+        }
+        GEnfants.push_back(Pid);
+        bool pret = false;
+        const auto fin = Horloge::now() + std::chrono::seconds(180);
+        while (!pret && Horloge::now() < fin) {
+            pollfd attente{socketNotification, POLLIN, 0};
+            if (::poll(&attente, 1, 100) > 0) {
+                char tampon[4096];
+                const ssize_t n = ::recv(socketNotification, tampon, sizeof(tampon), 0);
+                if (n > 0)
+                    pret = ("\n" + std::string(tampon, size_t(n)) + "\n").find("\nREADY=1\n") != std::string::npos;
+                continue;
+            }
+            int statut = 0;
+            if (::waitpid(Pid, &statut, WNOHANG) == Pid) {
+                GEnfants.erase(std::remove(GEnfants.begin(), GEnfants.end(), Pid), GEnfants.end());
+                Pid = -1;
+                break;
+            }
+        }
+        ::close(socketNotification);
+        ::unlink(notification.c_str());
+        if (!pret)
+            Echec("the shipped program did not tell its readiness; its output:\n" + Journal());
+    }
+
+    // The libraries the child has mapped (distinct shared objects in /proc/<pid>/maps).
+    int BibliothequesChargees() const
+    {
+        std::ifstream cartes("/proc/" + std::to_string(Pid) + "/maps");
+        std::set<std::string> bibliotheques;
+        std::string ligne;
+        while (std::getline(cartes, ligne)) {
+            const size_t chemin = ligne.find('/');
+            if (chemin != std::string::npos && ligne.find(".so", chemin) != std::string::npos)
+                bibliotheques.insert(ligne.substr(chemin));
+        }
+        return int(bibliotheques.size());
+    }
+
+    // The resident bytes of the mapped files whose name holds one of ANoms (/proc/<pid>/smaps).
+    double MemoireFichiers(std::initializer_list<const char*> ANoms) const
+    {
+        std::ifstream smaps("/proc/" + std::to_string(Pid) + "/smaps");
+        std::string ligne;
+        bool compte = false;
+        double octets = 0;
+        while (std::getline(smaps, ligne)) {
+            unsigned long debut = 0, fin = 0;
+            int nom = -1;
+            if (std::sscanf(ligne.c_str(), "%lx-%lx %*s %*s %*s %*s %n", &debut, &fin, &nom) >= 2 && nom > 0) {
+                const std::string chemin = ligne.substr(size_t(nom));
+                compte = std::any_of(ANoms.begin(), ANoms.end(),
+                                     [&chemin](const char* ANom) { return chemin.find(ANom) != std::string::npos; });
+                continue;
+            }
+            double kio = 0;
+            if (compte && std::sscanf(ligne.c_str(), "Rss: %lf kB", &kio) == 1)
+                octets += kio * 1024;
+        }
+        return octets;
     }
 
     ~TControleurEnfant() { Arreter(); }
@@ -426,6 +537,8 @@ public:
     int Utilisateurs;
     // Empty: GProgrammeServeur.
     std::string Programme;
+    // Not empty: the shipped program started as the service instead (LancerLivre).
+    std::string ProgrammeLivre;
     pid_t Pid = -1;
     uint16_t PortTcp = 0;
     p::GuidPair ListeEcho{};
@@ -797,7 +910,7 @@ struct TBanc
     // its file's bytes and the idle controller (the 100-user one), by kind of mapping; with
     // --serveur-de, the same of another build's controller over the same file, the two started
     // in turn (same base, rounds alternated, medians).
-    void MemoireBase(const std::string& AAutreProgramme)
+    void MemoireBase(const std::string& AAutreProgramme, const std::string& ALivre, const std::string& AAutreLivre)
     {
         TControleurEnfant grand(UtilisateursGrandeBase);
         double fichier = 0;
@@ -866,6 +979,149 @@ struct TBanc
         if (!AAutreProgramme.empty())
             Ratio("rss 100,000 users, this build / --serveur-de",
                   Mediane(mesures[""].Rss) / Mediane(mesures[AAutreProgramme].Rss));
+        if (!ALivre.empty())
+            MemoireLivree(grand, fichier, ALivre, AAutreLivre);
+    }
+
+    // One reading of a shipped controller's memory after its first login, by kind of mapping.
+    struct TMesuresLivrees
+    {
+        std::vector<double> Rss, FichiersEcrits, FichiersPropres, Tas, Anonyme, Piles, Bibliotheques, Programme,
+            QtGraphique;
+        void Ajouter(const TControleurEnfant& AControleur)
+        {
+            const auto repartition = AControleur.Repartition();
+            Rss.push_back(AControleur.Memoire());
+            FichiersEcrits.push_back(repartition.FichiersEcrits);
+            FichiersPropres.push_back(repartition.FichiersPropres);
+            Tas.push_back(repartition.Tas);
+            Anonyme.push_back(repartition.Anonyme);
+            Piles.push_back(repartition.Piles);
+            Bibliotheques.push_back(AControleur.BibliothequesChargees());
+            Programme.push_back(AControleur.MemoireFichiers({"/orventa-controleur", "/orventa-ecrans"}));
+            QtGraphique.push_back(AControleur.MemoireFichiers({"/libQt6Gui.so", "/libQt6Widgets.so"}));
+        }
+        void Imprimer(const std::string& ANom) const
+        {
+            constexpr double MiB = 1024.0 * 1024.0;
+            Ligne(ANom, Mediane(Rss) / MiB, "MiB");
+            Ligne(ANom + "_files_written", Mediane(FichiersEcrits) / MiB, "MiB (mapped files' private dirty pages)");
+            Ligne(ANom + "_files_clean", Mediane(FichiersPropres) / MiB, "MiB (mapped files' clean pages)");
+            Ligne(ANom + "_heap", Mediane(Tas) / MiB, "MiB (the main arena's heap)");
+            Ligne(ANom + "_anonymous", Mediane(Anonyme) / MiB, "MiB (big blocks, threads' arenas, other mappings)");
+            Ligne(ANom + "_stacks", Mediane(Piles) / MiB, "MiB (the main thread's stack)");
+            std::vector<double> prives;
+            for (size_t i = 0; i < Rss.size(); ++i)
+                prives.push_back(FichiersEcrits[i] + Tas[i] + Anonyme[i] + Piles[i]);
+            Ligne(ANom + "_private", Mediane(prives) / MiB, "MiB (all but the mapped files' clean pages)");
+            Ligne(ANom + "_libraries", Mediane(Bibliotheques), "shared objects mapped");
+            Ligne(ANom + "_program_file", Mediane(Programme) / MiB,
+                  "MiB (the program's file and its module's, all pages)");
+            Ligne(ANom + "_qt_gui_widgets", Mediane(QtGraphique) / MiB,
+                  "MiB (Qt's Gui and Widgets libraries, all pages)");
+        }
+    };
+
+    // The shipped program's own load, from its start to its end with "--help" (which answers
+    // before anything else runs): the dynamic loader, the libraries' constructors, the exit.
+    static double ChargementProgramme(const std::string& AProgramme)
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        std::string programme = AProgramme;
+        char aide[] = "--help";
+        char* arguments[] = {programme.data(), aide, nullptr};
+        const auto debut = Horloge::now();
+        pid_t pid = -1;
+        const int erreur = posix_spawn(&pid, programme.c_str(), &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (erreur != 0)
+            Echec(AProgramme + " does not start: " + std::strerror(erreur));
+        int statut = 0;
+        ::waitpid(pid, &statut, 0);
+        if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
+            Echec(AProgramme + " --help did not end cleanly");
+        return Secondes(Horloge::now() - debut);
+    }
+
+    // The program as it is shipped (orventa-controleur -svc), started by its readiness protocol
+    // over the bases the benchmark's child made: idle over 100 users and loaded over 100,000,
+    // each after its first login, by kind of mapping; its start to that first login at 100 users
+    // against its own load (--help). With AAutreLivre, another build's program the same way, the
+    // two in turn (same roots, rounds alternated, medians).
+    void MemoireLivree(TControleurEnfant& AGrand, double AFichier, const std::string& ALivre,
+                       const std::string& AAutreLivre)
+    {
+        TControleurEnfant petit(UtilisateursBase);
+        std::vector<std::string> livres = {ALivre};
+        if (!AAutreLivre.empty())
+            livres.insert(livres.begin(), AAutreLivre);
+        std::map<std::string, TMesuresLivrees> repos, charges;
+        std::map<std::string, std::vector<double>> demarrages, chargements;
+        const auto premierLogin = [this](TControleurEnfant& AControleur) {
+            c::ParametresCharge parametres = ParametresDe(AControleur, 1);
+            parametres.Genre = c::Scenario::Login;
+            parametres.Sessions = 1;
+            if (c::Executer(parametres).Reussies != 1)
+                Echec("the shipped program's first login failed; its output:\n" + AControleur.Journal());
+        };
+        for (int r = 0; r < Repetitions; ++r) {
+            for (size_t i = 0; i < livres.size(); ++i) {
+                const std::string& livre = livres[(i + size_t(r)) % livres.size()];
+                std::vector<double> aides;
+                for (int k = 0; k < 5; ++k)
+                    aides.push_back(ChargementProgramme(livre));
+                chargements[livre].push_back(Mediane(aides));
+                petit.Arreter();
+                petit.ProgrammeLivre = livre;
+                const auto debut = Horloge::now();
+                petit.Lancer(true);
+                premierLogin(petit);
+                demarrages[livre].push_back(Secondes(Horloge::now() - debut));
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                repos[livre].Ajouter(petit);
+                petit.Arreter();
+                AGrand.Arreter();
+                AGrand.ProgrammeLivre = livre;
+                AGrand.Lancer(true);
+                premierLogin(AGrand);
+                // What the start leaves running (the keys made on other threads) settles first.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                charges[livre].Ajouter(AGrand);
+                AGrand.Arreter();
+            }
+        }
+        AGrand.ProgrammeLivre.clear();
+        for (const std::string& livre : livres) {
+            const std::string nom = livre == ALivre ? "shipped" : "baseline_shipped";
+            std::printf("%s: %s -svc\n", nom.c_str(), livre.c_str());
+            repos[livre].Imprimer(nom + "_rss_idle_100u");
+            charges[livre].Imprimer(nom + "_rss_100000u");
+            const double rss = Mediane(charges[livre].Rss);
+            Ligne(nom + "_rss_100000u_bytes_per_user", (rss - Mediane(repos[livre].Rss)) / UtilisateursGrandeBase,
+                  "B (beyond the idle program)");
+            if (AFichier > 0)
+                Ratio("shipped memory / file bytes, 100,000 users" +
+                          std::string(livre == ALivre ? "" : ", --programme-de") + " (goal <= 3)",
+                      rss / AFichier);
+            const double demarrage = Mediane(demarrages[livre]), chargement = Mediane(chargements[livre]);
+            Ligne(nom + "_start_to_first_login_100u", demarrage * 1000, "ms (process start to its first login)");
+            Ligne(nom + "_program_load", chargement * 1000, "ms (the program with --help: loader, constructors, exit)");
+            Ratio("program load / start to first login, 100 users" +
+                      std::string(livre == ALivre ? "" : ", --programme-de"),
+                  chargement / demarrage);
+        }
+        if (!AAutreLivre.empty()) {
+            Ratio("shipped rss idle 100 users, this build / --programme-de",
+                  Mediane(repos[ALivre].Rss) / Mediane(repos[AAutreLivre].Rss));
+            Ratio("shipped rss 100,000 users, this build / --programme-de",
+                  Mediane(charges[ALivre].Rss) / Mediane(charges[AAutreLivre].Rss));
+            Ratio("shipped start to first login 100 users, this build / --programme-de",
+                  Mediane(demarrages[ALivre]) / Mediane(demarrages[AAutreLivre]));
+            Ratio("shipped program load, this build / --programme-de",
+                  Mediane(chargements[ALivre]) / Mediane(chargements[AAutreLivre]));
+        }
     }
 
     void AppelsEcho()
@@ -1197,6 +1453,8 @@ int main(int argc, char** argv)
     int repetitions = 3;
     std::string seulement;
     std::string autreProgramme;
+    std::string programmeLivre = ORV_PROGRAMME_CONTROLEUR;
+    std::string autreProgrammeLivre;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rapide") == 0)
             rapide = true;
@@ -1206,13 +1464,18 @@ int main(int argc, char** argv)
             seulement = "appels";
         else if (std::strcmp(argv[i], "--serveur-de") == 0 && i + 1 < argc)
             autreProgramme = argv[++i];
+        else if (std::strcmp(argv[i], "--programme") == 0 && i + 1 < argc)
+            programmeLivre = argv[++i];
+        else if (std::strcmp(argv[i], "--programme-de") == 0 && i + 1 < argc)
+            autreProgrammeLivre = argv[++i];
         else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
             repetitions = std::max(1, std::atoi(argv[++i]));
         else if (std::strncmp(argv[i], "--benchmark", 11) == 0)
             continue; // scripts/bench passes the benchmark library's options to every program
         else
             Echec(std::string("unknown option ") + argv[i] +
-                  " (--rapide, --repetitions N, --seulement ROW, --serveur-de PROGRAM)");
+                  " (--rapide, --repetitions N, --seulement ROW, --serveur-de PROGRAM, --programme PROGRAM,"
+                  " --programme-de PROGRAM)");
     }
     ::signal(SIGPIPE, SIG_IGN);
     c::GarderMemoireLiberee();
@@ -1258,7 +1521,7 @@ int main(int argc, char** argv)
         banc.Memoire();
     // Not in a whole run: the rows of the start give the memory there; alone, it compares.
     if (seulement == "memoirebase")
-        banc.MemoireBase(autreProgramme);
+        banc.MemoireBase(autreProgramme, programmeLivre, autreProgrammeLivre);
     if (garder("logins"))
         banc.Logins();
     if (garder("demarrage"))

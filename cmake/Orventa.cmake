@@ -266,6 +266,87 @@ function(orv_program name)
   orv_unit_tables(${name} ${ARG_LIBS})
 endfunction()
 
+# orv_module_ecrans(<name> PROGRAMME <program> SOURCES <files...> LIBS <orv libraries...>)
+#   The module <name>.so that <program> opens at run time: the libraries of LIBS that the program
+#   does not link already, with their table of units (ListerTablesUnitesModule). What the program
+#   holds is found in the program when the module is opened, never copied: with static libraries
+#   only the module's own archives are linked, and their outside libraries; with shared ones
+#   (the sanitizer build) the module links the libraries it needs.
+function(orv_module_ecrans name)
+  cmake_parse_arguments(ARG "" "PROGRAMME" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${ARG_SOURCES})
+  # Beside the program, where the program looks for it.
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  get_property(libs_programme TARGET ${ARG_PROGRAMME} PROPERTY LINK_LIBRARIES)
+  _orv_collect(dans_programme ${libs_programme})
+  _orv_collect(tous ${ARG_LIBS})
+  set(propres "")
+  foreach(t IN LISTS tous)
+    if(NOT t IN_LIST dans_programme)
+      list(APPEND propres ${t})
+    endif()
+  endforeach()
+  if(ORV_SHARED_LIBS)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  else()
+    # The archives alone, as one group: their own dependencies on the program's libraries are
+    # left to the program. Their outside libraries (Qt's graphical layers...) come with them.
+    set(archives "")
+    set(externes "")
+    foreach(t IN LISTS propres)
+      list(APPEND archives $<TARGET_FILE:${t}>)
+      get_property(liens TARGET ${t} PROPERTY INTERFACE_LINK_LIBRARIES)
+      foreach(l IN LISTS liens)
+        if(NOT l MATCHES "^orv_" OR l STREQUAL "orv_options")
+          list(APPEND externes ${l})
+        endif()
+      endforeach()
+      add_dependencies(${name} ${t})
+    endforeach()
+    list(REMOVE_DUPLICATES externes)
+    target_link_libraries(${name} PRIVATE "-Wl,--start-group" ${archives} "-Wl,--end-group" ${externes}
+                          $<TARGET_PROPERTY:orv_platform,INTERFACE_LINK_LIBRARIES>)
+    # Compiled as the program's libraries are: their headers, definitions and options.
+    foreach(t IN LISTS propres)
+      target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${t},INTERFACE_INCLUDE_DIRECTORIES>)
+      target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${t},INTERFACE_COMPILE_DEFINITIONS>)
+    endforeach()
+    # The program exports what the module finds in it, and only that (its whole table of
+    # symbols would be searched by every library the service loads): the names of the module's
+    # dynamic table, listed once it is linked.
+    set(liste ${CMAKE_CURRENT_BINARY_DIR}/${name}.symboles)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${name}> -DSORTIE=${liste}
+              -P ${PROJECT_SOURCE_DIR}/cmake/SymbolesModule.cmake
+      BYPRODUCTS ${liste} VERBATIM)
+    target_link_options(${ARG_PROGRAMME} PRIVATE -Wl,--dynamic-list=${liste})
+    add_custom_command(TARGET ${ARG_PROGRAMME} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DMODULE=$<TARGET_FILE:${name}> -DPROGRAMME=$<TARGET_FILE:${ARG_PROGRAMME}>
+              -P ${PROJECT_SOURCE_DIR}/cmake/SymbolesModule.cmake VERBATIM)
+    set_property(TARGET ${ARG_PROGRAMME} APPEND PROPERTY LINK_DEPENDS ${liste})
+    add_dependencies(${ARG_PROGRAMME} ${name})
+  endif()
+  set(decls "")
+  set(calls "")
+  foreach(t IN LISTS propres)
+    get_property(n TARGET ${t} PROPERTY ORV_NAME)
+    string(APPEND decls "const TableUnites& TableUnites_${n}();\n")
+    string(APPEND calls "  ATables.push_back(&TableUnites_${n}());\n")
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_unites.cpp)
+  file(GENERATE OUTPUT ${file} CONTENT
+"// Generated: the unit tables of this module, in link order.
+#include \"platform/Unites.h\"
+namespace orv {
+${decls}
+void ListerTablesUnitesModule(std::vector<const TableUnites*>& ATables)
+{
+${calls}}
+} // namespace orv
+")
+  target_sources(${name} PRIVATE ${file})
+endfunction()
+
 # orv_fuzz_target(<name> SOURCES <files...> LIBS <orv libraries...>)
 #   A reader of outside bytes, named <name> at the end of its source (ORV_CIBLE_FUZZ, tests/fuzz/
 #   CiblesFuzz.h), with its seed corpus in tests/fuzz/corpus/<name>. Every reader goes into one

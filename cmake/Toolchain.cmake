@@ -55,7 +55,7 @@ endif()
 # objects of all the libraries it reaches (a third of a build's links' CPU time went to writing
 # programs of a hundred megabytes and more). Every object is position-independent there, so that
 # a precompiled header serves libraries, test helpers and programs alike. The release stays
-# static: the program shipped is one file.
+# static: the program shipped is one file, with its screens' module beside it.
 option(ORV_SHARED_LIBS "Build the project's libraries as shared libraries (the sanitizer build)" OFF)
 if(ORV_SHARED_LIBS)
   target_compile_options(orv_options INTERFACE -fPIC)

@@ -10,6 +10,8 @@ namespace orv {
 
 ORV_RESOURCESTRING(CreationApplication_RS_ArgumentInconnu_S, u"argument inconnu : \"%s\"")
 ORV_RESOURCESTRING(CreationApplication_RS_ValeurManquante_S, u"le commutateur \"%s\" attend une valeur")
+ORV_RESOURCESTRING(CreationApplication_RS_ModuleEcrans_S,
+                   u"Installation incorrecte : impossible de charger le module des écrans (%s).")
 ORV_RESOURCESTRING(CreationApplication_RS_Usage,
                    u"Usage : orventa-controleur [MODE] [COMMUTATEURS] [-- PARAMÈTRES DE DÉBOGAGE]\n"
                    u"Sans mode, le contrôleur démarre.\n"

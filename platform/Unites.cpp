@@ -15,8 +15,13 @@ void InitialiserUnites()
 {
     std::vector<const TableUnites*> tables;
     ListerTablesUnites(tables);
+    InitialiserUnites(tables);
+}
+
+void InitialiserUnites(const std::vector<const TableUnites*>& ATables)
+{
     auto& passe = Passes().emplace_back();
-    for (const TableUnites* table : tables) {
+    for (const TableUnites* table : ATables) {
         for (int i = 0; i < table->Nombre; ++i) {
             TypeUnite& unite = table->Unites[i];
             if (unite.Compteur == 0 && unite.Initialiser)

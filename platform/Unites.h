@@ -28,6 +28,9 @@ void ListerTablesUnites(std::vector<const TableUnites*>& ATables);
 // Runs every initialisation of the program's tables not yet run. An exception leaves the
 // units visited so far recorded, so that FinaliserUnites still undoes them.
 void InitialiserUnites();
+// The same pass over other tables (a module the program opened): FinaliserUnites undoes it
+// before the passes made earlier.
+void InitialiserUnites(const std::vector<const TableUnites*>& ATables);
 // Undoes the last pass, in reverse order: a unit is finalised when its last pass is undone.
 void FinaliserUnites();
 

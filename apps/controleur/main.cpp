@@ -10,10 +10,55 @@
 #include "platform/app/Application.h"
 #include "platform/rtl/ArgumentsSysteme.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/text/Format.h"
+
+#include <dlfcn.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 using namespace orv;
+
+namespace {
+
+// The screens, and the libraries only they use (Qt's widgets among them), are the module
+// "orventa-ecrans.so" beside the program: a start with windows opens it and runs its units after
+// the program's, and undoes them first; the service and the hosted installation never map it.
+// It is never closed: the toolkit keeps its classes until the process ends.
+class TPorteeModuleEcrans
+{
+public:
+    TPorteeModuleEcrans()
+    {
+        std::error_code erreur;
+        const std::filesystem::path programme = std::filesystem::read_symlink("/proc/self/exe", erreur);
+        const std::string chemin = (programme.parent_path() / "orventa-ecrans.so").string();
+        void* module = ::dlopen(chemin.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        void* entree = module != nullptr ? ::dlsym(module, "orv_module_ecrans_initialiser") : nullptr;
+        if (entree == nullptr) {
+            const char* raison = ::dlerror();
+            throw Exception(
+                Format(CreationApplication_RS_ModuleEcrans_S(),
+                       {raison != nullptr ? QString::fromLocal8Bit(raison) : QString::fromStdString(chemin)}));
+        }
+        reinterpret_cast<void (*)()>(entree)();
+        FInitialise = true;
+    }
+    ~TPorteeModuleEcrans()
+    {
+        if (FInitialise)
+            FinaliserUnites();
+    }
+    TPorteeModuleEcrans(const TPorteeModuleEcrans&) = delete;
+    TPorteeModuleEcrans& operator=(const TPorteeModuleEcrans&) = delete;
+
+private:
+    bool FInitialise = false;
+};
+
+} // namespace
 
 // Caches that the font library keeps for the life of the process are not leaks of ours (the
 // offscreen platform loads fonts).
@@ -46,6 +91,9 @@ int main(int argc, char** argv)
         // No screen or service runs without its language module.
         AppliquerHooksTraduction(nullptr);
         VerifierInstallationTraductions();
+        std::optional<TPorteeModuleEcrans> ecrans;
+        if (!sansFenetre)
+            ecrans.emplace();
         RecenserExtensionControleur(
             {MettreEnPlaceProfilsMessagerie, PublierServiceProfilsMessagerie, RetirerProfilsMessagerie});
         // The update's own check knows a service too: it must never replace the running one.

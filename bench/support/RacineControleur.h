@@ -49,4 +49,23 @@ inline uint16_t PreparerRacineControleur(const QString& ARacine)
     return portTcp;
 }
 
+// Points this process's environment at a root prepared before (the same variables as above): a
+// benchmark with several roots applies a root again before it starts that root's controller.
+inline void AppliquerEnvironnementRacine(const QString& ARacine)
+{
+    for (const char* nom : {"NOTIFY_SOCKET", "DISPLAY", "WAYLAND_DISPLAY"})
+        ::unsetenv(nom);
+    const std::pair<const char*, const char*> variables[] = {{"ORVENTA_COMMON_APPDATA", "donnees"},
+                                                             {"ORVENTA_LOCK_DIR", "verrous"},
+                                                             {"ORVENTA_REGISTRY_MACHINE", "machine.ini"},
+                                                             {"ORVENTA_REGISTRY_USER", "utilisateur.ini"},
+                                                             {"ORVENTA_SYSTEMD_UNIT_DIR", "unites"},
+                                                             {"TEMP", "tmp"},
+                                                             {"XDG_DATA_HOME", "xdg/donnees"},
+                                                             {"XDG_CONFIG_HOME", "xdg/config"}};
+    for (const auto& [nom, relatif] : variables)
+        ::setenv(nom, QDir(ARacine).filePath(QString::fromLatin1(relatif)).toLocal8Bit().constData(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 } // namespace orv::banc
