@@ -214,6 +214,35 @@ void SansCache_Identifier(benchmark::State& AEtat)
 BENCHMARK(SansCache_Identifier)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SansCache_Identifier)->Arg(100000)->Iterations(1)->Unit(benchmark::kMicrosecond);
 
+// The check of one candidate the search gave, as the identification makes it: the two-login
+// cipher made afresh, against the one kept for a user who comes back.
+void Candidat_ChiffreurFrais(benchmark::State& AEtat)
+{
+    TBase& base = Base(100);
+    TypeUtilisateur u;
+    u.LoginUtilisateur.SetEnClair(TexteLogin(99));
+    for (auto _ : AEtat) {
+        TChiffreurClientServeur chiffreur(u.LoginUtilisateur, TypeLoginChiffre());
+        uint8_t clair[16];
+        benchmark::DoNotOptimize(chiffreur.TryDechiffrer(base.Bloc.constData(), int(base.Bloc.size()), clair, 16));
+    }
+}
+BENCHMARK(Candidat_ChiffreurFrais);
+
+void Candidat_ChiffreurGarde(benchmark::State& AEtat)
+{
+    TBase& base = Base(100);
+    TypeUtilisateur u;
+    u.LoginUtilisateur.SetEnClair(TexteLogin(99));
+    const TypeLoginChiffre vide;
+    for (auto _ : AEtat) {
+        const auto chiffreur = TChiffreurClientServeur::DeLogins(u.LoginUtilisateur, vide);
+        uint8_t clair[16];
+        benchmark::DoNotOptimize(chiffreur->TryDechiffrer(base.Bloc.constData(), int(base.Bloc.size()), clair, 16));
+    }
+}
+BENCHMARK(Candidat_ChiffreurGarde);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -222,6 +251,8 @@ int main(int argc, char** argv)
         argc, argv,
         {{"identification, 100 users, key cache / one AES block per user", "Cache_Identifier_1Thread/100",
           "AES_UnBlocParUtilisateur/100"},
+         {"one candidate's check, two-login cipher kept / made afresh", "Candidat_ChiffreurGarde",
+          "Candidat_ChiffreurFrais"},
          {"identification, 100,000 users, key cache / one AES block per user", "Cache_Identifier_1Thread/100000",
           "AES_UnBlocParUtilisateur/100000"},
          {"identification, 100,000 users, key cache on 4 threads / one AES block per user",

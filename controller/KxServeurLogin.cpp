@@ -148,10 +148,12 @@ TypeResultatReponseLogin TKxServeur::VerifierCandidats(TXiUtilisateur& ATable, c
         if (!ATable.TryGetArticle(numero, utilisateur))
             continue;
         const TypeLoginChiffre vide;
-        TChiffreurClientServeur chiffreur = serveur ? TChiffreurClientServeur(invite, utilisateur.LoginUtilisateur)
-                                                    : TChiffreurClientServeur(utilisateur.LoginUtilisateur, vide);
+        // The key's set-up costs more than the check: a user who comes back finds it ready.
+        const std::shared_ptr<TChiffreurClientServeur> chiffreur =
+            serveur ? TChiffreurClientServeur::DeLogins(invite, utilisateur.LoginUtilisateur)
+                    : TChiffreurClientServeur::DeLogins(utilisateur.LoginUtilisateur, vide);
         TypeMasqueCryptage clair{};
-        if (!chiffreur.TryDechiffrer(ABloc.constData(), int(ABloc.size()), clair.data(), int(clair.size())))
+        if (!chiffreur->TryDechiffrer(ABloc.constData(), int(ABloc.size()), clair.data(), int(clair.size())))
             continue;
         if (++trouves > 1)
             break;

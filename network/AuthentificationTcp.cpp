@@ -214,6 +214,14 @@ void TAuthentificationConnexion::Authentifier(TypeClientIP& AClient, const TypeC
         format.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
         format.Cle = ACleSession;
     }
+    // One key both ways: the direction that keys AES first lends its cipher to the other. A key
+    // that cannot be made now raises where a frame needs it, as before.
+    auto& formats = AClient.InfosFluxDonnees.Format;
+    try {
+        formats[SensReception].Chiffreur();
+        formats[SensEmission].PartagerChiffreur(formats[SensReception]);
+    } catch (const EExceptionChiffrement&) {
+    }
     AClient.EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
 }
 

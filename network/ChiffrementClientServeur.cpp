@@ -87,6 +87,37 @@ TypeCacheChiffreurs& CacheChiffreurs()
     return cache;
 }
 
+// The two-login key has a cache of its own: the identification's candidates, many of whom never
+// get further, do not push out the four-text keys of the handshakes under way.
+TypeCacheChiffreurs& CacheChiffreursLogins()
+{
+    static TypeCacheChiffreurs cache;
+    return cache;
+}
+
+template <typename TCreer>
+std::shared_ptr<TChiffreurClientServeur> ChiffreurEnCache(TypeCacheChiffreurs& ACache, const QByteArray& ACle,
+                                                          TCreer ACreer)
+{
+    const auto trouve = ACache.Entrees.find(ACle);
+    if (trouve != ACache.Entrees.end()) {
+        trouve->second.Usage = ++ACache.Horloge;
+        return trouve->second.Chiffreur;
+    }
+    std::shared_ptr<TChiffreurClientServeur> chiffreur(ACreer(),
+                                                       [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
+    if (ACache.Entrees.size() >= TChiffreurClientServeur::TailleCacheLoginsMotsDePasse) {
+        // The least recently used goes; a handshake that still holds it keeps it until it ends.
+        auto ancien = ACache.Entrees.begin();
+        for (auto i = ACache.Entrees.begin(); i != ACache.Entrees.end(); ++i)
+            if (i->second.Usage < ancien->second.Usage)
+                ancien = i;
+        ACache.Entrees.erase(ancien);
+    }
+    ACache.Entrees.emplace(ACle, TypeEntreeCache{chiffreur, ++ACache.Horloge});
+    return chiffreur;
+}
+
 } // namespace
 
 std::shared_ptr<TChiffreurClientServeur>
@@ -94,36 +125,32 @@ TChiffreurClientServeur::DeLoginsMotsDePasse(const TypeLoginChiffre& ALogin, con
                                              const TypeLoginChiffre& ALoginEtendu,
                                              const TypeMotDePasseChiffre& AMotDePasseEtendu)
 {
-    TypeCacheChiffreurs& cache = CacheChiffreurs();
-    const QByteArray cle = CleCache({&ALogin, &AMotDePasse, &ALoginEtendu, &AMotDePasseEtendu});
-    const auto trouve = cache.Entrees.find(cle);
-    if (trouve != cache.Entrees.end()) {
-        trouve->second.Usage = ++cache.Horloge;
-        return trouve->second.Chiffreur;
-    }
-    std::shared_ptr<TChiffreurClientServeur> chiffreur(
-        Creer<TChiffreurClientServeur>(ALogin, AMotDePasse, ALoginEtendu, AMotDePasseEtendu),
-        [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
-    if (cache.Entrees.size() >= TailleCacheLoginsMotsDePasse) {
-        // The least recently used goes; a handshake that still holds it keeps it until it ends.
-        auto ancien = cache.Entrees.begin();
-        for (auto i = cache.Entrees.begin(); i != cache.Entrees.end(); ++i)
-            if (i->second.Usage < ancien->second.Usage)
-                ancien = i;
-        cache.Entrees.erase(ancien);
-    }
-    cache.Entrees.emplace(cle, TypeEntreeCache{chiffreur, ++cache.Horloge});
-    return chiffreur;
+    return ChiffreurEnCache(
+        CacheChiffreurs(), CleCache({&ALogin, &AMotDePasse, &ALoginEtendu, &AMotDePasseEtendu}),
+        [&] { return Creer<TChiffreurClientServeur>(ALogin, AMotDePasse, ALoginEtendu, AMotDePasseEtendu); });
+}
+
+std::shared_ptr<TChiffreurClientServeur> TChiffreurClientServeur::DeLogins(const TypeLoginChiffre& ALogin,
+                                                                           const TypeLoginChiffre& ALoginEtendu)
+{
+    return ChiffreurEnCache(CacheChiffreursLogins(), CleCache({&ALogin, &ALoginEtendu}),
+                            [&] { return Creer<TChiffreurClientServeur>(ALogin, ALoginEtendu); });
 }
 
 void TChiffreurClientServeur::ViderCacheLoginsMotsDePasse()
 {
     CacheChiffreurs().Entrees.clear();
+    CacheChiffreursLogins().Entrees.clear();
 }
 
 size_t TChiffreurClientServeur::NombreEnCacheLoginsMotsDePasse()
 {
     return CacheChiffreurs().Entrees.size();
+}
+
+size_t TChiffreurClientServeur::NombreEnCacheLogins()
+{
+    return CacheChiffreursLogins().Entrees.size();
 }
 
 TChiffreurClientServeur::TChiffreurClientServeur(const QString& ACle) : FChiffreur(ACle, TypeModeChiffrement::mcCBC) {}

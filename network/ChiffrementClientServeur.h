@@ -49,9 +49,14 @@ public:
                                                                         const TypeLoginChiffre& ALoginEtendu,
                                                                         const TypeMotDePasseChiffre& AMotDePasseEtendu);
     static constexpr size_t TailleCacheLoginsMotsDePasse = 256;
-    // Empties the cache (at the network layer's finalisation, and for tests).
+    // The cipher of the two-login key, kept the same way (as many entries): the identification
+    // tries it on every candidate, and a user who logs in again is a candidate again.
+    static std::shared_ptr<TChiffreurClientServeur> DeLogins(const TypeLoginChiffre& ALogin,
+                                                             const TypeLoginChiffre& ALoginEtendu);
+    // Empties both caches (at the network layer's finalisation, and for tests).
     static void ViderCacheLoginsMotsDePasse();
     static size_t NombreEnCacheLoginsMotsDePasse();
+    static size_t NombreEnCacheLogins();
 
     // The key texts of the two login forms, from the clear texts (already in their comparison
     // form for the four-text key), so that both sides build them the same way.

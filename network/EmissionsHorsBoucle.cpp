@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace orv {
 
@@ -60,6 +61,12 @@ std::shared_ptr<TEmissionsHorsBoucle::TCanal> TEmissionsHorsBoucle::Ouvrir(int A
     return canal;
 }
 
+bool TEmissionsHorsBoucle::EmetteurEveille(const std::shared_ptr<TCanal>& ACanal) const
+{
+    const TypeVoie& voie = *FVoies[ACanal ? ACanal->FVoie : FProchaineVoie % FVoies.size()];
+    return !voie.Sommeil.load(std::memory_order_relaxed);
+}
+
 void TEmissionsHorsBoucle::Confier(TypeVoie& AVoie, TypeTache ATache)
 {
     // Other events of the pass wait behind this one: their frames may join this one before the
@@ -69,12 +76,14 @@ void TEmissionsHorsBoucle::Confier(TypeVoie& AVoie, TypeTache ATache)
     {
         const std::lock_guard verrou(AVoie.Verrou);
         AVoie.Attente.push_back(std::move(ATache));
+        AVoie.Taches.store(AVoie.Attente.size(), std::memory_order_relaxed);
         // A sender at work takes the next frame without being woken: only a sleeping one costs
         // the loop a system call.
         reveiller = AVoie.Endormie && !differer;
-        if (reveiller)
+        if (reveiller) {
             AVoie.Endormie = false;
-        else if (AVoie.Endormie && !AVoie.ReveilDiffere) {
+            AVoie.Sommeil.store(false, std::memory_order_relaxed);
+        } else if (AVoie.Endormie && !AVoie.ReveilDiffere) {
             AVoie.ReveilDiffere = true;
             FAReveiller.push_back(&AVoie);
         }
@@ -92,8 +101,10 @@ void TEmissionsHorsBoucle::Reveiller()
             voie->ReveilDiffere = false;
             // Woken meanwhile by a frame handed in at once: nothing owed.
             reveiller = voie->Endormie && !voie->Attente.empty();
-            if (reveiller)
+            if (reveiller) {
                 voie->Endormie = false;
+                voie->Sommeil.store(false, std::memory_order_relaxed);
+            }
         }
         if (reveiller)
             voie->Arrivee.notify_one();
@@ -141,7 +152,25 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
 {
     std::unique_lock verrou(AVoie.Verrou);
     for (;;) {
+        if (AVoie.Attente.empty() && !AVoie.Arret && !AVoie.Attarde) {
+            // A while awake first: the loop thread hands a frame to an awake sender without a
+            // wake-up, and the next one often comes within it.
+            AVoie.Attarde = true;
+            verrou.unlock();
+            const auto fin = std::chrono::steady_clock::now() + std::chrono::microseconds(AttenteAvantSommeilUs);
+            while (AVoie.Taches.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < fin)
+                std::this_thread::yield();
+            verrou.lock();
+            continue;
+        }
+        AVoie.Attarde = false;
         if (AVoie.Attente.empty()) {
+            // Asleep before whoever waits for the lane to empty hears of it (the lock is held
+            // until the wait below): after Terminer, no sender looks awake.
+            if (!AVoie.Arret) {
+                AVoie.Endormie = true;
+                AVoie.Sommeil.store(true, std::memory_order_relaxed);
+            }
             AVoie.Vide.notify_all();
             if (AVoie.Arret)
                 return;
@@ -149,13 +178,16 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
             // in then knows it must wake the sender.
             while (!AVoie.Arret && AVoie.Attente.empty()) {
                 AVoie.Endormie = true;
+                AVoie.Sommeil.store(true, std::memory_order_relaxed);
                 AVoie.Arrivee.wait(verrou);
             }
             AVoie.Endormie = false;
+            AVoie.Sommeil.store(false, std::memory_order_relaxed);
             continue;
         }
         TypeTache tache = std::move(AVoie.Attente.front());
         AVoie.Attente.pop_front();
+        AVoie.Taches.store(AVoie.Attente.size(), std::memory_order_relaxed);
         AVoie.Active = true;
         verrou.unlock();
         Traiter(tache);

@@ -64,6 +64,14 @@ TChiffreurClientServeur& TypeFormatFluxDonnees::Chiffreur()
     return *FChiffreur;
 }
 
+void TypeFormatFluxDonnees::PartagerChiffreur(const TypeFormatFluxDonnees& AAutre)
+{
+    if (!AAutre.FChiffreur || !(AAutre.FCleChiffreur == Cle) || !(AAutre.Cle == Cle))
+        return;
+    FChiffreur = AAutre.FChiffreur;
+    FCleChiffreur = Cle;
+}
+
 void TXiOrdreReseau::Ajouter(TypeOrdreReseau AOrdre)
 {
     auto position = std::lower_bound(FOrdres.begin(), FOrdres.end(), AOrdre.OrdreID,

@@ -95,6 +95,9 @@ struct TypeFormatFluxDonnees
 
     // The cipher of Cle; EExceptionChiffrement when it cannot be made.
     TChiffreurClientServeur& Chiffreur();
+    // Takes the cipher that AAutre made of the same key, so that both directions of a connection
+    // key AES once; nothing when AAutre holds none or another key's.
+    void PartagerChiffreur(const TypeFormatFluxDonnees& AAutre);
 
 private:
     std::shared_ptr<TChiffreurClientServeur> FChiffreur;

@@ -804,6 +804,85 @@ TEST_F(LoginServeur, EightConnectionsLogInAtOnceWithTheirFramesLeftToTheSenders)
     EXPECT_EQ(tcp->ConnexionsEnPoigneeReseau(), 0u);
 }
 
+// With the server's own bound, the frames go out directly or through a sender as the loop
+// thread's load and the senders' wake decide; whichever way, every connection gets its own
+// answers in order: good passwords log in, wrong ones are refused, and connections that leave
+// mid-handshake leave nothing behind.
+TEST_F(LoginServeur, ConnectionsMixingGoodAndWrongPasswordsAndLeavingMidHandshakeEachGetTheirOwnAnswers)
+{
+    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+    ASSERT_GT(tcp->SeuilEmissionsHorsBoucle(), 0);
+    constexpr int Pairs = 8;
+    constexpr int Tours = 10;
+    enum Genre { Bon, Mauvais, Partant };
+    std::atomic<int> reussis{0}, refuses{0}, partis{0}, faux{0};
+    std::atomic<int> enCours{Pairs};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Pairs; ++i)
+        threads.emplace_back([&, genre = Genre(i % 3)] {
+            for (int t = 0; t < Tours; ++t) {
+                p::PairProtocole pair(5000);
+                try {
+                    pair.Connecter("127.0.0.1", Port);
+                    if (!pair.DecrireHote(p::GenreClient)) {
+                        ++faux;
+                        continue;
+                    }
+                    if (genre == Partant) {
+                        // Gone with its identification still to answer, or its challenge still
+                        // to check.
+                        // As bob: a challenge left unanswered counts against the address.
+                        pair.Identifier("bob");
+                        if (t % 2 == 0)
+                            pair.EnvoyerOrdre(p::OrdreDemanderAuthentification,
+                                              p::ChiffreBloc("n'importe").Chiffrer(p::Octets(48, 1)));
+                        pair.Fermer();
+                        ++partis;
+                        continue;
+                    }
+                    const bool bon = genre == Bon;
+                    // The wrong guesses are at bob's password, so that alice's logins never meet
+                    // the address's count of failures.
+                    const auto identification = pair.Identifier(bon ? "alice" : "bob");
+                    const auto authentification =
+                        identification && identification->Resultat == p::ResultatLoginOk
+                            ? pair.Authentifier(bon ? p::DonneesLogin::Client("alice", "Mot2Passe")
+                                                    : p::DonneesLogin::Client("bob", "faux"))
+                            : std::nullopt;
+                    if (bon) {
+                        const auto login = authentification && authentification->Resultat == p::ResultatLoginOk
+                                               ? pair.Login(0, DemandeModif)
+                                               : std::nullopt;
+                        (login && login->Resultat == p::ResultatLoginOk ? reussis : faux)++;
+                    } else {
+                        // Refused at the authentication, or at the identification once the
+                        // address has guessed too often.
+                        const bool refuse =
+                            (authentification && authentification->Resultat == p::ResultatMotDePasseIncorrect &&
+                             !authentification->PreuveServeur) ||
+                            (identification && identification->Resultat == p::ResultatLoginInconnu);
+                        (refuse ? refuses : faux)++;
+                    }
+                } catch (const std::exception&) {
+                    ++faux;
+                }
+            }
+            --enCours;
+        });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (enCours > 0 && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    for (std::thread& t : threads)
+        t.join();
+    const int bons = 3 * Tours, mauvais = 3 * Tours, partants = 2 * Tours;
+    EXPECT_EQ(reussis, bons);
+    EXPECT_EQ(refuses, mauvais);
+    EXPECT_EQ(partis, partants);
+    EXPECT_EQ(faux, 0);
+    ASSERT_TRUE(PasserJusqua([&] { return tcp->TableClientConnecte()->Count() == 0; }));
+    EXPECT_EQ(tcp->ConnexionsEnPoigneeReseau(), 0u);
+}
+
 TEST_F(LoginServeur, AServerStoppedWithHandshakesUnderWayEndsEveryConnection)
 {
     Serveur->CommunicationTcp()->SetSeuilEmissionsHorsBoucle(0);

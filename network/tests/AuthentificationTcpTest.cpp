@@ -261,6 +261,49 @@ public:
 
 } // namespace
 
+// A direction takes the other's cipher only when it was made of the very key it holds; a key
+// changed afterwards gets a cipher of its own.
+TEST(FormatFluxDonnees, UneDirectionNePrendLeChiffreDeLAutreQuePourLaMemeCle)
+{
+    const auto cle = [](const char* ATexte) {
+        TypeChaineCourte60 c;
+        c = QString::fromLatin1(ATexte);
+        return c;
+    };
+    struct TypeCas
+    {
+        const char* Nom;
+        const char* CleSource;
+        const char* Cle;
+        bool SourceFaite;
+        bool Partage;
+    };
+    const TypeCas cas[] = {
+        {"meme cle, chiffre fait", "abc", "abc", true, true},
+        {"autre cle", "abc", "abd", true, false},
+        {"chiffre pas encore fait", "abc", "abc", false, false},
+    };
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TypeFormatFluxDonnees source, format;
+        source.Cle = cle(c.CleSource);
+        format.Cle = cle(c.Cle);
+        if (c.SourceFaite)
+            source.Chiffreur();
+        format.PartagerChiffreur(source);
+        EXPECT_EQ(&format.Chiffreur() == &source.Chiffreur(), c.Partage);
+    }
+    TypeFormatFluxDonnees source, format;
+    source.Cle = format.Cle = cle("abc");
+    TChiffreurClientServeur& commun = source.Chiffreur();
+    format.PartagerChiffreur(source);
+    format.Cle = cle("xyz");
+    EXPECT_NE(&format.Chiffreur(), &commun);
+    const QByteArray bloc = source.Chiffreur().Chiffrer("secret", 6);
+    char clair[6] = {};
+    EXPECT_FALSE(format.Chiffreur().TryDechiffrer(bloc.constData(), int(bloc.size()), clair, 6));
+}
+
 TEST_F(Authentification, LaPoigneeDeMainCompleteChiffreLaConnexionAvecLaCleDeSession)
 {
     TSocketFactice& socket = Decrit();
@@ -269,6 +312,10 @@ TEST_F(Authentification, LaPoigneeDeMainCompleteChiffreLaConnexionAvecLaCleDeSes
     EXPECT_EQ(client.EtapeAuthentification, TypeEtapeAuthentification::EA_Authentifie);
     EXPECT_EQ(client.Statut, TypeStatutConnection::AutoriseModif);
     EXPECT_EQ(QString(client.InfosFluxDonnees.Format[SensEmission].Cle), QString(format.Cle));
+    // Both directions key AES once between them.
+    TypeClientIP copie = client;
+    EXPECT_EQ(&copie.InfosFluxDonnees.Format[SensEmission].Chiffreur(),
+              &copie.InfosFluxDonnees.Format[SensReception].Chiffreur());
 
     Envoyer(socket, 1, 0x7FFF0, "x", &format);
     EXPECT_EQ(Ordres, 1);

@@ -221,4 +221,41 @@ TEST(ChiffrementClientServeur, TheLoginPasswordCipherIsKeptPerStoredValues)
     EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLoginsMotsDePasse(), 0u);
 }
 
+// The two-login cipher the identification tries on its candidates is kept the same way, apart
+// from the four-text ones: the same logins give the same cipher, which deciphers what a fresh
+// one ciphers; another login, or the same one as the other half of the key, is another entry.
+TEST(ChiffrementClientServeur, TheTwoLoginCipherIsKeptApartFromTheFourTextOnes)
+{
+    TChiffreurClientServeur::ViderCacheLoginsMotsDePasse();
+    TypeLoginChiffre alice, bob, vide;
+    alice.SetEnClair(QStringLiteral("alice"));
+    bob.SetEnClair(QStringLiteral("bob"));
+    const auto premier = TChiffreurClientServeur::DeLogins(alice, vide);
+    EXPECT_EQ(TChiffreurClientServeur::DeLogins(alice, vide).get(), premier.get());
+    const auto autre = TChiffreurClientServeur::DeLogins(bob, vide);
+    const auto inverse = TChiffreurClientServeur::DeLogins(vide, alice);
+    EXPECT_NE(autre.get(), premier.get());
+    EXPECT_NE(inverse.get(), premier.get());
+    EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLogins(), 3u);
+    EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLoginsMotsDePasse(), 0u);
+
+    TChiffreurClientServeur frais(alice, vide);
+    const QByteArray clair = Donnees(16);
+    QByteArray lu;
+    ASSERT_TRUE(Dechiffre(*premier, frais.Chiffrer(clair.constData(), 16), lu));
+    EXPECT_EQ(lu, clair);
+    EXPECT_FALSE(Dechiffre(*autre, frais.Chiffrer(clair.constData(), 16), lu));
+    EXPECT_FALSE(Dechiffre(*inverse, frais.Chiffrer(clair.constData(), 16), lu));
+
+    for (size_t i = 0; i < TChiffreurClientServeur::TailleCacheLoginsMotsDePasse + 10; ++i) {
+        TypeLoginChiffre l;
+        l.SetEnClair(QStringLiteral("u%1").arg(i));
+        TChiffreurClientServeur::DeLogins(l, vide);
+    }
+    EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLogins(), TChiffreurClientServeur::TailleCacheLoginsMotsDePasse);
+    ASSERT_TRUE(Dechiffre(*premier, frais.Chiffrer(clair.constData(), 16), lu));
+    TChiffreurClientServeur::ViderCacheLoginsMotsDePasse();
+    EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLogins(), 0u);
+}
+
 } // namespace orv
