@@ -504,10 +504,21 @@ void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOr
         propre = std::make_unique<TMemoryStream>();
         flux = propre.get();
     }
+    // Emptied after the send, its memory kept for the next answer (Clear would give it back, and
+    // every answer would take it again) unless an answer far above the usual ones left it large.
     struct TVidage
     {
         TMemoryStream* Flux;
-        ~TVidage() { Flux->Clear(); }
+        ~TVidage()
+        {
+            constexpr int64_t CapaciteGardee = 64 * 1024;
+            if (Flux->GetCapacity() > CapaciteGardee) {
+                Flux->Clear();
+                return;
+            }
+            Flux->SetSize(0);
+            Flux->SetPosition(0);
+        }
     } vidage{flux};
 
     QString nom;
