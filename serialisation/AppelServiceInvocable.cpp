@@ -152,8 +152,12 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
     }
 }
 
-void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
-              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)
+namespace {
+
+// The receiving side's call, its out-values written into AFluxReponse.
+void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
+                      IContexteSerialisation* AContexte, TMemoryStream& AFluxReponse, const QByteArray& ARequete,
+                      HRESULT* AStatut)
 {
     if (AStatut)
         *AStatut = S_OK;
@@ -208,16 +212,32 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
     if (AStatut && cadre.Statut)
         *AStatut = *cadre.Statut;
 
-    TMemoryStream fluxReponse;
-    fluxReponse.SetCapacity(CapaciteEncodage(ARequete.size()));
-    TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, fluxReponse);
+    AFluxReponse.SetCapacity(CapaciteEncodage(ARequete.size()));
+    TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, AFluxReponse);
     for (int32_t i = nombre - 1; i >= 0; --i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
         TConteneurParametre* conteneur = conteneurs[i];
         if (conteneur != nullptr && Contient(info, TypeModeParametre::mpSortant))
             info->ConteneurVersFormateurEx(conteneur, reponse.get(), info->RetourSurPlace());
     }
-    AReponse = fluxReponse.Octets();
+}
+
+} // namespace
+
+void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
+              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)
+{
+    TMemoryStream flux;
+    InvoquerVersFlux(AInfoService, ACible, AIndiceMethode, AContexte, flux, ARequete, AStatut);
+    AReponse = flux.Octets();
+}
+
+void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
+              IContexteSerialisation* AContexte, TByteDynArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)
+{
+    TMemoryStream flux;
+    InvoquerVersFlux(AInfoService, ACible, AIndiceMethode, AContexte, flux, ARequete, AStatut);
+    AReponse = TByteDynArray(flux.Memory(), int32_t(flux.GetSize()));
 }
 
 } // namespace orv
