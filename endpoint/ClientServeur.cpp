@@ -92,6 +92,30 @@ QString NomMetaInfoEnTete(IFormatter* AFormateur)
     return nom;
 }
 
+// Empties a working stream once its bytes are used, its memory kept for the next order (Clear
+// would give it back, and every order would take it again) unless one far above the usual ones
+// left it large.
+class TVidageFluxTravail
+{
+public:
+    explicit TVidageFluxTravail(TMemoryStream& AFlux) : FFlux(AFlux) {}
+    ~TVidageFluxTravail()
+    {
+        constexpr int64_t CapaciteGardee = 64 * 1024;
+        if (FFlux.GetCapacity() > CapaciteGardee) {
+            FFlux.Clear();
+            return;
+        }
+        FFlux.SetSize(0);
+        FFlux.SetPosition(0);
+    }
+    TVidageFluxTravail(const TVidageFluxTravail&) = delete;
+    TVidageFluxTravail& operator=(const TVidageFluxTravail&) = delete;
+
+private:
+    TMemoryStream& FFlux;
+};
+
 } // namespace
 
 TKxClientServeur::TKxClientServeur()
@@ -442,7 +466,19 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
     TObjetPossede<TOrdreReseau> ordre;
     try {
         {
-            TMemoryStream flux(AOrdre);
+            // Read from the working stream, which keeps its memory from one order to the next;
+            // an order read while it holds bytes (a synchronous send under way) gets its own.
+            std::unique_ptr<TMemoryStream> propre;
+            TMemoryStream* travail = FFluxTravail.get();
+            if (travail->GetSize() != 0) {
+                propre = std::make_unique<TMemoryStream>();
+                travail = propre.get();
+            }
+            const TVidageFluxTravail vidage(*travail);
+            TMemoryStream& flux = *travail;
+            if (!AOrdre.isEmpty())
+                flux.WriteBuffer(AOrdre.constData(), int32_t(AOrdre.size()));
+            flux.SetPosition(0);
             TObjetPossede<TBinaryFormatter> formateur(FormateurSur(flux, interlocuteur.get()));
             int etat = 0;
             int genre = 0;
@@ -504,11 +540,7 @@ void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOr
         propre = std::make_unique<TMemoryStream>();
         flux = propre.get();
     }
-    struct TVidage
-    {
-        TMemoryStream* Flux;
-        ~TVidage() { Flux->Clear(); }
-    } vidage{flux};
+    const TVidageFluxTravail vidage(*flux);
 
     QString nom;
     {

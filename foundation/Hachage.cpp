@@ -104,27 +104,11 @@ TGUID CalculerEmpreinteMd5(const void* AData, int64_t ATaille)
 {
     if (ATaille < 0)
         throw ERangeError();
-    // Every ciphered frame takes one each way: the thread keeps its context from one to the next
-    // rather than asking the provider and making a new context each time.
-    thread_local std::unique_ptr<THachageCrypto> md5Fil;
-    uint8_t valeur[THachageCrypto::TailleMaximum];
-    int taille = 0;
-    try {
-        if (md5Fil)
-            md5Fil->Recommencer();
-        else
-            md5Fil = std::make_unique<THachageCrypto>(TSingletonCryptographieMS::GetContexte(),
-                                                      TypeAlgorithmeHachage::ahMd5);
-        md5Fil->Ajouter(AData, size_t(ATaille));
-        taille = md5Fil->Terminer(valeur);
-    } catch (const ECryptoErreur& e) {
-        // A context left half-way is not used again.
-        md5Fil.reset();
-        EchecHachage(e);
-    }
+    // Every ciphered frame takes one each way: no provider's context is started for it.
+    uint8_t valeur[TailleEmpreinteMd5];
+    EmpreinteMd5Directe(AData, size_t(ATaille), valeur);
     TGUID empreinte;
-    if (taille != int(sizeof(empreinte)))
-        throw Exception(Hachage_RS_MauvaiseTaille());
+    static_assert(sizeof(empreinte) == sizeof(valeur));
     std::memcpy(&empreinte, valeur, sizeof(empreinte));
     return empreinte;
 }

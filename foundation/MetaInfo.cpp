@@ -19,7 +19,9 @@ TMetaInfoClasse::TMetaInfoClasse(const QString& ANom, const Ref<IMetaInfoClasse>
 
 void TListeMetaInfo::AjouterNom(const QString& ANom, const Ref<IMetaInfo>& AMetaInfo)
 {
-    FAssocStringInterface[Cle(ANom)].push_back(AMetaInfo);
+    const QString cle = Cle(ANom);
+    FAssocStringInterface[cle].push_back(AMetaInfo);
+    FClesNomsExacts.insert(ANom, cle);
 }
 
 Ref<IMetaInfo> TListeMetaInfo::GetMetaInfo(const TGUID& AGuid, const QString& ANom,
@@ -40,26 +42,33 @@ Ref<IMetaInfoClasse> TListeMetaInfo::GetMetaInfoClasse(TClass AClasse)
 {
     if (AClasse == nullptr)
         return {};
+    if (const auto connue = FAssocClasse.find(AClasse); connue != FAssocClasse.end())
+        return connue->second;
     QString nom = Cle(AClasse->Nom);
     auto liste = FAssocStringInterface.constFind(nom);
     if (liste != FAssocStringInterface.cend()) {
         for (const Ref<IMetaInfo>& meta : *liste) {
             Ref<IMetaInfoClasse> metaClasse = Supports<IMetaInfoClasse>(meta);
-            if (metaClasse && metaClasse->GetClasse() == AClasse)
+            if (metaClasse && metaClasse->GetClasse() == AClasse) {
+                FAssocClasse.emplace(AClasse, metaClasse);
                 return metaClasse;
+            }
         }
     }
     // Every ancestor gets its meta-information first.
     Ref<IMetaInfoClasse> parent = GetMetaInfoClasse(AClasse->Parent);
     Ref<IMetaInfoClasse> meta(static_cast<IMetaInfoClasse*>(Creer<TMetaInfoClasse>(nom, parent, AClasse)));
     AjouterNom(nom, Ref<IMetaInfo>(meta));
+    FClesNomsExacts.insert(AClasse->Nom, nom);
+    FAssocClasse.emplace(AClasse, meta);
     return meta;
 }
 
 Ref<IMetaInfo> TListeMetaInfo::GetMetaInfoParNom(const QString& ANom) const
 {
     // A missing name is not added: names read from outside must not grow the registry.
-    auto liste = FAssocStringInterface.constFind(Cle(ANom));
+    const auto exact = FClesNomsExacts.constFind(ANom);
+    auto liste = FAssocStringInterface.constFind(exact != FClesNomsExacts.cend() ? *exact : Cle(ANom));
     if (liste == FAssocStringInterface.cend() || liste->size() != 1)
         return {};
     return liste->front();

@@ -89,6 +89,13 @@ private:
     // Upper-case name -> every meta-information carrying it.
     QHash<QString, std::vector<Ref<IMetaInfo>>> FAssocStringInterface;
     std::unordered_map<TGUID, Ref<IMetaInfo>> FAssocGuidInterface;
+    // Asked for every object written (a network order, its answer): found by the class itself,
+    // without an upper-case copy of its name.
+    std::unordered_map<TClass, Ref<IMetaInfoClasse>> FAssocClasse;
+    // A name in the spelling it was registered in (a class's own) -> its upper-case key: an
+    // order's class name read in that spelling needs no upper-case copy. Only registrations
+    // fill it, never a name read from outside.
+    QHash<QString, QString> FClesNomsExacts;
 };
 
 class TSingletonMetaInfo : public TClasseFinalisable

@@ -154,15 +154,17 @@ void TProxyGeneriqueServiceInvocable::Invoquer(int32_t AIndiceMethode, IContexte
     if (!FImplementation)
         throw Exception(
             Format(ProxyGeneriqueServiceInvocable_RS_SansImplementation_S(), {description->GetNomService()}));
-    QByteArray reponse;
+    TByteDynArray reponse;
     HRESULT statut = S_OK;
-    orv::Invoquer(description, FImplementation.get(), AIndiceMethode, AContexte, reponse, VersQByteArray(AParametres),
-                  &statut);
+    // The parameters are read where they lie: they outlive the call.
+    const QByteArray parametres =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(AParametres.data()), AParametres.Length());
+    orv::Invoquer(description, FImplementation.get(), AIndiceMethode, AContexte, reponse, parametres, &statut);
     // A safecall method that failed has made its changes in part: its transaction must not be
     // validated, though its answer (the failure code) still goes back.
     if (statut < 0)
-        throw EAppelEchoueAvecReponse(VersOctets(reponse));
-    AResultat = VersOctets(reponse);
+        throw EAppelEchoueAvecReponse(reponse);
+    AResultat = reponse;
 }
 
 void TProxyGeneriqueServiceInvocable::AppelerADistance(int32_t ANumeroMethode, TCadreAppel& AAppel)

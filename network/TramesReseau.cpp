@@ -409,6 +409,9 @@ bool TCommunicationTrames::DecompresserMessage(const sockaddr_in& AAdresse, cons
         return true;
     const auto attendu = size_t(tailleDonnees);
     std::vector<uint8_t>& donnees = AMessage.Donnees;
+    // The block the last message gave back, unless a message still being handled holds it.
+    donnees.swap(FDonneesLibres);
+    donnees.clear();
     size_t lu = 0;
     while (lu < attendu) {
         const size_t pas = std::min(attendu - lu, std::max(PasCroissanceDonnees, lu));
@@ -459,10 +462,17 @@ bool TCommunicationTrames::TraiterOrdreReseau(const sockaddr_in& AAdresse, const
     // The handler may define nothing new, but it may send or read through this object: it
     // works on its own copy of the data and of the row's handler.
     const TypeTraitementOrdre traitement = ordre->TraitementOrdre;
-    const std::vector<uint8_t> donnees = std::move(AMessage.Donnees);
+    std::vector<uint8_t> donnees = std::move(AMessage.Donnees);
     try {
-        return traitement(AAdresse, AMessage.InfosEchange, AMessage.OrdreID, donnees.empty() ? nullptr : donnees.data(),
-                          uint32_t(donnees.size()));
+        const bool suite = traitement(AAdresse, AMessage.InfosEchange, AMessage.OrdreID,
+                                      donnees.empty() ? nullptr : donnees.data(), uint32_t(donnees.size()));
+        // The data's block serves the next message. Only when the read goes on: a handler that
+        // stops it may have ended this object too.
+        if (suite && donnees.capacity() <= size_t(TailleMaxBlocTravailGarde) && FDonneesLibres.capacity() == 0) {
+            donnees.clear();
+            FDonneesLibres = std::move(donnees);
+        }
+        return suite;
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const Exception& e) {

@@ -192,6 +192,8 @@ private:
     QByteArray FEnveloppe;
     std::vector<uint8_t> FCharge;
     std::vector<uint8_t> FClair;
+    // A received message's data block, handed from one message to the next.
+    std::vector<uint8_t> FDonneesLibres;
 };
 
 } // namespace orv

@@ -2,6 +2,8 @@
 
 #include "serialisation/BinaryFormatter.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -9,23 +11,49 @@ namespace orv {
 
 namespace {
 
+// Room for the values of a call's usual parameters on the stack, the heap beyond it: every call
+// takes these lists, and most methods have a handful of parameters.
+template <class T>
+class TListeAppel
+{
+public:
+    explicit TListeAppel(size_t ANombre)
+    {
+        if (ANombre > FLocaux.size()) {
+            FTas.assign(ANombre, nullptr);
+            FValeurs = FTas.data();
+        }
+    }
+    TListeAppel(const TListeAppel&) = delete;
+    TListeAppel& operator=(const TListeAppel&) = delete;
+
+    T* Donnees() { return FValeurs; }
+    T& operator[](size_t AIndice) { return FValeurs[AIndice]; }
+    T operator[](size_t AIndice) const { return FValeurs[AIndice]; }
+
+private:
+    std::array<T, 12> FLocaux{};
+    std::vector<T> FTas;
+    T* FValeurs = FLocaux.data();
+};
+
 // The containers of one call, one per parameter description that moves a value, destroyed from
 // the last to the first.
 class TConteneursAppel
 {
 public:
     TConteneursAppel(const TInfoMethodeServiceInvocable& AMethode, bool ALibererValeurs)
-        : FMethode(AMethode), FLibererValeurs(ALibererValeurs)
+        : FMethode(AMethode), FLibererValeurs(ALibererValeurs), FNombre(size_t(AMethode.GetNombreParametres())),
+          FConteneurs(FNombre)
     {
-        FConteneurs.reserve(size_t(AMethode.GetNombreParametres()));
-        for (int32_t i = 0; i < AMethode.GetNombreParametres(); ++i) {
-            const TInfoParametreServiceInvocable* info = AMethode.GetIEmeInfoParametre(i);
-            FConteneurs.push_back(info->FSerialisateur ? info->CreerConteneurEx() : nullptr);
+        for (size_t i = 0; i < FNombre; ++i) {
+            const TInfoParametreServiceInvocable* info = AMethode.GetIEmeInfoParametre(int32_t(i));
+            FConteneurs[i] = info->FSerialisateur ? info->CreerConteneurEx() : nullptr;
         }
     }
     ~TConteneursAppel()
     {
-        for (size_t i = FConteneurs.size(); i-- > 0;) {
+        for (size_t i = FNombre; i-- > 0;) {
             if (FConteneurs[i] == nullptr)
                 continue;
             try {
@@ -43,22 +71,25 @@ public:
 private:
     const TInfoMethodeServiceInvocable& FMethode;
     bool FLibererValeurs;
-    std::vector<TConteneurParametre*> FConteneurs;
+    size_t FNombre;
+    TListeAppel<TConteneurParametre*> FConteneurs;
 };
 
-// A binary formatter (strings in UTF-8) carrying the context, over the given bytes or over a new
-// memory stream.
-TObjetPossede<TBinaryFormatter> Formateur(IContexteSerialisation* AContexte, const QByteArray* AOctets)
+// A binary formatter (strings in UTF-8) carrying the context, over the caller's stream.
+TObjetPossede<TBinaryFormatter> Formateur(IContexteSerialisation* AContexte, TMemoryStream& AFlux)
 {
-    TMemoryStream* flux = AOctets ? Creer<TMemoryStream>(*AOctets) : Creer<TMemoryStream>();
-    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), flux, true));
+    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &AFlux, false));
     formateur->SetContexte(AContexte);
     return formateur;
 }
 
-QByteArray Octets(TBinaryFormatter& AFormateur)
+// Room an encoding stream starts with: the values of most calls fit, so they are written without
+// the block growing and moving several times; an answer is often about as large as its request.
+int64_t CapaciteEncodage(int64_t ATailleConnue)
 {
-    return static_cast<TMemoryStream*>(AFormateur.TCustomFormateur::GetFlux())->Octets();
+    constexpr int64_t CapaciteMinimale = 256;
+    constexpr int64_t Marge = 64;
+    return std::max(CapaciteMinimale, ATailleConnue + Marge);
 }
 
 bool Contient(const TInfoParametreServiceInvocable* AInfo, TypeModeParametre AMode)
@@ -93,7 +124,9 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
     const int32_t nombre = methode->GetNombreParametres();
     TConteneursAppel conteneurs(*methode, false);
 
-    TObjetPossede<TBinaryFormatter> requete = Formateur(AContexte, nullptr);
+    TMemoryStream fluxRequete;
+    fluxRequete.SetCapacity(CapaciteEncodage(0));
+    TObjetPossede<TBinaryFormatter> requete = Formateur(AContexte, fluxRequete);
     for (int32_t i = 0; i < nombre; ++i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
         TConteneurParametre* conteneur = conteneurs[i];
@@ -104,9 +137,10 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
         info->ConteneurVersFormateurEx(conteneur, requete.get(), false);
     }
 
-    const QByteArray octetsReponse = ATransport(AIndiceMethode, Octets(*requete), methode->FAutorisationsSpeciales);
+    const QByteArray octetsReponse = ATransport(AIndiceMethode, fluxRequete.Octets(), methode->FAutorisationsSpeciales);
 
-    TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, &octetsReponse);
+    TMemoryStream fluxReponse(octetsReponse);
+    TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, fluxReponse);
     for (int32_t i = nombre - 1; i >= 0; --i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
         TConteneurParametre* conteneur = conteneurs[i];
@@ -118,8 +152,12 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
     }
 }
 
-void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
-              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)
+namespace {
+
+// The receiving side's call, its out-values written into AFluxReponse.
+void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
+                      IContexteSerialisation* AContexte, TMemoryStream& AFluxReponse, const QByteArray& ARequete,
+                      HRESULT* AStatut)
 {
     if (AStatut)
         *AStatut = S_OK;
@@ -134,15 +172,16 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
         throw EIntfCastError(SysUtils_RS_IntfCastError());
     Ref<IInterface> referenceCible = Ref<IInterface>::Attach(interface->VersIInterface(cible));
 
-    std::vector<void*> places(methodeNative.Parametres.size() + 1, nullptr);
+    TListeAppel<void*> places(methodeNative.Parametres.size() + 1);
     TCadreAppel cadre;
     cadre.Interface = cible;
-    cadre.Parametres = places.data();
+    cadre.Parametres = places.Donnees();
     cadre.NombreParametres = int32_t(methodeNative.Parametres.size());
 
     TConteneursAppel conteneurs(*methode, true);
     {
-        TObjetPossede<TBinaryFormatter> requete = Formateur(AContexte, &ARequete);
+        TMemoryStream fluxRequete(ARequete);
+        TObjetPossede<TBinaryFormatter> requete = Formateur(AContexte, fluxRequete);
         for (int32_t i = 0; i < nombre; ++i) {
             const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
             TConteneurParametre* conteneur = conteneurs[i];
@@ -154,8 +193,7 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
         }
         // Bytes left over mean the request was made for another method or another version of
         // it: nothing is called on values read that way.
-        TStream* flux = requete->TCustomFormateur::GetFlux();
-        if (flux->GetPosition() != flux->GetSize())
+        if (fluxRequete.GetPosition() != fluxRequete.GetSize())
             throw EReadError(
                 AppelServiceInvocable_RS_ParametresEnTrop_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
     }
@@ -174,14 +212,32 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
     if (AStatut && cadre.Statut)
         *AStatut = *cadre.Statut;
 
-    TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, nullptr);
+    AFluxReponse.SetCapacity(CapaciteEncodage(ARequete.size()));
+    TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, AFluxReponse);
     for (int32_t i = nombre - 1; i >= 0; --i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
         TConteneurParametre* conteneur = conteneurs[i];
         if (conteneur != nullptr && Contient(info, TypeModeParametre::mpSortant))
             info->ConteneurVersFormateurEx(conteneur, reponse.get(), info->RetourSurPlace());
     }
-    AReponse = Octets(*reponse);
+}
+
+} // namespace
+
+void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
+              IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)
+{
+    TMemoryStream flux;
+    InvoquerVersFlux(AInfoService, ACible, AIndiceMethode, AContexte, flux, ARequete, AStatut);
+    AReponse = flux.Octets();
+}
+
+void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
+              IContexteSerialisation* AContexte, TByteDynArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)
+{
+    TMemoryStream flux;
+    InvoquerVersFlux(AInfoService, ACible, AIndiceMethode, AContexte, flux, ARequete, AStatut);
+    AReponse = TByteDynArray(flux.Memory(), int32_t(flux.GetSize()));
 }
 
 } // namespace orv

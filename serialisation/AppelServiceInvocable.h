@@ -6,6 +6,7 @@
 // the implementation and answers. Both sides need a description built from type information in
 // this program: a description read from a stream never drives a call.
 
+#include "platform/rtl/DynArray.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/I_ContexteSerialisation.h"
 #include "serialisation/InfoServiceInvocable.h"
@@ -41,6 +42,10 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
 // AStatut, when given, receives a safecall method's status code (S_OK for other methods).
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
               IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete,
+              HRESULT* AStatut = nullptr);
+// The same, the out-values answered as the byte array an answer order carries.
+void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
+              IContexteSerialisation* AContexte, TByteDynArray& AReponse, const QByteArray& ARequete,
               HRESULT* AStatut = nullptr);
 
 } // namespace orv

@@ -154,6 +154,40 @@ TEST_F(ChiffreurAES128, PartsChainIntoEachOtherAndIntoTheClosingMessage)
     EXPECT_EQ(Partie(*h, ChiffreCbc.left(16), false), Clair.left(16));
 }
 
+TEST_F(ChiffreurAES128, AKeyUsedForManyMessagesGivesWhatAFreshKeyGivesForEach)
+{
+    // The frames' case: one key per mode, a new vector per message, ciphering and deciphering
+    // in turn, messages of one block and of several, whole messages and parts.
+    for (const TypeModeChiffrement mode : {TypeModeChiffrement::mcCBC, TypeModeChiffrement::mcCFB}) {
+        auto c = std::make_unique<TChiffreurAES128>(Cle, mode);
+        int numero = 0;
+        for (const QByteArray& clair :
+             {Clair.left(1), Clair.left(15), Clair.left(16), Clair, Clair.left(17), Clair + Clair}) {
+            SCOPED_TRACE(numero);
+            QByteArray octetsVecteur(16, '\0');
+            for (int i = 0; i < 16; ++i)
+                octetsVecteur[i] = char(numero * 16 + i + int(mode));
+            ++numero;
+            const TGUID vecteur = GuidDe(octetsVecteur);
+            TChiffreurAES128 neuf(Cle, mode);
+            neuf.SetVecteurInitialisation(vecteur);
+            const QByteArray attendu = Message(neuf, clair);
+
+            c->SetVecteurInitialisation(vecteur);
+            EXPECT_EQ(Message(*c, clair).toHex(), attendu.toHex());
+            QByteArray relu;
+            c->Dechiffrer(attendu, relu);
+            EXPECT_EQ(relu, clair);
+            // Parts after whole messages chain from the vector and into each other.
+            const QByteArray deuxBlocs = (clair + Clair).left(32);
+            const QByteArray parties = Partie(*c, deuxBlocs.left(16)) + Partie(*c, deuxBlocs.mid(16));
+            EXPECT_EQ(parties.toHex(), Partie(neuf, deuxBlocs).toHex());
+            c->SetVecteurInitialisation(vecteur);
+            EXPECT_EQ(Partie(*c, parties, false), deuxBlocs);
+        }
+    }
+}
+
 TEST_F(ChiffreurAES128, PaddedSizes)
 {
     struct Cas

@@ -120,6 +120,12 @@ TEST(Hachage, PublishedVectorsForBlocksAndChunkedStreams)
         QByteArray parMemoire(taille, '\0');
         CalculerEmpreinteFlux(v.Algorithme, memoire, parMemoire.data(), taille);
         EXPECT_EQ(parMemoire, bloc);
+
+        // The frames' digest takes a path of its own, without the provider's context.
+        if (v.Algorithme == TypeAlgorithmeHachage::ahMd5) {
+            const TGUID direct = CalculerEmpreinteMd5(v.Donnees.constData(), v.Donnees.size());
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&direct), sizeof(direct)), bloc);
+        }
     }
 }
 

@@ -93,14 +93,18 @@ TEST(MetaInfo, ClassesGetTheirAncestorsMetaInformationOnce)
     // Asking again creates nothing.
     EXPECT_EQ(liste.GetMetaInfoClasse(TNiveau3::Classe()), m3);
     EXPECT_EQ(liste.GetMetaInfoClasse(TNiveau1::Classe()), m1);
-    EXPECT_EQ(liste.GetMetaInfoParNom(QStringLiteral("tniveau2")), Ref<IMetaInfo>(m2));
+    // Whatever the spelling: the class's own (an order's name as it travels) or another.
+    for (const char* nom : {"tniveau2", "TNiveau2", "TNIVEAU2"})
+        EXPECT_EQ(liste.GetMetaInfoParNom(QString::fromLatin1(nom)), Ref<IMetaInfo>(m2)) << nom;
     EXPECT_FALSE(liste.GetMetaInfoClasse(nullptr));
 
     // Two classes of one name share a name list: the name finds neither.
     Ref<IMetaInfoClasse> homonyme = liste.GetMetaInfoClasse(autre::TNiveau1::Classe());
     EXPECT_NE(homonyme, m1);
     EXPECT_FALSE(liste.GetMetaInfoParNom(QStringLiteral("TNIVEAU1")));
+    EXPECT_FALSE(liste.GetMetaInfoParNom(QStringLiteral("TNiveau1")));
     EXPECT_EQ(liste.GetMetaInfoClasse(TNiveau1::Classe()), m1);
+    EXPECT_EQ(liste.GetMetaInfoClasse(autre::TNiveau1::Classe()), homonyme);
 }
 
 TEST(MetaInfo, ClassGuidIsDrawnOnceThenFoundByGuid)

@@ -65,6 +65,8 @@ TCleAES128::~TCleAES128()
     EVP_CIPHER_CTX_free(FChiffrement);
     OPENSSL_cleanse(FCle.data(), FCle.size());
     OPENSSL_cleanse(FRegistre.data(), FRegistre.size());
+    OPENSSL_cleanse(FChaineChiffrement.Valeur.data(), FChaineChiffrement.Valeur.size());
+    OPENSSL_cleanse(FChaineDechiffrement.Valeur.data(), FChaineDechiffrement.Valeur.size());
 }
 
 void TCleAES128::PreparerContextes()
@@ -75,6 +77,8 @@ void TCleAES128::PreparerContextes()
     // Padding is ours: the library's would hold back a block between non-final calls.
     EVP_CIPHER_CTX_set_padding(FChiffrement, 0);
     EVP_CIPHER_CTX_set_padding(FDechiffrement, 0);
+    FChaineChiffrement.Connue = false;
+    FChaineDechiffrement.Connue = false;
 }
 
 void TCleAES128::DefinirMode(TypeModeChiffrement AMode)
@@ -95,9 +99,30 @@ void TCleAES128::Transformer(uint8_t* ADonnees, size_t ATaille, bool AChiffrer)
     if (ATaille == 0)
         return;
     EVP_CIPHER_CTX* contexte = AChiffrer ? FChiffrement : FDechiffrement;
-    bool chaine = FMode != TypeModeChiffrement::mcECB;
-    if (chaine)
+    TypeChaineContexte& chaine = AChiffrer ? FChaineChiffrement : FChaineDechiffrement;
+    const bool cbc = FMode == TypeModeChiffrement::mcCBC;
+    const bool chaineParContexte = FMode != TypeModeChiffrement::mcECB;
+    // CBC ciphers each block xored with the one before, the first with the register. A context
+    // that chains from a known value C gives the register R instead when the first clear block
+    // is xored with R ^ C before it goes in, or the first deciphered block after it comes out.
+    const bool aLaMain = cbc && chaine.Connue && ATaille >= TailleBloc;
+    // A failure leaves the context's chaining value unknown: the next call starts it again.
+    chaine.Connue = false;
+    TypeOctets correction{};
+    TypeOctets dernierChiffre{};
+    if (aLaMain)
+        for (size_t i = 0; i < TailleBloc; ++i)
+            correction[i] = uint8_t(FRegistre[i] ^ chaine.Valeur[i]);
+    else if (chaineParContexte)
         VerifierAppelCrypto(EVP_CipherInit_ex2(contexte, nullptr, nullptr, FRegistre.data(), -1, nullptr));
+    if (aLaMain && AChiffrer)
+        for (size_t i = 0; i < TailleBloc; ++i)
+            ADonnees[i] ^= correction[i];
+    // Deciphered in place, the last ciphered block is the next chaining value: kept first.
+    if (cbc && !AChiffrer && ATaille >= TailleBloc)
+        std::memcpy(dernierChiffre.data(), ADonnees + ATaille - TailleBloc, TailleBloc);
+    uint8_t* debut = ADonnees;
+    const size_t total = ATaille;
     while (ATaille > 0) {
         int morceau = int(std::min<size_t>(ATaille, size_t(INT_MAX) & ~(TailleBloc - 1)));
         int sortie = 0;
@@ -107,7 +132,17 @@ void TCleAES128::Transformer(uint8_t* ADonnees, size_t ATaille, bool AChiffrer)
         ADonnees += morceau;
         ATaille -= size_t(morceau);
     }
-    if (chaine)
+    if (aLaMain && !AChiffrer)
+        for (size_t i = 0; i < TailleBloc; ++i)
+            debut[i] ^= correction[i];
+    if (cbc && total >= TailleBloc && total % TailleBloc == 0) {
+        if (AChiffrer)
+            std::memcpy(FRegistre.data(), debut + total - TailleBloc, TailleBloc);
+        else
+            FRegistre = dernierChiffre;
+        chaine.Valeur = FRegistre;
+        chaine.Connue = true;
+    } else if (chaineParContexte)
         VerifierAppelCrypto(EVP_CIPHER_CTX_get_updated_iv(contexte, FRegistre.data(), FRegistre.size()));
 }
 

@@ -61,6 +61,16 @@ private:
     TypeOctets FRegistre{};
     EVP_CIPHER_CTX* FChiffrement = nullptr;
     EVP_CIPHER_CTX* FDechiffrement = nullptr;
+    // In chaining mode, the value each context chains from after its last blocks, once known:
+    // the register is then applied to the first block by hand instead of starting the context
+    // again from it (a context's start costs more than a small frame's blocks).
+    struct TypeChaineContexte
+    {
+        TypeOctets Valeur{};
+        bool Connue = false;
+    };
+    TypeChaineContexte FChaineChiffrement;
+    TypeChaineContexte FChaineDechiffrement;
 };
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #include "platform/crypto/Empreinte.h"
 
 #include <openssl/evp.h>
+#include <openssl/md5.h>
 
 #include <algorithm>
 
@@ -43,6 +44,21 @@ int THachageCrypto::Terminer(uint8_t (&AValeur)[TailleMaximum])
     unsigned int taille = 0;
     VerifierAppelCrypto(EVP_DigestFinal_ex(FContexte, AValeur, &taille));
     return int(taille);
+}
+
+void EmpreinteMd5Directe(const void* AData, size_t ATaille, uint8_t (&AValeur)[TailleEmpreinteMd5])
+{
+    static_assert(TailleEmpreinteMd5 == MD5_DIGEST_LENGTH);
+    // The block functions are marked for removal in favour of the provider's contexts, whose
+    // start is what this saves; they are the same code once started.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    MD5_CTX contexte;
+    MD5_Init(&contexte);
+    if (ATaille > 0)
+        MD5_Update(&contexte, AData, ATaille);
+    MD5_Final(AValeur, &contexte);
+#pragma GCC diagnostic pop
 }
 
 } // namespace orv

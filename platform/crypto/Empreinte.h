@@ -30,4 +30,9 @@ private:
     EVP_MD_CTX* FContexte = nullptr;
 };
 
+// The MD5 of one block in one call, without a provider's context: each ciphered frame takes one
+// each way, and a context's start costs more than the digest of a small frame.
+constexpr int TailleEmpreinteMd5 = 16;
+void EmpreinteMd5Directe(const void* AData, size_t ATaille, uint8_t (&AValeur)[TailleEmpreinteMd5]);
+
 } // namespace orv

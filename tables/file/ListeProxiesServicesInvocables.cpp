@@ -101,8 +101,10 @@ void TListeProxiesServicesInvocables::InvoquerViaProxy(const TGUID& AGuidService
          std::memcmp(ADonneesAnnexes.data(), DonneesAnnexesSimulation, size_t(longueurSimulation)) != 0))
         throw Exception(GestionDonneesAnnexesBaseXi_RS_DonneesAnnexesInconnues());
     try {
+        const auto appeler = [&] { proxy->Invoquer(AIndiceMethode, AContexte, AParametres, AResultat); };
+        // One captured reference: the function object holds it without a heap block of its own.
         ExecuterSousTransaction(FGestionDonneesAnnexes.get(), TOpenArray<uint8_t>(ADonneesAnnexes),
-                                [&] { proxy->Invoquer(AIndiceMethode, AContexte, AParametres, AResultat); });
+                                [&appeler] { appeler(); });
     } catch (const EAppelEchoueAvecReponse& e) {
         // The transaction is cancelled; the failure itself travels in the answer.
         AResultat = e.Reponse();
