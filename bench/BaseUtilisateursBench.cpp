@@ -4,9 +4,10 @@
 // and index entries); loading it until the base answers (indexes built) in a
 // fresh process with the file dropped from the system's cache, against a raw read of the same
 // bytes in a fresh process under the same drop; a full write (one compaction) against a raw
-// write of the same bytes with fsync; one durable change (ModifierEmail of a random user through
-// the local user service, the same seed each run) in journal and literal modes, with its median
-// and 99th percentile, against an append of the same bytes with fsync; an import of 10,000 new
+// write of the same bytes with fsync, and the loop thread's share of one made on another thread
+// against the full write; one durable change (ModifierEmail of a random user through the local
+// user service, the same seed each run) in journal and literal modes, with its median and 99th
+// percentile, against an append of the same bytes with fsync; an import of 10,000 new
 // users in one transaction against a raw append of the bytes it appends, with one fsync; the
 // load of a file with a 4 MiB tail to replay against the load of the same base compacted.
 //
@@ -41,6 +42,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
@@ -216,6 +218,49 @@ void BM_EcritureComplete(benchmark::State& AEtat)
     }
 }
 BENCHMARK(BM_EcritureComplete)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+// A compaction of the large base as a change's idle time starts it: the image made on the loop's
+// thread, written and pushed on another, then put in place on the loop's thread (the changes
+// appended meanwhile copied after it, pushed, renamed). The time is the loop thread's alone, the
+// two holds together; each is also printed on its own.
+void BM_CompactageEnFond(benchmark::State& AEtat)
+{
+    TDonnees& d = Donnees();
+    TypeReglagesEcritureBaseUTI reglages;
+    reglages.SeuilCompactageEnFond = 0;
+    d.Paire.Base->SetReglagesEcriture(reglages);
+    std::vector<double> debuts, fins;
+    using Horloge = std::chrono::steady_clock;
+    const auto micro = [](Horloge::duration ADuree) {
+        return std::chrono::duration<double, std::micro>(ADuree).count();
+    };
+    for (auto _ : AEtat) {
+        d.Changer();
+        const auto debut = Horloge::now();
+        d.Paire.Base->CompacterSansBloquer();
+        const auto demarre = Horloge::now();
+        if (!d.Paire.Base->CompactageEnFondEnCours())
+            Sortir("CompacterSansBloquer");
+        double fin = 0;
+        for (;;) {
+            const auto essai = Horloge::now();
+            const bool place = d.Paire.Base->TerminerCompactageEnFond(false);
+            fin = micro(Horloge::now() - essai);
+            if (place)
+                break;
+            if (!d.Paire.Base->CompactageEnFondEnCours())
+                Sortir("TerminerCompactageEnFond");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        debuts.push_back(micro(demarre - debut));
+        fins.push_back(fin);
+        AEtat.SetIterationTime((debuts.back() + fin) / 1e6);
+    }
+    Retenir("ub_compaction_background_start", debuts);
+    Retenir("ub_compaction_background_finish", fins);
+    d.Paire.Base->SetReglagesEcriture(TypeReglagesEcritureBaseUTI());
+}
+BENCHMARK(BM_CompactageEnFond)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 // The baseline: the same number of bytes written to a new file with fsync.
 void BM_EcritureBrute(benchmark::State& AEtat)
@@ -600,6 +645,8 @@ int main(int argc, char** argv)
           "BM_ChangementJournal" + temps},
          {"full write (compaction) / raw write of its bytes with fsync", "BM_EcritureComplete/iterations:10/real_time",
           "BM_EcritureBrute/iterations:10/real_time"},
+         {"loop thread held by a compaction on another thread / full write (compaction) in place",
+          "BM_CompactageEnFond/iterations:10/manual_time", "BM_EcritureComplete/iterations:10/real_time"},
          {"load until the base answers, warm / raw read of the file, warm", "BM_Chargement/iterations:3/real_time",
           "BM_LectureBrute/iterations:10/real_time"},
          {"load until the base answers, fresh process, cold / raw read, fresh process, cold",

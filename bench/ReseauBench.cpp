@@ -8,7 +8,8 @@
 //   a service call on one connection (echo, 64 B and 1 KiB) against a ping-pong of that size,
 //     and the controller's system calls per call (strace -c, in a pass of its own, when strace
 //     is there);
-//   a durable ModifierNom on one connection against an append of its bytes and fsync;
+//   a durable ModifierNom on one connection against an append of its bytes and fsync, with the
+//     controller's processor time, system calls and pushes to the disk per rename;
 //   one user change broadcast to 100 and 1,000 logged peers against that many AES encryptions
 //     of the frame;
 //   the controller's memory at 1,000 and 10,000 idle logged connections;
@@ -84,9 +85,11 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1211,10 +1214,11 @@ struct TBanc
         auto pair = Superviseur();
         const p::GuidPair base = ListeBase(*pair);
         const uint32_t ident = pair->DerniereIdentification()->IdUtilisateur;
-        std::vector<double> debits, bases, modifications, pairs;
+        std::vector<double> debits, bases, modifications, pairs, processeur;
         p::Octets octets;
         int numero = 0;
         for (int r = 0; r < Repetitions; ++r) {
+            const double cpu = Controleur.TempsProcesseur();
             const double cpuPair = c::SecondesProcesseurThread();
             const auto debut = Horloge::now();
             for (int i = 0; i < appels; ++i) {
@@ -1226,6 +1230,7 @@ struct TBanc
                 }
             }
             debits.push_back(appels / Secondes(Horloge::now() - debut));
+            processeur.push_back((Controleur.TempsProcesseur() - cpu) / appels);
             pairs.push_back((c::SecondesProcesseurThread() - cpuPair) / appels);
             bases.push_back(DebitAjoutFsync(Controleur.Chemin("ajout.bin"), octets, appels));
             if (Slapd != nullptr)
@@ -1233,7 +1238,31 @@ struct TBanc
         }
         const double debit = Mediane(debits), ajout = Mediane(bases);
         Ligne("call_modifiernom_c1", debit, "calls/s");
+        Ligne("call_modifiernom_controller_cpu", Mediane(processeur) * 1e6,
+              "us per call (pushes to the disk included)");
         Ligne("call_modifiernom_peer_cpu", Mediane(pairs) * 1e6, "us per call (load generator)");
+        // The system calls of a rename, and how many of them push a file to the disk: strace
+        // leaves its summary behind, one line per call name.
+        const auto renommer = [&] { Renommer(*pair, base, ident, Numerote("Superviseur %06d", ++numero)); };
+        const int traces = Rapide ? 200 : 1000;
+        if (const double appelsSysteme = AppelsSystemeParAppel(renommer, traces); appelsSysteme >= 0) {
+            Ligne("call_modifiernom_controller_syscalls", appelsSysteme, "system calls per call (strace -c)");
+            std::ifstream resume(Controleur.Chemin("strace.txt"));
+            std::string ligne;
+            double synchronisations = 0;
+            while (std::getline(resume, ligne)) {
+                std::istringstream champs(ligne);
+                std::vector<std::string> mots{std::istream_iterator<std::string>(champs), {}};
+                // percent, seconds, usecs/call, calls, [errors], name
+                if (mots.size() >= 5 && (mots.back() == "fsync" || mots.back() == "fdatasync" ||
+                                         mots.back() == "sync_file_range" || mots.back() == "msync"))
+                    synchronisations += std::atof(mots[3].c_str());
+            }
+            Ligne("call_modifiernom_controller_syncs", synchronisations / traces,
+                  "pushes to the disk per call (fsync, fdatasync; compactions included)");
+        } else {
+            std::printf("call_modifiernom_controller_syscalls: skipped, strace is not there or cannot attach\n");
+        }
         Ligne("baseline_append_fsync", ajout, "appends/s");
         Ratio("durable ModifierNom / append + fsync of its bytes", debit / ajout);
         if (!modifications.empty()) {

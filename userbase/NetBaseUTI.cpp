@@ -94,9 +94,7 @@ void TPolitiqueEcritureJournal::Ecrire(TNetBaseUTI& ABase)
     // The change is on the disk already: a compaction that fails or waits for room is no
     // failure of the change.
     ABase.ProtegerUneFois();
-    ABase.TerminerCompactageEnFond(false);
-    if (ABase.QueueTropLongue())
-        ABase.CompacterSansBloquer();
+    ABase.EntretenirApresAjout();
 }
 
 // The image of a compaction written and pushed to the disk by a thread of its own; the thread
@@ -443,6 +441,11 @@ void TNetBaseUTI::SetPlaceLibre(std::function<int64_t(const QString&)> APlaceLib
 int64_t TNetBaseUTI::TailleFichierOuvert() const
 {
     const Ref<IFichierNetBase>& fichier = const_cast<TNetBaseUTI*>(this)->GetFichier();
+    // After a change, its own append knows where the file ends: the checks that follow every
+    // change need not ask the disk.
+    if (auto* netFichier = dynamic_cast<TFichierNetBase*>(fichier.get()))
+        if (const int64_t fin = netFichier->FinApresAjout(); fin >= 0)
+            return fin;
     TFichierReseau* reseau = fichier ? fichier->GetFichierReseau() : nullptr;
     TStream* flux = reseau ? reseau->GetFlux() : nullptr;
     return flux ? flux->GetSize() : 0;
@@ -463,6 +466,20 @@ bool TNetBaseUTI::QueueTropLongue(int64_t AQueue) const
 {
     return AQueue > 0 && (AQueue > FReglages.SeuilQueueOctets ||
                           (AQueue > FReglages.PlancherQueueOctets && AQueue > FTailleImage / FReglages.DiviseurImage));
+}
+
+void TNetBaseUTI::EntretenirApresAjout()
+{
+    // The idle time comes once the event that made the change is done, its answer sent: a
+    // compaction (its image, a rewrite, the putting in place of one written on another thread)
+    // then costs no client the wait for its change. It is left for then, unless no idle time
+    // will come (a base without its idle service) or the tail ran past twice its thresholds,
+    // which only a long run of changes in one event (an import) does.
+    if (FInactivite && !QueueTropLongue(TailleQueue() / 2))
+        return;
+    TerminerCompactageEnFond(false);
+    if (QueueTropLongue())
+        CompacterSansBloquer();
 }
 
 void TNetBaseUTI::ProtegerUneFois()

@@ -9,8 +9,9 @@
 //
 // By default a change reaches the file as its appended commands, pushed to the disk before the
 // change returns, the file holding its last full image and the changes made since; the image is
-// rewritten whole (compacted) when the tail grows past its thresholds, when the base has been
-// idle for a while, after an opening that replayed a tail, before a copy and at a clean close.
+// rewritten whole (compacted) at the idle time after the tail grows past its thresholds (at once
+// past twice them), when the base has been idle for a while, after an opening that replayed a
+// tail, before a copy and at a clean close.
 // A setting keeps the full write after every change instead.
 
 #include "foundation/Version.h"
@@ -211,6 +212,9 @@ public:
     // in the application's version (to three numbers), with no tail, unchanged since. Writing it
     // again after a load would cost a rewrite of every byte for nothing.
     bool ImageAJour();
+    // What follows each appended change: a compaction that is due waits for the idle time,
+    // unless the tail ran past twice its thresholds.
+    void EntretenirApresAjout();
     // An article command replayed from the file's tail.
     void SignalerRejeu() override { FRejeu = true; }
     // The file's mode narrowed once after each opening.

@@ -148,14 +148,19 @@ std::function<void(const TypeOperationDisque&)> ObservateurPanne()
     return GPanne ? GPanne->Observateur : nullptr;
 }
 
-// fsync, or the fault's failure: 0, or the system's code.
-int Synchroniser(int AHandle)
+// fsync (fdatasync with ADonnees), or the fault's failure: 0, or the system's code.
+int Synchroniser(int AHandle, bool ADonnees = false)
 {
     if (const auto observateur = ObservateurPanne())
         observateur({TypeOperationDisque::TypeGenre::Synchronisation, AHandle, 0, QByteArray()});
     if (const int panne = CodePanne(&TypePanneDisque::EchecSynchronisation))
         return panne;
-    return ::fsync(AHandle) == 0 ? 0 : errno;
+    for (;;) {
+        if ((ADonnees ? ::fdatasync(AHandle) : ::fsync(AHandle)) == 0)
+            return 0;
+        if (errno != EINTR)
+            return errno;
+    }
 }
 
 } // namespace
@@ -258,6 +263,21 @@ void THandleStream::Flush()
 {
     if (const int code = Synchroniser(FHandle))
         LeverEchecEcriture(code);
+}
+
+void THandleStream::FlushDonnees()
+{
+    if (const int code = Synchroniser(FHandle, true))
+        LeverEchecEcriture(code);
+}
+
+int64_t THandleStream::TailleSiAccessible() const
+{
+    struct stat etat
+    {};
+    if (FHandle < 0 || ::fstat(FHandle, &etat) != 0)
+        return -1;
+    return int64_t(etat.st_size);
 }
 
 void THandleStream::LeverEchecEcriture(int ACode)
@@ -601,7 +621,8 @@ void TFluxRemplacement::Valider(bool ARemplacer)
     };
     if (FEchecEcriture)
         lever(FCodeEchec != 0 ? SysErrorMessage(FCodeEchec) : SysUtils_RS_ErreurEcritureFlux());
-    if (const int code = Synchroniser(FHandle))
+    // The new file's bytes and size: its name is made durable by the folder's flush below.
+    if (const int code = Synchroniser(FHandle, true))
         lever(SysErrorMessage(code));
     const QByteArray source = CheminSysteme(FileName());
     const QByteArray cible = CheminSysteme(FCible);

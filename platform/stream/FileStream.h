@@ -59,7 +59,7 @@ struct TypePanneDisque
     // is set, writes the bytes before it and stops short with Code, as would a disk that fills;
     // later writes write nothing. -1: writes are left alone.
     int64_t OctetsAvantEchec = -1;
-    // Pushing a file to the disk (fsync) fails with Code.
+    // Pushing a file to the disk (fsync or fdatasync) fails with Code.
     bool EchecSynchronisation = false;
     // Changing a file's size fails with Code.
     bool EchecTaille = false;
@@ -104,6 +104,13 @@ public:
     uint64_t NombreModifications() const { return FModifications; }
     // Pushes the file's content to the disk (fsync); raises EWriteError on failure.
     void Flush();
+    // Pushes the file's bytes to the disk with what reading them back needs (its size and
+    // blocks), not its times (fdatasync): what makes an append or a new file durable, without
+    // the inode write that a change of times alone would cost. Raises EWriteError on failure.
+    void FlushDonnees();
+    // The file's size, or -1 when the system no longer reaches it (one fstat where a check of
+    // access and a size would take two).
+    int64_t TailleSiAccessible() const;
 
 protected:
     explicit THandleStream(int AHandle) : FHandle(AHandle) {}

@@ -246,6 +246,7 @@ void TFichierNetBase::Creer(TypeModeOuvertureFichier AMode, Ref<IErreur>& AErreu
     Fermer();
     try {
         FFichier = ::orv::Creer<TFichierReseau>(FNomFichier, AMode, FFormateurClasse, true, true, false);
+        FFinAjout = -1;
         FModeOuverture = AMode;
     } catch (const Exception&) {
         AErreur = ErreurDe(Format(FichierNetBase_RS_CreationImpossible(), {FNomFichier}));
@@ -265,6 +266,7 @@ void TFichierNetBase::Ouvrir(TypeModeOuvertureFichier AMode, bool AReessayer, Re
         FFichier = ::orv::Creer<TFichierReseau>(FNomFichier, AMode, FFormateurClasse, false, false, AReessayer);
         FModeOuverture = AMode;
         FFinValide = -1;
+        FFinAjout = -1;
     } catch (const Exception&) {
         AErreur = ErreurDe(Format(FichierNetBase_RS_OuvertureImpossible(), {FNomFichier}));
     }
@@ -280,6 +282,7 @@ void TFichierNetBase::Remplacer(TFichierReseau* AFichier)
     TObject::Free(FFichier);
     FFichier = AFichier;
     FFinValide = -1;
+    FFinAjout = -1;
 }
 
 void TFichierNetBase::Flush()
@@ -291,13 +294,23 @@ void TFichierNetBase::Flush()
     }
     try {
         FFichier->ValiderReecriture();
-        flux->Flush();
+        // What a reader needs of an append or of a new content is its bytes and its size: a
+        // data sync carries both, and spares the inode write that the times alone would cost.
+        flux->FlushDonnees();
     } catch (const Exception& e) {
         // The commands appended are not known to be on the disk: they stay pending.
         throw EExceptionEcritureFichierPhysique(
             ResultatErreur(Format(FichierNetBase_RS_FlushImpossible(), {FNomFichier, e.Message()})));
     }
     FCommandesEnAttente = false;
+}
+
+int64_t TFichierNetBase::FinApresAjout()
+{
+    if (FFinAjout < 0 || FFichier == nullptr || FFichier->GetFlux() != FFluxAjout ||
+        FFluxAjout->NombreModifications() != FModificationsAjout)
+        return -1;
+    return FFinAjout;
 }
 
 int64_t TFichierNetBase::GetTaille()
@@ -533,16 +546,21 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
         octets[0] = uint8_t(~premierOctet);
     TStream* flux = FFichier->GetFlux();
     // A file the system no longer reaches answers no size: an end taken from it would be 0, and
-    // a cut back to it would empty the file once it is reached again.
-    if (auto* disque = dynamic_cast<TFileStream*>(flux); disque && !disque->EstAccessible())
+    // a cut back to it would empty the file once it is reached again. One look at the disk file
+    // says both whether it is reached and where it ends.
+    auto* disque = dynamic_cast<TFileStream*>(flux);
+    const int64_t tailleDisque = disque ? disque->TailleSiAccessible() : -1;
+    if (disque && tailleDisque < 0)
         throw EExceptionEcritureFichier(
             ResultatErreur(Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier})));
+    FFinAjout = -1;
     int64_t fin = -1;
     try {
-        if (FFinValide >= 0 && FFinValide < flux->GetSize())
+        if (FFinValide >= 0 && FFinValide < (disque ? tailleDisque : flux->GetSize()))
             flux->SetSize(FFinValide);
+        fin = disque && FFinValide < 0 ? flux->Seek(tailleDisque, TSeekOrigin::soBeginning)
+                                       : flux->Seek(0, TSeekOrigin::soEnd);
         FFinValide = -1;
-        fin = flux->Seek(0, TSeekOrigin::soEnd);
         bool complet = flux->Write(lot.Memory(), int32_t(lot.GetSize())) == int32_t(lot.GetSize());
         if (complet && sections > 1) {
             // The system may put the one-byte repair on the disk before the rest of the commit:
@@ -550,7 +568,7 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
             // The spoiled commit reaches the disk first; a commit of one section needs no repair.
             if (auto* disque = dynamic_cast<THandleStream*>(flux)) {
                 try {
-                    disque->Flush();
+                    disque->FlushDonnees();
                 } catch (const Exception&) {
                     // Told below with the system's reason, which the stream keeps.
                     complet = false;
@@ -570,6 +588,11 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
             AjouterAErreur(ResultatErreur(flux->MessageEchecEcriture()).get(), erreur,
                            Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier}));
             throw EExceptionEcritureFichier(Ref<IResultat>(erreur));
+        }
+        if (disque) {
+            FFinAjout = fin + lot.GetSize();
+            FFluxAjout = disque;
+            FModificationsAjout = disque->NombreModifications();
         }
     } catch (const std::exception& e) {
         // No part of the append is left for a reader to stumble on. When even that fails, the
@@ -606,6 +629,7 @@ void TFichierNetBase::Ecrire(IFormatter* ADestination, IProgression* AProgressio
     TObjetPossede<TFichierReseau> contenu(::orv::Creer<TFichierReseau>(memoire, FFormateurClasse, true));
     const QString titre = Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier});
     Ref<IErreur> erreur;
+    bool remplace = false;
     {
         FFichier = contenu.get();
         auto remettre = qScopeGuard([&] {
@@ -630,6 +654,7 @@ void TFichierNetBase::Ecrire(IFormatter* ADestination, IProgression* AProgressio
 
             if (ADestination == nullptr) {
                 RemplacerContenu(garde, contenu.get());
+                remplace = true;
             } else if (FBase->ContientEtat(OptionNetBase_CopieBrute)) {
                 CopierFlux(*memoire, *ADestination->GetFlux());
             } else {
@@ -640,7 +665,11 @@ void TFichierNetBase::Ecrire(IFormatter* ADestination, IProgression* AProgressio
             }
         }
     }
-    if (ADestination == nullptr)
+    // A content put in the file's place was pushed to the disk with its name already; pushing
+    // it once more would only wait for the disk again.
+    if (remplace)
+        FCommandesEnAttente = false;
+    else if (ADestination == nullptr)
         Flush();
     AErreur = erreur;
 }
@@ -666,6 +695,7 @@ void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* 
             throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
         }
         FFinValide = -1;
+        FFinAjout = -1;
         return;
     }
     if (LectureSeule(FModeOuverture))
@@ -683,6 +713,7 @@ void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* 
     TObject::Free(AGarde);
     AGarde = remplacant;
     FFinValide = -1;
+    FFinAjout = -1;
 }
 
 // --- Images written beside the file by another thread
@@ -782,6 +813,7 @@ void TFichierNetBase::RemplacerParImageDifferee(TImageDifferee& AImage)
     TObject::Free(FFichier);
     FFichier = remplacant;
     FFinValide = -1;
+    FFinAjout = -1;
     FCommandesEnAttente = false;
 }
 

@@ -45,6 +45,7 @@ ORV_RESOURCESTRING(FichierNetBase_RS_ErreurEcritureCommandes,
                    u"TNetFichier.EcrireCommandes : Erreur sur écriture commandes %s")
 
 class TFichierReseau;
+class THandleStream;
 class TNetBase;
 class TNetFormatter;
 
@@ -107,6 +108,11 @@ public:
     virtual void LireCommandes(Ref<IErreur>& AErreur);
     virtual void EcrireEntete(Ref<IErreur>& AErreur);
     virtual void EcrireDonnees(IProgression* AProgression, Ref<IErreur>& AErreur);
+
+    // Where the open disk file ends, as its last append left it, while nothing else wrote to it
+    // through its stream since; -1 otherwise (the caller asks the system). Spares the checks
+    // that follow every change a look at the disk.
+    int64_t FinApresAjout();
 
     // The items in their write order.
     const std::vector<TCustomNetDonnee*>& Donnees() const { return FDonnees; }
@@ -181,6 +187,11 @@ private:
     // Where the valid content of the open file ends, when its last read found a torn tail
     // after the last complete command (dropped before the next append); -1 otherwise.
     int64_t FFinValide = -1;
+    // The end of the file after the last append, the stream it went through and that stream's
+    // count of changes then (FinApresAjout).
+    int64_t FFinAjout = -1;
+    const THandleStream* FFluxAjout = nullptr;
+    uint64_t FModificationsAjout = 0;
 };
 
 // The file of the user base: the extension ".profils".

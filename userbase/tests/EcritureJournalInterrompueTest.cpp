@@ -2,6 +2,7 @@
 // file opens again, holding every change that returned and at most the one under way, and the
 // next writer goes on from it.
 
+#include "application/ServicesApplication.h"
 #include "platform/tests/EcrivainInterrompuEssai.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 
@@ -20,10 +21,11 @@ namespace {
 constexpr int NombreServeurs = 10;
 // The tail the writer finds, and the changes it makes. Each kill costs the fork of a sanitised
 // process, and a kill in a tenth append to a tail reaches no state that one in the second did
-// not: the writer compacts at every second change (a tail past an eighth of the image), so that
-// five changes make three compactions in place, the first replaying the tail it found, the next
-// ones over a file a compaction wrote, each of the first two followed by an append to the fresh
-// image and one to its tail.
+// not: the writer compacts at the idle time after every second change (a tail past an eighth of
+// the image), as the program's loop gives one after each event, so that five changes make three
+// compactions in place, the first replaying the tail it found, the next ones over a file a
+// compaction wrote, each of the first two followed by an append to the fresh image and one to its
+// tail.
 constexpr int ChangementsDuModele = 2;
 constexpr int ChangementsEcrits = 5;
 constexpr int32_t DiviseurImageInterrompu = 8;
@@ -90,8 +92,9 @@ TypeReglagesEcritureBaseUTI ReglagesInterrompus(bool AEnFond)
     return reglages;
 }
 
-// Opens the base and makes ANombre changes from ADebut on, each confirmed once it returned; the
-// tail is compacted every few changes, on another thread with AEnFond, and at the close.
+// Opens the base and makes ANombre changes from ADebut on, each confirmed once it returned and
+// followed by an idle time; the tail is compacted every few changes, on another thread with
+// AEnFond, and at the close.
 void EcrireChangements(const QString& ANom, int ADebut, int ANombre, bool AEnFond,
                        const std::function<void(int)>& AConfirmer)
 {
@@ -105,6 +108,7 @@ void EcrireChangements(const QString& ANom, int ADebut, int ANombre, bool AEnFon
     for (int i = ADebut; i < ADebut + ANombre; ++i) {
         Changer(*paire.BaseXi, serveurs, i);
         AConfirmer(i);
+        TServicesApplication::Invoquer(TServicesApplication::TypeGenreService::S_OnIdle);
     }
 }
 
@@ -121,7 +125,7 @@ int ChangementsDuFichier(const QString& ANom, std::string& AErreur)
 }
 
 // Without or with the compaction's image written on another thread, whose new file a later
-// change puts in place.
+// idle time puts in place.
 class EcritureJournalInterrompue : public ::testing::TestWithParam<bool>
 {};
 

@@ -258,8 +258,9 @@ TEST_F(JournalUTI, ByDefaultTheTailIsCompactedOnceItPassesAQuarterOfTheImageAndT
     for (int i = 0; i < 100; ++i) {
         const ino_t inode = Inode(Nom());
         Renommer(i % 2 ? "pair" : "impair");
+        InvoquerInactivite();
         if (Inode(Nom()) != inode) {
-            // The append that passed the quarter was followed by the rewrite.
+            // The append that passed the quarter was followed by the rewrite at the idle time.
             EXPECT_LE(queue * 4, image);
             EXPECT_GT(i, 0);
             EXPECT_EQ(Paire.Base->TailleQueue(), 0);
@@ -269,6 +270,75 @@ TEST_F(JournalUTI, ByDefaultTheTailIsCompactedOnceItPassesAQuarterOfTheImageAndT
         EXPECT_LE(queue * 4, image);
     }
     FAIL() << "never compacted";
+}
+
+// A change costs the disk one push of its appended bytes; the compaction it makes due waits for
+// the idle time that follows it, unless its tail ran past twice the thresholds.
+TEST_F(JournalUTI, AChangeMakesOneSyncAndLeavesItsCompactionToTheIdleTime)
+{
+    TypeReglagesEcritureBaseUTI reglages;
+    reglages.PlancherQueueOctets = 0;
+    reglages.DiviseurImage = 1;
+    reglages.SeuilCompactageEnFond = -1;
+    Paire.Base->SetReglagesEcriture(reglages);
+    Paire.Base->Compacter();
+    const int64_t image = TailleDisque();
+    int synchronisations = 0;
+    int ecritures = 0;
+    const auto compter = [&](const TypeOperationDisque& AOperation) {
+        ++(AOperation.Genre == TypeOperationDisque::TypeGenre::Synchronisation ? synchronisations : ecritures);
+    };
+    // Changes until the tail passes the image: each one write and one sync, no rewrite.
+    const ino_t inode = Inode(Nom());
+    int changements = 0;
+    {
+        TPanneDisque observee(TypePanneDisque{.Observateur = compter});
+        while (Paire.Base->TailleQueue() <= image) {
+            Renommer(changements % 2 ? "pair" : "impair");
+            ++changements;
+            ASSERT_EQ(synchronisations, changements);
+            ASSERT_EQ(ecritures, changements);
+        }
+    }
+    EXPECT_EQ(Inode(Nom()), inode);
+    EXPECT_TRUE(Paire.Base->QueueTropLongue());
+    const QByteArray attendu = OctetsEcritsUTI(Paire.Base.get());
+    EXPECT_EQ(Relu(Nom()), attendu);
+    InvoquerInactivite();
+    EXPECT_NE(Inode(Nom()), inode);
+    EXPECT_EQ(Paire.Base->TailleQueue(), 0);
+    EXPECT_EQ(Relu(Nom()), attendu);
+
+    // Without an idle time, the tail never grows past twice its thresholds: the change that
+    // passes them is compacted before it returns.
+    const int64_t nouvelleImage = TailleDisque();
+    int suite = 0;
+    do {
+        Renommer(suite % 2 ? "pair" : "impair");
+        ASSERT_LE(Paire.Base->TailleQueue(), 2 * nouvelleImage);
+    } while (Paire.Base->TailleQueue() > 0 && ++suite < 10000);
+    EXPECT_EQ(Paire.Base->TailleQueue(), 0);
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
+}
+
+// A change whose push to the disk fails is no success: the change raises, and the file never
+// holds a torn command; once the disk is back, the next change pushes both.
+TEST_F(JournalUTI, AChangeWhosePushToTheDiskFailsRaises)
+{
+    const ino_t inode = Inode(Nom());
+    bool leve = false;
+    {
+        TPanneDisque panne(TypePanneDisque{.EchecSynchronisation = true, .Code = EIO});
+        try {
+            Renommer("refuse");
+        } catch (const Exception&) {
+            leve = true;
+        }
+    }
+    EXPECT_TRUE(leve) << "a change the disk did not take answered success";
+    EXPECT_EQ(Inode(Nom()), inode);
+    Renommer("accepte");
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
 }
 
 // A compaction whose image goes to the disk on another thread: the changes made meanwhile are
