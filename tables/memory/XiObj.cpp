@@ -1,6 +1,7 @@
 #include "tables/memory/XiObj.h"
 
 #include "foundation/OptionsLibrairies.h"
+#include "foundation/PoolTravailleurs.h"
 #include "foundation/TraceSimple.h"
 #include "serialisation/InfosChamps.h"
 #include "tables/memory/BaseXi.h"
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <thread>
 
 namespace orv {
 
@@ -189,7 +192,53 @@ void TCustomXi::AjouterHook(THookXi* AHook)
     FHooks.push_back(AHook);
 }
 
-void TCustomXi::DebutLot(int32_t AAttendus)
+namespace {
+
+// Below this many articles the hooks' batch ends cost less than waking threads for them.
+constexpr int32_t ArticlesMinFinLotParallele = 8192;
+
+// Threads kept for the batches' ends of the tables read from files: a start sorts a large
+// table's indexes at once rather than one after the other. One batch end at a time uses them;
+// another meanwhile (a second thread reading a file) runs its hooks on its own thread.
+struct TPoolFinLotXi
+{
+    std::mutex Verrou;
+    std::unique_ptr<TPoolTravailleurs> Pool;
+};
+
+TPoolFinLotXi& PoolFinLotXi()
+{
+    static TPoolFinLotXi pool;
+    return pool;
+}
+
+void PreparerFinsLot(const std::vector<THookXi*>& AHooks, int32_t AArticles)
+{
+    if (AHooks.size() < 2 || AArticles < ArticlesMinFinLotParallele) {
+        for (THookXi* hook : AHooks)
+            hook->PreparerFinLot();
+        return;
+    }
+    TPoolFinLotXi& pool = PoolFinLotXi();
+    std::unique_lock verrou(pool.Verrou, std::try_to_lock);
+    if (!verrou.owns_lock()) {
+        for (THookXi* hook : AHooks)
+            hook->PreparerFinLot();
+        return;
+    }
+    if (!pool.Pool) {
+        const unsigned coeurs = std::max(2u, std::thread::hardware_concurrency());
+        pool.Pool = std::make_unique<TPoolTravailleurs>(std::min<size_t>(3, coeurs - 1));
+    }
+    pool.Pool->Executer(AHooks.size(), 1, [&](size_t ADebut, size_t AFin, size_t) {
+        for (size_t i = ADebut; i < AFin; ++i)
+            AHooks[i]->PreparerFinLot();
+    });
+}
+
+} // namespace
+
+void TCustomXi::DebutLot(int32_t AAttendus, bool AUniciteDifferee)
 {
     // A count read from a file is only a hint: a forged one reserves no more than this.
     constexpr int32_t PlafondAttendus = 1 << 20;
@@ -199,13 +248,53 @@ void TCustomXi::DebutLot(int32_t AAttendus)
         FArticles->Prevoir(FArticles->Count() + attendus);
     }
     for (THookXi* hook : FHooks)
-        hook->DebutLot(AAttendus);
+        hook->DebutLot(AAttendus, AUniciteDifferee);
 }
 
-void TCustomXi::FinLot()
+std::vector<TCustomXi::TypeRefusLot> TCustomXi::FinLot()
 {
+    PreparerFinsLot(FHooks, FNombreArticles);
     for (THookXi* hook : FHooks)
         hook->FinLot();
+    // Per hook, its groups of equal unique keys; per article met in one, its groups.
+    std::vector<std::vector<std::vector<uint32_t>>> conflits(FHooks.size());
+    std::vector<std::pair<uint32_t, std::pair<size_t, size_t>>> groupesParNumero;
+    for (size_t h = 0; h < FHooks.size(); ++h) {
+        conflits[h] = FHooks[h]->PrendreConflitsLot();
+        for (size_t g = 0; g < conflits[h].size(); ++g)
+            for (const uint32_t numero : conflits[h][g])
+                groupesParNumero.push_back({numero, {h, g}});
+    }
+    std::vector<TypeRefusLot> refus;
+    if (groupesParNumero.empty())
+        return refus;
+    // One by one, an article was refused by the first hook holding an equal key of an article
+    // accepted before it; the batch's numbers grow with its creations, and a hook's groups are
+    // looked at in the hooks' order.
+    std::sort(groupesParNumero.begin(), groupesParNumero.end());
+    std::vector<std::vector<bool>> accepte(FHooks.size());
+    for (size_t h = 0; h < FHooks.size(); ++h)
+        accepte[h].assign(conflits[h].size(), false);
+    for (size_t i = 0; i < groupesParNumero.size();) {
+        size_t fin = i;
+        while (fin < groupesParNumero.size() && groupesParNumero[fin].first == groupesParNumero[i].first)
+            ++fin;
+        THookXi* refusant = nullptr;
+        for (size_t k = i; k < fin && !refusant; ++k) {
+            const auto [h, g] = groupesParNumero[k].second;
+            if (accepte[h][g])
+                refusant = FHooks[h];
+        }
+        if (refusant)
+            refus.push_back({groupesParNumero[i].first, refusant});
+        else
+            for (size_t k = i; k < fin; ++k)
+                accepte[groupesParNumero[k].second.first][groupesParNumero[k].second.second] = true;
+        i = fin;
+    }
+    for (const TypeRefusLot& r : refus)
+        TCustomXi::Supprimer(r.Numero);
+    return refus;
 }
 
 void TCustomXi::RetirerHook(THookXi* AHook)
