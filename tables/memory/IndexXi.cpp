@@ -1040,11 +1040,16 @@ void TIndexComparaison_::TLotCles::RelevetConflits(std::vector<std::vector<uint3
         size_t fin = i + 1;
         while (fin < FEntrees.size() && Cle(FEntrees[fin]) == Cle(FEntrees[i]))
             ++fin;
-        std::vector<uint32_t> groupe;
+        // Nothing is allocated for a key met once: on a standing thread, an allocation makes
+        // the allocator an arena of that thread's, resident for good.
+        size_t uniques = 0;
         for (size_t k = i; k < fin; ++k)
-            if (FEntrees[k].Mode == TypeModeIndexation::modeUnique)
-                groupe.push_back(FEntrees[k].Numero);
-        if (groupe.size() > 1) {
+            uniques += FEntrees[k].Mode == TypeModeIndexation::modeUnique ? 1 : 0;
+        if (uniques > 1) {
+            std::vector<uint32_t> groupe;
+            for (size_t k = i; k < fin; ++k)
+                if (FEntrees[k].Mode == TypeModeIndexation::modeUnique)
+                    groupe.push_back(FEntrees[k].Numero);
             std::sort(groupe.begin(), groupe.end());
             AConflits.push_back(std::move(groupe));
         }

@@ -208,8 +208,10 @@ struct TPoolFinLotXi
 
 TPoolFinLotXi& PoolFinLotXi()
 {
-    static TPoolFinLotXi pool;
-    return pool;
+    // Never destroyed: a process forked after the threads started has none of them to join
+    // at its exit.
+    static TPoolFinLotXi* const pool = new TPoolFinLotXi;
+    return *pool;
 }
 
 void PreparerFinsLot(const std::vector<THookXi*>& AHooks, int32_t AArticles)
