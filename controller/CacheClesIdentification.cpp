@@ -101,12 +101,17 @@ bool MemeCleEntree(const uint8_t* AEntree, const uint8_t* AAutre)
     return std::memcmp(AEntree, AAutre, aes_cles::TailleCle) == 0;
 }
 
+using TypePrefixesCles = std::vector<std::pair<uint64_t, uint32_t>>;
+
 // The held slots (non-zero numbers) whose key, at ATaille bytes a slot from AOctets, another
-// held slot shares; ascending.
-std::vector<uint32_t> SlotsJumeaux(const uint8_t* AOctets, size_t ATaille, const std::vector<uint32_t>& ANumeros)
+// held slot shares; ascending. APrefixes is the scratch, given with room for every slot where
+// the caller wants its memory to come from.
+std::vector<uint32_t> SlotsJumeaux(const uint8_t* AOctets, size_t ATaille, const std::vector<uint32_t>& ANumeros,
+                                   TypePrefixesCles& APrefixes)
 {
     std::vector<uint32_t> jumeaux;
-    std::vector<std::pair<uint64_t, uint32_t>> prefixes;
+    TypePrefixesCles& prefixes = APrefixes;
+    prefixes.clear();
     prefixes.reserve(ANumeros.size());
     for (size_t slot = 0; slot < ANumeros.size(); ++slot)
         if (ANumeros[slot] != 0)
@@ -194,6 +199,9 @@ struct TCacheClesIdentification::TPreparation
     // thread.
     std::vector<uint32_t> Numeros;
     std::vector<uint32_t> Jumeaux[2];
+    // Their scratch, made on the main thread: a thread's allocation of that size would stay
+    // resident in an arena of its own, beyond the trim after the keys are taken.
+    TypePrefixesCles Prefixes[2];
     std::unique_ptr<std::barrier<>> ClesFaites;
     std::vector<std::thread> Threads;
     std::vector<std::exception_ptr> Echecs;
@@ -225,7 +233,7 @@ struct TCacheClesIdentification::TPreparation
         // The first two threads take a form each; a lone thread both.
         for (size_t forme = AThread; forme < 2; forme += AThreads) {
             try {
-                Jumeaux[forme] = SlotsJumeaux(Cles[forme].Donnees(), Cles[forme].Entree(), Numeros);
+                Jumeaux[forme] = SlotsJumeaux(Cles[forme].Donnees(), Cles[forme].Entree(), Numeros, Prefixes[forme]);
             } catch (...) {
                 Echecs[AThread] = std::current_exception();
             }
@@ -413,6 +421,8 @@ void TCacheClesIdentification::PreparerEnFond(TXiUtilisateur& ATable)
         std::clamp<size_t>(total / UtilisateursMinParThreadPreparation, 1, size_t(std::max(1, FNombreThreads)));
     preparation->Echecs.resize(threads);
     preparation->Numeros = FNumeros;
+    for (TypePrefixesCles& prefixes : preparation->Prefixes)
+        prefixes.reserve(total);
     preparation->ClesFaites = std::make_unique<std::barrier<>>(std::ptrdiff_t(threads));
     TPreparation* p = preparation.get();
     for (size_t t = 0; t < threads; ++t) {
@@ -548,8 +558,10 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
 void TCacheClesIdentification::CalculerJumeaux(size_t AForme)
 {
     FJumeaux[AForme].clear();
-    if (FCles[AForme].Pret())
-        FJumeaux[AForme] = SlotsJumeaux(FCles[AForme].Donnees(), aes_cles::TailleEntree(FMoteur), FNumeros);
+    if (FCles[AForme].Pret()) {
+        TypePrefixesCles prefixes;
+        FJumeaux[AForme] = SlotsJumeaux(FCles[AForme].Donnees(), aes_cles::TailleEntree(FMoteur), FNumeros, prefixes);
+    }
 }
 
 void TCacheClesIdentification::MettreAJourJumeaux(size_t AForme, const std::vector<uint32_t>& ASlotsChanges)
