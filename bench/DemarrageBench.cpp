@@ -9,7 +9,9 @@
 //   version, then keys for both forms kept for OpenSSL, keyed for every user at every search;
 // - reading the file's bytes into memory (the least a start can cost).
 // The load of the file alone (Chargement) is the part of the start that the file's reading, the
-// records' conversion and the indexes take, without the keys made beside it.
+// records' conversion and the indexes take, without the keys made beside it; measured again with
+// each unique key looked for at each article's creation, as before the tables looked for them once
+// at their batch's end.
 // The memory of the loaded base is bench_base_utilisateurs's (measured in child processes).
 
 #include "bench/support/Bancs.h"
