@@ -1040,8 +1040,8 @@ void TIndexComparaison_::TLotCles::RelevetConflits(std::vector<std::vector<uint3
         size_t fin = i + 1;
         while (fin < FEntrees.size() && Cle(FEntrees[fin]) == Cle(FEntrees[i]))
             ++fin;
-        // Nothing is allocated for a key met once: on a standing thread, an allocation makes
-        // the allocator an arena of that thread's, resident for good.
+        // Nothing is allocated for a key met once: on another thread, an allocation makes the
+        // allocator an arena of that thread's, whose pages stay resident.
         size_t uniques = 0;
         for (size_t k = i; k < fin; ++k)
             uniques += FEntrees[k].Mode == TypeModeIndexation::modeUnique ? 1 : 0;

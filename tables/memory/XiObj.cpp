@@ -1,7 +1,6 @@
 #include "tables/memory/XiObj.h"
 
 #include "foundation/OptionsLibrairies.h"
-#include "foundation/PoolTravailleurs.h"
 #include "foundation/TraceSimple.h"
 #include "serialisation/InfosChamps.h"
 #include "tables/memory/BaseXi.h"
@@ -10,9 +9,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
-#include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace orv {
@@ -197,45 +197,35 @@ namespace {
 // Below this many articles the hooks' batch ends cost less than waking threads for them.
 constexpr int32_t ArticlesMinFinLotParallele = 8192;
 
-// Threads kept for the batches' ends of the tables read from files: a start sorts a large
-// table's indexes at once rather than one after the other. One batch end at a time uses them;
-// another meanwhile (a second thread reading a file) runs its hooks on its own thread.
-struct TPoolFinLotXi
-{
-    std::mutex Verrou;
-    std::unique_ptr<TPoolTravailleurs> Pool;
-};
-
-TPoolFinLotXi& PoolFinLotXi()
-{
-    // Never destroyed: a process forked after the threads started has none of them to join
-    // at its exit.
-    static TPoolFinLotXi* const pool = new TPoolFinLotXi;
-    return *pool;
-}
-
+// A large table's indexes sort their batches at once, on threads started for it and joined at
+// once: a load happens at the start and at a replaced file, and a thread kept for it would keep
+// its stack resident for good, where a joined one's goes back to the threads made next (those
+// of the identification keys).
 void PreparerFinsLot(const std::vector<THookXi*>& AHooks, int32_t AArticles)
 {
-    if (AHooks.size() < 2 || AArticles < ArticlesMinFinLotParallele) {
+    const size_t coeurs = std::max(1u, std::thread::hardware_concurrency());
+    const size_t aides = std::min({AHooks.size() - std::min<size_t>(AHooks.size(), 1), coeurs - 1, size_t(3)});
+    if (AArticles < ArticlesMinFinLotParallele || aides == 0) {
         for (THookXi* hook : AHooks)
             hook->PreparerFinLot();
         return;
     }
-    TPoolFinLotXi& pool = PoolFinLotXi();
-    std::unique_lock verrou(pool.Verrou, std::try_to_lock);
-    if (!verrou.owns_lock()) {
-        for (THookXi* hook : AHooks)
-            hook->PreparerFinLot();
-        return;
-    }
-    if (!pool.Pool) {
-        const unsigned coeurs = std::max(2u, std::thread::hardware_concurrency());
-        pool.Pool = std::make_unique<TPoolTravailleurs>(std::min<size_t>(3, coeurs - 1));
-    }
-    pool.Pool->Executer(AHooks.size(), 1, [&](size_t ADebut, size_t AFin, size_t) {
-        for (size_t i = ADebut; i < AFin; ++i)
+    std::atomic<size_t> prochain{0};
+    const auto travailler = [&] {
+        for (size_t i = prochain++; i < AHooks.size(); i = prochain++)
             AHooks[i]->PreparerFinLot();
-    });
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(aides);
+    try {
+        for (size_t t = 0; t < aides; ++t)
+            threads.emplace_back(travailler);
+    } catch (const std::system_error&) {
+        // Without a thread more, the hooks left are sorted here.
+    }
+    travailler();
+    for (std::thread& thread : threads)
+        thread.join();
 }
 
 } // namespace
