@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace orv {
@@ -935,9 +936,15 @@ void TIndexComparaison_::PreparerFinLot()
     if (!FLotCles)
         return;
     FLotCles->Trier();
-    if (FUniciteDifferee) {
-        FLotCles->RelevetConflits(FConflitsLot);
+    if (!FUniciteDifferee || !FConflitsLot.empty())
+        return;
+    try {
+        std::vector<std::vector<uint32_t>> conflits;
+        FLotCles->RelevetConflits(conflits);
+        FConflitsLot.swap(conflits);
         FUniciteDifferee = false;
+    } catch (const std::bad_alloc&) {
+        // Left to SortirLot, on the reading thread, where the failure can be raised.
     }
 }
 
