@@ -9,7 +9,9 @@
 //   version, then keys for both forms kept for OpenSSL, keyed for every user at every search;
 // - reading the file's bytes into memory (the least a start can cost).
 // The load of the file alone (Chargement) is the part of the start that the file's reading, the
-// records' conversion and the indexes take, without the keys made beside it.
+// records' conversion and the indexes take, without the keys made beside it; measured again with
+// each unique key looked for at each article's creation, as before the tables looked for them once
+// at their batch's end.
 // The memory of the loaded base is bench_base_utilisateurs's (measured in child processes).
 
 #include "bench/support/Bancs.h"
@@ -183,6 +185,16 @@ void Chargement(benchmark::State& AEtat)
 }
 BENCHMARK(Chargement)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same load with each unique key looked for at each article's creation, as before the keys
+// were checked once, sorted, at the end of each table.
+void Chargement_UniciteAChaqueArticle(benchmark::State& AEtat)
+{
+    TNetXi::SetUniciteEnFinDeLot(false);
+    auto remettre = qScopeGuard([] { TNetXi::SetUniciteEnFinDeLot(true); });
+    Chargement(AEtat);
+}
+BENCHMARK(Chargement_UniciteAChaqueArticle)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One start to the first identification as Demarrage_Actuel makes it, with the texts read set
 // in shared blocks or each in a block of its own (as before); its wall and processor times.
 void UnDemarrage(bool ATextesEnBlocs, double& AMurMs, double& AProcesseurMs)
@@ -254,13 +266,16 @@ BENCHMARK(LectureBrute)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealT
 
 int main(int argc, char** argv)
 {
-    return ExecuterBancs(argc, argv,
-                         {{"start to first identification, 100,000 users, now / before",
-                           "Demarrage_Actuel/iterations:3/real_time", "Demarrage_Avant/iterations:3/real_time"},
-                          {"start to first identification, 100,000 users / raw read of the file",
-                           "Demarrage_Actuel/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
-                          {"start until the server can answer (keys still being made) / raw read of the file",
-                           "Demarrage_JusquAuService/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
-                          {"load of the base file alone / raw read of the file", "Chargement/iterations:7/real_time",
-                           "LectureBrute/iterations:10/real_time"}});
+    return ExecuterBancs(
+        argc, argv,
+        {{"start to first identification, 100,000 users, now / before", "Demarrage_Actuel/iterations:3/real_time",
+          "Demarrage_Avant/iterations:3/real_time"},
+         {"start to first identification, 100,000 users / raw read of the file",
+          "Demarrage_Actuel/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
+         {"start until the server can answer (keys still being made) / raw read of the file",
+          "Demarrage_JusquAuService/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
+         {"load of the base file alone / raw read of the file", "Chargement/iterations:7/real_time",
+          "LectureBrute/iterations:10/real_time"},
+         {"load, unique keys checked once at each table's end / at each article", "Chargement/iterations:7/real_time",
+          "Chargement_UniciteAChaqueArticle/iterations:7/real_time"}});
 }

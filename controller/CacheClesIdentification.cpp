@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -100,6 +101,38 @@ bool MemeCleEntree(const uint8_t* AEntree, const uint8_t* AAutre)
     return std::memcmp(AEntree, AAutre, aes_cles::TailleCle) == 0;
 }
 
+using TypePrefixesCles = std::vector<std::pair<uint64_t, uint32_t>>;
+
+// The held slots (non-zero numbers) whose key, at ATaille bytes a slot from AOctets, another
+// held slot shares; ascending. APrefixes is the scratch, given with room for every slot where
+// the caller wants its memory to come from.
+std::vector<uint32_t> SlotsJumeaux(const uint8_t* AOctets, size_t ATaille, const std::vector<uint32_t>& ANumeros,
+                                   TypePrefixesCles& APrefixes)
+{
+    std::vector<uint32_t> jumeaux;
+    TypePrefixesCles& prefixes = APrefixes;
+    prefixes.clear();
+    prefixes.reserve(ANumeros.size());
+    for (size_t slot = 0; slot < ANumeros.size(); ++slot)
+        if (ANumeros[slot] != 0)
+            prefixes.emplace_back(PrefixeCleEntree(AOctets + slot * ATaille), uint32_t(slot));
+    std::sort(prefixes.begin(), prefixes.end());
+    for (size_t debut = 0, fin = 0; debut < prefixes.size(); debut = fin) {
+        for (fin = debut + 1; fin < prefixes.size() && prefixes[fin].first == prefixes[debut].first; ++fin) {
+        }
+        // A run of equal prefixes is most often one key; the whole keys decide.
+        for (size_t i = debut; i < fin; ++i)
+            for (size_t j = debut; j < fin; ++j)
+                if (i != j &&
+                    MemeCleEntree(AOctets + prefixes[i].second * ATaille, AOctets + prefixes[j].second * ATaille)) {
+                    jumeaux.push_back(prefixes[i].second);
+                    break;
+                }
+    }
+    std::sort(jumeaux.begin(), jumeaux.end());
+    return jumeaux;
+}
+
 } // namespace
 
 void TCacheClesIdentification::TTamponCles::Liberer()
@@ -161,6 +194,15 @@ struct TCacheClesIdentification::TPreparation
     TypeMoteurAes Moteur = TypeMoteurAes::maOpenSSL;
     std::vector<TOctetsCompacts> Logins;
     TTamponCles Cles[2];
+    // The slots' numbers as they were made, and each form's twins among them, found on the
+    // threads once every key is made: the first search does not sort the keys on the loop
+    // thread.
+    std::vector<uint32_t> Numeros;
+    std::vector<uint32_t> Jumeaux[2];
+    // Their scratch, made on the main thread: a thread's allocation of that size would stay
+    // resident in an arena of its own, beyond the trim after the keys are taken.
+    TypePrefixesCles Prefixes[2];
+    std::unique_ptr<std::barrier<>> ClesFaites;
     std::vector<std::thread> Threads;
     std::vector<std::exception_ptr> Echecs;
 
@@ -171,7 +213,7 @@ struct TCacheClesIdentification::TPreparation
             if (thread.joinable())
                 thread.join();
     }
-    void Preparer(size_t ADebut, size_t AFin, size_t AThread)
+    void Preparer(size_t ADebut, size_t AFin, size_t AThread, size_t AThreads)
     {
         try {
             std::array<uint8_t, 16> cle{};
@@ -186,6 +228,15 @@ struct TCacheClesIdentification::TPreparation
         } catch (...) {
             // Taken on the main thread, which then leaves the keys to the first search.
             Echecs[AThread] = std::current_exception();
+        }
+        ClesFaites->arrive_and_wait();
+        // The first two threads take a form each; a lone thread both.
+        for (size_t forme = AThread; forme < 2; forme += AThreads) {
+            try {
+                Jumeaux[forme] = SlotsJumeaux(Cles[forme].Donnees(), Cles[forme].Entree(), Numeros, Prefixes[forme]);
+            } catch (...) {
+                Echecs[AThread] = std::current_exception();
+            }
         }
     }
 };
@@ -369,10 +420,22 @@ void TCacheClesIdentification::PreparerEnFond(TXiUtilisateur& ATable)
     const size_t threads =
         std::clamp<size_t>(total / UtilisateursMinParThreadPreparation, 1, size_t(std::max(1, FNombreThreads)));
     preparation->Echecs.resize(threads);
+    preparation->Numeros = FNumeros;
+    for (TypePrefixesCles& prefixes : preparation->Prefixes)
+        prefixes.reserve(total);
+    preparation->ClesFaites = std::make_unique<std::barrier<>>(std::ptrdiff_t(threads));
     TPreparation* p = preparation.get();
-    for (size_t t = 0; t < threads; ++t)
-        p->Threads.emplace_back(
-            [p, total, threads, t] { p->Preparer(total * t / threads, total * (t + 1) / threads, t); });
+    for (size_t t = 0; t < threads; ++t) {
+        try {
+            p->Threads.emplace_back(
+                [p, total, threads, t] { p->Preparer(total * t / threads, total * (t + 1) / threads, t, threads); });
+        } catch (...) {
+            // The threads started must not wait at the barrier for those that never will.
+            for (size_t manquant = t; manquant < threads; ++manquant)
+                (void)p->ClesFaites->arrive_and_drop();
+            throw;
+        }
+    }
     FPreparation = std::move(preparation);
 }
 
@@ -405,7 +468,7 @@ void TCacheClesIdentification::PrendreClesPreparees(TPreparation& APreparation)
     for (size_t forme = 0; forme < 2; ++forme) {
         FCles[forme].Echanger(APreparation.Cles[forme]);
         FCles[forme].SetPret(true);
-        CalculerJumeaux(forme);
+        FJumeaux[forme].swap(APreparation.Jumeaux[forme]);
     }
     FNombreDerivations += 2 * uint64_t(FNumeros.size());
 }
@@ -494,31 +557,11 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
 
 void TCacheClesIdentification::CalculerJumeaux(size_t AForme)
 {
-    std::vector<uint32_t>& jumeaux = FJumeaux[AForme];
-    jumeaux.clear();
-    const TTamponCles& cles = FCles[AForme];
-    if (!cles.Pret())
-        return;
-    const size_t taille = aes_cles::TailleEntree(FMoteur);
-    std::vector<std::pair<uint64_t, uint32_t>> prefixes;
-    prefixes.reserve(FNumeros.size());
-    for (size_t slot = 0; slot < FNumeros.size(); ++slot)
-        if (FNumeros[slot] != 0)
-            prefixes.emplace_back(PrefixeCleEntree(cles.Donnees() + slot * taille), uint32_t(slot));
-    std::sort(prefixes.begin(), prefixes.end());
-    for (size_t debut = 0, fin = 0; debut < prefixes.size(); debut = fin) {
-        for (fin = debut + 1; fin < prefixes.size() && prefixes[fin].first == prefixes[debut].first; ++fin) {
-        }
-        // A run of equal prefixes is most often one key; the whole keys decide.
-        for (size_t i = debut; i < fin; ++i)
-            for (size_t j = debut; j < fin; ++j)
-                if (i != j && MemeCleEntree(cles.Donnees() + prefixes[i].second * taille,
-                                            cles.Donnees() + prefixes[j].second * taille)) {
-                    jumeaux.push_back(prefixes[i].second);
-                    break;
-                }
+    FJumeaux[AForme].clear();
+    if (FCles[AForme].Pret()) {
+        TypePrefixesCles prefixes;
+        FJumeaux[AForme] = SlotsJumeaux(FCles[AForme].Donnees(), aes_cles::TailleEntree(FMoteur), FNumeros, prefixes);
     }
-    std::sort(jumeaux.begin(), jumeaux.end());
 }
 
 void TCacheClesIdentification::MettreAJourJumeaux(size_t AForme, const std::vector<uint32_t>& ASlotsChanges)

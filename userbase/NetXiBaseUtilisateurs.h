@@ -76,6 +76,8 @@ public:
     void AvantLecture(Ref<IErreur>& AErreur) override;
     // The conversion errors kept while the table was read join its result.
     void ApresLecture(Ref<IErreur>& AErreur) override;
+    // Those of a reading given up go.
+    void OublierLectureArticles() override { FErreursConversion = nullptr; }
 
     TBaseXiUTI* BaseUTI() const;
     IEcritureBaseUtilisateurs* BaseEcriture() const;

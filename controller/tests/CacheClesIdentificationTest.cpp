@@ -310,6 +310,32 @@ TEST_P(CacheCles, UsersSharingAKeyComeTogetherWhereverTheSearchStops)
     EXPECT_EQ(Candidats(Bloc(u"zoe"_s, fciClient), fciClient), std::vector<uint32_t>{zoe});
 }
 
+// The twins of keys made in the background are found with them, in both forms, before any
+// search: the first search of a pair brings both.
+TEST_P(CacheCles, KeysMadeInTheBackgroundKnowTheirTwins)
+{
+    using enum TypeFormeCleIdentification;
+    for (int i = 0; i < 30; ++i)
+        T.Utilisateur(QString(u"t%1"_s).arg(i), QString(u"T%1"_s).arg(i));
+    const uint32_t zoe = T.Utilisateur(u"zoe"_s, u"Roux"_s);
+    const uint32_t jumeau = T.Utilisateur(u"zoa"_s, u"Noir"_s);
+    TArticle<TypeUtilisateur>* article = nullptr;
+    ASSERT_TRUE(T.Utilisateurs->TryGetArticleXi(jumeau, article));
+    // Written in place behind the index, which would refuse it, and put back before the end.
+    article->FContenu.LoginUtilisateur = Login(u"Zoé"_s);
+    for (const TypeFormeCleIdentification forme : {fciClient, fciServeur}) {
+        SCOPED_TRACE(int(forme));
+        TCacheClesIdentification cache(GetParam());
+        cache.SetUtilisateursParTranche(1);
+        cache.PreparerEnFond(*T.Utilisateurs);
+        const QByteArray bloc = Bloc(u"ZOE"_s, forme);
+        EXPECT_EQ(cache.Candidats(*T.Utilisateurs, bloc.constData(), int(bloc.size()), forme),
+                  (std::vector<uint32_t>{zoe, jumeau}));
+        EXPECT_FALSE(cache.PreparationEnAttente());
+    }
+    article->FContenu.LoginUtilisateur = Login(u"zoa"_s);
+}
+
 // A recent user's slot, freed and taken by someone else, finds the one who holds it now.
 TEST_P(CacheCles, ARecentSlotTakenByAnotherUserFindsTheUserItHoldsNow)
 {

@@ -378,33 +378,65 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
     if (!AFormateur)
         return;
     TStream* flux = AFormateur->GetFlux();
+    // Over an empty table, the unique keys of the batch are looked for once, among its sorted
+    // keys at its end. A file that holds one twice (a damaged one) is read again from its first
+    // article, one by one: the same articles refused, with the same errors and numbers, as
+    // always.
+    const bool differee = FUniciteEnFinDeLot && FTable != nullptr && flux != nullptr && FTable->NombreArticles() == 0 &&
+                          FTable->NumeroMaximum() == 0 && FNombreArticles > 1;
+    if (differee) {
+        const int64_t debut = flux->GetPosition();
+        const uint32_t dernierIdent = FTable->DernierIdent();
+        Ref<IErreur> erreur;
+        if (LireArticles(AFormateur, true, erreur)) {
+            AErreur = erreur;
+            return;
+        }
+        FTable->TCustomXi::Vider();
+        FTable->SetDernierIdent(dernierIdent);
+        OublierLectureArticles();
+        flux->SetPosition(debut);
+    }
+    (void)LireArticles(AFormateur, false, AErreur);
+}
+
+bool TNetXi::LireArticles(IFormatter* AFormateur, bool AUniciteDifferee, Ref<IErreur>& AErreur)
+{
+    TStream* flux = AFormateur->GetFlux();
     // The table's articles come as one batch: its indexes may file them together.
     if (FTable) {
-        FTable->DebutLot(FNombreArticles);
+        FTable->DebutLot(FNombreArticles, AUniciteDifferee);
         auto textes = std::make_unique<TTextesRecurrents>(FTable->Description().InfoType, FTextesEnBlocs);
         if (textes->Utile() && FNombreArticles > 1)
             FTextesRecurrents = std::move(textes);
     }
     // The formatter is looked at once for the whole table rather than at each record.
     FFormateurDirect = FLectureDirecte && FormateurBinaireSimple(AFormateur) ? AFormateur : nullptr;
+    bool lotFini = false;
     auto finLot = qScopeGuard([&] {
         FFormateurDirect = nullptr;
         FTextesRecurrents.reset();
-        if (FTable)
-            FTable->FinLot();
+        if (FTable && !lotFini)
+            (void)FTable->FinLot();
     });
-    TPorteeLectureTextes lectureTextes(FTextesRecurrents ? FTextesRecurrents->AreneCompacts() : nullptr);
-    for (int32_t i = 0; i < FNombreArticles; ++i) {
-        const int64_t position = flux ? flux->GetPosition() : 0;
-        Ref<IErreur> erreur;
-        LireArticle(AFormateur, erreur);
-        if (erreur)
-            AjouterAErreurFmt(erreur.get(), AErreur, NetXi_RS_ErreurChargement(), {GetNom()});
-        // An article that took no byte leaves every next one at the same place: the reader and
-        // the stream no longer agree.
-        if (flux && flux->GetPosition() == position)
-            throw EExceptionLectureFichier(ResultatErreur(Format(NetXi_RS_MarqueurNonVerifie(), {GetNom()})));
+    {
+        TPorteeLectureTextes lectureTextes(FTextesRecurrents ? FTextesRecurrents->AreneCompacts() : nullptr);
+        for (int32_t i = 0; i < FNombreArticles; ++i) {
+            const int64_t position = flux ? flux->GetPosition() : 0;
+            Ref<IErreur> erreur;
+            LireArticle(AFormateur, erreur);
+            if (erreur)
+                AjouterAErreurFmt(erreur.get(), AErreur, NetXi_RS_ErreurChargement(), {GetNom()});
+            // An article that took no byte leaves every next one at the same place: the reader
+            // and the stream no longer agree.
+            if (flux && flux->GetPosition() == position)
+                throw EExceptionLectureFichier(ResultatErreur(Format(NetXi_RS_MarqueurNonVerifie(), {GetNom()})));
+        }
     }
+    FFormateurDirect = nullptr;
+    FTextesRecurrents.reset();
+    lotFini = true;
+    return !FTable || FTable->FinLot().empty();
 }
 
 void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)

@@ -109,6 +109,9 @@ public:
     // An item whose conversion sets every field the new record would set, and leaves out any
     // article it cannot convert whole, may start from less.
     virtual void InitialiserPourLecture(void* AEnregistrement);
+    // The table's articles are read again from the first (a damaged file, read one by one
+    // after all): what the item kept of the reading that is given up goes.
+    virtual void OublierLectureArticles() {}
 
     // The count of the header becomes that of the articles to write, then the sequence runs.
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
@@ -134,6 +137,9 @@ public:
 
     // One article of the stream.
     void LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur);
+    // The table's articles as one batch; with AUniciteDifferee, false when the batch's end
+    // refused articles (the table then holds the others).
+    bool LireArticles(IFormatter* AFormateur, bool AUniciteDifferee, Ref<IErreur>& AErreur);
     void EcrireArticle(IFormatter* AFormateur, uint32_t ANumeroArticle, Ref<IErreur>& AErreur);
     // Applies one article command received or replayed (the container holds its stored
     // record); the change is neither journaled again nor passed through the delegate.
@@ -177,6 +183,7 @@ private:
     void PartagerTextes(void* AEnregistrement);
     static inline bool FTextesEnBlocs = true;
     static inline bool FLectureDirecte = true;
+    static inline bool FUniciteEnFinDeLot = true;
 
 public:
     // Whether the texts of a table read from its file are set in shared blocks (on unless a
@@ -186,6 +193,10 @@ public:
     // on unless a benchmark or a test compares them with the generic serialiser); set before
     // any read, main thread.
     static void SetLectureDirecte(bool ADirecte) { FLectureDirecte = ADirecte; }
+    // Whether a table read into an empty one looks for its unique keys once at the batch's end
+    // (on unless a benchmark or a test compares with the look at each article); set before any
+    // read, main thread.
+    static void SetUniciteEnFinDeLot(bool AEnFin) { FUniciteEnFinDeLot = AEnFin; }
 
 private:
     TypeEnsembleCardinal FIdentsModifies;

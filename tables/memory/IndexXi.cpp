@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace orv {
@@ -681,7 +682,7 @@ bool TIndexComparaison_::AccepterCreation(uint32_t ANumero, const void* AEnregis
             FLotCles->Abandonner(FCleCourante);
         FCleCouranteValide = FLotCles->Preparer(FCleTri, AEnregistrement, ANumero, FModeCourant, FCleCourante);
         if (FCleCouranteValide) {
-            if (!FLotCles->Contient(FCleCourante))
+            if (FUniciteDifferee || !FLotCles->Contient(FCleCourante))
                 return true;
             FLotCles->Abandonner(FCleCourante);
             FCleCouranteValide = false;
@@ -731,7 +732,7 @@ void TIndexComparaison_::Classer(uint32_t ANumero)
                 break;
             }
             FCleCouranteValide = false;
-            FLotCles->Ajouter(FCleCourante, true);
+            FLotCles->Ajouter(FCleCourante, !FUniciteDifferee);
             break;
         }
         if (FLot) {
@@ -881,18 +882,22 @@ void TIndexComparaison_::Reconstruire()
 {
     FLot.reset();
     FLotCles.reset();
+    FUniciteDifferee = false;
     FListe->Clear();
     FDernierRang = 0;
     FEnAttente->AssignSorted(FXi->ListeNumeros());
     TrierEnAttente();
 }
 
-void TIndexComparaison_::DebutLot(int32_t AAttendus)
+void TIndexComparaison_::DebutLot(int32_t AAttendus, bool AUniciteDifferee)
 {
     // A transaction journals each change of the list: the batch would escape it.
     if (EnLot() || FXi->EnTransaction() || FListe->NombreTransactions() > 0 || FEnAttente->NombreTransactions() > 0)
         return;
     FCleCouranteValide = false;
+    FConflitsLot.clear();
+    // Only over an empty list: an entry filed before the batch is looked for at each creation.
+    FUniciteDifferee = AUniciteDifferee && FCleTri && FListe->Count() == 0;
     if (FCleTri) {
         FLotCles = std::make_unique<TLotCles>();
         // A count read from a file is only a hint: a forged one reserves no more than this.
@@ -924,6 +929,28 @@ void TIndexComparaison_::FinLot()
 {
     if (EnLot())
         SortirLot();
+}
+
+void TIndexComparaison_::PreparerFinLot()
+{
+    if (!FLotCles)
+        return;
+    FLotCles->Trier();
+    if (!FUniciteDifferee || !FConflitsLot.empty())
+        return;
+    try {
+        std::vector<std::vector<uint32_t>> conflits;
+        FLotCles->RelevetConflits(conflits);
+        FConflitsLot.swap(conflits);
+        FUniciteDifferee = false;
+    } catch (const std::bad_alloc&) {
+        // Left to SortirLot, on the reading thread, where the failure can be raised.
+    }
+}
+
+std::vector<std::vector<uint32_t>> TIndexComparaison_::PrendreConflitsLot()
+{
+    return std::exchange(FConflitsLot, {});
 }
 
 bool TIndexComparaison_::TLotCles::Preparer(const TFonctionCleTri& ACle, const void* AEnregistrement, uint32_t ANumero,
@@ -1000,8 +1027,10 @@ void TIndexComparaison_::TLotCles::Agrandir()
     }
 }
 
-std::vector<uint32_t> TIndexComparaison_::TLotCles::NumerosTries()
+void TIndexComparaison_::TLotCles::Trier()
 {
+    if (FTrie)
+        return;
     std::sort(FEntrees.begin(), FEntrees.end(), [this](const TEntree& A, const TEntree& B) {
         if (const int c = Cle(A).compare(Cle(B)))
             return c < 0;
@@ -1009,6 +1038,35 @@ std::vector<uint32_t> TIndexComparaison_::TLotCles::NumerosTries()
             return ValeurMode(A.Mode) < ValeurMode(B.Mode);
         return A.Numero < B.Numero;
     });
+    FTrie = true;
+}
+
+void TIndexComparaison_::TLotCles::RelevetConflits(std::vector<std::vector<uint32_t>>& AConflits) const
+{
+    for (size_t i = 0; i < FEntrees.size();) {
+        size_t fin = i + 1;
+        while (fin < FEntrees.size() && Cle(FEntrees[fin]) == Cle(FEntrees[i]))
+            ++fin;
+        // Nothing is allocated for a key met once: on another thread, an allocation makes the
+        // allocator an arena of that thread's, whose pages stay resident.
+        size_t uniques = 0;
+        for (size_t k = i; k < fin; ++k)
+            uniques += FEntrees[k].Mode == TypeModeIndexation::modeUnique ? 1 : 0;
+        if (uniques > 1) {
+            std::vector<uint32_t> groupe;
+            for (size_t k = i; k < fin; ++k)
+                if (FEntrees[k].Mode == TypeModeIndexation::modeUnique)
+                    groupe.push_back(FEntrees[k].Numero);
+            std::sort(groupe.begin(), groupe.end());
+            AConflits.push_back(std::move(groupe));
+        }
+        i = fin;
+    }
+}
+
+std::vector<uint32_t> TIndexComparaison_::TLotCles::NumerosTries()
+{
+    Trier();
     std::vector<uint32_t> numeros;
     numeros.reserve(FEntrees.size());
     for (const TEntree& entree : FEntrees)
@@ -1020,6 +1078,13 @@ void TIndexComparaison_::PasserLotEnArbre()
 {
     std::unique_ptr<TLotCles> lot = std::move(FLotCles);
     FCleCouranteValide = false;
+    // The tree looks for each key it is given from now on; the keys filed before are looked at
+    // once, here.
+    if (FUniciteDifferee) {
+        lot->Trier();
+        lot->RelevetConflits(FConflitsLot);
+        FUniciteDifferee = false;
+    }
     FLot = std::make_unique<TArbreLot>(TOrdreLot{this});
     for (const TLotCles::TEntree& entree : lot->Entrees())
         FLot->insert({Contenu(entree.Numero), entree.Numero, entree.Mode});
@@ -1032,6 +1097,10 @@ void TIndexComparaison_::SortirLot()
         // A key prepared for a creation that did not happen is not among the entries.
         FCleCouranteValide = false;
         const std::vector<uint32_t> numeros = lot->NumerosTries();
+        if (FUniciteDifferee) {
+            lot->RelevetConflits(FConflitsLot);
+            FUniciteDifferee = false;
+        }
         lot.reset();
         FListe->Assign(numeros);
         FDernierRang = 0;

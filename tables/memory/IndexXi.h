@@ -206,8 +206,13 @@ public:
     // it: a table of n articles read in an order other than the index's cost n²/4 moves. The
     // tree holds the same entries in the same order and answers the same duplicates; any other
     // use of the index (a read, a change, a transaction) puts its entries back in the list first.
-    void DebutLot(int32_t AAttendus) override;
+    // With AUniciteDifferee, a batch that starts on an empty index keeps each unique key it
+    // files without looking for it among the others: its end sorts the keys once and tells the
+    // equal ones (PrendreConflitsLot) for the table to refuse.
+    void DebutLot(int32_t AAttendus, bool AUniciteDifferee) override;
     void FinLot() override;
+    void PreparerFinLot() override;
+    std::vector<std::vector<uint32_t>> PrendreConflitsLot() override;
 
     const std::vector<TInfoChamp*>& Champs() const { return FChamps; }
     // The owned field comparer, nil for an index made from a compare function.
@@ -313,6 +318,10 @@ protected:
         void Ajouter(const TEntree& AEntree, bool AChercher);
         // The numbers by key, then mode, then number.
         std::vector<uint32_t> NumerosTries();
+        // Sorts the entries by key, then mode, then number, once.
+        void Trier();
+        // After Trier: the numbers of each run of two or more entries of one key.
+        void RelevetConflits(std::vector<std::vector<uint32_t>>& AConflits) const;
         const auto& Entrees() const { return FEntrees; }
         // Room for ANombre entries, ADansTable of them to be found by Contient.
         void Reserver(size_t ANombre, size_t ADansTable);
@@ -339,11 +348,16 @@ protected:
         std::vector<TCase, AllocateurGrandsBlocsPeuples<TCase>> FTable;
         size_t FDansTable = 0;
         size_t FPrevusDansTable = 0;
+        bool FTrie = false;
     };
     std::unique_ptr<TLotCles> FLotCles;
     // The entry AccepterCreation prepared for the article it looked at last, kept for Classer.
     TLotCles::TEntree FCleCourante;
     bool FCleCouranteValide = false;
+    // The batch's unique keys are checked at its end, not at each creation.
+    bool FUniciteDifferee = false;
+    // Equal unique keys the batch met, until the table takes them.
+    std::vector<std::vector<uint32_t>> FConflitsLot;
     TFonctionCleTri FCleTri;
 
     bool EnLot() const { return FLot || FLotCles; }

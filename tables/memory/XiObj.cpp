@@ -9,8 +9,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <exception>
+#include <system_error>
+#include <thread>
 
 namespace orv {
 
@@ -189,7 +192,45 @@ void TCustomXi::AjouterHook(THookXi* AHook)
     FHooks.push_back(AHook);
 }
 
-void TCustomXi::DebutLot(int32_t AAttendus)
+namespace {
+
+// Below this many articles the hooks' batch ends cost less than waking threads for them.
+constexpr int32_t ArticlesMinFinLotParallele = 8192;
+
+// A large table's indexes sort their batches at once, on threads started for it and joined at
+// once: a load happens at the start and at a replaced file, and a thread kept for it would keep
+// its stack resident for good, where a joined one's goes back to the threads made next (those
+// of the identification keys).
+void PreparerFinsLot(const std::vector<THookXi*>& AHooks, int32_t AArticles)
+{
+    const size_t coeurs = std::max(1u, std::thread::hardware_concurrency());
+    const size_t aides = std::min({AHooks.size() - std::min<size_t>(AHooks.size(), 1), coeurs - 1, size_t(3)});
+    if (AArticles < ArticlesMinFinLotParallele || aides == 0) {
+        for (THookXi* hook : AHooks)
+            hook->PreparerFinLot();
+        return;
+    }
+    std::atomic<size_t> prochain{0};
+    const auto travailler = [&] {
+        for (size_t i = prochain++; i < AHooks.size(); i = prochain++)
+            AHooks[i]->PreparerFinLot();
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(aides);
+    try {
+        for (size_t t = 0; t < aides; ++t)
+            threads.emplace_back(travailler);
+    } catch (const std::system_error&) {
+        // Without a thread more, the hooks left are sorted here.
+    }
+    travailler();
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+} // namespace
+
+void TCustomXi::DebutLot(int32_t AAttendus, bool AUniciteDifferee)
 {
     // A count read from a file is only a hint: a forged one reserves no more than this.
     constexpr int32_t PlafondAttendus = 1 << 20;
@@ -199,13 +240,53 @@ void TCustomXi::DebutLot(int32_t AAttendus)
         FArticles->Prevoir(FArticles->Count() + attendus);
     }
     for (THookXi* hook : FHooks)
-        hook->DebutLot(AAttendus);
+        hook->DebutLot(AAttendus, AUniciteDifferee);
 }
 
-void TCustomXi::FinLot()
+std::vector<TCustomXi::TypeRefusLot> TCustomXi::FinLot()
 {
+    PreparerFinsLot(FHooks, FNombreArticles);
     for (THookXi* hook : FHooks)
         hook->FinLot();
+    // Per hook, its groups of equal unique keys; per article met in one, its groups.
+    std::vector<std::vector<std::vector<uint32_t>>> conflits(FHooks.size());
+    std::vector<std::pair<uint32_t, std::pair<size_t, size_t>>> groupesParNumero;
+    for (size_t h = 0; h < FHooks.size(); ++h) {
+        conflits[h] = FHooks[h]->PrendreConflitsLot();
+        for (size_t g = 0; g < conflits[h].size(); ++g)
+            for (const uint32_t numero : conflits[h][g])
+                groupesParNumero.push_back({numero, {h, g}});
+    }
+    std::vector<TypeRefusLot> refus;
+    if (groupesParNumero.empty())
+        return refus;
+    // One by one, an article was refused by the first hook holding an equal key of an article
+    // accepted before it; the batch's numbers grow with its creations, and a hook's groups are
+    // looked at in the hooks' order.
+    std::sort(groupesParNumero.begin(), groupesParNumero.end());
+    std::vector<std::vector<bool>> accepte(FHooks.size());
+    for (size_t h = 0; h < FHooks.size(); ++h)
+        accepte[h].assign(conflits[h].size(), false);
+    for (size_t i = 0; i < groupesParNumero.size();) {
+        size_t fin = i;
+        while (fin < groupesParNumero.size() && groupesParNumero[fin].first == groupesParNumero[i].first)
+            ++fin;
+        THookXi* refusant = nullptr;
+        for (size_t k = i; k < fin && !refusant; ++k) {
+            const auto [h, g] = groupesParNumero[k].second;
+            if (accepte[h][g])
+                refusant = FHooks[h];
+        }
+        if (refusant)
+            refus.push_back({groupesParNumero[i].first, refusant});
+        else
+            for (size_t k = i; k < fin; ++k)
+                accepte[groupesParNumero[k].second.first][groupesParNumero[k].second.second] = true;
+        i = fin;
+    }
+    for (const TypeRefusLot& r : refus)
+        TCustomXi::Supprimer(r.Numero);
+    return refus;
 }
 
 void TCustomXi::RetirerHook(THookXi* AHook)

@@ -125,8 +125,18 @@ public:
     // the same at every step where it is asked.
     // AAttendus: how many creations the batch expects (0: unknown), so that what a hook gathers
     // is sized once.
-    virtual void DebutLot(int32_t /*AAttendus*/) {}
+    // AUniciteDifferee: the hook may accept a creation that a unique key of the batch refuses,
+    // as long as it tells the batch's equal keys at its end (PrendreConflitsLot): the table
+    // then refuses the same articles as one by one, and takes them out (TCustomXi::FinLot).
+    virtual void DebutLot(int32_t /*AAttendus*/, bool /*AUniciteDifferee*/) {}
     virtual void FinLot() {}
+    // The part of the batch's end that reads and writes the hook's own batch only, so that the
+    // table may run those of several hooks at once on other threads before their FinLot; it
+    // never raises.
+    virtual void PreparerFinLot() {}
+    // The batch's groups of articles that share a unique key (each at least two numbers,
+    // ascending), once, after FinLot.
+    virtual std::vector<std::vector<uint32_t>> PrendreConflitsLot() { return {}; }
 
     TCustomXi* Xi() const { return FXi; }
 
@@ -278,9 +288,20 @@ public:
     void AjouterHook(THookXi* AHook);
     void RetirerHook(THookXi* AHook);
     const std::vector<THookXi*>& Hooks() const { return FHooks; }
-    // Tell the hooks that a batch of creations begins or ends (see THookXi::DebutLot).
-    void DebutLot(int32_t AAttendus = 0);
-    void FinLot();
+    // Tell the hooks that a batch of creations begins or ends (see THookXi::DebutLot). With
+    // AUniciteDifferee a creation that a unique key refuses may be made during the batch: its
+    // end takes it out again and answers it, with the hook that refused it, in the order of
+    // the creations. When every unique index looks at the batch's end, each article that one
+    // by one would have been refused is, and no other; a hook that looks at each creation
+    // meanwhile may have refused one that one by one it would have taken (a reader that must
+    // answer as one by one reads the batch again one by one when any is refused).
+    struct TypeRefusLot
+    {
+        uint32_t Numero = 0;
+        THookXi* Hook = nullptr;
+    };
+    void DebutLot(int32_t AAttendus = 0, bool AUniciteDifferee = false);
+    std::vector<TypeRefusLot> FinLot();
 
     // The numbering order of the articles; not a hook.
     TIndexCreation_* IndexCreation() const { return FIndexCreation; }

@@ -5,6 +5,7 @@
 
 #include "application/ServicesApplication.h"
 #include "tables/file/NetException.h"
+#include "tables/file/NetXi.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -576,6 +578,100 @@ TEST(NetBaseUTI, AUserThatConvertsOnlyInPartIsLeftOutWhole)
         EXPECT_EQ(lu.LoginUtilisateur.GetEnClair(), QStringLiteral("durand"));
         EXPECT_TRUE(lu.MotDePasse.MemeValeurQue(QStringLiteral("mdp")));
         EXPECT_TRUE(lu.Synchronise);
+    }
+}
+
+// A damaged file that holds a unique key twice (two users of one name, of one login in other
+// letters, beside a user that does not convert) is read as one by one reads it: the same users
+// refused with the same errors in the same order, the others kept under the same numbers.
+TEST(NetBaseUTI, AFileHoldingAUniqueKeyTwiceReadsAsOneByOne)
+{
+    enum class Abime { Nom, Login, NomApresGenre };
+    struct Cas
+    {
+        const char* Nom;
+        Abime Dommage;
+        const char* Index;
+    };
+    const Cas cas[] = {
+        {"two users of one name", Abime::Nom, "Nom"},
+        {"two users of one login", Abime::Login, "LoginUtilisateur"},
+        {"a twin after a user that does not convert", Abime::NomApresGenre, "Nom"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        PaireUTI source;
+        Ref<IErreur> erreur;
+        source.Base->NouvelleBase(true, erreur);
+        Remplir(*source.BaseXi);
+        std::vector<TypeUtilisateur> utilisateurs;
+        for (int i = 0; i < 6; ++i) {
+            TypeUtilisateur u;
+            InitialiserArticle(u);
+            // Logins of one length cipher to values of one length: one takes the other's place.
+            u.LoginUtilisateur = Login(QStringLiteral("login%1").arg(i));
+            u.MotDePasse.SetEnClair(QStringLiteral("mdp"));
+            u.Nom = QStringLiteral("Nom%1").arg(i);
+            ASSERT_NE(source.BaseXi->XiUtilisateur()->CreerArticle(u), 0u);
+            utilisateurs.push_back(u);
+        }
+        QByteArray octets = OctetsEcritsUTI(source.Base.get());
+        const auto remplacer = [&](const QByteArray& AAvant, const QByteArray& AApres) {
+            const qsizetype position = octets.indexOf(AAvant);
+            ASSERT_GT(position, 0);
+            ASSERT_EQ(AAvant.size(), AApres.size());
+            octets.replace(position, AApres.size(), AApres);
+        };
+        switch (c.Dommage) {
+        case Abime::Nom: remplacer("Nom4", "Nom1"); break;
+        case Abime::Login:
+            remplacer(utilisateurs[3].LoginUtilisateur.FValeurChiffree.Copie(),
+                      utilisateurs[1].LoginUtilisateur.FValeurChiffree.Copie());
+            break;
+        case Abime::NomApresGenre: {
+            const qsizetype article = octets.lastIndexOf("ArTi", octets.indexOf("Nom2"));
+            ASSERT_GT(article, 0);
+            ASSERT_EQ(octets[article + 8], char(TypeGenreUtilisateur::GU_Standard));
+            octets[article + 8] = 9;
+            remplacer("Nom5", "Nom3");
+            break;
+        }
+        }
+
+        TNetXi::SetUniciteEnFinDeLot(false);
+        PaireUTI unParUn;
+        Ref<IErreur> erreurUnParUn;
+        LireOctetsUTI(unParUn.Base.get(), octets, erreurUnParUn);
+        TNetXi::SetUniciteEnFinDeLot(true);
+        PaireUTI relue;
+        Ref<IErreur> erreurRelue;
+        LireOctetsUTI(relue.Base.get(), octets, erreurRelue);
+
+        ASSERT_TRUE(erreurRelue);
+        const QString texte = MessagesErreurUTI(erreurRelue);
+        EXPECT_EQ(texte.toStdString(), MessagesErreurUTI(erreurUnParUn).toStdString());
+        EXPECT_TRUE(texte.contains(QStringLiteral("Erreur de création"))) << texte.toStdString();
+        EXPECT_TRUE(texte.contains(QString::fromUtf8(c.Index))) << texte.toStdString();
+        TXiUtilisateur& lus = *relue.BaseXi->XiUtilisateur();
+        TXiUtilisateur& attendus = *unParUn.BaseXi->XiUtilisateur();
+        EXPECT_EQ(lus.NombreArticles(), c.Dommage == Abime::NomApresGenre ? 5 : 6);
+        const TCardinalDynArray numeros = lus.ListeNumeros();
+        const TCardinalDynArray numerosAttendus = attendus.ListeNumeros();
+        ASSERT_EQ(std::vector<uint32_t>(numeros.begin(), numeros.end()),
+                  std::vector<uint32_t>(numerosAttendus.begin(), numerosAttendus.end()));
+        for (const uint32_t numero : numeros) {
+            TypeUtilisateur a, b;
+            lus.GetArticle(numero, a);
+            attendus.GetArticle(numero, b);
+            EXPECT_EQ(a.Nom.Texte(), b.Nom.Texte());
+            EXPECT_EQ(a.Ident, b.Ident);
+            EXPECT_EQ(a.LoginUtilisateur.GetEnClair(), b.LoginUtilisateur.GetEnClair());
+        }
+        EXPECT_EQ(lus.DernierIdent(), attendus.DernierIdent());
+        // The sound tables after it are read as before.
+        EXPECT_EQ(relue.BaseXi->XiAffectationUtilisateur()->NombreArticles(),
+                  unParUn.BaseXi->XiAffectationUtilisateur()->NombreArticles());
+        EXPECT_NO_THROW(lus.IndexLogin()->VerifierTri());
     }
 }
 

@@ -950,6 +950,114 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
     }
 }
 
+// A batch whose unique indexes look for their keys only at its end refuses there, with the
+// same hook, exactly the articles that one by one would have been refused (also when an article
+// refused by one index would have let a later one into another), and leaves the indexes as one
+// by one does; a batch over articles already filed looks at each creation as before. A batch large
+// enough sorts its indexes on other threads. An index whose byte key fails on the way looks at
+// each creation from then on, among twins the end has not yet refused: no key is then held
+// twice, though the refusals may differ from one by one's (the file's reader reads such a
+// table again one by one).
+TEST(IndexXi, ABatchThatLooksForUniqueKeysAtItsEndRefusesTheArticlesOneByOneWould)
+{
+    TOptionEssai verification(OptionsLibrairies.xi.verifindexes, false);
+    struct Cas
+    {
+        const char* Nom;
+        uint32_t Graine;
+        int Avant;
+        int Pendant;
+        bool CleManquante = false;
+    };
+    const Cas cas[] = {
+        {"batch alone", 11, 0, 3000},
+        {"large enough to sort its indexes at once", 12, 0, 9000},
+        {"a byte key that cannot be made on the way", 13, 0, 2000, true},
+        {"after articles already there", 14, 200, 2000},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::mt19937 alea(c.Graine);
+        const int total = c.Avant + c.Pendant;
+        std::vector<TypeFiche> fiches;
+        for (int i = 0; i < total; ++i) {
+            TypeFiche f;
+            // The key index compares records at each creation, batch or not: its keys differ, so
+            // that every refusal comes from the indexes that look at the batch's end.
+            f.Cle = uint32_t(i) * 7 + alea() % 7;
+            f.Groupe = int32_t(alea() % 5) - 2;
+            f.Actif = alea() % 3 != 0;
+            const QString nom = QStringLiteral("nom%1").arg(alea() % uint32_t(total));
+            f.Nom = alea() % 2 ? nom.toUpper() : nom;
+            fiches.push_back(f);
+        }
+        TTableLot unParUn;
+        TTableLot parLot;
+        if (c.CleManquante) {
+            TFonctionCleTri cle = CleTriDepuisComparateur(*parLot.Indexes[1]->Comparateur());
+            parLot.Indexes[1]->SetFonctionCleTri([cle](const void* A, std::string& AClef) {
+                return static_cast<const TypeFiche*>(A)->Cle % 97 != 5 && cle(A, AClef);
+            });
+        }
+        const auto rangHook = [](const TCustomXi& AXi, const THookXi* AHook) {
+            const auto& hooks = AXi.Hooks();
+            return std::find(hooks.begin(), hooks.end(), AHook) - hooks.begin();
+        };
+        std::vector<uint32_t> numerosUnParUn;
+        std::vector<std::ptrdiff_t> refusUnParUn;
+        std::vector<uint32_t> numerosParLot;
+        for (int i = 0; i < total; ++i) {
+            if (i == c.Avant)
+                parLot.Xi.DebutLot(c.Pendant, true);
+            TypeFiche a = fiches[size_t(i)];
+            TypeFiche b = fiches[size_t(i)];
+            const TResultatOperationXi r = unParUn.Xi.CreerAvecResultat(&a);
+            numerosUnParUn.push_back(r.Numero);
+            refusUnParUn.push_back(r.Numero == 0 ? rangHook(unParUn.Xi, r.HookRefus) : -1);
+            numerosParLot.push_back(parLot.Xi.Creer(b));
+        }
+        const std::vector<TCustomXi::TypeRefusLot> refus = parLot.Xi.FinLot();
+
+        std::vector<std::pair<uint32_t, std::ptrdiff_t>> attendus;
+        for (const TCustomXi::TypeRefusLot& r : refus)
+            EXPECT_EQ(parLot.Xi.ArticleOuNil(r.Numero), nullptr);
+        for (size_t k = 0; k < parLot.Indexes.size(); ++k)
+            EXPECT_NO_THROW(parLot.Indexes[k]->VerifierTri()) << k;
+        if (c.CleManquante)
+            continue;
+        for (int i = 0; i < total; ++i) {
+            // Whatever the batch refused at once, one by one refused too.
+            if (numerosParLot[size_t(i)] == 0)
+                EXPECT_EQ(numerosUnParUn[size_t(i)], 0u) << i;
+            else if (numerosUnParUn[size_t(i)] == 0)
+                attendus.push_back({numerosParLot[size_t(i)], refusUnParUn[size_t(i)]});
+        }
+        std::vector<std::pair<uint32_t, std::ptrdiff_t>> obtenus;
+        for (const TCustomXi::TypeRefusLot& r : refus)
+            obtenus.push_back({r.Numero, rangHook(parLot.Xi, r.Hook)});
+        EXPECT_EQ(obtenus, attendus);
+        if (c.Avant == 0)
+            EXPECT_FALSE(attendus.empty()) << "the case must meet duplicates the end refuses";
+        else
+            EXPECT_TRUE(attendus.empty()) << "over articles already filed, each creation is looked at";
+        ASSERT_EQ(parLot.Xi.NombreArticles(), unParUn.Xi.NombreArticles());
+        for (size_t k = 0; k < parLot.Indexes.size(); ++k) {
+            SCOPED_TRACE(k);
+            std::vector<TypeFiche> ordreLot;
+            std::vector<TypeFiche> ordreUnParUn;
+            for (const uint32_t n : Vecteur(parLot.Indexes[k]->ListeNumeros()))
+                ordreLot.push_back(parLot.Xi.Lire(n));
+            for (const uint32_t n : Vecteur(unParUn.Indexes[k]->ListeNumeros()))
+                ordreUnParUn.push_back(unParUn.Xi.Lire(n));
+            EXPECT_TRUE(ordreLot == ordreUnParUn);
+        }
+        // The indexes go on one entry at a time: a duplicate is refused at once.
+        TypeFiche doublon = parLot.Xi.Lire(Vecteur(parLot.Indexes[1]->ListeNumeros()).at(0));
+        doublon.Cle = 99999999;
+        EXPECT_EQ(parLot.Xi.Creer(doublon), 0u);
+    }
+}
+
 // A field comparer's byte key orders two records as the comparer does, equal bytes exactly
 // for equal keys: texts under both case modes (accents, prefixes, digits, punctuation, empty),
 // signed and unsigned numbers at their limits, several fields after one another.
