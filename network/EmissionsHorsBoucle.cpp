@@ -61,12 +61,6 @@ std::shared_ptr<TEmissionsHorsBoucle::TCanal> TEmissionsHorsBoucle::Ouvrir(int A
     return canal;
 }
 
-bool TEmissionsHorsBoucle::EmetteurEveille(const std::shared_ptr<TCanal>& ACanal) const
-{
-    const TypeVoie& voie = *FVoies[ACanal ? ACanal->FVoie : FProchaineVoie % FVoies.size()];
-    return !voie.Sommeil.load(std::memory_order_relaxed);
-}
-
 void TEmissionsHorsBoucle::Confier(TypeVoie& AVoie, TypeTache ATache)
 {
     // Other events of the pass wait behind this one: their frames may join this one before the
@@ -80,10 +74,9 @@ void TEmissionsHorsBoucle::Confier(TypeVoie& AVoie, TypeTache ATache)
         // A sender at work takes the next frame without being woken: only a sleeping one costs
         // the loop a system call.
         reveiller = AVoie.Endormie && !differer;
-        if (reveiller) {
+        if (reveiller)
             AVoie.Endormie = false;
-            AVoie.Sommeil.store(false, std::memory_order_relaxed);
-        } else if (AVoie.Endormie && !AVoie.ReveilDiffere) {
+        else if (AVoie.Endormie && !AVoie.ReveilDiffere) {
             AVoie.ReveilDiffere = true;
             FAReveiller.push_back(&AVoie);
         }
@@ -101,10 +94,8 @@ void TEmissionsHorsBoucle::Reveiller()
             voie->ReveilDiffere = false;
             // Woken meanwhile by a frame handed in at once: nothing owed.
             reveiller = voie->Endormie && !voie->Attente.empty();
-            if (reveiller) {
+            if (reveiller)
                 voie->Endormie = false;
-                voie->Sommeil.store(false, std::memory_order_relaxed);
-            }
         }
         if (reveiller)
             voie->Arrivee.notify_one();
@@ -167,10 +158,8 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
         if (AVoie.Attente.empty()) {
             // Asleep before whoever waits for the lane to empty hears of it (the lock is held
             // until the wait below): after Terminer, no sender looks awake.
-            if (!AVoie.Arret) {
+            if (!AVoie.Arret)
                 AVoie.Endormie = true;
-                AVoie.Sommeil.store(true, std::memory_order_relaxed);
-            }
             AVoie.Vide.notify_all();
             if (AVoie.Arret)
                 return;
@@ -178,11 +167,9 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
             // in then knows it must wake the sender.
             while (!AVoie.Arret && AVoie.Attente.empty()) {
                 AVoie.Endormie = true;
-                AVoie.Sommeil.store(true, std::memory_order_relaxed);
                 AVoie.Arrivee.wait(verrou);
             }
             AVoie.Endormie = false;
-            AVoie.Sommeil.store(false, std::memory_order_relaxed);
             continue;
         }
         TypeTache tache = std::move(AVoie.Attente.front());

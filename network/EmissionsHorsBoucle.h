@@ -78,10 +78,6 @@ public:
     int NombreVoies() const { return int(FVoies.size()); }
     // How long a sender whose queue ran dry stays awake before it sleeps.
     static constexpr int AttenteAvantSommeilUs = 50;
-    // Whether the sender that would take the channel's next frame (nil: a channel opened now)
-    // is awake: handing it a frame then costs the loop no wake-up. Loop thread; a sender going
-    // to sleep meanwhile is woken as for any frame.
-    bool EmetteurEveille(const std::shared_ptr<TCanal>& ACanal) const;
     // Frames handed in so far (tests, benchmarks).
     uint64_t EnvoisConfies() const { return FConfies; }
     // Descriptors handed in to be closed so far (tests).
@@ -115,9 +111,6 @@ private:
         std::condition_variable Vide;
         std::deque<TypeTache> Attente;
         bool Endormie = false;
-        // Endormie as the loop thread may read it without the lock (a hint, never a decision
-        // about waking).
-        std::atomic<bool> Sommeil{true};
         // The size of Attente, for a sender that waits awake without the lock.
         std::atomic<size_t> Taches{0};
         // Sender only: it has waited awake since its last task.

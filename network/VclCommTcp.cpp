@@ -1094,17 +1094,15 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(uint64_t ANumeroSocket, ISocket
         return true;
     }
     // Handed over only when others wait for the loop thread: connections mid-handshake, with
-    // events of theirs ready behind this one, or a sender still awake from an earlier frame,
-    // which takes this one for the cost of a queue (a direct send costs the loop the peer's
-    // whole receive path). A connection alone, or a loop thread that keeps up with senders
-    // asleep, pays no hand-off (on a machine short of processors the senders would only add
-    // work).
+    // events of theirs ready behind this one. A connection alone, or a loop thread that keeps
+    // up, pays no hand-off (on a machine short of processors the senders would only add work).
+    // Not merely because a sender is awake: a channel keeps its duplicate descriptor for the
+    // connection's life, and handing every connection over doubled the descriptors of a server
+    // with thousands of them, which then refused connections below its own limit.
     if (!AEmissionVide || FSeuilEmissionsHorsBoucle < 0 || !ASocket.Connecte())
         return false;
-    if (FSeuilEmissionsHorsBoucle > 0 &&
-        (FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle) ||
-         (TBoucleSockets::Instance().EvenementsEnAttente() == 0 &&
-          !(FEmissions && FEmissions->EmetteurEveille(canal != FCanaux.end() ? canal->second : nullptr)))))
+    if (FSeuilEmissionsHorsBoucle > 0 && (FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle) ||
+                                          TBoucleSockets::Instance().EvenementsEnAttente() == 0))
         return false;
     if (canal == FCanaux.end()) {
         auto ouvert = Emissions().Ouvrir(ASocket.Descripteur(), ANumeroSocket);
