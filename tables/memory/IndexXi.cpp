@@ -940,7 +940,7 @@ void TIndexComparaison_::PreparerFinLot()
         return;
     try {
         std::vector<std::vector<uint32_t>> conflits;
-        FLotCles->RelevetConflits(conflits);
+        FLotCles->ReleverConflits(conflits);
         FConflitsLot.swap(conflits);
         FUniciteDifferee = false;
     } catch (const std::bad_alloc&) {
@@ -1041,7 +1041,7 @@ void TIndexComparaison_::TLotCles::Trier()
     FTrie = true;
 }
 
-void TIndexComparaison_::TLotCles::RelevetConflits(std::vector<std::vector<uint32_t>>& AConflits) const
+void TIndexComparaison_::TLotCles::ReleverConflits(std::vector<std::vector<uint32_t>>& AConflits) const
 {
     for (size_t i = 0; i < FEntrees.size();) {
         size_t fin = i + 1;
@@ -1082,7 +1082,7 @@ void TIndexComparaison_::PasserLotEnArbre()
     // once, here.
     if (FUniciteDifferee) {
         lot->Trier();
-        lot->RelevetConflits(FConflitsLot);
+        lot->ReleverConflits(FConflitsLot);
         FUniciteDifferee = false;
     }
     FLot = std::make_unique<TArbreLot>(TOrdreLot{this});
@@ -1098,7 +1098,7 @@ void TIndexComparaison_::SortirLot()
         FCleCouranteValide = false;
         const std::vector<uint32_t> numeros = lot->NumerosTries();
         if (FUniciteDifferee) {
-            lot->RelevetConflits(FConflitsLot);
+            lot->ReleverConflits(FConflitsLot);
             FUniciteDifferee = false;
         }
         lot.reset();

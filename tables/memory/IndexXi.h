@@ -321,7 +321,7 @@ protected:
         // Sorts the entries by key, then mode, then number, once.
         void Trier();
         // After Trier: the numbers of each run of two or more entries of one key.
-        void RelevetConflits(std::vector<std::vector<uint32_t>>& AConflits) const;
+        void ReleverConflits(std::vector<std::vector<uint32_t>>& AConflits) const;
         const auto& Entrees() const { return FEntrees; }
         // Room for ANombre entries, ADansTable of them to be found by Contient.
         void Reserver(size_t ANombre, size_t ADansTable);
