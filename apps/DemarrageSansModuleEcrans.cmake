@@ -56,3 +56,8 @@ file(REMOVE_RECURSE "${DOSSIER}")
 if(resultat MATCHES "^[0-9]+$" OR erreur MATCHES "module des écrans")
   message(FATAL_ERROR "the service without the screens' module ended (${resultat}): ${sortie}${erreur}")
 endif()
+# The service's journals are made before the toolkit's application object: the system journal's
+# source, the program's name, must not be asked of it (it answers nothing, with a warning).
+if(erreur MATCHES "instantiate the QApplication")
+  message(FATAL_ERROR "the service asked the toolkit for its file before its application object: ${erreur}")
+endif()

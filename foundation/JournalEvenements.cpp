@@ -3,8 +3,8 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_InformationApplication.h"
 #include "foundation/TraceSimple.h"
+#include "platform/rtl/Debogueur.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -394,7 +394,9 @@ void TEventLogger::LogMessage(const QString& AMessage, TypeEvenementSysteme ATyp
 }
 
 TJournalEvenementsSysteme::TJournalEvenementsSysteme(const QString& ANomSource)
-    : FLogger(ANomSource.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() : ANomSource)
+    // The journals are made before the toolkit's application object, which alone knows its file:
+    // the system gives the program's file at any time.
+    : FLogger(ANomSource.isEmpty() ? QFileInfo(NomFichierProgramme()).completeBaseName() : ANomSource)
 {}
 
 TypeEvenementSysteme TJournalEvenementsSysteme::TypePour(const QString& APriorite)
