@@ -379,26 +379,38 @@ public:
         return int(bibliotheques.size());
     }
 
-    // The resident bytes of the mapped files whose name holds one of ANoms (/proc/<pid>/smaps).
-    double MemoireFichiers(std::initializer_list<const char*> ANoms) const
+    // Walks /proc/<pid>/smaps: AMappage with each mapping's path (empty for an anonymous one),
+    // AChamp with each of its lines after it.
+    template <class TMappage, class TChamp>
+    void ParcourirSmaps(TMappage AMappage, TChamp AChamp) const
     {
         std::ifstream smaps("/proc/" + std::to_string(Pid) + "/smaps");
         std::string ligne;
-        bool compte = false;
-        double octets = 0;
         while (std::getline(smaps, ligne)) {
             unsigned long debut = 0, fin = 0;
             int nom = -1;
-            if (std::sscanf(ligne.c_str(), "%lx-%lx %*s %*s %*s %*s %n", &debut, &fin, &nom) >= 2 && nom > 0) {
-                const std::string chemin = ligne.substr(size_t(nom));
-                compte = std::any_of(ANoms.begin(), ANoms.end(),
-                                     [&chemin](const char* ANom) { return chemin.find(ANom) != std::string::npos; });
-                continue;
-            }
-            double kio = 0;
-            if (compte && std::sscanf(ligne.c_str(), "Rss: %lf kB", &kio) == 1)
-                octets += kio * 1024;
+            if (std::sscanf(ligne.c_str(), "%lx-%lx %*s %*s %*s %*s %n", &debut, &fin, &nom) >= 2 && nom > 0)
+                AMappage(ligne.substr(size_t(nom)));
+            else
+                AChamp(ligne);
         }
+    }
+
+    // The resident bytes of the mapped files whose name holds one of ANoms.
+    double MemoireFichiers(std::initializer_list<const char*> ANoms) const
+    {
+        bool compte = false;
+        double octets = 0;
+        ParcourirSmaps(
+            [&](const std::string& AChemin) {
+                compte = std::any_of(ANoms.begin(), ANoms.end(),
+                                     [&AChemin](const char* ANom) { return AChemin.find(ANom) != std::string::npos; });
+            },
+            [&](const std::string& ALigne) {
+                double kio = 0;
+                if (compte && std::sscanf(ALigne.c_str(), "Rss: %lf kB", &kio) == 1)
+                    octets += kio * 1024;
+            });
         return octets;
     }
 
@@ -502,38 +514,32 @@ public:
     TRepartitionMemoire Repartition() const
     {
         TRepartitionMemoire r;
-        std::ifstream smaps("/proc/" + std::to_string(Pid) + "/smaps");
-        std::string ligne;
         double* genre = nullptr;
         bool fichier = false;
-        while (std::getline(smaps, ligne)) {
-            unsigned long debut = 0, fin = 0;
-            char droits[8] = {};
-            int nom = -1;
-            if (std::sscanf(ligne.c_str(), "%lx-%lx %7s %*s %*s %*s %n", &debut, &fin, droits, &nom) >= 3 && nom > 0) {
-                const std::string chemin = ligne.substr(size_t(nom));
-                fichier = !chemin.empty() && chemin[0] == '/';
-                genre = chemin == "[heap]"               ? &r.Tas
-                        : chemin.rfind("[stack", 0) == 0 ? &r.Piles
-                        : chemin.empty()                 ? &r.Anonyme
-                        : fichier                        ? &r.FichiersEcrits
-                                                         : nullptr;
-                continue;
-            }
-            if (genre == nullptr)
-                continue;
-            double kio = 0;
-            if (fichier) {
-                if (std::sscanf(ligne.c_str(), "Private_Dirty: %lf kB", &kio) == 1)
-                    r.FichiersEcrits += kio * 1024;
-                else if (std::sscanf(ligne.c_str(), "Private_Clean: %lf kB", &kio) == 1 ||
-                         std::sscanf(ligne.c_str(), "Shared_Clean: %lf kB", &kio) == 1 ||
-                         std::sscanf(ligne.c_str(), "Shared_Dirty: %lf kB", &kio) == 1)
-                    r.FichiersPropres += kio * 1024;
-            } else if (std::sscanf(ligne.c_str(), "Rss: %lf kB", &kio) == 1) {
-                *genre += kio * 1024;
-            }
-        }
+        ParcourirSmaps(
+            [&](const std::string& AChemin) {
+                fichier = !AChemin.empty() && AChemin[0] == '/';
+                genre = AChemin == "[heap]"               ? &r.Tas
+                        : AChemin.rfind("[stack", 0) == 0 ? &r.Piles
+                        : AChemin.empty()                 ? &r.Anonyme
+                        : fichier                         ? &r.FichiersEcrits
+                                                          : nullptr;
+            },
+            [&](const std::string& ALigne) {
+                if (genre == nullptr)
+                    return;
+                double kio = 0;
+                if (fichier) {
+                    if (std::sscanf(ALigne.c_str(), "Private_Dirty: %lf kB", &kio) == 1)
+                        r.FichiersEcrits += kio * 1024;
+                    else if (std::sscanf(ALigne.c_str(), "Private_Clean: %lf kB", &kio) == 1 ||
+                             std::sscanf(ALigne.c_str(), "Shared_Clean: %lf kB", &kio) == 1 ||
+                             std::sscanf(ALigne.c_str(), "Shared_Dirty: %lf kB", &kio) == 1)
+                        r.FichiersPropres += kio * 1024;
+                } else if (std::sscanf(ALigne.c_str(), "Rss: %lf kB", &kio) == 1) {
+                    *genre += kio * 1024;
+                }
+            });
         return r;
     }
 

@@ -228,32 +228,38 @@ function(_orv_collect out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# orv_unit_tables(<executable> <orv libraries...>)
-#   Generates the program's list of unit tables, in link order, that main() initialises
-#   and finalises in reverse.
-function(orv_unit_tables exe)
-  _orv_collect(libs ${ARGN})
+# _orv_tables_unites(<target> <function> <libraries...>): generates into <target> the function
+#   <function> that lists the unit tables of the libraries given, in their order, which main()
+#   initialises and finalises in reverse.
+function(_orv_tables_unites target fonction)
   set(decls "")
   set(calls "")
-  foreach(t IN LISTS libs)
+  foreach(t IN LISTS ARGN)
     get_property(name TARGET ${t} PROPERTY ORV_NAME)
     string(APPEND decls "const TableUnites& TableUnites_${name}();\n")
     string(APPEND calls "  ATables.push_back(&TableUnites_${name}());\n")
   endforeach()
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_unites.cpp)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_unites.cpp)
   file(GENERATE OUTPUT ${file} CONTENT
-"// Generated: the unit tables of this program, in link order.
+"// Generated: the unit tables of ${target}, in link order.
 #include \"platform/Unites.h\"
 namespace orv {
 ${decls}
-void ListerTablesUnites(std::vector<const TableUnites*>& ATables)
+void ${fonction}(std::vector<const TableUnites*>& ATables)
 {
 ${calls}}
 } // namespace orv
 ")
-  # Inside the program's last batch: compiled on its own, each of some sixty programs' few lines
+  # Inside the target's last batch: compiled on its own, each of some sixty programs' few lines
   # cost a sanitised compiler's start and its standard headers, nearly a CPU-second.
-  target_sources(${exe} PRIVATE ${file})
+  target_sources(${target} PRIVATE ${file})
+endfunction()
+
+# orv_unit_tables(<executable> <orv libraries...>)
+#   Generates the program's list of unit tables (ListerTablesUnites), in link order.
+function(orv_unit_tables exe)
+  _orv_collect(libs ${ARGN})
+  _orv_tables_unites(${exe} ListerTablesUnites ${libs})
 endfunction()
 
 # orv_program(<name> SOURCES <files...> LIBS <orv libraries...>)
@@ -326,25 +332,7 @@ function(orv_module_ecrans name)
     set_property(TARGET ${ARG_PROGRAMME} APPEND PROPERTY LINK_DEPENDS ${liste})
     add_dependencies(${ARG_PROGRAMME} ${name})
   endif()
-  set(decls "")
-  set(calls "")
-  foreach(t IN LISTS propres)
-    get_property(n TARGET ${t} PROPERTY ORV_NAME)
-    string(APPEND decls "const TableUnites& TableUnites_${n}();\n")
-    string(APPEND calls "  ATables.push_back(&TableUnites_${n}());\n")
-  endforeach()
-  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_unites.cpp)
-  file(GENERATE OUTPUT ${file} CONTENT
-"// Generated: the unit tables of this module, in link order.
-#include \"platform/Unites.h\"
-namespace orv {
-${decls}
-void ListerTablesUnitesModule(std::vector<const TableUnites*>& ATables)
-{
-${calls}}
-} // namespace orv
-")
-  target_sources(${name} PRIVATE ${file})
+  _orv_tables_unites(${name} ListerTablesUnitesModule ${propres})
 endfunction()
 
 # orv_fuzz_target(<name> SOURCES <files...> LIBS <orv libraries...>)

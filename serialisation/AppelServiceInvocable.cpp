@@ -2,40 +2,18 @@
 
 #include "serialisation/BinaryFormatter.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
-#include <array>
 #include <optional>
-#include <vector>
 
 namespace orv {
 
 namespace {
 
-// Room for the values of a call's usual parameters on the stack, the heap beyond it: every call
-// takes these lists, and most methods have a handful of parameters.
-template <class T>
-class TListeAppel
-{
-public:
-    explicit TListeAppel(size_t ANombre)
-    {
-        if (ANombre > FLocaux.size()) {
-            FTas.assign(ANombre, nullptr);
-            FValeurs = FTas.data();
-        }
-    }
-    TListeAppel(const TListeAppel&) = delete;
-    TListeAppel& operator=(const TListeAppel&) = delete;
-
-    T* Donnees() { return FValeurs; }
-    T& operator[](size_t AIndice) { return FValeurs[AIndice]; }
-    T operator[](size_t AIndice) const { return FValeurs[AIndice]; }
-
-private:
-    std::array<T, 12> FLocaux{};
-    std::vector<T> FTas;
-    T* FValeurs = FLocaux.data();
-};
+// Room for a call's usual parameters on the stack, the heap beyond it: every call takes these
+// lists, and most methods have a handful of parameters.
+constexpr qsizetype ParametresSurPile = 12;
 
 // The containers of one call, one per parameter description that moves a value, destroyed from
 // the last to the first.
@@ -43,17 +21,16 @@ class TConteneursAppel
 {
 public:
     TConteneursAppel(const TInfoMethodeServiceInvocable& AMethode, bool ALibererValeurs)
-        : FMethode(AMethode), FLibererValeurs(ALibererValeurs), FNombre(size_t(AMethode.GetNombreParametres())),
-          FConteneurs(FNombre)
+        : FMethode(AMethode), FLibererValeurs(ALibererValeurs), FConteneurs(AMethode.GetNombreParametres(), nullptr)
     {
-        for (size_t i = 0; i < FNombre; ++i) {
+        for (qsizetype i = 0; i < FConteneurs.size(); ++i) {
             const TInfoParametreServiceInvocable* info = AMethode.GetIEmeInfoParametre(int32_t(i));
             FConteneurs[i] = info->FSerialisateur ? info->CreerConteneurEx() : nullptr;
         }
     }
     ~TConteneursAppel()
     {
-        for (size_t i = FNombre; i-- > 0;) {
+        for (qsizetype i = FConteneurs.size(); i-- > 0;) {
             if (FConteneurs[i] == nullptr)
                 continue;
             try {
@@ -66,13 +43,12 @@ public:
     TConteneursAppel(const TConteneursAppel&) = delete;
     TConteneursAppel& operator=(const TConteneursAppel&) = delete;
 
-    TConteneurParametre* operator[](int32_t AIndice) const { return FConteneurs[size_t(AIndice)]; }
+    TConteneurParametre* operator[](int32_t AIndice) const { return FConteneurs[AIndice]; }
 
 private:
     const TInfoMethodeServiceInvocable& FMethode;
     bool FLibererValeurs;
-    size_t FNombre;
-    TListeAppel<TConteneurParametre*> FConteneurs;
+    QVarLengthArray<TConteneurParametre*, ParametresSurPile> FConteneurs;
 };
 
 // A binary formatter (strings in UTF-8) carrying the context, over the caller's stream.
@@ -172,10 +148,10 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
         throw EIntfCastError(SysUtils_RS_IntfCastError());
     Ref<IInterface> referenceCible = Ref<IInterface>::Attach(interface->VersIInterface(cible));
 
-    TListeAppel<void*> places(methodeNative.Parametres.size() + 1);
+    QVarLengthArray<void*, ParametresSurPile> places(qsizetype(methodeNative.Parametres.size()) + 1, nullptr);
     TCadreAppel cadre;
     cadre.Interface = cible;
-    cadre.Parametres = places.Donnees();
+    cadre.Parametres = places.data();
     cadre.NombreParametres = int32_t(methodeNative.Parametres.size());
 
     TConteneursAppel conteneurs(*methode, true);

@@ -503,6 +503,16 @@ TEST(NetBaseUTI, BadReferencesAreReportedPerArticleAndTheOthersRead)
     EXPECT_EQ(serveur.Etat, TypeEtatServeur::ES_Arrete);
 }
 
+// Puts a kind out of range in the stored user whose record holds AMarque ("ArTi", its ident,
+// then the kind's byte): that user does not convert.
+void AbimerGenre(QByteArray& AOctets, const QByteArray& AMarque)
+{
+    const qsizetype article = AOctets.lastIndexOf("ArTi", AOctets.indexOf(AMarque));
+    ASSERT_GT(article, 0);
+    ASSERT_EQ(AOctets[article + 8], char(TypeGenreUtilisateur::GU_Standard));
+    AOctets[article + 8] = 9;
+}
+
 // A user whose stored record converts only in part (a field refused before or after the login
 // and the password) is left out whole, its field named, and never half-kept with the values a
 // new record starts with; the sound users around it are read as they were.
@@ -546,14 +556,7 @@ TEST(NetBaseUTI, AUserThatConvertsOnlyInPartIsLeftOutWhole)
             octets[dernier] = char(octets[dernier] ^ 0x5A);
         };
         switch (c.Champ) {
-        case Abime::Genre: {
-            // "ArTi", Ident, then the kind's byte.
-            const qsizetype article = octets.lastIndexOf("ArTi", octets.indexOf(QStringLiteral("Abîmé").toUtf8()));
-            ASSERT_GT(article, 0);
-            ASSERT_EQ(octets[article + 8], char(TypeGenreUtilisateur::GU_Standard));
-            octets[article + 8] = 9;
-            break;
-        }
+        case Abime::Genre: AbimerGenre(octets, QStringLiteral("Abîmé").toUtf8()); break;
         case Abime::Login: retourner(abime.LoginUtilisateur.FValeurChiffree); break;
         case Abime::MotDePasse: retourner(abime.MotDePasse.FValeurChiffree); break;
         case Abime::MotDePasseCourt: break;
@@ -628,14 +631,10 @@ TEST(NetBaseUTI, AFileHoldingAUniqueKeyTwiceReadsAsOneByOne)
             remplacer(utilisateurs[3].LoginUtilisateur.FValeurChiffree.Copie(),
                       utilisateurs[1].LoginUtilisateur.FValeurChiffree.Copie());
             break;
-        case Abime::NomApresGenre: {
-            const qsizetype article = octets.lastIndexOf("ArTi", octets.indexOf("Nom2"));
-            ASSERT_GT(article, 0);
-            ASSERT_EQ(octets[article + 8], char(TypeGenreUtilisateur::GU_Standard));
-            octets[article + 8] = 9;
+        case Abime::NomApresGenre:
+            AbimerGenre(octets, "Nom2");
             remplacer("Nom5", "Nom3");
             break;
-        }
         }
 
         TNetXi::SetUniciteEnFinDeLot(false);
