@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 namespace orv {
 
@@ -70,7 +69,6 @@ void TEmissionsHorsBoucle::Confier(TypeVoie& AVoie, TypeTache ATache)
     {
         const std::lock_guard verrou(AVoie.Verrou);
         AVoie.Attente.push_back(std::move(ATache));
-        AVoie.Taches.store(AVoie.Attente.size(), std::memory_order_relaxed);
         // A sender at work takes the next frame without being woken: only a sleeping one costs
         // the loop a system call.
         reveiller = AVoie.Endormie && !differer;
@@ -143,23 +141,7 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
 {
     std::unique_lock verrou(AVoie.Verrou);
     for (;;) {
-        if (AVoie.Attente.empty() && !AVoie.Arret && !AVoie.Attarde) {
-            // A while awake first: the loop thread hands a frame to an awake sender without a
-            // wake-up, and the next one often comes within it.
-            AVoie.Attarde = true;
-            verrou.unlock();
-            const auto fin = std::chrono::steady_clock::now() + std::chrono::microseconds(AttenteAvantSommeilUs);
-            while (AVoie.Taches.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < fin)
-                std::this_thread::yield();
-            verrou.lock();
-            continue;
-        }
-        AVoie.Attarde = false;
         if (AVoie.Attente.empty()) {
-            // Asleep before whoever waits for the lane to empty hears of it (the lock is held
-            // until the wait below): after Terminer, no sender looks awake.
-            if (!AVoie.Arret)
-                AVoie.Endormie = true;
             AVoie.Vide.notify_all();
             if (AVoie.Arret)
                 return;
@@ -174,7 +156,6 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
         }
         TypeTache tache = std::move(AVoie.Attente.front());
         AVoie.Attente.pop_front();
-        AVoie.Taches.store(AVoie.Attente.size(), std::memory_order_relaxed);
         AVoie.Active = true;
         verrou.unlock();
         Traiter(tache);

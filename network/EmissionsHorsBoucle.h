@@ -76,8 +76,6 @@ public:
     // ACanal: that socket's channel, whose sender then takes it (nil: any sender).
     void FermerDescripteur(int AHandle, const std::shared_ptr<TCanal>& ACanal = nullptr);
     int NombreVoies() const { return int(FVoies.size()); }
-    // How long a sender whose queue ran dry stays awake before it sleeps.
-    static constexpr int AttenteAvantSommeilUs = 50;
     // Frames handed in so far (tests, benchmarks).
     uint64_t EnvoisConfies() const { return FConfies; }
     // Descriptors handed in to be closed so far (tests).
@@ -111,10 +109,6 @@ private:
         std::condition_variable Vide;
         std::deque<TypeTache> Attente;
         bool Endormie = false;
-        // The size of Attente, for a sender that waits awake without the lock.
-        std::atomic<size_t> Taches{0};
-        // Sender only: it has waited awake since its last task.
-        bool Attarde = false;
         // Loop thread only: its wake-up waits for the pass's end.
         bool ReveilDiffere = false;
         bool Active = false;
