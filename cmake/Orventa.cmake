@@ -506,10 +506,17 @@ function(orv_test_ecran name)
   add_test(NAME ${name} COMMAND ${ORV_XVFB_RUN} -a -s "-nolisten tcp -screen 0 ${ARG_ECRAN} -br" ${ARG_COMMAND})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
   if(NOT ARG_SANS_XCB)
-    # The X11 platform starts the session bus's thread, whose allocations in Qt's libraries a
-    # leak report follows only with the slow unwinder (they have no frame pointers): with the
-    # fast one, its stack stops in Qt's core and the bus's suppression cannot match it.
-    set_property(TEST ${name} PROPERTY ENVIRONMENT_MODIFICATION
-      "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
+    orv_test_x11_pile_lente(${name})
   endif()
+endfunction()
+
+# orv_test_x11_pile_lente(<tests...>): tests whose programs run on the X11 platform. That platform
+# starts the session bus's thread, whose allocations in Qt's libraries a leak report follows only
+# with the slow unwinder (they have no frame pointers): with the fast one, its stack stops in Qt's
+# core and the bus's suppression cannot match it.
+function(orv_test_x11_pile_lente)
+  foreach(essai IN LISTS ARGN)
+    set_property(TEST ${essai} PROPERTY ENVIRONMENT_MODIFICATION
+      "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
+  endforeach()
 endfunction()

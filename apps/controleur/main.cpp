@@ -61,10 +61,11 @@ private:
 } // namespace
 
 // Caches that the font library keeps for the life of the process are not leaks of ours (the
-// offscreen platform loads fonts).
+// offscreen platform loads fonts), nor is what the session bus's thread, which the X11 platform
+// starts and never joins, holds when the process ends.
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libQt6DBus.so\n";
 }
 
 int main(int argc, char** argv)

@@ -30,7 +30,7 @@ using namespace orv::bureau;
 
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\n";
+    return "leak:libfontconfig.so\nleak:libX11.so\nleak:libxcb.so\nleak:libQt6DBus.so\n";
 }
 
 namespace {
