@@ -13,7 +13,7 @@ namespace orv {
 namespace {
 
 // The bytes a line takes in UTF-8, counted without making them.
-int64_t TailleUtf8LigneJournal(const QString& ALigne)
+int64_t TailleUtf8LigneJournal(QStringView ALigne)
 {
     int64_t octets = 0;
     const qsizetype taille = ALigne.size();
@@ -57,7 +57,12 @@ QString TJournalHttpPeriodiqueSimple::CheminPeriode(TDateTime ADate, int32_t ARa
 
 QString TJournalHttpPeriodiqueSimple::GetNomFichierCourant()
 {
-    const TDateTime maintenant = Maintenant();
+    return FichierCourant(Maintenant());
+}
+
+const QString& TJournalHttpPeriodiqueSimple::FichierCourant(TDateTime AMaintenant)
+{
+    const TDateTime maintenant = AMaintenant;
     const auto jour = int64_t(std::floor(double(maintenant)));
     if (jour != FJour) {
         const QString premier = CheminPeriode(maintenant, 0);
@@ -82,7 +87,7 @@ QString TJournalHttpPeriodiqueSimple::GetNomFichierCourant()
     return FChemin;
 }
 
-QString TJournalHttpPeriodiqueSimple::Horodatage(TDateTime AMaintenant)
+void TJournalHttpPeriodiqueSimple::AjouterHorodatage(QString& ATexte, TDateTime AMaintenant)
 {
     const TypeDateHeureDecodee d = DecodeDateTime(AMaintenant);
     const TypeDateHeureDecodee& c = FSecondeHorodatage;
@@ -91,42 +96,48 @@ QString TJournalHttpPeriodiqueSimple::Horodatage(TDateTime AMaintenant)
         FHorodatageSeconde = FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss:"), AMaintenant);
         FSecondeHorodatage = d;
     }
-    QString texte = FHorodatageSeconde;
+    ATexte += FHorodatageSeconde;
     const int ms = d.Milliseconde;
-    texte += QChar(u'0' + ms / 100);
-    texte += QChar(u'0' + ms / 10 % 10);
-    texte += QChar(u'0' + ms % 10);
-    return texte;
+    ATexte += QChar(u'0' + ms / 100);
+    ATexte += QChar(u'0' + ms / 10 % 10);
+    ATexte += QChar(u'0' + ms % 10);
+}
+
+void TJournalHttpPeriodiqueSimple::AjouterLigne(QString& ATexte, TDateTime AMaintenant, const QString& ALigne)
+{
+    if (FAvecDate) {
+        AjouterHorodatage(ATexte, AMaintenant);
+        ATexte += QStringLiteral(" : ");
+    }
+    if (FIndentation > 0)
+        ATexte.resize(ATexte.size() + FIndentation, u' ');
+    ATexte += ALigne;
 }
 
 void TJournalHttpPeriodiqueSimple::Ecrire(const QString& ALigne)
 {
     try {
-        QString ligne;
-        if (FAvecDate) {
-            ligne = Horodatage(Maintenant());
-            ligne += QStringLiteral(" : ");
-            ligne += QString(FIndentation, u' ');
-            ligne += ALigne;
-        } else
-            ligne = QString(FIndentation, u' ') + ALigne;
+        // One reading of the clock dates the line and names its file.
+        const TDateTime maintenant = Maintenant();
         if (FTailleMaxFichier != 0) {
             // The last rank of the period is full: the line is lost rather than the disk.
-            GetNomFichierCourant();
+            FichierCourant(maintenant);
             if (FRang >= RangMaximal && FTailleCourante > 0 && uint64_t(FTailleCourante) >= FTailleMaxFichier)
                 return;
         }
         if (FDifferee) {
-            const QString chemin = FTailleMaxFichier != 0 ? FChemin : GetNomFichierCourant();
+            const QString& chemin = FTailleMaxFichier != 0 ? FChemin : FichierCourant(maintenant);
             if (FLignesEnAttente > 0 && chemin != FCheminEnAttente)
                 Vider();
             if (FLignesEnAttente > 0)
                 FEnAttente += QStringLiteral("\r\n");
-            FEnAttente += ligne;
+            // Written straight after the lines kept, with no text of its own.
+            const qsizetype debut = FEnAttente.size();
+            AjouterLigne(FEnAttente, maintenant, ALigne);
             FCheminEnAttente = chemin;
             ++FLignesEnAttente;
             // Counted now, so that the size per file turns the next line to the next rank.
-            const int64_t octets = TailleUtf8LigneJournal(ligne) + 2;
+            const int64_t octets = TailleUtf8LigneJournal(QStringView(FEnAttente).mid(debut)) + 2;
             FOctetsEnAttente += octets;
             if (FTailleCourante >= 0)
                 FTailleCourante += octets;
@@ -134,6 +145,8 @@ void TJournalHttpPeriodiqueSimple::Ecrire(const QString& ALigne)
                 Vider();
             return;
         }
+        QString ligne;
+        AjouterLigne(ligne, maintenant, ALigne);
         const int32_t octets = EcrireLigne(ligne);
         if (FTailleCourante >= 0)
             FTailleCourante += octets;

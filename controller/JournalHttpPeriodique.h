@@ -72,8 +72,13 @@ protected:
     QString CheminPeriode(TDateTime ADate, int32_t ARang) const;
 
 private:
-    // "dd/mm/yyyy hh:nn:ss:zzz", the text up to the second made once per second.
-    QString Horodatage(TDateTime AMaintenant);
+    // GetNomFichierCourant at AMaintenant: FChemin.
+    const QString& FichierCourant(TDateTime AMaintenant);
+    // "dd/mm/yyyy hh:nn:ss:zzz" appended to ATexte, the text up to the second made once per
+    // second.
+    void AjouterHorodatage(QString& ATexte, TDateTime AMaintenant);
+    // A line as the file holds it (its date, the indentation, the text) appended to ATexte.
+    void AjouterLigne(QString& ATexte, TDateTime AMaintenant, const QString& ALigne);
 
     bool FAvecDate;
     bool FTracerActivation;

@@ -3,6 +3,8 @@
 #include "network/ConstantesProtocole.h"
 #include "network/TramesReseau.h"
 
+#include "foundation/CryptographieMS.h"
+
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -19,11 +21,36 @@ void EcrireCardinal(uint8_t* AOctets, uint32_t AValeur)
         AOctets[i] = uint8_t(AValeur >> (8 * i));
 }
 
+// Random bytes that are no key (a challenge, its filler, the clear field's stand-in key): out of
+// the reserve the initialisation vectors come from, drawn in bulk, rather than one call of the
+// system generator each (a virtual machine may trap its instruction).
+void AleatoireHorsCle(void* ATampon, size_t ATaille)
+{
+    const TypeFournisseurCrypto fournisseur = TSingletonCryptographieMS::GetContexte();
+    if (!fournisseur)
+        throw EExceptionChiffrement(0);
+    fournisseur->AleatoireEnReserve(ATampon, ATaille);
+}
+
+// 60 characters of the protocol's alphabet out of ATirages, each as bounded() draws it.
+QString CleDeTirages(std::array<quint32, TypeChaineCourte60::Capacite>& ATirages)
+{
+    // The alphabet of TCustomCodage::GetRandomString with digits and both cases.
+    static const QString alphabet =
+        QStringLiteral("ABCDEFHJKMNPQRSTUVWXYZ") + QStringLiteral("2345789") + QStringLiteral("abcdefhjkmnpqrstuvwxyz");
+    QString cle(qsizetype(ATirages.size()), Qt::Uninitialized);
+    const auto taille = quint64(alphabet.size());
+    for (size_t i = 0; i < ATirages.size(); ++i)
+        cle[qsizetype(i)] = alphabet[qsizetype((quint64(ATirages[i]) * taille) >> 32)];
+    std::fill(ATirages.begin(), ATirages.end(), 0u);
+    return cle;
+}
+
 } // namespace
 
 void DisperserChallenge(const TypeChallenge& ASource, const TypeMasqueCryptage& AMasque, TypeReponseChallenge& ABloc)
 {
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(ABloc.data()), ABloc.size() / sizeof(quint32));
+    AleatoireHorsCle(ABloc.data(), ABloc.size());
     for (size_t i = 0; i < ASource.size(); ++i)
         ABloc[AMasque[i] & 31] = ASource[i];
 }
@@ -39,20 +66,18 @@ bool VerifierChallenge(const TypeChallenge& AChallenge, const TypeMasqueCryptage
 
 QString TirerCleSession()
 {
-    // The alphabet of TCustomCodage::GetRandomString with digits and both cases, each character
-    // drawn as its bounded() draws it; the system generator is asked once for the whole key
-    // rather than once per character (two keys per authentication, 120 calls that a virtual
-    // machine may trap).
-    static const QString alphabet =
-        QStringLiteral("ABCDEFHJKMNPQRSTUVWXYZ") + QStringLiteral("2345789") + QStringLiteral("abcdefhjkmnpqrstuvwxyz");
+    // The system generator is asked once for the whole key rather than once per character (60
+    // calls that a virtual machine may trap).
     std::array<quint32, TypeChaineCourte60::Capacite> tirages{};
     QRandomGenerator::system()->fillRange(tirages.data(), qsizetype(tirages.size()));
-    QString cle(qsizetype(tirages.size()), Qt::Uninitialized);
-    const auto taille = quint64(alphabet.size());
-    for (size_t i = 0; i < tirages.size(); ++i)
-        cle[qsizetype(i)] = alphabet[qsizetype((quint64(tirages[i]) * taille) >> 32)];
-    std::fill(tirages.begin(), tirages.end(), 0u);
-    return cle;
+    return CleDeTirages(tirages);
+}
+
+QString TirerLeurreCleSession()
+{
+    std::array<quint32, TypeChaineCourte60::Capacite> tirages{};
+    AleatoireHorsCle(tirages.data(), sizeof(tirages));
+    return CleDeTirages(tirages);
 }
 
 void EcrireChaineCourte60(const TypeChaineCourte60& AChaine, uint8_t* AOctets)
@@ -135,8 +160,7 @@ QByteArray TAuthentificationConnexion::Identifier(TypeClientIP& AClient, TypeRes
                                                   const TypeMotDePasseChiffre& AMotDePasseEtendu)
 {
     TypeChallenge challenge;
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(challenge.data()),
-                                          challenge.size() / sizeof(quint32));
+    AleatoireHorsCle(challenge.data(), challenge.size());
     AClient.Challenge = challenge;
     // Whatever came before belongs to the former identity.
     FIdentificationDemandee = true;
@@ -155,9 +179,15 @@ QByteArray TAuthentificationConnexion::Identifier(TypeClientIP& AClient, TypeRes
     }
     // The challenge is ciphered for the identity the peer named, found or not: a refusal looks
     // like any other answer.
-    const auto chiffreur =
-        TChiffreurClientServeur::DeLoginsMotsDePasse(ALogin, AMotDePasse, ALoginEtendu, AMotDePasseEtendu);
-    return chiffreur->Chiffrer(challenge.data(), int(challenge.size()));
+    auto chiffreur = TChiffreurClientServeur::DeLoginsMotsDePasse(ALogin, AMotDePasse, ALoginEtendu, AMotDePasseEtendu);
+    QByteArray bloc = chiffreur->Chiffrer(challenge.data(), int(challenge.size()));
+    // The identity found is the one its authentication is checked with: its cipher is kept for
+    // it rather than looked up again.
+    if (AResultat == TypeResultatReponseLogin::LoginOk) {
+        FValeursChiffreur = ValeursIdentite(AClient);
+        FChiffreur = std::move(chiffreur);
+    }
+    return bloc;
 }
 
 TypeVerificationAuthentification TAuthentificationConnexion::Verifier(TypeClientIP& AClient, const void* ABloc,

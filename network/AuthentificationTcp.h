@@ -36,6 +36,9 @@ void EnvoyerDemandeLogin(TCommunicationTrames& ACommunication, int32_t AValeur, 
                          uint8_t AStatut);
 // A session key: 60 characters drawn one by one, uniformly, from the system's generator.
 QString TirerCleSession();
+// The same alphabet and size for the clear field of an authentication's answer that carries no
+// key: drawn from the reserve of bytes that travel in clear.
+QString TirerLeurreCleSession();
 
 // The login answer, 2 bytes.
 struct TypeReponseLogin

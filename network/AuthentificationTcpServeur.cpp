@@ -126,7 +126,7 @@ void TCommunicationTcpServeur::RepondreAuthentification(int32_t AIdentConnexion,
     reponse.IdentUtilisateur = client.IdentUtilisateur;
     reponse.IdentEtendu = client.IdentEtendu;
     reponse.ReponseChallenge = AReponseChallenge;
-    reponse.CleSessionEnClair = cleEnClair ? cle : TirerCleSession();
+    reponse.CleSessionEnClair = cleEnClair ? cle : TirerLeurreCleSession();
     uint8_t cleOctets[TypeParametresReponseAuthentification::TailleChaineCourte60];
     EcrireChaineCourte60(ACleSession, cleOctets);
     reponse.CleSessionCryptee =
@@ -149,7 +149,7 @@ void TCommunicationTcpServeur::RepondreAuthentification(int32_t AIdentConnexion,
     constexpr qsizetype fin = TypeParametresReponseAuthentification::PositionCleEnClair +
                               TypeParametresReponseAuthentification::TailleChaineCourte60;
     if (!ACleEnClair && octets.size() >= fin)
-        EcrireChaineCourte60(TypeChaineCourte60(TirerCleSession()),
+        EcrireChaineCourte60(TypeChaineCourte60(TirerLeurreCleSession()),
                              reinterpret_cast<uint8_t*>(octets.data()) +
                                  TypeParametresReponseAuthentification::PositionCleEnClair);
     EnvoyerOrdreRecord(DuClientOuAuClient(AIdentConnexion), CM_REPONDRE_AUTHENTIFICATION, octets.constData(),

@@ -205,6 +205,8 @@ TEST_F(JournalPeriodique, DeferredWritingLeavesTheFilesImmediateWritingLeaves)
                     journal->Tracer(u"perdue"_s);
                     journal->SetActif(true);
                 }
+                // Indented lines too, from the ninth line of each day to its eleventh.
+                journal->SetIndentation(i >= 8 && i < 11 ? 3 : 0);
             }
     };
     jouer(u"immediat"_s, false);
@@ -216,6 +218,10 @@ TEST_F(JournalPeriodique, DeferredWritingLeavesTheFilesImmediateWritingLeaves)
     for (const QString& f : fichiers)
         EXPECT_EQ(LireFichierTest(differe.filePath(f)), LireFichierTest(immediat.filePath(f))) << f.toStdString();
     EXPECT_TRUE(LireFichierTest(immediat.filePath(fichiers.first())).contains("14/03/2026 23:59:58:007 : "));
+    bool indentee = false;
+    for (const QString& f : fichiers)
+        indentee = indentee || LireFichierTest(differe.filePath(f)).contains(" :    ");
+    EXPECT_TRUE(indentee);
 }
 
 TEST_F(JournalPeriodique, DeferredLinesWaitUntilTheJournalIsEmptiedListedOrFreed)

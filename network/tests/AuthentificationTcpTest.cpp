@@ -62,22 +62,27 @@ TEST(Challenge, LeBlocDisperseNeVerifieQueLeChallengeEtLeMasqueDontIlVient)
     EXPECT_FALSE(VerifierChallenge(challenge, chevauchant, bloc));
 }
 
+// The session key and the stand-in the clear field carries when no key crosses in clear.
 TEST(Challenge, LaCleDeSessionEstFaiteDeSoixanteCaracteresDeLAlphabetDuProtocole)
 {
     const QString alphabet = QStringLiteral("ABCDEFHJKMNPQRSTUVWXYZ2345789abcdefhjkmnpqrstuvwxyz");
-    const QString cle = TirerCleSession();
-    ASSERT_EQ(cle.size(), 60);
-    for (const QChar c : cle)
-        EXPECT_TRUE(alphabet.contains(c)) << int(c.unicode());
-    EXPECT_NE(cle, TirerCleSession());
-    // Every letter of the alphabet comes, the first and the last included, over a few hundred
-    // keys (a letter missing after 12,000 draws would be a chance of one in 10^100).
-    QString vues;
-    for (int i = 0; i < 200; ++i)
-        for (const QChar c : TirerCleSession())
-            if (!vues.contains(c))
-                vues += c;
-    EXPECT_EQ(vues.size(), alphabet.size());
+    for (QString (*tirer)() : {&TirerCleSession, &TirerLeurreCleSession}) {
+        SCOPED_TRACE(tirer == &TirerCleSession ? "clé" : "leurre");
+        const QString cle = tirer();
+        ASSERT_EQ(cle.size(), 60);
+        for (const QChar c : cle)
+            EXPECT_TRUE(alphabet.contains(c)) << int(c.unicode());
+        EXPECT_NE(cle, tirer());
+        // Every letter of the alphabet comes, the first and the last included, over a few hundred
+        // keys (a letter missing after 12,000 draws would be a chance of one in 10^100).
+        QString vues;
+        for (int i = 0; i < 200; ++i)
+            for (const QChar c : tirer())
+                if (!vues.contains(c))
+                    vues += c;
+        EXPECT_EQ(vues.size(), alphabet.size());
+    }
+    EXPECT_NE(TirerCleSession(), TirerLeurreCleSession());
 }
 
 namespace {

@@ -29,11 +29,19 @@ uint32_t InetAddr(const QByteArray& ATexte)
 
 QString InetNtoa(uint32_t AAdresse)
 {
+    // A connection's address is written out at each step of its handshake (black list, event
+    // journal): the last one's text is kept per thread and shared.
+    thread_local uint32_t derniere = 0;
+    thread_local QString derniereTexte;
+    if (!derniereTexte.isNull() && derniere == AAdresse)
+        return derniereTexte;
     in_addr adresse{};
     adresse.s_addr = AAdresse;
     std::array<char, INET_ADDRSTRLEN> texte{};
     ::inet_ntop(AF_INET, &adresse, texte.data(), socklen_t(texte.size()));
-    return QString::fromLatin1(texte.data());
+    derniereTexte = QString::fromLatin1(texte.data());
+    derniere = AAdresse;
+    return derniereTexte;
 }
 
 QString NomMachineSysteme()

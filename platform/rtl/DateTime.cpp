@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <limits>
 
 namespace orv {
 
@@ -133,27 +135,69 @@ TypeDateHeureDecodee DecodeDateTime(TDateTime AValeur)
     return d;
 }
 
+namespace {
+
+// A second's local date and time, as the system's time zone gives them.
+struct TypeSecondeLocale
+{
+    int64_t Secondes = std::numeric_limits<int64_t>::min();
+    // The time zone's setting it was converted under: another TZ gives another local time.
+    const char* Fuseau = nullptr;
+    bool Valide = false;
+    TDateTime Date;
+    int Heure = 0;
+    int Minute = 0;
+    int Seconde = 0;
+};
+
+TypeSecondeLocale SecondeLocale(int64_t ASecondes)
+{
+    TypeSecondeLocale r;
+    r.Secondes = ASecondes;
+    std::time_t t = std::time_t(ASecondes);
+    std::tm local{};
+    // A leap second is folded into the last second of its minute; an instant outside years 1
+    // to 9999 has no date.
+    r.Valide = localtime_r(&t, &local) != nullptr &&
+               TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, r.Date);
+    r.Heure = local.tm_hour;
+    r.Minute = local.tm_min;
+    r.Seconde = std::min(local.tm_sec, 59);
+    return r;
+}
+
+TDateTime DateHeureDeSeconde(const TypeSecondeLocale& ASeconde, int AMillisecondes)
+{
+    TDateTime heure;
+    if (!ASeconde.Valide || !TryEncodeTime(ASeconde.Heure, ASeconde.Minute, ASeconde.Seconde, AMillisecondes, heure))
+        return TDateTime();
+    return Combiner(ASeconde.Date, heure);
+}
+
+} // namespace
+
 TDateTime Now()
 {
     using namespace std::chrono;
     auto maintenant = system_clock::now();
     int64_t ms = duration_cast<milliseconds>(maintenant.time_since_epoch()).count();
-    return DateHeureLocaleUnix(int64_t(system_clock::to_time_t(maintenant)), int(ms % 1000));
+    // The local time of a second is asked of the system once per thread, and again when TZ is
+    // set otherwise (setenv gives each distinct value its own text): the journals read the
+    // clock several times for each event, and each conversion took the time zone's lock.
+    thread_local TypeSecondeLocale seconde;
+    const auto secondes = int64_t(system_clock::to_time_t(maintenant));
+    const char* fuseau = std::getenv("TZ");
+    if (seconde.Secondes != secondes || seconde.Fuseau != fuseau) {
+        seconde = SecondeLocale(secondes);
+        seconde.Fuseau = fuseau;
+    }
+    return DateHeureDeSeconde(seconde, int(ms % 1000));
 }
 
 TDateTime DateHeureLocaleUnix(int64_t ASecondes, int AMillisecondes)
 {
-    std::time_t t = std::time_t(ASecondes);
-    std::tm local{};
-    if (localtime_r(&t, &local) == nullptr)
-        return TDateTime();
-    // A leap second is folded into the last second of its minute; an instant outside years 1
-    // to 9999 has no date and answers 0.
-    TDateTime date, heure;
-    if (!TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, date) ||
-        !TryEncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), AMillisecondes, heure))
-        return TDateTime();
-    return Combiner(date, heure);
+    // An instant outside years 1 to 9999 has no date and answers 0.
+    return DateHeureDeSeconde(SecondeLocale(ASecondes), AMillisecondes);
 }
 
 } // namespace orv

@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace orv {
@@ -176,6 +179,40 @@ TEST(DateTime, EncodingDecodingAndRounding)
     EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd"_s, TDateTime(1e300)), u"9999-12-31"_s);
     EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd"_s, TDateTime(-1e300)), u"0001-01-01"_s);
     EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd"_s, TDateTime(std::nan(""))), u"1899-12-30"_s);
+}
+
+// Now keeps a second's local time per thread: a zone set meanwhile must not be served the
+// former zone's time, and the time it gives is the system's local time of the moment.
+TEST(DateTime, NowFollowsTheZoneSetWithinTheSameSecond)
+{
+    const char* avant = std::getenv("TZ");
+    const std::string ancien = avant != nullptr ? avant : "";
+    const auto remettre = [&] {
+        if (avant == nullptr)
+            ::unsetenv("TZ");
+        else
+            ::setenv("TZ", ancien.c_str(), 1);
+        ::tzset();
+    };
+    struct Cas
+    {
+        const char* Zone;
+        double HeuresAvance;
+    };
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    const double utc = double(Now());
+    for (const Cas& cas : {Cas{"<+05>-5", 5.0}, Cas{"<-0330>3:30", -3.5}, Cas{"UTC0", 0.0}}) {
+        SCOPED_TRACE(cas.Zone);
+        ::setenv("TZ", cas.Zone, 1);
+        ::tzset();
+        const double ecart = (double(Now()) - utc) * 24.0;
+        // Within the seconds the test may take between its readings.
+        EXPECT_NEAR(ecart, cas.HeuresAvance, 5.0 / 3600.0);
+        const double systeme = double(DateHeureLocaleUnix(int64_t(std::time(nullptr)), 0));
+        EXPECT_NEAR(double(Now()), systeme, 2.0 / 86400.0);
+    }
+    remettre();
 }
 
 } // namespace orv

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <exception>
+#include <iterator>
 #include <malloc.h>
 #include <mutex>
 #include <thread>
@@ -73,8 +74,51 @@ std::string SansReponse(const std::string& AEtape, const pair::PairProtocole& AP
     return texte;
 }
 
+// A user's keys, derived once per thread and used for every login of that user: the two
+// logins' key, and the four-text key under the modes its identification answered (made again
+// when they change).
+struct ClesUtilisateur
+{
+    std::optional<pair::ChiffreBloc> Logins;
+    std::optional<pair::ChiffreBloc> Quatre;
+    uint32_t Modes[4] = {0, 0, 0, 0};
+};
+
+// The keys of a thread's users, up to a bound: a run over more users than that derives each
+// login's keys as it comes rather than holding them all (two AES contexts each, once used).
+class TrousseauCles
+{
+public:
+    static constexpr size_t UtilisateursMax = 4096;
+
+    explicit TrousseauCles(size_t AUtilisateurs) : FCles(AUtilisateurs <= UtilisateursMax ? AUtilisateurs : 0) {}
+
+    ClesUtilisateur* Cles(size_t AUtilisateur) { return AUtilisateur < FCles.size() ? &FCles[AUtilisateur] : nullptr; }
+
+private:
+    std::vector<ClesUtilisateur> FCles;
+};
+
+const pair::ChiffreBloc& CleLogins(ClesUtilisateur& ACles, const pair::DonneesLogin& AUtilisateur)
+{
+    if (!ACles.Logins)
+        ACles.Logins.emplace(pair::PairProtocole::TexteCleIdentification(AUtilisateur));
+    return *ACles.Logins;
+}
+
+const pair::ChiffreBloc& CleQuatre(ClesUtilisateur& ACles, const pair::DonneesLogin& AUtilisateur,
+                                   const uint32_t (&AModes)[4])
+{
+    if (!ACles.Quatre || !std::equal(std::begin(AModes), std::end(AModes), std::begin(ACles.Modes))) {
+        ACles.Quatre.emplace(pair::PairProtocole::TexteCleAuthentification(AUtilisateur, AModes));
+        std::copy(std::begin(AModes), std::end(AModes), std::begin(ACles.Modes));
+    }
+    return *ACles.Quatre;
+}
+
 // Connection and handshake as far as the scenario goes; an empty text when it succeeded.
-std::string Ouvrir(const ParametresCharge& AParametres, int64_t ASession, pair::PairProtocole& APair)
+std::string Ouvrir(const ParametresCharge& AParametres, int64_t ASession, pair::PairProtocole& APair,
+                   TrousseauCles& ATrousseau)
 {
     try {
         APair.Connecter(AParametres.Adresse, AParametres.Port);
@@ -88,13 +132,17 @@ std::string Ouvrir(const ParametresCharge& AParametres, int64_t ASession, pair::
         return {};
     if (AParametres.Utilisateurs.empty())
         return "no user to log in with";
-    const pair::DonneesLogin& u = AParametres.Utilisateurs[size_t(ASession) % AParametres.Utilisateurs.size()];
-    const auto identification = APair.Identifier(u.Login, u.LoginEtendu);
+    const size_t numero = size_t(ASession) % AParametres.Utilisateurs.size();
+    const pair::DonneesLogin& u = AParametres.Utilisateurs[numero];
+    ClesUtilisateur* cles = ATrousseau.Cles(numero);
+    const auto identification =
+        cles != nullptr ? APair.Identifier(CleLogins(*cles, u)) : APair.Identifier(u.Login, u.LoginEtendu);
     if (!identification)
         return SansReponse("identification of " + u.Login, APair);
     if (identification->Resultat != pair::ResultatLoginOk)
         return "identification of " + u.Login + " refused (result " + std::to_string(identification->Resultat) + ")";
-    const auto authentification = APair.Authentifier(u);
+    const auto authentification =
+        cles != nullptr ? APair.Authentifier(CleQuatre(*cles, u, identification->Modes)) : APair.Authentifier(u);
     if (!authentification)
         return SansReponse("authentication of " + u.Login, APair);
     if (authentification->Resultat != pair::ResultatLoginOk)
@@ -123,6 +171,23 @@ void Tourner(const ParametresCharge& AParametres, std::atomic<int64_t>& AProchai
     ResultatCharge resultat;
     std::vector<double> ouvertures;
     std::vector<Session> sessions;
+    TrousseauCles trousseau(AParametres.Utilisateurs.size());
+    // Peers closed are kept for the next sessions, with their buffers and cipher contexts: a
+    // session's cost is then its exchanges, not the peer's making.
+    std::vector<std::unique_ptr<pair::PairProtocole>> libres;
+    const auto prendre = [&] {
+        if (libres.empty())
+            return std::make_unique<pair::PairProtocole>(AParametres.DelaiMs);
+        std::unique_ptr<pair::PairProtocole> pairLibre = std::move(libres.back());
+        libres.pop_back();
+        return pairLibre;
+    };
+    const auto rendre = [&](std::unique_ptr<pair::PairProtocole>& APair) {
+        if (!APair)
+            return;
+        APair->Fermer();
+        libres.push_back(std::move(APair));
+    };
     while (Horloge::now() < AFin) {
         sessions.clear();
         bool epuise = false;
@@ -132,11 +197,12 @@ void Tourner(const ParametresCharge& AParametres, std::atomic<int64_t>& AProchai
                 epuise = true;
                 break;
             }
-            Session s{numero, std::make_unique<pair::PairProtocole>(AParametres.DelaiMs)};
+            Session s{numero, prendre()};
             const auto debut = Horloge::now();
-            const std::string erreur = Ouvrir(AParametres, numero, *s.Pair);
+            const std::string erreur = Ouvrir(AParametres, numero, *s.Pair, trousseau);
             if (!erreur.empty()) {
                 Noter(resultat, numero, erreur);
+                rendre(s.Pair);
                 continue;
             }
             ouvertures.push_back(Ms(Horloge::now() - debut));
@@ -163,7 +229,7 @@ void Tourner(const ParametresCharge& AParametres, std::atomic<int64_t>& AProchai
                 }
             for (size_t k = 0; k < sessions.size(); ++k)
                 if (enEchec[k])
-                    sessions[k].Pair.reset();
+                    rendre(sessions[k].Pair);
         } else if (AParametres.Genre == Scenario::Inactif) {
             const auto reveil = std::min(AFin, Horloge::now() + std::chrono::milliseconds(AParametres.InactiviteMs));
             std::this_thread::sleep_until(reveil);
@@ -171,12 +237,12 @@ void Tourner(const ParametresCharge& AParametres, std::atomic<int64_t>& AProchai
             for (Session& s : sessions)
                 if (!s.Pair->Synchroniser()) {
                     Noter(resultat, s.Numero, "the connection did not survive its idle time");
-                    s.Pair.reset();
+                    rendre(s.Pair);
                 }
         }
         for (Session& s : sessions)
             if (s.Pair) {
-                s.Pair->Fermer();
+                rendre(s.Pair);
                 ++resultat.Reussies;
             }
         if (epuise)
@@ -253,10 +319,11 @@ std::vector<std::unique_ptr<pair::PairProtocole>> OuvrirSessions(const Parametre
             const double processeur = SecondesProcesseurThread();
             ResultatCharge resultat;
             std::vector<double> ouvertures;
+            TrousseauCles trousseau(AParametres.Utilisateurs.size());
             for (int64_t n; Horloge::now() < fin && (n = prochaine.fetch_add(1)) < ANombre;) {
                 auto pairCourant = std::make_unique<pair::PairProtocole>(AParametres.DelaiMs);
                 const auto depart = Horloge::now();
-                const std::string erreur = Ouvrir(AParametres, n, *pairCourant);
+                const std::string erreur = Ouvrir(AParametres, n, *pairCourant, trousseau);
                 if (!erreur.empty()) {
                     Noter(resultat, n, erreur);
                     continue;

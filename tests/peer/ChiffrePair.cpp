@@ -201,6 +201,16 @@ ChiffreBloc::ChiffreBloc(const std::string& ATexteCle)
     FCle = Md5(reinterpret_cast<const uint8_t*>(ATexteCle.data()), ATexteCle.size());
 }
 
+void ChiffreBloc::Recle(const std::string& ATexteCle)
+{
+    FCle = Md5(reinterpret_cast<const uint8_t*>(ATexteCle.data()), ATexteCle.size());
+    if (FContextes) {
+        // The contexts stay allocated; their next block keys them with the new key.
+        FContextes->ChiffrementCle = false;
+        FContextes->DechiffrementCle = false;
+    }
+}
+
 ChiffreBloc ChiffreBloc::DepuisCle(const std::array<uint8_t, 16>& ACle)
 {
     ChiffreBloc c{std::string()};

@@ -41,6 +41,8 @@ public:
     ~ChiffreBloc();
     // Keyed with the AES key itself, for known-answer vectors.
     static ChiffreBloc DepuisCle(const std::array<uint8_t, 16>& ACle);
+    // Keyed again from another key text, its AES contexts kept (a peer's next session key).
+    void Recle(const std::string& ATexteCle);
     Octets Chiffrer(const uint8_t* AClair, size_t ATaille) const;
     Octets Chiffrer(const Octets& AClair) const { return Chiffrer(AClair.data(), AClair.size()); }
     // The block written at ASortie, which holds TailleBloc(ATaille) bytes.

@@ -134,7 +134,7 @@ void PairProtocole::Connecter(const std::string& AAdresse, uint16_t APort)
     }
     const int un = 1;
     ::setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
-    FLecteur = LecteurTrames();
+    FLecteur.Vider();
     FDelaiLecture = -1;
     DefinirCleSession({});
     FFormatForce.reset();
@@ -154,8 +154,11 @@ void PairProtocole::Fermer()
 void PairProtocole::DefinirCleSession(const std::string& ACle)
 {
     FCleSession = ACle;
-    if (ACle.empty())
-        FChiffre.reset();
+    FChiffreActif = !ACle.empty();
+    if (!FChiffreActif)
+        return;
+    if (FChiffre)
+        FChiffre->Recle(ACle);
     else
         FChiffre.emplace(ACle);
 }
@@ -186,13 +189,14 @@ void PairProtocole::EnvoyerOrdre(uint32_t AOrdre, const Octets& ADonnees, int32_
 void PairProtocole::EnvoyerEmis()
 {
     TerminerMessage(FEmis);
-    const uint8_t format = FFormatForce.value_or(FChiffre ? FormatChiffre : FormatZippe);
-    if (format == FormatChiffre && !FChiffre) {
+    const ChiffreBloc* chiffre = Chiffre();
+    const uint8_t format = FFormatForce.value_or(chiffre != nullptr ? FormatChiffre : FormatZippe);
+    if (format == FormatChiffre && chiffre == nullptr) {
         // A ciphered frame forced before any session: under the empty key, as asked.
         const ChiffreBloc vide{std::string()};
         EnvelopperDans(FEmis.data(), FEmis.size(), &vide, FZippeEmis, FTrameEmise);
     } else
-        EnvelopperDans(FEmis.data(), FEmis.size(), format == FormatChiffre ? &*FChiffre : nullptr, FZippeEmis,
+        EnvelopperDans(FEmis.data(), FEmis.size(), format == FormatChiffre ? chiffre : nullptr, FZippeEmis,
                        FTrameEmise);
     EnvoyerBrut(FTrameEmise.data(), FTrameEmise.size());
 }
@@ -201,8 +205,7 @@ const Message* PairProtocole::ExtraireVue()
 {
     while (const auto trame = FLecteur.SuivanteVue()) {
         // A frame that does not open is passed over, as the server passes over ours.
-        if (const Message* message =
-                FOuvreur.Ouvrir(trame->Format, trame->Donnees, trame->Taille, FChiffre ? &*FChiffre : nullptr)) {
+        if (const Message* message = FOuvreur.Ouvrir(trame->Format, trame->Donnees, trame->Taille, Chiffre())) {
             Noter(*message);
             return message;
         }
@@ -344,11 +347,21 @@ std::optional<ReponseIdentification> PairProtocole::Identifier(const std::string
                                                                const std::string& ALoginEtendu, uint8_t AModeDeLogin,
                                                                std::optional<Challenge16> AMasque)
 {
+    return Identifier(ChiffreBloc(TexteCleLogins(ALogin, ALoginEtendu)), AModeDeLogin, AMasque);
+}
+
+std::optional<ReponseIdentification> PairProtocole::Identifier(const ChiffreBloc& ACleLogins, uint8_t AModeDeLogin,
+                                                               std::optional<Challenge16> AMasque)
+{
     FMasque = AMasque.value_or(MasqueDistinct());
-    Octets donnees;
-    AjouterU8(donnees, AModeDeLogin);
-    AjouterOctets(donnees, ChiffreBloc(TexteCleLogins(ALogin, ALoginEtendu)).Chiffrer(FMasque.data(), FMasque.size()));
-    EnvoyerOrdre(OrdreDemanderIdentification, donnees);
+    // The message written in place: the mode, then the mask's block under the logins' key.
+    FEmis.clear();
+    CommencerMessage(FEmis, OrdreDemanderIdentification, 0, GenreEchangeUnique);
+    AjouterU8(FEmis, AModeDeLogin);
+    const size_t debut = FEmis.size();
+    FEmis.resize(debut + size_t(TailleBloc(int(FMasque.size()))));
+    ACleLogins.ChiffrerDans(FMasque.data(), FMasque.size(), FEmis.data() + debut);
+    EnvoyerEmis();
     const Message* m = AttendreVue(OrdreRepondreIdentification, FDelaiMs);
     FIdentification.reset();
     if (!m || m->Donnees.size() != 102)
@@ -375,23 +388,48 @@ Octets PairProtocole::DonneesAuthentification(const Challenge16& AChallenge, con
     return ChiffreBloc(ATexteCle).Chiffrer(clair);
 }
 
+std::string PairProtocole::TexteCleIdentification(const DonneesLogin& ADonnees)
+{
+    return TexteCleLogins(ADonnees.Login, ADonnees.LoginEtendu);
+}
+
+std::string PairProtocole::TexteCleAuthentification(const DonneesLogin& ADonnees, const uint32_t (&AModes)[4])
+{
+    return TexteCleQuatre(Normaliser(ADonnees.Login, AModes[0]), Normaliser(ADonnees.MotDePasse, AModes[1]),
+                          Normaliser(ADonnees.LoginEtendu, AModes[2]),
+                          Normaliser(ADonnees.MotDePasseEtendu, AModes[3]));
+}
+
 std::optional<ReponseAuthentification> PairProtocole::Authentifier(const DonneesLogin& ADonnees)
 {
     const ReponseIdentification identification = FIdentification.value_or(ReponseIdentification{});
-    const std::string cle = TexteCleQuatre(Normaliser(ADonnees.Login, identification.Modes[0]),
-                                           Normaliser(ADonnees.MotDePasse, identification.Modes[1]),
-                                           Normaliser(ADonnees.LoginEtendu, identification.Modes[2]),
-                                           Normaliser(ADonnees.MotDePasseEtendu, identification.Modes[3]));
-    const ChiffreBloc chiffre(cle);
+    return Authentifier(ChiffreBloc(TexteCleAuthentification(ADonnees, identification.Modes)));
+}
+
+std::optional<ReponseAuthentification> PairProtocole::Authentifier(const ChiffreBloc& ACleQuatre)
+{
+    const ChiffreBloc& chiffre = ACleQuatre;
     Challenge16 challenge{};
-    const auto clair = chiffre.Dechiffrer(identification.ChallengeCrypte);
-    if (clair && clair->size() == 16)
-        std::memcpy(challenge.data(), clair->data(), 16);
-    else
+    if (!FIdentification ||
+        !chiffre.DechiffrerDans(FIdentification->ChallengeCrypte.data(), FIdentification->ChallengeCrypte.size(),
+                                FClairRecu) ||
+        FClairRecu.size() != 16)
         Aleatoire(challenge.data(), challenge.size());
+    else
+        std::memcpy(challenge.data(), FClairRecu.data(), 16);
     Challenge16 notre{};
     Aleatoire(notre.data(), notre.size());
-    EnvoyerOrdre(OrdreDemanderAuthentification, DonneesAuthentification(challenge, FMasque, notre, cle));
+    // The message written in place: the dispersed challenge and ours, under the four-text key.
+    const Bloc32 disperse = Disperser(challenge, FMasque);
+    std::array<uint8_t, 48> clair{};
+    std::memcpy(clair.data(), disperse.data(), disperse.size());
+    std::memcpy(clair.data() + disperse.size(), notre.data(), notre.size());
+    FEmis.clear();
+    CommencerMessage(FEmis, OrdreDemanderAuthentification, 0, GenreEchangeUnique);
+    const size_t debut = FEmis.size();
+    FEmis.resize(debut + size_t(TailleBloc(int(clair.size()))));
+    chiffre.ChiffrerDans(clair.data(), clair.size(), FEmis.data() + debut);
+    EnvoyerEmis();
     const Message* m = AttendreVue(OrdreRepondreAuthentification, FDelaiMs);
     if (!m || m->Donnees.size() != 342)
         return std::nullopt;
@@ -405,11 +443,8 @@ std::optional<ReponseAuthentification> PairProtocole::Authentifier(const Donnees
     std::memcpy(preuve.data(), d + 12, 32);
     r.PreuveServeur = Verifier(notre, FMasque, preuve);
     r.CleEnClair = LireChaineCourteUtf16(d + 44, 60);
-    if (LireU32(d + 168) == 168) {
-        const auto cleClaire = chiffre.Dechiffrer(Octets(d + 172, d + 340));
-        if (cleClaire && cleClaire->size() == 122)
-            r.CleSession = LireChaineCourteUtf16(cleClaire->data(), 60);
-    }
+    if (LireU32(d + 168) == 168 && chiffre.DechiffrerDans(d + 172, 168, FClairRecu) && FClairRecu.size() == 122)
+        r.CleSession = LireChaineCourteUtf16(FClairRecu.data(), 60);
     // Only a server that proved itself gets our frames ciphered with its key.
     if (r.Resultat == ResultatLoginOk && r.PreuveServeur && !r.CleSession.empty())
         DefinirCleSession(r.CleSession);

@@ -243,9 +243,20 @@ public:
     std::optional<ReponseIdentification> Identifier(const std::string& ALogin, const std::string& ALoginEtendu = {},
                                                     uint8_t AModeDeLogin = 0,
                                                     std::optional<Challenge16> AMasque = std::nullopt);
+    // The same under the two logins' key prepared once (CleIdentification), for a caller that
+    // logs the same user in again and again.
+    std::optional<ReponseIdentification> Identifier(const ChiffreBloc& ACleLogins, uint8_t AModeDeLogin = 0,
+                                                    std::optional<Challenge16> AMasque = std::nullopt);
     // Answers the last identification's challenge. With a wrong password the challenge does
     // not decipher: the answer then carries random bytes, as a guessing client's would.
     std::optional<ReponseAuthentification> Authentifier(const DonneesLogin& ADonnees);
+    // The same under the four-text key prepared once (CleAuthentification, with the modes the
+    // last identification answered).
+    std::optional<ReponseAuthentification> Authentifier(const ChiffreBloc& ACleQuatre);
+    // The key texts a client derives from its login data: the identification's, and the
+    // authentication's under the modes an identification answered.
+    static std::string TexteCleIdentification(const DonneesLogin& ADonnees);
+    static std::string TexteCleAuthentification(const DonneesLogin& ADonnees, const uint32_t (&AModes)[4]);
     std::optional<ReponseLogin> Login(uint32_t AIdentServeurDonnees, uint8_t AStatut);
     // The server sets both flows back to zipped: so does the peer, once the order has left.
     void AnnulerLogin()
@@ -306,17 +317,24 @@ private:
     // 1 when bytes came, 0 when none came in time, -1 when the connection closed.
     int LireSocket(int ADelaiMs);
 
+    // The session's cipher, none before authentication.
+    const ChiffreBloc* Chiffre() const { return FChiffreActif ? &*FChiffre : nullptr; }
+
     int FSocket = -1;
     int FDelaiMs;
     LecteurTrames FLecteur;
     OuvreurTrames FOuvreur;
     std::string FCleSession;
+    // Kept with its AES contexts from one session to the next, keyed again for each.
     std::optional<ChiffreBloc> FChiffre;
+    bool FChiffreActif = false;
     // The receive time-out the socket holds, in ms (-1: none set).
     int FDelaiLecture = -1;
     Octets FEmis;
     Octets FZippeEmis;
     Octets FTrameEmise;
+    // A deciphered challenge or session key, its room kept.
+    Octets FClairRecu;
     std::optional<uint8_t> FFormatForce;
     Challenge16 FMasque{};
     std::optional<ReponseIdentification> FIdentification;

@@ -105,6 +105,8 @@ public:
     // At least ATaille bytes of room after what is held; valid until the next call.
     uint8_t* Reserver(size_t ATaille);
     void Valider(size_t ATaille) { FFin += ATaille; }
+    // Drops what is held and keeps the room, for the next connection.
+    void Vider() { FDebut = FFin = 0; }
     // The next whole envelope's format and payload; nothing while it is incomplete.
     std::optional<std::pair<uint8_t, Octets>> Suivante();
     // The same in place, valid until the next Ajouter or Reserver.

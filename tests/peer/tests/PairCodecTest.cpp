@@ -82,6 +82,26 @@ TEST(PairCodec, BlockRoundTripsAndRefusesWhatIsNotItsOwn)
     EXPECT_FALSE(TailleClaireAnnoncee(negatif).has_value());
 }
 
+// A cipher keyed again keeps its contexts, used ones included, and ciphers and deciphers under
+// its new key only, both ways, as a fresh one would.
+TEST(PairCodec, ABlockKeyedAgainUsesItsNewKeyOnly)
+{
+    const Octets clair = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6, 7};
+    ChiffreBloc chiffre("premiere");
+    const Octets ancien = chiffre.Chiffrer(clair);
+    ASSERT_EQ(chiffre.Dechiffrer(ancien), clair);
+    chiffre.Recle("seconde");
+    const Octets nouveau = chiffre.Chiffrer(clair);
+    EXPECT_EQ(ChiffreBloc("seconde").Dechiffrer(nouveau), clair);
+    EXPECT_FALSE(ChiffreBloc("premiere").Dechiffrer(nouveau).has_value());
+    EXPECT_FALSE(chiffre.Dechiffrer(ancien).has_value());
+    EXPECT_EQ(chiffre.Dechiffrer(ChiffreBloc("seconde").Chiffrer(clair)), clair);
+    // Keyed again before any block: its contexts are made under the key it holds then.
+    ChiffreBloc neuf("premiere");
+    neuf.Recle("seconde");
+    EXPECT_EQ(neuf.Dechiffrer(nouveau), clair);
+}
+
 TEST(PairCodec, MessageAndEnvelopeBytes)
 {
     Message m;
