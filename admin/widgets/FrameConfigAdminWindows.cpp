@@ -3,7 +3,7 @@
 #include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/DictionnaireExtensions.h"
-#include "foundation/EditeurSddl.h"
+#include "foundation/graphique/EditeurSddl.h"
 #include "foundation/GestionMessageSimple.h"
 #include "lists/model/Canvas.h"
 #include "lists/widgets/KXSkinListe.h"

@@ -2,7 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/BitmapChangeColor.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXPNGImage.h"

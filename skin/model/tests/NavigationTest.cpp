@@ -2,7 +2,7 @@
 // layout rules, without a display.
 
 #include "platform/rtl/Exceptions.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXGroupeDeTravail.h"
