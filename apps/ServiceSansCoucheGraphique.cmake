@@ -16,7 +16,9 @@ set(ENV{XDG_CONFIG_HOME} "${DOSSIER}/xdg/config")
 # A display in the environment must change nothing for a service.
 set(ENV{QT_QPA_PLATFORM} "offscreen")
 unset(ENV{NOTIFY_SOCKET})
-# Ports of its own that nothing on the machine uses when it starts.
+# Ports of its own that nothing on the machine uses when it starts, below the range the system
+# hands out to outgoing connections (32768 and up by default): a loaded machine's loopback
+# clients take ports there faster than a look at the tables can see.
 set(tables "")
 foreach(table tcp tcp6 udp udp6)
   if(EXISTS /proc/net/${table})
@@ -26,7 +28,7 @@ foreach(table tcp tcp6 udp udp6)
 endforeach()
 foreach(essai RANGE 50)
   string(RANDOM LENGTH 4 ALPHABET 0123456789 hasard)
-  math(EXPR port_tcp "40000 + ${hasard} % 20000")
+  math(EXPR port_tcp "20000 + ${hasard} % 12000")
   math(EXPR port_udp "${port_tcp} + 1")
   math(EXPR hex_tcp "${port_tcp}" OUTPUT_FORMAT HEXADECIMAL)
   math(EXPR hex_udp "${port_udp}" OUTPUT_FORMAT HEXADECIMAL)
