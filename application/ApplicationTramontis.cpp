@@ -199,10 +199,12 @@ void TApplicationTramontis::BoucleMessages()
     application->Running = true;
     const auto arreter = qScopeGuard([application] { application->Running = false; });
     if (QWidget* fiche = application->MainForm; fiche && application->ShowMainForm) {
-        if (fiche->windowState() & Qt::WindowMinimized)
+        // Through the window's properties: the core calls nothing of the graphical layer.
+        QObject* objet = fiche;
+        if (objet->property("minimized").toBool())
             application->Minimize();
         else
-            fiche->setVisible(true);
+            objet->setProperty("visible", true);
     }
     bool premierPassage = true;
     do {

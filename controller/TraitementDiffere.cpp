@@ -1,8 +1,8 @@
 #include "controller/TraitementDiffere.h"
 
 #include "foundation/TraceSimple.h"
+#include "platform/app/HooksGraphiques.h"
 
-#include <QAction>
 #include <QObject>
 
 namespace orv {
@@ -42,19 +42,13 @@ private:
     bool FEnCours = false;
 };
 
-bool Declencher(QAction* AAction, QObject* AEmetteur)
+bool Declencher(QObject* AAction, QObject* AEmetteur)
 {
     try {
-        if (!AAction)
+        // The menus are the graphical layer's: without it there is none to trigger.
+        if (!AAction || !HooksGraphiques().DeclencherAction)
             return false;
-        // A sender other than the action travels as the action's data for the time of the click.
-        if (AEmetteur && AEmetteur != AAction) {
-            const QVariant avant = AAction->data();
-            AAction->setData(QVariant::fromValue(AEmetteur));
-            AAction->trigger();
-            AAction->setData(avant);
-        } else
-            AAction->trigger();
+        HooksGraphiques().DeclencherAction(AAction, AEmetteur);
         return true;
     } catch (...) {
         TTraceSimple::TracerExceptionIgnoree(QStringLiteral("TraitementDiffere"), QStringLiteral("Declencher"));
@@ -102,11 +96,13 @@ void TGestionTraitementDiffere::RecenserMenusFiche(QObject* AFiche)
 {
     if (!AFiche)
         return;
-    for (QAction* action : AFiche->findChildren<QAction*>())
-        RecenserMenu(action);
+    // By class name: the actions' meta-object is the graphical layer's.
+    for (QObject* objet : AFiche->findChildren<QObject*>())
+        if (objet->inherits("QAction"))
+            RecenserMenu(objet);
 }
 
-void TGestionTraitementDiffere::RecenserMenu(QAction* AAction)
+void TGestionTraitementDiffere::RecenserMenu(QObject* AAction)
 {
     if (AAction && !AAction->objectName().isEmpty())
         FMenus.insert(AAction->objectName(), AAction);
@@ -124,8 +120,8 @@ bool TGestionTraitementDiffere::ExecuterMenu(const QString& ANom, QObject* AEmet
     const auto it = FMenus.constFind(ANom);
     if (it == FMenus.constEnd())
         return false;
-    QAction* action = it.value().data();
-    if (!action || !action->isEnabled())
+    QObject* action = it.value().data();
+    if (!action || !action->property("enabled").toBool())
         return false;
     QObject* emetteur = AEmetteur ? AEmetteur : action;
     if (AImmediat)

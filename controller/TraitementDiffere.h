@@ -11,8 +11,8 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/ObjetInterfacable.h"
 
-#include <QAction>
 #include <QHash>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <deque>
@@ -48,11 +48,11 @@ class TTraitementDiffereMenu : public TTraitementDiffere
 {
     ORV_CLASSE(TTraitementDiffereMenu, TTraitementDiffere)
 public:
-    TTraitementDiffereMenu(QAction* AAction, QObject* AEmetteur) : FAction(AAction), FEmetteur(AEmetteur) {}
+    TTraitementDiffereMenu(QObject* AAction, QObject* AEmetteur) : FAction(AAction), FEmetteur(AEmetteur) {}
     bool Executer() override;
 
 private:
-    QPointer<QAction> FAction;
+    QPointer<QObject> FAction;
     QPointer<QObject> FEmetteur;
 };
 
@@ -79,7 +79,8 @@ struct IGestionTraitementDiffere : IInterface
     // Records every action under AFiche (its menus at any depth) by object name; actions without
     // a name are skipped.
     virtual void RecenserMenusFiche(QObject* AFiche) = 0;
-    virtual void RecenserMenu(QAction* AAction) = 0;
+    // An action (a QAction: kept as an object, its class being the graphical layer's).
+    virtual void RecenserMenu(QObject* AAction) = 0;
     virtual bool AjouterNotifyEvent(QObject* AEmetteur, bool ALibererEmetteur,
                                     TypeGestionnaireDiffere AGestionnaire) = 0;
     // False, and nothing queued, for a name never recorded or an action disabled or gone. The
@@ -104,7 +105,7 @@ public:
     ~TGestionTraitementDiffere() override;
 
     void RecenserMenusFiche(QObject* AFiche) override;
-    void RecenserMenu(QAction* AAction) override;
+    void RecenserMenu(QObject* AAction) override;
     bool AjouterNotifyEvent(QObject* AEmetteur, bool ALibererEmetteur, TypeGestionnaireDiffere AGestionnaire) override;
     bool ExecuterMenu(const QString& ANom, QObject* AEmetteur, bool AImmediat) override;
     bool Ajouter(ITraitementDiffere* ATraitement) override;
@@ -114,7 +115,7 @@ public:
     IServiceTramontis* Service() const { return FService.get(); }
 
 private:
-    QHash<QString, QPointer<QAction>> FMenus;
+    QHash<QString, QPointer<QObject>> FMenus;
     std::deque<Ref<ITraitementDiffere>> FFile;
     Ref<IServiceTramontis> FService;
 };

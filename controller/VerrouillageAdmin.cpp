@@ -2,14 +2,13 @@
 
 #include "controller/I_EcransControleur.h"
 #include "foundation/TraceSimple.h"
+#include "platform/app/HooksGraphiques.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "serialisation/XMLUtils.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -58,7 +57,8 @@ TControleurActiviteUtilisateur::TControleurActiviteUtilisateur(const Ref<IPersis
 {
     GCourant = this;
     FExpiration = Maintenant();
-    FApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+    // A process without the graphical layer holds no window, hence never the active one.
+    FApplicationActive = [] { return HooksGraphiques().ApplicationActive && HooksGraphiques().ApplicationActive(); };
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(FFiltre.get());
     FMinuterie->setSingleShot(false);
@@ -144,7 +144,9 @@ bool TControleurActiviteUtilisateur::TraiterEvenement(QEvent* AEvenement)
         // active application is the user's.
         if (!FApplicationActive || !FApplicationActive())
             return false;
-        const QPoint position = static_cast<QMouseEvent*>(AEvenement)->globalPosition().toPoint();
+        if (!HooksGraphiques().PositionGlobaleSouris)
+            return false;
+        const QPoint position = HooksGraphiques().PositionGlobaleSouris(AEvenement);
         if (position == FDernierePosition)
             return false;
         FDernierePosition = position;

@@ -6,6 +6,7 @@
 #include "foundation/JournalEvenements.h"
 #include "network/Type_CommIp.h"
 #include "platform/app/Application.h"
+#include "platform/app/HooksGraphiques.h"
 #include "platform/net/ReseauSysteme.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
@@ -13,12 +14,10 @@
 #include "tables/file/NetException.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QWidget>
 
 namespace orv {
 
@@ -47,33 +46,36 @@ class TFenetresDesactivees
 public:
     TFenetresDesactivees()
     {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        // The windows are the graphical layer's, and reached through their properties.
+        if (!HooksGraphiques().FenetresPrincipales)
             return;
-        QWidget* gardee = nullptr;
-        for (QWidget* fenetre : QApplication::topLevelWidgets()) {
+        const QList<QObject*> fenetres = HooksGraphiques().FenetresPrincipales();
+        QObject* gardee = nullptr;
+        for (QObject* fenetre : fenetres) {
             auto* requete = dynamic_cast<IRequeteFenetreDesactivable*>(fenetre);
-            if (fenetre->isVisible() && fenetre->isEnabled() && requete != nullptr && requete->RestePendantAttente()) {
+            if (fenetre->property("visible").toBool() && fenetre->property("enabled").toBool() && requete != nullptr &&
+                requete->RestePendantAttente()) {
                 gardee = fenetre;
                 break;
             }
         }
-        for (QWidget* fenetre : QApplication::topLevelWidgets())
-            if (fenetre != gardee && fenetre->isEnabled()) {
-                fenetre->setEnabled(false);
+        for (QObject* fenetre : fenetres)
+            if (fenetre != gardee && fenetre->property("enabled").toBool()) {
+                fenetre->setProperty("enabled", false);
                 FFenetres.emplace_back(fenetre);
             }
     }
     ~TFenetresDesactivees()
     {
-        for (const QPointer<QWidget>& fenetre : FFenetres)
+        for (const QPointer<QObject>& fenetre : FFenetres)
             if (fenetre)
-                fenetre->setEnabled(true);
+                fenetre->setProperty("enabled", true);
     }
     TFenetresDesactivees(const TFenetresDesactivees&) = delete;
     TFenetresDesactivees& operator=(const TFenetresDesactivees&) = delete;
 
 private:
-    std::vector<QPointer<QWidget>> FFenetres;
+    std::vector<QPointer<QObject>> FFenetres;
 };
 
 // Reads the class name an order's bytes start with, the stream rewound after.

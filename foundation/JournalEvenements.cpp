@@ -3,9 +3,9 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/I_InformationApplication.h"
 #include "foundation/TraceSimple.h"
+#include "platform/app/HooksGraphiques.h"
 #include "platform/rtl/Debogueur.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -200,7 +200,10 @@ TJournalEvenementsHTML::TJournalEvenementsHTML(const QString& ARepertoire, const
     QDir().mkpath(FRepertoire);
     FNomFichier = QDir(FRepertoire).filePath(ANomFichier + ExtensionJournal);
     RepertoireTemporaire = QDir::tempPath();
-    OuvrirPage = [](const QString& APage) { QDesktopServices::openUrl(QUrl::fromLocalFile(APage)); };
+    OuvrirPage = [](const QString& APage) {
+        if (HooksGraphiques().OuvrirFichierLocal)
+            HooksGraphiques().OuvrirFichierLocal(APage);
+    };
 }
 
 TJournalEvenementsHTML::~TJournalEvenementsHTML() = default;

@@ -3,9 +3,9 @@
 #include "foundation/DisqueVolumeInformations.h"
 #include "foundation/ObjRegistre.h"
 #include "foundation/OptionsCommunProduits.h"
+#include "platform/app/HooksGraphiques.h"
 #include "platform/rtl/ArgumentsSysteme.h"
 
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -159,7 +159,9 @@ bool ExecuterProgramme(const QString& AFichier, const QStringList& AParametres, 
 
 void OuvrirDansExplorateur(const QString& AChemin)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(AChemin));
+    // A service has no desktop to open it on.
+    if (HooksGraphiques().OuvrirFichierLocal)
+        HooksGraphiques().OuvrirFichierLocal(AChemin);
 }
 
 // --- volumes ---

@@ -7,8 +7,7 @@
 
 #include <QString>
 #include <QStringList>
-
-class QWidget;
+#include <optional>
 
 namespace orv {
 
@@ -22,15 +21,11 @@ void EcrireValeurSession(const QString& AKey, const QString& AValue);
 // The empty string on any failure.
 QString LireValeurSession(const QString& AKey);
 
-// Window positions, in the user's hive under "Windows" and the sub-paths in order, named by the
-// window's class and ASuffixe: "max;top;left;bottom;right" of its normal rectangle. Nothing is
-// written before InitialiserRegistre.
-void SauverPlacementFenetre(QWidget* AFiche, const QStringList& ASousChemins = {}, const QString& ASuffixe = QString());
-// Applies the stored position when the window was maximised or its rectangle lies wholly on the
-// desktop; otherwise, with APositionParDefaut not 0, places it (keeping its size): 4 centred on
-// the screen, 5 on the desktop, 6 on the screen (there is no main window to centre on), 7 on its
-// owner's window (else as 6), any other value at (0, 0). Whether the stored position was applied.
-bool RestaurerPlacementFenetre(QWidget* AFiche, int APositionParDefaut, const QStringList& ASousChemins = {},
-                               const QString& ASuffixe = QString());
+// Window positions live in the user's hive under "Windows" and the sub-paths in order (the
+// screens' placement, foundation/graphique/PlacementFenetre.h, reads and writes them). Writing
+// before InitialiserRegistre writes nothing and answers false; reading answers nothing then, or
+// when the value cannot be read.
+bool EcrireValeurFenetre(const QStringList& ASousChemins, const QString& ANom, const QString& AValeur);
+std::optional<QString> LireValeurFenetre(const QStringList& ASousChemins, const QString& ANom);
 
 } // namespace orv

@@ -1,9 +1,8 @@
 #include "foundation/Storage.h"
 
-#include "platform/vcl/BoiteMessage.h"
+#include "platform/app/HooksGraphiques.h"
 
-#include <QPlainTextEdit>
-#include <QScrollBar>
+#include "platform/vcl/BoiteMessage.h"
 
 #include <cstdio>
 
@@ -36,10 +35,10 @@ void TDebugStorage::flush(const QString& aStr)
 
 void TMemoStorage::flush(const QString& aStr)
 {
-    if (!FMemo)
+    // The view belongs to the graphical layer, absent from the service.
+    if (!FMemo || !HooksGraphiques().AjouterAuMemo)
         return;
-    FMemo->appendPlainText(aStr);
-    FMemo->verticalScrollBar()->setValue(FMemo->verticalScrollBar()->maximum());
+    HooksGraphiques().AjouterAuMemo(FMemo, aStr);
 }
 
 void TDialogStorage::flush(const QString& aStr)

@@ -1,6 +1,6 @@
 #include "importexport/ImportExportTxt.h"
 
-#include "foundation/KXClipboard.h"
+#include "foundation/graphique/KXClipboard.h"
 #include "platform/stream/Stream.h"
 
 #include <algorithm>

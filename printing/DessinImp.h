@@ -3,7 +3,7 @@
 // painter) in device pixels. Rectangles are the system's: Right and Bottom lie one past the last
 // pixel. A font height is its pixel size.
 
-#include "platform/print/ListeAffichage.h"
+#include "platform/graphique/ListeAffichage.h"
 #include "platform/rtl/Couleur.h"
 #include "platform/vcl/TypesGraphiques.h"
 

@@ -6,7 +6,7 @@
 // The target is reduced here to what the generation needs (resolution, sheet, pages as display
 // lists, documents); a printer, the screen and PDF files take the pages from it.
 
-#include "platform/print/ListeAffichage.h"
+#include "platform/graphique/ListeAffichage.h"
 #include "printing/BlocImpression.h"
 #include "printing/ConvertisseurUnitesImp.h"
 #include "printing/OptionsImpression.h"

@@ -4,7 +4,7 @@
 #include "importexport/utilisateurs/ImportSourceAvecSelection.h"
 #include "lists/model/Canvas.h"
 #include "lists/widgets/KXSkinListe.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXPopupMenu.h"

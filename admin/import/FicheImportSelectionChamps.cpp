@@ -4,7 +4,7 @@
 #include "lists/model/Canvas.h"
 #include "lists/widgets/CadreListeSelec.h"
 #include "lists/widgets/KXSkinListe.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXbsSkinCtrls.h"

@@ -2,6 +2,7 @@
 
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/Registre.h"
+#include "foundation/graphique/PlacementFenetre.h"
 #include "importexport/utilisateurs/PiloteImportAsciiUtilisateur.h"
 
 #include <QRect>

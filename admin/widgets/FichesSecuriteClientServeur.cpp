@@ -4,7 +4,7 @@
 #include "lists/model/Canvas.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "network/I_Serveur.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXGroupBox.h"
 #include "skin/widgets/KXLabel.h"

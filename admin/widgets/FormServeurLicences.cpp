@@ -15,7 +15,7 @@
 #include "lists/model/SupAffichageOV.h"
 #include "network/I_Serveur.h"
 #include "platform/app/Application.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/GestionLogo.h"
 #include "skin/model/I_GestionSkin.h"
 #include "skin/model/KXConstantes.h"

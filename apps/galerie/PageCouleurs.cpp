@@ -3,7 +3,7 @@
 
 #include "Galerie.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/ImplGestionSkin.h"
 #include "skin/model/KXConstantes.h"

@@ -5,7 +5,7 @@
 #include "Galerie.h"
 
 #include "admin/widgets/FrameConfigAdminWindows.h"
-#include "foundation/EditeurSddl.h"
+#include "foundation/graphique/EditeurSddl.h"
 #include "skin/widgets/KXbsSkinTabs.h"
 
 #include <QUrl>

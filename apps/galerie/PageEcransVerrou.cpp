@@ -16,7 +16,7 @@
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinPanel.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 
 #include <QCoreApplication>
 #include <QPalette>

@@ -6,7 +6,7 @@
 
 #include "lists/widgets/ListeUtilisateursExemple.h"
 #include "lists/widgets/ZubWidgetListe.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 
 #include <QCoreApplication>

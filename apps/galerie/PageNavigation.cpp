@@ -5,7 +5,7 @@
 
 #include "Galerie.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXGroupeDeTravail.h"

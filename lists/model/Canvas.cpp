@@ -1,6 +1,6 @@
 #include "lists/model/Canvas.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 
 namespace orv {
 

@@ -1,7 +1,7 @@
 #include "lists/model/ZubCustomAbstractList.h"
 
+#include "platform/graphique/CouleursSysteme.h"
 #include "platform/text/Format.h"
-#include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/ReglesSaisie.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "lists/widgets/CadreListeSelec.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXbsSkinCtrls.h"

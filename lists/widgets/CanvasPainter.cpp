@@ -1,6 +1,6 @@
 #include "lists/widgets/CanvasPainter.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 
 #include <QBitmap>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "lists/widgets/KXSkinListe.h"
 
 #include "lists/model/ExportCSV.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/ReglesSaisie.h"

@@ -1,7 +1,7 @@
 #include "lists/widgets/ZubWidgetListe.h"
 
 #include "lists/widgets/CanvasPainter.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/widgets/CurseursEcran.h"
 #include "skin/widgets/KXHint.h"
 #include "skin/widgets/VclFanto.h"

@@ -1,13 +1,13 @@
 #include "platform/app/Application.h"
 
+#include "platform/app/ApplicationQt.h"
+#include "platform/app/HooksGraphiques.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QThread>
-#include <QToolTip>
+#include <QMetaObject>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -41,50 +41,6 @@ private:
     std::atomic<bool>& FTerminated;
 };
 
-// The toolkit's application object, graphical (QApplication) or not (QCoreApplication). Every
-// event is delivered through notify, and with it every posted call, timer, socket notifier and
-// the slots they run. The toolkit cannot carry an exception through its dispatcher (its own
-// state, and the C code of the platform's loop under it, would be left half way): each one is
-// stopped here and reported, and the event counts as not handled.
-template <class TBaseQt>
-class TApplicationQt final : public TBaseQt
-{
-public:
-    TApplicationQt(int& AArgc, char** AArgv, TApplication& AProprietaire)
-        : TBaseQt(AArgc, AArgv), FProprietaire(AProprietaire)
-    {}
-
-    bool notify(QObject* AReceveur, QEvent* AEvenement) override
-    {
-        try {
-            return TBaseQt::notify(AReceveur, AEvenement);
-        } catch (...) {
-            Signaler(std::current_exception());
-            return false;
-        }
-    }
-
-private:
-    void Signaler(std::exception_ptr AException) noexcept
-    {
-        try {
-            if (QThread::currentThread() == this->thread()) {
-                FProprietaire.HandleException(AException);
-                return;
-            }
-            // The handler belongs to the main thread: the exception travels there as a call
-            // posted to this object, which lives there.
-            TApplication* proprietaire = &FProprietaire;
-            QMetaObject::invokeMethod(
-                this, [proprietaire, AException] { proprietaire->HandleException(AException); }, Qt::QueuedConnection);
-        } catch (...) {
-            // Nothing left to report it with (out of memory): the loop must go on all the same.
-        }
-    }
-
-    TApplication& FProprietaire;
-};
-
 } // namespace
 
 TApplication* TApplication::Instance()
@@ -116,6 +72,11 @@ void TApplication::Initialize()
         return;
     if (QCoreApplication::instance() != nullptr)
         throw EInvalidOperation(QStringLiteral("Une autre application Qt existe déjà"));
+    // Without the graphical layer (the service's program, which never loads it) a start asked
+    // with windows runs without them: the program refuses a start with windows earlier, with
+    // its own message, when the screens cannot be loaded.
+    if (Graphique() && !CoucheGraphiquePresente())
+        FGenre = TypeGenreApplication::GA_SansFenetre;
     if (!Graphique()) {
         FQt = std::make_unique<TApplicationQt<QCoreApplication>>(FArgc, FArgv, *this);
         FRecepteur = std::make_unique<TRecepteur>(FTerminated);
@@ -125,8 +86,7 @@ void TApplication::Initialize()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    FQt = std::make_unique<TApplicationQt<QApplication>>(FArgc, FArgv, *this);
-    QApplication::setQuitOnLastWindowClosed(false);
+    FQt = HooksGraphiques().CreerApplication(FArgc, FArgv, *this);
     FRecepteur = std::make_unique<TRecepteur>(FTerminated);
 }
 
@@ -198,30 +158,24 @@ void TApplication::HandleException(std::exception_ptr AException)
 
 void TApplication::Minimize()
 {
+    // A slot of the window: no call into the graphical layer from here.
     if (MainForm)
-        MainForm->showMinimized();
+        QMetaObject::invokeMethod(static_cast<QObject*>(MainForm), "showMinimized");
 }
 
 void TApplication::CacherFenetresSurgissantes()
 {
-    if (!FQt || !Graphique())
+    if (!FQt || !Graphique() || !HooksGraphiques().CacherFenetresSurgissantes)
         return;
-    QToolTip::hideText();
-    // Hiding a pop-up takes it off the stack of pop-ups; the guard stops at one that stays.
-    QWidget* precedente = nullptr;
-    for (QWidget* surgissante = QApplication::activePopupWidget(); surgissante && surgissante != precedente;
-         surgissante = QApplication::activePopupWidget()) {
-        precedente = surgissante;
-        surgissante->hide();
-    }
+    HooksGraphiques().CacherFenetresSurgissantes();
 }
 
 void TApplication::DestroyComponents()
 {
-    if (!FQt || !Graphique())
+    if (!FQt || !Graphique() || !HooksGraphiques().FenetresPrincipales)
         return;
     MainForm = nullptr;
-    for (QWidget* fenetre : QApplication::topLevelWidgets())
+    for (QObject* fenetre : HooksGraphiques().FenetresPrincipales())
         delete fenetre;
 }
 

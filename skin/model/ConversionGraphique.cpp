@@ -1,6 +1,6 @@
 #include "skin/model/ConversionGraphique.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 
 #include <cctype>
 #include <cstdint>

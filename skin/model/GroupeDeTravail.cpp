@@ -1,7 +1,7 @@
 #include "skin/model/GroupeDeTravail.h"
 
+#include "platform/graphique/CouleursSysteme.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/vcl/CouleursSysteme.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #include "skin/model/KXPNGImage.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "skin/model/KXbsSkinData.h"
 
+#include "platform/graphique/CouleursSysteme.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
-#include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/BitmapChangeColor.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXPNGImage.h"

@@ -1,7 +1,7 @@
 #include "skin/model/ObjetAffichage.h"
 
+#include "platform/graphique/CouleursSysteme.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/vcl/CouleursSysteme.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "skin/model/ReglesControles.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/UtilitairesCouleur.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "skin/model/ReglesPatience.h"
 
 #include "foundation/I_Progression.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "skin/widgets/KXArrondi.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 
 #include <QPainter>
 #include <QRegion>

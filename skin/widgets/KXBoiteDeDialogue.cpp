@@ -1,7 +1,7 @@
 #include "skin/widgets/KXBoiteDeDialogue.h"
 
 #include "foundation/DictionnaireExtensions.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/I_MonsieurFiche.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"

@@ -1,6 +1,6 @@
 #include "skin/widgets/KXControleCollectionAffichage.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ReglesNavigation.h"
 #include "skin/widgets/KXPopupMenu.h"
 

@@ -1,7 +1,7 @@
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
 
+#include "platform/graphique/CouleursSysteme.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/vcl/CouleursSysteme.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "skin/widgets/KXFlatBoutonImage.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ReglesControles.h"
 
 #include <QBitmap>

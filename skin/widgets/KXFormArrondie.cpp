@@ -1,6 +1,6 @@
 #include "skin/widgets/KXFormArrondie.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "skin/widgets/KXGaugeInfinie.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/BitmapChangeColor.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXPNGImage.h"

@@ -1,6 +1,6 @@
 #include "skin/widgets/KXGroupBox.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ReglesControles.h"
 #include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXPanelArrondi.h"

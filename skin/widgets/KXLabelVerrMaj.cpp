@@ -1,6 +1,6 @@
 #include "skin/widgets/KXLabelVerrMaj.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXPNGImage.h"
 

@@ -1,6 +1,6 @@
 #include "skin/widgets/KXMainMenu.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "skin/widgets/KXPanelTitre.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/widgets/KXHint.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"

@@ -1,6 +1,6 @@
 #include "skin/widgets/KXPatience.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/I_GestionSkin.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXPNGImage.h"

@@ -1,6 +1,6 @@
 #include "skin/widgets/KXPopupMenu.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/GeometrieControles.h"
 #include "skin/widgets/KXSkinnable.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"

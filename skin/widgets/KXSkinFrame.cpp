@@ -1,6 +1,6 @@
 #include "skin/widgets/KXSkinFrame.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 
 #include <QEvent>
 #include <QPalette>

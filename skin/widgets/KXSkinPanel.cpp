@@ -1,6 +1,6 @@
 #include "skin/widgets/KXSkinPanel.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 
 #include <QEvent>
 #include <QPainter>

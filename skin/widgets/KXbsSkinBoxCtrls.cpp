@@ -1,7 +1,7 @@
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 
+#include "platform/graphique/CouleursSysteme.h"
 #include "platform/text/Format.h"
-#include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/GeometrieControles.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"

@@ -1,6 +1,6 @@
 #include "skin/widgets/KXbsSkinTabs.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/GeometrieControles.h"
 #include "skin/widgets/KXArrondi.h"
 #include "skin/widgets/KXbsUtils.h"

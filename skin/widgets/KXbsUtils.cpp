@@ -1,6 +1,6 @@
 #include "skin/widgets/KXbsUtils.h"
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/GeometrieControles.h"
 
 #include <QFontMetrics>

@@ -6,9 +6,9 @@
 // Every failure must be one of the system's exceptions; anything else is a finding.
 
 #include "foundation/Certificat.h"
-#include "foundation/EditeurSddl.h"
 #include "foundation/TableTraductions.h"
 #include "foundation/Type_UrlDecomposee.h"
+#include "foundation/graphique/EditeurSddl.h"
 #include "platform/Unites.h"
 #include "tests/fuzz/CiblesFuzz.h"
 

@@ -1,4 +1,5 @@
 #include "platform/Unites.h"
+#include "platform/graphique/HooksEcran.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,9 @@ int main(int argc, char** argv)
         if (std::FILE* fichier = std::fopen(chemin, "a"))
             ::testing::UnitTest::GetInstance()->listeners().Append(new TCpuParEssai(fichier));
     }
+    // The tests of every layer may start the graphical application object: the graphical layer
+    // is in every test program, as it is in every start with windows.
+    InstallerHooksGraphiques();
     TPorteeUnites unites;
     return RUN_ALL_TESTS();
 }

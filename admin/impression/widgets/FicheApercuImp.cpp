@@ -1,6 +1,7 @@
 #include "admin/impression/widgets/FicheApercuImp.h"
 
 #include "foundation/Registre.h"
+#include "foundation/graphique/PlacementFenetre.h"
 
 #include "admin/widgets/ControlesPlaces.h"
 #include "admin/widgets/DialogueArrondi.h"

@@ -7,7 +7,7 @@
 #include "admin/model/tests/ConfigAdminSystemeFactices.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "controller/tests/MessagesFactices.h"
-#include "foundation/EditeurSddl.h"
+#include "foundation/graphique/EditeurSddl.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXPanelTitre.h"

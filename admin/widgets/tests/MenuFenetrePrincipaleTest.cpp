@@ -3,7 +3,7 @@
 // and the commands installed by the libraries above the screens.
 
 #include "admin/widgets/MenuFenetrePrincipale.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "tests/support/Rendu.h"
 
 #include <QAction>

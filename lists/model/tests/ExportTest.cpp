@@ -4,7 +4,7 @@
 #include "lists/model/ExportCSV.h"
 #include "lists/model/ZubStringList.h"
 #include "lists/model/tests/CanvasEnregistreur.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 
 #include <gtest/gtest.h>
 

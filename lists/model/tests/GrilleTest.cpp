@@ -3,7 +3,7 @@
 
 #include "lists/model/ZubCustomAbstractList.h"
 #include "lists/model/tests/CanvasEnregistreur.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 
 #include <gtest/gtest.h>
 

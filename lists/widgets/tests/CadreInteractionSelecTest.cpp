@@ -4,7 +4,7 @@
 
 #include "lists/widgets/CadreListeSelec.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "tests/support/Rendu.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "lists/widgets/CadreListeSelec.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
 #include "lists/widgets/SelectionExemple.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"

@@ -4,7 +4,7 @@
 
 #include "lists/widgets/KXFrameSelec.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXbsSkinData.h"
 #include "tests/support/Rendu.h"

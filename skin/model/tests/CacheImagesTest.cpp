@@ -5,7 +5,7 @@
 #include "skin/model/LogoProduit.h"
 
 #include "foundation/DictionnaireExtensions.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The display tree, the navigation model of work groups, tabs and displays, and the strips'
 // layout rules, without a display.
 
+#include "platform/graphique/CouleursSysteme.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXGroupeDeTravail.h"

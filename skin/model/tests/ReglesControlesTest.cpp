@@ -1,7 +1,7 @@
 // The rules of the buttons, menus, combos, edits and tabs, without a display.
 
 #include "skin/model/ReglesControles.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/UtilitairesCouleur.h"
 

@@ -2,7 +2,7 @@
 // disabling, the hover timer) and the tabs-and-displays strip (widths, display buttons, their
 // placement), then their look.
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXGroupeDeTravail.h"

@@ -1,7 +1,7 @@
 // The skinned button and the flat image button: their rules driven by synthetic events, and
 // their look in each state.
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXFlatBoutonImage.h"

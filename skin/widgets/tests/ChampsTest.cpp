@@ -1,8 +1,8 @@
 // The skinned edits and combo: the context menu's enabling, the numeric edit's keys and bounds,
 // the combo's list width, and their look.
 
+#include "platform/graphique/CouleursSysteme.h"
 #include "platform/text/Format.h"
-#include "platform/vcl/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinPanel.h"

@@ -1,7 +1,7 @@
 // The containers: skin data pushed down and looked up, activation passed down, and the look of
 // the rounded, skinned and bevelled panels, the label and the skinned frame.
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXLabel.h"
 #include "skin/widgets/KXPanelArrondi.h"

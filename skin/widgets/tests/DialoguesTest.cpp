@@ -3,7 +3,7 @@
 // their look.
 
 #include "foundation/DictionnaireExtensions.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/ImplGestionMessageSimpleSkin.h"
 #include "skin/widgets/KXCheckBox.h"

@@ -1,7 +1,7 @@
 // The windows' furniture: title bands, hint windows, the rounded form and the bullet title, their
 // behaviour on widgets and their look.
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXHint.h"

@@ -1,6 +1,6 @@
 // The drawn popup menu: its measures, titles and skin colours, and its look opened offscreen.
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXMainMenu.h"
 #include "skin/widgets/KXPopupMenu.h"

@@ -1,7 +1,7 @@
 // The skinned page control: sheet borders, the tab under the mouse, and the look of its tabs
 // with a disabled sheet.
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXbsSkinTabs.h"
 #include "tests/support/Rendu.h"

@@ -3,7 +3,7 @@
 // another thread; with their look.
 
 #include "skin/widgets/Patience.h"
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/model/UtilitairesCouleur.h"
 #include "skin/widgets/ImplAttenteRetourAsynchrone.h"

@@ -1,7 +1,7 @@
 // The check boxes, radio buttons, group boxes, in-place input, memo and Caps Lock label: their
 // rules driven by synthetic events, and their look.
 
-#include "platform/vcl/CouleursSysteme.h"
+#include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXDialogueFichiersQt.h"

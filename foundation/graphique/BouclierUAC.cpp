@@ -1,4 +1,4 @@
-#include "foundation/BouclierUAC.h"
+#include "foundation/graphique/BouclierUAC.h"
 
 namespace orv {
 

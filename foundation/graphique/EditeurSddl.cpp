@@ -1,4 +1,4 @@
-#include "foundation/EditeurSddl.h"
+#include "foundation/graphique/EditeurSddl.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"

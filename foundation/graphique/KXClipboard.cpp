@@ -1,4 +1,4 @@
-#include "foundation/KXClipboard.h"
+#include "foundation/graphique/KXClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "foundation/KXClipboard.h"
-#include "foundation/BouclierUAC.h"
+#include "foundation/graphique/KXClipboard.h"
+#include "foundation/graphique/BouclierUAC.h"
 #include "platform/app/Application.h"
 #include "tests/support/ApplicationGuiEssai.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/EditeurSddl.h"
+#include "foundation/graphique/EditeurSddl.h"
 
 #include "tests/support/ApplicationGuiEssai.h"
 

@@ -1,4 +1,4 @@
-#include "platform/print/ListeAffichage.h"
+#include "platform/graphique/ListeAffichage.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
