@@ -24,9 +24,11 @@ set(ENV{QT_QPA_PLATFORM} "offscreen")
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
 unset(ENV{NOTIFY_SOCKET})
-# Ports of its own, far from the default one, and its presence request kept on the loopback.
+# Ports of its own, far from the default one and below the system's range for outgoing
+# connections (other loopback clients take ports there), and its presence request kept on the
+# loopback.
 string(RANDOM LENGTH 4 ALPHABET 0123456789 hasard)
-math(EXPR port_tcp "40000 + ${hasard} % 20000")
+math(EXPR port_tcp "20000 + ${hasard} % 12000")
 math(EXPR port_udp "${port_tcp} + 1")
 file(WRITE "${DOSSIER}/machine.ini"
 "[Software]
