@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 
 namespace orv {
@@ -133,12 +134,66 @@ TypeDateHeureDecodee DecodeDateTime(TDateTime AValeur)
     return d;
 }
 
+namespace {
+
+TDateTime DateHeureLocaleDecomposee(const std::tm& ALocal, int AMillisecondes)
+{
+    // A leap second is folded into the last second of its minute; an instant outside years 1
+    // to 9999 has no date and answers 0.
+    TDateTime date, heure;
+    if (!TryEncodeDate(ALocal.tm_year + 1900, ALocal.tm_mon + 1, ALocal.tm_mday, date) ||
+        !TryEncodeTime(ALocal.tm_hour, ALocal.tm_min, std::min(ALocal.tm_sec, 59), AMillisecondes, heure))
+        return TDateTime();
+    return Combiner(date, heure);
+}
+
+// The zone's rules as tzset() left them: a change of zone in the same second gives another.
+struct TypeFuseauCourant
+{
+    long Decalage = 0;
+    int Ete = 0;
+    const char* Noms[2] = {nullptr, nullptr};
+
+    static TypeFuseauCourant Lire() { return {timezone, daylight, {tzname[0], tzname[1]}}; }
+    bool operator==(const TypeFuseauCourant& AAutre) const
+    {
+        const auto meme = [](const char* A, const char* B) {
+            return A == B || (A != nullptr && B != nullptr && std::strcmp(A, B) == 0);
+        };
+        return Decalage == AAutre.Decalage && Ete == AAutre.Ete && meme(Noms[0], AAutre.Noms[0]) &&
+               meme(Noms[1], AAutre.Noms[1]);
+    }
+};
+
+} // namespace
+
 TDateTime Now()
 {
     using namespace std::chrono;
     auto maintenant = system_clock::now();
     int64_t ms = duration_cast<milliseconds>(maintenant.time_since_epoch()).count();
-    return DateHeureLocaleUnix(int64_t(system_clock::to_time_t(maintenant)), int(ms % 1000));
+    const auto secondes = int64_t(system_clock::to_time_t(maintenant));
+    // Asked again and again in the same second (every read of a connection notes its time):
+    // each thread keeps the zone's conversion of the last one.
+    struct TypeDerniereSeconde
+    {
+        int64_t Secondes = 0;
+        TypeFuseauCourant Fuseau;
+        std::tm Local{};
+        bool Valide = false;
+    };
+    thread_local TypeDerniereSeconde derniere;
+    const TypeFuseauCourant fuseau = TypeFuseauCourant::Lire();
+    if (!derniere.Valide || derniere.Secondes != secondes || !(derniere.Fuseau == fuseau)) {
+        derniere.Valide = false;
+        const auto t = std::time_t(secondes);
+        if (localtime_r(&t, &derniere.Local) == nullptr)
+            return TDateTime();
+        derniere.Secondes = secondes;
+        derniere.Fuseau = fuseau;
+        derniere.Valide = true;
+    }
+    return DateHeureLocaleDecomposee(derniere.Local, int(ms % 1000));
 }
 
 TDateTime DateHeureLocaleUnix(int64_t ASecondes, int AMillisecondes)
@@ -147,13 +202,7 @@ TDateTime DateHeureLocaleUnix(int64_t ASecondes, int AMillisecondes)
     std::tm local{};
     if (localtime_r(&t, &local) == nullptr)
         return TDateTime();
-    // A leap second is folded into the last second of its minute; an instant outside years 1
-    // to 9999 has no date and answers 0.
-    TDateTime date, heure;
-    if (!TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, date) ||
-        !TryEncodeTime(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59), AMillisecondes, heure))
-        return TDateTime();
-    return Combiner(date, heure);
+    return DateHeureLocaleDecomposee(local, AMillisecondes);
 }
 
 } // namespace orv
