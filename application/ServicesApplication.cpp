@@ -3,6 +3,8 @@
 #include "platform/text/Format.h"
 #include "serialisation/InvocateurMultiple.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -72,7 +74,10 @@ bool TServicesApplication::Invoquer(TypeGenreService AGenreService)
 {
     bool resultat = true;
     for (int priorite = 0; priorite < NombrePriorites; ++priorite) {
-        const TypeListeServices instantane = Liste(AGenreService, priorite);
+        // The idle services run after every pass of the event loop: their snapshot stays on the
+        // stack.
+        const TypeListeServices& liste = Liste(AGenreService, priorite);
+        const QVarLengthArray<Ref<IServiceTramontis>, 8> instantane(liste.begin(), liste.end());
         for (const Ref<IServiceTramontis>& service : instantane)
             if (service->GetServiceActif())
                 resultat = service->Invoquer() && resultat;

@@ -496,7 +496,8 @@ void TKxServeur::ExecuterOrdreReseauTcp(const sockaddr_in& AAdresse, const TypeI
 {
     if (AInfosEchange.Genre != TypeGenreEchange::GE_Unique)
         return;
-    const QString nom = ANomOrdre;
+    TTextePrete pret(FNomOrdreRecu, ANomOrdre);
+    const QString& nom = pret.Bloc();
     const TClass classe = ClasseOrdre(AInfosEchange.IdentConnexion, nom);
     if (classe != nullptr &&
         DeserialiserEtGererOrdreReseauTcp(classe, AAdresse, AInfosEchange, nom, AAutorisationsSpeciales,

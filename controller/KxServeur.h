@@ -16,6 +16,7 @@
 // The hooks below are optional: unset, each takes the default its use states.
 
 #include "endpoint/ClientServeur.h"
+#include "network/BlocReutilise.h"
 #include "network/I_Serveur.h"
 #include "network/Tables_CommIP.h"
 #include "network/TravauxHorsBoucle.h"
@@ -392,6 +393,8 @@ private:
     QString FPremierPortTcp;
     // Cleared at destruction: a deferred stop checks it.
     std::shared_ptr<bool> FVivantServeur = std::make_shared<bool>(true);
+    // The name of the order being run.
+    TTexteReutilise FNomOrdreRecu;
 
     // --- identification (KxServeurLogin.cpp) ---
     // Failed authentications of one user from one address, so that a new connection does not

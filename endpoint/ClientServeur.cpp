@@ -178,15 +178,12 @@ void TKxClientServeur::EnregistrerNotifications(bool AEnregistrer)
 
 // --- sending ----------------------------------------------------------------------------------
 
-TBinaryFormatter* TKxClientServeur::FormateurSur(TMemoryStream& AFlux, IInterlocuteur* AInterlocuteur)
+Ref<IContexteSerialisation> TKxClientServeur::ContexteSerialisation(IInterlocuteur* AInterlocuteur)
 {
-    auto* formateur = Creer<TBinaryFormatter>(TEncoding::UTF8(), &AFlux, false);
-    if (AInterlocuteur != nullptr) {
-        Ref<IContexteSerialisation> contexte;
+    Ref<IContexteSerialisation> contexte;
+    if (AInterlocuteur != nullptr)
         AInterlocuteur->GetContexteSerialisation(contexte);
-        formateur->SetContexte(contexte.get());
-    }
-    return formateur;
+    return contexte;
 }
 
 bool TKxClientServeur::OrdreSynchroneEnAttente() const
@@ -250,7 +247,7 @@ void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfos
         FFluxTravail->Clear();
         QByteArray octets;
         {
-            TObjetPossede<TBinaryFormatter> formateur(FormateurSur(*FFluxTravail, interlocuteur));
+            TFormateurBinairePrete formateur(*FFluxTravail, ContexteSerialisation(interlocuteur).get());
             formateur->EcrireObjet(AOrdre, TFSModeRequete::Classe());
             octets = FFluxTravail->Octets();
         }
@@ -271,7 +268,7 @@ void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfos
 
         if (FReponseArrivee && !FReponseRecue.isEmpty()) {
             TMemoryStream flux(FReponseRecue);
-            TObjetPossede<TBinaryFormatter> formateur(FormateurSur(flux, interlocuteur));
+            TFormateurBinairePrete formateur(flux, ContexteSerialisation(interlocuteur).get());
             const QString nomLu = NomMetaInfoEnTete(formateur.get());
             if (nomLu.compare(AOrdre->ClassName(), Qt::CaseInsensitive) == 0) {
                 TTransfertStrict strict(formateur.get());
@@ -382,7 +379,7 @@ void TKxClientServeur::EnvoyerOrdreAsynchrone(uint8_t ATransport, const TypeInfo
     TMemoryStream flux;
     QByteArray octets;
     {
-        TObjetPossede<TBinaryFormatter> formateur(FormateurSur(flux, interlocuteur));
+        TFormateurBinairePrete formateur(flux, ContexteSerialisation(interlocuteur).get());
         formateur->EcrireObjet(AOrdre, TFSModeRequete::Classe());
         octets = flux.Octets();
     }
@@ -481,7 +478,7 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
             if (!AOrdre.isEmpty())
                 flux.WriteBuffer(AOrdre.constData(), int32_t(AOrdre.size()));
             flux.SetPosition(0);
-            TObjetPossede<TBinaryFormatter> formateur(FormateurSur(flux, interlocuteur.get()));
+            TFormateurBinairePrete formateur(flux, ContexteSerialisation(interlocuteur.get()).get());
             int etat = 0;
             int genre = 0;
             EtatConnexion(AInfosEchange.IdentConnexion, etat, genre);
@@ -546,7 +543,7 @@ void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOr
 
     QString nom;
     {
-        TObjetPossede<TBinaryFormatter> formateur(FormateurSur(*flux, interlocuteur));
+        TFormateurBinairePrete formateur(*flux, ContexteSerialisation(interlocuteur).get());
         try {
             formateur->EcrireObjet(AOrdre, TFSModeReponse::Classe());
             nom = AOrdre->ClassName();

@@ -279,7 +279,8 @@ protected:
 
 private:
     void AttendreReponse();
-    TBinaryFormatter* FormateurSur(TMemoryStream& AFlux, IInterlocuteur* AInterlocuteur);
+    // The serialisation context of the orders of AInterlocuteur (nil: none).
+    static Ref<IContexteSerialisation> ContexteSerialisation(IInterlocuteur* AInterlocuteur);
     bool DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass AClasse, const TypeInfosEchange& AInfosEchange,
                                         const QString& ANomOrdre, int32_t AIdentifiantInterlocuteur,
                                         const QByteArray& AOrdre);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace orv {
 
@@ -18,7 +19,51 @@ TypeBufferAvecEntete* AllouerChunk(uint32_t ATaille)
         throw std::bad_alloc();
     chunk->Suivant = nullptr;
     chunk->TailleDonnees = ATaille;
+    chunk->BlocLecture = false;
     return chunk;
+}
+
+// Each thread keeps one block of a socket read's first size: a read usually brings whole
+// frames that are consumed in the same event, and taking 16 KiB from the heap and shrinking
+// them for every read cost more than the frames' own work. One block only: a read that leaves
+// bytes behind keeps it with them, and the reads after it take blocks from the heap as before,
+// shrunk to their bytes, so a connection holding a partial frame never keeps a whole block
+// unless it is the one that holds this one.
+struct TypeBlocLecture
+{
+    TypeBufferAvecEntete* Libre = nullptr;
+    // Taken by a read and not given back yet.
+    bool Dehors = false;
+    ~TypeBlocLecture() { std::free(Libre); }
+};
+thread_local TypeBlocLecture GBlocLecture;
+
+// The thread's read block, or nil when a buffer holds it.
+TypeBufferAvecEntete* PrendreBlocLecture()
+{
+    if (GBlocLecture.Dehors)
+        return nullptr;
+    TypeBufferAvecEntete* bloc = std::exchange(GBlocLecture.Libre, nullptr);
+    if (bloc == nullptr) {
+        bloc = AllouerChunk(TBufferDynamique::TailleLectureInitiale);
+        bloc->BlocLecture = true;
+    }
+    bloc->Suivant = nullptr;
+    bloc->TailleDonnees = TBufferDynamique::TailleLectureInitiale;
+    GBlocLecture.Dehors = true;
+    return bloc;
+}
+
+void LibererChunk(TypeBufferAvecEntete* AChunk)
+{
+    // A read block freed on another thread than its own is simply freed; its thread goes on
+    // with heap blocks.
+    if (AChunk != nullptr && AChunk->BlocLecture && GBlocLecture.Dehors && GBlocLecture.Libre == nullptr) {
+        GBlocLecture.Libre = AChunk;
+        GBlocLecture.Dehors = false;
+    } else {
+        std::free(AChunk);
+    }
 }
 
 } // namespace
@@ -75,7 +120,7 @@ void TBufferDynamique::LibererJusqua(TypeBufferAvecEntete* AJusqua)
 {
     while (FSauvePremier != nullptr && FSauvePremier != AJusqua) {
         TypeBufferAvecEntete* suivant = FSauvePremier->Suivant;
-        std::free(FSauvePremier);
+        LibererChunk(FSauvePremier);
         FSauvePremier = suivant;
     }
     FSauvePremier = AJusqua;
@@ -161,14 +206,24 @@ bool TBufferDynamique::LireSocket(ISocketOctets& ASocket, uint32_t ATailleMax)
     uint32_t demande = TailleLectureInitiale;
     while (total < ATailleMax) {
         const uint32_t taille = std::min({demande, ATailleMax - total, TailleMaxChunk});
-        TypeBufferAvecEntete* chunk = AllouerChunk(taille);
-        const int n = ASocket.Recevoir(chunk->Donnees(), int(taille));
+        TypeBufferAvecEntete* chunk = taille == TailleLectureInitiale ? PrendreBlocLecture() : nullptr;
+        if (chunk == nullptr)
+            chunk = AllouerChunk(taille);
+        int n = 0;
+        try {
+            n = ASocket.Recevoir(chunk->Donnees(), int(taille));
+        } catch (...) {
+            LibererChunk(chunk);
+            throw;
+        }
         if (n <= 0) {
-            std::free(chunk);
+            LibererChunk(chunk);
             break;
         }
         const auto obtenu = uint32_t(std::min<int64_t>(n, taille));
-        if (obtenu < taille) {
+        if (chunk->BlocLecture) {
+            chunk->TailleDonnees = obtenu;
+        } else if (obtenu < taille) {
             auto* reduit =
                 static_cast<TypeBufferAvecEntete*>(std::realloc(chunk, sizeof(TypeBufferAvecEntete) + obtenu));
             if (reduit != nullptr)

@@ -28,6 +28,9 @@ struct TypeBufferAvecEntete
 {
     TypeBufferAvecEntete* Suivant;
     uint32_t TailleDonnees;
+    // The thread's read block (TailleLectureInitiale bytes, whatever TailleDonnees says), which
+    // goes back to its thread's slot when the bytes in it are consumed.
+    bool BlocLecture;
 
     uint8_t* Donnees() { return reinterpret_cast<uint8_t*>(this + 1); }
 };

@@ -68,9 +68,21 @@ TClass TFabriqueOrdresReseau::ClasseAutorisee(const QString& ANomMetaInfo, int A
     // where it lies.
     const bool ascii = NomAscii(ANomMetaInfo);
     const QString nom = ascii ? QString() : ANomMetaInfo.toUpper();
-    for (const TypeLigne& ligne : FLignes)
-        if (ascii ? MemeNomAsciiMajuscule(ANomMetaInfo, ligne.Nom) : ligne.Nom == nom)
-            return DansMasque(ligne.Etats, AEtat) && DansMasque(ligne.Genres, AGenre) ? ligne.Classe : nullptr;
+    const auto meme = [&](const TypeLigne& ALigne) {
+        return ascii ? MemeNomAsciiMajuscule(ANomMetaInfo, ALigne.Nom) : ALigne.Nom == nom;
+    };
+    const auto autorisee = [&](const TypeLigne& ALigne) {
+        return DansMasque(ALigne.Etats, AEtat) && DansMasque(ALigne.Genres, AGenre) ? ALigne.Classe : nullptr;
+    };
+    // The row found last is the first that bears its name: when it matches, it is the one.
+    const size_t derniere = FDerniereLigne.load(std::memory_order_relaxed);
+    if (derniere < FLignes.size() && meme(FLignes[derniere]))
+        return autorisee(FLignes[derniere]);
+    for (size_t i = 0; i < FLignes.size(); ++i)
+        if (meme(FLignes[i])) {
+            FDerniereLigne.store(i, std::memory_order_relaxed);
+            return autorisee(FLignes[i]);
+        }
     return nullptr;
 }
 

@@ -10,6 +10,8 @@
 #include "network/OrdreReseau.h"
 
 #include <QString>
+
+#include <atomic>
 #include <vector>
 
 namespace orv {
@@ -46,6 +48,9 @@ private:
         uint32_t Genres;
     };
     std::vector<TypeLigne> FLignes;
+    // The row the last name found: every order is looked up three times (its permission, its
+    // dispatch, its reading), and a connection mostly sends one kind after another.
+    mutable std::atomic<size_t> FDerniereLigne{0};
 };
 
 } // namespace orv

@@ -1275,8 +1275,10 @@ bool TCommunicationTcpServeur::AutoriserOrdreReseau(int32_t AIdentConnexion, con
     // An order runs only for a connection that proved who it is, whatever the owner says.
     if (client == nullptr || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         return false;
-    return SurTraitementOrdreReseauAutorise &&
-           SurTraitementOrdreReseauAutorise(AIdentConnexion, QString(ANomOrdre), AAutorisationsSpeciales,
+    if (!SurTraitementOrdreReseauAutorise)
+        return false;
+    TTextePrete nom(FNomOrdreRecu, ANomOrdre);
+    return SurTraitementOrdreReseauAutorise(AIdentConnexion, nom.Bloc(), AAutorisationsSpeciales,
                                             AIdentifiantInterlocuteur);
 }
 
@@ -1291,10 +1293,11 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdres
         return true;
     if (AutoriserOrdreReseau(AInfosEchange.IdentConnexion, envoi.NomOrdre, envoi.AutorisationsSpeciales,
                              envoi.IdentifiantInterlocuteur)) {
-        QByteArray octets(reinterpret_cast<const char*>(envoi.Ordre), qsizetype(envoi.TailleOrdre));
-        if (ExecuterOrdreReseau)
+        if (ExecuterOrdreReseau) {
+            TOctetsReutilises::TPret octets(FOrdreRecu, envoi.Ordre, qsizetype(envoi.TailleOrdre));
             ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
-                                envoi.IdentifiantInterlocuteur, octets);
+                                envoi.IdentifiantInterlocuteur, octets.Bloc());
+        }
         return true;
     }
     // Refused. The order is never created from its bytes; an order whose bytes cannot tell

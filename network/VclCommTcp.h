@@ -20,6 +20,7 @@
 // give way to a new one.
 
 #include "network/AuthentificationTcp.h"
+#include "network/BlocReutilise.h"
 #include "network/EmissionsHorsBoucle.h"
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
@@ -495,6 +496,9 @@ private:
     int FNombreMaxConnexions;
     // The machine identifier of the frame being read, for the reports of its handlers.
     QString FIdentMachineCourant;
+    // The name and bytes of the order being handed to the owner.
+    TTexteReutilise FNomOrdreRecu;
+    TOctetsReutilises FOrdreRecu;
     // The sweep's timer (when an event loop runs) and the token its delayed closes check.
     std::unique_ptr<QTimer> FTimerVerification;
     std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);

@@ -51,14 +51,6 @@ private:
     QVarLengthArray<TConteneurParametre*, ParametresSurPile> FConteneurs;
 };
 
-// A binary formatter (strings in UTF-8) carrying the context, over the caller's stream.
-TObjetPossede<TBinaryFormatter> Formateur(IContexteSerialisation* AContexte, TMemoryStream& AFlux)
-{
-    TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &AFlux, false));
-    formateur->SetContexte(AContexte);
-    return formateur;
-}
-
 // Room an encoding stream starts with: the values of most calls fit, so they are written without
 // the block growing and moving several times; an answer is often about as large as its request.
 int64_t CapaciteEncodage(int64_t ATailleConnue)
@@ -100,9 +92,9 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
     const int32_t nombre = methode->GetNombreParametres();
     TConteneursAppel conteneurs(*methode, false);
 
-    TMemoryStream fluxRequete;
-    fluxRequete.SetCapacity(CapaciteEncodage(0));
-    TObjetPossede<TBinaryFormatter> requete = Formateur(AContexte, fluxRequete);
+    TFluxMemoirePrete fluxRequete;
+    fluxRequete->SetCapacity(CapaciteEncodage(0));
+    TFormateurBinairePrete requete(*fluxRequete, AContexte);
     for (int32_t i = 0; i < nombre; ++i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
         TConteneurParametre* conteneur = conteneurs[i];
@@ -113,10 +105,13 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
         info->ConteneurVersFormateurEx(conteneur, requete.get(), false);
     }
 
-    const QByteArray octetsReponse = ATransport(AIndiceMethode, fluxRequete.Octets(), methode->FAutorisationsSpeciales);
+    const QByteArray octetsReponse =
+        ATransport(AIndiceMethode, fluxRequete->Octets(), methode->FAutorisationsSpeciales);
 
-    TMemoryStream fluxReponse(octetsReponse);
-    TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, fluxReponse);
+    TFluxMemoirePrete fluxReponse;
+    fluxReponse->WriteBuffer(octetsReponse);
+    fluxReponse->SetPosition(0);
+    TFormateurBinairePrete reponse(*fluxReponse, AContexte);
     for (int32_t i = nombre - 1; i >= 0; --i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
         TConteneurParametre* conteneur = conteneurs[i];
@@ -156,8 +151,10 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
 
     TConteneursAppel conteneurs(*methode, true);
     {
-        TMemoryStream fluxRequete(ARequete);
-        TObjetPossede<TBinaryFormatter> requete = Formateur(AContexte, fluxRequete);
+        TFluxMemoirePrete fluxRequete;
+        fluxRequete->WriteBuffer(ARequete);
+        fluxRequete->SetPosition(0);
+        TFormateurBinairePrete requete(*fluxRequete, AContexte);
         for (int32_t i = 0; i < nombre; ++i) {
             const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
             TConteneurParametre* conteneur = conteneurs[i];
@@ -169,7 +166,7 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
         }
         // Bytes left over mean the request was made for another method or another version of
         // it: nothing is called on values read that way.
-        if (fluxRequete.GetPosition() != fluxRequete.GetSize())
+        if (fluxRequete->GetPosition() != fluxRequete->GetSize())
             throw EReadError(
                 AppelServiceInvocable_RS_ParametresEnTrop_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
     }
@@ -189,7 +186,7 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
         *AStatut = *cadre.Statut;
 
     AFluxReponse.SetCapacity(CapaciteEncodage(ARequete.size()));
-    TObjetPossede<TBinaryFormatter> reponse = Formateur(AContexte, AFluxReponse);
+    TFormateurBinairePrete reponse(AFluxReponse, AContexte);
     for (int32_t i = nombre - 1; i >= 0; --i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
         TConteneurParametre* conteneur = conteneurs[i];
@@ -203,17 +200,17 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
               IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)
 {
-    TMemoryStream flux;
-    InvoquerVersFlux(AInfoService, ACible, AIndiceMethode, AContexte, flux, ARequete, AStatut);
-    AReponse = flux.Octets();
+    TFluxMemoirePrete flux;
+    InvoquerVersFlux(AInfoService, ACible, AIndiceMethode, AContexte, *flux, ARequete, AStatut);
+    AReponse = flux->Octets();
 }
 
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
               IContexteSerialisation* AContexte, TByteDynArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)
 {
-    TMemoryStream flux;
-    InvoquerVersFlux(AInfoService, ACible, AIndiceMethode, AContexte, flux, ARequete, AStatut);
-    AReponse = TByteDynArray(flux.Memory(), int32_t(flux.GetSize()));
+    TFluxMemoirePrete flux;
+    InvoquerVersFlux(AInfoService, ACible, AIndiceMethode, AContexte, *flux, ARequete, AStatut);
+    AReponse = TByteDynArray(flux->Memory(), int32_t(flux->GetSize()));
 }
 
 } // namespace orv

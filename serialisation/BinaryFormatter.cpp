@@ -1,5 +1,6 @@
 #include "serialisation/BinaryFormatter.h"
 
+#include "platform/rtl/Threads.h"
 #include "platform/rtti/ValeurNative.h"
 
 #include <algorithm>
@@ -611,6 +612,106 @@ int32_t TBinaryFormatterWithSize::LireFinElement()
         fenetre->Base()->SetPosition(fenetre->Fin());
     }
     return 0;
+}
+
+// --- lent formatters ---
+
+namespace {
+
+// Set once the reserves are gone (the program's end): transfers after it make their own.
+bool GReservesPretsFermees = false;
+
+// The main thread's formatters or streams between two transfers; freed at the program's end,
+// so that a leak check finds them gone.
+template <class T>
+class TReservePrets
+{
+public:
+    // Enough for the transfers nested in one another when an order is received and answered.
+    static constexpr size_t TailleMax = 8;
+
+    ~TReservePrets()
+    {
+        GReservesPretsFermees = true;
+        for (T* objet : FLibres)
+            TObject::Free(objet);
+    }
+    static TReservePrets& Instance()
+    {
+        static TReservePrets reserve;
+        return reserve;
+    }
+    // One kept, or nil (none kept, another thread than the main one, the program's end).
+    static T* Prendre()
+    {
+        if (!EstThreadPrincipal() || GReservesPretsFermees)
+            return nullptr;
+        std::vector<T*>& libres = Instance().FLibres;
+        if (libres.empty())
+            return nullptr;
+        T* objet = libres.back();
+        libres.pop_back();
+        return objet;
+    }
+    // Kept, or freed when it cannot be.
+    static void Rendre(T* AObjet)
+    {
+        if (EstThreadPrincipal() && !GReservesPretsFermees) {
+            std::vector<T*>& libres = Instance().FLibres;
+            if (libres.size() < TailleMax) {
+                libres.push_back(AObjet);
+                return;
+            }
+        }
+        TObject::Free(AObjet);
+    }
+
+private:
+    std::vector<T*> FLibres;
+};
+
+// A lent stream's block larger than this goes back to the heap rather than into the reserve.
+constexpr int64_t CapaciteMaxFluxGardee = 64 * 1024;
+
+} // namespace
+
+TFormateurBinairePrete::TFormateurBinairePrete(TStream& AFlux, IContexteSerialisation* AContexte)
+    : FFormateur(TReservePrets<TBinaryFormatter>::Prendre())
+{
+    if (FFormateur != nullptr) {
+        FFormateur->Reinitialiser(&AFlux);
+        FFormateur->SetEncodage(TEncoding::UTF8());
+    } else {
+        FFormateur = Creer<TBinaryFormatter>(TEncoding::UTF8(), &AFlux, false);
+    }
+    FFormateur->SetContexte(AContexte);
+}
+
+TFormateurBinairePrete::~TFormateurBinairePrete()
+{
+    // Let go of the stream and the context now, as a freed formatter would.
+    FFormateur->Reinitialiser(nullptr);
+    if (FFormateur->CompteurPropre() != 0)
+        TObject::Free(FFormateur);
+    else
+        TReservePrets<TBinaryFormatter>::Rendre(FFormateur);
+}
+
+TFluxMemoirePrete::TFluxMemoirePrete() : FFlux(TReservePrets<TMemoryStream>::Prendre())
+{
+    if (FFlux == nullptr)
+        FFlux = Creer<TMemoryStream>();
+}
+
+TFluxMemoirePrete::~TFluxMemoirePrete()
+{
+    if (FFlux->GetCapacity() > CapaciteMaxFluxGardee) {
+        TObject::Free(FFlux);
+        return;
+    }
+    FFlux->SetSizeSansZeros(0);
+    FFlux->SetPosition(0);
+    TReservePrets<TMemoryStream>::Rendre(FFlux);
 }
 
 } // namespace orv

@@ -115,6 +115,42 @@ private:
     }
 };
 
+// A binary formatter (strings in UTF-8) over AFlux carrying AContexte, for one transfer. Every
+// order received takes four, and making and freeing them cost more than the values they move:
+// the main thread keeps a few from one transfer to the next; other threads make their own.
+// One still referenced when its transfer ends (a value kept it) is left to its references.
+class TFormateurBinairePrete
+{
+public:
+    TFormateurBinairePrete(TStream& AFlux, IContexteSerialisation* AContexte);
+    ~TFormateurBinairePrete();
+    TFormateurBinairePrete(const TFormateurBinairePrete&) = delete;
+    TFormateurBinairePrete& operator=(const TFormateurBinairePrete&) = delete;
+
+    TBinaryFormatter* get() const { return FFormateur; }
+    TBinaryFormatter* operator->() const { return FFormateur; }
+
+private:
+    TBinaryFormatter* FFormateur;
+};
+
+// An empty memory stream for one transfer's bytes, lent the same way: its block keeps its
+// room from one transfer to the next (unless a large one left it large).
+class TFluxMemoirePrete
+{
+public:
+    TFluxMemoirePrete();
+    ~TFluxMemoirePrete();
+    TFluxMemoirePrete(const TFluxMemoirePrete&) = delete;
+    TFluxMemoirePrete& operator=(const TFluxMemoirePrete&) = delete;
+
+    TMemoryStream& operator*() const { return *FFlux; }
+    TMemoryStream* operator->() const { return FFlux; }
+
+private:
+    TMemoryStream* FFlux;
+};
+
 class TBinaryFormatterWithSize : public TBinaryFormatter
 {
     ORV_CLASSE(TBinaryFormatterWithSize, TBinaryFormatter)

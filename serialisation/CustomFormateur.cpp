@@ -69,6 +69,19 @@ TCustomFormateur::~TCustomFormateur()
     FContexte = nullptr;
 }
 
+void TCustomFormateur::Reinitialiser(TStream* AFlux)
+{
+    if (FLibererFlux)
+        TObject::Free(FFlux);
+    FLibererFlux = false;
+    FFlux = AFlux;
+    FEncodage = nullptr;
+    FContexte = nullptr;
+    FAvecException = true;
+    FSansElementsAutomatiques = false;
+    FProfondeurObjets = 0;
+}
+
 int32_t TCustomFormateur::TailleEnTeteDe(TClass AClasse)
 {
     const TableClasse* table = AClasse ? AClasse->TableDe<TableClasse>() : nullptr;

@@ -105,6 +105,10 @@ public:
 
     // The "Objet" and "NomMetaInfo" elements are then neither written nor read.
     void DesactiverElementsAutomatiques() { FSansElementsAutomatiques = true; }
+    // Back to the state of a formatter just made over AFlux (nil: none), which it does not
+    // free, without an encoding or a context: a formatter kept to serve one transfer after
+    // another starts each one as a new one would.
+    void Reinitialiser(TStream* AFlux);
 
 protected:
     // The running total of a composite operation: a part that fell short (-1) makes it -1.

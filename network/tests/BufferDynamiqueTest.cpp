@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <random>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -328,6 +330,61 @@ TEST(BufferDynamique, BehavesLikeAQueueUnderRandomUse)
         ASSERT_EQ(b->EstVide(), modele.empty());
         ASSERT_TRUE(b->Check());
     }
+}
+
+// A thread's reads share one block: whichever buffer holds it with bytes not consumed keeps it,
+// the others read into blocks of their own, and every buffer reads back its own bytes in order
+// however the reads, partial frames, restores and releases interleave, on this thread or another.
+TEST(BufferDynamique, ReadsOfSeveralBuffersShareNoBytes)
+{
+    const auto lire = [](TBufferDynamique& ABuffer, const Octets& AOctets) {
+        TSocketFacticeBufferDynamique socket;
+        socket.ARecevoir = AOctets;
+        ASSERT_TRUE(ABuffer.LireSocket(socket, 256 * 1024));
+    };
+    const auto prendre = [](TBufferDynamique& ABuffer, size_t ATaille) {
+        Octets lu(ATaille);
+        ABuffer.Sauver();
+        EXPECT_TRUE(ABuffer.Get(lu.data(), uint32_t(ATaille)));
+        ABuffer.ReInitSauvegarde();
+        return lu;
+    };
+    BufferPossede a, b;
+    lire(*a, Suite(100, 0));
+    // A frame not whole yet: A keeps its bytes, and the block with them.
+    a->Sauver();
+    Octets debut(40);
+    ASSERT_TRUE(a->Get(debut.data(), 40));
+    a->Restaurer();
+    lire(*b, Suite(200, 100));
+    lire(*a, Suite(50, 44));
+    Octets attenduA = Suite(100, 0);
+    const Octets suiteA = Suite(50, 44);
+    attenduA.insert(attenduA.end(), suiteA.begin(), suiteA.end());
+    EXPECT_EQ(prendre(*a, 150), attenduA);
+    // A consumed everything: the block is free again, and B's next read may take it.
+    lire(*b, Suite(30, 7));
+    Octets attenduB = Suite(200, 100);
+    const Octets suiteB = Suite(30, 7);
+    attenduB.insert(attenduB.end(), suiteB.begin(), suiteB.end());
+    EXPECT_EQ(prendre(*b, 60), Octets(attenduB.begin(), attenduB.begin() + 60));
+    lire(*a, Suite(10, 9));
+    EXPECT_EQ(prendre(*b, 170), Octets(attenduB.begin() + 60, attenduB.end()));
+    EXPECT_EQ(prendre(*a, 10), Suite(10, 9));
+    EXPECT_TRUE(a->Check());
+    EXPECT_TRUE(b->Check());
+
+    // A buffer that ends holding bytes gives the block back; one ended on another thread frees
+    // it there (AddressSanitizer reports a block lost or freed twice).
+    {
+        BufferPossede c;
+        lire(*c, Suite(20, 1));
+    }
+    auto d = std::make_unique<BufferPossede>();
+    lire(**d, Suite(20, 2));
+    std::thread([&d] { d.reset(); }).join();
+    lire(*a, Suite(20, 3));
+    EXPECT_EQ(prendre(*a, 20), Suite(20, 3));
 }
 
 } // namespace orv

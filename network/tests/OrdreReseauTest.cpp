@@ -531,6 +531,37 @@ TEST(FabriqueOrdresReseau, OnlyOrderClassesCanBeListed)
     EXPECT_EQ(fabrique.ClasseAutorisee(QStringLiteral("TOrdreEssai"), 2, 0), nullptr);
 }
 
+// Every order is looked up several times in a row: whatever was found before, each name finds its
+// own class or none.
+TEST(FabriqueOrdresReseau, LookupsInAnyOrderFindTheirOwnClass)
+{
+    TFabriqueOrdresReseau fabrique;
+    fabrique.Autoriser(TOrdreEssai::Classe(), 0b1, TFabriqueOrdresReseau::TousLesGenres);
+    fabrique.Autoriser(TRequeteEssai::Classe(), 0b10, TFabriqueOrdresReseau::TousLesGenres);
+    struct Cas
+    {
+        const char16_t* Nom;
+        int Etat;
+        TClass Classe;
+    };
+    const Cas cas[] = {
+        {u"TOrdreEssai", 0, TOrdreEssai::Classe()},
+        {u"TOrdreEssai", 0, TOrdreEssai::Classe()},
+        {u"TOrdreEssa", 0, nullptr},
+        {u"TOrdreEssaiX", 0, nullptr},
+        {u"TOrdreEssai", 1, nullptr},
+        {u"TRequeteEssai", 1, TRequeteEssai::Classe()},
+        {u"tordreessai", 0, TOrdreEssai::Classe()},
+        {u"TRequeteEssai", 0, nullptr},
+        {u"TOrdreÉssai", 0, nullptr},
+        {u"", 0, nullptr},
+        {u"TRequeteEssai", 1, TRequeteEssai::Classe()},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(fabrique.ClasseAutorisee(QString::fromUtf16(c.Nom), c.Etat, 0), c.Classe)
+            << QString::fromUtf16(c.Nom).toStdString() << " in state " << c.Etat;
+}
+
 // A request whose base is here runs here when no behaviour is asked; otherwise it goes to its
 // interlocutor like any order.
 TEST(RequeteReseau, RunsHereWhenItsBaseIsHere)

@@ -2,6 +2,7 @@
 
 #include "platform/text/Format.h"
 
+#include <emmintrin.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,7 +24,63 @@ void Verifier(int ACode)
         throw EErreurZlib(ACode);
 }
 
+constexpr uint32_t BaseAdler = 65521;
+// Bytes summed between two reductions: the lanes' sums stay within 32 bits, the scalar ones
+// within 64.
+constexpr size_t BlocAdler = 5536;
+
+uint32_t Adler32Scalaire(uint32_t& AS1, uint32_t& AS2, const uint8_t* AOctets, size_t ATaille)
+{
+    for (size_t i = 0; i < ATaille; ++i) {
+        AS1 += AOctets[i];
+        AS2 += AS1;
+    }
+    AS1 %= BaseAdler;
+    AS2 %= BaseAdler;
+    return AS2 << 16 | AS1;
+}
+
+uint32_t SommeVoies(__m128i AVoies)
+{
+    alignas(16) uint32_t voies[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(voies), AVoies);
+    return voies[0] + voies[1] + voies[2] + voies[3];
+}
+
 } // namespace
+
+uint32_t Adler32(uint32_t AAdler, const void* AOctets, size_t ATaille)
+{
+    uint32_t s1 = AAdler & 0xffff;
+    uint32_t s2 = AAdler >> 16;
+    const auto* octets = static_cast<const uint8_t*>(AOctets);
+    const __m128i zero = _mm_setzero_si128();
+    // Byte t of sixteen counts 16 - t times in the second sum.
+    const __m128i poidsBas = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+    const __m128i poidsHaut = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+    while (ATaille >= 16) {
+        const size_t vecteurs = std::min(ATaille, BlocAdler) / 16;
+        const size_t longueur = vecteurs * 16;
+        // Per lane: the bytes' sum, the sum of that sum before each vector, the weighted sum.
+        __m128i somme = zero;
+        __m128i prefixes = zero;
+        __m128i ponderee = zero;
+        for (size_t v = 0; v < vecteurs; ++v) {
+            const __m128i bloc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(octets));
+            prefixes = _mm_add_epi32(prefixes, somme);
+            somme = _mm_add_epi32(somme, _mm_sad_epu8(bloc, zero));
+            ponderee = _mm_add_epi32(ponderee, _mm_madd_epi16(_mm_unpacklo_epi8(bloc, zero), poidsBas));
+            ponderee = _mm_add_epi32(ponderee, _mm_madd_epi16(_mm_unpackhi_epi8(bloc, zero), poidsHaut));
+            octets += 16;
+        }
+        const uint64_t nouveau2 = uint64_t(s2) + uint64_t(s1) * longueur + 16 * uint64_t(SommeVoies(prefixes)) +
+                                  uint64_t(SommeVoies(ponderee));
+        s1 = uint32_t((uint64_t(s1) + SommeVoies(somme)) % BaseAdler);
+        s2 = uint32_t(nouveau2 % BaseAdler);
+        ATaille -= longueur;
+    }
+    return Adler32Scalaire(s1, s2, octets, ATaille);
+}
 
 // Resetting a deflate state clears its hash table, 64 KiB with the library's default memory
 // level: more than compressing a heartbeat costs. Messages that fit in the smallest state's
@@ -94,12 +151,7 @@ void TCompresseurZlib::Stocker(const void* ADonnees, size_t ATaille, QByteArray&
         sortie += n;
         entree += n;
     } while (reste > 0);
-    uLong adler = adler32(0L, Z_NULL, 0);
-    for (size_t fait = 0; fait < ATaille;) {
-        const size_t n = std::min<size_t>(ATaille - fait, std::numeric_limits<uInt>::max());
-        adler = adler32(adler, static_cast<const Bytef*>(ADonnees) + fait, uInt(n));
-        fait += n;
-    }
+    const uint32_t adler = Adler32(1, ADonnees, ATaille);
     for (int decalage = 24; decalage >= 0; decalage -= 8)
         *sortie++ = uint8_t(adler >> decalage);
 }
@@ -141,6 +193,12 @@ struct TDecompresseurZlib::TEtat
     z_stream Flux{};
     bool Fini = false;
     bool Erreur = false;
+    // A stream of stored blocks read without the library: the bytes left in the current block,
+    // where they lie, whether it is the last one, and where the next block's header is.
+    bool Stocke = false;
+    const uint8_t* Bloc = nullptr;
+    size_t ResteBloc = 0;
+    bool DernierBloc = false;
 };
 
 TDecompresseurZlib::TDecompresseurZlib() : FEtat(std::make_unique<TEtat>())
@@ -153,11 +211,89 @@ TDecompresseurZlib::~TDecompresseurZlib()
     inflateEnd(&FEtat->Flux);
 }
 
+namespace {
+
+// A stored block's header at AOctets (ATaille bytes there): its length, or -1 when it is no
+// stored block or its two lengths disagree.
+int64_t LongueurBlocStocke(const uint8_t* AOctets, size_t ATaille, bool& ADernier)
+{
+    // The five bits after the block's type only pad it to the byte.
+    if (ATaille < 5 || (AOctets[0] & 0x06) != 0)
+        return -1;
+    ADernier = (AOctets[0] & 1) != 0;
+    const uint32_t longueur = uint32_t(AOctets[1]) | uint32_t(AOctets[2]) << 8;
+    const uint32_t complement = uint32_t(AOctets[3]) | uint32_t(AOctets[4]) << 8;
+    return longueur == (~complement & 0xffff) ? int64_t(longueur) : -1;
+}
+
+} // namespace
+
+bool TDecompresseurZlib::DemarrerStocke(const uint8_t* AEntree, size_t ATaille)
+{
+    // Deflate with at most a 32 KiB window, no dictionary, header checksum right.
+    if (ATaille < 2 || (AEntree[0] & 0x0f) != 8 || (AEntree[0] >> 4) > 7 || (AEntree[1] & 0x20) != 0 ||
+        (uint32_t(AEntree[0]) << 8 | AEntree[1]) % 31 != 0)
+        return false;
+    size_t position = 2;
+    uint32_t adler = 1;
+    bool dernier = false;
+    while (!dernier) {
+        const int64_t longueur = LongueurBlocStocke(AEntree + position, ATaille - position, dernier);
+        if (longueur < 0 || uint64_t(longueur) > ATaille - position - 5)
+            return false;
+        adler = Adler32(adler, AEntree + position + 5, size_t(longueur));
+        position += 5 + size_t(longueur);
+    }
+    if (ATaille - position < 4)
+        return false;
+    const uint8_t* fin = AEntree + position;
+    if ((uint32_t(fin[0]) << 24 | uint32_t(fin[1]) << 16 | uint32_t(fin[2]) << 8 | fin[3]) != adler)
+        return false;
+    FEtat->Stocke = true;
+    FEtat->Bloc = AEntree + 2;
+    FEtat->ResteBloc = 0;
+    FEtat->DernierBloc = false;
+    return true;
+}
+
+size_t TDecompresseurZlib::LireStocke(uint8_t* ASortie, size_t ATaille)
+{
+    TEtat& etat = *FEtat;
+    size_t lu = 0;
+    while (!etat.Fini) {
+        if (etat.ResteBloc == 0) {
+            if (etat.DernierBloc) {
+                etat.Fini = true;
+                break;
+            }
+            // Checked whole when the stream started.
+            bool dernier = false;
+            etat.ResteBloc = size_t(LongueurBlocStocke(etat.Bloc, 5, dernier));
+            etat.DernierBloc = dernier;
+            etat.Bloc += 5;
+            continue;
+        }
+        if (lu == ATaille)
+            break;
+        const size_t n = std::min(etat.ResteBloc, ATaille - lu);
+        std::memcpy(ASortie + lu, etat.Bloc, n);
+        etat.Bloc += n;
+        etat.ResteBloc -= n;
+        lu += n;
+    }
+    return lu;
+}
+
 void TDecompresseurZlib::Demarrer(const void* AEntree, size_t ATaille)
 {
+    FEtat->Fini = false;
+    FEtat->Stocke = false;
+    if (DemarrerStocke(static_cast<const uint8_t*>(AEntree), ATaille)) {
+        FEtat->Erreur = false;
+        return;
+    }
     z_stream& flux = FEtat->Flux;
     Verifier(inflateReset(&flux));
-    FEtat->Fini = false;
     FEtat->Erreur = ATaille > std::numeric_limits<uInt>::max();
     flux.next_in = static_cast<Bytef*>(const_cast<void*>(AEntree));
     flux.avail_in = FEtat->Erreur ? 0 : uInt(ATaille);
@@ -165,6 +301,8 @@ void TDecompresseurZlib::Demarrer(const void* AEntree, size_t ATaille)
 
 size_t TDecompresseurZlib::Lire(void* ASortie, size_t ATaille)
 {
+    if (FEtat->Stocke)
+        return LireStocke(static_cast<uint8_t*>(ASortie), ATaille);
     z_stream& flux = FEtat->Flux;
     size_t lu = 0;
     auto* sortie = static_cast<Bytef*>(ASortie);

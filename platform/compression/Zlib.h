@@ -48,6 +48,10 @@ private:
     size_t FSeuilStockage = 0;
 };
 
+// The Adler-32 of ATaille bytes after AAdler (1 for the first bytes), as zlib's adler32
+// computes it, sixteen bytes at a time.
+uint32_t Adler32(uint32_t AAdler, const void* AOctets, size_t ATaille);
+
 class TDecompresseurZlib
 {
 public:
@@ -71,6 +75,11 @@ public:
 private:
     struct TEtat;
     std::unique_ptr<TEtat> FEtat;
+
+    // A stream of stored blocks only, whole and with its checksum right (what every small
+    // frame is), is read here, without the library: its bytes are copied as they lie.
+    bool DemarrerStocke(const uint8_t* AEntree, size_t ATaille);
+    size_t LireStocke(uint8_t* ASortie, size_t ATaille);
 };
 
 } // namespace orv

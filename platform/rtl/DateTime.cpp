@@ -5,9 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <limits>
 
 namespace orv {
 
@@ -137,42 +136,34 @@ TypeDateHeureDecodee DecodeDateTime(TDateTime AValeur)
 
 namespace {
 
-// A second's local date and time, as the system's time zone gives them.
-struct TypeSecondeLocale
+TDateTime DateHeureLocaleDecomposee(const std::tm& ALocal, int AMillisecondes)
 {
-    int64_t Secondes = std::numeric_limits<int64_t>::min();
-    // The time zone's setting it was converted under: another TZ gives another local time.
-    const char* Fuseau = nullptr;
-    bool Valide = false;
-    TDateTime Date;
-    int Heure = 0;
-    int Minute = 0;
-    int Seconde = 0;
-};
-
-TypeSecondeLocale SecondeLocale(int64_t ASecondes)
-{
-    TypeSecondeLocale r;
-    r.Secondes = ASecondes;
-    std::time_t t = std::time_t(ASecondes);
-    std::tm local{};
     // A leap second is folded into the last second of its minute; an instant outside years 1
-    // to 9999 has no date.
-    r.Valide = localtime_r(&t, &local) != nullptr &&
-               TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, r.Date);
-    r.Heure = local.tm_hour;
-    r.Minute = local.tm_min;
-    r.Seconde = std::min(local.tm_sec, 59);
-    return r;
+    // to 9999 has no date and answers 0.
+    TDateTime date, heure;
+    if (!TryEncodeDate(ALocal.tm_year + 1900, ALocal.tm_mon + 1, ALocal.tm_mday, date) ||
+        !TryEncodeTime(ALocal.tm_hour, ALocal.tm_min, std::min(ALocal.tm_sec, 59), AMillisecondes, heure))
+        return TDateTime();
+    return Combiner(date, heure);
 }
 
-TDateTime DateHeureDeSeconde(const TypeSecondeLocale& ASeconde, int AMillisecondes)
+// The zone's rules as tzset() left them: a change of zone in the same second gives another.
+struct TypeFuseauCourant
 {
-    TDateTime heure;
-    if (!ASeconde.Valide || !TryEncodeTime(ASeconde.Heure, ASeconde.Minute, ASeconde.Seconde, AMillisecondes, heure))
-        return TDateTime();
-    return Combiner(ASeconde.Date, heure);
-}
+    long Decalage = 0;
+    int Ete = 0;
+    const char* Noms[2] = {nullptr, nullptr};
+
+    static TypeFuseauCourant Lire() { return {timezone, daylight, {tzname[0], tzname[1]}}; }
+    bool operator==(const TypeFuseauCourant& AAutre) const
+    {
+        const auto meme = [](const char* A, const char* B) {
+            return A == B || (A != nullptr && B != nullptr && std::strcmp(A, B) == 0);
+        };
+        return Decalage == AAutre.Decalage && Ete == AAutre.Ete && meme(Noms[0], AAutre.Noms[0]) &&
+               meme(Noms[1], AAutre.Noms[1]);
+    }
+};
 
 } // namespace
 
@@ -181,23 +172,37 @@ TDateTime Now()
     using namespace std::chrono;
     auto maintenant = system_clock::now();
     int64_t ms = duration_cast<milliseconds>(maintenant.time_since_epoch()).count();
-    // The local time of a second is asked of the system once per thread, and again when TZ is
-    // set otherwise (setenv gives each distinct value its own text): the journals read the
-    // clock several times for each event, and each conversion took the time zone's lock.
-    thread_local TypeSecondeLocale seconde;
     const auto secondes = int64_t(system_clock::to_time_t(maintenant));
-    const char* fuseau = std::getenv("TZ");
-    if (seconde.Secondes != secondes || seconde.Fuseau != fuseau) {
-        seconde = SecondeLocale(secondes);
-        seconde.Fuseau = fuseau;
+    // Asked again and again in the same second (every read of a connection notes its time):
+    // each thread keeps the zone's conversion of the last one.
+    struct TypeDerniereSeconde
+    {
+        int64_t Secondes = 0;
+        TypeFuseauCourant Fuseau;
+        std::tm Local{};
+        bool Valide = false;
+    };
+    thread_local TypeDerniereSeconde derniere;
+    const TypeFuseauCourant fuseau = TypeFuseauCourant::Lire();
+    if (!derniere.Valide || derniere.Secondes != secondes || !(derniere.Fuseau == fuseau)) {
+        derniere.Valide = false;
+        const auto t = std::time_t(secondes);
+        if (localtime_r(&t, &derniere.Local) == nullptr)
+            return TDateTime();
+        derniere.Secondes = secondes;
+        derniere.Fuseau = fuseau;
+        derniere.Valide = true;
     }
-    return DateHeureDeSeconde(seconde, int(ms % 1000));
+    return DateHeureLocaleDecomposee(derniere.Local, int(ms % 1000));
 }
 
 TDateTime DateHeureLocaleUnix(int64_t ASecondes, int AMillisecondes)
 {
-    // An instant outside years 1 to 9999 has no date and answers 0.
-    return DateHeureDeSeconde(SecondeLocale(ASecondes), AMillisecondes);
+    std::time_t t = std::time_t(ASecondes);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr)
+        return TDateTime();
+    return DateHeureLocaleDecomposee(local, AMillisecondes);
 }
 
 } // namespace orv

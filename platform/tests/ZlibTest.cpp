@@ -153,3 +153,97 @@ TEST(Zlib, MessagesBelowTheThresholdAreStoredAndReadBackByThePlainLibrary)
 }
 
 } // namespace orv
+
+namespace orv {
+
+// The checksum of stored frames is summed sixteen bytes at a time: every length around a vector
+// and a reduction block, bytes at their largest (where the sums come nearest to overflowing),
+// and a sum carried on from earlier bytes must give the library's own value.
+TEST(Zlib, TheChecksumIsTheLibrarysForEveryLengthAndStart)
+{
+    QByteArray pleins(3 * 5536 + 40, char(0xff));
+    QByteArray motif = Donnees(int(pleins.size()));
+    for (const QByteArray& octets : {pleins, motif})
+        for (const int taille : {0, 1, 15, 16, 17, 31, 32, 33, 5535, 5536, 5537, 5552, 5553, 11072, 11089, 16648}) {
+            const auto* donnees = reinterpret_cast<const Bytef*>(octets.constData());
+            EXPECT_EQ(Adler32(1, donnees, size_t(taille)), adler32(adler32(0L, Z_NULL, 0), donnees, uInt(taille)))
+                << taille << (octets == pleins ? " bytes 0xff" : " bytes of a pattern");
+            // Carried on from the sum of earlier bytes, the largest sums included.
+            const uLong avant = adler32(adler32(0L, Z_NULL, 0), donnees, 7001);
+            for (const uint32_t depart : {uint32_t(avant), 0xfff0fff0u})
+                EXPECT_EQ(Adler32(depart, donnees, size_t(taille)), adler32(depart, donnees, uInt(taille)))
+                    << taille << " after " << depart;
+        }
+}
+
+// Streams of stored blocks are read without the library; anything else they may hold or lack
+// goes to the library, which reads or refuses it as it always did.
+TEST(Zlib, StoredStreamsReadAsTheLibraryReadsThem)
+{
+    const QByteArray clair = Donnees(70000);
+    QByteArray stocke;
+    TCompresseurZlib::Stocker(clair.constData(), size_t(clair.size()), stocke);
+    QByteArray petit;
+    TCompresseurZlib::Stocker(clair.constData(), 300, petit);
+    QByteArray vide;
+    TCompresseurZlib::Stocker(nullptr, 0, vide);
+    const auto modifie = [](QByteArray AFlux, qsizetype APosition, char AOctet) {
+        AFlux[APosition] = AOctet;
+        return AFlux;
+    };
+    // Padding bits after a stored block's type mean nothing to an inflater.
+    const QByteArray bourre = modifie(petit, 2, char(petit[2] | 0xf8));
+    // A stored block, then a fixed-code block that ends the stream: 300 bytes then "abc".
+    QByteArray melange = petit.left(petit.size() - 4);
+    melange[2] = char(0);
+    {
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_FIXED), Z_OK);
+        QByteArray fin(64, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>("abc"));
+        z.avail_in = 3;
+        z.next_out = reinterpret_cast<Bytef*>(fin.data());
+        z.avail_out = uInt(fin.size());
+        ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+        melange += fin.left(qsizetype(z.total_out));
+        deflateEnd(&z);
+        QByteArray texte = clair.left(300) + "abc";
+        const uint32_t adler = Adler32(1, texte.constData(), size_t(texte.size()));
+        for (int decalage = 24; decalage >= 0; decalage -= 8)
+            melange += char(adler >> decalage);
+    }
+    using Fin = TDecompresseurZlib::TypeFin;
+    struct Cas
+    {
+        const char* Nom;
+        QByteArray Flux;
+        QByteArray Attendu;
+        size_t Demande;
+        Fin Fin;
+    };
+    const Cas cas[] = {
+        {"several blocks", stocke, clair, 70000, Fin::Terminee},
+        {"several blocks, asked for less", stocke, clair.left(69999), 69999, Fin::Deborde},
+        {"asked for more", petit, clair.left(300), 400, Fin::Terminee},
+        {"empty", vide, {}, 0, Fin::Terminee},
+        {"bytes after the stream", petit + "zzzz", clair.left(300), 300, Fin::Terminee},
+        {"padding bits set", bourre, clair.left(300), 300, Fin::Terminee},
+        {"stored then fixed codes", melange, clair.left(300) + "abc", 303, Fin::Terminee},
+        {"checksum wrong", modifie(petit, petit.size() - 1, char(petit[petit.size() - 1] ^ 1)), clair.left(300), 300,
+         Fin::Abimee},
+        {"lengths disagree", modifie(petit, 5, char(petit[5] ^ 1)), {}, 300, Fin::Abimee},
+        {"cut in the data", petit.left(200), clair.left(193), 300, Fin::Abimee},
+        {"cut in the checksum", petit.left(petit.size() - 2), clair.left(300), 300, Fin::Abimee},
+        {"a dictionary asked for", modifie(petit, 1, char(0x20)), {}, 300, Fin::Abimee},
+    };
+    TDecompresseurZlib decompresseur;
+    for (const Cas& c : cas) {
+        decompresseur.Demarrer(c.Flux.constData(), size_t(c.Flux.size()));
+        QByteArray lu(qsizetype(c.Demande), '\0');
+        lu.resize(qsizetype(decompresseur.Lire(lu.data(), c.Demande)));
+        EXPECT_EQ(lu, c.Attendu) << c.Nom;
+        EXPECT_EQ(decompresseur.Terminer(), c.Fin) << c.Nom;
+    }
+}
+
+} // namespace orv

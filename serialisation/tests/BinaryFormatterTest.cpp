@@ -651,3 +651,52 @@ TEST(BinaryFormatterConstruction, OwnStreamClassConstructorAndInterfaceHandOver)
 }
 
 } // namespace orv
+
+namespace orv {
+
+// A lent formatter comes back for another transfer: it must start it as a new one would, over
+// its own stream, and one that something still references is never lent twice.
+TEST(FormateurBinairePrete, EachTransferStartsAsWithANewFormatter)
+{
+    TMemoryStream premier, second;
+    const TBinaryFormatter* lePremier = nullptr;
+    {
+        TFormateurBinairePrete formateur(premier, nullptr);
+        lePremier = formateur.get();
+        formateur->SetAvecException(false);
+        formateur->DesactiverElementsAutomatiques();
+        formateur->SetEncodage(nullptr);
+        formateur->WriteString(QStringLiteral("é"));
+    }
+    {
+        TFormateurBinairePrete formateur(second, nullptr);
+        // The main thread's reserve lent the same one again.
+        EXPECT_EQ(formateur.get(), lePremier);
+        EXPECT_EQ(formateur->GetFlux(), &second);
+        EXPECT_TRUE(formateur->GetAvecException());
+        EXPECT_EQ(formateur->GetEncodage(), TEncoding::UTF8());
+        EXPECT_FALSE(formateur->GetContexte());
+        formateur->WriteString(QStringLiteral("é"));
+        // Two lent at once are two formatters.
+        TFormateurBinairePrete imbrique(premier, nullptr);
+        EXPECT_NE(imbrique.get(), formateur.get());
+    }
+    EXPECT_EQ(premier.Octets(), second.Octets());
+    EXPECT_EQ(second.Octets(), HexaBinaryFormatter("02000000 c3a9"));
+
+    Ref<IFormatter> garde;
+    const TBinaryFormatter* garde0 = nullptr;
+    {
+        TFormateurBinairePrete formateur(premier, nullptr);
+        garde0 = formateur.get();
+        garde = Ref<IFormatter>(static_cast<IFormatter*>(formateur.get()));
+    }
+    {
+        TFormateurBinairePrete formateur(second, nullptr);
+        EXPECT_NE(formateur.get(), garde0);
+    }
+    // Its last reference ends it (AddressSanitizer reports it otherwise).
+    garde = nullptr;
+}
+
+} // namespace orv
