@@ -2,14 +2,19 @@
 
 #include <QHashFunctions>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace orv {
 
@@ -52,9 +57,75 @@ TTexteCompactIsole* TexteIsole(uint64_t AValeur)
     return reinterpret_cast<TTexteCompactIsole*>(AValeur & ~MarqueIsole);
 }
 
+// Blocks are cut from mappings of many blocks, aligned on the block's size, and a block freed
+// waits there for the next one asked. Taken from the heap aligned, each block left a gap of up
+// to its size before it, which the load's temporaries then filled and freed among the blocks
+// kept: giving those pages back after a load cost one system call, and a flush of every
+// processor's page tables, per gap; a mapping per block cost the same per block.
+struct TReserveBlocsTextes
+{
+    std::mutex Verrou;
+    std::vector<void*> Libres;
+    // How many of the free blocks still hold their pages (the last ones freed).
+    size_t LibresAvecPages = 0;
+};
+
+TReserveBlocsTextes& ReserveBlocsTextes()
+{
+    // Never destroyed: a block may be freed by another static's destructor.
+    static auto* const reserve = new TReserveBlocsTextes;
+    return *reserve;
+}
+
+constexpr size_t BlocsTextesParCarte = 32;
+
+void* PrendreBlocTextes()
+{
+    constexpr size_t taille = TTexteCompact::TailleBloc;
+    TReserveBlocsTextes& reserve = ReserveBlocsTextes();
+    const std::lock_guard verrou(reserve.Verrou);
+    if (reserve.Libres.empty()) {
+        const size_t longueur = (BlocsTextesParCarte + 1) * taille;
+        void* carte = ::mmap(nullptr, longueur, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (carte == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto debutCarte = reinterpret_cast<uintptr_t>(carte);
+        const uintptr_t debut = (debutCarte + taille - 1) & ~uintptr_t(taille - 1);
+        const uintptr_t fin = debut + BlocsTextesParCarte * taille;
+        // Never touched, the parts around the blocks go back at no cost.
+        if (debut > debutCarte)
+            ::munmap(carte, debut - debutCarte);
+        if (debutCarte + longueur > fin)
+            ::munmap(reinterpret_cast<void*>(fin), debutCarte + longueur - fin);
+        reserve.Libres.reserve(reserve.Libres.size() + BlocsTextesParCarte);
+        // Taken from the end: the lowest address first.
+        for (size_t i = BlocsTextesParCarte; i-- > 0;)
+            reserve.Libres.push_back(reinterpret_cast<void*>(debut + i * taille));
+    }
+    void* bloc = reserve.Libres.back();
+    reserve.Libres.pop_back();
+    // The free blocks that hold their pages are the last ones.
+    if (reserve.LibresAvecPages > 0)
+        --reserve.LibresAvecPages;
+    return bloc;
+}
+
+void RendreBlocTextes(void* ABloc) noexcept
+{
+    TReserveBlocsTextes& reserve = ReserveBlocsTextes();
+    const std::lock_guard verrou(reserve.Verrou);
+    try {
+        reserve.Libres.push_back(ABloc);
+        ++reserve.LibresAvecPages;
+    } catch (const std::bad_alloc&) {
+        // Without room to keep it, its pages go back now and its addresses stay unused.
+        ::madvise(ABloc, TTexteCompact::TailleBloc, MADV_DONTNEED);
+    }
+}
+
 TEnTeteBlocTexteCompact* NouveauBlocTextes()
 {
-    void* memoire = ::operator new(TTexteCompact::TailleBloc, std::align_val_t(TTexteCompact::TailleBloc));
+    void* memoire = PrendreBlocTextes();
     GBlocsTextesCompactsVivants.fetch_add(1, std::memory_order_relaxed);
     return ::new (memoire) TEnTeteBlocTexteCompact{1};
 }
@@ -64,7 +135,7 @@ void RelacherBlocTextes(TEnTeteBlocTexteCompact* ABloc) noexcept
     if (ABloc->Compte.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     ABloc->~TEnTeteBlocTexteCompact();
-    ::operator delete(static_cast<void*>(ABloc), std::align_val_t(TTexteCompact::TailleBloc));
+    RendreBlocTextes(static_cast<void*>(ABloc));
     GBlocsTextesCompactsVivants.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -222,6 +293,16 @@ char* TOctetsCompacts::Redimensionner(qsizetype ATaille)
     std::memset(octets + gardes, 0, size_t(ATaille - gardes));
     FStockage = TTexteCompact(reinterpret_cast<uint64_t>(texte) | MarqueIsole, 0);
     return octets;
+}
+
+void TTexteCompact::RendrePagesBlocsLibres() noexcept
+{
+    TReserveBlocsTextes& reserve = ReserveBlocsTextes();
+    const std::lock_guard verrou(reserve.Verrou);
+    // The blocks freed last hold their pages; the others gave them back before.
+    for (size_t i = reserve.Libres.size() - reserve.LibresAvecPages; i < reserve.Libres.size(); ++i)
+        ::madvise(reserve.Libres[i], TTexteCompact::TailleBloc, MADV_DONTNEED);
+    reserve.LibresAvecPages = 0;
 }
 
 int64_t TTexteCompact::NombreBlocsVivants()

@@ -92,6 +92,9 @@ public:
     static constexpr qsizetype TailleMaximaleDansBloc = 512;
     // Blocks alive now in the whole process (for the tests and the benchmarks).
     static int64_t NombreBlocsVivants();
+    // The pages of the blocks freed since are given back to the system (a freed block waits,
+    // its pages kept, for the next table read), as the allocator's are after a load.
+    static void RendrePagesBlocsLibres() noexcept;
 
 private:
     friend class TRemplissageTextesCompacts;

@@ -105,8 +105,10 @@ bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticl
         if (i + 1 < nombreAVerifier)
             (void)ValeursDechiffrables(aVerifier[i].Valeur->Vue(), aVerifier[i + 1].Valeur->Vue(), premiere, seconde,
                                        [&](int AQuelle, const char* AOctets, qsizetype ATaille) {
-                                           // The login index files this article next.
-                                           if (std::strcmp(aVerifier[i + AQuelle].Nom, "LoginUtilisateur") == 0)
+                                           // The login index files this article next, unless
+                                           // it makes its keys at the batch's end.
+                                           if (std::strcmp(aVerifier[i + AQuelle].Nom, "LoginUtilisateur") == 0 &&
+                                               AItem.CleTriLoginAttendue())
                                                RetenirCleTriLoginLu(*aVerifier[i + AQuelle].Valeur, AOctets, ATaille);
                                        });
         else

@@ -3,6 +3,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_InformationApplication.h"
+#include "foundation/TexteCompact.h"
 #include "foundation/TraceSimple.h"
 #include "platform/journal/JournalSysteme.h"
 #include "platform/rtl/Chemins.h"
@@ -193,6 +194,7 @@ void RendreMemoireLibree()
 #ifdef __GLIBC__
     ::malloc_trim(0);
 #endif
+    TTexteCompact::RendrePagesBlocsLibres();
 }
 
 } // namespace

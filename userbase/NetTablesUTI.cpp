@@ -246,6 +246,12 @@ void TNetUtilisateur::InitialiserPourLecture(void* AEnregistrement)
     InitialiserArticleSansValeursChiffrees(*static_cast<TypeUtilisateur*>(AEnregistrement));
 }
 
+bool TNetUtilisateur::CleTriLoginAttendue()
+{
+    const auto* table = dynamic_cast<const TXiUtilisateur_Base*>(Table());
+    return table == nullptr || table->IndexLogin() == nullptr || !table->IndexLogin()->ClesEnFinDeLot();
+}
+
 void TNetUtilisateur::ConvertirVersNet(const TypeUtilisateur& AArticle, TypeNetUtilisateur& ANet, uint32_t,
                                        Ref<IErreur>& AErreur)
 {

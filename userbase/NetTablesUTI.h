@@ -147,6 +147,7 @@ public:
     // The login and the password a new record ciphers from the empty text are both stored
     // fields: a stored user overwrites them, or is left out, so a load ciphers nothing for them.
     void InitialiserPourLecture(void* AEnregistrement) override;
+    bool CleTriLoginAttendue() override;
 };
 
 class TNetGroupeUtilisateurs : public TNetXiBaseUtilisateursType<TypeGroupeUtilisateurs, TypeNetGroupeUtilisateurs>

@@ -5,6 +5,8 @@
 #include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
 
+#include <algorithm>
+
 namespace orv {
 
 TBaseXiUTI* TNetXiBaseUtilisateurs::BaseUTI() const
@@ -37,6 +39,65 @@ void TNetXiBaseUtilisateurs::ApresLecture(Ref<IErreur>& AErreur)
     FErreursConversion = nullptr;
     if (erreurs)
         AjouterAErreur(erreurs.get(), AErreur, GetNom());
+}
+
+void TNetXiBaseUtilisateurs::DebutLotArticles()
+{
+    FCartesIdents.clear();
+    FLotArticles = true;
+}
+
+void TNetXiBaseUtilisateurs::FinLotArticles() noexcept
+{
+    FLotArticles = false;
+    FCartesIdents.clear();
+    FCartesIdents.shrink_to_fit();
+}
+
+uint32_t TNetXiBaseUtilisateurs::NumeroParIdentLot(TXiClientServeur_* ATable, uint32_t AIdent)
+{
+    // The table being read changes at each article: its own idents go through its index.
+    if (!FLotArticles || ATable == Table())
+        return ATable->NumeroParIdent(AIdent);
+    auto carte = std::find_if(FCartesIdents.begin(), FCartesIdents.end(),
+                              [ATable](const TCarteIdentsLot& ACarte) { return ACarte.Table == ATable; });
+    if (carte != FCartesIdents.end() &&
+        (carte->NombreArticles != ATable->NombreArticles() || carte->DernierIdent != ATable->DernierIdent())) {
+        FCartesIdents.erase(carte);
+        carte = FCartesIdents.end();
+    }
+    if (carte == FCartesIdents.end()) {
+        TCarteIdentsLot nouvelle;
+        nouvelle.Table = ATable;
+        nouvelle.NombreArticles = ATable->NombreArticles();
+        nouvelle.DernierIdent = ATable->DernierIdent();
+        // The map answers as the ident index does only when that index files every article
+        // once by its ident alone; idents far sparser than the articles are left to it too.
+        const TIndexComparaison_* index = ATable->IndexIdent();
+        const bool parDefaut = index != nullptr && index->ModeIndexation().Code == &TAuxDeclIndex::DeclIndexUnique;
+        constexpr uint32_t IdentsEnPlusMax = 65536;
+        const uint64_t plafond = 4 * uint64_t(std::max(0, nouvelle.NombreArticles)) + IdentsEnPlusMax;
+        if (parDefaut && nouvelle.NombreArticles > 0 && uint64_t(nouvelle.DernierIdent) < plafond) {
+            nouvelle.Numeros.assign(size_t(nouvelle.DernierIdent) + 1, 0);
+            nouvelle.Utilisable = true;
+            const TCardinalDynArray numeros = ATable->ListeNumeros();
+            for (const uint32_t numero : numeros) {
+                const uint32_t ident = ATable->IdentParNumero(numero);
+                if (ident >= nouvelle.Numeros.size() || ident == 0 || nouvelle.Numeros[ident] != 0) {
+                    nouvelle.Utilisable = false;
+                    break;
+                }
+                nouvelle.Numeros[ident] = numero;
+            }
+            if (!nouvelle.Utilisable)
+                nouvelle.Numeros = {};
+        }
+        FCartesIdents.push_back(std::move(nouvelle));
+        carte = std::prev(FCartesIdents.end());
+    }
+    if (!carte->Utilisable)
+        return ATable->NumeroParIdent(AIdent);
+    return AIdent < carte->Numeros.size() ? carte->Numeros[AIdent] : 0;
 }
 
 bool TNetXiBaseUtilisateurs::ChangeStockage(uint32_t, const void*)
@@ -125,7 +186,7 @@ bool TNetXiBaseUtilisateurs::ResoudreIdent(TXiClientServeur_* ATable, uint32_t A
     if (AIdent == 0 && !ARequis)
         return true;
     if (AIdent != 0 && ATable)
-        ANumero = ATable->NumeroParIdent(AIdent);
+        ANumero = NumeroParIdentLot(ATable, AIdent);
     if (ANumero != 0)
         return true;
     ErreurDeserialisation(

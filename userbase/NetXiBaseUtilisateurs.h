@@ -13,6 +13,8 @@
 #include "tables/memory/Xi.h"
 #include "tables/memory/XiCS.h"
 
+#include <vector>
+
 namespace orv {
 
 ORV_RESOURCESTRING(NetXiBaseUtilisateurs_RS_Decalage, u"décalage")
@@ -78,9 +80,17 @@ public:
     void ApresLecture(Ref<IErreur>& AErreur) override;
     // Those of a reading given up go.
     void OublierLectureArticles() override { FErreursConversion = nullptr; }
+    // While the table's articles are read as a batch, the idents of the other tables they
+    // refer to are looked up through a map of each table's idents, made at its first look-up.
+    void DebutLotArticles() override;
+    void FinLotArticles() noexcept override;
 
     TBaseXiUTI* BaseUTI() const;
     IEcritureBaseUtilisateurs* BaseEcriture() const;
+    // Whether the login's sort key, made while its stored form is checked, is taken by the
+    // login index as the article is created (not when the index makes its keys at the end of
+    // the batch being read).
+    virtual bool CleTriLoginAttendue() { return true; }
 
     // The conversions' helpers, shared with the older forms' readers.
     // The number of the article of ATable whose ident is AIdent. 0 stays 0 unless required; an
@@ -104,8 +114,25 @@ protected:
     void AbandonnerArticle(Ref<IErreur>& AErreur);
 
 private:
+    // The number of ATable's article whose ident is AIdent (not 0), as ATable->NumeroParIdent
+    // answers it: through the batch's map of ATable's idents where one can be made.
+    uint32_t NumeroParIdentLot(TXiClientServeur_* ATable, uint32_t AIdent);
+
     bool FChangementStocke = false;
     Ref<IErreur> FErreursConversion;
+    // One table's idents during a batch: its article numbers by ident (0: none), or nothing
+    // when the map cannot stand for its ident index (sparse idents, another index mode); the
+    // table's count and last ident when it was made, to see that it did not change since.
+    struct TCarteIdentsLot
+    {
+        TXiClientServeur_* Table = nullptr;
+        std::vector<uint32_t> Numeros;
+        bool Utilisable = false;
+        int32_t NombreArticles = 0;
+        uint32_t DernierIdent = 0;
+    };
+    std::vector<TCarteIdentsLot> FCartesIdents;
+    bool FLotArticles = false;
 };
 
 // An item bound to the table record T and the stored record TNet. The two conversions are

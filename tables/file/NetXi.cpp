@@ -413,7 +413,9 @@ bool TNetXi::LireArticles(IFormatter* AFormateur, bool AUniciteDifferee, Ref<IEr
     // The formatter is looked at once for the whole table rather than at each record.
     FFormateurDirect = FLectureDirecte && FormateurBinaireSimple(AFormateur) ? AFormateur : nullptr;
     bool lotFini = false;
+    DebutLotArticles();
     auto finLot = qScopeGuard([&] {
+        FinLotArticles();
         FFormateurDirect = nullptr;
         FTextesRecurrents.reset();
         if (FTable && !lotFini)

@@ -112,6 +112,10 @@ public:
     // The table's articles are read again from the first (a damaged file, read one by one
     // after all): what the item kept of the reading that is given up goes.
     virtual void OublierLectureArticles() {}
+    // The table's articles are read as one batch (LireArticles) from the first call to the
+    // second, which never raises: meanwhile no other table changes.
+    virtual void DebutLotArticles() {}
+    virtual void FinLotArticles() noexcept {}
 
     // The count of the header becomes that of the articles to write, then the sequence runs.
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;

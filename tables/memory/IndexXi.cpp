@@ -7,8 +7,11 @@
 #include "serialisation/RoutinesTexteCompact.h"
 #include "tables/memory/MergeSort.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <type_traits>
 
@@ -97,6 +100,27 @@ bool AjouterTexte(QStringView ATexte, uint32_t AFlags, std::string& AClef)
     return true;
 }
 
+// A short ASCII text is widened on the stack rather than decoded into a QString: a loaded
+// table's keys are made on other threads, where every QString's block would come from an
+// arena of that thread's.
+bool AjouterTexteCompact(const TTexteCompact& ATexte, std::string& AClef)
+{
+    constexpr qsizetype LongueurSurPile = 256;
+    const QByteArrayView octets = ATexte.Octets();
+    if (ATexte.EstUtf8() && octets.size() <= LongueurSurPile) {
+        uint8_t bits = 0;
+        for (const char c : octets)
+            bits |= uint8_t(c);
+        if (bits < 0x80) {
+            QVarLengthArray<char16_t, LongueurSurPile> large(octets.size());
+            for (qsizetype i = 0; i < octets.size(); ++i)
+                large[i] = char16_t(uint8_t(octets[i]));
+            return AjouterTexte(QStringView(large.data(), large.size()), NORM_IGNORECASE, AClef);
+        }
+    }
+    return AjouterTexte(ATexte.Texte(), NORM_IGNORECASE, AClef);
+}
+
 using TAjoutCle = bool (*)(const void* AValeur, std::string& AClef);
 
 TAjoutCle AjoutPour(TComparateur_ AComparateur)
@@ -119,9 +143,8 @@ TAjoutCle AjoutPour(TComparateur_ AComparateur)
             return AjouterTexte(*static_cast<const QString*>(A), NORM_IGNORECASE, C);
         };
     if (AComparateur == &TComparerTexteCompact::ComparerTexteCompact)
-        return [](const void* A, std::string& C) {
-            return AjouterTexte(static_cast<const TTexteCompact*>(A)->Texte(), NORM_IGNORECASE, C);
-        };
+        return
+            [](const void* A, std::string& C) { return AjouterTexteCompact(*static_cast<const TTexteCompact*>(A), C); };
     return nullptr;
 }
 
@@ -677,6 +700,9 @@ bool TIndexComparaison_::AccepterCreation(uint32_t ANumero, const void* AEnregis
     FModeCourant = ModeDe(AEnregistrement);
     if (FModeCourant != TypeModeIndexation::modeUnique)
         return true;
+    // Its key is made at the batch's end, which looks for its equals then.
+    if (ClesEnFinDeLot())
+        return true;
     if (FLotCles) {
         if (FCleCouranteValide)
             FLotCles->Abandonner(FCleCourante);
@@ -719,6 +745,10 @@ void TIndexComparaison_::Classer(uint32_t ANumero)
 {
     switch (FModeCourant) {
     case TypeModeIndexation::modeUnique:
+        if (ClesEnFinDeLot()) {
+            FLotCles->AjouterSansCle(ANumero, FModeCourant);
+            break;
+        }
         if (FLotCles) {
             // AccepterCreation prepared the key of this very article just before.
             if (FCleCouranteValide && FCleCourante.Numero != ANumero) {
@@ -935,6 +965,15 @@ void TIndexComparaison_::PreparerFinLot()
 {
     if (!FLotCles)
         return;
+    try {
+        // The slices no other thread made (a small batch's end runs here alone); a key that
+        // cannot be made leaves the batch to SortirLot, which compares records instead.
+        if (!FLotCles->ClesFaites() && !FinirClesLot())
+            return;
+    } catch (const std::bad_alloc&) {
+        // Left to SortirLot, on the reading thread, where the failure can be raised.
+        return;
+    }
     FLotCles->Trier();
     if (!FUniciteDifferee || !FConflitsLot.empty())
         return;
@@ -946,6 +985,24 @@ void TIndexComparaison_::PreparerFinLot()
     } catch (const std::bad_alloc&) {
         // Left to SortirLot, on the reading thread, where the failure can be raised.
     }
+}
+
+size_t TIndexComparaison_::TranchesFinLot()
+{
+    if (!FLotCles || FLotCles->ClesFaites())
+        return 0;
+    return FLotCles->Decouper(FCleTri, [this](uint32_t ANumero) { return Contenu(ANumero); });
+}
+
+void TIndexComparaison_::PreparerTrancheFinLot(size_t ATranche)
+{
+    if (FLotCles)
+        FLotCles->FaireTranche(ATranche, FCleTri, [this](uint32_t ANumero) { return Contenu(ANumero); });
+}
+
+bool TIndexComparaison_::FinirClesLot()
+{
+    return FLotCles->FinirCles(FCleTri, [this](uint32_t ANumero) { return Contenu(ANumero); });
 }
 
 std::vector<std::vector<uint32_t>> TIndexComparaison_::PrendreConflitsLot()
@@ -996,6 +1053,100 @@ void TIndexComparaison_::TLotCles::Ajouter(const TEntree& AEntree, bool ACherche
         i = (i + 1) & masque;
     FTable[i] = {uint32_t(FEntrees.size()), uint32_t(hache)};
     ++FDansTable;
+}
+
+void TIndexComparaison_::TLotCles::AjouterSansCle(uint32_t ANumero, TypeModeIndexation AMode)
+{
+    FEntrees.push_back({0, 0, ANumero, AMode, 0});
+    FSansCles = true;
+    FTrie = false;
+}
+
+size_t TIndexComparaison_::TLotCles::Decouper(const TFonctionCleTri& ACle,
+                                              const std::function<const void*(uint32_t)>& AContenu)
+{
+    if (!FSansCles || FClesImpossibles)
+        return 0;
+    if (FDecoupe)
+        return FTranches.size();
+    // Slices small enough to share the work out evenly, large enough that taking one costs
+    // nothing beside its keys; the entry's slice number is a byte.
+    constexpr size_t EntreesParTranche = 4096;
+    constexpr size_t TranchesMax = 255;
+    const size_t entrees = FEntrees.size();
+    const size_t nombre = std::clamp<size_t>((entrees + EntreesParTranche - 1) / EntreesParTranche, 1, TranchesMax);
+    // The first keys tell how much room a slice's keys take: its buffer is reserved here,
+    // so that a slice made on another thread allocates nothing there but what a key outgrows.
+    std::string echantillon;
+    const size_t vus = std::min(entrees, EchantillonCles);
+    for (size_t i = 0; i < vus; ++i)
+        if (!ACle(AContenu(FEntrees[i].Numero), echantillon)) {
+            FClesImpossibles = true;
+            return 0;
+        }
+    const size_t moyenne = vus == 0 ? 0 : (echantillon.size() + vus - 1) / vus;
+    FTranches.resize(nombre);
+    for (size_t t = 0; t < nombre; ++t) {
+        TTranche& tranche = FTranches[t];
+        tranche.Debut = entrees * t / nombre;
+        tranche.Fin = entrees * (t + 1) / nombre;
+        // A collation key is written into room for its longest form before it is cut to its
+        // length: the slack keeps the last one from moving the slice's buffer.
+        tranche.Octets.reserve((tranche.Fin - tranche.Debut) * moyenne * 5 / 4 + 1024);
+    }
+    FDecoupe = true;
+    return nombre;
+}
+
+void TIndexComparaison_::TLotCles::FaireTranche(size_t ATranche, const TFonctionCleTri& ACle,
+                                                const std::function<const void*(uint32_t)>& AContenu) noexcept
+{
+    if (ATranche >= FTranches.size())
+        return;
+    TTranche& tranche = FTranches[ATranche];
+    if (tranche.Faite)
+        return;
+    tranche.Faite = true;
+    tranche.Reussie = false;
+    try {
+        for (size_t i = tranche.Debut; i < tranche.Fin; ++i) {
+            TEntree& entree = FEntrees[i];
+            const size_t debut = tranche.Octets.size();
+            if (!ACle(AContenu(entree.Numero), tranche.Octets) || tranche.Octets.size() > UINT32_MAX)
+                return;
+            entree.Debut = uint32_t(debut);
+            entree.Longueur = uint32_t(tranche.Octets.size() - debut);
+            entree.Tranche = uint8_t(ATranche + 1);
+        }
+        tranche.Reussie = true;
+    } catch (...) {
+        // A key that raises is one that cannot be made: the reading thread compares the
+        // records instead, and meets whatever raised there.
+        tranche.Reussie = false;
+    }
+}
+
+bool TIndexComparaison_::TLotCles::FinirCles(const TFonctionCleTri& ACle,
+                                             const std::function<const void*(uint32_t)>& AContenu)
+{
+    if (!FSansCles)
+        return true;
+    const size_t nombre = Decouper(ACle, AContenu);
+    for (size_t t = 0; t < nombre; ++t)
+        FaireTranche(t, ACle, AContenu);
+    bool toutes = !FClesImpossibles && nombre == FTranches.size() && !FTranches.empty();
+    for (const TTranche& tranche : FTranches)
+        toutes = toutes && tranche.Reussie;
+    // An empty batch has no key to make.
+    if (FEntrees.empty())
+        toutes = true;
+    if (!toutes) {
+        FClesImpossibles = true;
+        return false;
+    }
+    FSansCles = false;
+    FTrie = false;
+    return true;
 }
 
 void TIndexComparaison_::TLotCles::Reserver(size_t ANombre, size_t ADansTable)
@@ -1080,18 +1231,42 @@ void TIndexComparaison_::PasserLotEnArbre()
     FCleCouranteValide = false;
     // The tree looks for each key it is given from now on; the keys filed before are looked at
     // once, here.
-    if (FUniciteDifferee) {
+    const bool parCles = lot->ClesFaites();
+    if (FUniciteDifferee && parCles) {
         lot->Trier();
         lot->ReleverConflits(FConflitsLot);
-        FUniciteDifferee = false;
     }
     FLot = std::make_unique<TArbreLot>(TOrdreLot{this});
     for (const TLotCles::TEntree& entree : lot->Entrees())
         FLot->insert({Contenu(entree.Numero), entree.Numero, entree.Mode});
+    if (FUniciteDifferee && !parCles)
+        ReleverConflitsArbre();
+    FUniciteDifferee = false;
+}
+
+void TIndexComparaison_::ReleverConflitsArbre()
+{
+    // The tree's order puts equal keys side by side, as the sorted keys do.
+    for (auto debut = FLot->begin(); debut != FLot->end();) {
+        auto fin = std::next(debut);
+        while (fin != FLot->end() && FComparaison(debut->Contenu, fin->Contenu, 0) == 0)
+            ++fin;
+        std::vector<uint32_t> groupe;
+        for (auto it = debut; it != fin; ++it)
+            if (it->Mode == TypeModeIndexation::modeUnique)
+                groupe.push_back(it->Numero);
+        if (groupe.size() > 1) {
+            std::sort(groupe.begin(), groupe.end());
+            FConflitsLot.push_back(std::move(groupe));
+        }
+        debut = fin;
+    }
 }
 
 void TIndexComparaison_::SortirLot()
 {
+    if (FLotCles && !FinirClesLot())
+        PasserLotEnArbre();
     if (FLotCles) {
         std::unique_ptr<TLotCles> lot = std::move(FLotCles);
         // A key prepared for a creation that did not happen is not among the entries.

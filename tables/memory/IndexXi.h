@@ -209,10 +209,18 @@ public:
     // With AUniciteDifferee, a batch that starts on an empty index keeps each unique key it
     // files without looking for it among the others: its end sorts the keys once and tells the
     // equal ones (PrendreConflitsLot) for the table to refuse.
+    // A batch whose unique keys are looked at its end files its entries without their keys:
+    // the end makes them slice by slice (TranchesFinLot), on as many threads as the table
+    // gives, rather than one by one on the reading thread.
     void DebutLot(int32_t AAttendus, bool AUniciteDifferee) override;
     void FinLot() override;
     void PreparerFinLot() override;
+    size_t TranchesFinLot() override;
+    void PreparerTrancheFinLot(size_t ATranche) override;
     std::vector<std::vector<uint32_t>> PrendreConflitsLot() override;
+    // Whether the batch under way makes its keys only at its end (a reader need not make them
+    // on the way).
+    bool ClesEnFinDeLot() const { return FLotCles && FUniciteDifferee; }
 
     const std::vector<TInfoChamp*>& Champs() const { return FChamps; }
     // The owned field comparer, nil for an index made from a compare function.
@@ -305,6 +313,8 @@ protected:
             uint32_t Longueur = 0;
             uint32_t Numero = 0;
             TypeModeIndexation Mode = TypeModeIndexation::modeNonIndexe;
+            // Where the key lies: 0 in the batch's buffer, else in that slice's (1-based).
+            uint8_t Tranche = 0;
         };
         // The record's key made at the end of the buffer, not yet filed; false, the buffer as
         // it was, when it cannot be made.
@@ -326,10 +336,26 @@ protected:
         // Room for ANombre entries, ADansTable of them to be found by Contient.
         void Reserver(size_t ANombre, size_t ADansTable);
 
+        // An entry filed before its key is made (see ClesEnFinDeLot): until every key is
+        // made (ClesFaites), nothing is sorted nor looked for.
+        void AjouterSansCle(uint32_t ANumero, TypeModeIndexation AMode);
+        bool ClesFaites() const { return !FSansCles; }
+        // Whether a key could not be made: the batch then goes back to comparing records.
+        bool ClesImpossibles() const { return FClesImpossibles; }
+        // The keys still to make split into slices, each with its buffer reserved here (on the
+        // reading thread) from the length of the first keys; the number of slices.
+        size_t Decouper(const TFonctionCleTri& ACle, const std::function<const void*(uint32_t)>& AContenu);
+        // One slice's keys, on any thread; each slice once.
+        void FaireTranche(size_t ATranche, const TFonctionCleTri& ACle,
+                          const std::function<const void*(uint32_t)>& AContenu) noexcept;
+        // Every slice not made yet, here; then whether every key is made.
+        bool FinirCles(const TFonctionCleTri& ACle, const std::function<const void*(uint32_t)>& AContenu);
+
     private:
         std::string_view Cle(const TEntree& AEntree) const
         {
-            return {FOctets.data() + AEntree.Debut, AEntree.Longueur};
+            const std::string& octets = AEntree.Tranche == 0 ? FOctets : FTranches[AEntree.Tranche - 1].Octets;
+            return {octets.data() + AEntree.Debut, AEntree.Longueur};
         }
         void Agrandir();
         static constexpr size_t EchantillonCles = 64;
@@ -349,6 +375,20 @@ protected:
         size_t FDansTable = 0;
         size_t FPrevusDansTable = 0;
         bool FTrie = false;
+        // Keys made at the batch's end: the entries [Debut, Fin) of each slice, their keys in
+        // the slice's own buffer, so that slices are made at once without sharing a byte.
+        struct TTranche
+        {
+            size_t Debut = 0;
+            size_t Fin = 0;
+            std::string Octets;
+            bool Faite = false;
+            bool Reussie = false;
+        };
+        std::vector<TTranche> FTranches;
+        bool FSansCles = false;
+        bool FDecoupe = false;
+        bool FClesImpossibles = false;
     };
     std::unique_ptr<TLotCles> FLotCles;
     // The entry AccepterCreation prepared for the article it looked at last, kept for Classer.
@@ -362,6 +402,10 @@ protected:
 
     bool EnLot() const { return FLot || FLotCles; }
     void PasserLotEnArbre();
+    // The batch's keys made here if they are not yet; false when one cannot be made.
+    bool FinirClesLot();
+    // The equal unique keys of the batch's tree, found by comparing neighbours.
+    void ReleverConflitsArbre();
 };
 
 // The indexes that client/server tables create for their references: non-unique for every

@@ -197,22 +197,41 @@ namespace {
 // Below this many articles the hooks' batch ends cost less than waking threads for them.
 constexpr int32_t ArticlesMinFinLotParallele = 8192;
 
-// A large table's indexes sort their batches at once, on threads started for it and joined at
-// once: a load happens at the start and at a replaced file, and a thread kept for it would keep
-// its stack resident for good, where a joined one's goes back to the threads made next (those
-// of the identification keys).
+// A large table's indexes make their keys and sort their batches at once, on threads started
+// for it and joined at once: a load happens at the start and at a replaced file, and a thread
+// kept for it would keep its stack resident for good, where a joined one's goes back to the
+// threads made next (those of the identification keys). The hooks' slices come first, shared
+// out among all the threads; each hook's own end follows once every slice is made.
 void PreparerFinsLot(const std::vector<THookXi*>& AHooks, int32_t AArticles)
 {
+    std::vector<std::pair<THookXi*, size_t>> tranches;
+    for (THookXi* hook : AHooks)
+        for (size_t i = 0, nombre = hook->TranchesFinLot(); i < nombre; ++i)
+            tranches.emplace_back(hook, i);
     const size_t coeurs = std::max(1u, std::thread::hardware_concurrency());
-    const size_t aides = std::min({AHooks.size() - std::min<size_t>(AHooks.size(), 1), coeurs - 1, size_t(3)});
+    const size_t travaux = std::max(tranches.size(), AHooks.size());
+    const size_t aides = std::min({travaux - std::min<size_t>(travaux, 1), coeurs - 1, size_t(3)});
     if (AArticles < ArticlesMinFinLotParallele || aides == 0) {
+        for (const auto& [hook, tranche] : tranches)
+            hook->PreparerTrancheFinLot(tranche);
         for (THookXi* hook : AHooks)
             hook->PreparerFinLot();
         return;
     }
-    std::atomic<size_t> prochain{0};
+    std::atomic<size_t> prochaineTranche{0};
+    std::atomic<size_t> tranchesFaites{0};
+    std::atomic<size_t> prochainHook{0};
     const auto travailler = [&] {
-        for (size_t i = prochain++; i < AHooks.size(); i = prochain++)
+        for (size_t i = prochaineTranche++; i < tranches.size(); i = prochaineTranche++) {
+            tranches[i].first->PreparerTrancheFinLot(tranches[i].second);
+            if (++tranchesFaites == tranches.size())
+                tranchesFaites.notify_all();
+        }
+        // A hook's end reads every slice of its own: the last ones may still be under way on
+        // other threads, which take nothing more.
+        for (size_t faites = tranchesFaites.load(); faites < tranches.size(); faites = tranchesFaites.load())
+            tranchesFaites.wait(faites);
+        for (size_t i = prochainHook++; i < AHooks.size(); i = prochainHook++)
             AHooks[i]->PreparerFinLot();
     };
     std::vector<std::thread> threads;
@@ -221,7 +240,7 @@ void PreparerFinsLot(const std::vector<THookXi*>& AHooks, int32_t AArticles)
         for (size_t t = 0; t < aides; ++t)
             threads.emplace_back(travailler);
     } catch (const std::system_error&) {
-        // Without a thread more, the hooks left are sorted here.
+        // Without a thread more, the work left is done here.
     }
     travailler();
     for (std::thread& thread : threads)

@@ -134,6 +134,12 @@ public:
     // table may run those of several hooks at once on other threads before their FinLot; it
     // never raises.
     virtual void PreparerFinLot() {}
+    // Before any PreparerFinLot, the pieces of work the hook's end splits into (the keys of
+    // a large batch, made slice by slice), which other threads may share out, several at once
+    // and in any order: asked on the table's thread, each piece then run once (it never
+    // raises, and reads the table without changing it). None here.
+    virtual size_t TranchesFinLot() { return 0; }
+    virtual void PreparerTrancheFinLot(size_t /*ATranche*/) {}
     // The batch's groups of articles that share a unique key (each at least two numbers,
     // ascending), once, after FinLot.
     virtual std::vector<std::vector<uint32_t>> PrendreConflitsLot() { return {}; }

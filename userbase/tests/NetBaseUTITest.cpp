@@ -503,6 +503,76 @@ TEST(NetBaseUTI, BadReferencesAreReportedPerArticleAndTheOthersRead)
     EXPECT_EQ(serveur.Etat, TypeEtatServeur::ES_Arrete);
 }
 
+// While the assignments are read, their users are found among idents with a gap (a user
+// deleted before the write) and stored in another order than the users: each finds its own
+// user, and the one whose ident names the gap is refused as an unknown reference.
+TEST(NetBaseUTI, AssignmentsFindTheirUsersAmongIdentsWithAGapAndRefuseTheMissingOne)
+{
+    PaireUTI source;
+    Ref<IErreur> erreur;
+    source.Base->NouvelleBase(true, erreur);
+    TBaseXiUTI& base = *source.BaseXi;
+    TypeServeurDonnees serveur;
+    InitialiserArticle(serveur);
+    serveur.GUID = QStringLiteral("{0A}");
+    const uint32_t numeroServeur = base.XiServeurDonnees()->CreerArticle(serveur);
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = QStringLiteral("Secrétariat");
+    const uint32_t numeroGroupe = base.XiGroupeUtilisateurs()->CreerArticle(groupe);
+    std::vector<uint32_t> utilisateurs;
+    for (int i = 0; i < 6; ++i) {
+        TypeUtilisateur utilisateur;
+        InitialiserArticle(utilisateur);
+        utilisateur.LoginUtilisateur.SetEnClair(QStringLiteral("user.%1").arg(i));
+        utilisateur.Nom = QStringLiteral("Nom%1").arg(i);
+        utilisateurs.push_back(base.XiUtilisateur()->CreerArticle(utilisateur));
+    }
+    const uint32_t identSupprime = base.XiUtilisateur()->IdentParNumero(utilisateurs[2]);
+    ASSERT_TRUE(base.XiUtilisateur()->Supprimer(utilisateurs[2]));
+    utilisateurs.erase(utilisateurs.begin() + 2);
+    // The assignments in the reverse order of their users.
+    for (auto it = utilisateurs.rbegin(); it != utilisateurs.rend(); ++it) {
+        TypeAffectationUtilisateur affectation;
+        InitialiserArticle(affectation);
+        affectation.NumeroUtilisateur = *it;
+        affectation.NumeroServeurDonnees = numeroServeur;
+        affectation.NumeroGroupeUtilisateurs = numeroGroupe;
+        ASSERT_NE(base.XiAffectationUtilisateur()->CreerArticle(affectation), 0u);
+    }
+    QByteArray octets = OctetsEcritsUTI(source.Base.get());
+    // The first assignment's user ident becomes the deleted user's: "ArTi", Ident,
+    // IdentServeurDonnees, IdentUtilisateur.
+    const int article = octets.indexOf("ArTi", octets.indexOf("AffectationUtilisateur"));
+    ASSERT_GT(article, 0);
+    ASSERT_LT(identSupprime, 128u);
+    octets[article + 12] = char(identSupprime);
+
+    PaireUTI relue;
+    LireOctetsUTI(relue.Base.get(), octets, erreur);
+    ASSERT_TRUE(erreur);
+    const QString texte = MessagesErreurUTI(erreur);
+    EXPECT_TRUE(texte.contains(QStringLiteral("IDENT = %1").arg(identSupprime))) << texte.toStdString();
+    TXiAffectationUtilisateur& affectations = *relue.BaseXi->XiAffectationUtilisateur();
+    ASSERT_EQ(affectations.NombreArticles(), int32_t(utilisateurs.size()) - 1);
+    // Each assignment read names the user it named when written, by login.
+    std::vector<QString> attendus;
+    for (auto it = utilisateurs.rbegin() + 1; it != utilisateurs.rend(); ++it) {
+        TypeUtilisateur utilisateur;
+        base.XiUtilisateur()->GetArticle(*it, utilisateur);
+        attendus.push_back(utilisateur.LoginUtilisateur.GetEnClair());
+    }
+    std::vector<QString> obtenus;
+    for (const uint32_t numero : affectations.ListeNumeros()) {
+        TypeAffectationUtilisateur affectation;
+        affectations.GetArticle(numero, affectation);
+        TypeUtilisateur utilisateur;
+        relue.BaseXi->XiUtilisateur()->GetArticle(affectation.NumeroUtilisateur, utilisateur);
+        obtenus.push_back(utilisateur.LoginUtilisateur.GetEnClair());
+    }
+    EXPECT_EQ(obtenus, attendus);
+}
+
 // Puts a kind out of range in the stored user whose record holds AMarque ("ArTi", its ident,
 // then the kind's byte): that user does not convert.
 void AbimerGenre(QByteArray& AOctets, const QByteArray& AMarque)

@@ -954,10 +954,9 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
 // same hook, exactly the articles that one by one would have been refused (also when an article
 // refused by one index would have let a later one into another), and leaves the indexes as one
 // by one does; a batch over articles already filed looks at each creation as before. A batch large
-// enough sorts its indexes on other threads. An index whose byte key fails on the way looks at
-// each creation from then on, among twins the end has not yet refused: no key is then held
-// twice, though the refusals may differ from one by one's (the file's reader reads such a
-// table again one by one).
+// enough makes its keys and sorts its indexes on other threads. An index whose byte key cannot
+// be made for some article compares the records at the batch's end instead, and refuses the
+// same articles.
 TEST(IndexXi, ABatchThatLooksForUniqueKeysAtItsEndRefusesTheArticlesOneByOneWould)
 {
     TOptionEssai verification(OptionsLibrairies.xi.verifindexes, false);
@@ -974,6 +973,7 @@ TEST(IndexXi, ABatchThatLooksForUniqueKeysAtItsEndRefusesTheArticlesOneByOneWoul
         {"large enough to sort its indexes at once", 12, 0, 9000},
         {"a byte key that cannot be made on the way", 13, 0, 2000, true},
         {"after articles already there", 14, 200, 2000},
+        {"a byte key that cannot be made in a batch large enough for other threads", 15, 0, 9000, true},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -1023,8 +1023,6 @@ TEST(IndexXi, ABatchThatLooksForUniqueKeysAtItsEndRefusesTheArticlesOneByOneWoul
             EXPECT_EQ(parLot.Xi.ArticleOuNil(r.Numero), nullptr);
         for (size_t k = 0; k < parLot.Indexes.size(); ++k)
             EXPECT_NO_THROW(parLot.Indexes[k]->VerifierTri()) << k;
-        if (c.CleManquante)
-            continue;
         for (int i = 0; i < total; ++i) {
             // Whatever the batch refused at once, one by one refused too.
             if (numerosParLot[size_t(i)] == 0)
