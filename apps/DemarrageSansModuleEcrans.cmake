@@ -9,33 +9,9 @@ get_filename_component(nom "${PROGRAMME}" NAME)
 file(COPY "${PROGRAMME}" "${dossier_programme}/Francais.lng" "${dossier_programme}/Config.lng"
      DESTINATION "${DOSSIER}/programme")
 set(copie "${DOSSIER}/programme/${nom}")
-foreach(dossier donnees unites verrous tmp xdg/donnees xdg/config)
-  file(MAKE_DIRECTORY "${DOSSIER}/${dossier}")
-endforeach()
-set(ENV{ORVENTA_COMMON_APPDATA} "${DOSSIER}/donnees")
-set(ENV{ORVENTA_SYSTEMD_UNIT_DIR} "${DOSSIER}/unites")
-set(ENV{ORVENTA_LOCK_DIR} "${DOSSIER}/verrous")
-set(ENV{ORVENTA_REGISTRY_MACHINE} "${DOSSIER}/machine.ini")
-set(ENV{ORVENTA_REGISTRY_USER} "${DOSSIER}/utilisateur.ini")
-set(ENV{TEMP} "${DOSSIER}/tmp")
-set(ENV{XDG_DATA_HOME} "${DOSSIER}/xdg/donnees")
-set(ENV{XDG_CONFIG_HOME} "${DOSSIER}/xdg/config")
-set(ENV{QT_QPA_PLATFORM} "offscreen")
+include("${CMAKE_CURRENT_LIST_DIR}/RacineProgrammeEssai.cmake")
 unset(ENV{DISPLAY})
 unset(ENV{WAYLAND_DISPLAY})
-unset(ENV{NOTIFY_SOCKET})
-# Ports of its own, far from the default one and below the system's range for outgoing
-# connections (other loopback clients take ports there), and its presence request kept on the
-# loopback.
-string(RANDOM LENGTH 4 ALPHABET 0123456789 hasard)
-math(EXPR port_tcp "20000 + ${hasard} % 12000")
-math(EXPR port_udp "${port_tcp} + 1")
-file(WRITE "${DOSSIER}/machine.ini"
-"[Software]
-Tramontis\\Orventa\\Controleur\\Connexion\\Port%20UDP%20Serveur=${port_udp}
-Tramontis\\Orventa\\Controleur\\Connexion\\Port%20TCP%20Serveur=${port_tcp}
-Tramontis\\Orventa\\Controleur\\Connexion\\Adresse%20Diffusion%20UDP=127.0.0.1
-")
 
 execute_process(COMMAND "${copie}" -autologin 1 TIMEOUT 120
                 RESULT_VARIABLE resultat ERROR_VARIABLE erreur OUTPUT_VARIABLE sortie)
