@@ -94,36 +94,11 @@ QString NomMetaInfoEnTete(IFormatter* AFormateur)
     return nom;
 }
 
-// Empties a working stream once its bytes are used, its memory kept for the next order (Clear
-// would give it back, and every order would take it again) unless one far above the usual ones
-// left it large.
-class TVidageFluxTravail
-{
-public:
-    explicit TVidageFluxTravail(TMemoryStream& AFlux) : FFlux(AFlux) {}
-    ~TVidageFluxTravail()
-    {
-        constexpr int64_t CapaciteGardee = 64 * 1024;
-        if (FFlux.GetCapacity() > CapaciteGardee) {
-            FFlux.Clear();
-            return;
-        }
-        FFlux.SetSize(0);
-        FFlux.SetPosition(0);
-    }
-    TVidageFluxTravail(const TVidageFluxTravail&) = delete;
-    TVidageFluxTravail& operator=(const TVidageFluxTravail&) = delete;
-
-private:
-    TMemoryStream& FFlux;
-};
-
 } // namespace
 
 TKxClientServeur::TKxClientServeur()
     : TObjetInterfacable(false), FTimerAttente(std::make_unique<QTimer>()),
-      FGestionnaireInvocateurs(std::make_unique<TGestionnaireInvocateursMultiples>()),
-      FFluxTravail(std::make_unique<TMemoryStream>()), FFluxReponse(std::make_unique<TMemoryStream>())
+      FGestionnaireInvocateurs(std::make_unique<TGestionnaireInvocateursMultiples>())
 {
     // Its ticks only wake the loop up.
     FTimerAttente->setInterval(DelaiIndicateurMs);
@@ -244,14 +219,13 @@ void TKxClientServeur::EnvoyerOrdreSynchrone(uint8_t ATransport, const TypeInfos
     try {
         AvantEnvoiSynchrone();
 
-        FFluxTravail->Clear();
         QByteArray octets;
         {
-            TFormateurBinairePrete formateur(*FFluxTravail, ContexteSerialisation(interlocuteur).get());
+            const TFluxMemoirePrete flux;
+            TFormateurBinairePrete formateur(*flux, ContexteSerialisation(interlocuteur).get());
             formateur->EcrireObjet(AOrdre, TFSModeRequete::Classe());
-            octets = FFluxTravail->Octets();
+            octets = flux->Octets();
         }
-        FFluxTravail->Clear();
 
         bool connecte = false;
         const TypeChaineCourte128 nom(AOrdre->ClassName());
@@ -465,15 +439,8 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
     TObjetPossede<TOrdreReseau> ordre;
     try {
         {
-            // Read from the working stream, which keeps its memory from one order to the next;
-            // an order read while it holds bytes (a synchronous send under way) gets its own.
-            std::unique_ptr<TMemoryStream> propre;
-            TMemoryStream* travail = FFluxTravail.get();
-            if (travail->GetSize() != 0) {
-                propre = std::make_unique<TMemoryStream>();
-                travail = propre.get();
-            }
-            const TVidageFluxTravail vidage(*travail);
+            // A stream lent for the order: one read while another's is in use gets its own.
+            const TFluxMemoirePrete travail;
             TMemoryStream& flux = *travail;
             if (!AOrdre.isEmpty())
                 flux.WriteBuffer(AOrdre.constData(), int32_t(AOrdre.size()));
@@ -531,15 +498,9 @@ void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATranspor
 void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOrdre, int32_t AIdentConnexion)
 {
     IInterlocuteur* interlocuteur = AOrdre->Interlocuteur().get();
-    // The answer stream is reused; an order answered from inside another's execution gets one
-    // of its own.
-    std::unique_ptr<TMemoryStream> propre;
-    TMemoryStream* flux = FFluxReponse.get();
-    if (flux->GetSize() != 0) {
-        propre = std::make_unique<TMemoryStream>();
-        flux = propre.get();
-    }
-    const TVidageFluxTravail vidage(*flux);
+    // A stream lent for the answer: one made from inside another's execution gets its own.
+    const TFluxMemoirePrete reponse;
+    TMemoryStream* flux = &*reponse;
 
     QString nom;
     {

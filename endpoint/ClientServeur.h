@@ -38,7 +38,6 @@ class QWidget;
 namespace orv {
 
 class TBinaryFormatter;
-class TMemoryStream;
 class TXiAffectationUtilisateur;
 class TXiGroupeUtilisateurs;
 class TXiServeurDonnees;
@@ -293,9 +292,6 @@ private:
     TObjetPossede<TCommunicationTcpServeur> FCommunicationTcp;
     std::unique_ptr<QTimer> FTimerAttente;
     std::unique_ptr<TGestionnaireInvocateursMultiples> FGestionnaireInvocateurs;
-    // The working streams: one for the sends (one at a time), one for the answers.
-    std::unique_ptr<TMemoryStream> FFluxTravail;
-    std::unique_ptr<TMemoryStream> FFluxReponse;
     bool FOrdreSynchroneEnCours = false;
     bool FFinAttente = false;
     // The answer of the pending synchronous order; empty when none has come.

@@ -600,9 +600,9 @@ p::Octets DonneesIdentification(const std::string& ALogin)
 // Turns the loop one pass at a time until APret holds: the pass that reads an identification
 // hands its scan off, and its answer needs a later pass, so a test may act in between.
 template <class F>
-bool PasserJusqua(F APret)
+bool PasserJusqua(F APret, std::chrono::seconds ABorne = std::chrono::seconds(5))
 {
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto limite = std::chrono::steady_clock::now() + ABorne;
     while (!APret() && std::chrono::steady_clock::now() < limite)
         TBoucleSockets::Instance().Traiter(5);
     return APret();
@@ -790,9 +790,7 @@ TEST_F(LoginServeur, EightConnectionsLogInAtOnceWithTheirFramesLeftToTheSenders)
             }
             --enCours;
         });
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (enCours > 0 && std::chrono::steady_clock::now() < limite)
-        TBoucleSockets::Instance().Traiter(5);
+    PasserJusqua([&] { return enCours == 0; }, std::chrono::seconds(60));
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(reussis, Pairs * Tours);
@@ -869,9 +867,7 @@ TEST_F(LoginServeur, ConnectionsMixingGoodAndWrongPasswordsAndLeavingMidHandshak
             }
             --enCours;
         });
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (enCours > 0 && std::chrono::steady_clock::now() < limite)
-        TBoucleSockets::Instance().Traiter(5);
+    PasserJusqua([&] { return enCours == 0; }, std::chrono::seconds(60));
     for (std::thread& t : threads)
         t.join();
     const int bons = 3 * Tours, mauvais = 3 * Tours, partants = 2 * Tours;
@@ -906,9 +902,7 @@ TEST_F(LoginServeur, AServerStoppedWithHandshakesUnderWayEndsEveryConnection)
             }
             --enCours;
         });
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (reussis < 3 * Pairs && std::chrono::steady_clock::now() < limite)
-        TBoucleSockets::Instance().Traiter(5);
+    PasserJusqua([&] { return reussis >= 3 * Pairs; }, std::chrono::seconds(30));
     EXPECT_GE(reussis, 3 * Pairs);
     // Stopped while the peers keep coming: whatever it was sending leaves or is dropped, and
     // nothing runs for it afterwards.
