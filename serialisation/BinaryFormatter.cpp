@@ -386,7 +386,16 @@ int32_t TBinaryFormatter::WriteString(const QString& AValeur)
 int32_t TBinaryFormatter::ReadString(QString& AValeur)
 {
     int32_t taille = 0;
-    if (LireTaille(taille) < 0) {
+    // The string is emptied by a read that fails, as by one that raises; only one that succeeds
+    // may keep its block.
+    int32_t lu = -1;
+    try {
+        lu = LireTaille(taille);
+    } catch (...) {
+        AValeur.clear();
+        throw;
+    }
+    if (lu < 0) {
         AValeur.clear();
         return -1;
     }

@@ -330,6 +330,20 @@ TEST(BinaryFormatterLecture, ShortOrOversizedCountsRaiseOrAnswerMinusOne)
              EXPECT_TRUE(s.isEmpty());
              return r;
          }},
+        // A string that had a value and a block loses both to a read that fails.
+        {"05000000 4142",
+         [](IFormatter& f) {
+             QString s(40, QLatin1Char('x'));
+             int32_t r = -1;
+             try {
+                 r = f.ReadString(s);
+             } catch (...) {
+                 EXPECT_TRUE(s.isEmpty());
+                 throw;
+             }
+             EXPECT_TRUE(s.isEmpty());
+             return r;
+         }},
         {"10000000 00",
          [](IFormatter& f) {
              TMemoryStream m;
