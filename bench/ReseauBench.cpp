@@ -78,6 +78,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -811,6 +812,45 @@ struct TBanc
         return total < 0 ? -1 : total / ANombre;
     }
 
+    // The same count from the kernel's own counter of system calls (perf stat), which leaves the
+    // controller's pace as it is: strace stops it at every call, and a loop slowed so much finds
+    // the next request already there where a quiet one would have looked and found nothing.
+    // -1 when perf is not there or may not count.
+    template <class F>
+    double AppelsSystemeNoyauParAppel(F&& AAppeler, int ANombre)
+    {
+        const std::string sortie = Controleur.Chemin("perf-stat.txt");
+        std::remove(sortie.c_str());
+        std::string programme = "perf", stat = "stat", separateur = "-x,", evenement = "-e",
+                    nom = "raw_syscalls:sys_enter", vers = "-o", fichier = sortie, processus = "-p",
+                    cible = std::to_string(Controleur.Pid);
+        char* arguments[] = {programme.data(), stat.data(),    separateur.data(), evenement.data(), nom.data(),
+                             vers.data(),      fichier.data(), processus.data(),  cible.data(),     nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t compteur = -1;
+        const int erreur = posix_spawnp(&compteur, "perf", &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (erreur != 0)
+            return -1;
+        // Given time to attach: the calls are made once it surely counts (what the idle
+        // controller does meanwhile, a wake-up or two, is in the count).
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        for (int i = 0; i < ANombre; ++i)
+            AAppeler();
+        ::kill(compteur, SIGINT);
+        int statut = 0;
+        ::waitpid(compteur, &statut, 0);
+        std::ifstream resume(sortie);
+        std::string ligne;
+        while (std::getline(resume, ligne))
+            if (ligne.find("raw_syscalls:sys_enter") != std::string::npos && !ligne.empty() &&
+                std::isdigit(static_cast<unsigned char>(ligne[0])))
+                return std::atof(ligne.c_str()) / ANombre;
+        return -1;
+    }
+
     void Logins()
     {
         for (TControleurEnfant* controleur : {&Controleur, Grand}) {
@@ -1208,6 +1248,12 @@ struct TBanc
                 Ligne("call_echo_" + nom + "_controller_syscalls", appelsSysteme, "system calls per call (strace -c)");
             else
                 std::printf("call_echo_%s_controller_syscalls: skipped, strace is not there or cannot attach\n",
+                            nom.c_str());
+            if (const double noyau = AppelsSystemeNoyauParAppel(appeler, Rapide ? 500 : 2000); noyau >= 0)
+                Ligne("call_echo_" + nom + "_controller_syscalls_kernel", noyau,
+                      "system calls per call (perf stat, the controller at its own pace)");
+            else
+                std::printf("call_echo_%s_controller_syscalls_kernel: skipped, perf is not there or may not count\n",
                             nom.c_str());
             Ratio("echo call / ping-pong of " + nom + ", 1 connection", debit / base);
             Cible("echo call " + nom + " >= 0.7 of a ping-pong", debit / base >= CibleRatioAppel);

@@ -86,6 +86,12 @@ TClass TFabriqueOrdresReseau::ClasseAutorisee(const QString& ANomMetaInfo, int A
     return nullptr;
 }
 
+namespace {
+
+constexpr qsizetype TailleMaxNomGardee = 256;
+
+} // namespace
+
 TObjetPossede<TOrdreReseau> TFabriqueOrdresReseau::LireOrdre(IFormatter* AFormateur,
                                                              TypeClasseFormatSerialisation AFormat, int AEtat,
                                                              int AGenre) const
@@ -97,7 +103,26 @@ TObjetPossede<TOrdreReseau> TFabriqueOrdresReseau::LireOrdre(IFormatter* AFormat
 
     // The name is looked at first, then the object read from the same place.
     const int64_t debut = flux->GetPosition();
-    QString nom;
+    struct TPorteeNom
+    {
+        const TFabriqueOrdresReseau& Fabrique;
+        bool Prete;
+        QString Propre;
+        explicit TPorteeNom(const TFabriqueOrdresReseau& AFabrique)
+            : Fabrique(AFabrique), Prete(!AFabrique.FNomLuPrete.exchange(true, std::memory_order_acquire))
+        {}
+        ~TPorteeNom()
+        {
+            if (!Prete)
+                return;
+            // A name far beyond any class's, which only a hostile peer sends, keeps no block.
+            if (Fabrique.FNomLu.capacity() > TailleMaxNomGardee)
+                Fabrique.FNomLu = QString();
+            Fabrique.FNomLuPrete.store(false, std::memory_order_release);
+        }
+        QString& Texte() { return Prete ? Fabrique.FNomLu : Propre; }
+    } portee(*this);
+    QString& nom = portee.Texte();
     {
         TTransfertStrict strict(AFormateur);
         AFormateur->LireDebutElement(QStringLiteral("Objet"));

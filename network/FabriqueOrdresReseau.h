@@ -51,6 +51,10 @@ private:
     // The row the last name found: every order is looked up three times (its permission, its
     // dispatch, its reading), and a connection mostly sends one kind after another.
     mutable std::atomic<size_t> FDerniereLigne{0};
+    // The order's name as LireOrdre read it last, kept for its block; lent to one reading at a
+    // time (a reading meanwhile, on another thread, reads into a text of its own).
+    mutable QString FNomLu;
+    mutable std::atomic<bool> FNomLuPrete{false};
 };
 
 } // namespace orv

@@ -8,9 +8,81 @@
 #include <limits>
 #include <typeinfo>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orv {
 
 namespace {
+
+// Strings up to this many UTF-16 units are encoded on the stack (at most 3 bytes each when no
+// surrogate is among them).
+constexpr qsizetype TexteEncodeSurPile = 1024;
+
+// The leading ASCII units of ATexte narrowed into AOctets, sixteen at a time where the processor
+// allows: their count. Most strings are ASCII throughout.
+qsizetype RetrecirAscii(const char16_t* ATexte, qsizetype ALongueur, uint8_t* AOctets)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i horsAscii = _mm_set1_epi16(int16_t(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= ALongueur; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ATexte + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ATexte + i + 8));
+        const __m128i bits = _mm_and_si128(_mm_or_si128(a, b), horsAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(bits, zero)) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(AOctets + i), _mm_packus_epi16(a, b));
+    }
+#endif
+    for (; i < ALongueur && ATexte[i] < 0x80; ++i)
+        AOctets[i] = uint8_t(ATexte[i]);
+    return i;
+}
+
+// UTF-8 of ATexte into AOctets (room for 3 bytes a unit): the byte count, or -1 when a surrogate
+// is met, whose handling (a pair, or a lone one replaced) is left to the library.
+int32_t EncoderUtf8SansSubstitution(const QChar* ATexte, qsizetype ALongueur, char* AOctets)
+{
+    const auto* texte = reinterpret_cast<const char16_t*>(ATexte);
+    auto* sortie = reinterpret_cast<uint8_t*>(AOctets);
+    const qsizetype ascii = RetrecirAscii(texte, ALongueur, sortie);
+    sortie += ascii;
+    for (qsizetype i = ascii; i < ALongueur; ++i) {
+        const char16_t c = texte[i];
+        if (c < 0x80)
+            *sortie++ = uint8_t(c);
+        else if (c < 0x800) {
+            *sortie++ = uint8_t(0xC0 | (c >> 6));
+            *sortie++ = uint8_t(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF)
+            return -1;
+        else {
+            *sortie++ = uint8_t(0xE0 | (c >> 12));
+            *sortie++ = uint8_t(0x80 | ((c >> 6) & 0x3F));
+            *sortie++ = uint8_t(0x80 | (c & 0x3F));
+        }
+    }
+    return int32_t(sortie - reinterpret_cast<uint8_t*>(AOctets));
+}
+
+// AOctets widened into ATexte's own block when they are all ASCII (ATexte then holds them);
+// false, ATexte untouched, otherwise.
+bool ElargirAscii(const char* AOctets, int32_t ATaille, QString& ATexte)
+{
+    uint8_t bits = 0;
+    for (int32_t i = 0; i < ATaille; ++i)
+        bits |= uint8_t(AOctets[i]);
+    if (bits >= 0x80)
+        return false;
+    ATexte.resize(ATaille);
+    char16_t* texte = reinterpret_cast<char16_t*>(ATexte.data());
+    for (int32_t i = 0; i < ATaille; ++i)
+        texte[i] = char16_t(uint8_t(AOctets[i]));
+    return true;
+}
 
 // The ordinal of an enumeration value, by the width the type gives (any other width: 0).
 uint32_t LireOrdinal(const void* AValeur, TOrdType AOrdType)
@@ -288,21 +360,14 @@ int32_t TBinaryFormatter::ReadGUID(TGUID& AValeur)
 
 int32_t TBinaryFormatter::WriteString(const QString& AValeur)
 {
-    // Most strings are short and ASCII: in UTF-8 their bytes are their characters, written with
-    // their length at once, without an intermediate array.
-    constexpr qsizetype Court = 256;
+    // Most strings are a few hundred characters at most: in UTF-8 they are written with their
+    // length at once from the stack, without an intermediate array. A surrogate goes the
+    // library's way, which settles what a lone one becomes.
     const qsizetype longueur = AValeur.size();
-    if (longueur <= Court && Encodage() == TEncoding::UTF8()) {
-        char tampon[4 + Court];
-        const QChar* texte = AValeur.constData();
-        char16_t bits = 0;
-        for (qsizetype i = 0; i < longueur; ++i) {
-            const char16_t c = texte[i].unicode();
-            bits |= c;
-            tampon[4 + i] = char(c);
-        }
-        if (bits < 0x80) {
-            const int32_t taille = int32_t(longueur);
+    if (longueur <= TexteEncodeSurPile && Encodage() == TEncoding::UTF8()) {
+        char tampon[4 + 3 * TexteEncodeSurPile];
+        if (const int32_t taille = EncoderUtf8SansSubstitution(AValeur.constData(), longueur, tampon + 4);
+            taille >= 0) {
             std::memcpy(tampon, &taille, 4);
             return EcrireOctets(tampon, 4 + taille) < 0 ? -1 : 4 + taille;
         }
@@ -320,16 +385,34 @@ int32_t TBinaryFormatter::WriteString(const QString& AValeur)
 
 int32_t TBinaryFormatter::ReadString(QString& AValeur)
 {
-    AValeur.clear();
     int32_t taille = 0;
-    if (LireTaille(taille) < 0)
+    // The string is emptied by a read that fails, as by one that raises; only one that succeeds
+    // may keep its block.
+    int32_t lu = -1;
+    try {
+        lu = LireTaille(taille);
+    } catch (...) {
+        AValeur.clear();
+        throw;
+    }
+    if (lu < 0) {
+        AValeur.clear();
         return -1;
-    if (taille == 0)
+    }
+    if (taille == 0) {
+        AValeur.clear();
         return 4;
+    }
     if (const char* enPlace = OctetsEnPlace(taille)) {
+        // ASCII bytes are their characters: a string of the caller's that owns room enough
+        // takes them where it lies, as the names read one order after another do.
+        if (Encodage() == TEncoding::UTF8() && AValeur.isDetached() && AValeur.capacity() >= taille &&
+            ElargirAscii(enPlace, taille, AValeur))
+            return 4 + taille;
         AValeur = Encodage()->GetString(QByteArrayView(enPlace, taille));
         return 4 + taille;
     }
+    AValeur.clear();
     QByteArray octets(taille, Qt::Uninitialized);
     if (LireOctets(octets.data(), taille) < 0)
         return -1;

@@ -2,9 +2,13 @@
 
 #include "serialisation/Serialisation.h"
 
+#include <QScopeGuard>
+
 namespace orv {
 
 namespace {
+
+constexpr qsizetype TailleMaxNomMetaInfoGardee = 256;
 
 TypeClasseFormatSerialisation FormatOuTout(TypeClasseFormatSerialisation AFormat)
 {
@@ -349,7 +353,14 @@ int32_t TCustomFormateur::LireMetaInfo(Ref<IMetaInfo>& AMetaInfo)
     AMetaInfo = nullptr;
     if (AvecElementsAutomatiques())
         LireDebutElement(QStringLiteral("NomMetaInfo"));
-    QString texte;
+    // Read into a text the formatter keeps: a lent formatter reads one order's class name after
+    // another without taking the heap for each.
+    QString& texte = FNomMetaInfoLu;
+    // A name far beyond any class's, which only hostile bytes hold, keeps no block.
+    const auto oublier = qScopeGuard([&texte] {
+        if (texte.capacity() > TailleMaxNomMetaInfoGardee)
+            texte = QString();
+    });
     int32_t resultat = ReadString(texte);
     if (AvecElementsAutomatiques())
         LireFinElement();

@@ -138,6 +138,8 @@ private:
     TStream* FFlux;
     const TEncoding* FEncodage;
     Ref<IContexteSerialisation> FContexte;
+    // The last class name LireMetaInfo read, kept for its block.
+    QString FNomMetaInfoLu;
     bool FSansElementsAutomatiques = false;
     int32_t FProfondeurObjets = 0;
 };

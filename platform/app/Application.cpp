@@ -94,9 +94,16 @@ void TApplication::HandleMessage()
 {
     if (!FQt)
         throw EInvalidOperation(QStringLiteral("L'application n'est pas initialisée"));
-    QAbstractEventDispatcher* repartiteur = QAbstractEventDispatcher::instance();
-    bool traite = repartiteur->processEvents(QEventLoop::AllEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // A wait that handled what woke it was this pass's look at the queue: looking again before
+    // going idle would cost a round of the dispatcher and a system call per message on a quiet
+    // connection, and whatever came meanwhile ends the next wait at once.
+    bool traite = false;
+    if (FAttenteServie)
+        FAttenteServie = false;
+    else {
+        traite = QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     // Messages handled without waiting: more may have come meanwhile.
     FFileVide = !traite;
     if (!traite)
@@ -109,7 +116,8 @@ void TApplication::Idle()
     if (OnIdle)
         OnIdle(this, done);
     if (done && !Terminated()) {
-        QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        FAttenteServie =
+            QAbstractEventDispatcher::instance()->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

@@ -52,12 +52,14 @@ public:
     bool Graphique() const { return FGenre == TypeGenreApplication::GA_Graphique; }
 
     // Handles the pending messages once; with none pending, raises the idle event and, when
-    // its Done flag stays True, waits for the next message and handles it.
+    // its Done flag stays True, waits for the next message and handles it. The pass after a
+    // wait that handled something goes idle at once: that wait was its look at the queue.
     void HandleMessage();
     // The thread's queue status: True when no message was waiting at the last look at the
     // queue, that is when the last HandleMessage found nothing to handle without waiting (it
-    // then went idle and, when it waited, handled what woke it). Qt cannot peek at its queue
-    // without handling it: a message that arrived since is only seen by the next look.
+    // then went idle and, when it waited, handled what woke it), or followed such a wait. Qt
+    // cannot peek at its queue without handling it: a message that arrived since is only seen
+    // by the next look.
     bool FileMessagesVide() const { return FFileVide; }
     // Asks the loop to end: a quit message is posted; it may be called from any thread.
     void Terminate();
@@ -98,6 +100,8 @@ private:
     std::unique_ptr<QObject> FRecepteur;
     std::atomic<bool> FTerminated{false};
     bool FFileVide = true;
+    // The last idle wait handled what woke it.
+    bool FAttenteServie = false;
 };
 
 inline TApplication* Application()

@@ -110,6 +110,53 @@ TEST(Application, QueueStatusTellsWhetherTheLastLookFoundMessagesWaiting)
     app.OnIdle = nullptr;
 }
 
+// A wait that handled a message was the pass's look at the queue: the next pass goes idle and
+// waits without looking first, and what came while the message was handled ends that wait at
+// once, in the same pass.
+TEST(Application, APassAfterAServedWaitGoesIdleAndStillHandlesWhatCameMeanwhile)
+{
+    TApplication& app = App();
+    app.OnIdle = [](TObject*, bool& done) { done = false; };
+    app.HandleMessage(); // from a known state: the last pass did not wait
+    int idles = 0;
+    int messages = 0;
+    app.OnIdle = [&](TObject*, bool& done) {
+        ++idles;
+        done = true;
+        // The first wait is woken by a timer whose handler posts the second message.
+        if (idles == 1)
+            QTimer::singleShot(10, [&] {
+                ++messages;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [&] { ++messages; }, Qt::QueuedConnection);
+            });
+    };
+    // Should the second message be lost, this ends the wait that would otherwise last for ever.
+    QTimer garde;
+    garde.setSingleShot(true);
+    QObject::connect(&garde, &QTimer::timeout, [] {});
+    garde.start(10000);
+    app.HandleMessage();
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(idles, 1);
+    app.HandleMessage();
+    EXPECT_EQ(messages, 2);
+    EXPECT_EQ(idles, 2); // one idle event per wait, no pass of the dispatcher between
+    EXPECT_TRUE(app.FileMessagesVide());
+    // A pass that did not wait looks at the queue first again.
+    app.OnIdle = [&](TObject*, bool& done) {
+        ++idles;
+        done = false;
+    };
+    app.HandleMessage();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ++messages; }, Qt::QueuedConnection);
+    app.HandleMessage();
+    EXPECT_EQ(messages, 3);
+    EXPECT_FALSE(app.FileMessagesVide());
+    app.OnIdle = nullptr;
+}
+
 namespace {
 
 // The loop of the test program with an exception handler that records what it is given, and

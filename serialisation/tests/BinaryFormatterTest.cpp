@@ -1,5 +1,6 @@
 #include "serialisation/BinaryFormatter.h"
 #include "platform/rtti/Ensemble.h"
+#include "serialisation/tests/CompteurAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -222,20 +223,26 @@ TEST_P(BinaryFormatter, GoldenBytesForEveryValueKindInBothDirections)
 INSTANTIATE_TEST_SUITE_P(Formats, BinaryFormatter, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "AvecTaille" : "Simple"; });
 
-// A string's bytes are its length then its UTF-8 form, whatever its length and characters (short
-// ASCII strings are written without an intermediate array; a lone surrogate becomes '?').
+// A string's bytes are its length then its UTF-8 form, whatever its length and characters
+// (strings up to 1,024 units without a surrogate are encoded on the stack; a lone surrogate
+// becomes '?').
 TEST(BinaryFormatterEcriture, StringsAreTheirLengthThenTheirUtf8Form)
 {
-    const QString textes[] = {QString(),
-                              QStringLiteral(""),
-                              QStringLiteral("utilisateur"),
-                              QString(256, QLatin1Char('a')),
-                              QString(257, QLatin1Char('b')),
-                              QString(255, QLatin1Char('c')) + QChar(0x7F),
-                              QStringLiteral("Élèves"),
-                              QString(200, QLatin1Char('d')) + QChar(0x80),
-                              QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
-                              QStringLiteral("z") + QChar(0xD83D) + QChar(0xDE00)};
+    const QString textes[] = {
+        QString(), QStringLiteral(""), QStringLiteral("utilisateur"), QString(256, QLatin1Char('a')),
+        QString(257, QLatin1Char('b')), QString(255, QLatin1Char('c')) + QChar(0x7F), QStringLiteral("Élèves"),
+        QString(200, QLatin1Char('d')) + QChar(0x80), QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"),
+        QStringLiteral("z") + QChar(0xD83D) + QChar(0xDE00),
+        // The edges of the two- and three-byte forms, next to surrogates.
+        QString(QChar(0x7FF)) + QChar(0x800) + QChar(0xD7FF) + QChar(0xE000) + QChar(0xFFFF),
+        QStringLiteral("€") + QChar(0xDC00) + QStringLiteral("x"), QStringLiteral("fin") + QChar(0xDBFF),
+        // ASCII taken sixteen units at a time up to a block that is not.
+        QString(15, QLatin1Char('g')) + QChar(0xE9) + QString(20, QLatin1Char('h')),
+        QString(32, QLatin1Char('i')) + QChar(0x100) + QString(31, QLatin1Char('j')),
+        // The stack's limit, with the widest characters, and one past it.
+        QString(1024, QChar(0x20AC)), QString(1025, QChar(0x20AC)),
+        QString(1022, QLatin1Char('e')) + QChar(0xD83D) + QChar(0xDE00),
+        QString(1023, QLatin1Char('f')) + QChar(0xD83D)};
     for (const QString& texte : textes) {
         SCOPED_TRACE(texte.size());
         TBancBinaryFormatter banc(false);
@@ -244,6 +251,56 @@ TEST(BinaryFormatterEcriture, StringsAreTheirLengthThenTheirUtf8Form)
         const int32_t taille = int32_t(utf8.size());
         EXPECT_EQ(banc.Octets(), QByteArray(reinterpret_cast<const char*>(&taille), 4) + utf8);
     }
+}
+
+// A string read into one that owns room enough takes its block; one whose block is shared with
+// another string never writes into it, and whatever the bytes, the text read is theirs.
+TEST(BinaryFormatterLecture, StringsReadIntoAReusedOneAreExactlyTheBytesRead)
+{
+    struct Cas
+    {
+        const char* Nom;
+        QString Avant;
+        bool Partage;
+        QString Ecrit;
+    };
+    const Cas cas[] = {
+        {"shorter ASCII into a longer block", QString(40, QLatin1Char('x')), false, QStringLiteral("TOrdre")},
+        {"same length", QStringLiteral("abcdef"), false, QStringLiteral("ghijkl")},
+        {"longer than the block", QStringLiteral("ab"), false, QString(300, QLatin1Char('z'))},
+        {"non-ASCII into an ASCII block", QString(40, QLatin1Char('x')), false, QStringLiteral("Élève")},
+        {"into a shared block", QString(40, QLatin1Char('x')), true, QStringLiteral("court")},
+        {"into a null string", QString(), false, QStringLiteral("nom")},
+        {"nothing into a block", QString(40, QLatin1Char('x')), false, QString()},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TBancBinaryFormatter ecriture(false);
+        ecriture.F()->WriteString(c.Ecrit);
+        ecriture.F()->WriteString(QStringLiteral("suite"));
+        TBancBinaryFormatter lecture(false, ecriture.Octets());
+        QString texte = c.Avant;
+        texte.detach();
+        const QString autre = c.Partage ? texte : QString();
+        const int32_t taille = int32_t(c.Ecrit.toUtf8().size());
+        EXPECT_EQ(lecture.F()->ReadString(texte), 4 + taille);
+        EXPECT_EQ(texte, c.Ecrit);
+        EXPECT_EQ(texte.size(), c.Ecrit.size());
+        if (c.Partage)
+            EXPECT_EQ(autre, c.Avant);
+        // The stream goes on right after the string.
+        EXPECT_EQ(lecture.F()->ReadString(texte), 4 + 5);
+        EXPECT_EQ(texte, QStringLiteral("suite"));
+    }
+    // The names of one order after another take no memory once the first has given the room.
+    TBancBinaryFormatter ecriture(false);
+    ecriture.F()->WriteString(QStringLiteral("TOrdreInvocationService"));
+    TBancBinaryFormatter lecture(false, ecriture.Octets());
+    QString nom(64, QLatin1Char('x'));
+    TCompteurAllocations compteur;
+    lecture.F()->ReadString(nom);
+    EXPECT_EQ(compteur.Pic(), 0);
+    EXPECT_EQ(nom, QStringLiteral("TOrdreInvocationService"));
 }
 
 TEST(BinaryFormatterLecture, ShortOrOversizedCountsRaiseOrAnswerMinusOne)
@@ -270,6 +327,20 @@ TEST(BinaryFormatterLecture, ShortOrOversizedCountsRaiseOrAnswerMinusOne)
          [](IFormatter& f) {
              QString s;
              int32_t r = f.ReadString(s);
+             EXPECT_TRUE(s.isEmpty());
+             return r;
+         }},
+        // A string that had a value and a block loses both to a read that fails.
+        {"05000000 4142",
+         [](IFormatter& f) {
+             QString s(40, QLatin1Char('x'));
+             int32_t r = -1;
+             try {
+                 r = f.ReadString(s);
+             } catch (...) {
+                 EXPECT_TRUE(s.isEmpty());
+                 throw;
+             }
              EXPECT_TRUE(s.isEmpty());
              return r;
          }},
