@@ -902,6 +902,20 @@ struct TBanc
                 }
                 if (!grand && connexions == ConnexionsLogin)
                     Cible("login >= 5,000/s with 100 users on 8 connections", login >= CibleLoginsParSeconde);
+                if (!grand) {
+                    // Every thread's system calls per login, the senders' included, in a pass of
+                    // their own: a traced controller is slow, and no other figure is taken meanwhile.
+                    const int64_t tracees = Rapide ? 200 : 1000;
+                    c::ParametresCharge parametres = ParametresDe(*controleur, connexions);
+                    parametres.Genre = c::Scenario::Login;
+                    parametres.Sessions = tracees;
+                    int64_t reussies = 0;
+                    const double appels =
+                        AppelsSystemeParAppel([&] { reussies = c::Executer(parametres).Reussies; }, 1);
+                    if (appels >= 0 && reussies == tracees)
+                        Ligne(nom + "_controller_syscalls", appels / double(tracees),
+                              "system calls per login (strace -c -f, every thread of the controller)");
+                }
             }
         }
     }

@@ -1047,7 +1047,7 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const 
         return;
     // Held for the whole send: a failed send removes the connection.
     const Ref<TBufferDynamique> buffer = connexion->GarderEmission();
-    if (EnvoyerHorsBoucle(connexion->Client().SocketClient, *socket, buffer->EstVide(), ATrame))
+    if (EnvoyerHorsBoucle(AIdentRacine, connexion->Client().SocketClient, *socket, buffer->EstVide(), ATrame))
         return;
     const auto* octets = reinterpret_cast<const uint8_t*>(ATrame.constData());
     const int taille = int(ATrame.size());
@@ -1083,8 +1083,8 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const 
         socket->Fermer();
 }
 
-bool TCommunicationTcpServeur::EnvoyerHorsBoucle(uint64_t ANumeroSocket, ISocketClient& ASocket, bool AEmissionVide,
-                                                 const QByteArray& ATrame)
+bool TCommunicationTcpServeur::EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t ANumeroSocket, ISocketClient& ASocket,
+                                                 bool AEmissionVide, const QByteArray& ATrame)
 {
     auto canal = FCanaux.find(ANumeroSocket);
     // Behind frames still with the connection's sender, whoever waits: they go out first.
@@ -1094,16 +1094,24 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(uint64_t ANumeroSocket, ISocket
         return true;
     }
     // Handed over only when others wait for the loop thread: connections mid-handshake, with
-    // events of theirs ready behind this one. A connection alone, or a loop thread that keeps
-    // up, pays no hand-off (on a machine short of processors the senders would only add work).
-    // Not merely because a sender is awake: a channel keeps its duplicate descriptor for the
-    // connection's life, and handing every connection over doubled the descriptors of a server
-    // with thousands of them, which then refused connections below its own limit.
+    // events of theirs ready behind this one, or this connection's own handshake while others
+    // are in theirs (a send on the loopback costs the sender the peer's receive path and its
+    // wake-up, and the next handshake's event is on its way by the time this one is answered).
+    // A connection alone pays no hand-off (on a machine short of processors the senders would
+    // only add work). Not merely because a sender is awake: a channel keeps its duplicate
+    // descriptor for the connection's life, and handing every connection over doubled the
+    // descriptors of a server with thousands of them, which then refused connections below
+    // its own limit; hence the bound on the channels opened for a handshake alone.
     if (!AEmissionVide || FSeuilEmissionsHorsBoucle < 0 || !ASocket.Connecte())
         return false;
-    if (FSeuilEmissionsHorsBoucle > 0 && (FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle) ||
-                                          TBoucleSockets::Instance().EvenementsEnAttente() == 0))
-        return false;
+    if (FSeuilEmissionsHorsBoucle > 0) {
+        if (FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle))
+            return false;
+        const bool poignee =
+            (canal != FCanaux.end() || FCanaux.size() < FCanauxPoigneeMax) && FEnPoignee.count(AIdentRacine) != 0;
+        if (!poignee && TBoucleSockets::Instance().EvenementsEnAttente() == 0)
+            return false;
+    }
     if (canal == FCanaux.end()) {
         auto ouvert = Emissions().Ouvrir(ASocket.Descripteur(), ANumeroSocket);
         if (!ouvert)

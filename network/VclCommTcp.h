@@ -350,9 +350,11 @@ public:
     size_t NombreReponsesDifferees() const { return FReponsesDifferees.size(); }
 
     // Frames handed to the sender threads rather than sent on the loop thread: those sent while
-    // at least this many connections are between their opening and their login and other
-    // sockets' events wait behind the one being handled (the loop thread is then what they all
-    // wait for), and any behind frames still with a sender. 0 hands every frame over, a
+    // at least this many connections are between their opening and their login and either
+    // other sockets' events wait behind the one being handled (the loop thread is then what
+    // they all wait for) or the frame is a connection's own before its login (at most
+    // CanauxPoigneeMax such connections at once hold a sender's channel), and any behind
+    // frames still with a sender. 0 hands every frame over, a
     // negative count none. A socket's close goes to a sender while that many connections are
     // mid-handshake, whether or not their events wait already (nobody waits for a close), and
     // always for a socket whose frames went to one.
@@ -360,6 +362,7 @@ public:
     void SetSeuilEmissionsHorsBoucle(int A) { FSeuilEmissionsHorsBoucle = A; }
     // The sender threads, started at the first frame handed over.
     void SetVoiesEmission(int A) { FVoiesEmission = std::max(1, A); }
+    void SetCanauxPoigneeMax(size_t A) { FCanauxPoigneeMax = A; }
     size_t ConnexionsEnPoigneeReseau() const { return FEnPoignee.size(); }
     uint64_t EnvoisHorsBoucle() const { return FEnvoisHorsBoucle; }
     // Sockets closed by a sender: those whose frames went to one, and the others while the
@@ -422,7 +425,7 @@ protected:
     void EnvoyerDonneesSocket(int32_t AIdentRacine, const QByteArray& ATrame);
     // Hands the frame to the socket's sender when the rule above says so; False when the
     // caller sends it itself.
-    bool EnvoyerHorsBoucle(uint64_t ANumeroSocket, ISocketClient& ASocket, bool AEmissionVide,
+    bool EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t ANumeroSocket, ISocketClient& ASocket, bool AEmissionVide,
                            const QByteArray& ATrame);
     // Back on the loop thread: what a sender could not send, or its failure.
     void RetourEmission(uint64_t ANumeroSocket, const QByteArray& AReste, int ATaille, int AErreur);
@@ -518,6 +521,10 @@ private:
     // The root connections with a socket that have not logged in.
     std::unordered_set<int32_t> FEnPoignee;
     int FSeuilEmissionsHorsBoucle = 2;
+    // The channels a connection mid-handshake may open with no other event waiting: each holds
+    // a duplicate descriptor for its connection's life, so a login storm of thousands of
+    // connections must not double their descriptors.
+    size_t FCanauxPoigneeMax = 64;
     int FVoiesEmission = 2;
     uint64_t FEnvoisHorsBoucle = 0;
     uint64_t FFermeturesHorsBoucle = 0;

@@ -275,37 +275,62 @@ bool TrameIntacte(const TypeMessageRecu& AMessage, int ATaille)
 TEST_F(CommunicationTcpBouclage, FramesAreHandedOverOnlyWhenOthersWaitForTheLoopThread)
 {
     TPairBrut pair, pairSecond;
+    const QByteArray question = pair.Trame(CodeEcho, QByteArray("ping"));
+    const QByteArray questionSeconde = pairSecond.Trame(CodeEcho, QByteArray("ping"));
     TClientBrut premier(Serveur.GetPortNum());
     ASSERT_TRUE(Pomper([&] { return Connexions.size() == 1; }));
-    const QByteArray question = pair.Trame(CodeEcho, QByteArray("ping"));
     premier.Envoyer(question);
     ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
     EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 0u) << "nobody else waits for the loop thread";
 
+    // With no channel to spare for a handshake alone, only events waiting hand a frame over.
+    Serveur.SetCanauxPoigneeMax(0);
     TClientBrut second(Serveur.GetPortNum());
     ASSERT_TRUE(Pomper([&] { return Connexions.size() == 2; }));
     EXPECT_EQ(Serveur.ConnexionsEnPoigneeReseau(), 2u);
     premier.Envoyer(question);
     ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
     EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 0u) << "two connections, but the loop thread keeps up";
-
     // Both questions are there before the loop turns: the first one handled has the other
     // waiting behind it.
     premier.Envoyer(question);
-    second.Envoyer(pairSecond.Trame(CodeEcho, QByteArray("ping")));
+    second.Envoyer(questionSeconde);
     ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
     ASSERT_EQ(Reponses(second, pairSecond, 1).size(), 1u);
+    Serveur.TerminerEmissionsHorsBoucle();
     EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 1u);
+
+    // A connection mid-handshake while another is in its own hands its frames over with nobody
+    // waiting, as long as the channels held for that stay within their bound: one of the two
+    // holds a channel since the frame above, which it keeps under a bound of 1; the other sends
+    // on the loop thread until the bound leaves room for its own.
+    const struct
+    {
+        size_t Borne;
+        uint64_t Confiees;
+    } cas[] = {{1, 1}, {2, 2}, {2, 2}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Borne);
+        Serveur.SetCanauxPoigneeMax(c.Borne);
+        const uint64_t avant = Serveur.EnvoisHorsBoucle();
+        premier.Envoyer(question);
+        ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
+        Serveur.TerminerEmissionsHorsBoucle();
+        second.Envoyer(questionSeconde);
+        ASSERT_EQ(Reponses(second, pairSecond, 1).size(), 1u);
+        Serveur.TerminerEmissionsHorsBoucle();
+        EXPECT_EQ(Serveur.EnvoisHorsBoucle() - avant, c.Confiees);
+    }
 
     // Settled first: a frame behind one still with its sender follows it there, whatever the
     // bound says.
-    Serveur.TerminerEmissionsHorsBoucle();
     Serveur.SetSeuilEmissionsHorsBoucle(-1);
+    const uint64_t avant = Serveur.EnvoisHorsBoucle();
     premier.Envoyer(question);
-    second.Envoyer(pairSecond.Trame(CodeEcho, QByteArray("ping")));
+    second.Envoyer(questionSeconde);
     ASSERT_EQ(Reponses(premier, pair, 1).size(), 1u);
     ASSERT_EQ(Reponses(second, pairSecond, 1).size(), 1u);
-    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 1u) << "a negative bound hands nothing over";
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), avant) << "a negative bound hands nothing over";
 }
 
 int DescripteursOuverts()

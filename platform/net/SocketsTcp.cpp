@@ -320,6 +320,9 @@ void TServerSocket::EvenementSocket(uint32_t /*AEvenements*/)
 
 void TServerSocket::Accepter()
 {
+    // One connection per event: the listener is level-triggered, so the next wait, which the
+    // loop makes anyway, tells of any other; looping on until accept() says none are left
+    // cost every connection a failed system call.
     for (;;) {
         sockaddr_in adresse{};
         socklen_t taille = sizeof(adresse);
@@ -349,6 +352,7 @@ void TServerSocket::Accepter()
         FClients.emplace(reference.Numero(), std::move(client));
         if (FEvenements.SurAcceptation)
             FEvenements.SurAcceptation(reference);
+        return;
     }
 }
 

@@ -13,8 +13,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -348,6 +350,27 @@ TEST(SocketsTcp, FermerLeServeurDeconnecteChaqueClientEtLibereLePort)
     // The listener reuses its address: the port opens again at once.
     TServerSocket nouveau;
     EXPECT_NO_THROW(nouveau.Ouvrir(htonl(INADDR_LOOPBACK), port));
+}
+
+// The listener takes one connection per event: those already waiting when the loop turns
+// are each taken at a later pass, none stranded in the backlog, and each is served.
+TEST(SocketsTcp, DesConnexionsEnAttenteAvantLaBoucleSontToutesAccepteesEtServies)
+{
+    TServeurEssai essai;
+    constexpr size_t Clients = 6;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    for (size_t i = 0; i < Clients; ++i) {
+        clients.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+        ASSERT_TRUE(clients.back()->Connecte);
+    }
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == Clients; }));
+    for (size_t i = 0; i < Clients; ++i)
+        clients[i]->Envoyer(std::to_string(i));
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Lus.size() == Clients; }));
+    std::vector<std::string> lus = essai.Lus;
+    std::sort(lus.begin(), lus.end());
+    for (size_t i = 0; i < Clients; ++i)
+        EXPECT_EQ(lus[i], std::to_string(i));
 }
 
 TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)
