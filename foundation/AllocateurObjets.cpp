@@ -48,8 +48,9 @@ void EcrireLien(void* AElement, void* ALien)
 
 } // namespace
 
-TAllocateurParBloc::TAllocateurParBloc(int32_t ATailleElement, int32_t ANbElementsPremierBloc)
-    : FTailleBloc(std::max(ATailleElement, 0)), FNbElementsProchaineAlloc(std::max(ANbElementsPremierBloc, 1))
+TAllocateurParBloc::TAllocateurParBloc(int32_t ATailleElement, int32_t ANbElementsPremierBloc, size_t AAlignement)
+    : FTailleBloc(std::max(ATailleElement, 0)), FNbElementsProchaineAlloc(std::max(ANbElementsPremierBloc, 1)),
+      FAlignement(std::clamp(AAlignement, sizeof(void*), AlignementElements))
 {}
 
 TAllocateurParBloc::~TAllocateurParBloc()
@@ -67,7 +68,8 @@ size_t TAllocateurParBloc::TailleUtile() const
 
 size_t TAllocateurParBloc::Pas() const
 {
-    return Arrondir(TailleUtile(), AlignementElements);
+    // A power of two: a mask, where a division at every allocation cost the load of a large table.
+    return (TailleUtile() + FAlignement - 1) & ~(FAlignement - 1);
 }
 
 namespace {
@@ -180,7 +182,7 @@ void TAllocateurParBloc::Clear()
 
 TAllocateurRawObjects::TAllocateurRawObjects(const TypeClasseObjets& AClasse, int32_t ATailleBlocInitial,
                                              bool ADestructeurNecessaire)
-    : TAllocateurParBloc(AClasse.TailleInstance, ATailleBlocInitial), FClass(AClasse),
+    : TAllocateurParBloc(AClasse.TailleInstance, ATailleBlocInitial, size_t(AClasse.Alignement)), FClass(AClasse),
       FDestructeurNecessaire(ADestructeurNecessaire), FCleanupNecessaire(AClasse.ChampsAFinaliser)
 {
     if (FDestructeurNecessaire || FCleanupNecessaire)

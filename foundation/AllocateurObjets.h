@@ -32,8 +32,10 @@ struct TypeBlocMemoire
 class TAllocateurParBloc : public TObject
 {
 public:
-    // Nothing is allocated yet.
-    TAllocateurParBloc(int32_t ATailleElement, int32_t ANbElementsPremierBloc);
+    // Nothing is allocated yet. AAlignement: what the elements' address must be a multiple of
+    // (a power of two; at least a pointer's, at most the blocks' own).
+    TAllocateurParBloc(int32_t ATailleElement, int32_t ANbElementsPremierBloc,
+                       size_t AAlignement = alignof(std::max_align_t));
     ~TAllocateurParBloc() override;
     TAllocateurParBloc(const TAllocateurParBloc&) = delete;
     TAllocateurParBloc& operator=(const TAllocateurParBloc&) = delete;
@@ -73,13 +75,14 @@ protected:
     int32_t FNbElemsAvantNouvelleAlloc = 0;
     void* FAddrRecyclage = nullptr;
     void* FAddrElementLibre = nullptr;
+    size_t FAlignement;
 
 private:
     void NouveauBloc();
     // The bytes of an element that its user and the allocator reach: the size (at least a
     // link's) plus, in debug builds, a state word that catches a double return.
     size_t TailleUtile() const;
-    // Distance between two elements: TailleUtile rounded up for alignment.
+    // Distance between two elements: TailleUtile rounded up to the elements' alignment.
     size_t Pas() const;
 };
 
@@ -119,6 +122,9 @@ struct TypeClasseObjets
     void (*Finaliser)(TObject* AObjet);
     // The class or an ancestor holds fields that need finalising.
     bool ChampsAFinaliser;
+    // alignof of the class: its instances sit that far apart at least, no more than needed (a
+    // table's article of 152 bytes took 160 at the largest alignment, 800 KB over 100,000 users).
+    int32_t Alignement;
 };
 
 // The description of class T. Every class of the system has a virtual destructor, so nothing
@@ -135,6 +141,7 @@ const TypeClasseObjets& DescriptionClasse()
         [](void* AMemoire) -> TObject* { return new (AMemoire) T(); },
         [](TObject* AObjet) { static_cast<T*>(AObjet)->~T(); },
         ChampsAFinaliserDe<T>(),
+        int32_t(alignof(T)),
     };
     return classe;
 }
