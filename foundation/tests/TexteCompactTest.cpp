@@ -48,6 +48,11 @@ std::vector<TCasTexte> CasTextes()
         {"a zero inside", QString::fromUtf16(u"a\0b", 3), true, true},
         {"a lone high surrogate", QString::fromUtf16(u"ab\xD83D", 3), false, false},
         {"a lone low surrogate first", QString::fromUtf16(u"\xDE00z", 2), false, false},
+        // A block keeps a text's length in one byte up to 127, in two past it.
+        {"the longest with a 1-byte length", TexteLong(127), true, true},
+        {"the shortest with a 2-byte length", TexteLong(128), true, true},
+        {"a length whose low byte is zero", TexteLong(256), true, true},
+        {"a length of 255", TexteLong(255), true, true},
         {"the longest in a block", TexteLong(TTexteCompact::TailleMaximaleDansBloc), true, true},
         {"one longer", TexteLong(TTexteCompact::TailleMaximaleDansBloc + 1), true, false},
         // 200 characters of 3 bytes: short in characters, too long in bytes for a block.
@@ -256,6 +261,8 @@ TEST(OctetsCompacts, ReadBackTheBytesGivenOnTheirOwnAndInAnArena)
         {"empty", QByteArray(""), false},
         {"one zero byte", QByteArray(1, '\0'), true},
         {"a ciphered value's size", OctetsLongs(20), true},
+        {"the longest with a 1-byte length", OctetsLongs(127), true},
+        {"the shortest with a 2-byte length", OctetsLongs(128), true},
         // Bytes that are not UTF-8 are never read as text.
         {"every byte value", TousLesOctets(), true},
         {"the longest in a block", OctetsLongs(TTexteCompact::TailleMaximaleDansBloc), true},
