@@ -63,7 +63,8 @@ protected:
     TAllocateurParBloc* Proprietaire(const void* AElement) const;
     // Calls AAction(element) for every element of every block, the never-used elements of
     // the current block apart. Under AddressSanitizer the elements not in use are poisoned:
-    // AAction tells them apart with Proprietaire, never by reading them.
+    // AAction tells them apart with Proprietaire or the list of released elements, never by
+    // reading them.
     template <class TAction>
     void ParcourirElements(TAction&& AAction);
 

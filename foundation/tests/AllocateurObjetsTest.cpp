@@ -215,6 +215,14 @@ public:
 };
 static_assert(sizeof(TObjetImpair) == 24 && alignof(TObjetImpair) == 8);
 
+// Its fields are finalised, its destruction steps never run.
+class TObjetAFinaliser : public TObject
+{
+public:
+    std::shared_ptr<int> Partage;
+};
+static_assert(sizeof(TObjetAFinaliser) == 24);
+
 // One whose own alignment is wider than a pointer's.
 class alignas(16) TObjetAligne : public TObject
 {
@@ -259,12 +267,17 @@ TEST(TAllocateurRawObjects, ElementsAreAsFarApartAsTheirClassAlignmentWants)
             for (size_t k = 0; k < champs; ++k)
                 ASSERT_EQ(octets[k], i) << AClasse.Nom().toStdString() << " " << i;
         }
-        for (TObject* objet : objets)
+        // Zeroed again, the fields are what a new object holds: finalising them frees nothing.
+        for (TObject* objet : objets) {
+            std::memset(reinterpret_cast<char*>(objet) + sizeof(void*), 0, champs);
             allocateur.DetruireObjet(objet);
+        }
     };
     ecarts(DescriptionClasse<TObjetImpair>(), 8, ecart(24, 8));
     ecarts(DescriptionClasse<TObjetAligne>(), 16, ecart(32, 16));
     ecarts(DescriptionClasse<TObjetSimple>(), 8, ecart(16, 8));
+    // Fields to finalise and no destruction steps: no owner slot either.
+    ecarts(DescriptionClasse<TObjetAFinaliser>(), 8, ecart(24, 8));
     // Plain blocks of bytes keep the largest alignment.
     TAllocateurParBloc octets(24, 4);
     void* a = octets.Allouer();
@@ -307,6 +320,28 @@ TEST(TAllocateurRawObjects, ObjectsAreSetUpInZeroedMemoryAndTheirFieldsFinalised
     }
     EXPECT_EQ(partage.use_count(), 1);
     EXPECT_EQ(GAvantDestruction, 0);
+}
+
+TEST(TAllocateurRawObjects, ClearFinalisesExactlyTheObjectsStillInUse)
+{
+    auto partage = std::make_shared<int>(1);
+    for (const bool destructeur : {false, true}) {
+        TAllocateurRawObjects allocateur(DescriptionClasse<TObjetAFinaliser>(), 4, destructeur);
+        std::vector<TObjetAFinaliser*> objets;
+        // Over several blocks, released ones among them and at both ends, one reused.
+        for (int i = 0; i < 30; ++i) {
+            objets.push_back(static_cast<TObjetAFinaliser*>(allocateur.AllouerObjet()));
+            objets.back()->Partage = partage;
+        }
+        for (const int i : {0, 3, 4, 17, 29})
+            allocateur.DetruireObjet(objets[size_t(i)]);
+        static_cast<TObjetAFinaliser*>(allocateur.AllouerObjet())->Partage = partage;
+        EXPECT_EQ(partage.use_count(), 1 + 30 - 5 + 1) << destructeur;
+        EXPECT_EQ(allocateur.Count(), 26) << destructeur;
+        allocateur.Clear();
+        EXPECT_EQ(partage.use_count(), 1) << destructeur;
+        EXPECT_EQ(allocateur.Count(), 0) << destructeur;
+    }
 }
 
 TEST(TAllocateurRawObjects, DestructorFlagRunsTheDestructionSteps)
