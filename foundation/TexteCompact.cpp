@@ -37,11 +37,12 @@ struct TTexteCompactIsole
 constexpr uint32_t DrapeauTexteCompactUtf16 = 0x80000000u;
 static_assert(alignof(TTexteCompactIsole) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
-// Texts placed in a block start at an even address, so that the lowest bit of a handle tells a
-// text of its own, behind their length: one byte below 128, the usual case of a record's field,
-// otherwise two, the first with its top bit set (a byte less per field than a 2-byte length
-// always took: 900 KB over 100,000 users).
-constexpr uint64_t MarqueIsole = 1;
+// The top bit of a handle, which no address of the process has, tells a text of its own, so
+// that texts placed in a block follow one another at any address (each started at an even one,
+// half a byte lost per field on average), behind their length: one byte below 128, the usual
+// case of a record's field, otherwise two, the first with its top bit set (a byte less per field
+// than a 2-byte length always took: 900 KB over 100,000 users).
+constexpr uint64_t MarqueIsole = uint64_t(1) << 63;
 constexpr uint64_t DebutTextesBloc = sizeof(TEnTeteBlocTexteCompact);
 constexpr qsizetype LongueurCourteMax = 0x7F;
 static_assert(TTexteCompact::TailleMaximaleDansBloc <= 0x7FFF);
@@ -402,7 +403,7 @@ TTexteCompact TRemplissageTextesCompacts::PlacerDansBloc(QByteArrayView AOctets)
 {
     TEtat& blocs = *FEtat;
     const QByteArrayView octets = AOctets;
-    uint64_t debut = (blocs.Utilises + 1) & ~uint64_t(1);
+    uint64_t debut = blocs.Utilises;
     const uint64_t longueur = TailleLongueur(octets.size());
     const uint64_t place = longueur + uint64_t(octets.size());
     if (blocs.Bloc == nullptr || debut + place > TTexteCompact::TailleBloc) {

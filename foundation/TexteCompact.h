@@ -8,7 +8,7 @@
 //
 // The handle is 0 for the empty text (a record zeroed holds empty texts and costs nothing
 // more). Otherwise it points either into a block of the arena, the block's counted header
-// found by rounding the address down to the block size, or, with its lowest bit set, at a
+// found by rounding the address down to the block size, or, with its top bit set, at a
 // text of its own (a text assigned later, a long one). Every copy counts one more in the
 // block or in the text (atomically: copies live on other threads as QStrings do) and the last
 // one frees it. A change never writes into a block: it assigns a new text.

@@ -148,6 +148,23 @@ TEST(TexteCompact, ACopyChangedLeavesTheOriginalAndItsBlockNeighbours)
     EXPECT_EQ(original.Prenom.Texte(), QString::fromUtf8("Zoé"));
 }
 
+// A block holds its texts one after the other, each behind a length of one byte (two past 127
+// bytes), whatever the parity of the address: a field costs its bytes and one more.
+TEST(TexteCompact, TextsInABlockFollowOneAnother)
+{
+    TAreneTextes arene;
+    std::vector<TTexteCompact> textes;
+    const std::vector<qsizetype> longueurs = {1, 2, 3, 127, 128, 5, 300, 7};
+    for (size_t i = 0; i < longueurs.size(); ++i)
+        textes.push_back(arene.PlacerCompact(TexteLong(longueurs[i])));
+    for (size_t i = 1; i < textes.size(); ++i) {
+        const qsizetype longueurSuivante = longueurs[i] <= 127 ? 1 : 2;
+        EXPECT_EQ(textes[i].Octets().data() - textes[i - 1].Octets().data(), longueurs[i - 1] + longueurSuivante) << i;
+    }
+    for (size_t i = 0; i < textes.size(); ++i)
+        EXPECT_EQ(textes[i].Texte(), TexteLong(longueurs[i])) << i;
+}
+
 TEST(TexteCompact, ShortTextsMetAgainShareTheirBytes)
 {
     TAreneTextes arene;
