@@ -24,6 +24,13 @@ if(ORV_LLD)
   target_link_options(orv_options INTERFACE -fuse-ld=lld)
 endif()
 target_compile_options(orv_options INTERFACE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+if(NOT ORV_SANITIZE AND NOT ORV_FUZZ)
+  # Each function in a section of its own, so that the program's link can gather the functions
+  # the service runs (apps/controleur/fonctions-service.txt) rather than keep the order of the
+  # objects, where they lay among the others and every 64 KiB of code the system maps around
+  # a page touched stayed resident.
+  target_compile_options(orv_options INTERFACE -ffunction-sections)
+endif()
 if(ORV_WERROR)
   target_compile_options(orv_options INTERFACE -Werror)
 endif()

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace orv {
 
@@ -48,8 +49,9 @@ void EcrireLien(void* AElement, void* ALien)
 
 } // namespace
 
-TAllocateurParBloc::TAllocateurParBloc(int32_t ATailleElement, int32_t ANbElementsPremierBloc)
-    : FTailleBloc(std::max(ATailleElement, 0)), FNbElementsProchaineAlloc(std::max(ANbElementsPremierBloc, 1))
+TAllocateurParBloc::TAllocateurParBloc(int32_t ATailleElement, int32_t ANbElementsPremierBloc, size_t AAlignement)
+    : FTailleBloc(std::max(ATailleElement, 0)), FNbElementsProchaineAlloc(std::max(ANbElementsPremierBloc, 1)),
+      FAlignement(std::clamp(AAlignement, sizeof(void*), AlignementElements))
 {}
 
 TAllocateurParBloc::~TAllocateurParBloc()
@@ -67,7 +69,8 @@ size_t TAllocateurParBloc::TailleUtile() const
 
 size_t TAllocateurParBloc::Pas() const
 {
-    return Arrondir(TailleUtile(), AlignementElements);
+    // A power of two: a mask, where a division at every allocation cost the load of a large table.
+    return (TailleUtile() + FAlignement - 1) & ~(FAlignement - 1);
 }
 
 namespace {
@@ -180,10 +183,14 @@ void TAllocateurParBloc::Clear()
 
 TAllocateurRawObjects::TAllocateurRawObjects(const TypeClasseObjets& AClasse, int32_t ATailleBlocInitial,
                                              bool ADestructeurNecessaire)
-    : TAllocateurParBloc(AClasse.TailleInstance, ATailleBlocInitial), FClass(AClasse),
+    : TAllocateurParBloc(AClasse.TailleInstance, ATailleBlocInitial, size_t(AClasse.Alignement)), FClass(AClasse),
       FDestructeurNecessaire(ADestructeurNecessaire), FCleanupNecessaire(AClasse.ChampsAFinaliser)
 {
-    if (FDestructeurNecessaire || FCleanupNecessaire)
+    // The owner slot tells, after an object's destruction steps, whether it gave its memory back
+    // itself. Objects whose fields are merely finalised need none: those in use at a Clear are
+    // told from the released ones by the list of released elements (a table's articles, where
+    // the slot cost 8 bytes a user).
+    if (FDestructeurNecessaire)
         FOffsetOwner = AjouterChamp(int32_t(sizeof(void*)));
 }
 
@@ -222,10 +229,27 @@ void TAllocateurRawObjects::DetruireObjet(TObject* AObjet)
 
 void TAllocateurRawObjects::DetruireTousLesObjets()
 {
-    if (FOffsetOwner <= 0)
+    if (FOffsetOwner > 0) {
+        ParcourirElements([this](void* AElement) {
+            if (Proprietaire(AElement) != nullptr)
+                DetruireObjet(static_cast<TObject*>(AElement));
+        });
         return;
-    ParcourirElements([this](void* AElement) {
-        if (Proprietaire(AElement) != nullptr)
+    }
+    if (!FCleanupNecessaire)
+        return;
+    // The released elements, taken before any object goes back onto their list.
+    std::vector<const void*> liberes;
+    for (void* element = FAddrRecyclage; element != nullptr;) {
+        DesempoisonnerMemoire(element, sizeof(void*));
+        void* suivant = LireLien(element);
+        EmpoisonnerMemoire(element, sizeof(void*));
+        liberes.push_back(element);
+        element = suivant;
+    }
+    std::sort(liberes.begin(), liberes.end());
+    ParcourirElements([this, &liberes](void* AElement) {
+        if (!std::binary_search(liberes.begin(), liberes.end(), static_cast<const void*>(AElement)))
             DetruireObjet(static_cast<TObject*>(AElement));
     });
 }

@@ -32,8 +32,10 @@ struct TypeBlocMemoire
 class TAllocateurParBloc : public TObject
 {
 public:
-    // Nothing is allocated yet.
-    TAllocateurParBloc(int32_t ATailleElement, int32_t ANbElementsPremierBloc);
+    // Nothing is allocated yet. AAlignement: what the elements' address must be a multiple of
+    // (a power of two; at least a pointer's, at most the blocks' own).
+    TAllocateurParBloc(int32_t ATailleElement, int32_t ANbElementsPremierBloc,
+                       size_t AAlignement = alignof(std::max_align_t));
     ~TAllocateurParBloc() override;
     TAllocateurParBloc(const TAllocateurParBloc&) = delete;
     TAllocateurParBloc& operator=(const TAllocateurParBloc&) = delete;
@@ -61,7 +63,8 @@ protected:
     TAllocateurParBloc* Proprietaire(const void* AElement) const;
     // Calls AAction(element) for every element of every block, the never-used elements of
     // the current block apart. Under AddressSanitizer the elements not in use are poisoned:
-    // AAction tells them apart with Proprietaire, never by reading them.
+    // AAction tells them apart with Proprietaire or the list of released elements, never by
+    // reading them.
     template <class TAction>
     void ParcourirElements(TAction&& AAction);
 
@@ -73,13 +76,14 @@ protected:
     int32_t FNbElemsAvantNouvelleAlloc = 0;
     void* FAddrRecyclage = nullptr;
     void* FAddrElementLibre = nullptr;
+    size_t FAlignement;
 
 private:
     void NouveauBloc();
     // The bytes of an element that its user and the allocator reach: the size (at least a
     // link's) plus, in debug builds, a state word that catches a double return.
     size_t TailleUtile() const;
-    // Distance between two elements: TailleUtile rounded up for alignment.
+    // Distance between two elements: TailleUtile rounded up to the elements' alignment.
     size_t Pas() const;
 };
 
@@ -119,6 +123,9 @@ struct TypeClasseObjets
     void (*Finaliser)(TObject* AObjet);
     // The class or an ancestor holds fields that need finalising.
     bool ChampsAFinaliser;
+    // alignof of the class: its instances sit that far apart at least, no more than needed (a
+    // table's article of 152 bytes took 160 at the largest alignment, 800 KB over 100,000 users).
+    int32_t Alignement;
 };
 
 // The description of class T. Every class of the system has a virtual destructor, so nothing
@@ -135,6 +142,7 @@ const TypeClasseObjets& DescriptionClasse()
         [](void* AMemoire) -> TObject* { return new (AMemoire) T(); },
         [](TObject* AObjet) { static_cast<T*>(AObjet)->~T(); },
         ChampsAFinaliserDe<T>(),
+        int32_t(alignof(T)),
     };
     return classe;
 }

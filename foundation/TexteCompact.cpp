@@ -37,11 +37,20 @@ struct TTexteCompactIsole
 constexpr uint32_t DrapeauTexteCompactUtf16 = 0x80000000u;
 static_assert(alignof(TTexteCompactIsole) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
-// Texts placed in a block start at an even address, behind a 2-byte length, so that the lowest
-// bit of a handle tells a text of its own.
-constexpr uint64_t MarqueIsole = 1;
+// The top bit of a handle, which no address of the process has, tells a text of its own, so
+// that texts placed in a block follow one another at any address (each started at an even one,
+// half a byte lost per field on average), behind their length: one byte below 128, the usual
+// case of a record's field, otherwise two, the first with its top bit set (a byte less per field
+// than a 2-byte length always took: 900 KB over 100,000 users).
+constexpr uint64_t MarqueIsole = uint64_t(1) << 63;
 constexpr uint64_t DebutTextesBloc = sizeof(TEnTeteBlocTexteCompact);
-static_assert(TTexteCompact::TailleMaximaleDansBloc <= std::numeric_limits<uint16_t>::max());
+constexpr qsizetype LongueurCourteMax = 0x7F;
+static_assert(TTexteCompact::TailleMaximaleDansBloc <= 0x7FFF);
+
+constexpr uint64_t TailleLongueur(qsizetype ATaille)
+{
+    return ATaille <= LongueurCourteMax ? 1 : 2;
+}
 static_assert((TTexteCompact::TailleBloc & (TTexteCompact::TailleBloc - 1)) == 0);
 
 std::atomic<int64_t> GBlocsTextesCompactsVivants{0};
@@ -201,10 +210,11 @@ QByteArrayView TTexteCompact::Octets() const noexcept
         return QByteArrayView(reinterpret_cast<const char*>(texte + 1),
                               qsizetype(texte->Taille & ~DrapeauTexteCompactUtf16));
     }
-    const auto* debut = reinterpret_cast<const char*>(FValeur);
-    uint16_t taille = 0;
-    std::memcpy(&taille, debut, sizeof(taille));
-    return QByteArrayView(debut + sizeof(taille), qsizetype(taille));
+    const auto* debut = reinterpret_cast<const unsigned char*>(FValeur);
+    if (debut[0] <= LongueurCourteMax)
+        return QByteArrayView(reinterpret_cast<const char*>(debut + 1), qsizetype(debut[0]));
+    return QByteArrayView(reinterpret_cast<const char*>(debut + 2),
+                          (qsizetype(debut[0] & 0x7F) << 8) | qsizetype(debut[1]));
 }
 
 bool TTexteCompact::EstUtf8() const noexcept
@@ -393,8 +403,9 @@ TTexteCompact TRemplissageTextesCompacts::PlacerDansBloc(QByteArrayView AOctets)
 {
     TEtat& blocs = *FEtat;
     const QByteArrayView octets = AOctets;
-    uint64_t debut = (blocs.Utilises + 1) & ~uint64_t(1);
-    const uint64_t place = sizeof(uint16_t) + uint64_t(octets.size());
+    uint64_t debut = blocs.Utilises;
+    const uint64_t longueur = TailleLongueur(octets.size());
+    const uint64_t place = longueur + uint64_t(octets.size());
     if (blocs.Bloc == nullptr || debut + place > TTexteCompact::TailleBloc) {
         TEnTeteBlocTexteCompact* nouveau = NouveauBlocTextes();
         if (blocs.Bloc != nullptr)
@@ -404,9 +415,14 @@ TTexteCompact TRemplissageTextesCompacts::PlacerDansBloc(QByteArrayView AOctets)
         ++FNombreBlocs;
     }
     char* cible = reinterpret_cast<char*>(blocs.Bloc) + debut;
-    const auto taille = uint16_t(octets.size());
-    std::memcpy(cible, &taille, sizeof(taille));
-    std::memcpy(cible + sizeof(taille), octets.data(), size_t(octets.size()));
+    if (longueur == 1) {
+        cible[0] = char(octets.size());
+    } else {
+        cible[0] = char(0x80 | (octets.size() >> 8));
+        cible[1] = char(octets.size() & 0xFF);
+    }
+    if (!octets.isEmpty())
+        std::memcpy(cible + longueur, octets.data(), size_t(octets.size()));
     blocs.Utilises = debut + place;
     blocs.Bloc->Compte.fetch_add(1, std::memory_order_relaxed);
     return TTexteCompact(reinterpret_cast<uint64_t>(cible), 0);

@@ -3,12 +3,12 @@
 // frames carry them in), decoded to a QString each time it is read. A loaded table holds many
 // short texts that are seldom read: as QStrings each took 24 bytes in the record and two bytes
 // per character in a block of its own; here each takes 8 bytes in the record and, in the
-// arena a table is read into (foundation/AreneTextes.h), a 2-byte length and one byte per
-// ASCII character.
+// arena a table is read into (foundation/AreneTextes.h), a 1-byte length (2 bytes past 127)
+// and one byte per ASCII character.
 //
 // The handle is 0 for the empty text (a record zeroed holds empty texts and costs nothing
 // more). Otherwise it points either into a block of the arena, the block's counted header
-// found by rounding the address down to the block size, or, with its lowest bit set, at a
+// found by rounding the address down to the block size, or, with its top bit set, at a
 // text of its own (a text assigned later, a long one). Every copy counts one more in the
 // block or in the text (atomically: copies live on other threads as QStrings do) and the last
 // one frees it. A change never writes into a block: it assigns a new text.

@@ -22,25 +22,27 @@
 namespace orv {
 
 // The texts are kept as stored (foundation/TexteCompact.h): a loaded base holds many users
-// whose texts are seldom read; reading one decodes it.
+// whose texts are seldom read; reading one decodes it. The Booleans sit beside the kind, in
+// what was padding after it (120 bytes a user where it took 128); the description below keeps
+// the fields' order, which the orders and the stored forms follow.
 struct TypeUtilisateur
 {
     uint32_t Ident = 0;
     TypeGenreUtilisateur GenreUtilisateur = TypeGenreUtilisateur::GU_SuperUtilisateur;
+    bool MDPModifiable = false;
+    bool AdminPotentiel = false;
+    bool Synchronise = false;
     TTexteCompact Civilite;
     TTexteCompact Nom; // for the built-in users, their display name
     TTexteCompact Prenom;
     TypeLoginChiffre LoginUtilisateur;
     TypeMotDePasseChiffre MotDePasse;
-    bool MDPModifiable = false;
-    bool AdminPotentiel = false;
     TTexteCompact Email;
     TTexteCompact NumTelephoneFixe;
     TTexteCompact NumTelephonePortable;
     TTexteCompact IdentifiantLDAP;
     TTexteCompact IdentifiantCAS;
     uint32_t NumeroOrpheal = 0; // none allowed
-    bool Synchronise = false;
 
     // Ciphered values as stored; see TComparaisonStockee.
     bool operator==(const TypeUtilisateur& A) const;
@@ -49,6 +51,8 @@ ORV_DECRIRE_ENREGISTREMENT(TypeUtilisateur,
                            (Ident, GenreUtilisateur, Civilite, Nom, Prenom, LoginUtilisateur, MotDePasse, MDPModifiable,
                             AdminPotentiel, Email, NumTelephoneFixe, NumTelephonePortable, IdentifiantLDAP,
                             IdentifiantCAS, NumeroOrpheal, Synchronise))
+
+static_assert(sizeof(TypeUtilisateur) == 120);
 
 inline bool TypeUtilisateur::operator==(const TypeUtilisateur& A) const
 {

@@ -206,7 +206,84 @@ public:
     int32_t Valeur;
 };
 
+// 8-byte aligned, of a size that is no multiple of 16: a table's article is.
+class TObjetImpair : public TObject
+{
+public:
+    static constexpr bool ChampsAFinaliser = false;
+    char Octets[16];
+};
+static_assert(sizeof(TObjetImpair) == 24 && alignof(TObjetImpair) == 8);
+
+// Its fields are finalised, its destruction steps never run.
+class TObjetAFinaliser : public TObject
+{
+public:
+    std::shared_ptr<int> Partage;
+};
+static_assert(sizeof(TObjetAFinaliser) == 24);
+
+// One whose own alignment is wider than a pointer's.
+class alignas(16) TObjetAligne : public TObject
+{
+public:
+    static constexpr bool ChampsAFinaliser = false;
+    char Octets[24];
+};
+static_assert(sizeof(TObjetAligne) == 32 && alignof(TObjetAligne) == 16);
+
 } // namespace
+
+// Elements sit as close as their class's alignment allows, never closer; each one keeps its
+// bytes whatever its neighbours write (the sanitizer build sees an element reaching past its end).
+TEST(TAllocateurRawObjects, ElementsAreAsFarApartAsTheirClassAlignmentWants)
+{
+#ifdef NDEBUG
+    constexpr size_t Etat = 0;
+#else
+    // Debug builds keep a state word behind each element.
+    constexpr size_t Etat = sizeof(uint64_t);
+#endif
+    const auto ecart = [](size_t ATaille, size_t AAlignement) {
+        return (ATaille + Etat + AAlignement - 1) / AAlignement * AAlignement;
+    };
+    const auto ecarts = [](const TypeClasseObjets& AClasse, size_t AAlignement, size_t AEcart) {
+        const size_t champs = size_t(AClasse.TailleInstance) - sizeof(void*);
+        TAllocateurRawObjects allocateur(AClasse, 8, false);
+        std::vector<TObject*> objets;
+        for (int i = 0; i < 8; ++i)
+            objets.push_back(allocateur.AllouerObjet());
+        for (size_t i = 0; i < objets.size(); ++i) {
+            const auto adresse = reinterpret_cast<uintptr_t>(objets[i]);
+            EXPECT_EQ(adresse % AAlignement, 0u) << AClasse.Nom().toStdString() << " " << i;
+            if (i > 0) {
+                const auto precedente = reinterpret_cast<uintptr_t>(objets[i - 1]);
+                EXPECT_EQ(adresse - precedente, AEcart) << AClasse.Nom().toStdString() << " " << i;
+            }
+            std::memset(reinterpret_cast<char*>(objets[i]) + sizeof(void*), int(i), champs);
+        }
+        for (size_t i = 0; i < objets.size(); ++i) {
+            const auto* octets = reinterpret_cast<const unsigned char*>(objets[i]) + sizeof(void*);
+            for (size_t k = 0; k < champs; ++k)
+                ASSERT_EQ(octets[k], i) << AClasse.Nom().toStdString() << " " << i;
+        }
+        // Zeroed again, the fields are what a new object holds: finalising them frees nothing.
+        for (TObject* objet : objets) {
+            std::memset(reinterpret_cast<char*>(objet) + sizeof(void*), 0, champs);
+            allocateur.DetruireObjet(objet);
+        }
+    };
+    ecarts(DescriptionClasse<TObjetImpair>(), 8, ecart(24, 8));
+    ecarts(DescriptionClasse<TObjetAligne>(), 16, ecart(32, 16));
+    ecarts(DescriptionClasse<TObjetSimple>(), 8, ecart(16, 8));
+    // Fields to finalise and no destruction steps: no owner slot either.
+    ecarts(DescriptionClasse<TObjetAFinaliser>(), 8, ecart(24, 8));
+    // Plain blocks of bytes keep the largest alignment.
+    TAllocateurParBloc octets(24, 4);
+    void* a = octets.Allouer();
+    void* b = octets.Allouer();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b) - reinterpret_cast<uintptr_t>(a), ecart(24, alignof(std::max_align_t)));
+}
 
 TEST(TAllocateurRawObjects, ObjectsAreSetUpInZeroedMemoryAndTheirFieldsFinalised)
 {
@@ -243,6 +320,28 @@ TEST(TAllocateurRawObjects, ObjectsAreSetUpInZeroedMemoryAndTheirFieldsFinalised
     }
     EXPECT_EQ(partage.use_count(), 1);
     EXPECT_EQ(GAvantDestruction, 0);
+}
+
+TEST(TAllocateurRawObjects, ClearFinalisesExactlyTheObjectsStillInUse)
+{
+    auto partage = std::make_shared<int>(1);
+    for (const bool destructeur : {false, true}) {
+        TAllocateurRawObjects allocateur(DescriptionClasse<TObjetAFinaliser>(), 4, destructeur);
+        std::vector<TObjetAFinaliser*> objets;
+        // Over several blocks, released ones among them and at both ends, one reused.
+        for (int i = 0; i < 30; ++i) {
+            objets.push_back(static_cast<TObjetAFinaliser*>(allocateur.AllouerObjet()));
+            objets.back()->Partage = partage;
+        }
+        for (const int i : {0, 3, 4, 17, 29})
+            allocateur.DetruireObjet(objets[size_t(i)]);
+        static_cast<TObjetAFinaliser*>(allocateur.AllouerObjet())->Partage = partage;
+        EXPECT_EQ(partage.use_count(), 1 + 30 - 5 + 1) << destructeur;
+        EXPECT_EQ(allocateur.Count(), 26) << destructeur;
+        allocateur.Clear();
+        EXPECT_EQ(partage.use_count(), 1) << destructeur;
+        EXPECT_EQ(allocateur.Count(), 0) << destructeur;
+    }
 }
 
 TEST(TAllocateurRawObjects, DestructorFlagRunsTheDestructionSteps)

@@ -48,6 +48,11 @@ std::vector<TCasTexte> CasTextes()
         {"a zero inside", QString::fromUtf16(u"a\0b", 3), true, true},
         {"a lone high surrogate", QString::fromUtf16(u"ab\xD83D", 3), false, false},
         {"a lone low surrogate first", QString::fromUtf16(u"\xDE00z", 2), false, false},
+        // A block keeps a text's length in one byte up to 127, in two past it.
+        {"the longest with a 1-byte length", TexteLong(127), true, true},
+        {"the shortest with a 2-byte length", TexteLong(128), true, true},
+        {"a length whose low byte is zero", TexteLong(256), true, true},
+        {"a length of 255", TexteLong(255), true, true},
         {"the longest in a block", TexteLong(TTexteCompact::TailleMaximaleDansBloc), true, true},
         {"one longer", TexteLong(TTexteCompact::TailleMaximaleDansBloc + 1), true, false},
         // 200 characters of 3 bytes: short in characters, too long in bytes for a block.
@@ -141,6 +146,23 @@ TEST(TexteCompact, ACopyChangedLeavesTheOriginalAndItsBlockNeighbours)
     copie.Prenom = QString();
     EXPECT_TRUE(copie.Prenom.isEmpty());
     EXPECT_EQ(original.Prenom.Texte(), QString::fromUtf8("Zoé"));
+}
+
+// A block holds its texts one after the other, each behind a length of one byte (two past 127
+// bytes), whatever the parity of the address: a field costs its bytes and one more.
+TEST(TexteCompact, TextsInABlockFollowOneAnother)
+{
+    TAreneTextes arene;
+    std::vector<TTexteCompact> textes;
+    const std::vector<qsizetype> longueurs = {1, 2, 3, 127, 128, 5, 300, 7};
+    for (size_t i = 0; i < longueurs.size(); ++i)
+        textes.push_back(arene.PlacerCompact(TexteLong(longueurs[i])));
+    for (size_t i = 1; i < textes.size(); ++i) {
+        const qsizetype longueurSuivante = longueurs[i] <= 127 ? 1 : 2;
+        EXPECT_EQ(textes[i].Octets().data() - textes[i - 1].Octets().data(), longueurs[i - 1] + longueurSuivante) << i;
+    }
+    for (size_t i = 0; i < textes.size(); ++i)
+        EXPECT_EQ(textes[i].Texte(), TexteLong(longueurs[i])) << i;
 }
 
 TEST(TexteCompact, ShortTextsMetAgainShareTheirBytes)
@@ -256,6 +278,8 @@ TEST(OctetsCompacts, ReadBackTheBytesGivenOnTheirOwnAndInAnArena)
         {"empty", QByteArray(""), false},
         {"one zero byte", QByteArray(1, '\0'), true},
         {"a ciphered value's size", OctetsLongs(20), true},
+        {"the longest with a 1-byte length", OctetsLongs(127), true},
+        {"the shortest with a 2-byte length", OctetsLongs(128), true},
         // Bytes that are not UTF-8 are never read as text.
         {"every byte value", TousLesOctets(), true},
         {"the longest in a block", OctetsLongs(TTexteCompact::TailleMaximaleDansBloc), true},

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -37,6 +38,10 @@ TypeUtilisateur UtilisateurNumero(int ANumero)
     u.IdentifiantLDAP = ANumero % 50 == 0 ? QString(600, QChar(u'a' + ANumero % 26))
                                           : QStringLiteral("uid=user.") + n + QStringLiteral(",ou=people");
     u.IdentifiantCAS = QStringLiteral("cas") + n;
+    // The Booleans share a word with the kind: every combination of the stored ones, so that
+    // none writes another (Synchronise is not stored: a user read is synchronised).
+    u.MDPModifiable = ANumero % 2 == 0;
+    u.AdminPotentiel = ANumero % 4 < 2;
     return u;
 }
 
@@ -165,6 +170,67 @@ TEST_F(TextesCharges, ChangedDeletedAndRolledBackUsersStaySound)
     ASSERT_EQ(relus.size(), Attendus.size());
     for (const auto& [login, attendu] : Attendus)
         EXPECT_TRUE(relus.at(login) == attendu) << login.toStdString();
+}
+
+TEST_F(TextesCharges, UsersChangedRemovedAndAddedAfterTheLoadReadBackWhole)
+{
+    // Each field changed alone on its own user, the Booleans each way.
+    const auto changer = [this](const QString& ALogin, const std::function<void(TypeUtilisateur&)>& AChangement) {
+        const uint32_t numero = Numero(ALogin);
+        ASSERT_NE(numero, 0u) << ALogin.toStdString();
+        TypeUtilisateur u;
+        Table().GetArticle(numero, u);
+        AChangement(u);
+        Table().ModifierArticle(numero, u);
+        Attendus.erase(ALogin);
+        Attendus[u.LoginUtilisateur.GetEnClair()] = u;
+    };
+    changer(QStringLiteral("user.20"), [](TypeUtilisateur& u) { u.MDPModifiable = !u.MDPModifiable; });
+    changer(QStringLiteral("user.21"), [](TypeUtilisateur& u) { u.AdminPotentiel = !u.AdminPotentiel; });
+    changer(QStringLiteral("user.23"), [](TypeUtilisateur& u) { u.GenreUtilisateur = TypeGenreUtilisateur::GU_ENT; });
+    changer(QStringLiteral("user.24"), [](TypeUtilisateur& u) { u.Civilite = QStringLiteral("Dr"); });
+    changer(QStringLiteral("user.25"), [](TypeUtilisateur& u) { u.MotDePasse.SetEnClair(QStringLiteral("autre")); });
+    changer(QStringLiteral("user.26"), [](TypeUtilisateur& u) { u.IdentifiantCAS = QString(); });
+    changer(QStringLiteral("user.27"), [](TypeUtilisateur& u) {
+        u.MDPModifiable = !u.MDPModifiable;
+        u.AdminPotentiel = !u.AdminPotentiel;
+        u.NumTelephonePortable = QString(300, QChar(u'7'));
+    });
+    for (const int i : {30, 31, 199, 399}) {
+        const QString login = QStringLiteral("user.") + QString::number(i);
+        const uint32_t numero = Numero(login);
+        ASSERT_NE(numero, 0u) << i;
+        Table().SupprimerArticle(numero);
+        Attendus.erase(login);
+    }
+    // Added after the load: their texts are their own, beside users whose texts sit in blocks.
+    for (int i = Nombre; i < Nombre + 40; ++i) {
+        TypeUtilisateur u = UtilisateurNumero(i);
+        ASSERT_NE(Table().CreerArticle(u), 0u) << i;
+        Attendus[u.LoginUtilisateur.GetEnClair()] = u;
+    }
+
+    const auto verifier = [this](const char* AQuand) {
+        const auto lus = UtilisateursDe(Table());
+        ASSERT_EQ(lus.size(), Attendus.size()) << AQuand;
+        for (const auto& [login, attendu] : Attendus) {
+            const auto lu = lus.find(login);
+            ASSERT_NE(lu, lus.end()) << AQuand << " " << login.toStdString();
+            EXPECT_TRUE(lu->second == attendu) << AQuand << " " << login.toStdString();
+            EXPECT_EQ(lu->second.MDPModifiable, attendu.MDPModifiable) << AQuand << " " << login.toStdString();
+            EXPECT_EQ(lu->second.AdminPotentiel, attendu.AdminPotentiel) << AQuand << " " << login.toStdString();
+            EXPECT_EQ(lu->second.Synchronise, attendu.Synchronise) << AQuand << " " << login.toStdString();
+            EXPECT_EQ(lu->second.GenreUtilisateur, attendu.GenreUtilisateur) << AQuand << " " << login.toStdString();
+            EXPECT_EQ(lu->second.NumTelephonePortable, attendu.NumTelephonePortable)
+                << AQuand << " " << login.toStdString();
+        }
+    };
+    verifier("changed");
+    const QByteArray octets = OctetsEcritsUTI(Relue->Base.get());
+    Relue = Lire(octets);
+    verifier("read back");
+    // Read back, the base writes the bytes it was read from.
+    EXPECT_EQ(OctetsEcritsUTI(Relue->Base.get()), octets);
 }
 
 TEST_F(TextesCharges, KeptValuesOutliveTheBaseThatReadThem)
