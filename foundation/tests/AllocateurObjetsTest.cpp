@@ -80,8 +80,9 @@ TEST(TAllocateurParBloc, ElementsAnnouncedComeFromOneBlock)
         }
         EXPECT_EQ(allocateur.Blocs(), c.Blocs);
         // Elements carved one after the other from one block follow each other.
-        if (c.Annonces > c.DejaAlloues + 1 && c.Blocs.size() == 1)
+        if (c.Annonces > c.DejaAlloues + 1 && c.Blocs.size() == 1) {
             EXPECT_EQ(elements.back() - elements.front(), (elements[1] - elements[0]) * (c.Annonces - 1));
+        }
     }
 }
 

@@ -72,8 +72,9 @@ TEST(TexteCompact, ReadsBackTheTextGivenOnItsOwnAndInAnArena)
             EXPECT_EQ(QString(*t), c.Texte) << c.Cas;
             EXPECT_EQ(t->isEmpty(), c.Texte.isEmpty()) << c.Cas;
             EXPECT_EQ(t->EstUtf8(), c.Utf8) << c.Cas;
-            if (c.Utf8)
+            if (c.Utf8) {
                 EXPECT_EQ(t->Octets(), c.Texte.toUtf8()) << c.Cas;
+            }
             EXPECT_TRUE(*t == c.Texte) << c.Cas;
         }
         EXPECT_TRUE(seul == place) << c.Cas;

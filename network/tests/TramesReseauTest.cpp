@@ -614,11 +614,12 @@ TEST(TramesReseau, AnswersOfChangingSizesEachCarryTheirOwnBytes)
     ASSERT_EQ(e.C->Envois.size(), std::size(tailles));
     for (size_t i = 0; i < std::size(tailles); ++i) {
         // Below the stored threshold, the frame is the hand-written one byte for byte.
-        if (TailleEnteteMessage + attendus[i].size() < TailleMaxMessageStocke)
+        if (TailleEnteteMessage + attendus[i].size() < TailleMaxMessageStocke) {
             EXPECT_EQ(e.C->Envois[i].Enveloppe,
                       Enveloppe(1, ZlibStocke(Message(CM_REPONDRE_OrdreReseau, 3, uint8_t(TypeGenreEchange::GE_Unique),
                                                       attendus[i]))))
                 << tailles[i];
+        }
         e.Recevoir(e.C->Envois[i].Enveloppe);
     }
     ASSERT_EQ(e.C->Recus.size(), std::size(tailles));

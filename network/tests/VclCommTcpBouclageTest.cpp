@@ -409,8 +409,9 @@ TEST_F(CommunicationTcpBouclage, ALastCloseGoesToASenderOnlyWhileOthersAreMidHan
                 }));
                 // The frame with the sender left before the end.
                 ASSERT_EQ(recues.size(), c.Trame ? 1u : 0u);
-                if (c.Trame)
+                if (c.Trame) {
                     EXPECT_EQ(NumeroTrame(recues[0]), 7u);
+                }
                 EXPECT_EQ(deconnexions, std::vector<int32_t>{connexions[0]});
                 EXPECT_EQ(serveur.FermeturesHorsBoucle(), c.Confiees);
                 // The others are still served.

@@ -212,29 +212,29 @@ TEST(Zlib, StoredStreamsReadAsTheLibraryReadsThem)
         for (int decalage = 24; decalage >= 0; decalage -= 8)
             melange += char(adler >> decalage);
     }
-    using Fin = TDecompresseurZlib::TypeFin;
+    using TypeFin = TDecompresseurZlib::TypeFin;
     struct Cas
     {
         const char* Nom;
         QByteArray Flux;
         QByteArray Attendu;
         size_t Demande;
-        Fin Fin;
+        TypeFin Fin;
     };
     const Cas cas[] = {
-        {"several blocks", stocke, clair, 70000, Fin::Terminee},
-        {"several blocks, asked for less", stocke, clair.left(69999), 69999, Fin::Deborde},
-        {"asked for more", petit, clair.left(300), 400, Fin::Terminee},
-        {"empty", vide, {}, 0, Fin::Terminee},
-        {"bytes after the stream", petit + "zzzz", clair.left(300), 300, Fin::Terminee},
-        {"padding bits set", bourre, clair.left(300), 300, Fin::Terminee},
-        {"stored then fixed codes", melange, clair.left(300) + "abc", 303, Fin::Terminee},
+        {"several blocks", stocke, clair, 70000, TypeFin::Terminee},
+        {"several blocks, asked for less", stocke, clair.left(69999), 69999, TypeFin::Deborde},
+        {"asked for more", petit, clair.left(300), 400, TypeFin::Terminee},
+        {"empty", vide, {}, 0, TypeFin::Terminee},
+        {"bytes after the stream", petit + "zzzz", clair.left(300), 300, TypeFin::Terminee},
+        {"padding bits set", bourre, clair.left(300), 300, TypeFin::Terminee},
+        {"stored then fixed codes", melange, clair.left(300) + "abc", 303, TypeFin::Terminee},
         {"checksum wrong", modifie(petit, petit.size() - 1, char(petit[petit.size() - 1] ^ 1)), clair.left(300), 300,
-         Fin::Abimee},
-        {"lengths disagree", modifie(petit, 5, char(petit[5] ^ 1)), {}, 300, Fin::Abimee},
-        {"cut in the data", petit.left(200), clair.left(193), 300, Fin::Abimee},
-        {"cut in the checksum", petit.left(petit.size() - 2), clair.left(300), 300, Fin::Abimee},
-        {"a dictionary asked for", modifie(petit, 1, char(0x20)), {}, 300, Fin::Abimee},
+         TypeFin::Abimee},
+        {"lengths disagree", modifie(petit, 5, char(petit[5] ^ 1)), {}, 300, TypeFin::Abimee},
+        {"cut in the data", petit.left(200), clair.left(193), 300, TypeFin::Abimee},
+        {"cut in the checksum", petit.left(petit.size() - 2), clair.left(300), 300, TypeFin::Abimee},
+        {"a dictionary asked for", modifie(petit, 1, char(0x20)), {}, 300, TypeFin::Abimee},
     };
     TDecompresseurZlib decompresseur;
     for (const Cas& c : cas) {

@@ -286,8 +286,9 @@ TEST(BinaryFormatterLecture, StringsReadIntoAReusedOneAreExactlyTheBytesRead)
         EXPECT_EQ(lecture.F()->ReadString(texte), 4 + taille);
         EXPECT_EQ(texte, c.Ecrit);
         EXPECT_EQ(texte.size(), c.Ecrit.size());
-        if (c.Partage)
+        if (c.Partage) {
             EXPECT_EQ(autre, c.Avant);
+        }
         // The stream goes on right after the string.
         EXPECT_EQ(lecture.F()->ReadString(texte), 4 + 5);
         EXPECT_EQ(texte, QStringLiteral("suite"));

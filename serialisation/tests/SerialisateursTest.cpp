@@ -353,8 +353,9 @@ TEST(Serialisateurs, ByteArraysReadWholeKeepTheirValuesAndTheNextOnesPlace)
             f->GetFlux()->SetPosition(0);
             lire(f.get(), signes, suivant);
             ASSERT_EQ(signes.size(), size_t(longueur));
-            if (longueur > 0)
+            if (longueur > 0) {
                 EXPECT_EQ(signes.back(), int8_t(octets.back()));
+            }
             EXPECT_EQ(suivant, 4242);
         }
         // Written and read back by the formatter that frames each buffer.

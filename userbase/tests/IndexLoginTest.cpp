@@ -273,8 +273,9 @@ TEST(IndexLogin, ABatchTakesTheKeyTheLoadsCheckMadeOnlyForThatLogin)
         EXPECT_NE(xi.CreerArticle(u), 0u);
         std::string cle;
         bool avecCle = false;
-        if (i % 4 == 0)
+        if (i % 4 == 0) {
             EXPECT_FALSE(PrendreCleTriLoginLu(u.LoginUtilisateur.FValeurChiffree, cle, avecCle)) << "taken once";
+        }
     }
     xi.FinLot();
     xi.IndexLogin()->VerifierTri();

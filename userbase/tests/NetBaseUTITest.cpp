@@ -208,8 +208,9 @@ TEST(NetBaseUTI, CipheredValuesReadBackSitInTheArenaAndChangeOnTheirOwn)
         const int i = login.mid(1).toInt();
         numeros[i] = numero;
         EXPECT_EQ(u.MotDePasse.FValeurChiffree.isEmpty(), i == 7) << i;
-        if (i != 7)
+        if (i != 7) {
             EXPECT_TRUE(u.MotDePasse.MemeValeurQue(QStringLiteral("mdp-%1").arg(i))) << i;
+        }
         for (const TValeurChiffreeBase* v : {static_cast<const TValeurChiffreeBase*>(&u.LoginUtilisateur),
                                              static_cast<const TValeurChiffreeBase*>(&u.MotDePasse)})
             if (!v->FValeurChiffree.isEmpty())
@@ -236,10 +237,11 @@ TEST(NetBaseUTI, CipheredValuesReadBackSitInTheArenaAndChangeOnTheirOwn)
         TypeUtilisateur u;
         encore.BaseXi->XiUtilisateur()->GetArticle(numero, u);
         EXPECT_EQ(u.LoginUtilisateur.GetEnClair(), QStringLiteral("v%1").arg(i));
-        if (i == 3)
+        if (i == 3) {
             EXPECT_TRUE(u.MotDePasse.MemeValeurQue(QStringLiteral("nouveau")));
-        else if (i != 7)
+        } else if (i != 7) {
             EXPECT_TRUE(u.MotDePasse.MemeValeurQue(QStringLiteral("mdp-%1").arg(i))) << i;
+        }
     }
     EXPECT_EQ(OctetsEcritsUTI(encore.Base.get()), reecrits);
 }
