@@ -202,9 +202,13 @@ struct TCacheClesIdentification::TPreparation
     // Their scratch, made on the main thread: a thread's allocation of that size would stay
     // resident in an arena of its own, beyond the trim after the keys are taken.
     TypePrefixesCles Prefixes[2];
+    // The keys the table's load made, taken where made from the same stored login.
+    std::unique_ptr<TClesLoginsLot> ClesChargement;
     std::unique_ptr<std::barrier<>> ClesFaites;
     std::vector<std::thread> Threads;
     std::vector<std::exception_ptr> Echecs;
+    // Per thread, the users whose keys it derived itself.
+    std::vector<size_t> Derives;
 
     ~TPreparation() { Attendre(); }
     void Attendre()
@@ -217,7 +221,19 @@ struct TCacheClesIdentification::TPreparation
     {
         try {
             std::array<uint8_t, 16> cle{};
+            const size_t entree = Cles[0].Entree();
             for (size_t slot = ADebut; slot < AFin; ++slot) {
+                if (ClesChargement) {
+                    const QByteArrayView stocke = Logins[slot].Octets();
+                    const uint8_t* forme0 = ClesChargement->Cle(Numeros[slot], 0, stocke);
+                    const uint8_t* forme1 = ClesChargement->Cle(Numeros[slot], 1, stocke);
+                    if (forme0 != nullptr && forme1 != nullptr) {
+                        std::memcpy(Cles[0].Slot(slot), forme0, entree);
+                        std::memcpy(Cles[1].Slot(slot), forme1, entree);
+                        continue;
+                    }
+                }
+                ++Derives[AThread];
                 const QString login = LoginEnClair(Logins[slot]);
                 for (size_t forme = 0; forme < 2; ++forme) {
                     cle = CleDe(login, TypeFormeCleIdentification(forme));
@@ -240,6 +256,36 @@ struct TCacheClesIdentification::TPreparation
         }
     }
 };
+
+namespace {
+
+void FaireClesLoginCharge(const char* AOctets, qsizetype ATaille, uint8_t* AForme0, uint8_t* AForme1)
+{
+    // As LoginEnClair reads a stored login.
+    const QString login = QString::fromUtf8(AOctets, ATaille);
+    const TypeMoteurAes moteur = aes_cles::MoteurParDefaut();
+    uint8_t* sorties[2] = {AForme0, AForme1};
+    for (size_t forme = 0; forme < 2; ++forme) {
+        std::array<uint8_t, 16> cle = TCacheClesIdentification::CleDe(login, TypeFormeCleIdentification(forme));
+        aes_cles::Preparer(moteur, cle.data(), sorties[forme]);
+        OPENSSL_cleanse(cle.data(), cle.size());
+    }
+}
+
+} // namespace
+
+void TCacheClesIdentification::PreparerAuChargement()
+{
+    static const TFabriqueClesLogins fabrique = [] {
+        TFabriqueClesLogins f;
+        f.Marque = uint32_t(aes_cles::MoteurParDefaut());
+        f.TailleEntree = aes_cles::TailleEntree(aes_cles::MoteurParDefaut());
+        f.Alignement = aes_cles::AlignementEntree;
+        f.Faire = &FaireClesLoginCharge;
+        return f;
+    }();
+    DefinirFabriqueClesLogins(&fabrique);
+}
 
 TCacheClesIdentification::TCacheClesIdentification(TypeMoteurAes AMoteur) : FMoteur(aes_cles::MoteurPossible(AMoteur))
 {
@@ -420,7 +466,13 @@ void TCacheClesIdentification::PreparerEnFond(TXiUtilisateur& ATable)
     const size_t threads =
         std::clamp<size_t>(total / UtilisateursMinParThreadPreparation, 1, size_t(std::max(1, FNombreThreads)));
     preparation->Echecs.resize(threads);
+    preparation->Derives.assign(threads, 0);
     preparation->Numeros = FNumeros;
+    // Kept only when made for these keys: the engine and the entry's size.
+    if (std::unique_ptr<TClesLoginsLot> chargement = ATable.PrendreClesLoginsLot();
+        chargement && chargement->Fabrique().Marque == uint32_t(FMoteur) &&
+        chargement->Fabrique().TailleEntree == aes_cles::TailleEntree(FMoteur))
+        preparation->ClesChargement = std::move(chargement);
     for (TypePrefixesCles& prefixes : preparation->Prefixes)
         prefixes.reserve(total);
     preparation->ClesFaites = std::make_unique<std::barrier<>>(std::ptrdiff_t(threads));
@@ -445,13 +497,17 @@ void TCacheClesIdentification::PrendrePreparation()
         return;
     std::unique_ptr<TPreparation> preparation = std::move(FPreparation);
     preparation->Attendre();
-    const size_t logins = preparation->Logins.size();
+    size_t derives = 0;
+    for (const size_t n : preparation->Derives)
+        derives += n;
     PrendreClesPreparees(*preparation);
     preparation.reset();
-    // The logins' copies, the keys not taken and the threads' work were freed among the
-    // records the load keeps, and the allocator holds on to such pages unless asked: given back
-    // once, after the preparation of a large base.
-    if (logins >= UtilisateursMinParThreadPreparation)
+    // The threads' derivations (a text and a digest per key) were freed among the records the
+    // load keeps, and the allocator holds on to such pages unless asked: given back once, after
+    // a large base's keys were derived here. Keys the load made leave nothing of the kind, and
+    // the trim (a system call per page run, each flushing every processor's page tables) stays
+    // off the first identification's path.
+    if (derives >= UtilisateursMinParThreadPreparation)
         RendrePagesLibresCacheCles();
 }
 

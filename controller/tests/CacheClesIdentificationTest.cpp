@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <string>
 
@@ -362,6 +364,53 @@ INSTANTIATE_TEST_SUITE_P(Moteurs, CacheCles,
                          [](const ::testing::TestParamInfo<TypeMoteurAes>& A) {
                              return std::string(A.index == 0 ? "Large" : A.index == 1 ? "AesNi" : "OpenSSL");
                          });
+
+// The keys a load made beside the login index's are what the first search reads; a login
+// changed between the load and the server's taking of the keys (no change list told the cache
+// of it, which did not exist yet) is found under its new login only.
+TEST(CacheClesChargement, TheLoadsKeysServeTheFirstSearchAndNeverALoginChangedSince)
+{
+    using enum TypeFormeCleIdentification;
+    TCacheClesIdentification::PreparerAuChargement();
+    auto retirer = qScopeGuard([] { DefinirFabriqueClesLogins(nullptr); });
+    TTablesUTI t;
+    TXiUtilisateur& xi = *t.Utilisateurs;
+    xi.Vider();
+    std::vector<QString> logins;
+    for (int i = 0; i < 60; ++i)
+        logins.push_back((i % 3 == 0 ? u"Élodie"_s : u"user"_s) + QString::number(i));
+    xi.DebutLot(int32_t(logins.size()), true);
+    std::vector<uint32_t> numeros;
+    for (const QString& login : logins) {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.LoginUtilisateur = Login(login);
+        u.Nom = login;
+        numeros.push_back(xi.CreerArticle(u));
+    }
+    ASSERT_TRUE(xi.FinLot().empty());
+    TypeUtilisateur change;
+    xi.GetArticle(numeros[4], change);
+    change.LoginUtilisateur = Login(u"renommé"_s);
+    ASSERT_TRUE(xi.Modifier(numeros[4], change));
+
+    TCacheClesIdentification cache;
+    cache.PreparerEnFond(xi);
+    TCacheClesIdentification neuf(TypeMoteurAes::maOpenSSL);
+    const auto candidats = [&xi](TCacheClesIdentification& ACache, const QString& ALogin,
+                                 TypeFormeCleIdentification AForme) {
+        const QByteArray bloc = Bloc(ALogin, AForme);
+        return ACache.Candidats(xi, bloc.constData(), int(bloc.size()), AForme);
+    };
+    for (const TypeFormeCleIdentification forme : {fciClient, fciServeur}) {
+        EXPECT_EQ(candidats(cache, u"ELODIE3"_s, forme), std::vector<uint32_t>{numeros[3]});
+        EXPECT_TRUE(candidats(cache, logins[4], forme).empty());
+        EXPECT_EQ(candidats(cache, u"renommé"_s, forme), std::vector<uint32_t>{numeros[4]});
+        for (const QString& login : logins)
+            EXPECT_EQ(candidats(cache, login, forme), candidats(neuf, login, forme)) << login.toStdString();
+    }
+    EXPECT_EQ(xi.PrendreClesLoginsLot(), nullptr) << "taken by the cache";
+}
 
 TEST(CacheClesMoteur, ForcingOpenSSLIsKeptAndMakesTheKeysAgain)
 {
