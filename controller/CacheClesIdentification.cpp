@@ -3,6 +3,7 @@
 #include "foundation/ChiffrementTramontis.h"
 #include "foundation/PoolTravailleurs.h"
 #include "network/ChiffrementClientServeur.h"
+#include "network/ConstantesProtocole.h"
 #include "platform/rtl/GrandsBlocs.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
@@ -259,12 +260,68 @@ struct TCacheClesIdentification::TPreparation
 
 namespace {
 
+// The longest ASCII login whose key texts are made on the stack.
+constexpr qsizetype LoginAsciiMaxCle = 200;
+
+// CleDe's two key texts of an ASCII login, made from its bytes: normalised (case and accents
+// ignored), an ASCII text only loses its capitals, so the texts' UTF-8 is the login's bytes
+// lowered between the markers, without a string made, normalised and encoded per form. Any other
+// login goes through CleDe.
+bool ClesLoginAscii(const char* AOctets, qsizetype ATaille, TypeMoteurAes AMoteur, uint8_t* const ASorties[2])
+{
+    if (ATaille > LoginAsciiMaxCle)
+        return false;
+    for (qsizetype i = 0; i < ATaille; ++i)
+        if (uint8_t(AOctets[i]) >= 0x80)
+            return false;
+    constexpr char Marqueur = char(MarqueurCleTexte);
+    constexpr char Separateur = char(SeparateurLogins);
+    static_assert(MarqueurCleTexte < 0x80 && SeparateurLogins < 0x80);
+    char textes[2][LoginAsciiMaxCle + 8];
+    size_t tailles[2] = {0, 0};
+    const auto ajouter = [&](size_t AForme, const char* ADebut, qsizetype ANombre) {
+        for (qsizetype i = 0; i < ANombre; ++i) {
+            const char c = ADebut[i];
+            textes[AForme][tailles[AForme]++] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        }
+    };
+    // A client's: its login, then an empty one; a server's: the guest's, then the user's.
+    const char marqueur[1] = {Marqueur};
+    const char separateur[1] = {Separateur};
+    const QByteArray invite = LoginInviteCache.toLatin1();
+    ajouter(0, marqueur, 1);
+    ajouter(0, AOctets, ATaille);
+    ajouter(0, separateur, 1);
+    ajouter(0, marqueur, 1);
+    ajouter(1, marqueur, 1);
+    ajouter(1, invite.constData(), invite.size());
+    ajouter(1, separateur, 1);
+    ajouter(1, AOctets, ATaille);
+    ajouter(1, marqueur, 1);
+    bool fait = true;
+    EVP_MD_CTX* contexte = ContexteCondensatCle();
+    for (size_t forme = 0; forme < 2 && fait; ++forme) {
+        std::array<uint8_t, 16> cle{};
+        unsigned int taille = 0;
+        fait = contexte != nullptr && EVP_DigestInit_ex2(contexte, AlgorithmeCondensatCle(), nullptr) == 1 &&
+               EVP_DigestUpdate(contexte, textes[forme], tailles[forme]) == 1 &&
+               EVP_DigestFinal_ex(contexte, cle.data(), &taille) == 1 && taille == cle.size();
+        if (fait)
+            aes_cles::Preparer(AMoteur, cle.data(), ASorties[forme]);
+        OPENSSL_cleanse(cle.data(), cle.size());
+    }
+    OPENSSL_cleanse(textes, sizeof(textes));
+    return fait;
+}
+
 void FaireClesLoginCharge(const char* AOctets, qsizetype ATaille, uint8_t* AForme0, uint8_t* AForme1)
 {
+    const TypeMoteurAes moteur = aes_cles::MoteurParDefaut();
+    uint8_t* const sorties[2] = {AForme0, AForme1};
+    if (ClesLoginAscii(AOctets, ATaille, moteur, sorties))
+        return;
     // As LoginEnClair reads a stored login.
     const QString login = QString::fromUtf8(AOctets, ATaille);
-    const TypeMoteurAes moteur = aes_cles::MoteurParDefaut();
-    uint8_t* sorties[2] = {AForme0, AForme1};
     for (size_t forme = 0; forme < 2; ++forme) {
         std::array<uint8_t, 16> cle = TCacheClesIdentification::CleDe(login, TypeFormeCleIdentification(forme));
         aes_cles::Preparer(moteur, cle.data(), sorties[forme]);

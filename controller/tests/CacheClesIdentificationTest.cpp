@@ -8,6 +8,8 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 
 namespace orv {
@@ -410,6 +412,38 @@ TEST(CacheClesChargement, TheLoadsKeysServeTheFirstSearchAndNeverALoginChangedSi
             EXPECT_EQ(candidats(cache, login, forme), candidats(neuf, login, forme)) << login.toStdString();
     }
     EXPECT_EQ(xi.PrendreClesLoginsLot(), nullptr) << "taken by the cache";
+}
+
+// The keys a load makes from a login's clear bytes are CleDe's, whatever the login: ASCII ones
+// are made from their bytes, the others through CleDe itself.
+TEST(CacheClesChargement, TheLoadsKeysAreCleDesForEveryLogin)
+{
+    TCacheClesIdentification::PreparerAuChargement();
+    auto retirer = qScopeGuard([] { DefinirFabriqueClesLogins(nullptr); });
+    const TFabriqueClesLogins* fabrique = FabriqueClesLogins();
+    ASSERT_NE(fabrique, nullptr);
+    const TypeMoteurAes moteur = aes_cles::MoteurParDefaut();
+    ASSERT_EQ(fabrique->TailleEntree, aes_cles::TailleEntree(moteur));
+    const QString logins[] = {QString(),           u"A"_s,
+                              u"alice"_s,          u"ALICE_42-Z@[`{"_s,
+                              u"with space"_s,     QString::fromLatin1("\x01ctl\x1f\x7f", 6),
+                              QString(u"\0nul"_s), QString(200, u'X'),
+                              QString(201, u'Y'),  u"Élodie"_s,
+                              u"İstanbul"_s,       u"straße"_s,
+                              u"\uFEFFbom"_s,      u"𝒜lice"_s};
+    for (const QString& login : logins) {
+        const QByteArray octets = login.toUtf8();
+        alignas(aes_cles::AlignementEntree) uint8_t faites[2][aes_cles::TailleClesDeTour];
+        fabrique->Faire(octets.constData(), octets.size(), faites[0], faites[1]);
+        for (size_t forme = 0; forme < 2; ++forme) {
+            const std::array<uint8_t, 16> cle =
+                TCacheClesIdentification::CleDe(login, TypeFormeCleIdentification(forme));
+            alignas(aes_cles::AlignementEntree) uint8_t attendue[aes_cles::TailleClesDeTour];
+            aes_cles::Preparer(moteur, cle.data(), attendue);
+            EXPECT_EQ(std::memcmp(faites[forme], attendue, fabrique->TailleEntree), 0)
+                << login.toStdString() << " form " << forme;
+        }
+    }
 }
 
 TEST(CacheClesMoteur, ForcingOpenSSLIsKeptAndMakesTheKeysAgain)
