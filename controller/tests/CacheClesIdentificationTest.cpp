@@ -436,8 +436,9 @@ TEST(CacheClesChargement, TheLoadsKeysAreCleDesForEveryLogin)
         alignas(aes_cles::AlignementEntree) uint8_t faites[2][aes_cles::TailleClesDeTour];
         fabrique->Faire(octets.constData(), octets.size(), faites[0], faites[1]);
         for (size_t forme = 0; forme < 2; ++forme) {
+            // As the cache reads a stored login (a leading byte order mark dropped).
             const std::array<uint8_t, 16> cle =
-                TCacheClesIdentification::CleDe(login, TypeFormeCleIdentification(forme));
+                TCacheClesIdentification::CleDe(QString::fromUtf8(octets), TypeFormeCleIdentification(forme));
             alignas(aes_cles::AlignementEntree) uint8_t attendue[aes_cles::TailleClesDeTour];
             aes_cles::Preparer(moteur, cle.data(), attendue);
             EXPECT_EQ(std::memcmp(faites[forme], attendue, fabrique->TailleEntree), 0)

@@ -379,7 +379,8 @@ TEST(IndexLogin, ABatchMakesEachUsersKeysFromTheLoginItDeciphers)
     std::vector<QString> logins;
     for (int i = 0; i < 300; ++i)
         logins.push_back(TexteAleatoire(aleatoire) + QString::number(i));
-    logins[7] = u"!refusé par le fabricant"_s;
+    // Past the first keys the batch's end reads on its own to size the others.
+    logins[250] = u"!refusé par le fabricant"_s;
     std::vector<uint32_t> numeros;
     ASSERT_TRUE(LotDeLogins(xi, logins, numeros).empty());
     EXPECT_EQ(GClesFaitesEssai.load(), 300);
@@ -399,7 +400,7 @@ TEST(IndexLogin, ABatchMakesEachUsersKeysFromTheLoginItDeciphers)
         const QByteArrayView stocke = LoginStocke(xi, numeros[i]).FValeurChiffree.Octets();
         for (size_t forme = 0; forme < 2; ++forme) {
             const uint8_t* cle = cles->Cle(numeros[i], forme, stocke);
-            if (i == 3 || i == 7) {
+            if (i == 3 || i == 250) {
                 EXPECT_EQ(cle, nullptr) << i;
                 continue;
             }
