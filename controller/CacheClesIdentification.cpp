@@ -25,6 +25,7 @@
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -357,6 +358,8 @@ TCacheClesIdentification::~TCacheClesIdentification()
     // The scans under way end before the keys go.
     const std::unique_lock verrou(FVerrouCles);
     FPreparation.reset();
+    if (FRenduPages.joinable())
+        FRenduPages.join();
     SupprimerNotifierChangementUtilisateurs(
         TypeNotifierChangementUtilisateurs::De<&TCacheClesIdentification::SurChangementUtilisateurs>(this));
 }
@@ -557,15 +560,27 @@ void TCacheClesIdentification::PrendrePreparation()
     size_t derives = 0;
     for (const size_t n : preparation->Derives)
         derives += n;
+    const size_t logins = preparation->Logins.size();
     PrendreClesPreparees(*preparation);
     preparation.reset();
-    // The threads' derivations (a text and a digest per key) were freed among the records the
-    // load keeps, and the allocator holds on to such pages unless asked: given back once, after
-    // a large base's keys were derived here. Keys the load made leave nothing of the kind, and
-    // the trim (a system call per page run, each flushing every processor's page tables) stays
-    // off the first identification's path.
-    if (derives >= UtilisateursMinParThreadPreparation)
+    // The logins' copies, the scratch of the twins and the threads' derivations were freed
+    // among the records the load keeps, and the allocator holds on to such pages unless asked:
+    // given back once, after a large base's preparation. Where the load made the keys, that
+    // trim (a system call per run of free pages, each flushing every processor's page tables)
+    // runs beside the first identification instead of before its answer.
+    if (logins < UtilisateursMinParThreadPreparation)
+        return;
+    if (derives >= UtilisateursMinParThreadPreparation) {
         RendrePagesLibresCacheCles();
+        return;
+    }
+    if (FRenduPages.joinable())
+        FRenduPages.join();
+    try {
+        FRenduPages = std::thread([] { RendrePagesLibresCacheCles(); });
+    } catch (const std::system_error&) {
+        RendrePagesLibresCacheCles();
+    }
 }
 
 void TCacheClesIdentification::PrendreClesPreparees(TPreparation& APreparation)

@@ -44,6 +44,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -213,6 +214,9 @@ private:
     mutable std::mutex FVerrouPool;
     mutable std::unique_ptr<TPoolTravailleurs> FPool;
     std::unique_ptr<TPreparation> FPreparation;
+    // Gives the allocator's free pages back after the search that took a large base's keys,
+    // beside it rather than before its answer; joined by the next one and by the destructor.
+    std::thread FRenduPages;
 };
 
 } // namespace orv
