@@ -266,6 +266,8 @@ BENCHMARK(LectureBrute)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealT
 
 int main(int argc, char** argv)
 {
+    // As the controller's start does before it loads the base.
+    TCacheClesIdentification::PreparerAuChargement();
     return ExecuterBancs(
         argc, argv,
         {{"start to first identification, 100,000 users, now / before", "Demarrage_Actuel/iterations:3/real_time",

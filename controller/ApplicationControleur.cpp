@@ -4,6 +4,7 @@
 #include "application/ServiceNTTramontis.h"
 #include "controller/ActivationDesactivationServeur.h"
 #include "controller/AdministrationADistance.h"
+#include "controller/CacheClesIdentification.h"
 #include "controller/ControleurClientsConnectesAvantDesactivation.h"
 #include "controller/ControleurServiceNT.h"
 #include "controller/GestionPublicationControleur.h"
@@ -338,6 +339,9 @@ void TApplicationControleur::DemarrerControleur()
 
     AjouterInterlocuteursDiffusion();
 
+    // The identification keys are made while the base is read, from the logins it deciphers
+    // anyway: the server's first identification then waits for none.
+    TCacheClesIdentification::PreparerAuChargement();
     ChargerBaseUtilisateursControleur();
 
     CreerFenetrePrincipale();

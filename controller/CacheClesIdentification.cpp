@@ -3,6 +3,7 @@
 #include "foundation/ChiffrementTramontis.h"
 #include "foundation/PoolTravailleurs.h"
 #include "network/ChiffrementClientServeur.h"
+#include "network/ConstantesProtocole.h"
 #include "platform/rtl/GrandsBlocs.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <new>
 #include <shared_mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -202,9 +204,13 @@ struct TCacheClesIdentification::TPreparation
     // Their scratch, made on the main thread: a thread's allocation of that size would stay
     // resident in an arena of its own, beyond the trim after the keys are taken.
     TypePrefixesCles Prefixes[2];
+    // The keys the table's load made, taken where made from the same stored login.
+    std::unique_ptr<TClesLoginsLot> ClesChargement;
     std::unique_ptr<std::barrier<>> ClesFaites;
     std::vector<std::thread> Threads;
     std::vector<std::exception_ptr> Echecs;
+    // Per thread, the users whose keys it derived itself.
+    std::vector<size_t> Derives;
 
     ~TPreparation() { Attendre(); }
     void Attendre()
@@ -217,7 +223,19 @@ struct TCacheClesIdentification::TPreparation
     {
         try {
             std::array<uint8_t, 16> cle{};
+            const size_t entree = Cles[0].Entree();
             for (size_t slot = ADebut; slot < AFin; ++slot) {
+                if (ClesChargement) {
+                    const QByteArrayView stocke = Logins[slot].Octets();
+                    const uint8_t* forme0 = ClesChargement->Cle(Numeros[slot], 0, stocke);
+                    const uint8_t* forme1 = ClesChargement->Cle(Numeros[slot], 1, stocke);
+                    if (forme0 != nullptr && forme1 != nullptr) {
+                        std::memcpy(Cles[0].Slot(slot), forme0, entree);
+                        std::memcpy(Cles[1].Slot(slot), forme1, entree);
+                        continue;
+                    }
+                }
+                ++Derives[AThread];
                 const QString login = LoginEnClair(Logins[slot]);
                 for (size_t forme = 0; forme < 2; ++forme) {
                     cle = CleDe(login, TypeFormeCleIdentification(forme));
@@ -241,6 +259,92 @@ struct TCacheClesIdentification::TPreparation
     }
 };
 
+namespace {
+
+// The longest ASCII login whose key texts are made on the stack.
+constexpr qsizetype LoginAsciiMaxCle = 200;
+
+// CleDe's two key texts of an ASCII login, made from its bytes: normalised (case and accents
+// ignored), an ASCII text only loses its capitals, so the texts' UTF-8 is the login's bytes
+// lowered between the markers, without a string made, normalised and encoded per form. Any other
+// login goes through CleDe.
+bool ClesLoginAscii(const char* AOctets, qsizetype ATaille, TypeMoteurAes AMoteur, uint8_t* const ASorties[2])
+{
+    if (ATaille > LoginAsciiMaxCle)
+        return false;
+    for (qsizetype i = 0; i < ATaille; ++i)
+        if (uint8_t(AOctets[i]) >= 0x80)
+            return false;
+    constexpr char Marqueur = char(MarqueurCleTexte);
+    constexpr char Separateur = char(SeparateurLogins);
+    static_assert(MarqueurCleTexte < 0x80 && SeparateurLogins < 0x80);
+    char textes[2][LoginAsciiMaxCle + 8];
+    size_t tailles[2] = {0, 0};
+    const auto ajouter = [&](size_t AForme, const char* ADebut, qsizetype ANombre) {
+        for (qsizetype i = 0; i < ANombre; ++i) {
+            const char c = ADebut[i];
+            textes[AForme][tailles[AForme]++] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        }
+    };
+    // A client's: its login, then an empty one; a server's: the guest's, then the user's.
+    const char marqueur[1] = {Marqueur};
+    const char separateur[1] = {Separateur};
+    const QByteArray invite = LoginInviteCache.toLatin1();
+    ajouter(0, marqueur, 1);
+    ajouter(0, AOctets, ATaille);
+    ajouter(0, separateur, 1);
+    ajouter(0, marqueur, 1);
+    ajouter(1, marqueur, 1);
+    ajouter(1, invite.constData(), invite.size());
+    ajouter(1, separateur, 1);
+    ajouter(1, AOctets, ATaille);
+    ajouter(1, marqueur, 1);
+    bool fait = true;
+    EVP_MD_CTX* contexte = ContexteCondensatCle();
+    for (size_t forme = 0; forme < 2 && fait; ++forme) {
+        std::array<uint8_t, 16> cle{};
+        unsigned int taille = 0;
+        fait = contexte != nullptr && EVP_DigestInit_ex2(contexte, AlgorithmeCondensatCle(), nullptr) == 1 &&
+               EVP_DigestUpdate(contexte, textes[forme], tailles[forme]) == 1 &&
+               EVP_DigestFinal_ex(contexte, cle.data(), &taille) == 1 && taille == cle.size();
+        if (fait)
+            aes_cles::Preparer(AMoteur, cle.data(), ASorties[forme]);
+        OPENSSL_cleanse(cle.data(), cle.size());
+    }
+    OPENSSL_cleanse(textes, sizeof(textes));
+    return fait;
+}
+
+void FaireClesLoginCharge(const char* AOctets, qsizetype ATaille, uint8_t* AForme0, uint8_t* AForme1)
+{
+    const TypeMoteurAes moteur = aes_cles::MoteurParDefaut();
+    uint8_t* const sorties[2] = {AForme0, AForme1};
+    if (ClesLoginAscii(AOctets, ATaille, moteur, sorties))
+        return;
+    // As LoginEnClair reads a stored login.
+    const QString login = QString::fromUtf8(AOctets, ATaille);
+    for (size_t forme = 0; forme < 2; ++forme) {
+        std::array<uint8_t, 16> cle = TCacheClesIdentification::CleDe(login, TypeFormeCleIdentification(forme));
+        aes_cles::Preparer(moteur, cle.data(), sorties[forme]);
+        OPENSSL_cleanse(cle.data(), cle.size());
+    }
+}
+
+} // namespace
+
+void TCacheClesIdentification::PreparerAuChargement()
+{
+    static const TFabriqueClesLogins fabrique = [] {
+        TFabriqueClesLogins f;
+        f.Marque = uint32_t(aes_cles::MoteurParDefaut());
+        f.TailleEntree = aes_cles::TailleEntree(aes_cles::MoteurParDefaut());
+        f.Alignement = aes_cles::AlignementEntree;
+        f.Faire = &FaireClesLoginCharge;
+        return f;
+    }();
+    DefinirFabriqueClesLogins(&fabrique);
+}
+
 TCacheClesIdentification::TCacheClesIdentification(TypeMoteurAes AMoteur) : FMoteur(aes_cles::MoteurPossible(AMoteur))
 {
     const unsigned coeurs = std::thread::hardware_concurrency();
@@ -254,6 +358,8 @@ TCacheClesIdentification::~TCacheClesIdentification()
     // The scans under way end before the keys go.
     const std::unique_lock verrou(FVerrouCles);
     FPreparation.reset();
+    if (FRenduPages.joinable())
+        FRenduPages.join();
     SupprimerNotifierChangementUtilisateurs(
         TypeNotifierChangementUtilisateurs::De<&TCacheClesIdentification::SurChangementUtilisateurs>(this));
 }
@@ -420,7 +526,13 @@ void TCacheClesIdentification::PreparerEnFond(TXiUtilisateur& ATable)
     const size_t threads =
         std::clamp<size_t>(total / UtilisateursMinParThreadPreparation, 1, size_t(std::max(1, FNombreThreads)));
     preparation->Echecs.resize(threads);
+    preparation->Derives.assign(threads, 0);
     preparation->Numeros = FNumeros;
+    // Kept only when made for these keys: the engine and the entry's size.
+    if (std::unique_ptr<TClesLoginsLot> chargement = ATable.PrendreClesLoginsLot();
+        chargement && chargement->Fabrique().Marque == uint32_t(FMoteur) &&
+        chargement->Fabrique().TailleEntree == aes_cles::TailleEntree(FMoteur))
+        preparation->ClesChargement = std::move(chargement);
     for (TypePrefixesCles& prefixes : preparation->Prefixes)
         prefixes.reserve(total);
     preparation->ClesFaites = std::make_unique<std::barrier<>>(std::ptrdiff_t(threads));
@@ -445,14 +557,30 @@ void TCacheClesIdentification::PrendrePreparation()
         return;
     std::unique_ptr<TPreparation> preparation = std::move(FPreparation);
     preparation->Attendre();
+    size_t derives = 0;
+    for (const size_t n : preparation->Derives)
+        derives += n;
     const size_t logins = preparation->Logins.size();
     PrendreClesPreparees(*preparation);
     preparation.reset();
-    // The logins' copies, the keys not taken and the threads' work were freed among the
-    // records the load keeps, and the allocator holds on to such pages unless asked: given back
-    // once, after the preparation of a large base.
-    if (logins >= UtilisateursMinParThreadPreparation)
+    // The logins' copies, the scratch of the twins and the threads' derivations were freed
+    // among the records the load keeps, and the allocator holds on to such pages unless asked:
+    // given back once, after a large base's preparation. Where the load made the keys, that
+    // trim (a system call per run of free pages, each flushing every processor's page tables)
+    // runs beside the first identification instead of before its answer.
+    if (logins < UtilisateursMinParThreadPreparation)
+        return;
+    if (derives >= UtilisateursMinParThreadPreparation) {
         RendrePagesLibresCacheCles();
+        return;
+    }
+    if (FRenduPages.joinable())
+        FRenduPages.join();
+    try {
+        FRenduPages = std::thread([] { RendrePagesLibresCacheCles(); });
+    } catch (const std::system_error&) {
+        RendrePagesLibresCacheCles();
+    }
 }
 
 void TCacheClesIdentification::PrendreClesPreparees(TPreparation& APreparation)

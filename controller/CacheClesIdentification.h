@@ -13,7 +13,9 @@
 // them with keys made from the current records, so a key this cache has not yet refreshed can
 // cost a match, never give a wrong one.
 //
-// Both forms' keys are made on other threads once the base is loaded (PreparerEnFond), so
+// Both forms' keys are made while the base is loaded, from the logins its login index
+// deciphers anyway (PreparerAuChargement, userbase's TClesLoginsLot), and taken on other
+// threads once it is loaded (PreparerEnFond), where derived those the load did not make; so
 // neither the start nor the first identification derives 100,000 keys; a search that comes
 // before they are ready waits for the rest, and a form never prepared is made at its first
 // search. Users sit in slots: a change
@@ -42,6 +44,7 @@
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -89,6 +92,10 @@ public:
     // meanwhile are applied over them then, as after any search. A login that does not
     // decipher leaves the keys to the first search, which raises as it would have.
     void PreparerEnFond(TXiUtilisateur& ATable);
+    // From now on a large batch of users read from a file makes their keys (of the default
+    // engine) with the login index's keys, from the same deciphering; PreparerEnFond takes them
+    // (where the stored login is still the one they were made from) instead of deriving them.
+    static void PreparerAuChargement();
     // Whether keys made on other threads wait to be taken.
     bool PreparationEnAttente() const { return FPreparation != nullptr; }
     // Forgets every key: the next search makes them again.
@@ -207,6 +214,9 @@ private:
     mutable std::mutex FVerrouPool;
     mutable std::unique_ptr<TPoolTravailleurs> FPool;
     std::unique_ptr<TPreparation> FPreparation;
+    // Gives the allocator's free pages back after the search that took a large base's keys,
+    // beside it rather than before its answer; joined by the next one and by the destructor.
+    std::thread FRenduPages;
 };
 
 } // namespace orv

@@ -408,6 +408,13 @@ TTexteCompact TRemplissageTextesCompacts::PlacerDansBloc(QByteArrayView AOctets)
     const uint64_t place = longueur + uint64_t(octets.size());
     if (blocs.Bloc == nullptr || debut + place > TTexteCompact::TailleBloc) {
         TEnTeteBlocTexteCompact* nouveau = NouveauBlocTextes();
+#ifdef MADV_POPULATE_WRITE
+        // Filled whole from here on: its pages made in one call rather than at the first touch
+        // of each, which traps to the hypervisor on the machines the controller runs on (a
+        // load of 100,000 users fills some 350 blocks). Advice only: an older kernel refuses it
+        // and the pages come at their first touch.
+        (void)::madvise(static_cast<void*>(nouveau), TTexteCompact::TailleBloc, MADV_POPULATE_WRITE);
+#endif
         if (blocs.Bloc != nullptr)
             RelacherBlocTextes(blocs.Bloc);
         blocs.Bloc = nouveau;

@@ -1,6 +1,17 @@
 #include "userbase/TableUTI_Utilisateur.h"
 
+#include "foundation/ChiffrementTramontis.h"
+#include "platform/rtl/GrandsBlocs.h"
 #include "platform/text/Format.h"
+
+#include <QHashFunctions>
+#include <QScopeGuard>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <strings.h>
 
 namespace orv {
 
@@ -34,7 +45,124 @@ int ComparerChampsLogin(const void* AGauche, const void* ADroite)
                                    *static_cast<const TypeLoginChiffre*>(ADroite));
 }
 
+std::atomic<const TFabriqueClesLogins*> GFabriqueClesLogins{nullptr};
+
+// A count read from a file is only a hint: a forged one reserves no more keys than this.
+constexpr size_t PlafondClesLoginsLot = size_t(1) << 20;
+
 } // namespace
+
+// Told of the table's batches: a batch read into the empty table makes its users' keys while
+// the login index makes its sort keys (the index's key function hands each clear login here).
+class THookClesLoginsLot : public THookXi
+{
+public:
+    explicit THookClesLoginsLot(TCustomXi* AXi) : THookXi(AXi) { AXi->AjouterHook(this); }
+
+    void DebutLot(int32_t AAttendus, bool /*AUniciteDifferee*/) override
+    {
+        FCles.reset();
+        FOuvert = false;
+        const TFabriqueClesLogins* fabrique = FabriqueClesLogins();
+        if (fabrique == nullptr || fabrique->Faire == nullptr || AAttendus <= 0 || FXi->NombreArticles() != 0 ||
+            FXi->EnTransaction())
+            return;
+        FCles = std::make_unique<TClesLoginsLot>(*fabrique, std::min(size_t(AAttendus), PlafondClesLoginsLot));
+        FOuvert = true;
+    }
+    void FinLot() override { FOuvert = false; }
+    void SurVidage() override
+    {
+        FCles.reset();
+        FOuvert = false;
+    }
+    TObject* InitTransaction() override { return nullptr; }
+    void Rollback(TObject*) override {}
+    void Commit(TObject*) override {}
+
+    // While the batch is open, on any thread: set before the batch's threads start, unchanged
+    // until they are joined.
+    TClesLoginsLot* ClesOuvertes() const { return FOuvert ? FCles.get() : nullptr; }
+    std::unique_ptr<TClesLoginsLot> Prendre()
+    {
+        FOuvert = false;
+        return std::move(FCles);
+    }
+
+private:
+    std::unique_ptr<TClesLoginsLot> FCles;
+    bool FOuvert = false;
+};
+
+void DefinirFabriqueClesLogins(const TFabriqueClesLogins* AFabrique)
+{
+    GFabriqueClesLogins.store(AFabrique);
+}
+
+const TFabriqueClesLogins* FabriqueClesLogins()
+{
+    return GFabriqueClesLogins.load();
+}
+
+TClesLoginsLot::TClesLoginsLot(const TFabriqueClesLogins& AFabrique, size_t ACapacite)
+    : FFabrique(AFabrique), FCapacite(ACapacite)
+{
+    const size_t alignement = std::max<size_t>(1, FFabrique.Alignement);
+    FPas = (FFabrique.TailleEntree + alignement - 1) / alignement * alignement;
+    FTailleBloc = std::max<size_t>(1, FPas * FCapacite);
+    // Grand blocks are aligned on far more than any AES entry asks.
+    for (uint8_t*& cles : FCles)
+        cles = static_cast<uint8_t*>(AllouerGrandBloc(FTailleBloc));
+    FEmpreintes = std::make_unique<uint64_t[]>(FCapacite);
+}
+
+TClesLoginsLot::~TClesLoginsLot()
+{
+    for (uint8_t* cles : FCles)
+        if (cles != nullptr) {
+            ::explicit_bzero(cles, FTailleBloc);
+            LibererGrandBloc(cles, FTailleBloc);
+        }
+}
+
+uint64_t TClesLoginsLot::Empreinte(QByteArrayView AChiffre) noexcept
+{
+    const uint64_t empreinte = qHash(AChiffre, size_t(0x9e3779b97f4a7c15ull));
+    return empreinte == 0 ? 1 : empreinte;
+}
+
+void TClesLoginsLot::Faire(uint32_t ANumero, QByteArrayView AChiffre, const char* AClair, qsizetype ATaille) noexcept
+{
+    if (ANumero == 0 || ANumero > FCapacite)
+        return;
+    const size_t i = ANumero - 1;
+    const uint64_t empreinte = Empreinte(AChiffre);
+    // The batch's end reads a few keys on its own thread first, to size the others.
+    if (FEmpreintes[i] == empreinte)
+        return;
+    try {
+        FFabrique.Faire(AClair, ATaille, FCles[0] + i * FPas, FCles[1] + i * FPas);
+        FEmpreintes[i] = empreinte;
+    } catch (...) {
+        // Left to the server, which makes that user's keys itself and raises there if it must.
+        FEmpreintes[i] = 0;
+    }
+}
+
+const uint8_t* TClesLoginsLot::Cle(uint32_t ANumero, size_t AForme, QByteArrayView AChiffre) const noexcept
+{
+    if (ANumero == 0 || ANumero > FCapacite || AForme > 1)
+        return nullptr;
+    const size_t i = ANumero - 1;
+    if (FEmpreintes[i] == 0 || FEmpreintes[i] != Empreinte(AChiffre))
+        return nullptr;
+    return FCles[AForme] + i * FPas;
+}
+
+size_t TClesLoginsLot::NombreFaites() const noexcept
+{
+    return size_t(std::count_if(FEmpreintes.get(), FEmpreintes.get() + FCapacite, [](uint64_t A) { return A != 0; }));
+}
 
 void InitialiserArticleSansValeursChiffrees(TypeUtilisateur& AArticle)
 {
@@ -96,6 +224,12 @@ TXiUtilisateur_Base::TXiUtilisateur_Base(TXiOrpheal* AOrpheal) : FOrpheal(AOrphe
     FIndexGenreUtilisateur = CreerIndex(false, {QStringLiteral("GenreUtilisateur")});
     FIndexNumeroOrpheal = CreerIndex(false, {QStringLiteral("NumeroOrpheal")});
     FIndexIdentifiantCAS = CreerIndex(false, {QStringLiteral("IdentifiantCAS")});
+    FHookClesLogins = new THookClesLoginsLot(this);
+}
+
+std::unique_ptr<TClesLoginsLot> TXiUtilisateur_Base::PrendreClesLoginsLot()
+{
+    return FHookClesLogins != nullptr ? FHookClesLogins->Prendre() : nullptr;
 }
 
 TXiUtilisateur_Base::TXiUtilisateur_Base(TypeClone, const TXiUtilisateur_Base& AOriginal)
@@ -115,16 +249,32 @@ TIndexComparaison<TypeUtilisateur>* TXiUtilisateur_Base::CreerIndexLogin(TCustom
     const int32_t offset = champ->FOffset;
     auto* index = TIndexComparaison_::CreateParChamps<TIndexComparaison<TypeUtilisateur>>(
         AXi, nullptr, ModeIndexationParDefaut(true), std::move(comparateur));
+    // Read at each key: the hook is made after the index.
+    auto* table = dynamic_cast<TXiUtilisateur_Base*>(AXi);
     // The batch's sort takes the key a login keeps, or makes one it drops: a loaded base keeps
     // keys only for the logins looked up since.
-    index->SetFonctionCleTri([offset](const void* AEnregistrement, std::string& AClef) {
+    index->SetFonctionCleTri([offset, table, AXi](const void* AEnregistrement, std::string& AClef) {
         const auto& login =
             *reinterpret_cast<const TypeLoginChiffre*>(static_cast<const uint8_t*>(AEnregistrement) + offset);
         // The load's check deciphered it a moment ago, and the key was made then.
         bool avecCle = false;
         if (!login.GardeUneCle() && PrendreCleTriLoginLu(login.FValeurChiffree, AClef, avecCle))
             return avecCle;
-        return login.CleTriPourIndex(ModeComparaisonSansCasseNiAccents, AClef);
+        TClesLoginsLot* cles =
+            table != nullptr && table->FHookClesLogins != nullptr ? table->FHookClesLogins->ClesOuvertes() : nullptr;
+        if (cles == nullptr || login.GardeUneCle())
+            return login.CleTriPourIndex(ModeComparaisonSansCasseNiAccents, AClef);
+        // As CleTriPourIndex makes it, the clear text also given to the identification keys
+        // before it is wiped.
+        const QByteArray chiffre = login.FValeurChiffree.Vue();
+        QVarLengthArray<char, 256> octets(std::max<qsizetype>(1, chiffre.size()));
+        auto effacer = qScopeGuard([&] { ::explicit_bzero(octets.data(), size_t(octets.size())); });
+        const qsizetype taille = DechiffrerOctetsDans(chiffre, octets.data(), octets.size());
+        if (taille < 0)
+            throw Exception(ChiffrementTramontis_RS_ErreurDechiffrement());
+        cles->Faire(AXi->NumeroDuContenu(AEnregistrement), chiffre, octets.constData(), taille);
+        return TValeurChiffreeBase::CleTriDepuisClair(octets.constData(), taille, ModeComparaisonSansCasseNiAccents,
+                                                      AClef);
     });
     return index;
 }

@@ -16,7 +16,10 @@
 #include "userbase/Type_GenreUtilisateur.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace orv {
@@ -81,6 +84,61 @@ void RetenirCleTriLoginLu(const TOctetsCompacts& AChiffre, const char* AOctets, 
 // when none is held for it. AAvecCle: whether the key could be made (a text without a key).
 bool PrendreCleTriLoginLu(const TOctetsCompacts& AChiffre, std::string& AClef, bool& AAvecCle);
 
+// The identification keys of a loaded base's users are made from their logins in clear. A load
+// of a large batch deciphers every login once more at its end, on several threads, for the
+// login index's sort keys: the keys are made there too, from the same clear text, so that the
+// server neither deciphers every login again after the load nor makes its first identification
+// wait for 100,000 keys. How a key is made belongs to the server: it says so here once, before
+// any load (DefinirFabriqueClesLogins), and no load makes keys before.
+struct TFabriqueClesLogins
+{
+    // What the keys are for (the server's AES engine): whoever takes them checks it.
+    uint32_t Marque = 0;
+    // The bytes of one form's key; the two forms are kept apart, each at that alignment.
+    size_t TailleEntree = 0;
+    size_t Alignement = 16;
+    // Writes both forms' keys of the login whose clear UTF-8 bytes are given; called on any
+    // thread, several at once. It may raise: that user's keys are then left to the server.
+    void (*Faire)(const char* AOctets, qsizetype ATaille, uint8_t* AForme0, uint8_t* AForme1) = nullptr;
+};
+// Nil (the default) makes none.
+void DefinirFabriqueClesLogins(const TFabriqueClesLogins* AFabrique);
+const TFabriqueClesLogins* FabriqueClesLogins();
+
+// The keys a load made, by article number, each with a print of the ciphered login it was
+// made from: a key is given only for the same stored bytes, so that a login changed since the
+// load (by whatever path) is never looked for under its old key. Wiped when freed.
+class TClesLoginsLot
+{
+public:
+    TClesLoginsLot(const TFabriqueClesLogins& AFabrique, size_t ACapacite);
+    ~TClesLoginsLot();
+    TClesLoginsLot(const TClesLoginsLot&) = delete;
+    TClesLoginsLot& operator=(const TClesLoginsLot&) = delete;
+
+    const TFabriqueClesLogins& Fabrique() const { return FFabrique; }
+    size_t Capacite() const { return FCapacite; }
+    // Makes the keys of article ANumero (nothing beyond the capacity, or when the maker
+    // raises); distinct numbers may be made on distinct threads at once.
+    void Faire(uint32_t ANumero, QByteArrayView AChiffre, const char* AClair, qsizetype ATaille) noexcept;
+    // The key of that form made for ANumero from these very ciphered bytes; nil otherwise.
+    const uint8_t* Cle(uint32_t ANumero, size_t AForme, QByteArrayView AChiffre) const noexcept;
+    // How many numbers hold keys.
+    size_t NombreFaites() const noexcept;
+
+private:
+    static uint64_t Empreinte(QByteArrayView AChiffre) noexcept;
+    TFabriqueClesLogins FFabrique;
+    size_t FCapacite = 0;
+    size_t FPas = 0;
+    size_t FTailleBloc = 0;
+    uint8_t* FCles[2] = {nullptr, nullptr};
+    // 0: no key made for that number.
+    std::unique_ptr<uint64_t[]> FEmpreintes;
+};
+
+class THookClesLoginsLot;
+
 class TXiUtilisateur_Base : public TXiClientServeur<TypeUtilisateur>
 {
 public:
@@ -99,6 +157,9 @@ public:
     TIndexComparaison<TypeUtilisateur>* IndexGenreUtilisateur() const { return FIndexGenreUtilisateur; }
     TIndexComparaison<TypeUtilisateur>* IndexNumeroOrpheal() const { return FIndexNumeroOrpheal; }
     TIndexComparaison<TypeUtilisateur>* IndexIdentifiantCAS() const { return FIndexIdentifiantCAS; }
+    // The identification keys the last load of this table made (see TFabriqueClesLogins),
+    // handed over once; nil when it made none.
+    std::unique_ptr<TClesLoginsLot> PrendreClesLoginsLot();
 
 protected:
     // The constructor of the clones that hold the state at a transaction's start: no index.
@@ -110,6 +171,8 @@ protected:
     TIndexComparaison<TypeUtilisateur>* FIndexGenreUtilisateur = nullptr;
     TIndexComparaison<TypeUtilisateur>* FIndexNumeroOrpheal = nullptr;
     TIndexComparaison<TypeUtilisateur>* FIndexIdentifiantCAS = nullptr;
+    // Owned by the table as its hooks are; nil in the clones.
+    THookClesLoginsLot* FHookClesLogins = nullptr;
 };
 
 class TXiUtilisateur : public TXiUtilisateur_Base

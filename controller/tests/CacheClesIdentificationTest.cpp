@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 
 namespace orv {
@@ -362,6 +366,86 @@ INSTANTIATE_TEST_SUITE_P(Moteurs, CacheCles,
                          [](const ::testing::TestParamInfo<TypeMoteurAes>& A) {
                              return std::string(A.index == 0 ? "Large" : A.index == 1 ? "AesNi" : "OpenSSL");
                          });
+
+// The keys a load made beside the login index's are what the first search reads; a login
+// changed between the load and the server's taking of the keys (no change list told the cache
+// of it, which did not exist yet) is found under its new login only.
+TEST(CacheClesChargement, TheLoadsKeysServeTheFirstSearchAndNeverALoginChangedSince)
+{
+    using enum TypeFormeCleIdentification;
+    TCacheClesIdentification::PreparerAuChargement();
+    auto retirer = qScopeGuard([] { DefinirFabriqueClesLogins(nullptr); });
+    TTablesUTI t;
+    TXiUtilisateur& xi = *t.Utilisateurs;
+    xi.Vider();
+    std::vector<QString> logins;
+    for (int i = 0; i < 60; ++i)
+        logins.push_back((i % 3 == 0 ? u"Élodie"_s : u"user"_s) + QString::number(i));
+    xi.DebutLot(int32_t(logins.size()), true);
+    std::vector<uint32_t> numeros;
+    for (const QString& login : logins) {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.LoginUtilisateur = Login(login);
+        u.Nom = login;
+        numeros.push_back(xi.CreerArticle(u));
+    }
+    ASSERT_TRUE(xi.FinLot().empty());
+    TypeUtilisateur change;
+    xi.GetArticle(numeros[4], change);
+    change.LoginUtilisateur = Login(u"renommé"_s);
+    ASSERT_TRUE(xi.Modifier(numeros[4], change));
+
+    TCacheClesIdentification cache;
+    cache.PreparerEnFond(xi);
+    TCacheClesIdentification neuf(TypeMoteurAes::maOpenSSL);
+    const auto candidats = [&xi](TCacheClesIdentification& ACache, const QString& ALogin,
+                                 TypeFormeCleIdentification AForme) {
+        const QByteArray bloc = Bloc(ALogin, AForme);
+        return ACache.Candidats(xi, bloc.constData(), int(bloc.size()), AForme);
+    };
+    for (const TypeFormeCleIdentification forme : {fciClient, fciServeur}) {
+        EXPECT_EQ(candidats(cache, u"ELODIE3"_s, forme), std::vector<uint32_t>{numeros[3]});
+        EXPECT_TRUE(candidats(cache, logins[4], forme).empty());
+        EXPECT_EQ(candidats(cache, u"renommé"_s, forme), std::vector<uint32_t>{numeros[4]});
+        for (const QString& login : logins)
+            EXPECT_EQ(candidats(cache, login, forme), candidats(neuf, login, forme)) << login.toStdString();
+    }
+    EXPECT_EQ(xi.PrendreClesLoginsLot(), nullptr) << "taken by the cache";
+}
+
+// The keys a load makes from a login's clear bytes are CleDe's, whatever the login: ASCII ones
+// are made from their bytes, the others through CleDe itself.
+TEST(CacheClesChargement, TheLoadsKeysAreCleDesForEveryLogin)
+{
+    TCacheClesIdentification::PreparerAuChargement();
+    auto retirer = qScopeGuard([] { DefinirFabriqueClesLogins(nullptr); });
+    const TFabriqueClesLogins* fabrique = FabriqueClesLogins();
+    ASSERT_NE(fabrique, nullptr);
+    const TypeMoteurAes moteur = aes_cles::MoteurParDefaut();
+    ASSERT_EQ(fabrique->TailleEntree, aes_cles::TailleEntree(moteur));
+    const QString logins[] = {QString(),           u"A"_s,
+                              u"alice"_s,          u"ALICE_42-Z@[`{"_s,
+                              u"with space"_s,     QString::fromLatin1("\x01ctl\x1f\x7f", 6),
+                              QString(u"\0nul"_s), QString(200, u'X'),
+                              QString(201, u'Y'),  u"Élodie"_s,
+                              u"İstanbul"_s,       u"straße"_s,
+                              u"\uFEFFbom"_s,      u"𝒜lice"_s};
+    for (const QString& login : logins) {
+        const QByteArray octets = login.toUtf8();
+        alignas(aes_cles::AlignementEntree) uint8_t faites[2][aes_cles::TailleClesDeTour];
+        fabrique->Faire(octets.constData(), octets.size(), faites[0], faites[1]);
+        for (size_t forme = 0; forme < 2; ++forme) {
+            // As the cache reads a stored login (a leading byte order mark dropped).
+            const std::array<uint8_t, 16> cle =
+                TCacheClesIdentification::CleDe(QString::fromUtf8(octets), TypeFormeCleIdentification(forme));
+            alignas(aes_cles::AlignementEntree) uint8_t attendue[aes_cles::TailleClesDeTour];
+            aes_cles::Preparer(moteur, cle.data(), attendue);
+            EXPECT_EQ(std::memcmp(faites[forme], attendue, fabrique->TailleEntree), 0)
+                << login.toStdString() << " form " << forme;
+        }
+    }
+}
 
 TEST(CacheClesMoteur, ForcingOpenSSLIsKeptAndMakesTheKeysAgain)
 {

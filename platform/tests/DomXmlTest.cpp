@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 namespace orv {
 
@@ -191,6 +197,66 @@ TEST(DomXml, SavesThroughAReplacementFile)
     EXPECT_FALSE(ErreurDe([&] { relu.ChargerFichier(chemin, 5); }).isEmpty());
     EXPECT_FALSE(ErreurDe([&] { relu.ChargerFichier(dossier.filePath(u"absent.xml"_s)); }).isEmpty());
     EXPECT_EQ(relu.Racine().Nom(), u"r"_s);
+}
+
+// A save of the very bytes the file holds leaves the file alone (no replacement, nothing pushed
+// to the disk); any difference of bytes, size, rights or kind of file replaces it.
+TEST(DomXml, ASaveOfTheSameBytesLeavesTheFileAlone)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(dossier.isValid());
+    const QString chemin = dossier.filePath(u"d.xml"_s);
+    const QByteArray nom = QFile::encodeName(chemin);
+    const auto inode = [&] {
+        struct stat etat
+        {};
+        return ::lstat(nom.constData(), &etat) == 0 ? etat.st_ino : ino_t(0);
+    };
+    TDocumentXml doc;
+    doc.DefinirRacine(doc.CreerElement(u"r"_s));
+    doc.Racine().DefinirAttribut(u"n"_s, u"é"_s);
+    struct Cas
+    {
+        const char* Nom;
+        std::function<void()> Avant;
+        bool Remplace;
+    };
+    const Cas cas[] = {
+        {"the same bytes", [] {}, false},
+        {"another value", [&] { doc.Racine().DefinirAttribut(u"n"_s, u"e"_s); }, true},
+        {"one byte more at the end",
+         [&] {
+             QFile f(chemin);
+             ASSERT_TRUE(f.open(QIODevice::Append));
+             f.write("\n");
+         },
+         true},
+        {"other rights", [&] { ::chmod(nom.constData(), 0644); }, true},
+        {"a second name for the file",
+         [&] { ASSERT_EQ(::link(nom.constData(), QFile::encodeName(dossier.filePath(u"lien"_s)).constData()), 0); },
+         true},
+        {"a symbolic link to a copy",
+         [&] {
+             const QByteArray copie = QFile::encodeName(dossier.filePath(u"copie"_s));
+             ASSERT_TRUE(QFile::copy(chemin, dossier.filePath(u"copie"_s)));
+             ::chmod(copie.constData(), 0600);
+             ASSERT_EQ(::unlink(nom.constData()), 0);
+             ASSERT_EQ(::symlink(copie.constData(), nom.constData()), 0);
+         },
+         true},
+    };
+    doc.Enregistrer(chemin, true);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        c.Avant();
+        const ino_t avant = inode();
+        doc.Enregistrer(chemin, true);
+        EXPECT_EQ(inode() != avant, c.Remplace);
+        QFile relu(chemin);
+        ASSERT_TRUE(relu.open(QIODevice::ReadOnly));
+        EXPECT_EQ(relu.readAll(), doc.VersOctets());
+        EXPECT_EQ(QFileInfo(chemin).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
 }
 
 // A file is read in pieces: one larger than a piece comes back whole at a bound of its exact size,

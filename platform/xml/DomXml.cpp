@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <mutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -696,9 +698,45 @@ QString TDocumentXml::NoeudVersTexte(TNoeudXml ANoeud)
     return Q(xmlBufferContent(tampon.get()));
 }
 
+namespace {
+
+// Whether the file already holds exactly these bytes, as a regular file of its own (and its
+// owner's alone when asked): a settings file saved again unchanged at every start cost a
+// replacement and two pushes to the disk each time.
+bool FichierXmlDejaIdentique(const QString& ANomFichier, const QByteArray& AOctets, bool AProprietaireSeul)
+{
+    const int descripteur = ::open(QFile::encodeName(ANomFichier).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descripteur < 0)
+        return false;
+    struct stat etat
+    {};
+    bool identique =
+        ::fstat(descripteur, &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_nlink == 1 &&
+        etat.st_size == off_t(AOctets.size()) &&
+        (!AProprietaireSeul || ((etat.st_mode & 07777) == (S_IRUSR | S_IWUSR) && etat.st_uid == ::geteuid()));
+    if (identique) {
+        QByteArray lus(AOctets.size(), Qt::Uninitialized);
+        qsizetype total = 0;
+        while (total < lus.size()) {
+            const ssize_t n = ::read(descripteur, lus.data() + total, size_t(lus.size() - total));
+            if (n <= 0)
+                break;
+            total += n;
+        }
+        char octetEnTrop = 0;
+        identique = total == lus.size() && ::read(descripteur, &octetEnTrop, 1) == 0 && lus == AOctets;
+    }
+    ::close(descripteur);
+    return identique;
+}
+
+} // namespace
+
 void TDocumentXml::Enregistrer(const QString& ANomFichier, bool AProprietaireSeul) const
 {
     const QByteArray octets = VersOctets();
+    if (FichierXmlDejaIdentique(ANomFichier, octets, AProprietaireSeul))
+        return;
     RemplacerFichierSurement(ANomFichier, [&](TStream& AFlux) {
         if (AProprietaireSeul) {
             auto* fichier = dynamic_cast<THandleStream*>(&AFlux);

@@ -283,6 +283,12 @@ public:
     {
         return reinterpret_cast<const char*>(AArticle) + FDescription.OffsetDonnees;
     }
+    // The number of the article whose record lies at AContenu (an address AdresseContenu gave).
+    uint32_t NumeroDuContenu(const void* AContenu) const
+    {
+        return reinterpret_cast<const TArticleXi_*>(static_cast<const char*>(AContenu) - FDescription.OffsetDonnees)
+            ->FNumero;
+    }
     std::vector<THookXi*> HooksRefusantCreation(const void* AEnregistrement) const;
     // The descriptions of the record's fields, built at first use and kept with the table
     // (empty when the record type has no type information).

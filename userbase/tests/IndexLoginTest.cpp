@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
 #include <random>
+#include <stdexcept>
 
 namespace orv {
 
@@ -284,6 +289,162 @@ TEST(IndexLogin, ABatchTakesTheKeyTheLoadsCheckMadeOnlyForThatLogin)
     std::string cle;
     bool avecCle = false;
     EXPECT_TRUE(PrendreCleTriLoginLu(autre.FValeurChiffree, cle, avecCle));
+}
+
+} // namespace orv
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+using namespace essai_uti;
+
+namespace {
+
+// A stand-in for the server's keys: the clear login's bytes (cut at 15) and its length, and
+// the same reversed for the second form; counts its calls.
+std::atomic<int> GClesFaitesEssai{0};
+void FaireClesEssai(const char* AOctets, qsizetype ATaille, uint8_t* AForme0, uint8_t* AForme1)
+{
+    ++GClesFaitesEssai;
+    if (ATaille > 0 && AOctets[0] == '!')
+        throw std::runtime_error("refused by the maker");
+    std::memset(AForme0, 0, 16);
+    std::memset(AForme1, 0, 16);
+    const size_t n = std::min<size_t>(size_t(ATaille), 15);
+    std::memcpy(AForme0, AOctets, n);
+    AForme0[15] = uint8_t(ATaille);
+    for (size_t i = 0; i < 16; ++i)
+        AForme1[i] = AForme0[15 - i];
+}
+
+std::array<uint8_t, 16> CleEssai(const QString& AClair, size_t AForme)
+{
+    const QByteArray octets = AClair.toUtf8();
+    std::array<uint8_t, 16> cles[2];
+    FaireClesEssai(octets.constData(), octets.size(), cles[0].data(), cles[1].data());
+    --GClesFaitesEssai;
+    return cles[AForme];
+}
+
+struct TFabriqueEssai
+{
+    TFabriqueClesLogins Fabrique;
+    TFabriqueEssai()
+    {
+        Fabrique.Marque = 54;
+        Fabrique.TailleEntree = 16;
+        Fabrique.Faire = &FaireClesEssai;
+        DefinirFabriqueClesLogins(&Fabrique);
+        GClesFaitesEssai = 0;
+    }
+    ~TFabriqueEssai() { DefinirFabriqueClesLogins(nullptr); }
+};
+
+const TypeLoginChiffre& LoginStocke(TXiUtilisateur& AXi, uint32_t ANumero)
+{
+    return static_cast<TArticle<TypeUtilisateur>*>(AXi.GetArticleXi(ANumero, ModeArticle_Exception))
+        ->FContenu.LoginUtilisateur;
+}
+
+// Fills the emptied table with one batch as a file's load does (its count announced, its unique
+// keys looked for at its end); answers the numbers refused.
+std::vector<uint32_t> LotDeLogins(TXiUtilisateur& AXi, const std::vector<QString>& ALogins,
+                                  std::vector<uint32_t>& ANumeros)
+{
+    AXi.Vider();
+    AXi.DebutLot(int32_t(ALogins.size()), true);
+    for (size_t i = 0; i < ALogins.size(); ++i) {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.LoginUtilisateur = Login(ALogins[i]);
+        u.Nom = QStringLiteral("N%1").arg(i);
+        ANumeros.push_back(AXi.CreerArticle(u));
+    }
+    std::vector<uint32_t> refuses;
+    for (const TCustomXi::TypeRefusLot& refus : AXi.FinLot())
+        refuses.push_back(refus.Numero);
+    return refuses;
+}
+
+} // namespace
+
+// A batch whose login index makes its keys at its end hands each clear login it deciphers to
+// the identification keys' maker, once per user; the keys are handed over once, and only for
+// the stored login they were made from.
+TEST(IndexLogin, ABatchMakesEachUsersKeysFromTheLoginItDeciphers)
+{
+    std::mt19937 aleatoire(56);
+    const TFabriqueEssai fabrique;
+    TTablesUTI t;
+    TXiUtilisateur& xi = *t.Utilisateurs;
+    std::vector<QString> logins;
+    for (int i = 0; i < 300; ++i)
+        logins.push_back(TexteAleatoire(aleatoire) + QString::number(i));
+    // Past the first keys the batch's end reads on its own to size the others.
+    logins[250] = u"!refusé par le fabricant"_s;
+    std::vector<uint32_t> numeros;
+    ASSERT_TRUE(LotDeLogins(xi, logins, numeros).empty());
+    EXPECT_EQ(GClesFaitesEssai.load(), 300);
+    VerifierIndex(xi, aleatoire, "after a batch that made the keys");
+
+    // Changed after the load: its key is not given for its new login.
+    TypeUtilisateur change;
+    xi.GetArticle(numeros[3], change);
+    change.LoginUtilisateur = Login(u"nouveau"_s);
+    ASSERT_TRUE(xi.Modifier(numeros[3], change));
+
+    std::unique_ptr<TClesLoginsLot> cles = xi.PrendreClesLoginsLot();
+    ASSERT_NE(cles, nullptr);
+    EXPECT_EQ(cles->Fabrique().Marque, 54u);
+    EXPECT_EQ(cles->NombreFaites(), 299u);
+    for (size_t i = 0; i < numeros.size(); ++i) {
+        const QByteArrayView stocke = LoginStocke(xi, numeros[i]).FValeurChiffree.Octets();
+        for (size_t forme = 0; forme < 2; ++forme) {
+            const uint8_t* cle = cles->Cle(numeros[i], forme, stocke);
+            if (i == 3 || i == 250) {
+                EXPECT_EQ(cle, nullptr) << i;
+                continue;
+            }
+            ASSERT_NE(cle, nullptr) << i;
+            const std::array<uint8_t, 16> attendue = CleEssai(logins[i], forme);
+            EXPECT_EQ(std::memcmp(cle, attendue.data(), 16), 0) << logins[i].toStdString();
+        }
+    }
+    // The same text ciphered again is other bytes: not its key, though it would be right.
+    EXPECT_EQ(cles->Cle(numeros[0], 0, Login(logins[0]).FValeurChiffree.Octets()), nullptr);
+    EXPECT_EQ(cles->Cle(0, 0, {}), nullptr);
+    EXPECT_EQ(cles->Cle(uint32_t(numeros.back() + 1), 0, {}), nullptr);
+    EXPECT_EQ(xi.PrendreClesLoginsLot(), nullptr) << "handed over once";
+}
+
+// What a batch refuses (logins equal with case and accents ignored) is what it refuses
+// without keys made beside, and a batch over a table that holds articles, or with no maker
+// defined, makes none.
+TEST(IndexLogin, KeysMadeBesideChangeNoRefusalAndComeOnlyFromALoadIntoAnEmptyTable)
+{
+    const std::vector<QString> logins = {u"alice"_s, u"Bob"_s, u"ALICE"_s, u"élodie"_s, u"Elodie"_s, u"zoé"_s};
+    std::vector<uint32_t> sansNumeros, avecNumeros;
+    std::vector<uint32_t> sans, avec;
+    {
+        TTablesUTI t;
+        sans = LotDeLogins(*t.Utilisateurs, logins, sansNumeros);
+        EXPECT_EQ(t.Utilisateurs->PrendreClesLoginsLot(), nullptr) << "no maker defined";
+    }
+    {
+        const TFabriqueEssai fabrique;
+        TTablesUTI t;
+        avec = LotDeLogins(*t.Utilisateurs, logins, avecNumeros);
+        EXPECT_NE(t.Utilisateurs->PrendreClesLoginsLot(), nullptr);
+
+        // A second batch into the table that now holds articles.
+        GClesFaitesEssai = 0;
+        t.Utilisateurs->DebutLot(2, true);
+        t.Utilisateurs->FinLot();
+        EXPECT_EQ(t.Utilisateurs->PrendreClesLoginsLot(), nullptr);
+        EXPECT_EQ(GClesFaitesEssai.load(), 0);
+    }
+    EXPECT_EQ(sans, avec);
+    EXPECT_EQ(sans, (std::vector<uint32_t>{avecNumeros[2], avecNumeros[4]}));
 }
 
 } // namespace orv
