@@ -37,12 +37,13 @@ struct TTexteCompactIsole
 constexpr uint32_t DrapeauTexteCompactUtf16 = 0x80000000u;
 static_assert(alignof(TTexteCompactIsole) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
-// The top bit of a handle, which no address of the process has, tells a text of its own, so
-// that texts placed in a block follow one another at any address (each started at an even one,
-// half a byte lost per field on average), behind their length: one byte below 128, the usual
-// case of a record's field, otherwise two, the first with its top bit set (a byte less per field
-// than a 2-byte length always took: 900 KB over 100,000 users).
-constexpr uint64_t MarqueIsole = uint64_t(1) << 63;
+// The top bit of a handle, which no address of the process has, tells a text placed in a block,
+// so that such texts follow one another at any address (each started at an even one, half a
+// byte lost per field on average), behind their length: one byte below 128, the usual case of a
+// record's field, otherwise two, the first with its top bit set (a byte less per field than a
+// 2-byte length always took: 900 KB over 100,000 users). A text of its own keeps its plain
+// address, the one pointer to its heap block, which the leak checker must be able to follow.
+constexpr uint64_t MarqueBloc = uint64_t(1) << 63;
 constexpr uint64_t DebutTextesBloc = sizeof(TEnTeteBlocTexteCompact);
 constexpr qsizetype LongueurCourteMax = 0x7F;
 static_assert(TTexteCompact::TailleMaximaleDansBloc <= 0x7FFF);
@@ -56,14 +57,20 @@ static_assert((TTexteCompact::TailleBloc & (TTexteCompact::TailleBloc - 1)) == 0
 std::atomic<int64_t> GBlocsTextesCompactsVivants{0};
 thread_local TRemplissageTextesCompacts* GRemplissageLectureTextes = nullptr;
 
+// Of a handle that is not 0.
+bool EstTexteIsole(uint64_t AValeur)
+{
+    return (AValeur & MarqueBloc) == 0;
+}
+
 TEnTeteBlocTexteCompact* BlocDuTexte(uint64_t AValeur)
 {
-    return reinterpret_cast<TEnTeteBlocTexteCompact*>(AValeur & ~(TTexteCompact::TailleBloc - 1));
+    return reinterpret_cast<TEnTeteBlocTexteCompact*>(AValeur & ~MarqueBloc & ~(TTexteCompact::TailleBloc - 1));
 }
 
 TTexteCompactIsole* TexteIsole(uint64_t AValeur)
 {
-    return reinterpret_cast<TTexteCompactIsole*>(AValeur & ~MarqueIsole);
+    return reinterpret_cast<TTexteCompactIsole*>(AValeur);
 }
 
 // Blocks are cut from mappings of many blocks, aligned on the block's size, and a block freed
@@ -167,7 +174,7 @@ TTexteCompact TTexteCompact::Isole(const char* AOctets, qsizetype ATaille, bool 
     void* memoire = ::operator new(sizeof(TTexteCompactIsole) + size_t(ATaille));
     auto* texte = ::new (memoire) TTexteCompactIsole{{1}, uint32_t(ATaille) | (AUtf8 ? 0 : DrapeauTexteCompactUtf16)};
     std::memcpy(reinterpret_cast<char*>(texte + 1), AOctets, size_t(ATaille));
-    return TTexteCompact(reinterpret_cast<uint64_t>(texte) | MarqueIsole, 0);
+    return TTexteCompact(reinterpret_cast<uint64_t>(texte), 0);
 }
 
 TTexteCompact::TTexteCompact(QStringView ATexte)
@@ -182,7 +189,7 @@ TTexteCompact::TTexteCompact(QStringView ATexte)
         auto* octets = reinterpret_cast<char*>(texte + 1);
         for (qsizetype i = 0; i < ATexte.size(); ++i)
             octets[i] = char(ATexte[i].unicode());
-        FValeur = reinterpret_cast<uint64_t>(texte) | MarqueIsole;
+        FValeur = reinterpret_cast<uint64_t>(texte);
         return;
     }
     if (!ATexte.isValidUtf16()) {
@@ -205,12 +212,12 @@ QByteArrayView TTexteCompact::Octets() const noexcept
 {
     if (FValeur == 0)
         return {};
-    if (FValeur & MarqueIsole) {
+    if (EstTexteIsole(FValeur)) {
         const TTexteCompactIsole* texte = TexteIsole(FValeur);
         return QByteArrayView(reinterpret_cast<const char*>(texte + 1),
                               qsizetype(texte->Taille & ~DrapeauTexteCompactUtf16));
     }
-    const auto* debut = reinterpret_cast<const unsigned char*>(FValeur);
+    const auto* debut = reinterpret_cast<const unsigned char*>(FValeur & ~MarqueBloc);
     if (debut[0] <= LongueurCourteMax)
         return QByteArrayView(reinterpret_cast<const char*>(debut + 1), qsizetype(debut[0]));
     return QByteArrayView(reinterpret_cast<const char*>(debut + 2),
@@ -219,7 +226,7 @@ QByteArrayView TTexteCompact::Octets() const noexcept
 
 bool TTexteCompact::EstUtf8() const noexcept
 {
-    return (FValeur & MarqueIsole) == 0 || (TexteIsole(FValeur)->Taille & DrapeauTexteCompactUtf16) == 0;
+    return FValeur == 0 || !EstTexteIsole(FValeur) || (TexteIsole(FValeur)->Taille & DrapeauTexteCompactUtf16) == 0;
 }
 
 QString TTexteCompact::Texte() const
@@ -252,7 +259,7 @@ void TTexteCompact::CopierDans(QString& ACible) const
 
 void TTexteCompact::Retenir(uint64_t AValeur) noexcept
 {
-    if (AValeur & MarqueIsole)
+    if (EstTexteIsole(AValeur))
         TexteIsole(AValeur)->Compte.fetch_add(1, std::memory_order_relaxed);
     else
         BlocDuTexte(AValeur)->Compte.fetch_add(1, std::memory_order_relaxed);
@@ -260,7 +267,7 @@ void TTexteCompact::Retenir(uint64_t AValeur) noexcept
 
 void TTexteCompact::Relacher(uint64_t AValeur) noexcept
 {
-    if ((AValeur & MarqueIsole) == 0) {
+    if (!EstTexteIsole(AValeur)) {
         RelacherBlocTextes(BlocDuTexte(AValeur));
         return;
     }
@@ -285,7 +292,7 @@ char* TOctetsCompacts::Redimensionner(qsizetype ATaille)
         return nullptr;
     }
     const uint64_t valeur = FStockage.FValeur;
-    if ((valeur & MarqueIsole) != 0) {
+    if (valeur != 0 && EstTexteIsole(valeur)) {
         TTexteCompactIsole* texte = TexteIsole(valeur);
         // Held by this value alone: no copy sees the bytes change.
         if (texte->Compte.load(std::memory_order_acquire) == 1 && qsizetype(texte->Taille) == ATaille)
@@ -301,7 +308,7 @@ char* TOctetsCompacts::Redimensionner(qsizetype ATaille)
     if (gardes > 0)
         std::memcpy(octets, avant.data(), size_t(gardes));
     std::memset(octets + gardes, 0, size_t(ATaille - gardes));
-    FStockage = TTexteCompact(reinterpret_cast<uint64_t>(texte) | MarqueIsole, 0);
+    FStockage = TTexteCompact(reinterpret_cast<uint64_t>(texte), 0);
     return octets;
 }
 
@@ -432,7 +439,7 @@ TTexteCompact TRemplissageTextesCompacts::PlacerDansBloc(QByteArrayView AOctets)
         std::memcpy(cible + longueur, octets.data(), size_t(octets.size()));
     blocs.Utilises = debut + place;
     blocs.Bloc->Compte.fetch_add(1, std::memory_order_relaxed);
-    return TTexteCompact(reinterpret_cast<uint64_t>(cible), 0);
+    return TTexteCompact(reinterpret_cast<uint64_t>(cible) | MarqueBloc, 0);
 }
 
 } // namespace orv
