@@ -4,8 +4,10 @@
 // thread and on four standing ones), against one AES block decryption per user with a context
 // keyed once, and against the same cache with OpenSSL keyed again for every user (the engine
 // of processors without AES-NI, and the search as it was before the round keys were kept),
-// measured in the same run; the first search, which makes every user's keys; and, for scale,
-// the search that derives every user's key at every attempt.
+// measured in the same run; users the cache has not seen lately, on one thread against the
+// standing ones at several users per thread (what handing a single search out costs against
+// what it saves); the first search, which makes every user's keys; and, for scale, the search
+// that derives every user's key at every attempt.
 
 #include "bench/support/Bancs.h"
 #include "controller/CacheClesIdentification.h"
@@ -17,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace orv;
 
@@ -136,6 +139,65 @@ void Cache_AesNi_4Threads(benchmark::State& AEtat)
 }
 BENCHMARK(Cache_AesNi_1Thread)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Cache_AesNi_4Threads)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Users the cache has not seen lately, in turn: twice as many senders as the recent slots it
+// keeps, spread over the table, so that every search reads the recent slots for nothing and then
+// the table until the slice of its user, half of it on average. Arguments: users, threads, users
+// per thread below which the scan stays on the calling thread (0: the cache's default).
+void Cache_NonRecent(benchmark::State& AEtat, TypeMoteurAes AMoteur)
+{
+    const int nombre = int(AEtat.range(0));
+    TBase& base = Base(nombre);
+    TCacheClesIdentification cache(AMoteur);
+    cache.SetNombreThreads(int(AEtat.range(1)));
+    if (AEtat.range(2) != 0)
+        cache.SetUtilisateursMinParThread(size_t(AEtat.range(2)));
+    const int expediteurs = int(2 * TCacheClesIdentification::NombreRecentsMax);
+    std::vector<QByteArray> blocs;
+    for (int i = 0; i < expediteurs; ++i) {
+        TypeLoginChiffre login;
+        login.SetEnClair(TexteLogin(int(int64_t(i) * nombre / expediteurs)));
+        TChiffreurClientServeur chiffreur(login, TypeLoginChiffre());
+        blocs.push_back(chiffreur.Chiffrer(Masque, int(sizeof(Masque))));
+    }
+    size_t suivant = 0;
+    // The keys made and every sender seen once before the measure.
+    for (const QByteArray& bloc : blocs)
+        benchmark::DoNotOptimize(cache.Candidats(*base.Utilisateurs, bloc.constData(), int(bloc.size()),
+                                                 TypeFormeCleIdentification::fciClient));
+    for (auto _ : AEtat) {
+        const QByteArray& bloc = blocs[suivant];
+        suivant = (suivant + 1) % blocs.size();
+        if (cache
+                .Candidats(*base.Utilisateurs, bloc.constData(), int(bloc.size()),
+                           TypeFormeCleIdentification::fciClient)
+                .size() != 1)
+            AEtat.SkipWithError("the sender was not found");
+    }
+    AEtat.SetItemsProcessed(AEtat.iterations() * nombre);
+}
+void Cache_NonRecent_Defaut(benchmark::State& AEtat)
+{
+    Cache_NonRecent(AEtat, aes_cles::MoteurParDefaut());
+}
+void Cache_NonRecent_AesNi(benchmark::State& AEtat)
+{
+    Cache_NonRecent(AEtat, TypeMoteurAes::maAesNi);
+}
+BENCHMARK(Cache_NonRecent_Defaut)
+    ->ArgNames({"utilisateurs", "threads", "min_par_thread"})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 4, 0})
+    ->Args({100000, 4, 32768})
+    ->Args({100000, 4, 16384})
+    ->Args({100000, 4, 8192})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(Cache_NonRecent_AesNi)
+    ->ArgNames({"utilisateurs", "threads", "min_par_thread"})
+    ->Args({100000, 1, 0})
+    ->Args({100000, 4, 0})
+    ->Args({100000, 4, 100000})
+    ->Unit(benchmark::kMicrosecond);
 
 // The first search of a form: every user's key derived and prepared, then the scan.
 void Cache_PremiereRecherche(benchmark::State& AEtat, TypeMoteurAes AMoteur)

@@ -852,7 +852,8 @@ std::vector<uint32_t> TCacheClesIdentification::ChercherRecents(size_t AForme, c
         for (const uint32_t indice : indices)
             places.push_back(recents[debut + indice]);
     }
-    OPENSSL_cleanse(copie, sizeof(copie));
+    // The buffer is sized for the widest entries; only what the first lot wrote held keys.
+    OPENSSL_cleanse(copie, std::min(ParLot, recents.size()) * taille);
     return places;
 }
 

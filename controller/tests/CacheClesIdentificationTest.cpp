@@ -11,6 +11,8 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orv {
 
@@ -357,6 +359,26 @@ TEST_P(CacheCles, ARecentSlotTakenByAnotherUserFindsTheUserItHoldsNow)
     // A full pass finds nothing and changes nothing.
     Cache.BalayerEntier();
     EXPECT_EQ(Candidats(Bloc(u"dora"_s, fciClient), fciClient), std::vector<uint32_t>{dora});
+}
+
+// The recent slots are read a few dozen at a time: a user in any of their lots, the last and
+// shorter one included, is found alone, and so is one the recent slots do not hold.
+TEST_P(CacheCles, RecentUsersInEveryLotAreFoundAlone)
+{
+    using enum TypeFormeCleIdentification;
+    std::vector<std::pair<QString, uint32_t>> recents;
+    for (int i = 0; i < 150; ++i) {
+        const QString login = u"recent%1"_s.arg(i);
+        recents.emplace_back(login, T.Utilisateur(login, u"Nom%1"_s.arg(i)));
+    }
+    Cache.SetUtilisateursParTranche(1);
+    for (const auto& [login, numero] : recents)
+        ASSERT_EQ(Candidats(Bloc(login, fciClient), fciClient), std::vector<uint32_t>{numero}) << login.toStdString();
+    for (const size_t i : {size_t(149), size_t(128), size_t(64), size_t(63), size_t(0)})
+        EXPECT_EQ(Candidats(Bloc(recents[i].first, fciClient), fciClient), std::vector<uint32_t>{recents[i].second})
+            << i;
+    EXPECT_EQ(Candidats(Bloc(u"alice"_s, fciClient), fciClient), std::vector<uint32_t>{Alice});
+    EXPECT_TRUE(Candidats(Bloc(u"personne"_s, fciClient), fciClient).empty());
 }
 
 // The wide and the narrow engines are each what the processor can run of them.
