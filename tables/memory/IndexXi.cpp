@@ -772,16 +772,7 @@ void TIndexComparaison_::Classer(uint32_t ANumero)
         FListe->Insert(FPositionInsertion - 1, ANumero);
         VerifierSiDemande();
         break;
-    case TypeModeIndexation::modeNonUnique:
-        // Sorted at the batch's end beside the unique keys, on the threads that end runs on,
-        // rather than at the index's first read on the reading thread: the order is the same
-        // (key, then mode, then number).
-        if (ClesEnFinDeLot()) {
-            FLotCles->AjouterSansCle(ANumero, FModeCourant);
-            break;
-        }
-        FEnAttente->Add(ANumero);
-        break;
+    case TypeModeIndexation::modeNonUnique: FEnAttente->Add(ANumero); break;
     case TypeModeIndexation::modeNonIndexe: break;
     }
 }

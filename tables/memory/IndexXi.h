@@ -256,8 +256,7 @@ protected:
     // The rank of the article's entry, 0 when not found.
     int32_t ChercherRangExact(const void* AEnregistrement, TypeModeIndexation AMode, uint32_t ANumero);
     void LocaliserRetrait(const void* AEnregistrement, TypeModeIndexation AMode, uint32_t ANumero);
-    // Files the article in FModeCourant: unique at FPositionInsertion, non-unique pending (in a
-    // batch that makes its keys at its end, both with the batch's keys).
+    // Files the article in FModeCourant: unique at FPositionInsertion, non-unique pending.
     void Classer(uint32_t ANumero);
     void TrierEnAttente()
     {

@@ -1063,11 +1063,11 @@ TypeModeIndexation ModeParParite(void*, const void* AEnregistrement)
                                                                    : TypeModeIndexation::modeNonUnique;
 }
 
-// The entries of equal keys that a batch looking at its unique keys at its end files are sorted
-// there too, not left pending for the index's first read, in the order one by one gives (equal
-// keys by mode, then by number): on the reading thread and on the threads of a large table,
-// over an index of equal keys only and over one that mixes both modes.
-TEST(IndexXi, ABatchEndSortsItsEqualKeysInTheOrderOneByOneGives)
+// A batch looking at its unique keys at its end leaves the indexes of equal keys in the order one
+// by one gives (equal keys by mode, then by number), refusing the same unique articles: on the
+// reading thread and on the threads of a large table, over an index of equal keys only and over
+// one that mixes both modes.
+TEST(IndexXi, ABatchEndLeavesEqualKeysInTheOrderOneByOneGives)
 {
     TOptionEssai verification(OptionsLibrairies.xi.verifindexes, false);
     struct Cas
@@ -1105,8 +1105,6 @@ TEST(IndexXi, ABatchEndSortsItsEqualKeysInTheOrderOneByOneGives)
         for (const TCustomXi::TypeRefusLot& r : refus)
             EXPECT_EQ(r.Hook, parLot.Mixte);
         EXPECT_FALSE(refus.empty());
-        EXPECT_EQ(parLot.Egaux->NombreEnAttente(), 0);
-        EXPECT_EQ(parLot.Mixte->NombreEnAttente(), 0);
         // The numbers differ where one by one refused an article (it took none): each
         // article is told by its key field, unique to it.
         const auto cles = [](TTable& ATable, TIndexComparaison_* AIndex) {
