@@ -19,7 +19,11 @@
 #include "controller/CacheClesIdentification.h"
 #include "network/ChiffrementClientServeur.h"
 #include "tables/file/NetXi.h"
+#include "tables/memory/IndexXi.h"
+#include "userbase/BaseXiUTI.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
+#include "userbase/TableUTI_AffectationUtilisateur.h"
+#include "userbase/TableUTI_Utilisateur.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 
 #include <benchmark/benchmark.h>
@@ -185,6 +189,48 @@ void Chargement(benchmark::State& AEtat)
 }
 BENCHMARK(Chargement)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The load followed by the first read of each index that allows equal keys (the users' kind,
+// online account and CAS identifier, the assignments' group and user): whatever of their sort
+// the load left, the reading thread makes then. Wall time and this thread's processor time.
+void Chargement_IndexesEgaux(benchmark::State& AEtat)
+{
+    TFichier& f = Fichier();
+    Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
+    std::vector<double> mur, processeur, lectures;
+    for (auto _ : AEtat) {
+        timespec debut{}, charge{}, fin{};
+        const auto debutMur = std::chrono::steady_clock::now();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &debut);
+        Ref<TGestionBaseUtilisateurs> gestion = ChargerBaseDemarrage(*instanciateur, f);
+        TXiUtilisateur& utilisateurs = *gestion->GetBaseXiUTI()->XiUtilisateur();
+        TXiAffectationUtilisateur& affectations = *gestion->GetBaseXiUTI()->XiAffectationUtilisateur();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &charge);
+        int64_t entrees = 0;
+        for (TIndexComparaison_* index : {static_cast<TIndexComparaison_*>(utilisateurs.IndexGenreUtilisateur()),
+                                          static_cast<TIndexComparaison_*>(utilisateurs.IndexNumeroOrpheal()),
+                                          static_cast<TIndexComparaison_*>(utilisateurs.IndexIdentifiantCAS()),
+                                          static_cast<TIndexComparaison_*>(affectations.IndexGroupe()),
+                                          static_cast<TIndexComparaison_*>(affectations.IndexUtilisateur())})
+            entrees += index->NombreArticles();
+        benchmark::DoNotOptimize(entrees);
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &fin);
+        mur.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debutMur).count());
+        processeur.push_back(double(fin.tv_sec - debut.tv_sec) * 1e3 + double(fin.tv_nsec - debut.tv_nsec) / 1e6);
+        lectures.push_back(double(fin.tv_sec - charge.tv_sec) * 1e3 + double(fin.tv_nsec - charge.tv_nsec) / 1e6);
+        AEtat.PauseTiming();
+        gestion->LibererBases();
+        gestion = nullptr;
+        AEtat.ResumeTiming();
+    }
+    std::sort(mur.begin(), mur.end());
+    std::sort(processeur.begin(), processeur.end());
+    std::sort(lectures.begin(), lectures.end());
+    AEtat.counters["first_reads_cpu_ms_median"] = lectures.empty() ? 0 : lectures[lectures.size() / 2];
+    AEtat.counters["wall_ms_median"] = mur.empty() ? 0 : mur[mur.size() / 2];
+    AEtat.counters["reading_thread_cpu_ms_median"] = processeur.empty() ? 0 : processeur[processeur.size() / 2];
+}
+BENCHMARK(Chargement_IndexesEgaux)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same load with each unique key looked for at each article's creation, as before the keys
 // were checked once, sorted, at the end of each table.
 void Chargement_UniciteAChaqueArticle(benchmark::State& AEtat)
@@ -278,6 +324,8 @@ int main(int argc, char** argv)
           "Demarrage_JusquAuService/iterations:3/real_time", "LectureBrute/iterations:10/real_time"},
          {"load of the base file alone / raw read of the file", "Chargement/iterations:7/real_time",
           "LectureBrute/iterations:10/real_time"},
+         {"load and first read of the indexes of equal keys / load alone",
+          "Chargement_IndexesEgaux/iterations:7/real_time", "Chargement/iterations:7/real_time"},
          {"load, unique keys checked once at each table's end / at each article", "Chargement/iterations:7/real_time",
           "Chargement_UniciteAChaqueArticle/iterations:7/real_time"}});
 }

@@ -1056,6 +1056,85 @@ TEST(IndexXi, ABatchThatLooksForUniqueKeysAtItsEndRefusesTheArticlesOneByOneWoul
     }
 }
 
+// Odd keys unique, even ones non-unique: one index holding both modes over equal keys.
+TypeModeIndexation ModeParParite(void*, const void* AEnregistrement)
+{
+    return static_cast<const TypeFiche*>(AEnregistrement)->Cle % 2 ? TypeModeIndexation::modeUnique
+                                                                   : TypeModeIndexation::modeNonUnique;
+}
+
+// A batch looking at its unique keys at its end leaves the indexes of equal keys in the order one
+// by one gives (equal keys by mode, then by number), refusing the same unique articles: on the
+// reading thread and on the threads of a large table, over an index of equal keys only and over
+// one that mixes both modes.
+TEST(IndexXi, ABatchEndLeavesEqualKeysInTheOrderOneByOneGives)
+{
+    TOptionEssai verification(OptionsLibrairies.xi.verifindexes, false);
+    struct Cas
+    {
+        const char* Nom;
+        int Nombre;
+    };
+    const Cas cas[] = {{"on the reading thread", 3000}, {"on the threads of a large table", 9000}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        struct TTable
+        {
+            TXiFiches Xi;
+            TIndexComparaison_* Egaux = Xi.CreerIndex(false, {QStringLiteral("Groupe"), QStringLiteral("Nom")});
+            TIndexComparaison_* Mixte = TIndexComparaison_::CreateParChamps<TIndexComparaison<TypeFiche>>(
+                &Xi, nullptr, TFonctionModeIndexation{&ModeParParite, nullptr},
+                TComparateurChamps::CreerDepuisChamps({QStringLiteral("Groupe")}, Xi.GetInfosChamps()));
+        };
+        TTable unParUn;
+        TTable parLot;
+        std::mt19937 alea(21);
+        parLot.Xi.DebutLot(c.Nombre, true);
+        for (int i = 0; i < c.Nombre; ++i) {
+            TypeFiche f;
+            // Few groups and names: long runs of equal keys, numbers not in key order.
+            f.Cle = uint32_t(i);
+            f.Groupe = int32_t(alea() % 7) - 3;
+            f.Nom = QStringLiteral("nom%1").arg(alea() % 5);
+            TypeFiche g = f;
+            unParUn.Xi.Creer(f);
+            parLot.Xi.Creer(g);
+        }
+        const std::vector<TCustomXi::TypeRefusLot> refus = parLot.Xi.FinLot();
+        // The unique keys of the mixed index refuse all but the first of each group.
+        for (const TCustomXi::TypeRefusLot& r : refus)
+            EXPECT_EQ(r.Hook, parLot.Mixte);
+        EXPECT_FALSE(refus.empty());
+        // The numbers differ where one by one refused an article (it took none): each
+        // article is told by its key field, unique to it.
+        const auto cles = [](TTable& ATable, TIndexComparaison_* AIndex) {
+            std::vector<uint32_t> resultat;
+            for (const uint32_t numero : Vecteur(AIndex->ListeNumeros()))
+                resultat.push_back(ATable.Xi.Lire(numero).Cle);
+            return resultat;
+        };
+        // One by one refused the same unique articles; the rest is the same, in the same order.
+        ASSERT_EQ(parLot.Xi.NombreArticles(), unParUn.Xi.NombreArticles());
+        EXPECT_EQ(cles(parLot, parLot.Egaux), cles(unParUn, unParUn.Egaux));
+        EXPECT_EQ(cles(parLot, parLot.Mixte), cles(unParUn, unParUn.Mixte));
+        EXPECT_NO_THROW(parLot.Egaux->VerifierTri());
+        EXPECT_NO_THROW(parLot.Mixte->VerifierTri());
+        // Afterwards an entry of an equal key goes on being filed one at a time (the number a
+        // refused article left may be taken again, so only the order's soundness is compared).
+        TypeFiche f;
+        f.Cle = 2 * uint32_t(c.Nombre);
+        f.Groupe = 0;
+        f.Nom = QStringLiteral("nom0");
+        const uint32_t numero = parLot.Xi.Creer(f);
+        ASSERT_NE(numero, 0u);
+        EXPECT_EQ(parLot.Egaux->NombreArticles(), unParUn.Egaux->NombreArticles() + 1);
+        EXPECT_NO_THROW(parLot.Egaux->VerifierTri());
+        EXPECT_NO_THROW(parLot.Mixte->VerifierTri());
+        const std::vector<uint32_t> ordre = Vecteur(parLot.Egaux->ListeNumeros());
+        EXPECT_NE(std::find(ordre.begin(), ordre.end(), numero), ordre.end());
+    }
+}
+
 // A field comparer's byte key orders two records as the comparer does, equal bytes exactly
 // for equal keys: texts under both case modes (accents, prefixes, digits, punctuation, empty),
 // signed and unsigned numbers at their limits, several fields after one another.
