@@ -90,11 +90,22 @@ TFichier& Fichier()
 // AJusquAuService: the start stops once the server could answer).
 // The processor time of every thread of this process: on a loaded machine the wall time says
 // more of the neighbours than of the start.
+double Ms(const timespec& AT)
+{
+    return double(AT.tv_sec) * 1e3 + double(AT.tv_nsec) / 1e6;
+}
+
 double TempsProcesseurDemarrageMs()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    return Ms(t);
+}
+
+double MedianeMs(std::vector<double> AValeurs)
+{
+    std::sort(AValeurs.begin(), AValeurs.end());
+    return AValeurs.empty() ? 0 : AValeurs[AValeurs.size() / 2];
 }
 
 // The start's load of the base file, as the controller makes it.
@@ -178,14 +189,13 @@ void Chargement(benchmark::State& AEtat)
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &debut);
         Ref<TGestionBaseUtilisateurs> gestion = ChargerBaseDemarrage(*instanciateur, f);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &fin);
-        processeur.push_back(double(fin.tv_sec - debut.tv_sec) * 1e3 + double(fin.tv_nsec - debut.tv_nsec) / 1e6);
+        processeur.push_back(Ms(fin) - Ms(debut));
         AEtat.PauseTiming();
         gestion->LibererBases();
         gestion = nullptr;
         AEtat.ResumeTiming();
     }
-    std::sort(processeur.begin(), processeur.end());
-    AEtat.counters["load_cpu_ms_median"] = processeur.empty() ? 0 : processeur[processeur.size() / 2];
+    AEtat.counters["load_cpu_ms_median"] = MedianeMs(processeur);
 }
 BENCHMARK(Chargement)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -215,19 +225,16 @@ void Chargement_IndexesEgaux(benchmark::State& AEtat)
         benchmark::DoNotOptimize(entrees);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &fin);
         mur.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debutMur).count());
-        processeur.push_back(double(fin.tv_sec - debut.tv_sec) * 1e3 + double(fin.tv_nsec - debut.tv_nsec) / 1e6);
-        lectures.push_back(double(fin.tv_sec - charge.tv_sec) * 1e3 + double(fin.tv_nsec - charge.tv_nsec) / 1e6);
+        processeur.push_back(Ms(fin) - Ms(debut));
+        lectures.push_back(Ms(fin) - Ms(charge));
         AEtat.PauseTiming();
         gestion->LibererBases();
         gestion = nullptr;
         AEtat.ResumeTiming();
     }
-    std::sort(mur.begin(), mur.end());
-    std::sort(processeur.begin(), processeur.end());
-    std::sort(lectures.begin(), lectures.end());
-    AEtat.counters["first_reads_cpu_ms_median"] = lectures.empty() ? 0 : lectures[lectures.size() / 2];
-    AEtat.counters["wall_ms_median"] = mur.empty() ? 0 : mur[mur.size() / 2];
-    AEtat.counters["reading_thread_cpu_ms_median"] = processeur.empty() ? 0 : processeur[processeur.size() / 2];
+    AEtat.counters["first_reads_cpu_ms_median"] = MedianeMs(lectures);
+    AEtat.counters["wall_ms_median"] = MedianeMs(mur);
+    AEtat.counters["reading_thread_cpu_ms_median"] = MedianeMs(processeur);
 }
 BENCHMARK(Chargement_IndexesEgaux)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -261,12 +268,6 @@ void UnDemarrage(bool ATextesEnBlocs, double& AMurMs, double& AProcesseurMs)
     AMurMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - debut).count();
     gestion->LibererBases();
     TNetXi::SetTextesEnBlocs(true);
-}
-
-double MedianeMs(std::vector<double> AValeurs)
-{
-    std::sort(AValeurs.begin(), AValeurs.end());
-    return AValeurs.empty() ? 0 : AValeurs[AValeurs.size() / 2];
 }
 
 // The start with the texts in shared blocks against a block per text, rounds alternated (which
