@@ -23,8 +23,7 @@ class ParametresConnexion : public ::testing::Test
 {
 protected:
     QTemporaryDir FDossier;
-    TVariableTemporaire FMachine{VarEnvRucheMachine, FDossier.filePath(u"m/machine.ini"_s)};
-    TVariableTemporaire FUtilisateur{VarEnvRucheUtilisateur, FDossier.filePath(u"u/user.ini"_s)};
+    TRuchesTemporaires FRuches{QDir(FDossier.path())};
 
     QString Fichier() const { return FDossier.filePath(u"controleur.xcfg"_s); }
     Ref<IPersistanceParametresApplicatif> Persistance()

@@ -1,7 +1,10 @@
 #pragma once
 // Small fixtures of the file tests: whole files, and environment variables set for one test.
 
+#include "platform/rtl/VariablesEnvironnement.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <optional>
@@ -46,6 +49,21 @@ public:
 private:
     const char* FNom;
     std::optional<QString> FAncienne;
+};
+
+// Both registry hives in files of their own under ADossier ("m/machine.ini", "u/user.ini"),
+// the variables' old values back at the end.
+class TRuchesTemporaires
+{
+public:
+    explicit TRuchesTemporaires(const QDir& ADossier)
+        : FMachine(VarEnvRucheMachine, ADossier.filePath(QStringLiteral("m/machine.ini"))),
+          FUtilisateur(VarEnvRucheUtilisateur, ADossier.filePath(QStringLiteral("u/user.ini")))
+    {}
+
+private:
+    TVariableTemporaire FMachine;
+    TVariableTemporaire FUtilisateur;
 };
 
 } // namespace orv

@@ -205,8 +205,7 @@ TEST_F(FenetresImport, LaSimulationNEcritRienEtLImportCreeLesUtilisateurs)
 // The window comes back where it was left, at the size it is laid out for, whatever size was stored.
 TEST_F(FenetresImport, LaFenetreTexteRevientOuElleAEteLaissee)
 {
-    const TVariableTemporaire machine(VarEnvRucheMachine, Dossier.filePath(u"m/machine.ini"_s));
-    const TVariableTemporaire utilisateur(VarEnvRucheUtilisateur, Dossier.filePath(u"u/user.ini"_s));
+    const TRuchesTemporaires ruches(QDir(Dossier.path()));
     InitialiserRegistre(TypeVersion({5, 2}, u"Controleur"_s));
     struct TFinRegistreImport
     {

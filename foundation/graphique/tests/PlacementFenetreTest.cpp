@@ -21,8 +21,7 @@ class PlacementFenetreTest : public ::testing::Test
 {
 protected:
     QTemporaryDir FDossier;
-    TVariableTemporaire FMachine{VarEnvRucheMachine, FDossier.filePath(QStringLiteral("m/machine.ini"))};
-    TVariableTemporaire FUtilisateur{VarEnvRucheUtilisateur, FDossier.filePath(QStringLiteral("u/user.ini"))};
+    TRuchesTemporaires FRuches{QDir(FDossier.path())};
 
     void TearDown() override { FinaliserRegistre(); }
     void SetUp() override

@@ -293,8 +293,7 @@ TEST_F(FormatImport, LesOptionsDeLaFenetre)
 // The format saved or loaded last is the one the window reads when it shows again.
 TEST_F(FormatImport, LeDernierFormatEstRetenuDansLaSession)
 {
-    TVariableTemporaire machine{VarEnvRucheMachine, Chemin(u"m/machine.ini"_s)};
-    TVariableTemporaire utilisateur{VarEnvRucheUtilisateur, Chemin(u"u/user.ini"_s)};
+    const TRuchesTemporaires ruches(QDir(Dossier.path()));
     InitialiserRegistre(TypeVersion({5, 2}, u"Controleur"_s));
     const auto fin = qScopeGuard([] { FinaliserRegistre(); });
     {

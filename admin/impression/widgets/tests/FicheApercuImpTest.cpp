@@ -224,8 +224,7 @@ TEST_F(FicheApercuImpTest, PrintingFromThePreviewSendsTheRangeAndClosesAccepted)
 TEST_F(FicheApercuImpTest, ThePlaceIsKeptPerOrientation)
 {
     QTemporaryDir dossier;
-    const TVariableTemporaire machine(VarEnvRucheMachine, dossier.filePath(u"m/machine.ini"_s));
-    const TVariableTemporaire utilisateur(VarEnvRucheUtilisateur, dossier.filePath(u"u/user.ini"_s));
+    const TRuchesTemporaires ruches(QDir(dossier.path()));
     InitialiserRegistre(TypeVersion({5, 2}, u"Controleur"_s));
     struct TFinRegistreApercu
     {
