@@ -547,9 +547,13 @@ void TFichierNetBase::EcrireCommandes(TOpenArray<TypeCommandeSerialisee> AComman
     TStream* flux = FFichier->GetFlux();
     // A file the system no longer reaches answers no size: an end taken from it would be 0, and
     // a cut back to it would empty the file once it is reached again. One look at the disk file
-    // says both whether it is reached and where it ends.
+    // says both whether it is reached and where it ends. That look is spared while the end the
+    // last append left is known to be the file's: nothing else writes the file while it is held
+    // in its sharing mode, and the stream counts every write and size change of its own. A
+    // file no longer reached then fails the write itself, and the cut goes back to that end.
     auto* disque = dynamic_cast<TFileStream*>(flux);
-    const int64_t tailleDisque = disque ? disque->TailleSiAccessible() : -1;
+    const int64_t finConnue = disque && FFinValide < 0 ? FinApresAjout() : -1;
+    const int64_t tailleDisque = finConnue >= 0 ? finConnue : disque ? disque->TailleSiAccessible() : -1;
     if (disque && tailleDisque < 0)
         throw EExceptionEcritureFichier(
             ResultatErreur(Format(FichierNetBase_RS_ErreurEcritureCommandes(), {FNomFichier})));

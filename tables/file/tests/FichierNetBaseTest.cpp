@@ -810,6 +810,68 @@ TEST_F(BaseSurDisque, AFailedFlushOfAnAppendIsReportedAndLeavesTheBaseConsistent
     EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
 }
 
+// An append goes where the file ends whatever happened to the file since the last one: an
+// end kept from before a full write, a reopening or a cut-back append would leave a hole in the
+// file or write over its last commands.
+TEST_F(BaseSurDisque, AnAppendGoesWhereTheFileEndsWhateverCameBeforeIt)
+{
+    struct Cas
+    {
+        const char* Nom;
+        std::function<void()> Avant;
+    };
+    const Cas cas[] = {
+        {"un ajout", [this] { Base->EnregistrerCommandes(); }},
+        {"un ajout dont la poussée échoue",
+         [this] {
+             Base->EnregistrerCommandes();
+             TPanneDisque panne({.EchecSynchronisation = true});
+             EXPECT_THROW(Base->GetFichier()->Flush(), EExceptionEcritureFichierPhysique);
+         }},
+        {"un ajout coupé puis retiré",
+         [this] {
+             TPanneDisque panne({.OctetsAvantEchec = 3, .Code = ENOSPC});
+             EXPECT_THROW(Base->EnregistrerCommandes(), EExceptionEcritureFichier);
+         }},
+        {"une écriture complète",
+         [this] {
+             Base->EnregistrerCommandes();
+             Ref<IErreur> erreur;
+             Base->Ecrire(nullptr, nullptr, erreur);
+             EXPECT_FALSE(erreur);
+         }},
+        {"une réouverture",
+         [this] {
+             Base->EnregistrerCommandes();
+             Base->GetFichier()->Fermer();
+             Base->GetFichier()->Reouvrir(true);
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Ajouter(QStringLiteral("Avant %1").arg(c.Nom));
+        // A cut-back append leaves its commands to be appended again with the next ones.
+        c.Avant();
+        const QByteArray avant = ContenuFichierNetBase(Nom);
+        Ajouter(QStringLiteral("Après %1").arg(c.Nom));
+        const QByteArray lot = Sections(Base->Commandes);
+        TJournalDisque journal;
+        {
+            TPanneDisque panne(journal.Panne());
+            Base->EnregistrerCommandes();
+            Base->GetFichier()->Flush();
+        }
+        ASSERT_FALSE(journal.Operations.isEmpty());
+        EXPECT_TRUE(journal.Operations.front().startsWith(QStringLiteral("w%1:").arg(avant.size())))
+            << journal.Operations.join(' ').toStdString();
+        EXPECT_EQ(ContenuFichierNetBase(Nom), avant + lot);
+        Ref<IErreur> erreur;
+        auto relue = Relire(erreur);
+        EXPECT_FALSE(erreur) << TousMessages(erreur.get()).join('|').toStdString();
+        EXPECT_EQ(ParIdent((*relue)->Groupes()), ParIdent(Base->Groupes()));
+    }
+}
+
 TEST_F(BaseSurDisque, AFullWriteOnAFailingDiskLeavesThePreviousFile)
 {
     for (int i = 0; i < 50; ++i)
