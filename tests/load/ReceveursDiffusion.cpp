@@ -4,6 +4,7 @@
 
 #include <sys/epoll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,9 @@ namespace {
 constexpr size_t PlaceInitialeRecu = 4096;
 constexpr size_t TailleEnteteTrameRecue = 6;
 constexpr int EvenementsParAttente = 64;
+// The pause between two looks at a set once the round's frames are coming: what the clock may
+// run past the last frame, at most (with the timer's slack).
+constexpr long PauseReleveNs = 50000;
 
 } // namespace
 
@@ -137,14 +141,18 @@ void ReceveursDiffusion::Recevoir(Fil& AFil, int ADelaiMs)
             ++restants;
     const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
     epoll_event evenements[EvenementsParAttente];
+    // The thread sleeps in its set until the round's first frame, then looks at it between short
+    // pauses: on the loopback, the wake-up of a peer asleep in its set is paid by the sender's
+    // own send, at every frame, which no remote client ever costs a server.
+    bool releve = false;
     while (restants > 0) {
         const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - Horloge::now()).count();
         if (reste <= 0)
             break;
-        const int n = ::epoll_wait(AFil.Epoll, evenements, EvenementsParAttente, int(reste));
+        const int n = ::epoll_wait(AFil.Epoll, evenements, EvenementsParAttente, releve ? 0 : int(reste));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0 || (n == 0 && !releve))
             break;
         for (int e = 0; e < n; ++e) {
             Recu& recu = FRecus[size_t(evenements[e].data.u64)];
@@ -154,6 +162,12 @@ void ReceveursDiffusion::Recevoir(Fil& AFil, int ADelaiMs)
             Lire(AFil, recu);
             if (attendu && (recu.Complet || recu.Ferme))
                 --restants;
+        }
+        releve = true;
+        // A full batch may have more behind it at once; otherwise the next comes after a pause.
+        if (n < EvenementsParAttente && restants > 0) {
+            const timespec pause{0, PauseReleveNs};
+            ::nanosleep(&pause, nullptr);
         }
     }
     int64_t complets = 0;

@@ -3,7 +3,10 @@
 // by a few threads with as little work as the wait allows. A thread keeps one epoll set over its
 // peers for as long as the receivers live (level-triggered, so a set made once serves every
 // round) and reads whatever a ready socket holds until the frame's length, from its 6-byte
-// header, is all there. Nothing is deciphered, inflated or decoded while a clock may run: the
+// header, is all there. It sleeps in its set until the round's first frame only, then looks at
+// the set between pauses of 50 us: a peer asleep on the loopback is woken by the sender's own
+// send, a cost a server never pays for remote clients, and which would otherwise be most of
+// what a broadcast's sends cost it here. Nothing is deciphered, inflated or decoded while a clock may run: the
 // bytes go back to each peer afterwards (Remettre), whose own reader then opens and checks them.
 
 #include "tests/peer/PairProtocole.h"

@@ -7,11 +7,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -122,10 +124,27 @@ TEST(ReceveursDiffusion, WaitsForEveryWholeFrameAndHandsItBack)
         branches.Ecrire(i, trames[i], 0, cas[i].AvantLancer);
     }
     receveurs.Lancer(60000);
-    for (size_t i = 0; i < cas.size(); ++i)
-        if (cas[i].AvantLancer < trames[i].size())
+    // The rest of each frame is sent only once the receiver has taken what came before it, so
+    // that the round sees every frame cut where the case cuts it.
+    std::thread suite([&] {
+        for (size_t i = 0; i < cas.size(); ++i) {
+            if (cas[i].AvantLancer >= trames[i].size())
+                continue;
+            for (int enAttente = 1; enAttente != 0;) {
+                ASSERT_EQ(::ioctl(branches.Pairs[i]->Descripteur(), FIONREAD, &enAttente), 0);
+                std::this_thread::yield();
+            }
             branches.Ecrire(i, trames[i], cas[i].AvantLancer);
+        }
+    });
     EXPECT_EQ(receveurs.Attendre(), int64_t(cas.size()));
+    suite.join();
+    // A round that ended on part of a frame leaves the rest in the peer's socket.
+    for (size_t i = 0; i < cas.size(); ++i) {
+        int restant = -1;
+        EXPECT_EQ(::ioctl(branches.Pairs[i]->Descripteur(), FIONREAD, &restant), 0);
+        EXPECT_EQ(restant, 0) << cas[i].Nom;
+    }
     receveurs.Remettre();
     for (size_t i = 0; i < cas.size(); ++i) {
         SCOPED_TRACE(cas[i].Nom);
