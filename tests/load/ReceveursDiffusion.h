@@ -5,9 +5,11 @@
 // round) and reads whatever a ready socket holds until the frame's length, from its 6-byte
 // header, is all there. It sleeps in its set until the round's first frame only, then looks at
 // the set between pauses of 50 us: a peer asleep on the loopback is woken by the sender's own
-// send, a cost a server never pays for remote clients, and which would otherwise be most of
-// what a broadcast's sends cost it here. Nothing is deciphered, inflated or decoded while a clock may run: the
-// bytes go back to each peer afterwards (Remettre), whose own reader then opens and checks them.
+// send, a cost a server never pays for remote clients (with peers asleep in their sets, about
+// a quarter of the controller's samples in the broadcast row lay in that wake-up; a sixth once
+// they look between pauses). Nothing is deciphered, inflated or decoded while a clock may run:
+// the bytes go back to each peer afterwards (Remettre), whose own reader then opens and checks
+// them.
 
 #include "tests/peer/PairProtocole.h"
 
