@@ -48,6 +48,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 #include "tests/load/ChargePair.h"
+#include "tests/load/ReceveursDiffusion.h"
 #include "tests/support/PortsEssai.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
@@ -89,6 +90,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -110,6 +112,9 @@ constexpr int UtilisateursBase = 100;
 constexpr int UtilisateursGrandeBase = 100000;
 constexpr const char* MotDePasseSuperviseur = "spr-banc";
 constexpr int ConnexionsLogin = 8;
+// The broadcast rows' receiving threads: one per processor the benchmark is given (taskset -c
+// 0-3), each waiting on its share of the peers at once.
+constexpr int ThreadsReceveursDiffusion = 4;
 constexpr double CibleLoginsParSeconde = 5000;
 constexpr double CibleRatioAppel = 0.7;
 constexpr double CibleModifierNomParSeconde = 1000;
@@ -666,6 +671,35 @@ double TempsChiffrements(int ANombre, size_t ATaille)
     const double s = Secondes(Horloge::now() - debut);
     EVP_CIPHER_CTX_free(contexte);
     return s;
+}
+
+// The one order a peer holds once its bytes are read: nothing when it holds none or several.
+std::optional<p::Notification> NotificationUnique(p::PairProtocole& APair)
+{
+    while (APair.Recevoir(0))
+        ;
+    if (APair.Notifications.size() != 1)
+        return std::nullopt;
+    return APair.Notifications.front();
+}
+
+// The change told to a peer, checked against what was changed: the user's modification, with
+// its new name somewhere in the record (as UTF-8 or UTF-16). Stops the benchmark otherwise.
+p::Notification VerifierNotification(p::PairProtocole& APair, uint32_t AIdent, const std::string& ANom)
+{
+    const std::optional<p::Notification> n = NotificationUnique(APair);
+    if (!n)
+        Echec("a peer got " + std::to_string(APair.Notifications.size()) + " orders for one change");
+    const std::optional<p::OrdreModification> ordre = p::LireOrdreModification(n->Ordre);
+    if (!ordre || ordre->Genre != p::GenreModification || ordre->Ident != AIdent)
+        Echec("a peer got another order than the change (" + n->NomOrdre + ")");
+    std::string utf16;
+    for (const char c : ANom)
+        utf16 += std::string{c, '\0'};
+    const std::string octets(n->Ordre.begin(), n->Ordre.end());
+    if (octets.find(ANom) == std::string::npos && octets.find(utf16) == std::string::npos)
+        Echec("a peer got the change without the new name " + ANom);
+    return *n;
 }
 
 // ---- the controller's figures
@@ -1440,12 +1474,14 @@ struct TBanc
                 Echec("broadcast peers: " + resultat.Erreurs[0]);
             for (auto& n : nouveaux)
                 pairs.push_back(std::move(n));
-            std::vector<double> temps, bases, processeur, processeurTous, processeurPairs;
+            std::vector<double> temps, bases, processeur, processeurTous, processeurPairs, processeurVerification;
             size_t tailleTrame = 0;
             std::string nomOrdre;
             // The load generator's threads are started once, before any clock: the row times the
-            // change, its broadcast and the peers' reception, not the creation of 8 threads.
+            // change, its broadcast and the peers' reception, not the creation of threads. The
+            // receivers' epoll sets are made here too, once for every round.
             c::EquipePairs equipe(pairs, 8);
+            c::ReceveursDiffusion receveurs(pairs, ThreadsReceveursDiffusion);
             for (int r = 0; r < Repetitions; ++r) {
                 // Nothing older than the change is waiting: each peer's queue is read up to now.
                 equipe.Executer([](p::PairProtocole& APair) {
@@ -1454,30 +1490,39 @@ struct TBanc
                     return ok;
                 });
                 // Every peer already waits for the frame when the change is made, as a logged
-                // client does. Each thread waits on its peers in turn: a wait on all of them at
-                // once (one epoll set per thread) cost the receivers more, its set made and
-                // emptied every round.
-                equipe.Lancer([](p::PairProtocole& APair) {
-                    while (APair.Notifications.empty())
-                        if (!APair.Recevoir(30000))
-                            return false;
-                    return true;
-                });
+                // client does. The clock waits for each peer's whole frame, nothing more: its
+                // opening and checking come after the clock stops, so that the receivers' own
+                // work is not what the row measures.
+                receveurs.Lancer(30000);
                 const double cpu = Controleur.TempsFilPrincipal();
                 const double cpuTous = Controleur.TempsTousFils();
+                const std::string nom = Numerote("Diffusion %06d", ++numero);
                 const auto debut = Horloge::now();
-                Renommer(*auteur, base, ident, Numerote("Diffusion %06d", ++numero));
-                const int64_t recus = equipe.Attendre();
+                Renommer(*auteur, base, ident, nom);
+                const int64_t recus = receveurs.Attendre();
                 temps.push_back(Secondes(Horloge::now() - debut));
                 processeur.push_back(Controleur.TempsFilPrincipal() - cpu);
                 processeurTous.push_back(Controleur.TempsTousFils() - cpuTous);
-                processeurPairs.push_back(equipe.SecondesProcesseur());
+                processeurPairs.push_back(receveurs.SecondesProcesseur());
                 if (recus != int64_t(pairs.size()))
                     Echec("the change reached " + std::to_string(recus) + " of " + std::to_string(pairs.size()) +
                           " peers");
-                const p::Notification& n = pairs.front()->Notifications.front();
-                nomOrdre = n.NomOrdre;
-                tailleTrame = n.Ordre.size() + 277;
+                receveurs.Remettre();
+                const p::Notification reference = VerifierNotification(*pairs.front(), ident, nom);
+                const int64_t justes = equipe.Executer([&](p::PairProtocole& APair) {
+                    if (&APair == pairs.front().get())
+                        return true;
+                    const std::optional<p::Notification> n = NotificationUnique(APair);
+                    return n && n->NomOrdre == reference.NomOrdre && n->Ordre == reference.Ordre &&
+                           n->Interlocuteur == reference.Interlocuteur &&
+                           n->AutorisationsSpeciales == reference.AutorisationsSpeciales;
+                });
+                processeurVerification.push_back(equipe.SecondesProcesseur());
+                if (justes != int64_t(pairs.size()))
+                    Echec("the change reached " + std::to_string(pairs.size() - size_t(justes)) + " of " +
+                          std::to_string(pairs.size()) + " peers wrong (not the frame the first peer got)");
+                nomOrdre = reference.NomOrdre;
+                tailleTrame = reference.Ordre.size() + 277;
                 bases.push_back(TempsChiffrements(nombre, tailleTrame));
             }
             const double t = Mediane(temps), b = Mediane(bases);
@@ -1488,7 +1533,11 @@ struct TBanc
             Ligne("broadcast_" + std::to_string(nombre) + "_controller_cpu_all_threads", Mediane(processeurTous) * 1000,
                   "ms (every thread of the controller, the broadcast's senders included)");
             Ligne("broadcast_" + std::to_string(nombre) + "_peer_cpu", Mediane(processeurPairs) * 1000,
-                  "ms (the load generator's 8 receiving threads: each peer's read, deciphering and decoding)");
+                  ("ms (the load generator's " + std::to_string(ThreadsReceveursDiffusion) +
+                   " receiving threads: each peer's reads until its frame is whole)")
+                      .c_str());
+            Ligne("broadcast_" + std::to_string(nombre) + "_peer_check_cpu", Mediane(processeurVerification) * 1000,
+                  "ms (after the clock: each peer's frame deciphered, inflated, decoded and compared)");
             Ligne("baseline_aes_x" + std::to_string(nombre), b * 1000,
                   ("ms (" + std::to_string(tailleTrame) + " B frame)").c_str());
             Ratio("broadcast to " + std::to_string(nombre) + " / that many AES encryptions", t / b);

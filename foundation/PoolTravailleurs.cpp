@@ -1,5 +1,7 @@
 #include "foundation/PoolTravailleurs.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 namespace orv {
@@ -18,6 +20,15 @@ TPoolTravailleurs::~TPoolTravailleurs()
     FGeneration.notify_all();
     for (std::thread& t : FThreads)
         t.join();
+}
+
+size_t TPoolTravailleurs::ProcesseursPermis()
+{
+    cpu_set_t permis;
+    CPU_ZERO(&permis);
+    if (::sched_getaffinity(0, sizeof(permis), &permis) == 0 && CPU_COUNT(&permis) > 0)
+        return size_t(CPU_COUNT(&permis));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 void TPoolTravailleurs::Executer(size_t ANombre, size_t ATranche, const TypeTache& ATache)

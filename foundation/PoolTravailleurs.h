@@ -25,6 +25,10 @@ public:
     TPoolTravailleurs(const TPoolTravailleurs&) = delete;
     TPoolTravailleurs& operator=(const TPoolTravailleurs&) = delete;
 
+    // The processors this process may run on (its affinity, which a pinned service or a
+    // benchmark narrows below the machine's count): threads past them only take turns.
+    static size_t ProcesseursPermis();
+
     // The workers, the calling thread included.
     size_t NombreOuvriers() const { return FThreads.size() + 1; }
 

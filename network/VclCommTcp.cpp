@@ -929,14 +929,14 @@ void TCommunicationTcpServeur::EnvoyerTrameDiffusee(
     // Each receiver is one worker's alone: its cipher, its socket, its entry. Nothing of the
     // table or the socket loop is touched until every worker is done.
     const auto preparer = [&](size_t ADebut, size_t AFin, size_t AOuvrier) {
-        QByteArray& trame = FTramesDiffusion[AOuvrier];
+        QByteArray& trame = FTramesDiffusion[AOuvrier].Trame;
         for (size_t i = ADebut; i < AFin; ++i)
             PreparerEtEnvoyerDiffuse(envois[i], AEnveloppe, empreinte, trame);
     };
     if (envois.size() >= DestinatairesMinEnvoiParallele) {
         if (!FPoolEnvois)
             FPoolEnvois = std::make_unique<TPoolTravailleurs>(
-                std::min<size_t>(ThreadsEnvoiParallele, std::max(1u, std::thread::hardware_concurrency()) - 1));
+                std::min<size_t>(ThreadsEnvoiParallele, TPoolTravailleurs::ProcesseursPermis() - 1));
         FTramesDiffusion.resize(FPoolEnvois->NombreOuvriers());
         FPoolEnvois->Executer(envois.size(), TrancheEnvoiParallele, preparer);
     } else {

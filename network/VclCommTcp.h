@@ -509,9 +509,14 @@ private:
     // it): until one does, the state needs no walk over the table at each connection change.
     bool FTraitementLongClientVu = false;
     // The broadcasts' workers, started at the first broadcast wide enough, and each worker's
-    // frame, reused from one receiver to the next.
+    // frame, reused from one receiver to the next: each on a cache line of its own, since every
+    // receiver's cipher resizes it.
     std::unique_ptr<TPoolTravailleurs> FPoolEnvois;
-    std::vector<QByteArray> FTramesDiffusion;
+    struct alignas(64) TypeTrameOuvrier
+    {
+        QByteArray Trame;
+    };
+    std::vector<TypeTrameOuvrier> FTramesDiffusion;
     // The frame of one receiver, kept from one frame to the next; in use while FTrameEnCours.
     QByteArray FTrameEmission;
     bool FTrameEnCours = false;

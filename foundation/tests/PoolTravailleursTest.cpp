@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <vector>
 
@@ -44,4 +46,25 @@ TEST(PoolTravailleurs, UnPoolJamaisUtiliseSArrete)
 {
     for (int i = 0; i < 50; ++i)
         TPoolTravailleurs pool(4);
+}
+
+// A controller pinned to fewer processors than the machine has starts no more workers than it
+// may run at once: the count follows the affinity, not the machine.
+TEST(PoolTravailleurs, LesProcesseursPermisSuiventLAffinite)
+{
+    cpu_set_t avant;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof(avant), &avant), 0);
+    if (CPU_COUNT(&avant) < 2)
+        GTEST_SKIP() << "one processor only";
+    int premier = 0;
+    while (!CPU_ISSET(premier, &avant))
+        ++premier;
+    cpu_set_t un;
+    CPU_ZERO(&un);
+    CPU_SET(premier, &un);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(un), &un), 0);
+    const size_t permis = TPoolTravailleurs::ProcesseursPermis();
+    ASSERT_EQ(::sched_setaffinity(0, sizeof(avant), &avant), 0);
+    EXPECT_EQ(permis, 1u);
+    EXPECT_EQ(TPoolTravailleurs::ProcesseursPermis(), size_t(CPU_COUNT(&avant)));
 }

@@ -209,6 +209,10 @@ public:
     void Connecter(const std::string& AAdresse, uint16_t APort);
     void Fermer();
     bool Connecte() const { return FSocket >= 0; }
+    // The socket, for a receiver that waits on many peers at once and reads for them; what it
+    // reads comes back through Remettre, in the order it came.
+    int Descripteur() const { return FSocket; }
+    void Remettre(const uint8_t* AOctets, size_t ATaille) { FLecteur.Ajouter(AOctets, ATaille); }
 
     // Raw sending: bytes as they are, or an order in the connection's current format (ciphered
     // once authenticated), with any header the test wants.
