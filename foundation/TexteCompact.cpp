@@ -163,6 +163,65 @@ bool TexteAscii(QStringView ATexte)
     return bits < 0x80;
 }
 
+// Whether bytes read as UTF-8 decode to characters that encode back to the very same bytes, so
+// that they may be kept as read: well-formed sequences only (no overlong form, no surrogate,
+// nothing past U+10FFFF, nothing cut), no noncharacter and no leading byte-order mark, on
+// which decoders differ. Anything else takes the decoder's way, which settles what it becomes.
+bool Utf8Canonique(QByteArrayView AOctets)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(AOctets.data());
+    const auto* const fin = p + AOctets.size();
+    if (fin - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+        return false;
+    while (p < fin) {
+        // Eight ASCII bytes at a time: a record's texts are mostly ASCII.
+        while (fin - p >= 8) {
+            uint64_t huit;
+            std::memcpy(&huit, p, 8);
+            if ((huit & 0x8080808080808080ull) != 0)
+                break;
+            p += 8;
+        }
+        if (p == fin)
+            break;
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int suite = 0;
+        uint32_t point = 0;
+        uint32_t minimum = 0;
+        if ((c & 0xE0) == 0xC0) {
+            suite = 1;
+            point = c & 0x1F;
+            minimum = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            suite = 2;
+            point = c & 0x0F;
+            minimum = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            suite = 3;
+            point = c & 0x07;
+            minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (fin - p <= suite)
+            return false;
+        for (int i = 1; i <= suite; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (p[i] & 0x3F);
+        }
+        if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF) ||
+            (point >= 0xFDD0 && point <= 0xFDEF) || (point & 0xFFFE) == 0xFFFE)
+            return false;
+        p += suite + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 TTexteCompact TTexteCompact::Isole(const char* AOctets, qsizetype ATaille, bool AUtf8)
@@ -206,6 +265,17 @@ TTexteCompact TTexteCompact::Lu(QStringView ATexte)
     if (GRemplissageLectureTextes != nullptr)
         return GRemplissageLectureTextes->Placer(ATexte);
     return TTexteCompact(ATexte);
+}
+
+TTexteCompact TTexteCompact::LuUtf8(QByteArrayView AOctets)
+{
+    if (!Utf8Canonique(AOctets))
+        return Lu(QString::fromUtf8(AOctets));
+    if (GRemplissageLectureTextes != nullptr)
+        return GRemplissageLectureTextes->PlacerUtf8(AOctets);
+    if (AOctets.isEmpty())
+        return {};
+    return Isole(AOctets.data(), AOctets.size(), true);
 }
 
 QByteArrayView TTexteCompact::Octets() const noexcept
@@ -381,6 +451,16 @@ TTexteCompact TRemplissageTextesCompacts::Placer(QStringView ATexte)
             return TTexteCompact::Isole(utf8.constData(), utf8.size(), true);
         octets = utf8;
     }
+    return PlacerUtf8(octets);
+}
+
+TTexteCompact TRemplissageTextesCompacts::PlacerUtf8(QByteArrayView AOctets)
+{
+    if (AOctets.isEmpty())
+        return {};
+    if (AOctets.size() > TTexteCompact::TailleMaximaleDansBloc)
+        return TTexteCompact::Isole(AOctets.data(), AOctets.size(), true);
+    const QByteArrayView octets = AOctets;
     if (!FEtat)
         FEtat = std::make_unique<TEtat>();
     TTexteCompact* recent = nullptr;

@@ -65,6 +65,9 @@ public:
     // The text read from a file or a stream: set in the arena a table is being read into on
     // this thread (TPorteeLectureTextes, foundation/AreneTextes.h), or on its own outside a read.
     static TTexteCompact Lu(QStringView ATexte);
+    // The same for a text read as its UTF-8 bytes: Lu(QString::fromUtf8(AOctets)), without the
+    // detour through UTF-16 when the bytes are kept as they are.
+    static TTexteCompact LuUtf8(QByteArrayView AOctets);
 
     // Decodes the characters: a new QString at every call.
     QString Texte() const;
@@ -184,6 +187,8 @@ public:
 
     // See TAreneTextes::PlacerCompact.
     TTexteCompact Placer(QStringView ATexte);
+    // The same for a text already in UTF-8 that decodes and encodes back unchanged.
+    TTexteCompact PlacerUtf8(QByteArrayView AOctets);
     // Bytes set the same way; they seldom recur (a ciphered value has its own seed), so they
     // are not looked for among the recent texts.
     TOctetsCompacts PlacerOctets(QByteArrayView AOctets);

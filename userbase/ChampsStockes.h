@@ -45,9 +45,11 @@ void ChampsVersNet(const T& AArticle, TNet& ANet)
 // decipher. False, with the conversion error of the first field refused in AErreur (the item
 // abandons the article), when one does not. A current form (ACourante) must also account for
 // every field of the record; an older form lacks some by nature, and they keep what the
-// record had.
+// record had. ATextesLus: the texts the item's own reader placed for fields of ANet, taken
+// (moved) instead of those fields.
 template <class TParticuliers, bool ACourante, class TNet, class T>
-bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticle, Ref<IErreur>& AErreur)
+bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticle, Ref<IErreur>& AErreur,
+                     TTextesStockesLus* ATextesLus = nullptr)
 {
     static_assert(ChampsRetrouves<TNet, T, TParticuliers>(),
                   "a stored field that no record field names is read by hand: list it among the exceptions");
@@ -82,7 +84,8 @@ bool ChampsDepuisNet(TNetXiBaseUtilisateurs& AItem, const TNet& ANet, T& AArticl
                 AValeur = AStockee;
                 return true;
             } else if constexpr (std::is_same_v<V, TTexteCompact> && std::is_same_v<S, QString>) {
-                AValeur = TTexteCompact::Lu(AStockee);
+                TTexteCompact* lu = ATextesLus != nullptr ? ATextesLus->De(&AStockee) : nullptr;
+                AValeur = lu != nullptr ? std::move(*lu) : TTexteCompact::Lu(AStockee);
                 return true;
             } else {
                 static_assert(std::is_base_of_v<TValeurChiffreeBase, V> && std::is_same_v<S, TypeNetValeurChiffree>,

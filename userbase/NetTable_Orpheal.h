@@ -30,6 +30,26 @@ void ValeurChiffreeVersNet(const TValeurChiffreeBase& AValeur, TypeNetValeurChif
 // The same copy, the check left to the caller (ValeurDechiffrable or ValeursDechiffrables).
 void ValeurChiffreeDepuisNetSansVerifier(const TypeNetValeurChiffree& ANet, TValeurChiffreeBase& AValeur);
 
+// The texts of a stored record that its item's own reader placed as it read them (their UTF-8
+// straight from the file, TTexteCompact::LuUtf8), each beside the field of the stored form it
+// stands for, which the reader leaves empty: the record's conversion takes them from here.
+struct TTextesStockesLus
+{
+    static constexpr int Place = 8;
+    const QString* Champs[Place] = {};
+    TTexteCompact Textes[Place];
+    int Nombre = 0;
+
+    // The text read for AChamp, nil for a field the reader did not place.
+    TTexteCompact* De(const QString* AChamp)
+    {
+        for (int i = 0; i < Nombre; ++i)
+            if (Champs[i] == AChamp)
+                return &Textes[i];
+        return nullptr;
+    }
+};
+
 // Whether an ordinal read from a file names one of E's values.
 template <class E>
 bool EnumerationValide(uint32_t AOrdinal)

@@ -2,6 +2,7 @@
 
 #include "platform/rtti/ChampsDecrits.h"
 #include "platform/stream/Stream.h"
+#include "platform/text/Encoding.h"
 #include "platform/text/Format.h"
 #include "serialisation/SerialisationGenerique.h"
 #include "tables/file/NetBase.h"
@@ -58,10 +59,36 @@ void LireBooleenStocke(IFormatter* AFormateur, bool& AValeur)
     AValeur = octet != 0;
 }
 
-void LireTexteStocke(IFormatter* AFormateur, QString& AValeur)
+// A text field's bytes (its count, then its UTF-8), the text placed as read: kept as its bytes
+// rather than decoded into a string and encoded again (the largest part of a load's work on
+// texts), with the reads and refusals of the formatter's own (a count past the stream's end
+// consumes what remains).
+void LireTexteCompactStocke(IFormatter* AFormateur, TTexteCompact& AValeur)
 {
-    AValeur.clear();
-    AFormateur->ReadString(AValeur);
+    AValeur = TTexteCompact();
+    int32_t taille = 0;
+    AFormateur->ReadLongInt(taille);
+    if (taille <= 0)
+        return;
+    TStream* flux = AFormateur->GetFlux();
+    if (flux == nullptr || int64_t(taille) > flux->Restant()) {
+        if (flux != nullptr)
+            flux->Seek(0, TSeekOrigin::soEnd);
+        throw EReadError();
+    }
+    // A formatter without an encoding of its own reads UTF-8.
+    const TEncoding* encodage = AFormateur->GetEncodage() ? AFormateur->GetEncodage() : TEncoding::UTF8();
+    if (taille > TTexteCompact::TailleMaximaleDansBloc) {
+        QByteArray octets(taille, Qt::Uninitialized);
+        AFormateur->ReadBuffer(octets.data(), taille);
+        AValeur = encodage == TEncoding::UTF8() ? TTexteCompact::LuUtf8(octets)
+                                                : TTexteCompact::Lu(encodage->GetString(octets));
+        return;
+    }
+    char octets[TTexteCompact::TailleMaximaleDansBloc];
+    AFormateur->ReadBuffer(octets, taille);
+    const QByteArrayView lus(octets, taille);
+    AValeur = encodage == TEncoding::UTF8() ? TTexteCompact::LuUtf8(lus) : TTexteCompact::Lu(encodage->GetString(lus));
 }
 
 void LireValeurChiffreeStockee(IFormatter* AFormateur, TypeNetValeurChiffree& AValeur)
@@ -73,10 +100,10 @@ void LireValeurChiffreeStockee(IFormatter* AFormateur, TypeNetValeurChiffree& AV
     if (longueur < 0 || (flux != nullptr && int64_t(longueur) > 4 * flux->GetSize()))
         throw EReadError();
     VerifierNombreLu(AFormateur, longueur, 1);
-    std::vector<uint8_t> lus(static_cast<size_t>(longueur));
+    // Into the room the record's previous value left: a load reads two per user.
+    AValeur.ValeurChiffree.resize(static_cast<size_t>(longueur));
     if (longueur > 0)
-        AFormateur->ReadBuffer(lus.data(), longueur);
-    AValeur.ValeurChiffree.swap(lus);
+        AFormateur->ReadBuffer(AValeur.ValeurChiffree.data(), longueur);
     LireBrutStocke(AFormateur, AValeur.ModeComparaison);
 }
 
@@ -85,9 +112,10 @@ void LireChampStocke(IFormatter* AFormateur, T& AValeur)
 {
     if constexpr (std::is_same_v<T, bool>)
         LireBooleenStocke(AFormateur, AValeur);
-    else if constexpr (std::is_same_v<T, QString>)
-        LireTexteStocke(AFormateur, AValeur);
-    else if constexpr (std::is_same_v<T, TypeNetValeurChiffree>)
+    else if constexpr (std::is_same_v<T, QString>) {
+        AValeur.clear();
+        AFormateur->ReadString(AValeur);
+    } else if constexpr (std::is_same_v<T, TypeNetValeurChiffree>)
         LireValeurChiffreeStockee(AFormateur, AValeur);
     else
         LireBrutStocke(AFormateur, AValeur);
@@ -100,6 +128,27 @@ template <class TNet>
 void LireChampsStockes(IFormatter* AFormateur, TNet& ANet)
 {
     boost::mp11::mp_for_each<ChampsDecrits<TNet>>([&](auto D) { LireChampStocke(AFormateur, ANet.*D.pointer); });
+}
+
+// The same reads, each text placed as read into ATextes beside the field it stands for, which
+// is left empty.
+template <class TNet>
+void LireChampsStockesTextesPlaces(IFormatter* AFormateur, TNet& ANet, TTextesStockesLus& ATextes)
+{
+    ATextes.Nombre = 0;
+    boost::mp11::mp_for_each<ChampsDecrits<TNet>>([&](auto D) {
+        auto& champ = ANet.*D.pointer;
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(champ)>, QString>) {
+            if (ATextes.Nombre == TTextesStockesLus::Place)
+                throw EReadError();
+            champ.clear();
+            const int place = ATextes.Nombre++;
+            ATextes.Champs[place] = &champ;
+            LireTexteCompactStocke(AFormateur, ATextes.Textes[place]);
+        } else {
+            LireChampStocke(AFormateur, champ);
+        }
+    });
 }
 
 template <class T>
@@ -229,7 +278,8 @@ using ParticuliersUtilisateur = TChampsParticuliers<&TypeUtilisateur::NumeroOrph
 void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUtilisateur& AArticle,
                                          Ref<IErreur>& AErreur)
 {
-    if (!ChampsDepuisNet<ParticuliersUtilisateur, true>(*this, ANet, AArticle, AErreur))
+    TTextesStockesLus* lus = LuDirectement(&ANet) ? &FTextesLus : nullptr;
+    if (!ChampsDepuisNet<ParticuliersUtilisateur, true>(*this, ANet, AArticle, AErreur, lus))
         return;
     TBaseXiUTI* base = BaseUTI();
     ResoudreIdent(base ? base->XiOrpheal() : nullptr, ANet.IdentOrpheal, false, AArticle.NumeroOrpheal, AErreur);
@@ -237,7 +287,7 @@ void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUti
 
 bool TNetUtilisateur::LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet)
 {
-    LireChampsStockes(AFormateur, *static_cast<TypeNetUtilisateur*>(AEnregistrementNet));
+    LireChampsStockesTextesPlaces(AFormateur, *static_cast<TypeNetUtilisateur*>(AEnregistrementNet), FTextesLus);
     return true;
 }
 

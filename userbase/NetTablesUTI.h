@@ -148,6 +148,10 @@ public:
     // fields: a stored user overwrites them, or is left out, so a load ciphers nothing for them.
     void InitialiserPourLecture(void* AEnregistrement) override;
     bool CleTriLoginAttendue() override;
+
+private:
+    // The texts of the record the direct read read last (LuDirectement).
+    TTextesStockesLus FTextesLus;
 };
 
 class TNetGroupeUtilisateurs : public TNetXiBaseUtilisateursType<TypeGroupeUtilisateurs, TypeNetGroupeUtilisateurs>

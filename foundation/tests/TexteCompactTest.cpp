@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -247,6 +248,81 @@ TEST(TexteCompact, TextsReadDuringAScopeGoToItsArenaOnly)
     }
     EXPECT_EQ(arene.NombreBlocs(), 1);
     EXPECT_EQ(TTexteCompact::Lu(u"Après").Texte(), QStringLiteral("Après"));
+}
+
+// A text read as its UTF-8 bytes is the text those bytes decode to, whatever they hold: kept as
+// read when they encode back the same, through the decoder otherwise.
+void AttendreCommeDecode(QByteArrayView AOctets, const char* ACas)
+{
+    const QString decode = QString::fromUtf8(AOctets);
+    const TTexteCompact attendu = TTexteCompact::Lu(decode);
+    const TTexteCompact lu = TTexteCompact::LuUtf8(AOctets);
+    EXPECT_EQ(lu.Texte(), decode) << ACas;
+    EXPECT_EQ(lu.EstUtf8(), attendu.EstUtf8()) << ACas;
+    EXPECT_EQ(lu.Octets(), attendu.Octets()) << ACas;
+    EXPECT_EQ(lu.isEmpty(), decode.isEmpty()) << ACas;
+}
+
+TEST(TexteCompact, TextsReadAsUtf8AreTheTextsTheirBytesDecodeTo)
+{
+    const std::vector<std::pair<const char*, QByteArray>> cas = {
+        {"empty", QByteArray()},
+        {"ASCII", QByteArray("Dupont-Martin")},
+        {"ASCII over eight bytes at a time", QByteArray("abcdefghijklmnopqrstuvwxyz0123456789")},
+        {"a zero inside", QByteArray("a\0b", 3)},
+        {"accents", QByteArray("\xC3\x89lise \xC3\x98"
+                               "deg\xC3\xA5rd")},
+        {"3 and 4 bytes", QByteArray("\xE2\x82\xAC \xF0\x9F\x98\x80")},
+        {"the last character", QByteArray("\xF4\x8F\xBF\xBD")},
+        {"past the last character", QByteArray("\xF4\x90\x80\x80")},
+        {"an overlong slash", QByteArray("a\xC0\xAF")},
+        {"an overlong 3-byte form", QByteArray("\xE0\x80\xAF")},
+        {"a surrogate in UTF-8", QByteArray("x\xED\xA0\x80y")},
+        {"a lone continuation byte", QByteArray("ab\x80")},
+        {"cut after the first byte", QByteArray("ab\xC3")},
+        {"cut in a 4-byte character", QByteArray("\xF0\x9F\x98")},
+        {"a byte never in UTF-8", QByteArray("\xFFok")},
+        {"a byte-order mark first", QByteArray("\xEF\xBB\xBF"
+                                               "abc")},
+        {"a byte-order mark inside", QByteArray("abc\xEF\xBB\xBF")},
+        {"a noncharacter", QByteArray("\xEF\xBF\xBE")},
+        {"U+FDD0", QByteArray("\xEF\xB7\x90")},
+        {"the replacement character", QByteArray("\xEF\xBF\xBD")},
+        {"the longest in a block", QByteArray(TTexteCompact::TailleMaximaleDansBloc, 'a')},
+        {"one longer", QByteArray(TTexteCompact::TailleMaximaleDansBloc + 1, 'a')},
+        {"long and damaged", QByteArray(600, 'a') + QByteArray("\xC3")},
+    };
+    TAreneTextes arene;
+    for (const auto& [nom, octets] : cas) {
+        AttendreCommeDecode(octets, nom);
+        TPorteeLectureTextes portee(&arene);
+        AttendreCommeDecode(octets, nom);
+    }
+
+    // Short strings of the bytes that matter to a decoder, every one compared.
+    const unsigned char alphabet[] = {'a',  0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xC2, 0xC3, 0xDF, 0xE0, 0xED,
+                                      0xEF, 0xF0, 0xF4, 0xF5, 0xFF, 0xA0, 0x9F, 0x8F, 0x90, 0xBB, 0xBE};
+    std::mt19937 hasard(54);
+    TPorteeLectureTextes portee(&arene);
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray octets;
+        const int longueur = int(hasard() % 7);
+        for (int j = 0; j < longueur; ++j)
+            octets.append(char(alphabet[hasard() % sizeof(alphabet)]));
+        AttendreCommeDecode(octets, octets.toHex().constData());
+        if (::testing::Test::HasFailure())
+            break;
+    }
+}
+
+TEST(TexteCompact, TextsReadAsUtf8MetAgainShareTheirBytesWithTextsPlaced)
+{
+    TAreneTextes arene;
+    TPorteeLectureTextes portee(&arene);
+    const TTexteCompact place = TTexteCompact::Lu(u"Mme");
+    const TTexteCompact lu = TTexteCompact::LuUtf8("Mme");
+    EXPECT_EQ(place.Octets().data(), lu.Octets().data());
+    EXPECT_EQ(arene.NombreBlocs(), 1);
 }
 
 // ---- bytes held the same way (a record's ciphered values)

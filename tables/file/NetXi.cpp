@@ -456,6 +456,7 @@ void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         if (!lu || marqueur != MarqueurArticleEcrit)
             throw EExceptionLectureFichier(ResultatErreur(Format(NetXi_RS_MarqueurNonVerifie(), {nom})));
     }
+    auto oublierLecture = qScopeGuard([this] { FLuDirectement = nullptr; });
     LireEnregistrement(AFormateur, ConteneurNet());
     // Without a table the record is read to keep the stream in step, and dropped.
     if (!FTable)
@@ -506,6 +507,7 @@ void TNetXi::InitialiserPourLecture(void* AEnregistrement)
 void TNetXi::LireEnregistrement(IFormatter* AFormateur, TConteneurParametre* AConteneur)
 {
     const bool chiffre = OptionsStockage().Chiffre;
+    FLuDirectement = nullptr;
     TransfererEnregistrement<EExceptionLectureFichier>(AFormateur, chiffre ? FluxTravail() : nullptr, [&] {
         IFormatter* source = AFormateur;
         if (chiffre) {
@@ -530,6 +532,8 @@ void TNetXi::LireEnregistrement(IFormatter* AFormateur, TConteneurParametre* ACo
         } else if (chiffre || source != FFormateurDirect ||
                    !LireEnregistrementDirect(source, AConteneur->FAdresseValeur)) {
             SerialisateurNet()->FormateurVersConteneur(AConteneur, source, false);
+        } else {
+            FLuDirectement = AConteneur->FAdresseValeur;
         }
     });
 }

@@ -101,6 +101,13 @@ public:
     // damage the same failure. Asked only of a plain binary formatter, without cipher nor the
     // table's own reader; False leaves the record to the generic serialiser (here).
     virtual bool LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet);
+    // Whether AEnregistrementNet is the record of the article being read, and its item's own
+    // reader read it (what that reader kept beside the record belongs to it until the
+    // article's conversion ends).
+    bool LuDirectement(const void* AEnregistrementNet) const
+    {
+        return AEnregistrementNet != nullptr && AEnregistrementNet == FLuDirectement;
+    }
     virtual void EcrireEnregistrementSpecifique(IFormatter* AFormateur, const void* AEnregistrementNet);
     // Records the change as a modification command; called while the article exists.
     virtual void JournaliserModificationArticle(TypeNetCommande AGenre, uint32_t ANumeroArticle) = 0;
@@ -213,6 +220,8 @@ private:
     // While the table's articles are read: the formatter whose records the item may read itself
     // (LireEnregistrementDirect), nil otherwise.
     IFormatter* FFormateurDirect = nullptr;
+    // The record of the article being read when the item's own reader read it.
+    const void* FLuDirectement = nullptr;
 };
 
 // The delegate of a table that the database has no item for (its stored layout is newer than

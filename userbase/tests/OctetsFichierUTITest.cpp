@@ -331,6 +331,23 @@ TEST(OctetsFichierUTI, TheUsersOwnReaderEndsEveryDamageAsTheGenericOne)
         std::memcpy(faux.data() + login, &compte, sizeof(compte));
         cas.emplace_back("login count " + std::to_string(compte), faux);
     }
+    // The three texts' byte counts forged, and their bytes made what UTF-8 refuses or keeps:
+    // the texts are placed as read, and must still come out as the decoder makes them.
+    const qsizetype textes[] = {utilisateur + 4 + 4 + 1, utilisateur + 4 + 4 + 1 + (4 + 3),
+                                utilisateur + 4 + 4 + 1 + (4 + 3) + (4 + 6)};
+    for (const qsizetype texte : textes) {
+        for (const int32_t compte : {-1, 0, 2, 513, 600, 0x7FFFFFFF, int32_t(0x80000000)}) {
+            QByteArray faux = octets;
+            std::memcpy(faux.data() + texte, &compte, sizeof(compte));
+            cas.emplace_back("text at " + std::to_string(texte) + " count " + std::to_string(compte), faux);
+        }
+        for (const QByteArray& debut : {QByteArray("\xC3"), QByteArray("\xFF"), QByteArray("\xC0\xAF"),
+                                        QByteArray("\xC3\xA9"), QByteArray("\xED\xA0")}) {
+            QByteArray faux = octets;
+            faux.replace(texte + 4, debut.size(), debut);
+            cas.emplace_back("text at " + std::to_string(texte) + " starting " + debut.toHex().toStdString(), faux);
+        }
+    }
     for (const qsizetype debut : {utilisateur, affectation})
         for (qsizetype i = debut + 4; i < fin(debut); i += 5) {
             QByteArray faux = octets;
