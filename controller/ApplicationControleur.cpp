@@ -30,6 +30,7 @@
 #include "platform/app/Application.h"
 #include "platform/journal/JournalSysteme.h"
 #include "platform/rtl/Chemins.h"
+#include "platform/rtl/PagesProjetees.h"
 #include "platform/service/Systemd.h"
 #include "platform/text/Format.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
@@ -349,6 +350,12 @@ void TApplicationControleur::DemarrerControleur()
     DemarrerAdministrationADistance(*information);
 
     ActiverServeur();
+    // A service shows nothing: the code and constants that only its start ran (the loader, the
+    // libraries' set-ups, the base's reading, some 13 MiB at 100,000 users) need not stay in its
+    // resident memory; what it runs from then on is mapped back at its first touch, from the page
+    // cache. Once the loop turns, after the readiness is told.
+    if (TSingletonServiceNTTramontis::EstLance())
+        QTimer::singleShot(0, [] { RendrePagesFichiersLecture(); });
 }
 
 void TApplicationControleur::Finaliser()
