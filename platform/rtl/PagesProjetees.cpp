@@ -93,11 +93,24 @@ size_t RendrePagesFichiersLecture(const std::function<bool(std::string_view AChe
         }
     }
     std::fclose(smaps);
+    // Neighbouring mappings (a library's code and its constants) in one call: each call waits
+    // for every processor that ran one of the process's threads to forget its translations, a
+    // wait that a busy virtual machine makes long.
     size_t rendus = 0;
-    for (const TMappageLecture& mappage : mappages)
-        if (mappage.Candidat && mappage.Propre && mappage.Resident > 0 &&
-            ::madvise(reinterpret_cast<void*>(mappage.Debut), mappage.Fin - mappage.Debut, MADV_DONTNEED) == 0)
-            rendus += mappage.Resident;
+    for (size_t i = 0; i < mappages.size();) {
+        if (!mappages[i].Candidat || !mappages[i].Propre) {
+            ++i;
+            continue;
+        }
+        size_t fin = i + 1, resident = mappages[i].Resident;
+        while (fin < mappages.size() && mappages[fin].Candidat && mappages[fin].Propre &&
+               mappages[fin].Debut == mappages[fin - 1].Fin)
+            resident += mappages[fin++].Resident;
+        const uintptr_t debut = mappages[i].Debut, finPlage = mappages[fin - 1].Fin;
+        if (resident > 0 && ::madvise(reinterpret_cast<void*>(debut), finPlage - debut, MADV_DONTNEED) == 0)
+            rendus += resident;
+        i = fin;
+    }
     return rendus;
 }
 
