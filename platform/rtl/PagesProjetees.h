@@ -15,8 +15,9 @@ namespace orv {
 // no page of its own (no copy made by a write before a protection change, as a library's
 // relocated constants are, none swapped out): nothing such a mapping reads can differ from its
 // file. With AFichier, only the mappings whose path it accepts. Returns the resident bytes the
-// mappings held. To be called while no library is being loaded or unloaded: a mapping read
-// from /proc and advised next must still be the one read.
+// mappings held; nothing is unmapped where the pages cannot be told apart (no /proc). To be
+// called while no library is being loaded or unloaded: a mapping read from /proc and advised
+// next must still be the one read.
 size_t RendrePagesFichiersLecture(const std::function<bool(std::string_view AChemin)>& AFichier = {});
 
 } // namespace orv
