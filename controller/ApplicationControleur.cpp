@@ -44,6 +44,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/resource.h>
+
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -374,7 +376,12 @@ void TApplicationControleur::DemarrerControleur()
     if (TSingletonServiceNTTramontis::EstLance())
         QTimer::singleShot(0, [] {
             try {
-                GRenduPagesDemarrage.Thread = std::thread([] { RendrePagesFichiersLecture(); });
+                GRenduPagesDemarrage.Thread = std::thread([] {
+                    // Behind the loop's first answers, which come from the same pages (a niceness
+                    // is a thread's own on this system).
+                    ::setpriority(PRIO_PROCESS, 0, 10);
+                    RendrePagesFichiersLecture();
+                });
             } catch (const std::system_error&) {
                 // Without a thread the pages merely stay.
             }
