@@ -1155,7 +1155,7 @@ struct TBanc
         if (!AAutreLivre.empty())
             livres.insert(livres.begin(), AAutreLivre);
         std::map<std::string, TMesuresLivrees> repos, charges;
-        std::map<std::string, std::vector<double>> demarrages, chargements;
+        std::map<std::string, std::vector<double>> demarrages, demarragesGrands, chargements;
         const auto premierLogin = [this](TControleurEnfant& AControleur) {
             c::ParametresCharge parametres = ParametresDe(AControleur, 1);
             parametres.Genre = c::Scenario::Login;
@@ -1181,8 +1181,10 @@ struct TBanc
                 petit.Arreter();
                 AGrand.Arreter();
                 AGrand.ProgrammeLivre = livre;
+                const auto debutGrand = Horloge::now();
                 AGrand.Lancer(true);
                 premierLogin(AGrand);
+                demarragesGrands[livre].push_back(Secondes(Horloge::now() - debutGrand));
                 // What the start leaves running (the keys made on other threads) settles first.
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 charges[livre].Ajouter(AGrand);
@@ -1204,6 +1206,8 @@ struct TBanc
                       rss / AFichier);
             const double demarrage = Mediane(demarrages[livre]), chargement = Mediane(chargements[livre]);
             Ligne(nom + "_start_to_first_login_100u", demarrage * 1000, "ms (process start to its first login)");
+            Ligne(nom + "_start_to_first_login_100000u", Mediane(demarragesGrands[livre]) * 1000,
+                  "ms (process start, load, first login)");
             Ligne(nom + "_program_load", chargement * 1000, "ms (the program with --help: loader, constructors, exit)");
             Ratio("program load / start to first login, 100 users" +
                       std::string(livre == ALivre ? "" : ", --programme-de"),
@@ -1216,6 +1220,8 @@ struct TBanc
                   Mediane(charges[ALivre].Rss) / Mediane(charges[AAutreLivre].Rss));
             Ratio("shipped start to first login 100 users, this build / --programme-de",
                   Mediane(demarrages[ALivre]) / Mediane(demarrages[AAutreLivre]));
+            Ratio("shipped start to first login 100,000 users, this build / --programme-de",
+                  Mediane(demarragesGrands[ALivre]) / Mediane(demarragesGrands[AAutreLivre]));
             Ratio("shipped program load, this build / --programme-de",
                   Mediane(chargements[ALivre]) / Mediane(chargements[AAutreLivre]));
         }

@@ -30,6 +30,7 @@
 #include "platform/app/Application.h"
 #include "platform/journal/JournalSysteme.h"
 #include "platform/rtl/Chemins.h"
+#include "platform/rtl/PagesProjetees.h"
 #include "platform/service/Systemd.h"
 #include "platform/text/Format.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
@@ -43,7 +44,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/resource.h>
+
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace orv {
@@ -128,6 +133,19 @@ std::unique_ptr<TSignalArret> GSignalArretBureau;
 // opened on the way out is cancelled, again and again until the loop has ended, since a modal
 // loop would otherwise hold the stop for ever.
 std::unique_ptr<QTimer> GFermetureApresSignal;
+// Gives back the pages that only the service's start ran; joined at the stop, or at the
+// process's end when no stop ran.
+struct TRenduPagesDemarrage
+{
+    std::thread Thread;
+    void Joindre()
+    {
+        if (Thread.joinable())
+            Thread.join();
+    }
+    ~TRenduPagesDemarrage() { Joindre(); }
+};
+TRenduPagesDemarrage GRenduPagesDemarrage;
 constexpr int IntervalleFermetureApresSignalMs = 50;
 
 // The main window closed ("Quitter", its close button) ends the run, as it always has. Its own
@@ -349,10 +367,30 @@ void TApplicationControleur::DemarrerControleur()
     DemarrerAdministrationADistance(*information);
 
     ActiverServeur();
+    // A service shows nothing: the code and constants that only its start ran (the loader, the
+    // libraries' set-ups, the base's reading, some 10 MiB at 100,000 users) need not stay in its
+    // resident memory; what it runs from then on is mapped back at its first touch, from the page
+    // cache. Once the loop turns, after the readiness is told, and beside the loop: reading the
+    // mappings and unmapping took 50 to 200 ms on a busy machine, which the first connections
+    // would otherwise wait for.
+    if (TSingletonServiceNTTramontis::EstLance())
+        QTimer::singleShot(0, [] {
+            try {
+                GRenduPagesDemarrage.Thread = std::thread([] {
+                    // Behind the loop's first answers, which come from the same pages (a niceness
+                    // is a thread's own on this system).
+                    ::setpriority(PRIO_PROCESS, 0, 10);
+                    RendrePagesFichiersLecture();
+                });
+            } catch (const std::system_error&) {
+                // Without a thread the pages merely stay.
+            }
+        });
 }
 
 void TApplicationControleur::Finaliser()
 {
+    GRenduPagesDemarrage.Joindre();
     TSingletonServiceNTTramontis::SetStatutArretEnCours();
     DesactiverServeur();
     // The window holds the server and the lock's user: it goes before them.
