@@ -1,5 +1,6 @@
 #include "platform/rtl/PagesProjetees.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace orv {
@@ -83,11 +86,42 @@ bool PagesDeFichierSeulement(int APagemap, TMappageLecture& AMappage, size_t ATa
     return true;
 }
 
+// Whether the file's mappings stay where they are for the process's life: the program itself, or
+// a shared library already loaded, which this pins so that no unloading takes its addresses back
+// (an address given back and reused by an anonymous mapping before the advice would lose data).
+bool FichierProjeteAVie(std::string_view AChemin, const std::string& AProgramme)
+{
+    if (AChemin == AProgramme)
+        return true;
+    const std::string chemin(AChemin);
+    void* poignee = ::dlopen(chemin.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    if (poignee == nullptr)
+        return false;
+    ::dlclose(poignee);
+    return true;
+}
+
 } // namespace
 
 size_t RendrePagesFichiersLecture(const std::function<bool(std::string_view AChemin)>& AFichier)
 {
-    std::vector<TMappageLecture> mappages = MappagesLecture(AFichier);
+    std::vector<TMappageLecture> mappages;
+    if (AFichier) {
+        mappages = MappagesLecture(AFichier);
+    } else {
+        // Two readings: the files pinned from the first, then their mappings as they stand once
+        // pinned (a library being loaded or unloaded meanwhile is settled by the pin's lock).
+        char programme[4096];
+        const ssize_t longueur = ::readlink("/proc/self/exe", programme, sizeof(programme) - 1);
+        const std::string cheminProgramme(programme, longueur > 0 ? size_t(longueur) : 0);
+        std::set<std::string, std::less<>> aVie;
+        MappagesLecture([&](std::string_view AChemin) {
+            if (!aVie.contains(AChemin) && FichierProjeteAVie(AChemin, cheminProgramme))
+                aVie.emplace(AChemin);
+            return false;
+        });
+        mappages = MappagesLecture([&](std::string_view AChemin) { return aVie.contains(AChemin); });
+    }
     const int pagemap = ::open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
     if (pagemap < 0)
         return 0;

@@ -126,15 +126,15 @@ TEST_F(PagesProjetees, WrittenOrWritablePrivatePagesStay)
     ::munmap(modifiable, Taille());
 }
 
-// Without a filter, the whole process: the test's own code and libraries go and come back as it
-// runs on.
-TEST_F(PagesProjetees, TheWholeProcessRunsOn)
+// Without a filter, the program's and its libraries' pages go and come back as it runs on; a
+// mapping of any other file stays, since its owner may unmap it while the pages are looked at.
+TEST_F(PagesProjetees, TheWholeProcessRunsOnAndOtherFilesStay)
 {
     uint8_t* adresse = Projeter(PROT_READ);
     ASSERT_NE(adresse, nullptr);
     Lire(adresse);
-    EXPECT_GE(RendrePagesFichiersLecture(), Taille());
-    EXPECT_EQ(Resident(adresse), 0u);
+    EXPECT_GT(RendrePagesFichiersLecture(), 0u);
+    EXPECT_EQ(Resident(adresse), Taille());
     std::vector<std::string> textes(100, std::string(100, 'x'));
     EXPECT_EQ(textes.back().size(), 100u);
     EXPECT_EQ(Lire(adresse), SommeFichierEssai);
