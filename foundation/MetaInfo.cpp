@@ -2,7 +2,13 @@
 
 #include <QUuid>
 
+#include <atomic>
+
 namespace orv {
+
+namespace {
+std::atomic<uint64_t> GGenerationMetaInfo{1};
+} // namespace
 
 TMetaInfo::TMetaInfo(const TGUID& AGuid, bool AGuidConnu, const QString& ANom)
     : TObjetInterfacableExtensible(true), FGuid(AGuid), FGuidConnu(AGuidConnu), FNom(ANom)
@@ -20,6 +26,7 @@ TMetaInfoClasse::TMetaInfoClasse(const QString& ANom, const Ref<IMetaInfoClasse>
 void TListeMetaInfo::AjouterNom(const QString& ANom, const Ref<IMetaInfo>& AMetaInfo)
 {
     const QString cle = Cle(ANom);
+    GGenerationMetaInfo.fetch_add(1, std::memory_order_relaxed);
     FAssocStringInterface[cle].push_back(AMetaInfo);
     FClesNomsExacts.insert(ANom, cle);
 }
@@ -129,6 +136,11 @@ TGUID TSingletonMetaInfo::GetGuidMetaInfo(IMetaInfo* AMetaInfo)
     return Liste().GetGuidMetaInfo(AMetaInfo);
 }
 
+uint64_t TSingletonMetaInfo::Generation()
+{
+    return GGenerationMetaInfo.load(std::memory_order_relaxed);
+}
+
 void TSingletonMetaInfo::EntrerSectionCritique()
 {
     GSection.Entrer();
@@ -152,6 +164,7 @@ void TSingletonMetaInfo::Finaliser()
     EntrerSectionCritique();
     try {
         TListeMetaInfo* liste = std::exchange(GListe, nullptr);
+        GGenerationMetaInfo.fetch_add(1, std::memory_order_relaxed);
         delete liste;
     } catch (...) {
         SortirSectionCritique();

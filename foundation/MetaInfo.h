@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QString>
+#include <cstdint>
 #include <initializer_list>
 #include <unordered_map>
 #include <vector>
@@ -108,6 +109,9 @@ public:
     static Ref<IMetaInfoClasse> GetMetaInfoClasse(TClass AClasse);
     static Ref<IMetaInfo> GetMetaInfoParNom(const QString& ANom);
     static TGUID GetGuidMetaInfo(IMetaInfo* AMetaInfo);
+    // Changes whenever a name joins the registry or the registry goes: what a name found while
+    // the value holds is still what the name finds, and it lives as long.
+    static uint64_t Generation();
 
     static void EntrerSectionCritique();
     static void SortirSectionCritique();

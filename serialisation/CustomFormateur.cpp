@@ -4,11 +4,15 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
 
 constexpr qsizetype TailleMaxNomMetaInfoGardee = 256;
+// Longer names are a class's only in hostile bytes, which find nothing anyway.
+constexpr qsizetype TailleMaxNomMetaInfoRetenu = 128;
 
 TypeClasseFormatSerialisation FormatOuTout(TypeClasseFormatSerialisation AFormat)
 {
@@ -366,9 +370,24 @@ int32_t TCustomFormateur::LireMetaInfo(Ref<IMetaInfo>& AMetaInfo)
         LireFinElement();
     if (texte == QLatin1String("NIL"))
         return resultat;
+    const uint64_t generation = TSingletonMetaInfo::Generation();
+    for (const TypeMetaInfoLue& lue : FMetaInfosLues)
+        if (lue.Meta != nullptr && lue.Generation == generation && lue.Nom == texte) {
+            AMetaInfo = Ref<IMetaInfo>(lue.Meta);
+            return resultat;
+        }
     AMetaInfo = TSingletonMetaInfo::GetMetaInfoParNom(texte);
     if (!AMetaInfo)
         throw Exception(MetaInfo_RS_MetaInfoIncomplete_S().arg(texte));
+    if (texte.size() <= TailleMaxNomMetaInfoRetenu) {
+        TypeMetaInfoLue& lue = FMetaInfosLues[FProchaineMetaInfoLue++ % FMetaInfosLues.size()];
+        // Copied into the entry's own block: sharing the read text's would make the next read
+        // take a new one.
+        lue.Nom.resize(texte.size());
+        std::copy(texte.cbegin(), texte.cend(), lue.Nom.begin());
+        lue.Meta = AMetaInfo.get();
+        lue.Generation = generation;
+    }
     return resultat;
 }
 

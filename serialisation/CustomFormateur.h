@@ -8,6 +8,9 @@
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/I_Formatter.h"
 
+#include <array>
+#include <cstdint>
+
 namespace orv {
 
 ORV_RESOURCESTRING(CustomFormateur_RS_EcritureTypeNonPrisEnCharge_SS,
@@ -140,6 +143,17 @@ private:
     Ref<IContexteSerialisation> FContexte;
     // The last class name LireMetaInfo read, kept for its block.
     QString FNomMetaInfoLu;
+    // The last names LireMetaInfo found, with the registry's generation they were found in: an
+    // order read after another of its class finds its meta-information without the registry's
+    // tables. The registry owns them.
+    struct TypeMetaInfoLue
+    {
+        QString Nom;
+        IMetaInfo* Meta = nullptr;
+        uint64_t Generation = 0;
+    };
+    std::array<TypeMetaInfoLue, 4> FMetaInfosLues;
+    uint8_t FProchaineMetaInfoLue = 0;
     bool FSansElementsAutomatiques = false;
     int32_t FProfondeurObjets = 0;
 };

@@ -114,6 +114,14 @@ class TEssaiPlain : public TObject
     ORV_CLASSE(TEssaiPlain, TObject)
 };
 
+// Its name is made ambiguous by a test: no other test reads it.
+class TEssaiHomonyme : public TObjetSerialisable
+{
+    ORV_CLASSE(TEssaiHomonyme, TObjetSerialisable)
+public:
+    using TObjetSerialisable::TObjetSerialisable;
+};
+
 Ref<IInterface> Noeud(int32_t AValeur, const QString& ATexte, std::vector<Ref<IInterface>> AEnfants = {})
 {
     auto* noeud = Creer<TEssaiNoeud>(true);
@@ -235,6 +243,32 @@ TEST(ObjetSerialisable, NilEmptyObjectsAndNameLookup)
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Les méta-informations de nom \"nil\" sont incomplètes ou manquantes."));
+    }
+}
+
+// A formatter that found a name once finds it again only while the registry still answers the
+// same: a name that another registration made ambiguous is refused on the very next read.
+TEST(ObjetSerialisable, ANameFoundBeforeFollowsTheRegistryAfterwards)
+{
+    TBanc ecriture;
+    for (int i = 0; i < 3; ++i) {
+        TObjetPossede<TEssaiHomonyme> objet(Creer<TEssaiHomonyme>(false));
+        ecriture.F()->EcrireObjet(objet.get(), TFSTout::Classe());
+    }
+    TBanc lecture(ecriture.Flux.Octets());
+    for (int i = 0; i < 2; ++i) {
+        TObjetPossede<TObject> relu(lecture.F()->LireObjet(TFSTout::Classe()));
+        ASSERT_TRUE(relu);
+        EXPECT_EQ(relu->ClassType(), TEssaiHomonyme::Classe());
+    }
+    TSingletonMetaInfo::GetMetaInfo(TGUID{0x5E3A1C07, 0x2B4D, 0x4F18, {0x9A, 0x61, 0x0C, 0x7E, 0x3D, 0x52, 0xB8, 0x14}},
+                                    QStringLiteral("tessaihomonyme"));
+    try {
+        TObjetPossede<TObject> ambigu(lecture.F()->LireObjet(TFSTout::Classe()));
+        FAIL() << "an ambiguous name made an object";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Les méta-informations de nom \"TESSAIHOMONYME\" sont incomplètes ou manquantes."));
     }
 }
 
