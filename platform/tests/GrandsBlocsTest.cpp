@@ -77,4 +77,72 @@ TEST(GrandsBlocs, APopulatedBlockHoldsItsPagesBeforeAnyTouch)
     PeuplerGrandBloc(nullptr, Taille);
 }
 
+// Pages made ahead on another thread: only while a TPeuplementEnAvance is open on this thread,
+// only for mapped blocks, the innermost one closing gives the outer back. What this thread
+// writes meanwhile stays, and a block freed (and mapped again) while the thread may be in it
+// is safe: the sanitizer and the values catch a thread left in a freed block.
+TEST(GrandsBlocs, PagesMadeAheadKeepWhatTheReaderWrites)
+{
+    constexpr size_t Taille = (size_t(5) << 20) + 123;
+    auto* hors = static_cast<uint8_t*>(AllouerGrandBloc(Taille));
+    EXPECT_FALSE(PeuplerGrandBlocEnAvance(hors, Taille));
+    {
+        TPeuplementEnAvance externe;
+        void* petit = AllouerGrandBloc(100);
+        EXPECT_FALSE(PeuplerGrandBlocEnAvance(petit, 100));
+        LibererGrandBloc(petit, 100);
+        {
+            TPeuplementEnAvance interne;
+            std::vector<uint8_t*> blocs;
+            for (int i = 0; i < 6; ++i) {
+                blocs.push_back(static_cast<uint8_t*>(AllouerGrandBloc(Taille)));
+                if (!PeuplerGrandBlocEnAvance(blocs.back(), Taille)) {
+                    for (uint8_t* bloc : blocs)
+                        LibererGrandBloc(bloc, Taille);
+                    GTEST_SKIP() << "this kernel makes no page ahead of its first touch";
+                }
+                // The reader writes from the start while the thread makes the pages.
+                for (size_t k = 0; k < Taille; k += 1000)
+                    blocs.back()[k] = uint8_t(i + 1);
+                // Every other block goes at once, its place likely mapped again by the next.
+                if (i % 2 == 1) {
+                    LibererGrandBloc(blocs.back(), Taille);
+                    blocs.pop_back();
+                }
+            }
+            interne.Fermer();
+            for (size_t b = 0; b < blocs.size(); ++b)
+                for (size_t k = 0; k < Taille; k += 1000)
+                    ASSERT_EQ(blocs[b][k], uint8_t(2 * b + 1)) << b << " " << k;
+            for (uint8_t* bloc : blocs)
+                LibererGrandBloc(bloc, Taille);
+        }
+        EXPECT_TRUE(PeuplerGrandBlocEnAvance(hors, Taille));
+    }
+    EXPECT_FALSE(PeuplerGrandBlocEnAvance(hors, Taille));
+    LibererGrandBloc(hors, Taille);
+}
+
+// Pages given back: the whole pages inside the range read zeros again, the bytes of the pages it
+// starts and ends in are kept.
+TEST(GrandsBlocs, PagesGivenBackAreTheWholeOnesInside)
+{
+    constexpr size_t Page = 4096;
+    constexpr size_t Taille = size_t(3) << 19;
+    auto* bloc = static_cast<uint8_t*>(AllouerGrandBloc(Taille));
+    std::memset(bloc, 0xAB, Taille);
+    const size_t debut = Page + 1000;
+    const size_t fin = 5 * Page + 500;
+    RendrePagesGrandBloc(bloc + debut, fin - debut);
+    for (size_t k = 0; k < Taille; ++k) {
+        const bool rendu = k >= 2 * Page && k < 5 * Page;
+        ASSERT_EQ(bloc[k], rendu ? 0 : 0xAB) << k;
+    }
+    // Less than a page: nothing.
+    RendrePagesGrandBloc(bloc + 10, 100);
+    EXPECT_EQ(bloc[10], 0xAB);
+    RendrePagesGrandBloc(nullptr, Taille);
+    LibererGrandBloc(bloc, Taille);
+}
+
 } // namespace orv

@@ -264,6 +264,7 @@ void TCustomXi::DebutLot(int32_t AAttendus, bool AUniciteDifferee)
 
 std::vector<TCustomXi::TypeRefusLot> TCustomXi::FinLot()
 {
+    FAllocateurArticles->RendrePagesNonUtilisees();
     PreparerFinsLot(FHooks, FNombreArticles);
     for (THookXi* hook : FHooks)
         hook->FinLot();
