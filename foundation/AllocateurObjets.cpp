@@ -95,10 +95,7 @@ void TAllocateurParBloc::NouveauBloc()
 {
     const int32_t n = FNbElementsProchaineAlloc;
     // The blocks of a large table are mapped in huge pages (platform/rtl/GrandsBlocs.h).
-    const size_t taille = TailleEnteteBloc + Pas() * size_t(n);
-    void* memoire = AllouerGrandBloc(taille);
-    // Filled in order from here: its pages made ahead of a load's reader when one is open.
-    (void)PeuplerGrandBlocEnAvance(memoire, taille);
+    void* memoire = AllouerGrandBloc(TailleEnteteBloc + Pas() * size_t(n));
     auto* bloc = new (memoire) TypeBlocMemoire{static_cast<std::byte*>(memoire) + TailleEnteteBloc, n, FDernierBloc};
     EmpoisonnerMemoire(bloc->Adresse, Pas() * size_t(n));
     FDernierBloc = bloc;
@@ -114,14 +111,6 @@ void TAllocateurParBloc::PrevoirElements(int32_t ANombre)
     const int32_t manquants = ANombre - FNbElemsAvantNouvelleAlloc;
     if (manquants > FNbElementsProchaineAlloc)
         FNbElementsProchaineAlloc = manquants;
-}
-
-void TAllocateurParBloc::RendrePagesNonUtilisees() noexcept
-{
-    if (FDernierBloc == nullptr || FNbElemsAvantNouvelleAlloc == 0 ||
-        !EstGrandBloc(TailleEnteteBloc + Pas() * size_t(FDernierBloc->NbElems)))
-        return;
-    RendrePagesGrandBloc(FAddrElementLibre, Pas() * size_t(FNbElemsAvantNouvelleAlloc));
 }
 
 void* TAllocateurParBloc::Allouer()

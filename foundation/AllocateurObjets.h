@@ -46,9 +46,6 @@ public:
     // ANombre elements about to be asked for: the next block holds what the current one lacks
     // for them (elements given back and reused are not counted).
     void PrevoirElements(int32_t ANombre);
-    // The pages of the last block past its last element handed out given back: a block sized
-    // from a count that a file overstated, its pages made ahead of the reader.
-    void RendrePagesNonUtilisees() noexcept;
     void* Allouer();
     // Gives an element back. In debug builds a second return of the same element raises
     // EInvalidPointer and changes nothing.

@@ -107,33 +107,6 @@ TEST(TAllocateurParBloc, LargeBlocksAreGivenBackWhole)
     EXPECT_EQ(allocateur.Blocs(), (std::vector<int32_t>{20000}));
 }
 
-// A block sized from an overstated count gives back the pages past its last element: the
-// elements handed out keep every byte (the page they end in included), those that follow still
-// come out of the same block, zeroed as a fresh mapping's; a heap block is left alone.
-TEST(TAllocateurParBloc, PagesPastTheLastElementAreGivenBack)
-{
-    for (const int32_t annonces : {20000, 10}) {
-        SCOPED_TRACE(annonces);
-        TAllocateurObserve allocateur(144, 4, 16);
-        allocateur.PrevoirElements(annonces);
-        std::vector<uint8_t*> elements;
-        for (int i = 0; i < 7; ++i) {
-            elements.push_back(static_cast<uint8_t*>(allocateur.Allouer()));
-            std::memset(elements.back(), 0xA0 + i, 144);
-        }
-        allocateur.RendrePagesNonUtilisees();
-        for (int i = 0; i < 7; ++i)
-            for (int j = 0; j < 144; ++j)
-                ASSERT_EQ(elements[size_t(i)][j], 0xA0 + i) << i << " " << j;
-        auto* suivant = static_cast<uint8_t*>(allocateur.Allouer());
-        EXPECT_EQ(suivant, elements.back() + (elements[1] - elements[0]));
-        std::memset(suivant, 0x33, 144);
-        EXPECT_EQ(allocateur.Blocs().size(), 1u);
-    }
-    TAllocateurObserve vide(144, 4);
-    vide.RendrePagesNonUtilisees();
-}
-
 TEST(TAllocateurParBloc, ReleasedElementsAreReusedLastFirst)
 {
     TAllocateurParBloc allocateur(8, 2);

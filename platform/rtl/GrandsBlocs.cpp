@@ -4,12 +4,7 @@
 
 #include <sys/mman.h>
 
-#include <algorithm>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #ifdef ORV_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
@@ -29,138 +24,7 @@ size_t TailleMappee(size_t ATaille)
     return (ATaille + TaillePage - 1) / TaillePage * TaillePage;
 }
 
-// Small enough that a block freed while its pages are being made waits little for the slice, and
-// that every block of a load gets its turn early; large enough that a slice costs one call.
-constexpr size_t TailleTranchePeuplement = size_t(256) << 10;
-
 } // namespace
-
-struct TPeuplementEnAvance::TEtat
-{
-    struct TZone
-    {
-        uintptr_t Debut;
-        uintptr_t Fin;
-        uintptr_t Prochain;
-    };
-    std::mutex Verrou;
-    std::condition_variable Reveil;
-    std::condition_variable TrancheFaite;
-    std::vector<TZone> Zones;
-    size_t Tour = 0;
-    // The slice being made, outside the lock: [EnCoursDebut, EnCoursFin).
-    uintptr_t EnCoursDebut = 0;
-    uintptr_t EnCoursFin = 0;
-    bool Arret = false;
-    std::thread Fil;
-
-    void Boucle()
-    {
-        std::unique_lock verrou(Verrou);
-        for (;;) {
-            Reveil.wait(verrou, [&] { return Arret || !Zones.empty(); });
-            if (Arret)
-                return;
-            Tour %= Zones.size();
-            TZone& zone = Zones[Tour];
-            const uintptr_t debut = zone.Prochain;
-            const uintptr_t fin = std::min(zone.Fin, debut + TailleTranchePeuplement);
-            zone.Prochain = fin;
-            if (fin == zone.Fin)
-                Zones.erase(Zones.begin() + std::ptrdiff_t(Tour));
-            else
-                ++Tour;
-            EnCoursDebut = debut;
-            EnCoursFin = fin;
-            verrou.unlock();
-#ifdef MADV_POPULATE_WRITE
-            (void)::madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_POPULATE_WRITE);
-#endif
-            verrou.lock();
-            EnCoursDebut = EnCoursFin = 0;
-            TrancheFaite.notify_all();
-        }
-    }
-
-    // A block about to be freed: the thread is kept out of it, and out of its slice there.
-    void Retirer(uintptr_t ADebut, uintptr_t AFin)
-    {
-        std::unique_lock verrou(Verrou);
-        std::erase_if(Zones, [&](const TZone& AZone) { return AZone.Debut < AFin && ADebut < AZone.Fin; });
-        TrancheFaite.wait(verrou, [&] { return !(EnCoursDebut < AFin && ADebut < EnCoursFin); });
-    }
-};
-
-namespace {
-thread_local TPeuplementEnAvance* GPeuplementOuvert = nullptr;
-} // namespace
-
-TPeuplementEnAvance::TPeuplementEnAvance() noexcept : FPrecedent(GPeuplementOuvert)
-{
-    GPeuplementOuvert = this;
-}
-
-TPeuplementEnAvance::~TPeuplementEnAvance()
-{
-    Fermer();
-}
-
-void TPeuplementEnAvance::Fermer() noexcept
-{
-    if (!FOuvert)
-        return;
-    FOuvert = false;
-    if (GPeuplementOuvert == this)
-        GPeuplementOuvert = FPrecedent;
-    if (FEtat && FEtat->Fil.joinable()) {
-        {
-            std::lock_guard verrou(FEtat->Verrou);
-            FEtat->Arret = true;
-        }
-        FEtat->Reveil.notify_all();
-        FEtat->Fil.join();
-    }
-}
-
-bool PeuplerGrandBlocEnAvance(void* ABloc, size_t ATaille) noexcept
-{
-#ifdef MADV_POPULATE_WRITE
-    TPeuplementEnAvance* ouvert = GPeuplementOuvert;
-    if (ouvert == nullptr || ABloc == nullptr || !EstGrandBloc(ATaille))
-        return false;
-    try {
-        if (!ouvert->FEtat)
-            ouvert->FEtat = std::make_unique<TPeuplementEnAvance::TEtat>();
-        TPeuplementEnAvance::TEtat& etat = *ouvert->FEtat;
-        const auto debut = reinterpret_cast<uintptr_t>(ABloc);
-        {
-            std::lock_guard verrou(etat.Verrou);
-            etat.Zones.push_back({debut, debut + TailleMappee(ATaille), debut});
-        }
-        if (!etat.Fil.joinable())
-            etat.Fil = std::thread([&etat] { etat.Boucle(); });
-        else
-            etat.Reveil.notify_one();
-        return true;
-    } catch (...) {
-        // No thread or no memory for it: the pages come at their first touch, as without it.
-        return false;
-    }
-#else
-    (void)ABloc;
-    (void)ATaille;
-    return false;
-#endif
-}
-
-void RendrePagesGrandBloc(void* ADebut, size_t ATaille) noexcept
-{
-    const auto debut = (reinterpret_cast<uintptr_t>(ADebut) + TaillePage - 1) & ~uintptr_t(TaillePage - 1);
-    const auto fin = (reinterpret_cast<uintptr_t>(ADebut) + ATaille) & ~uintptr_t(TaillePage - 1);
-    if (ADebut == nullptr || fin <= debut)
-        return;
-    (void)::madvise(reinterpret_cast<void*>(debut), fin - debut, MADV_DONTNEED);
-}
 
 bool EstGrandBloc(size_t ATaille) noexcept
 {
@@ -215,9 +79,6 @@ void LibererGrandBloc(void* ABloc, size_t ATaille) noexcept
         return;
     }
     const size_t taille = TailleMappee(ATaille);
-    for (TPeuplementEnAvance* ouvert = GPeuplementOuvert; ouvert != nullptr; ouvert = ouvert->FPrecedent)
-        if (ouvert->FEtat)
-            ouvert->FEtat->Retirer(reinterpret_cast<uintptr_t>(ABloc), reinterpret_cast<uintptr_t>(ABloc) + taille);
 #ifdef ORV_ADDRESS_SANITIZER
     __lsan_unregister_root_region(ABloc, taille);
     // Whatever a pool poisoned in it must not stay poisoned for the next mapping at that place.

@@ -27,41 +27,6 @@ bool EstGrandBloc(size_t ATaille) noexcept;
 // touch of each small page that no huge page covers (a block under 2 MiB, a tail). A block from
 // the heap, or a kernel without the advice, is left to its first touches.
 void PeuplerGrandBloc(void* ABloc, size_t ATaille) noexcept;
-// The pages of a mapped block about to be filled (a loaded table's articles, an index's batch)
-// made by the thread of the TPeuplementEnAvance open on this thread, ahead of the reader; false
-// (nothing done) when none is open or the block is not mapped.
-bool PeuplerGrandBlocEnAvance(void* ABloc, size_t ATaille) noexcept;
-// The whole small pages inside [ADebut, ADebut + ATaille) given back to the system (zeros at
-// their next touch): the part of a block a load made and left unused.
-void RendrePagesGrandBloc(void* ADebut, size_t ATaille) noexcept;
-
-// While it is open on a thread, the blocks that thread maps to fill (PeuplerGrandBloc,
-// PeuplerGrandBlocEnAvance) have their pages made by one thread of its own, in slices taken from
-// each block in turn, so that the reader finds them present: on the virtual machines the
-// controller runs on, the first write to a page traps to the hypervisor, a quarter of a load's
-// time on the reading thread even when one system call made the pages. The reader never waits
-// for it: a page it reaches first it makes itself. Closing it stops the thread after its slice;
-// whatever the blocks' owners free must be freed after that. One opened inside another serves
-// until it closes.
-class TPeuplementEnAvance
-{
-public:
-    TPeuplementEnAvance() noexcept;
-    ~TPeuplementEnAvance();
-    TPeuplementEnAvance(const TPeuplementEnAvance&) = delete;
-    TPeuplementEnAvance& operator=(const TPeuplementEnAvance&) = delete;
-
-    // Stops the thread (after the slice it is making) and closes it on this thread.
-    void Fermer() noexcept;
-
-private:
-    friend bool PeuplerGrandBlocEnAvance(void* ABloc, size_t ATaille) noexcept;
-    friend void LibererGrandBloc(void* ABloc, size_t ATaille) noexcept;
-    struct TEtat;
-    std::unique_ptr<TEtat> FEtat;
-    TPeuplementEnAvance* FPrecedent = nullptr;
-    bool FOuvert = true;
-};
 
 // A standard allocator whose large arrays are grand blocks.
 template <class T>
@@ -108,8 +73,7 @@ struct AllocateurGrandsBlocsPeuples : AllocateurGrandsBlocs<T>
     T* allocate(size_t ANombre)
     {
         T* bloc = AllocateurGrandsBlocs<T>::allocate(ANombre);
-        if (!PeuplerGrandBlocEnAvance(bloc, ANombre * sizeof(T)))
-            PeuplerGrandBloc(bloc, ANombre * sizeof(T));
+        PeuplerGrandBloc(bloc, ANombre * sizeof(T));
         return bloc;
     }
 };

@@ -3,7 +3,6 @@
 #include "foundation/AreneTextes.h"
 #include "foundation/MotDePasseChiffre.h"
 #include "foundation/TraceSimple.h"
-#include "platform/rtl/GrandsBlocs.h"
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/FichierReseau.h"
 #include "tables/file/NetException.h"
@@ -18,7 +17,6 @@
 #include <QtEndian>
 
 #include <array>
-#include <optional>
 #include <vector>
 
 namespace orv {
@@ -405,11 +403,6 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
 bool TNetXi::LireArticles(IFormatter* AFormateur, bool AUniciteDifferee, Ref<IErreur>& AErreur)
 {
     TStream* flux = AFormateur->GetFlux();
-    // The blocks the batch maps to fill (its articles, its indexes' entries) get their pages
-    // from another thread ahead of this one; closed before the batch's end frees or sorts them.
-    std::optional<TPeuplementEnAvance> peuplement;
-    if (FTable && FNombreArticles > 1)
-        peuplement.emplace();
     // The table's articles come as one batch: its indexes may file them together.
     if (FTable) {
         FTable->DebutLot(FNombreArticles, AUniciteDifferee);
@@ -422,7 +415,6 @@ bool TNetXi::LireArticles(IFormatter* AFormateur, bool AUniciteDifferee, Ref<IEr
     bool lotFini = false;
     DebutLotArticles();
     auto finLot = qScopeGuard([&] {
-        peuplement.reset();
         FinLotArticles();
         FFormateurDirect = nullptr;
         FTextesRecurrents.reset();
@@ -443,7 +435,6 @@ bool TNetXi::LireArticles(IFormatter* AFormateur, bool AUniciteDifferee, Ref<IEr
                 throw EExceptionLectureFichier(ResultatErreur(Format(NetXi_RS_MarqueurNonVerifie(), {GetNom()})));
         }
     }
-    peuplement.reset();
     FFormateurDirect = nullptr;
     FTextesRecurrents.reset();
     lotFini = true;

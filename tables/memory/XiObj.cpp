@@ -264,7 +264,6 @@ void TCustomXi::DebutLot(int32_t AAttendus, bool AUniciteDifferee)
 
 std::vector<TCustomXi::TypeRefusLot> TCustomXi::FinLot()
 {
-    FAllocateurArticles->RendrePagesNonUtilisees();
     PreparerFinsLot(FHooks, FNombreArticles);
     for (THookXi* hook : FHooks)
         hook->FinLot();
