@@ -33,6 +33,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -184,18 +186,26 @@ void Chargement(benchmark::State& AEtat)
     TFichier& f = Fichier();
     Ref<TInstanciateurUTIEssai> instanciateur = CreerRef<TInstanciateurUTIEssai>();
     std::vector<double> processeur;
+    // The first touches of fresh pages this thread took itself: each traps to the hypervisor on
+    // the machines the controller runs on, a count that no load of the machine blurs.
+    std::vector<double> defauts;
     for (auto _ : AEtat) {
         timespec debut{}, fin{};
+        rusage avant{}, apres{};
+        getrusage(RUSAGE_THREAD, &avant);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &debut);
         Ref<TGestionBaseUtilisateurs> gestion = ChargerBaseDemarrage(*instanciateur, f);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &fin);
+        getrusage(RUSAGE_THREAD, &apres);
         processeur.push_back(Ms(fin) - Ms(debut));
+        defauts.push_back(double(apres.ru_minflt - avant.ru_minflt));
         AEtat.PauseTiming();
         gestion->LibererBases();
         gestion = nullptr;
         AEtat.ResumeTiming();
     }
     AEtat.counters["load_cpu_ms_median"] = MedianeMs(processeur);
+    AEtat.counters["reading_thread_page_faults_median"] = MedianeMs(defauts);
 }
 BENCHMARK(Chargement)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
