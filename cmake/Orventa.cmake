@@ -505,9 +505,8 @@ function(orv_test_ecran name)
   endif()
   add_test(NAME ${name} COMMAND ${ORV_XVFB_RUN} -a -s "-nolisten tcp -screen 0 ${ARG_ECRAN} -br" ${ARG_COMMAND})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
-  if(NOT ARG_SANS_XCB)
-    orv_test_x11_pile_lente(${name})
-  endif()
+  # A program left to choose its platform under the X server chooses X11 too.
+  orv_test_x11_pile_lente(${name})
 endfunction()
 
 # orv_test_x11_pile_lente(<tests...>): tests whose programs run on the X11 platform. That platform
