@@ -133,14 +133,25 @@ void LireChampsStockes(IFormatter* AFormateur, TNet& ANet)
 // The same reads, each text placed as read into ATextes beside the field it stands for, which
 // is left empty.
 template <class TNet>
+constexpr int NombreTextesStockes()
+{
+    int nombre = 0;
+    boost::mp11::mp_for_each<ChampsDecrits<TNet>>([&](auto D) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(std::declval<TNet&>().*D.pointer)>, QString>)
+            ++nombre;
+    });
+    return nombre;
+}
+
+template <class TNet>
 void LireChampsStockesTextesPlaces(IFormatter* AFormateur, TNet& ANet, TTextesStockesLus& ATextes)
 {
+    static_assert(NombreTextesStockes<TNet>() <= TTextesStockesLus::Place,
+                  "a stored form with more texts than the reader has places for");
     ATextes.Nombre = 0;
     boost::mp11::mp_for_each<ChampsDecrits<TNet>>([&](auto D) {
         auto& champ = ANet.*D.pointer;
         if constexpr (std::is_same_v<std::remove_cvref_t<decltype(champ)>, QString>) {
-            if (ATextes.Nombre == TTextesStockesLus::Place)
-                throw EReadError();
             champ.clear();
             const int place = ATextes.Nombre++;
             ATextes.Champs[place] = &champ;
