@@ -383,6 +383,23 @@ EquipePairs::~EquipePairs()
 
 void EquipePairs::Lancer(std::function<bool(pair::PairProtocole&)> AAction)
 {
+    LancerParParts([this, action = std::move(AAction)](size_t, size_t ADebut, size_t AFin) {
+        int64_t reussis = 0;
+        for (size_t i = ADebut; i < AFin; ++i)
+            if (action(*FPairs[i]))
+                ++reussis;
+        return reussis;
+    });
+}
+
+std::pair<size_t, size_t> EquipePairs::Part(size_t ANombre, size_t AThreads, size_t AIndex)
+{
+    const size_t part = (ANombre + AThreads - 1) / AThreads;
+    return {std::min(ANombre, AIndex * part), std::min(ANombre, (AIndex + 1) * part)};
+}
+
+void EquipePairs::LancerParParts(ActionPart AAction)
+{
     {
         std::unique_lock verrou(FVerrou);
         FFin.wait(verrou, [this] { return FEnCours == 0; });
@@ -427,12 +444,9 @@ void EquipePairs::Boucle(size_t AIndex, size_t AThreads)
             vue = FGeneration;
         }
         // The action and the peers' vector stay as they are until every thread has finished.
-        const size_t part = (FPairs.size() + AThreads - 1) / AThreads;
-        int64_t reussis = 0;
+        const auto [debut, fin] = Part(FPairs.size(), AThreads, AIndex);
         const double processeur = SecondesProcesseurThread();
-        for (size_t i = AIndex * part; i < std::min(FPairs.size(), (AIndex + 1) * part); ++i)
-            if (FAction(*FPairs[i]))
-                ++reussis;
+        const int64_t reussis = FAction(AIndex, debut, fin);
         const double depense = SecondesProcesseurThread() - processeur;
         {
             std::lock_guard verrou(FVerrou);

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace orv::charge {
@@ -104,6 +105,14 @@ public:
     EquipePairs& operator=(const EquipePairs&) = delete;
 
     void Lancer(std::function<bool(pair::PairProtocole&)> AAction);
+    // The same with one action per thread, given its part of the peers (AIndex among the
+    // threads, [ADebut, AFin) of the vector, as Part gives it) and answering how many of them
+    // succeeded: for a measure whose threads wait on their peers together.
+    using ActionPart = std::function<int64_t(size_t AIndex, size_t ADebut, size_t AFin)>;
+    void LancerParParts(ActionPart AAction);
+    // The part of the thread AIndex among AThreads over ANombre peers: contiguous, in order.
+    static std::pair<size_t, size_t> Part(size_t ANombre, size_t AThreads, size_t AIndex);
+    size_t NombreThreads() const { return FThreads.size(); }
     int64_t Attendre();
     int64_t Executer(std::function<bool(pair::PairProtocole&)> AAction);
     // The processor time the team's threads spent on the last action (read after Attendre), in
@@ -116,7 +125,7 @@ private:
     std::vector<std::unique_ptr<pair::PairProtocole>>& FPairs;
     std::mutex FVerrou;
     std::condition_variable FDepart, FFin;
-    std::function<bool(pair::PairProtocole&)> FAction;
+    ActionPart FAction;
     uint64_t FGeneration = 0;
     size_t FEnCours = 0;
     int64_t FReussis = 0;

@@ -1,7 +1,5 @@
 #include "tests/load/ReceveursDiffusion.h"
 
-#include "tests/load/ChargePair.h"
-
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <time.h>
@@ -28,23 +26,19 @@ constexpr long PauseReleveNs = 50000;
 } // namespace
 
 ReceveursDiffusion::ReceveursDiffusion(std::vector<std::unique_ptr<pair::PairProtocole>>& APairs, int AThreads)
-    : FRecus(APairs.size())
+    : FRecus(APairs.size()), FEquipe(APairs, AThreads)
 {
     for (size_t i = 0; i < APairs.size(); ++i) {
         FRecus[i].Pair = APairs[i].get();
         FRecus[i].Tampon.resize(PlaceInitialeRecu);
     }
-    const size_t threads = size_t(std::max(1, AThreads));
-    const size_t part = (FRecus.size() + threads - 1) / threads;
-    for (size_t debut = 0; debut < FRecus.size(); debut += part) {
-        auto fil = std::make_unique<Fil>();
-        fil->Debut = debut;
-        fil->Fin = std::min(FRecus.size(), debut + part);
-        fil->Epoll = ::epoll_create1(EPOLL_CLOEXEC);
-        if (fil->Epoll < 0)
+    for (size_t t = 0; t < FEquipe.NombreThreads(); ++t) {
+        const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+        if (epoll < 0)
             throw std::runtime_error("epoll_create1");
-        FFils.push_back(std::move(fil));
-        for (size_t i = FFils.back()->Debut; i < FFils.back()->Fin; ++i) {
+        FEpolls.push_back(epoll);
+        const auto [debut, fin] = EquipePairs::Part(FRecus.size(), FEquipe.NombreThreads(), t);
+        for (size_t i = debut; i < fin; ++i) {
             const int descripteur = FRecus[i].Pair->Descripteur();
             if (descripteur < 0) {
                 FRecus[i].Ferme = true;
@@ -53,60 +47,42 @@ ReceveursDiffusion::ReceveursDiffusion(std::vector<std::unique_ptr<pair::PairPro
             epoll_event evenement{};
             evenement.events = EPOLLIN;
             evenement.data.u64 = i;
-            if (::epoll_ctl(FFils.back()->Epoll, EPOLL_CTL_ADD, descripteur, &evenement) != 0)
+            if (::epoll_ctl(epoll, EPOLL_CTL_ADD, descripteur, &evenement) != 0)
                 throw std::runtime_error("epoll_ctl");
         }
     }
-    for (const auto& fil : FFils)
-        FThreads.emplace_back([this, f = fil.get()] { Boucle(*f); });
 }
 
 ReceveursDiffusion::~ReceveursDiffusion()
 {
-    Attendre();
-    FArret.store(true, std::memory_order_relaxed);
-    FGeneration.fetch_add(1, std::memory_order_release);
-    FGeneration.notify_all();
-    for (std::thread& t : FThreads)
-        t.join();
-    for (const auto& fil : FFils)
-        ::close(fil->Epoll);
+    FEquipe.Attendre();
+    for (const int epoll : FEpolls)
+        ::close(epoll);
 }
 
 void ReceveursDiffusion::Lancer(int ADelaiMs)
 {
-    Attendre();
+    FEquipe.Attendre();
     for (Recu& recu : FRecus)
         recu.Complet = false;
-    FDelaiMs = ADelaiMs;
-    FEnCours.store(uint32_t(FThreads.size()), std::memory_order_relaxed);
-    // The release publishes the round's fields to every thread that sees the new number.
-    FGeneration.fetch_add(1, std::memory_order_release);
-    FGeneration.notify_all();
+    FEquipe.LancerParParts([this, ADelaiMs](size_t AIndex, size_t ADebut, size_t AFin) {
+        return Recevoir(FEpolls[AIndex], ADebut, AFin, ADelaiMs);
+    });
 }
 
 int64_t ReceveursDiffusion::Attendre()
 {
-    for (uint32_t n = FEnCours.load(std::memory_order_acquire); n != 0; n = FEnCours.load(std::memory_order_acquire))
-        FEnCours.wait(n, std::memory_order_acquire);
-    int64_t complets = 0;
-    for (const auto& fil : FFils)
-        complets += fil->Complets;
-    return complets;
+    return FEquipe.Attendre();
 }
 
 double ReceveursDiffusion::SecondesProcesseur()
 {
-    Attendre();
-    double secondes = 0;
-    for (const auto& fil : FFils)
-        secondes += fil->Processeur;
-    return secondes;
+    return FEquipe.SecondesProcesseur();
 }
 
 void ReceveursDiffusion::Remettre()
 {
-    Attendre();
+    FEquipe.Attendre();
     for (Recu& recu : FRecus) {
         if (recu.Tenu > 0)
             recu.Pair->Remettre(recu.Tampon.data(), recu.Tenu);
@@ -114,29 +90,11 @@ void ReceveursDiffusion::Remettre()
     }
 }
 
-void ReceveursDiffusion::Boucle(Fil& AFil)
-{
-    // Every round waits for all the threads before the next starts, so a thread sees each
-    // round's number once.
-    uint32_t vue = 0;
-    for (;;) {
-        FGeneration.wait(vue, std::memory_order_acquire);
-        vue = FGeneration.load(std::memory_order_acquire);
-        if (FArret.load(std::memory_order_relaxed))
-            return;
-        const double processeur = SecondesProcesseurThread();
-        Recevoir(AFil, FDelaiMs);
-        AFil.Processeur = SecondesProcesseurThread() - processeur;
-        if (FEnCours.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            FEnCours.notify_one();
-    }
-}
-
-void ReceveursDiffusion::Recevoir(Fil& AFil, int ADelaiMs)
+int64_t ReceveursDiffusion::Recevoir(int AEpoll, size_t ADebut, size_t AFin, int ADelaiMs)
 {
     using Horloge = std::chrono::steady_clock;
     size_t restants = 0;
-    for (size_t i = AFil.Debut; i < AFil.Fin; ++i)
+    for (size_t i = ADebut; i < AFin; ++i)
         if (!FRecus[i].Ferme)
             ++restants;
     const auto fin = Horloge::now() + std::chrono::milliseconds(ADelaiMs);
@@ -149,7 +107,7 @@ void ReceveursDiffusion::Recevoir(Fil& AFil, int ADelaiMs)
         const auto reste = std::chrono::duration_cast<std::chrono::milliseconds>(fin - Horloge::now()).count();
         if (reste <= 0)
             break;
-        const int n = ::epoll_wait(AFil.Epoll, evenements, EvenementsParAttente, releve ? 0 : int(reste));
+        const int n = ::epoll_wait(AEpoll, evenements, EvenementsParAttente, releve ? 0 : int(reste));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 || (n == 0 && !releve))
@@ -159,7 +117,7 @@ void ReceveursDiffusion::Recevoir(Fil& AFil, int ADelaiMs)
             // A peer already whole still has its socket read: level-triggered, a socket left
             // holding bytes would be reported at every wait.
             const bool attendu = !recu.Complet && !recu.Ferme;
-            Lire(AFil, recu);
+            Lire(AEpoll, recu);
             if (attendu && (recu.Complet || recu.Ferme))
                 --restants;
         }
@@ -171,13 +129,13 @@ void ReceveursDiffusion::Recevoir(Fil& AFil, int ADelaiMs)
         }
     }
     int64_t complets = 0;
-    for (size_t i = AFil.Debut; i < AFil.Fin; ++i)
+    for (size_t i = ADebut; i < AFin; ++i)
         if (FRecus[i].Complet)
             ++complets;
-    AFil.Complets = complets;
+    return complets;
 }
 
-void ReceveursDiffusion::Lire(Fil& AFil, Recu& ARecu)
+void ReceveursDiffusion::Lire(int AEpoll, Recu& ARecu)
 {
     const int descripteur = ARecu.Pair->Descripteur();
     for (;;) {
@@ -199,7 +157,7 @@ void ReceveursDiffusion::Lire(Fil& AFil, Recu& ARecu)
             break;
         // Closed or failed: out of the set, or it would be reported at every wait.
         ARecu.Ferme = true;
-        ::epoll_ctl(AFil.Epoll, EPOLL_CTL_DEL, descripteur, nullptr);
+        ::epoll_ctl(AEpoll, EPOLL_CTL_DEL, descripteur, nullptr);
         break;
     }
     if (!ARecu.Complet && ARecu.Tenu >= TailleEnteteTrameRecue &&

@@ -11,12 +11,11 @@
 // the bytes go back to each peer afterwards (Remettre), whose own reader then opens and checks
 // them.
 
+#include "tests/load/ChargePair.h"
 #include "tests/peer/PairProtocole.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace orv::charge {
@@ -51,30 +50,19 @@ private:
         bool Complet = false;
         bool Ferme = false;
     };
-    struct Fil
-    {
-        int Epoll = -1;
-        size_t Debut = 0;
-        size_t Fin = 0;
-        int64_t Complets = 0;
-        double Processeur = 0;
-    };
 
-    void Boucle(Fil& AFil);
-    void Recevoir(Fil& AFil, int ADelaiMs);
+    // One round of the thread whose peers' set is AEpoll: the number of its peers [ADebut, AFin)
+    // that received a whole frame.
+    int64_t Recevoir(int AEpoll, size_t ADebut, size_t AFin, int ADelaiMs);
     // Reads what the socket holds, then marks the peer whole once its first frame is all there
     // (or closed, its socket out of the set).
-    void Lire(Fil& AFil, Recu& ARecu);
+    void Lire(int AEpoll, Recu& ARecu);
 
     std::vector<Recu> FRecus;
-    std::vector<std::unique_ptr<Fil>> FFils;
-    std::vector<std::thread> FThreads;
-    int FDelaiMs = 0;
-    // The threads wait on the round's number and the caller on the count of threads still in
-    // the round.
-    std::atomic<uint32_t> FGeneration{0};
-    std::atomic<uint32_t> FEnCours{0};
-    std::atomic<bool> FArret{false};
+    // Each thread's set over its part of the peers, by the thread's index.
+    std::vector<int> FEpolls;
+    // Last: its threads are stopped before the sets they wait in go.
+    EquipePairs FEquipe;
 };
 
 } // namespace orv::charge
