@@ -2,6 +2,7 @@
 
 #include "foundation/Chaine.h"
 #include "printing/ChiffrementPdf.h"
+#include "printing/ConvertisseurUnitesImp.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace orv {
@@ -200,6 +202,9 @@ void TCibleRapportImprimante::ConfigurerCible()
     const TOptionsCibleImprimante& o = OptionsImprimante();
     if (o.NbCopies > 0)
         p.setCopyCount(o.NbCopies);
+    // A positive quality is a resolution; the negative ones (draft, high…) have no counterpart.
+    if (o.Qualite > 0)
+        p.setResolution(o.Qualite);
     p.setCollateCopies(o.CopiesTriees);
     p.setColorMode(o.NoirEtBlanc ? QPrinter::GrayScale : QPrinter::Color);
     if (o.FormatPapier != 0)
@@ -207,6 +212,34 @@ void TCibleRapportImprimante::ConfigurerCible()
             p.setPageSize(QPageSize(*taille));
     p.setFullPage(true);
     OrienterCible(Rapport() != nullptr ? Rapport()->Options.Orientation : Orientation());
+}
+
+void TCibleRapportImprimante::LireConfigurationCible(bool& ACibleModifie)
+{
+    QPrinter& p = *FImprimante;
+    TOptionsCibleImprimante& o = OptionsImprimante();
+    const QPageSize taille = p.pageLayout().pageSize();
+    o.NbCopies = p.copyCount();
+    o.Qualite = int16_t(std::clamp(p.resolution(), 0, int(std::numeric_limits<int16_t>::max())));
+    o.CopiesTriees = p.collateCopies();
+    o.NoirEtBlanc = p.colorMode() == QPrinter::GrayScale;
+    const int code = CodePapierDeTaille(taille.id());
+    ACibleModifie = code != o.FormatPapier;
+    o.FormatPapier = int16_t(code);
+    ListerFormatsPapier();
+    ControlerConfigurationCible();
+    // The sheet as the device measures it, in its own pixels, portrait.
+    const TConvertisseurUnitesImp convertisseur(QSize(p.resolution(), p.resolution()),
+                                                TConvertisseurUnitesImp::PixelsPerInchScreen());
+    const QRectF feuille = p.paperRect(QPrinter::DevicePixel);
+    const int largeur = int(std::lround(convertisseur.PixelsEnMillimetresX(int(std::lround(feuille.width())))));
+    const int hauteur = int(std::lround(convertisseur.PixelsEnMillimetresY(int(std::lround(feuille.height())))));
+    Papier = QSize(std::min(largeur, hauteur), std::max(largeur, hauteur));
+}
+
+void TCibleRapportImprimante::SetCollate(bool ACollate)
+{
+    FImprimante->setCollateCopies(ACollate);
 }
 
 void TCibleRapportImprimante::OrienterCible(TPrinterOrientation AOrientation)
@@ -342,6 +375,12 @@ bool TCibleRapportImprimante::ImprimerDocument(const std::set<int>& APages, int 
 }
 
 // ---------------------------------------------------------------------------------------------
+
+void TCibleRapportEcran::LireConfigurationCible(bool& ACibleModifie)
+{
+    ACibleModifie = false;
+    ConfigurerCible();
+}
 
 void TCibleRapportEcran::ConfigurerCible()
 {

@@ -73,6 +73,12 @@ public:
     void ControlerConfigurationCible();
 
     void ConfigurerCible() override;
+    // The printer's paper, copies, resolution (the quality), collation and colour read back into
+    // the options, its sheet in tenths of a millimetre into Papier (portrait); the paper is then
+    // checked against the printer's list.
+    void LireConfigurationCible(bool& ACibleModifie) override;
+    // Straight to the printer, the options left as they are.
+    void SetCollate(bool ACollate);
     void RestaurerCible() override;
     void OrienterCible(TPrinterOrientation AOrientation) override;
     // True when the user wants the pages printed.
@@ -105,6 +111,8 @@ public:
     const TOptionsCibleImage& OptionsImage() const { return static_cast<const TOptionsCibleImage&>(*FOptions); }
 
     void ConfigurerCible() override;
+    // Nothing to read from a screen: the paper is the document's again.
+    void LireConfigurationCible(bool& ACibleModifie) override;
     QSize TaillePhysiquePage(TPrinterOrientation AOrientation) const override;
     // The screen only shows what a preview asks for.
     bool Lancer() override { return false; }

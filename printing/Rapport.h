@@ -121,6 +121,9 @@ public:
     const TOptionsCible& Options() const { return *FOptions; }
 
     virtual void ConfigurerCible() {}
+    // Takes back into the options what the device now holds (after its own dialog changed it);
+    // ACibleModifie: the paper is not the one the options had.
+    virtual void LireConfigurationCible(bool& ACibleModifie) { ACibleModifie = false; }
     // Puts back what ConfigurerCible changed on a shared device.
     virtual void RestaurerCible() {}
     virtual std::unique_ptr<TConvertisseurUnitesImp> CreerConvertisseur() const;

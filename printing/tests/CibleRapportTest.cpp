@@ -434,6 +434,13 @@ TEST(CibleRapportEcran, StandardFormatsTurnWithTheReportACustomSizeDoesNot)
     EXPECT_GT(perso.width(), perso.height());
     EXPECT_EQ(ecran.TaillePhysiquePage(TPrinterOrientation::poLandscape), perso);
     EXPECT_FALSE(ecran.Lancer());
+    // Reading the screen's configuration back changes nothing but gives the document's paper.
+    ecran.OptionsImage().RenduImage.FormatDocument = TypeFormatDocument::impA4;
+    ecran.Papier = QSize(1, 1);
+    bool modifie = true;
+    ecran.LireConfigurationCible(modifie);
+    EXPECT_FALSE(modifie);
+    EXPECT_EQ(ecran.Papier, QSize(2100, 2970));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -666,6 +673,74 @@ TEST(CibleRapportImprimante, TheSettingsGoBackToThePrinterAfterThePrint)
     EXPECT_EQ(p.pageLayout().pageSize().id(), QPageSize::Letter);
     EXPECT_EQ(p.pageLayout().orientation(), QPageLayout::Portrait);
     EXPECT_EQ(p.copyCount(), 1);
+}
+
+TEST(CibleRapportImprimante, WhatThePrinterHoldsIsReadBackIntoTheOptions)
+{
+    ApplicationRendu();
+    struct TCas
+    {
+        QPageSize::PageSizeId Taille;
+        QPageLayout::Orientation Orientation;
+        int Copies;
+        bool Triees;
+        QPrinter::ColorMode Couleur;
+        int Resolution;
+        int16_t FormatAvant;
+        int16_t FormatApres;
+        bool Modifie;
+        QSize Papier;
+    };
+    // The sheet as the device measures it: a PDF printer's sizes are whole points (A5 is 420 x 595
+    // points, 148.2 x 209.9 mm), in its pixels, then in tenths of a millimetre.
+    const TCas cas[] = {
+        {QPageSize::A5, QPageLayout::Portrait, 3, true, QPrinter::GrayScale, 300, 9, 11, true, {1482, 2099}},
+        {QPageSize::A4, QPageLayout::Landscape, 1, false, QPrinter::Color, 150, 9, 9, false, {2100, 2970}},
+        {QPageSize::A3, QPageLayout::Portrait, 2, false, QPrinter::Color, 600, 0, 8, true, {2971, 4202}},
+    };
+    for (const TCas& c : cas) {
+        TCibleRapportImprimante cible(ImprimantePdf(QStringLiteral("/dev/null")));
+        QPrinter& p = cible.Imprimante();
+        p.setPageSize(QPageSize(c.Taille));
+        p.setPageOrientation(c.Orientation);
+        p.setCopyCount(c.Copies);
+        p.setCollateCopies(c.Triees);
+        p.setColorMode(c.Couleur);
+        p.setResolution(c.Resolution);
+        TOptionsCibleImprimante& o = cible.OptionsImprimante();
+        o.FormatPapier = c.FormatAvant;
+        o.NoirEtBlanc = c.Couleur == QPrinter::Color;
+        o.CopiesTriees = !c.Triees;
+        bool modifie = !c.Modifie;
+        cible.LireConfigurationCible(modifie);
+        EXPECT_EQ(modifie, c.Modifie) << c.FormatAvant;
+        EXPECT_EQ(o.FormatPapier, c.FormatApres);
+        EXPECT_EQ(o.NbCopies, c.Copies);
+        EXPECT_EQ(o.CopiesTriees, c.Triees);
+        EXPECT_EQ(o.NoirEtBlanc, c.Couleur == QPrinter::GrayScale);
+        EXPECT_EQ(o.Qualite, c.Resolution);
+        EXPECT_EQ(cible.Papier, c.Papier) << c.FormatApres;
+        // Read again, nothing changed on the printer: the paper is the options' one.
+        cible.LireConfigurationCible(modifie);
+        EXPECT_FALSE(modifie);
+        // The options read back configure the printer as it was.
+        cible.ConfigurerCible();
+        EXPECT_EQ(p.resolution(), c.Resolution);
+        EXPECT_EQ(p.collateCopies(), c.Triees);
+        EXPECT_EQ(p.colorMode(), c.Couleur);
+        EXPECT_EQ(p.pageLayout().pageSize().id(), c.Taille);
+    }
+}
+
+TEST(CibleRapportImprimante, CollateGoesStraightToThePrinter)
+{
+    ApplicationRendu();
+    TCibleRapportImprimante cible(ImprimantePdf(QStringLiteral("/dev/null")));
+    for (bool triees : {true, false, true}) {
+        cible.SetCollate(triees);
+        EXPECT_EQ(cible.Imprimante().collateCopies(), triees);
+        EXPECT_FALSE(cible.OptionsImprimante().CopiesTriees) << "the options are not the printer";
+    }
 }
 
 TEST(CibleRapportImprimante, TheNonPrintableMarginsComeFromThePrinterInCentimetres)
