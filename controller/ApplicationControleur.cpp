@@ -34,6 +34,7 @@
 #include "platform/service/Systemd.h"
 #include "platform/text/Format.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
+#include "serialisation/XMLUtils.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
@@ -115,6 +116,19 @@ QString MotDePasseInitialUtilisateursIntegres()
         return QString();
     ObjRegistre::TRegistre registre;
     return registre.LireClef(racine, QString::fromUtf16(CleMotDePasseInitialUtilisateursIntegres));
+}
+
+// A controller that serves one data server only (a hosted one) names it in its parameter file;
+// its user base then runs in single-server mode.
+QString GUIDServeurProtegeParametres()
+{
+    const Ref<IPersistanceParametresApplicatif> persistance = GetExtensionInterface<IPersistanceParametresApplicatif>();
+    if (!persistance)
+        return QString();
+    TNoeudXml racine;
+    persistance->GetRacine(racine);
+    return racine ? GetValeurNoeud(racine, QString::fromUtf16(NoeudServeurProtegeControleur), QString()).trimmed()
+                  : QString();
 }
 
 TypeMiseAJourAuLancement& MiseAJourAuLancementControleur()
@@ -341,6 +355,7 @@ void TApplicationControleur::DemarrerControleur()
         return;
     }
 
+    TInstanciateurBaseUTIOVControleur::GUIDServeurProtege() = GUIDServeurProtegeParametres();
     CreerGestionBaseUtilisateursControleur(information.get(), GetGestionnaireNotifications(),
                                            MotDePasseInitialUtilisateursIntegres());
 

@@ -65,6 +65,9 @@ void RecenserExtensionControleur(TypeExtensionControleur AExtension);
 using TypeMiseAJourAuLancement = std::function<bool()>;
 TypeMiseAJourAuLancement DefinirMiseAJourAuLancement(TypeMiseAJourAuLancement AMiseAJour);
 inline constexpr char16_t ValeurSessionMajAutomatiqueControleur[] = u"MAJ Automatique";
+// The element of the parameter file's root that names, by its GUID, the one data server of a
+// single-server controller.
+inline constexpr char16_t NoeudServeurProtegeControleur[] = u"SERVEURPROTEGE";
 // Runs the plugged update unless AService or the user's switch is off; True when the launch must
 // stop there.
 bool MiseAJourInstalleeAuLancement(bool AService);

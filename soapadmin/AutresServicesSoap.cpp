@@ -139,9 +139,20 @@ void TSWGestionUtilisateurs::RemplacerFichierProfils(const QString& AFichierProf
     }
     if (!remplace)
         throw Exception(ImplSWGestionUtilisateurs_RS_EchecRemplacement());
-    // Nothing follows the replacement: the controller registers no local-access component to
-    // hand the super user's password to, and our user base has no single-server mode, so no
-    // protected data server whose identifier the protocol server would take as its own.
+    // A base without its super user is left as it is. The controller registers no local-access
+    // component to hand the super user's password to.
+    TXiUtilisateur* utilisateurs = GetXiUtilisateur();
+    if (!utilisateurs || utilisateurs->NumeroSuperUtilisateur() == 0 ||
+        !utilisateurs->Existe(utilisateurs->NumeroSuperUtilisateur()))
+        return;
+    // The protocol server takes as its own the identifier of the data server the new base holds
+    // as protected: none (0) outside single-server mode.
+    TXiServeurDonnees* serveurs = GetXiServeurDonnees();
+    const Ref<IServeur> serveur = GetExtensionInterface<IServeur>();
+    if (serveurs && serveur) {
+        const uint32_t protege = serveurs->GetNumeroServeurProtege();
+        serveur->SetIdentifiant(protege != 0 ? serveurs->IdentParNumero(protege) : 0);
+    }
 }
 
 void TSWInfosHebergement::SetNumeroHeberge(const QString& ANumeroHeberge)

@@ -51,8 +51,16 @@ void TInstanciateurBaseUTIOVControleur::CreerBases(bool ATemporaire, TBaseXi*& A
         Ref<IGestionnaireArticlesInitiaux>(
             CreerRef<TGestionnaireUtilisateursInitiaux>(baseXi, FMotDePasseInitial).get()),
         Ref<IGestionnaireArticlesInitiaux>(CreerRef<TGestionnaireGroupesUtilisateursInitiauxOV>(baseXi).get()));
+    if (!ATemporaire)
+        baseXi->XiServeurDonnees()->DefinirServeurProtege(GUIDServeurProtege());
     ABaseXi = baseXi;
     ANetBase = base;
+}
+
+QString& TInstanciateurBaseUTIOVControleur::GUIDServeurProtege()
+{
+    static QString guid;
+    return guid;
 }
 
 } // namespace orv

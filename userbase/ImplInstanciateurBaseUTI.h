@@ -41,6 +41,11 @@ public:
     {}
     void CreerBases(bool ATemporaire, TBaseXi*& ABaseXi, TNetBase*& ANetBase) override;
 
+    // The GUID of the one data server a single-server controller serves (its settings give
+    // it); empty: every data server alike. The controller's bases (not the temporary ones a
+    // file is read into) hold that server as protected.
+    static QString& GUIDServeurProtege();
+
 private:
     TGestionnaireInvocateursMultiples* FInvocateurs;
     QString FMotDePasseInitial;

@@ -98,11 +98,18 @@ void TServiceEtatServeurDonnees::Ecrire(uint32_t ANumeroServeurDonnees, const Ty
     NotifierChangementServeursDonnees(TypeGenreModifBU::GM_Modification, AServeur.Ident, XiServeurDonnees());
 }
 
+void TServiceEtatServeurDonnees::ControlerChangementEtat(uint32_t ANumeroServeurDonnees)
+{
+    ControlerModification(XiServeurDonnees(), ANumeroServeurDonnees);
+    if (XiServeurDonnees()->EstServeurProtege(ANumeroServeurDonnees))
+        throw Exception(ImplServiceUTI_EtatServeurDonnees_RS_ServeurProtege());
+}
+
 void TServiceEtatServeurDonnees::ServeurDonneesArrete(uint32_t ANumeroServeurDonnees, int32_t AIdentConnexion)
 {
     VerifierDroitEcriture();
     VerifierConnexionAnnoncee(AIdentConnexion);
-    ControlerModification(XiServeurDonnees(), ANumeroServeurDonnees);
+    ControlerChangementEtat(ANumeroServeurDonnees);
     TypeServeurDonnees serveur;
     XiServeurDonnees()->GetArticle(ANumeroServeurDonnees, serveur);
     if (AIdentConnexion != IdentConnexionControleur)
@@ -118,7 +125,7 @@ void TServiceEtatServeurDonnees::ServeurDonneesLance(uint32_t ANumeroServeurDonn
 {
     VerifierDroitEcriture();
     VerifierConnexionAnnoncee(AIdentConnexion);
-    ControlerModification(XiServeurDonnees(), ANumeroServeurDonnees);
+    ControlerChangementEtat(ANumeroServeurDonnees);
     TypeServeurDonnees serveur;
     XiServeurDonnees()->GetArticle(ANumeroServeurDonnees, serveur);
     QStringList adresses;
@@ -139,7 +146,7 @@ void TServiceEtatServeurDonnees::ServeurDonneesEnService(uint32_t ANumeroServeur
 {
     VerifierDroitEcriture();
     VerifierConnexionAnnoncee(AIdentConnexion);
-    ControlerModification(XiServeurDonnees(), ANumeroServeurDonnees);
+    ControlerChangementEtat(ANumeroServeurDonnees);
     TypeServeurDonnees serveur;
     XiServeurDonnees()->GetArticle(ANumeroServeurDonnees, serveur);
     if (serveur.Etat != TypeEtatServeur::ES_Lance)

@@ -18,6 +18,8 @@ namespace orv {
 ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_ArretRefuse,
                    u"Impossible d'arrêter ce Serveur depuis ce poste !?!?!?")
 ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_EmetteurInconnu, u"Émetteur inconnu")
+ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_ServeurProtege,
+                   u"Le contrôleur ne sert que ce serveur de données : son état ne peut pas être changé.")
 ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_DejaLance, u"Serveur données déjà lancé")
 ORV_RESOURCESTRING(ImplServiceUTI_EtatServeurDonnees_RS_PosteRefuse,
                    u"Impossible de charger ce planning depuis ce poste !")
@@ -58,6 +60,8 @@ protected:
 
 private:
     void Ecrire(uint32_t ANumeroServeurDonnees, const TypeServeurDonnees& AServeur);
+    // Refuses a change of state of a missing server, and of the protected one of single-server mode.
+    void ControlerChangementEtat(uint32_t ANumeroServeurDonnees);
 };
 
 } // namespace orv

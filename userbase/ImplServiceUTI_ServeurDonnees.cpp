@@ -43,6 +43,8 @@ void TServiceServeurDonnees::Creer(const QString& ANomSysteme, uint32_t& ANumero
 {
     ANumeroCree = 0;
     VerifierDroitEcriture();
+    if (!XiServeurDonnees()->CreationAutorisee())
+        throw Exception(ImplServiceUTI_ServeurDonnees_RS_CreationMonoServeur());
     TypeServeurDonnees serveur;
     XiServeurDonnees()->InitialiserEnregistrement(serveur);
     do
@@ -142,6 +144,8 @@ void TServiceServeurDonnees::SupprimerAssociationPosteHote(uint32_t ANumeroServe
 void TServiceServeurDonnees::Supprimer(uint32_t ANumeroServeurDonnees)
 {
     VerifierDroitEcriture();
+    if (XiServeurDonnees()->EstServeurProtege(ANumeroServeurDonnees))
+        throw Exception(ImplServiceUTI_ServeurDonnees_RS_SuppressionServeurProtege());
     ControlerSuppression(XiServeurDonnees(), ANumeroServeurDonnees);
     // One transaction, where the record's first form had none: a failure half-way would leave
     // a server without some of its assignments, and each deletion would be written alone.

@@ -11,6 +11,10 @@ namespace orv {
 
 ORV_RESOURCESTRING(ImplServiceUTI_ServeurDonnees_RS_AssociationServeurNonArrete,
                    u"Impoosible de supprimer l'association au poste hôte si le Serveur n'est pas arrêté")
+ORV_RESOURCESTRING(ImplServiceUTI_ServeurDonnees_RS_CreationMonoServeur,
+                   u"Le contrôleur ne sert qu'un serveur de données : aucun autre ne peut être créé.")
+ORV_RESOURCESTRING(ImplServiceUTI_ServeurDonnees_RS_SuppressionServeurProtege,
+                   u"Le contrôleur ne sert que ce serveur de données : il ne peut pas être supprimé.")
 
 class TServiceServeurDonnees : public TServiceBaseUtilisateurs, public IServiceServeurDonnees
 {

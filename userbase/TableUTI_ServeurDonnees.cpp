@@ -41,4 +41,19 @@ TypeModeIndexation TXiServeurDonnees::ModeIndexationNomPublie(const TypeServeurD
     return AArticle.NomPublie.isEmpty() ? TypeModeIndexation::modeNonIndexe : TypeModeIndexation::modeUnique;
 }
 
+uint32_t TXiServeurDonnees::GetNumeroServeurProtege()
+{
+    return EstMonoServeur() ? NumeroParGUID(FGUIDServeurProtege) : 0;
+}
+
+bool TXiServeurDonnees::EstServeurProtege(uint32_t ANumero)
+{
+    return ANumero != 0 && ANumero == GetNumeroServeurProtege();
+}
+
+bool TXiServeurDonnees::SuppressionAutorisee(uint32_t ANumero)
+{
+    return TXiServeurDonnees_Base::SuppressionAutorisee(ANumero) && !EstServeurProtege(ANumero);
+}
+
 } // namespace orv

@@ -49,12 +49,31 @@ protected:
     TIndexComparaison<TypeServeurDonnees>* FIndexNomPublie = nullptr;
 };
 
+// Single-server mode: a controller that serves one data server only (a hosted one) names it by
+// its GUID; the table then holds it as protected. In that mode no data server is created, and
+// the protected one is neither deleted nor has its state changed. The mode is a setting of the
+// table, not of its articles: the table's emptying, reloading and transactions leave it as it is.
 class TXiServeurDonnees : public TXiServeurDonnees_Base
 {
 public:
     void InitialiserEnregistrement(TypeServeurDonnees& AArticle) override { InitialiserArticle(AArticle); }
     // Unique when the published name is given; a server without one is left out.
     TypeModeIndexation ModeIndexationNomPublie(const TypeServeurDonnees& AArticle) override;
+    // The protected data server is never deleted in single-server mode.
+    bool SuppressionAutorisee(uint32_t ANumero) override;
+
+    // An empty GUID leaves single-server mode.
+    void DefinirServeurProtege(const QString& AGUID) { FGUIDServeurProtege = AGUID.trimmed(); }
+    bool EstMonoServeur() const { return !FGUIDServeurProtege.isEmpty(); }
+    // The protected data server's number; 0 outside single-server mode or while the base holds
+    // no data server of that GUID.
+    uint32_t GetNumeroServeurProtege();
+    bool CreationAutorisee() const { return !EstMonoServeur(); }
+    // Whether ANumero is the protected data server of single-server mode.
+    bool EstServeurProtege(uint32_t ANumero);
+
+private:
+    QString FGUIDServeurProtege;
 };
 
 } // namespace orv

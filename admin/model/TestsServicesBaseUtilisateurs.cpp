@@ -279,6 +279,24 @@ uint32_t TTestServicesBaseUtilisateurs::CreerServeurDonneesTest(const QString& A
     return numero;
 }
 
+bool TTestServicesBaseUtilisateurs::MonoServeur() const
+{
+    return FBase->XiServeurDonnees()->EstMonoServeur();
+}
+
+uint32_t TTestServicesBaseUtilisateurs::ServeurProtege() const
+{
+    return FBase->XiServeurDonnees()->GetNumeroServeurProtege();
+}
+
+uint32_t TTestServicesBaseUtilisateurs::ServeurDonneesAffectation()
+{
+    if (MonoServeur())
+        return ServeurProtege();
+    return CreerServeurDonneesTest(QStringLiteral("ALEATOIRE"), ModeCreationAttendue, true,
+                                   QStringLiteral("Impossible de créer un Serveur Données"));
+}
+
 uint32_t TTestServicesBaseUtilisateurs::ServeurDonneesAuHasard()
 {
     const TCardinalDynArray numeros = FBase->XiServeurDonnees()->ListeNumeros();
@@ -372,8 +390,7 @@ uint32_t TTestServicesBaseUtilisateurs::CreerAffectationUtilisateurTest(bool AEn
                                                                         uint32_t AGroupe, uint32_t AUtilisateur)
 {
     if (AServeurDonnees == 0)
-        AServeurDonnees = CreerServeurDonneesTest(QStringLiteral("ALEATOIRE"), ModeCreationAttendue, true,
-                                                  QStringLiteral("Impossible de créer un Serveur Données"));
+        AServeurDonnees = ServeurDonneesAffectation();
     if (AGroupe == 0)
         AGroupe = CreerGroupeUtilisateursTest(true);
     if (AUtilisateur == 0)
@@ -415,6 +432,15 @@ void TTestServicesBaseUtilisateurs::TesterModificationEtatServeurDonnees()
 {
     const Ref<IServiceEtatServeurDonnees> etat = ServiceEtatTestsUTI(FBase);
     Check(bool(etat), QStringLiteral("Service non recensé"));
+    if (MonoServeur()) {
+        const uint32_t protege = ServeurProtege();
+        const QString message = QStringLiteral("On ne doit pas pouvoir modifier l'état du ServeurDonnées \"MonoServeur\" !!!");
+        Refuse([&] { etat->ServeurDonneesLance(protege, IdentConnexionControleur, QStringLiteral("NomPoste")); },
+               message);
+        Refuse([&] { etat->ServeurDonneesEnService(protege, IdentConnexionControleur); }, message);
+        Refuse([&] { etat->ServeurDonneesArrete(protege, IdentConnexionControleur); }, message);
+        return;
+    }
     const uint32_t serveur = CreerServeurDonneesTest(QStringLiteral("ALEATOIRE"), ModeCreationAttendue, true,
                                                      QStringLiteral("Impossible de créer un Serveur Données"));
     try {
@@ -584,9 +610,12 @@ void TTestServicesBaseUtilisateurs::TesterModificationNomMachineLocaleServeurDon
 
 void TTestServicesBaseUtilisateurs::TesterSuppressionServeurDonnees()
 {
-    if (MonoServeur())
-        return;
     const auto service = GetServiceServeurDonneesDeBase(FBase);
+    if (MonoServeur()) {
+        Refuse([&] { service->Supprimer(ServeurProtege()); },
+               QStringLiteral("Interdit de supprimer LE serveur données en mono Serveur"));
+        return;
+    }
     const QString echec = QStringLiteral("Impossible de créer un Serveur Données");
     const uint32_t seul = CreerServeurDonneesTest(QStringLiteral("ALEATOIRE"), ModeCreationAttendue, false, echec);
     Aide([&] { service->Supprimer(seul); });
@@ -725,8 +754,7 @@ void TTestServicesBaseUtilisateurs::TesterSuppressionGroupeUtilisateurs()
     Check(!FBase->XiGroupeUtilisateurs()->Existe(seul));
 
     const uint32_t groupe = CreerGroupeUtilisateursTest(false);
-    const uint32_t serveur = CreerServeurDonneesTest(QStringLiteral("ALEATOIRE"), ModeCreationAttendue, true,
-                                                     QStringLiteral("Impossible de créer un Serveur Données"));
+    const uint32_t serveur = ServeurDonneesAffectation();
     const uint32_t a1 = CreerAffectationUtilisateurTest(false, serveur, groupe, 0);
     const uint32_t a2 = CreerAffectationUtilisateurTest(false, serveur, groupe, 0);
     Aide([&] { service->Supprimer(groupe); });
@@ -865,11 +893,12 @@ void TTestServicesBaseUtilisateurs::TesterSuppressionUtilisateur()
     Check(!FBase->XiUtilisateur()->Existe(seul));
 
     const uint32_t utilisateur = CreerUtilisateurTest(false);
-    const QString echec = QStringLiteral("Impossible de créer un Serveur Données");
-    const uint32_t s1 = CreerServeurDonneesTest(QStringLiteral("ALEATOIRE"), ModeCreationAttendue, true, echec);
-    const uint32_t s2 = CreerServeurDonneesTest(QStringLiteral("ALEATOIRE"), ModeCreationAttendue, true, echec);
+    const uint32_t s1 = ServeurDonneesAffectation();
+    const uint32_t s2 = ServeurDonneesAffectation();
     const uint32_t a1 = CreerAffectationUtilisateurTest(false, s1, 0, utilisateur);
-    const uint32_t a2 = CreerAffectationUtilisateurTest(false, s2, 0, utilisateur);
+    // In single-server mode the same server in a second group: an assignment is one per user and
+    // server.
+    const uint32_t a2 = s2 == s1 ? 0 : CreerAffectationUtilisateurTest(false, s2, 0, utilisateur);
     Aide([&] { service->Supprimer(utilisateur); });
     Check(!FBase->XiUtilisateur()->Existe(utilisateur) && !FBase->XiAffectationUtilisateur()->Existe(a1) &&
           !FBase->XiAffectationUtilisateur()->Existe(a2));

@@ -136,9 +136,11 @@ public:
     std::vector<uint32_t> FListeAffectationUtilisateurASupprimer;
 
 private:
-    // The user base has no single-server mode: every data-server test takes the multi-server
-    // road, and there is no protected data server.
-    bool MonoServeur() const { return false; }
+    // The data-server table's single-server mode and its protected data server.
+    bool MonoServeur() const;
+    uint32_t ServeurProtege() const;
+    // The protected data server in single-server mode, else a new one (recorded).
+    uint32_t ServeurDonneesAffectation();
 
     QString NomSystemeAleatoire();
     QString NomPublieAleatoire();

@@ -23,9 +23,14 @@
 #include "platform/rtl/VariablesEnvironnement.h"
 #include "platform/service/Systemd.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
+#include "serialisation/XMLUtils.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
 #include "userbase/I_GestionNetBaseUtilisateurs.h"
+#include "userbase/BaseXiUTI.h"
+#include "userbase/EnveloppesServicesUTI.h"
+#include "userbase/ImplInstanciateurBaseUTI.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -310,6 +315,48 @@ TEST(ApplicationControleurOrdre, SetUpLaunchAndStopPublishAndWithdrawInTheirOrde
     ASSERT_NE(fin, retraits.end());
     EXPECT_EQ(std::vector<std::string>(retraits.begin(), fin + 1), arretAttendu);
     EXPECT_NE(std::find(fin, retraits.end(), "IGestionSkin"), retraits.end());
+}
+
+// A controller whose parameter file names its one data server runs its user base in
+// single-server mode: no data server can be created.
+TEST(ApplicationControleurLancement, TheParameterFilesProtectedServerPutsTheBaseInSingleServerMode)
+{
+    TApplication& gui = ApplicationGuiEssai();
+    gui.Reinitialiser();
+    RacineApplicationControleur racine;
+    TypeMiseAJourAuLancement precedente = DefinirMiseAJourAuLancement([] { return false; });
+    Ref<TFabriqueEcransOrdreEnregistrement> ecrans = CreerRef<TFabriqueEcransOrdreEnregistrement>();
+    TSingletonDictionnaireExtensions::AjouterExtension(IFabriqueEcransControleur::IID,
+                                                       Ref<IFabriqueEcransControleur>(ecrans));
+    const QString guid = u"{6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8}"_s;
+    {
+        std::unique_ptr<TApplicationControleur> application(Creer<TApplicationControleur>());
+        application->Initialiser();
+        TNoeudXml parametres;
+        GetExtensionInterface<IPersistanceParametresApplicatif>()->GetRacine(parametres);
+        ASSERT_TRUE(parametres);
+        TNoeudXml noeud;
+        AjouterNoeudValeur(parametres, QString::fromUtf16(NoeudServeurProtegeControleur), guid, noeud);
+        application->Demarrer();
+        TXiServeurDonnees* serveurs = GetXiServeurDonnees();
+        ASSERT_NE(serveurs, nullptr);
+        EXPECT_TRUE(serveurs->EstMonoServeur());
+        uint32_t cree = 0;
+        {
+            TPorteeTravailSysteme systeme;
+            const auto gestion = GetExtensionInterface<IGestionBaseUtilisateurs>();
+            EXPECT_THROW(GetServiceServeurDonneesDeBase(gestion->GetBaseXiUTI())->Creer(u"S1"_s, cree), Exception);
+        }
+        EXPECT_EQ(cree, 0u);
+        EXPECT_EQ(serveurs->NombreArticles(), 0);
+        application->Finaliser();
+    }
+    EXPECT_EQ(TInstanciateurBaseUTIOVControleur::GUIDServeurProtege(), guid);
+    TInstanciateurBaseUTIOVControleur::GUIDServeurProtege().clear();
+    TSingletonDictionnaireExtensions::SupprimerExtension(IFabriqueEcransControleur::IID);
+    DefinirMiseAJourAuLancement(std::move(precedente));
+    DefinirCodeSortieProcessus(0);
+    gui.Reinitialiser();
 }
 
 } // namespace

@@ -244,6 +244,48 @@ TEST_F(AdministrationSoap, AProfilesFileOfTheImportFolderReplacesTheBase)
     SetDossierImportSoapAdmin(QString());
 }
 
+// After a replacement the protocol server takes as its own identifier the one of the data
+// server the new base holds as protected: 0 while every data server is alike.
+TEST_F(AdministrationSoap, AReplacedBaseGivesTheServerItsProtectedDataServersIdentifier)
+{
+    class TServeurIdentifiant : public essai_uti::TServeurNulEssai
+    {
+    public:
+        void SetIdentifiant(uint32_t AIdentifiant) override { Identifiants.push_back(AIdentifiant); }
+        std::vector<uint32_t> Identifiants;
+    };
+    const auto serveur = CreerRef<TServeurIdentifiant>();
+    TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID, Ref<IServeur>(serveur));
+    QTemporaryDir import;
+    SetDossierImportSoapAdmin(import.path());
+    for (const QString& nom : {u"a.profils"_s, u"b.profils"_s})
+        ASSERT_TRUE(QFile::copy(Dossier.filePath(u"controleur.profils"_s), import.filePath(nom)));
+
+    const auto r = Appeler(u"GestionUtilisateurs"_s, u"RemplacerFichierProfils"_s,
+                           u"<AFichierProfil>a.profils</AFichierProfil>"_s);
+    EXPECT_EQ(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie.substr(0, 800);
+    EXPECT_EQ(serveur->Identifiants, std::vector<uint32_t>{0});
+    EXPECT_FALSE(Gestion->GetBaseXiUTI()->XiServeurDonnees()->EstMonoServeur());
+
+    TXiServeurDonnees* avant = Gestion->GetBaseXiUTI()->XiServeurDonnees();
+    TypeServeurDonnees protege;
+    const TCardinalDynArray numeros = avant->ListeNumeros();
+    ASSERT_GT(numeros.Length(), 0);
+    avant->GetArticle(numeros[numeros.Length() - 1], protege);
+    ASSERT_NE(protege.Ident, 0u);
+    TInstanciateurBaseUTIOVControleur::GUIDServeurProtege() = protege.GUID;
+    const auto mono = Appeler(u"GestionUtilisateurs"_s, u"RemplacerFichierProfils"_s,
+                              u"<AFichierProfil>b.profils</AFichierProfil>"_s);
+    TInstanciateurBaseUTIOVControleur::GUIDServeurProtege().clear();
+    EXPECT_EQ(mono.Sortie.find("faultcode"), std::string::npos) << mono.Sortie.substr(0, 800);
+    EXPECT_EQ(serveur->Identifiants, (std::vector<uint32_t>{0, protege.Ident}));
+    TXiServeurDonnees* apres = Gestion->GetBaseXiUTI()->XiServeurDonnees();
+    EXPECT_TRUE(apres->EstMonoServeur());
+    EXPECT_NE(apres->GetNumeroServeurProtege(), 0u);
+    TSingletonDictionnaireExtensions::SupprimerExtension(IServeur::IID);
+    SetDossierImportSoapAdmin(QString());
+}
+
 TEST_F(AdministrationSoap, SecurityParametersAreReadAndAppliedWithoutMarkup)
 {
     TObjetPossede<TParametreSecuriteClientServeur> securite(

@@ -1,6 +1,8 @@
 #include "network/I_Serveur.h"
 #include "network/Tables_CommIP.h"
+#include "userbase/ImplServiceUTI_EtatServeurDonnees.h"
 #include "userbase/ImplServiceUTI_EtatServeurSecondaire.h"
+#include "userbase/ImplServiceUTI_ServeurDonnees.h"
 #include "userbase/tests/ServicesEssaiUTI.h"
 
 #include <QMap>
@@ -438,6 +440,77 @@ TEST_F(EtatsServeurs, ReportsNeedTheWriteRightAndAnExistingServer)
         EXPECT_THROW(ES()->ServeurSecondaireLance(numero, Propre, QString()), EExceptionArticleInexistant);
     }
     EXPECT_TRUE(Serveur->Associations.isEmpty());
+}
+
+// Single-server mode: the table names its protected data server by GUID; no data server is
+// created, the protected one is neither deleted nor has its state changed, the others are
+// served as ever. The mode is the table's setting: a rolled-back transaction leaves it.
+TEST_F(EtatsServeurs, SingleServerModeProtectsItsOneDataServer)
+{
+    Connexion(Propre);
+    TXiServeurDonnees* table = BaseXi->XiServeurDonnees();
+    uint32_t autre = 0;
+    {
+        TPorteeTravailSysteme systeme;
+        Liste->GetService<IServiceServeurDonnees>()->Creer(u"S2"_s, autre);
+    }
+    EXPECT_FALSE(table->EstMonoServeur());
+    EXPECT_EQ(table->GetNumeroServeurProtege(), 0u);
+    table->DefinirServeurProtege(Donnees().GUID.toLower());
+    EXPECT_TRUE(table->EstMonoServeur());
+    EXPECT_EQ(table->GetNumeroServeurProtege(), D1) << "the GUID's letter case is not the point";
+    EXPECT_FALSE(table->SuppressionAutorisee(D1));
+    EXPECT_TRUE(table->SuppressionAutorisee(autre));
+
+    const TypeServeurDonnees avant = Donnees();
+    const auto donnees = Liste->GetService<IServiceServeurDonnees>();
+    {
+        TPorteeTravailSysteme systeme;
+        uint32_t cree = 0;
+        EXPECT_EQ(MessageLeve([&] { donnees->Creer(u"S3"_s, cree); }),
+                  ImplServiceUTI_ServeurDonnees_RS_CreationMonoServeur());
+        EXPECT_EQ(cree, 0u);
+        EXPECT_EQ(MessageLeve([&] { donnees->Supprimer(D1); }),
+                  ImplServiceUTI_ServeurDonnees_RS_SuppressionServeurProtege());
+    }
+    EXPECT_EQ(MessageLeve([&] { ED()->ServeurDonneesLance(D1, Propre, u"M1"_s); }),
+              ImplServiceUTI_EtatServeurDonnees_RS_ServeurProtege());
+    DonnerEtats(TypeEtatServeur::ES_Lance);
+    const TypeServeurDonnees lance = Donnees();
+    EXPECT_EQ(MessageLeve([&] { ED()->ServeurDonneesEnService(D1, Propre); }),
+              ImplServiceUTI_EtatServeurDonnees_RS_ServeurProtege());
+    Controleur();
+    EXPECT_EQ(MessageLeve([&] { ED()->ServeurDonneesArrete(D1, IdentConnexionControleur); }),
+              ImplServiceUTI_EtatServeurDonnees_RS_ServeurProtege());
+    EXPECT_EQ(Donnees(), lance);
+    EXPECT_EQ(table->NombreArticles(), 2);
+    EXPECT_EQ(avant.GUID, lance.GUID);
+
+    // The other server is served as ever.
+    Connexion(Propre);
+    EXPECT_NO_THROW(ED()->ServeurDonneesLance(autre, Propre, u"M1"_s));
+    {
+        TPorteeTravailSysteme systeme;
+        EXPECT_NO_THROW(donnees->Supprimer(autre));
+    }
+    EXPECT_FALSE(table->Existe(autre));
+
+    // A transaction that ends in a rollback puts the table's state back, the mode with it.
+    table->InitTransaction();
+    TypeServeurDonnees renomme = Donnees();
+    renomme.NomPublie = u"Publie"_s;
+    ASSERT_TRUE(table->Modifier(D1, &renomme));
+    table->Rollback();
+    EXPECT_TRUE(Donnees().NomPublie.isEmpty());
+    EXPECT_EQ(table->GetNumeroServeurProtege(), D1);
+
+    // Out of the mode, the server is an ordinary one again.
+    table->DefinirServeurProtege(QString());
+    EXPECT_FALSE(table->EstMonoServeur());
+    EXPECT_TRUE(table->SuppressionAutorisee(D1));
+    Controleur();
+    EXPECT_NO_THROW(ED()->ServeurDonneesArrete(D1, IdentConnexionControleur));
+    EXPECT_EQ(Donnees().Etat, TypeEtatServeur::ES_Arrete);
 }
 
 } // namespace orv

@@ -143,6 +143,27 @@ TEST_F(TestsServicesEssai, TheSuiteHoldsItsTestsInDeclarationOrder)
     EXPECT_TRUE(TestsServicesIntegresEnregistres);
 }
 
+// In single-server mode every test takes its single-server road and passes: nothing is created
+// or deleted for good, and the protected data server stays as it was (its state untouched, so no
+// wait for a state is ever asked).
+TEST_F(TestsServicesEssai, InSingleServerModeEveryTestPassesAndTheProtectedServerStaysAsItWas)
+{
+    TypeServeurDonnees protege;
+    Base->XiServeurDonnees()->GetArticle(ServeurArrete, protege);
+    Base->XiServeurDonnees()->DefinirServeurProtege(protege.GUID);
+    ASSERT_EQ(Base->XiServeurDonnees()->GetNumeroServeurProtege(), ServeurArrete);
+    const std::vector<int32_t> avant = Comptes();
+    for (const auto& t : TTestServicesBaseUtilisateurs::Tests()) {
+        const TypeResultatTest r = Suite->Executer(t);
+        EXPECT_EQ(r.Issue, TypeIssueTest::itReussi) << t.Nom << ": " << r.Message.toStdString();
+        EXPECT_EQ(Comptes(), avant) << t.Nom;
+    }
+    TypeServeurDonnees apres;
+    Base->XiServeurDonnees()->GetArticle(ServeurArrete, apres);
+    EXPECT_EQ(apres, protege);
+    EXPECT_TRUE(Serveur->Questions.isEmpty()) << Serveur->Questions.join(u'|').toStdString();
+}
+
 TEST_F(TestsServicesEssai, ACancelledWaitEndsTheStateTestAsCancelledAndTheHostTestQuietly)
 {
     Serveur->Annuler = true;
