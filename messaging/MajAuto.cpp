@@ -310,8 +310,9 @@ TMAJAuto::TMAJAuto(bool ALancement, const TypeVersion& AVersion, TypeMajOptionsR
 
 TMAJAuto::~TMAJAuto()
 {
-    // A package handed over is the helper's; one that was not stays nowhere.
-    if (!FTelechargementOK)
+    // The helper installs from a copy of its own: the download stays only when nobody could
+    // install it and the administrator was told where it is.
+    if (!FPaquetLaisse)
         Nettoyer();
 }
 
@@ -490,7 +491,7 @@ bool TMAJAuto::TelechargeLaVersion()
         FDossierTelechargement = QFile::decodeName(modele);
         FNomExecutable =
             QDir(FDossierTelechargement)
-                .filePath(u"Setup_"_s + QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + u".exe"_s);
+                .filePath(u"Setup_"_s + QUuid::createUuid().toString(QUuid::WithBraces).toUpper() + u".deb"_s);
     } catch (const std::exception&) {
         Nettoyer();
         throw Exception(EnTete(MajAuto_RS_FichierGuid()));
@@ -523,6 +524,11 @@ bool TMAJAuto::TelechargeLaVersion()
             throw Exception(QString::fromLocal8Bit(std::strerror(errno)));
         if (paquet.Statut != 200)
             throw Exception(Format(u"HTTP %d"_s, {int(paquet.Statut)}));
+        // Without a key the verified HTTPS server is the package's only warrant.
+        if (FParametres.CleVerification.trimmed().isEmpty()) {
+            FinTelechargement.Emettre();
+            return true;
+        }
         TypeTransfertHttp s = t;
         s.Url = FSWUrlMAJ + u".sig"_s;
         s.TailleMaximale = 4096;
@@ -563,12 +569,17 @@ bool TMAJAuto::LancerLInstallation()
     if (FNomExecutable.isEmpty())
         throw EExceptionEchecTelech(MajAuto_RS_EchecInstallation());
     const TypeRemiseInstallation& remise = RemiseInstallation();
-    if (!remise) {
+    bool remis = false;
+    try {
+        remis = remise && remise(FNomExecutable, ParametresInstallation());
+    } catch (const std::exception& e) {
+        throw EExceptionEchecTelech(MajAuto_RS_EchecInstallation() + u"\r\n"_s + MessageException(e));
+    }
+    if (!remis) {
+        FPaquetLaisse = true;
         MessageMaj(Format(MajAuto_RS_PaquetPret_S(), {FNomExecutable}), GMS_Notice);
         return false;
     }
-    if (!remise(FNomExecutable, ParametresInstallation()))
-        throw EExceptionEchecTelech(MajAuto_RS_EchecInstallation());
     if (FParametres.TimerSleep > 0)
         QThread::msleep(FParametres.TimerSleep);
     return true;

@@ -1,10 +1,12 @@
 #pragma once
 // The automatic update: the update service is asked whether a newer build exists, the dialog
-// offers it, the package is downloaded with its progress and checked, then handed over.
-// Downloaded code is never run from here: the package must come over HTTPS with a detached
-// Ed25519 signature that the verification key (a setting) accepts, and even then it is only
-// handed to the installation helper the program installs, never started by this process.
-// The service's test switches are read only from a file that root owns and alone may write.
+// offers it, the package (a Debian package) is downloaded with its progress and checked, then
+// handed over. Downloaded code is never run from here: the package must come over HTTPS, the
+// server's certificate and name checked, and, when a verification key is set (in the file root
+// owns), with a detached Ed25519 signature that the key accepts; it is then only handed to the
+// privileged helper, which installs it through the package manager, never started by this
+// process. The service's settings and test switches are read only from a file that root owns
+// and alone may write.
 
 #include "foundation/Version.h"
 #include "platform/rtl/Exceptions.h"
@@ -89,8 +91,9 @@ struct TypeParametresMajAuto
     QString EspaceNoms = QStringLiteral("urn:InfosDynamiques");
     // What the update service expects in every request.
     QString MagicKey = QStringLiteral("K7QW2M9XR4TB8NVZ3HC6JD5PLF1GYSE0");
-    // The raw Ed25519 public key, base64, that the packages' signatures must verify against.
-    QString CleVerification = QStringLiteral("7MV2nQa/WQn7f/K0byNx4xkRoIPQ06vp6GBoaVI6LDg=");
+    // The raw Ed25519 public key, base64, that the packages' signatures must verify against;
+    // empty: the package is authenticated by its HTTPS server alone, and no signature is asked.
+    QString CleVerification;
     // A PEM file of the authorities trusted for the service and the packages; empty: the system's.
     QString FichierAutorites;
     int64_t TailleMaxPaquet = int64_t(1) << 30;
@@ -192,8 +195,10 @@ private:
 using TypeAffichageFicheMajAuto = std::function<TModeleFicheMajAuto::TypeResultat(TModeleFicheMajAuto&)>;
 TypeAffichageFicheMajAuto InstallerAffichageFicheMajAuto(TypeAffichageFicheMajAuto AAffichage);
 
-// Who installs a verified package (a privileged helper of the installation); empty: nobody,
-// the package is left for the administrator and the program goes on.
+// Who installs a verified package (the privileged helper of the configuration tool, set by
+// its library's unit). Empty, or false when no helper can run: the package is left for the
+// administrator, who is told where, and the program goes on. A failure raises the helper's
+// words. The package is the caller's again once the call returns: the helper took its copy.
 using TypeRemiseInstallation = std::function<bool(const QString& APaquet, const QString& AParametres)>;
 TypeRemiseInstallation InstallerRemiseInstallation(TypeRemiseInstallation ARemise);
 
@@ -248,6 +253,7 @@ private:
     TypeMajOptionsRecherche FOptionsRecherche;
     bool FLancement;
     bool FTelechargementOK = false;
+    bool FPaquetLaisse = false;
     TModeleFicheMajAuto FFiche;
 };
 

@@ -13,10 +13,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +159,143 @@ void ImporterCertificatsAssistant(const QString& AFichier, const QByteArray& AMo
         AAdmin.AjouterCertificat(c);
 }
 
+// A program of the package manager, run with an environment of the helper's own, nothing on
+// its input; its standard output and error together.
+int ExecuterOutilPaquets(const QString& AProgramme, const QStringList& AArguments, QByteArray& ASortie)
+{
+    QProcess p;
+    QProcessEnvironment env;
+    env.insert(u"PATH"_s, u"/usr/sbin:/usr/bin:/sbin:/bin"_s);
+    env.insert(u"LC_ALL"_s, u"C"_s);
+    env.insert(u"DEBIAN_FRONTEND"_s, u"noninteractive"_s);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(AProgramme, AArguments);
+    if (!p.waitForStarted())
+        return -1;
+    // The package manager may wait for another installation's lock: no time bound here.
+    p.waitForFinished(-1);
+    ASortie = p.readAll();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The folder of root's where a package is copied; made when missing, refused when anyone else
+// could change what lies in it.
+QByteArray DossierPaquetsSur(const QString& ADossier)
+{
+    if (!QDir::isAbsolutePath(ADossier) || !QDir().mkpath(ADossier))
+        throw Exception(Format(AssistantConfigSysteme_RS_FichierIllisible_S(), {ADossier}));
+    const QByteArray chemin = QFile::encodeName(ADossier);
+    struct stat etat
+    {};
+    if (::lstat(chemin.constData(), &etat) != 0 || !S_ISDIR(etat.st_mode) || etat.st_uid != ::geteuid() ||
+        ::chmod(chemin.constData(), 0700) != 0)
+        throw Exception(Format(AssistantConfigSysteme_RS_FichierIllisible_S(), {ADossier}));
+    return chemin;
+}
+
+// A folder of root's made for one package, and the package's copy in it: both go when it ends.
+class TCopiePaquet
+{
+public:
+    explicit TCopiePaquet(const QString& ADossierPaquets)
+    {
+        FDossier = DossierPaquetsSur(ADossierPaquets) + "/paquet-XXXXXX";
+        if (!::mkdtemp(FDossier.data()))
+            throw Exception(Format(AssistantConfigSysteme_RS_FichierIllisible_S(), {ADossierPaquets}));
+        FChemin = FDossier + "/paquet.deb";
+    }
+    ~TCopiePaquet()
+    {
+        ::unlink(FChemin.constData());
+        ::rmdir(FDossier.constData());
+    }
+    TCopiePaquet(const TCopiePaquet&) = delete;
+    TCopiePaquet& operator=(const TCopiePaquet&) = delete;
+
+    // Copies what ASource reads, at most TailleMaxPaquet bytes; false on any failure.
+    bool Copier(int ASource) const
+    {
+        const int cible = ::open(FChemin.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (cible < 0)
+            return false;
+        char tampon[65536];
+        qint64 total = 0;
+        bool ok = true;
+        while (ok) {
+            const ssize_t lu = ::read(ASource, tampon, sizeof tampon);
+            if (lu < 0 && errno == EINTR)
+                continue;
+            if (lu <= 0) {
+                ok = lu == 0;
+                break;
+            }
+            total += lu;
+            ok = total <= TailleMaxPaquet;
+            for (ssize_t fait = 0; ok && fait < lu;) {
+                const ssize_t n = ::write(cible, tampon + fait, size_t(lu - fait));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                ok = n > 0;
+                fait += std::max<ssize_t>(n, 0);
+            }
+        }
+        ok = ::fsync(cible) == 0 && ok;
+        return ::close(cible) == 0 && ok;
+    }
+    QString Chemin() const { return QFile::decodeName(FChemin); }
+
+private:
+    QByteArray FDossier;
+    QByteArray FChemin;
+};
+
+// Installs the product's package from AFichier as the machine installs packages. The file is
+// first copied into root's folder, read through a descriptor that follows no link: whoever
+// named it keeps no hold on what is then checked and installed.
+void InstallerPaquet(const QString& AFichier, const TypeRacinesConfigSysteme& R)
+{
+    if (!QDir::isAbsolutePath(AFichier) || !AFichier.endsWith(u".deb"_s) || QDir::cleanPath(AFichier) != AFichier)
+        RefuserArgumentAssistant(AFichier.left(80));
+    const int source = ::open(QFile::encodeName(AFichier).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (source < 0)
+        throw EArgumentAssistant(Format(AssistantConfigSysteme_RS_FichierIllisible_S(), {AFichier}));
+    std::optional<TCopiePaquet> copie;
+    bool copiee = false;
+    struct stat etat
+    {};
+    if (::fstat(source, &etat) == 0 && S_ISREG(etat.st_mode) && etat.st_size <= TailleMaxPaquet) {
+        try {
+            copie.emplace(R.DossierPaquets);
+            copiee = copie->Copier(source);
+        } catch (...) {
+            ::close(source);
+            throw;
+        }
+    }
+    ::close(source);
+    if (!copiee)
+        throw EArgumentAssistant(Format(AssistantConfigSysteme_RS_FichierIllisible_S(), {AFichier}));
+    QByteArray sortie;
+    if (ExecuterOutilPaquets(R.ProgrammeDpkgDeb, {u"--field"_s, copie->Chemin(), u"Package"_s}, sortie) != 0)
+        throw EArgumentAssistant(Format(AssistantConfigSysteme_RS_PaquetInvalide_S(), {AFichier}));
+    const QString nom = QString::fromUtf8(sortie).trimmed();
+    if (!R.PaquetsInstallables.contains(nom))
+        throw EArgumentAssistant(Format(AssistantConfigSysteme_RS_PaquetEtranger_S(), {TexteSimple(nom.left(80), 80)}));
+    // The copy's path begins with "/": the package manager reads it as a file, never as an
+    // option, and installs it with what it depends on.
+    if (ExecuterOutilPaquets(R.ProgrammeApt,
+                             {u"install"_s, u"-y"_s, u"-q"_s, u"-o"_s, u"DPkg::Lock::Timeout=600"_s, u"-o"_s,
+                              u"Dpkg::Options::=--force-confdef"_s, u"-o"_s, u"Dpkg::Options::=--force-confold"_s,
+                              copie->Chemin()},
+                             sortie) != 0) {
+        const QStringList lignes = QString::fromUtf8(sortie).trimmed().split(u'\n');
+        throw Exception(Format(AssistantConfigSysteme_RS_EchecInstallationPaquet_S(),
+                               {lignes.mid(std::max<qsizetype>(0, lignes.size() - 3)).join(u' ')}));
+    }
+}
+
 void ExecuterVerbe(const QStringList& A, const QByteArray& AEntree, const TypeRacinesConfigSysteme& R)
 {
     const QString verbe = A.value(0);
@@ -236,6 +378,9 @@ void ExecuterVerbe(const QStringList& A, const QByteArray& AEntree, const TypeRa
             RefuserArgumentAssistant(action.left(80));
         if (!fait)
             throw Exception(Format(AssistantConfigSysteme_RS_EchecService_S(), {nom}));
+    } else if (verbe == u"installer-paquet"_s) {
+        VerifierNombre(A, 2);
+        InstallerPaquet(TexteSimple(A[1], 4096), R);
     } else {
         throw EArgumentAssistant(Format(AssistantConfigSysteme_RS_VerbeInconnu_S(), {verbe.left(80)}));
     }
@@ -252,6 +397,8 @@ TypeRacinesConfigSysteme TypeRacinesConfigSysteme::Systeme()
     r.ServiceControleur = u"orventa-controleur"_s;
     r.TitreService = u"Contrôleur ORVENTA"_s;
     r.ProgrammeControleur = u"/usr/bin/orventa-controleur"_s;
+    r.DossierPaquets = u"/var/cache/orventa/paquets"_s;
+    r.PaquetsInstallables = {u"orventa-controleur"_s};
     return r;
 }
 

@@ -11,6 +11,7 @@
 //   proxy direct | proxy nomme <server> <exceptions>
 //   droits-dossier-donnees <folder>       (the data root or a folder inside it)
 //   service creer|supprimer|demarrer|arreter <name>   (the controller's own unit only)
+//   installer-paquet <file.deb>           (the product's own package, by the package manager)
 
 #include "admin/model/ConfigAdminSysteme.h"
 #include "platform/rtl/ResourceString.h"
@@ -31,12 +32,19 @@ ORV_RESOURCESTRING(AssistantConfigSysteme_RS_GroupeInconnu_S, u"Le groupe systè
 ORV_RESOURCESTRING(AssistantConfigSysteme_RS_FichierIllisible_S, u"Le fichier \"%s\" ne peut pas être lu.")
 ORV_RESOURCESTRING(AssistantConfigSysteme_RS_AucunCertificat, u"Le fichier ne contient aucun certificat lisible.")
 ORV_RESOURCESTRING(AssistantConfigSysteme_RS_EchecService_S, u"L'opération sur le service \"%s\" a échoué.")
+ORV_RESOURCESTRING(AssistantConfigSysteme_RS_PaquetInvalide_S, u"Le fichier \"%s\" n'est pas un paquet Debian lisible.")
+ORV_RESOURCESTRING(AssistantConfigSysteme_RS_PaquetEtranger_S,
+                   u"Le paquet \"%s\" n'est pas celui du programme : il n'est pas installé.")
+ORV_RESOURCESTRING(AssistantConfigSysteme_RS_EchecInstallationPaquet_S,
+                   u"L'installation du paquet par le gestionnaire de paquets a échoué : %s")
 
 // The exit codes: 0 done, 1 the change failed, 2 refused arguments or verb.
 inline constexpr int CodeAssistantEchec = 1;
 inline constexpr int CodeAssistantArguments = 2;
 // The largest certificate file read.
 inline constexpr qint64 TailleMaxFichierCertificats = 1 << 20;
+// The largest package installed.
+inline constexpr qint64 TailleMaxPaquet = qint64(1) << 30;
 
 // Where the helper may act; the system's places unless a test gives others.
 struct TypeRacinesConfigSysteme
@@ -48,6 +56,10 @@ struct TypeRacinesConfigSysteme
     QString ServiceControleur; // the one unit it may create, remove, start or stop
     QString TitreService;
     QString ProgrammeControleur; // what the unit runs
+    QString DossierPaquets;      // where a package is copied before it is checked and installed
+    QStringList PaquetsInstallables; // the names of the packages it may install
+    QString ProgrammeApt = QStringLiteral("/usr/bin/apt-get");
+    QString ProgrammeDpkgDeb = QStringLiteral("/usr/bin/dpkg-deb");
 
     static TypeRacinesConfigSysteme Systeme();
 };

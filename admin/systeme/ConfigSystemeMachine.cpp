@@ -3,6 +3,7 @@
 #include "foundation/Certificat.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "messaging/AdminConfigHttp.h"
+#include "messaging/MajAuto.h"
 #include "platform/text/Format.h"
 
 #include <QDir>
@@ -116,8 +117,21 @@ QString CheminPkexec()
     return QStandardPaths::findExecutable(u"pkexec"_s);
 }
 
+bool RemettrePaquetAssistant(const QString& APaquet)
+{
+    const Ref<IExecutionPrivilegiee> execution = GetExtensionInterface<IExecutionPrivilegiee>();
+    if (!execution || !execution->Disponible())
+        return false;
+    const TypeResultatAssistant r = execution->Executer({u"installer-paquet"_s, APaquet}, QByteArray());
+    if (r.Code != 0)
+        throw Exception(Format(ConfigAdminSysteme_RS_EchecAssistant_DS(), {r.Code, r.Message}));
+    return true;
+}
+
 void InitialiserUniteConfigSystemeMachine()
 {
+    // The update's package is installed by the helper, as the tool's changes are.
+    InstallerRemiseInstallation([](const QString& APaquet, const QString&) { return RemettrePaquetAssistant(APaquet); });
     const auto reglage = [](const char* AVariable, const char* ADefaut) {
         const QString valeur = qEnvironmentVariable(AVariable);
         return valeur.isEmpty() ? QString::fromLatin1(ADefaut) : valeur;
@@ -139,6 +153,7 @@ void InitialiserUniteConfigSystemeMachine()
 
 void FinaliserUniteConfigSystemeMachine()
 {
+    InstallerRemiseInstallation(nullptr);
     for (const TGUID& iid : {IMagasinConfigSysteme::IID, IExecutionPrivilegiee::IID})
         if (TSingletonDictionnaireExtensions::GetExtension(iid))
             TSingletonDictionnaireExtensions::SupprimerExtension(iid);

@@ -58,6 +58,11 @@ inline constexpr char VarEnvConfigParPkexec[] = "ORVENTA_CONFIG_ADMIN_VIA_PKEXEC
 // pkexec as found on PATH (empty when missing).
 QString CheminPkexec();
 
+// The update's hand-over (installed by this library's unit): APaquet to the helper's verb
+// "installer-paquet" through the registered privileged execution. False when no helper can
+// run; raises the helper's message when it refused or failed.
+bool RemettrePaquetAssistant(const QString& APaquet);
+
 void InitialiserUniteConfigSystemeMachine();
 void FinaliserUniteConfigSystemeMachine();
 

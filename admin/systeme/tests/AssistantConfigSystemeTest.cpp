@@ -3,11 +3,14 @@
 // and the arguments it refuses without changing anything.
 
 #include "admin/systeme/AssistantConfigSysteme.h"
+#include "admin/systeme/tests/OutilsSystemeEssai.h"
 #include "foundation/SessionWinHttp.h"
 #include "messaging/AdminConfigHttp.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <grp.h>
@@ -209,6 +212,95 @@ TEST_F(AssistantConfigSysteme, AFileWithoutCertificateFailsAndStoresNothing)
     EXPECT_EQ(r.Code, CodeAssistantEchec);
     EXPECT_FALSE(r.Message.contains(u"secret"_s));
     EXPECT_FALSE(QDir(Racines.DossierConfigHttp).exists(u"certificats"_s));
+}
+
+// The update's package: copied into root's folder, checked as a Debian package of the product,
+// installed by the package manager; the folder is empty again whatever happened.
+class InstallationPaquet : public ::testing::Test
+{
+protected:
+    static constexpr const char16_t* Produit = u"orventa-essai-maj";
+    void SetUp() override
+    {
+        Racines.DossierPaquets = Dossier.filePath(u"paquets"_s);
+        Racines.PaquetsInstallables = {QString::fromUtf16(Produit)};
+        Paquet = essai::FabriquerPaquetDebianEssai(Dossier.path(), QString::fromUtf16(Produit));
+        ASSERT_FALSE(Paquet.isEmpty()) << "dpkg-deb made no package";
+    }
+    static QString Etat(const QString& ANom)
+    {
+        QProcess p;
+        p.start(u"dpkg-query"_s, {u"-W"_s, u"-f=${Status}"_s, ANom});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    bool DossierPaquetsVide() const { return QDir(Racines.DossierPaquets).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+
+    QTemporaryDir Dossier;
+    TypeRacinesConfigSysteme Racines;
+    QString Paquet;
+};
+
+TEST_F(InstallationPaquet, OnlyTheProductsOwnDebianFileIsTaken)
+{
+    const QString etranger = essai::FabriquerPaquetDebianEssai(Dossier.path(), u"orventa-essai-autre"_s);
+    ASSERT_FALSE(etranger.isEmpty());
+    const QString texte = Dossier.filePath(u"texte.deb"_s);
+    {
+        QFile f(texte);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("!<arch>\nrien\n");
+    }
+    const QString lien = Dossier.filePath(u"lien.deb"_s);
+    ASSERT_TRUE(QFile::link(Paquet, lien));
+    ASSERT_TRUE(QDir(Dossier.path()).mkpath(u"dossier.deb"_s));
+    const QString copieSansSuffixe = Dossier.filePath(u"paquet.bin"_s);
+    ASSERT_TRUE(QFile::copy(Paquet, copieSansSuffixe));
+    const struct
+    {
+        const char* nom;
+        QStringList arguments;
+    } cas[] = {
+        {"no file", {u"installer-paquet"_s}},
+        {"two files", {u"installer-paquet"_s, Paquet, Paquet}},
+        {"relative path", {u"installer-paquet"_s, u"orventa-essai-maj.deb"_s}},
+        {"option", {u"installer-paquet"_s, u"--reinstall=x.deb"_s}},
+        {"not a .deb", {u"installer-paquet"_s, copieSansSuffixe}},
+        {"path with ..", {u"installer-paquet"_s, Dossier.filePath(u"paquets/../orventa-essai-maj.deb"_s)}},
+        {"missing", {u"installer-paquet"_s, Dossier.filePath(u"absent.deb"_s)}},
+        {"link", {u"installer-paquet"_s, lien}},
+        {"folder", {u"installer-paquet"_s, Dossier.filePath(u"dossier.deb"_s)}},
+        {"not a package", {u"installer-paquet"_s, texte}},
+        {"another package", {u"installer-paquet"_s, etranger}},
+    };
+    for (const auto& c : cas) {
+        const TypeResultatAssistant r = ExecuterVerbeConfigSysteme(c.arguments, {}, Racines);
+        EXPECT_EQ(r.Code, CodeAssistantArguments) << c.nom << ": " << r.Message.toStdString();
+        EXPECT_FALSE(r.Message.isEmpty()) << c.nom;
+        EXPECT_TRUE(DossierPaquetsVide()) << c.nom;
+    }
+    EXPECT_TRUE(Etat(u"orventa-essai-autre"_s).isEmpty() || !Etat(u"orventa-essai-autre"_s).contains(u"installed"_s));
+}
+
+TEST_F(InstallationPaquet, ThePackageManagerInstallsIt)
+{
+    if (::geteuid() != 0 || !QFileInfo(Racines.ProgrammeApt).isExecutable())
+        GTEST_SKIP() << "installing a package needs root and apt-get";
+    const QString nom = QString::fromUtf16(Produit);
+    ASSERT_FALSE(Etat(nom).contains(u" installed"_s)) << "left by an earlier run";
+    const TypeResultatAssistant r = ExecuterVerbeConfigSysteme({u"installer-paquet"_s, Paquet}, {}, Racines);
+    const bool installe = Etat(nom) == u"install ok installed"_s;
+    const bool temoin = QFile::exists(u"/usr/share/"_s + nom + u"/temoin"_s);
+    // Removed before anything is checked, whatever the checks find.
+    QProcess purge;
+    purge.setStandardOutputFile(QProcess::nullDevice());
+    purge.start(u"apt-get"_s, {u"purge"_s, u"-y"_s, u"-qq"_s, u"-o"_s, u"DPkg::Lock::Timeout=600"_s, nom});
+    purge.waitForFinished(-1);
+    EXPECT_EQ(r.Code, 0) << r.Message.toStdString();
+    EXPECT_TRUE(installe);
+    EXPECT_TRUE(temoin);
+    EXPECT_TRUE(DossierPaquetsVide());
+    EXPECT_FALSE(QFile::exists(u"/usr/share/"_s + nom + u"/temoin"_s));
 }
 
 } // namespace

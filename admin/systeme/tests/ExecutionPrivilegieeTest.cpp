@@ -4,6 +4,7 @@
 
 #include "admin/model/tests/ConfigAdminSystemeFactices.h"
 #include "admin/systeme/ConfigSystemeMachine.h"
+#include "admin/systeme/tests/OutilsSystemeEssai.h"
 #include "controller/tests/MessagesFactices.h"
 
 #include <QFile>
@@ -36,11 +37,7 @@ protected:
     }
     static void EcrireProgramme(const QString& AChemin, const QByteArray& ATexte)
     {
-        QFile f(AChemin);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ATexte);
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(EcrireProgrammeEssai(AChemin, ATexte));
     }
     QByteArray Lire(const QString& ANom) const
     {

@@ -298,6 +298,36 @@ TEST_F(ServiceMaj, UnverifiedPackagesAreRefusedBeforeAnythingStarts)
     EXPECT_TRUE(QDir(FTelechargements.path()).isEmpty()) << "nothing is left behind";
 }
 
+// The maker's service offers no signature: without a key, the HTTPS server whose certificate
+// and name were checked is the package's warrant, and a plain HTTP one is still refused.
+TEST_F(ServiceMaj, WithoutAKeyOnlyTheCheckedHttpsServerWarrantsThePackage)
+{
+    ParametresMajAuto().CleVerification.clear();
+    const QByteArray paquet("paquet sans signature");
+    Ecrire(FPair.Chemin(u"fichiers/paquet.bin"_s), paquet);
+    QFile::remove(FPair.Chemin(u"fichiers/paquet.bin.sig"_s));
+    InstallerAffichageFicheMajAuto([](TModeleFicheMajAuto& AFiche) {
+        AFiche.CliquerBoutonPrincipal();
+        AFiche.CliquerBoutonPrincipal();
+        return AFiche.Resultat;
+    });
+    Publier(u"11.0.5.7"_s);
+    {
+        TMAJAuto s(false, TypeVersion({11, 0, 5, 6}), MajOR_VersionSuperieure);
+        ASSERT_TRUE(s.MettreAJour());
+        ASSERT_EQ(Remises.size(), 1u);
+        EXPECT_EQ(RemisContenu, paquet);
+        EXPECT_TRUE(Remises[0].first.endsWith(u".deb"_s));
+    }
+    EXPECT_TRUE(QDir(FTelechargements.path()).isEmpty()) << "the download goes with its session";
+
+    Publier(u"11.0.5.7"_s, u"http://127.0.0.1:%1/fichiers/paquet.bin"_s.arg(FPair.Port()));
+    TMAJAuto h(false, TypeVersion({11, 0, 5, 6}), MajOR_VersionSuperieure);
+    h.DemanderUrlMaj();
+    EXPECT_THROW(h.OnClickLancerTelech(), EExceptionEchecTelech);
+    EXPECT_EQ(Remises.size(), 1u);
+}
+
 TEST_F(ServiceMaj, UnreachableServiceIsDiagnosed)
 {
     FPair.Arreter();
