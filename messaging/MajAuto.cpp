@@ -525,26 +525,24 @@ bool TMAJAuto::TelechargeLaVersion()
         if (paquet.Statut != 200)
             throw Exception(Format(u"HTTP %d"_s, {int(paquet.Statut)}));
         // Without a key the verified HTTPS server is the package's only warrant.
-        if (FParametres.CleVerification.trimmed().isEmpty()) {
-            FinTelechargement.Emettre();
-            return true;
+        if (!FParametres.CleVerification.trimmed().isEmpty()) {
+            TypeTransfertHttp s = t;
+            s.Url = FSWUrlMAJ + u".sig"_s;
+            s.TailleMaximale = 4096;
+            s.Progression = nullptr;
+            const TypeResultatTransfert signature = ExecuterTransfertHttp(s);
+            const QByteArray cle = QByteArray::fromBase64(FParametres.CleVerification.toLatin1());
+            QFile f(FNomExecutable);
+            bool valide = false;
+            if (signature.Statut == 200 && f.open(QIODevice::ReadOnly)) {
+                if (f.size() == 0)
+                    valide = SignatureValide(cle, reinterpret_cast<const uchar*>(""), 0, signature.Corps);
+                else if (const uchar* donnees = f.map(0, f.size()))
+                    valide = SignatureValide(cle, donnees, size_t(f.size()), signature.Corps);
+            }
+            if (!valide)
+                throw Exception(MajAuto_RS_SignatureInvalide());
         }
-        TypeTransfertHttp s = t;
-        s.Url = FSWUrlMAJ + u".sig"_s;
-        s.TailleMaximale = 4096;
-        s.Progression = nullptr;
-        const TypeResultatTransfert signature = ExecuterTransfertHttp(s);
-        const QByteArray cle = QByteArray::fromBase64(FParametres.CleVerification.toLatin1());
-        QFile f(FNomExecutable);
-        bool valide = false;
-        if (signature.Statut == 200 && f.open(QIODevice::ReadOnly)) {
-            if (f.size() == 0)
-                valide = SignatureValide(cle, reinterpret_cast<const uchar*>(""), 0, signature.Corps);
-            else if (const uchar* donnees = f.map(0, f.size()))
-                valide = SignatureValide(cle, donnees, size_t(f.size()), signature.Corps);
-        }
-        if (!valide)
-            throw Exception(MajAuto_RS_SignatureInvalide());
     } catch (const std::exception& e) {
         if (fd >= 0)
             ::close(fd);
