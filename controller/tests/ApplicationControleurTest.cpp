@@ -329,6 +329,11 @@ TEST(ApplicationControleurLancement, TheParameterFilesProtectedServerPutsTheBase
     TSingletonDictionnaireExtensions::AjouterExtension(IFabriqueEcransControleur::IID,
                                                        Ref<IFabriqueEcransControleur>(ecrans));
     const QString guid = u"{6F1C2A3B-4D5E-4F60-8172-93A4B5C6D7E8}"_s;
+    // The setting outlives the launch: the later tests' bases must not inherit it.
+    struct TOubliServeurProtege
+    {
+        ~TOubliServeurProtege() { TInstanciateurBaseUTIOVControleur::GUIDServeurProtege().clear(); }
+    } oubli;
     {
         std::unique_ptr<TApplicationControleur> application(Creer<TApplicationControleur>());
         application->Initialiser();
@@ -352,7 +357,6 @@ TEST(ApplicationControleurLancement, TheParameterFilesProtectedServerPutsTheBase
         application->Finaliser();
     }
     EXPECT_EQ(TInstanciateurBaseUTIOVControleur::GUIDServeurProtege(), guid);
-    TInstanciateurBaseUTIOVControleur::GUIDServeurProtege().clear();
     TSingletonDictionnaireExtensions::SupprimerExtension(IFabriqueEcransControleur::IID);
     DefinirMiseAJourAuLancement(std::move(precedente));
     DefinirCodeSortieProcessus(0);
