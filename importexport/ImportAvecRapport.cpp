@@ -21,6 +21,26 @@ QString TImportAvecRapport::NumerosLignes(const std::vector<int32_t>& ANumeros)
     return r;
 }
 
+QString TImportAvecRapport::LignesRefusees(const QString& AEntete, const std::vector<TypeLigneRefusee>& ALignes)
+{
+    constexpr size_t KMax = 20;
+    bool detail = false;
+    for (const auto& l : ALignes) {
+        bool numero = false;
+        l.Lieu.toInt(&numero);
+        detail = detail || !numero || !l.Raison.isEmpty();
+    }
+    QStringList t;
+    for (size_t i = 0; i < ALignes.size() && i < KMax; ++i)
+        t << (detail && !ALignes[i].Raison.isEmpty() ? ALignes[i].Lieu + QStringLiteral(" : ") + ALignes[i].Raison
+                                                     : ALignes[i].Lieu);
+    if (ALignes.size() > KMax)
+        t << QStringLiteral("…");
+    if (!detail)
+        return AEntete + u' ' + t.join(QStringLiteral(", "));
+    return AEntete + KSautRapport + QStringLiteral("- ") + t.join(KSautRapport + QStringLiteral("- "));
+}
+
 void TImportAvecRapport::InitialiserImport(TCorrespondanceImport&)
 {
     FRapportFinal.clear();
@@ -28,6 +48,8 @@ void TImportAvecRapport::InitialiserImport(TCorrespondanceImport&)
     FNbLignesErreurs = 0;
     FLignesIgnorees.clear();
     FLignesErreurs.clear();
+    FRefusIgnorees.clear();
+    FRefusErreurs.clear();
 }
 
 TEntitePourRapport& TImportAvecRapport::Enregistrer(const QString& AEntite, bool AEstPrincipale)
@@ -103,16 +125,15 @@ QString TImportAvecRapport::RecupererRapportFinal() const
     else if (FNbLigneIgnoree > 1)
         rapport += KSautRapport + KSautRapport +
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesIgnorees(), {FNbLigneIgnoree});
-    if (!FLignesIgnorees.empty())
-        rapport +=
-            KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesIgnorees(), {NumerosLignes(FLignesIgnorees)});
+    if (!FRefusIgnorees.empty())
+        rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesIgnoreesDetail(), FRefusIgnorees);
     if (FNbLignesErreurs == 1)
         rapport += KSautRapport + KSautRapport + ImportAvecRapport_RS_ImportUneLigneEnErreur();
     else if (FNbLignesErreurs > 1)
         rapport += KSautRapport + KSautRapport +
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs(), {FNbLignesErreurs});
-    if (!FLignesErreurs.empty())
-        rapport += KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesEnErreur(), {NumerosLignes(FLignesErreurs)});
+    if (!FRefusErreurs.empty())
+        rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesEnErreurDetail(), FRefusErreurs);
     return rapport;
 }
 
@@ -123,9 +144,11 @@ TypeHandlerImportExport TImportAvecRapport::HandlerComptage(TypeHandlerImportExp
         if (ACode == CVIE_ValeursManquantes) {
             ++FNbLigneIgnoree;
             FLignesIgnorees.push_back(ANumero);
+            FRefusIgnorees.push_back({FLieuTuple.isEmpty() ? QString::number(ANumero) : FLieuTuple, FRaisonRefus});
         } else if (ACode == CVIE_LectureTuple || ACode == CVIE_TupleRefuse) {
             ++FNbLignesErreurs;
             FLignesErreurs.push_back(ANumero);
+            FRefusErreurs.push_back({FLieuTuple.isEmpty() ? QString::number(ANumero) : FLieuTuple, FRaisonRefus});
         }
         if (AAutre)
             AAutre(ACode, ASender, AExcept, ANumero, AListe);
