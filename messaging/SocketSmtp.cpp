@@ -1,12 +1,15 @@
 #include "messaging/SocketSmtp.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 
 namespace orv {
@@ -116,10 +119,34 @@ void TSocketSmtp::Fermer()
 
 QString TSocketSmtp::NomHoteLocal() const
 {
+    // EHLO wants the fully qualified name, or else the address literal of our end.
     char nom[256] = {};
-    if (::gethostname(nom, sizeof(nom) - 1) != 0 || !nom[0])
-        return QStringLiteral("localhost");
-    return QString::fromLatin1(nom);
+    if (::gethostname(nom, sizeof(nom) - 1) == 0 && nom[0]) {
+        if (std::strchr(nom, '.'))
+            return QString::fromLatin1(nom);
+        addrinfo indices{};
+        indices.ai_flags = AI_CANONNAME;
+        addrinfo* adresses = nullptr;
+        if (::getaddrinfo(nom, nullptr, &indices, &adresses) == 0 && adresses) {
+            const QString canonique =
+                adresses->ai_canonname ? QString::fromLatin1(adresses->ai_canonname) : QString();
+            ::freeaddrinfo(adresses);
+            if (canonique.contains(u'.') && !canonique.startsWith(u'.') && !canonique.endsWith(u'.'))
+                return canonique;
+        }
+    }
+    sockaddr_storage adresse{};
+    socklen_t taille = sizeof(adresse);
+    char texte[INET6_ADDRSTRLEN] = {};
+    if (FHandle >= 0 && ::getsockname(FHandle, reinterpret_cast<sockaddr*>(&adresse), &taille) == 0) {
+        if (adresse.ss_family == AF_INET &&
+            ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&adresse)->sin_addr, texte, sizeof(texte)))
+            return u'[' + QString::fromLatin1(texte) + u']';
+        if (adresse.ss_family == AF_INET6 &&
+            ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&adresse)->sin6_addr, texte, sizeof(texte)))
+            return QStringLiteral("[IPv6:") + QString::fromLatin1(texte) + u']';
+    }
+    return QStringLiteral("[127.0.0.1]");
 }
 
 } // namespace orv
