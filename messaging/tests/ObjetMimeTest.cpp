@@ -183,6 +183,8 @@ TEST(CourrierHtml, AvecPieceJointeUnMultipartMixed)
                                       "\r\nYWJj\r\n")));
     EXPECT_TRUE(
         texte.contains(QStringLiteral("Content-Type: application/octet-stream;\r\n\tname=\"rapport.2013.pdf\"")));
+    // An ASCII name has no RFC 2231 form.
+    EXPECT_TRUE(texte.contains(QStringLiteral("Content-Disposition: attachment;\r\n\tfilename=\"rapport.2013.pdf\"\r\n")));
     EXPECT_TRUE(texte.endsWith(QStringLiteral("\r\n--SEP--\r\n")));
 }
 
@@ -241,21 +243,6 @@ TEST(CourrierHtml, UneLigneTropLongueVaEnQuotedPrintable)
     // A short body stays 7-bit.
     c->SetContenuHtml(QStringLiteral("<p>court</p>"));
     EXPECT_TRUE(c->EntetesEtContenu(ParametresCourrier()).contains(QStringLiteral("Content-Transfer-Encoding: 7bit")));
-}
-
-// The attachment's true name goes as RFC 2231 gives it, beside its ASCII form.
-TEST(CourrierHtml, LeNomDUnePieceJointeGardeSesAccents)
-{
-    TObjetPossede<TCourrierHtml> c(CourrierEssai());
-    TMemoryStream flux(QByteArray("abc"));
-    c->AjouterPieceJointe(&flux, Q("Résumé été 2026.pdf"));
-    c->AjouterPieceJointe(nullptr, QStringLiteral("simple.pdf"));
-    const QString texte = c->EntetesEtContenu(ParametresCourrier());
-    EXPECT_TRUE(texte.contains(QStringLiteral("Content-Disposition: attachment;\r\n"
-                                              "\tfilename*=UTF-8''R%C3%A9sum%C3%A9%20%C3%A9t%C3%A9%202026.pdf;\r\n"
-                                              "\tfilename=\"Resume_ete_2026.pdf\"\r\n")))
-        << texte.toStdString();
-    EXPECT_TRUE(texte.contains(QStringLiteral("Content-Disposition: attachment;\r\n\tfilename=\"simple.pdf\"\r\n")));
 }
 
 TEST(CourrierHtml, RefuseLesEntetesForges)

@@ -247,49 +247,46 @@ TEST(PairSmtp, EhloMemeSansESmtpDansLAccueil)
     EXPECT_TRUE(nom.contains(u'.') || nom.startsWith(u'[')) << nom.toStdString();
 }
 
-// Encryption chosen and a server that offers none: the mail does not go in clear, with or
-// without an account, unless the settings choose the unencrypted link.
-TEST(PairSmtp, PasDeCourrierEnClairQuandLeChiffrementEstChoisi)
+// Encryption chosen and a server that offers none: neither the account nor the mail goes in
+// clear, unless the settings choose the unencrypted link.
+TEST(PairSmtp, RienEnClairQuandLeChiffrementEstChoisi)
 {
-    TCertificatsEssai certificats;
-    TPairExterne pair;
-    ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("plain")));
-    TypeParametresSmtp p = ParametresPair(pair.Port());
+    const struct
     {
-        TClientSmtp client(p, nullptr, nullptr);
-        try {
-            client.DebutSessionSmtp();
-            ADD_FAILURE();
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), ClientSmtp_RS_StartTlsAbsent());
+        const char* Cas;
+        bool Compte;
+        QString (*Erreur)();
+    } cas[] = {{"an account", true, &ClientSmtp_RS_AuthentificationEnClair},
+               {"no account", false, &ClientSmtp_RS_StartTlsAbsent}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        TCertificatsEssai certificats;
+        TPairExterne pair;
+        ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("plain"), {QStringLiteral("--auth-in-clear")}));
+        TypeParametresSmtp p = ParametresPair(pair.Port());
+        if (c.Compte)
+            AvecCompte(p);
+        {
+            TClientSmtp client(p, nullptr, nullptr);
+            try {
+                client.DebutSessionSmtp();
+                ADD_FAILURE();
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), c.Erreur());
+            }
+            client.FinSessionSmtp();
         }
-        client.FinSessionSmtp();
-    }
-    EXPECT_TRUE(LireMessage(pair, 1).isEmpty());
-    p.IgnorerStartTls = true;
-    TClientSmtp client(p, nullptr, nullptr);
-    client.DebutSessionSmtp();
-    client.Envoyer(CourrierEssaiPair(p), {QStringLiteral("a@exemple.org")});
-    client.FinSessionSmtp();
-    EXPECT_FALSE(LireMessage(pair, 1)[QStringLiteral("tls")].toBool());
-}
-
-TEST(PairSmtp, PasDAuthentificationEnClair)
-{
-    TCertificatsEssai certificats;
-    TPairExterne pair;
-    ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("plain"), {QStringLiteral("--auth-in-clear")}));
-    TypeParametresSmtp p = ParametresPair(pair.Port());
-    AvecCompte(p);
-    TClientSmtp client(p, nullptr, nullptr);
-    try {
+        EXPECT_FALSE(LireJournal(pair).contains(QStringLiteral("AUTH")));
+        EXPECT_TRUE(LireMessage(pair, 1).isEmpty());
+        if (c.Compte)
+            continue;
+        p.IgnorerStartTls = true;
+        TClientSmtp client(p, nullptr, nullptr);
         client.DebutSessionSmtp();
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), ClientSmtp_RS_AuthentificationEnClair());
+        client.Envoyer(CourrierEssaiPair(p), {QStringLiteral("a@exemple.org")});
+        client.FinSessionSmtp();
+        EXPECT_FALSE(LireMessage(pair, 1)[QStringLiteral("tls")].toBool());
     }
-    client.FinSessionSmtp();
-    EXPECT_FALSE(LireJournal(pair).contains(QStringLiteral("AUTH")));
 }
 
 TEST(PairSmtpScripte, CasLimitesDuDialogue)

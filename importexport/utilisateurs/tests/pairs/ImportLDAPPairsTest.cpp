@@ -237,7 +237,32 @@ TEST(AnnuaireLdapSource, UneRechercheTronqueeParLeServeurEstUneErreur)
 }
 
 class ImportLDAPServeur : public TBaseImportEssai
-{};
+{
+protected:
+    // The window's driver connected to the directory in clear under ARacine, the persons' class
+    // chosen.
+    bool Connecter(TPiloteImportLDAPUtilisateur& APilote, const TAnnuaireEssai& AAnnuaire, const QString& ARacine)
+    {
+        APilote.FDossierStockage = Dossier.path();
+        APilote.VueSource().FObjet = {u"inetOrgPerson"_s};
+        TypeSaisieConnexionLDAP saisie;
+        saisie.URL = AAnnuaire.Url();
+        saisie.Racine = ARacine;
+        saisie.Chiffrement = TypeChiffrementLdap::Aucun;
+        return APilote.Connecter(saisie);
+    }
+    // Names, login and mail linked to the user's fields.
+    static void Associer(TPiloteImportLDAPUtilisateur& APilote)
+    {
+        TCorrespondanceImport& c = *APilote.CorrespondanceTravail();
+        for (const auto& [attribut, champ] : {std::pair{u"sn"_s, u"Nom"_s},
+                                              {u"givenName"_s, u"Prenom"_s},
+                                              {u"uid"_s, u"Login"_s},
+                                              {u"mail"_s, u"Mail"_s}})
+            c.Associer(attribut, dynamic_cast<TChampImport*>(APilote.Import()->ChercherChampParNom(champ)));
+        APilote.AssociationModifiee();
+    }
+};
 
 // 2,500 users behind a server that returns at most 1,000 entries a search: the preview reads
 // 10, the import all of them, page after page (five of the client's pages, the last two past the
@@ -248,20 +273,10 @@ TEST_F(ImportLDAPServeur, LImportLitToutAuDelaDeLaLimiteDuServeur)
     ASSERT_TRUE(annuaire.Demarrer(2500, {u"--sizelimit"_s, u"1000"_s}));
     int actualisations = 0;
     TPiloteImportLDAPUtilisateur pilote([&] { ++actualisations; });
-    pilote.FDossierStockage = Dossier.path();
-    pilote.VueSource().FObjet = {u"inetOrgPerson"_s};
-    TypeSaisieConnexionLDAP saisie;
-    saisie.URL = annuaire.Url();
-    saisie.Racine = u"ou=people,dc=essai"_s;
-    saisie.Chiffrement = TypeChiffrementLdap::Aucun;
-    ASSERT_TRUE(pilote.Connecter(saisie));
+    ASSERT_TRUE(Connecter(pilote, annuaire, u"ou=people,dc=essai"_s));
     EXPECT_EQ(pilote.VueSimulation().GetNbLignes(), 10);
     pilote.AppliquerFiltre(u"uid=u*"_s);
-    TCorrespondanceImport& c = *pilote.CorrespondanceTravail();
-    for (const auto& [attribut, champ] :
-         {std::pair{u"sn"_s, u"Nom"_s}, {u"givenName"_s, u"Prenom"_s}, {u"uid"_s, u"Login"_s}, {u"mail"_s, u"Mail"_s}})
-        c.Associer(attribut, dynamic_cast<TChampImport*>(pilote.Import()->ChercherChampParNom(champ)));
-    pilote.AssociationModifiee();
+    Associer(pilote);
     ASSERT_TRUE(pilote.ImportActif());
     const int32_t avant = NombreUtilisateurs();
 
@@ -296,20 +311,8 @@ TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
     ASSERT_TRUE(annuaire.Demarrer(0, {}, suite));
     auto importer = [&] {
         TPiloteImportLDAPUtilisateur pilote;
-        pilote.FDossierStockage = Dossier.path();
-        pilote.VueSource().FObjet = {u"inetOrgPerson"_s};
-        TypeSaisieConnexionLDAP saisie;
-        saisie.URL = annuaire.Url();
-        saisie.Racine = u"dc=essai"_s;
-        saisie.Chiffrement = TypeChiffrementLdap::Aucun;
-        EXPECT_TRUE(pilote.Connecter(saisie));
-        TCorrespondanceImport& c = *pilote.CorrespondanceTravail();
-        for (const auto& [attribut, champ] : {std::pair{u"sn"_s, u"Nom"_s},
-                                              {u"givenName"_s, u"Prenom"_s},
-                                              {u"uid"_s, u"Login"_s},
-                                              {u"mail"_s, u"Mail"_s}})
-            c.Associer(attribut, dynamic_cast<TChampImport*>(pilote.Import()->ChercherChampParNom(champ)));
-        pilote.AssociationModifiee();
+        EXPECT_TRUE(Connecter(pilote, annuaire, u"dc=essai"_s));
+        Associer(pilote);
         return pilote.Importer();
     };
     const TypeResultatImportTexte r = importer();
