@@ -119,22 +119,28 @@ void TSocketSmtp::Fermer()
 
 QString TSocketSmtp::NomHoteLocal() const
 {
-    // EHLO wants the fully qualified name, or else the address literal of our end.
-    char nom[256] = {};
-    if (::gethostname(nom, sizeof(nom) - 1) == 0 && nom[0]) {
+    // EHLO wants the fully qualified name, or else the address literal of our end. The name is
+    // looked up once: a slow resolver would otherwise delay every session.
+    static const QString nomComplet = [] {
+        char nom[256] = {};
+        if (::gethostname(nom, sizeof(nom) - 1) != 0 || !nom[0])
+            return QString();
         if (std::strchr(nom, '.'))
             return QString::fromLatin1(nom);
         addrinfo indices{};
         indices.ai_flags = AI_CANONNAME;
         addrinfo* adresses = nullptr;
+        QString canonique;
         if (::getaddrinfo(nom, nullptr, &indices, &adresses) == 0 && adresses) {
-            const QString canonique =
-                adresses->ai_canonname ? QString::fromLatin1(adresses->ai_canonname) : QString();
+            if (adresses->ai_canonname)
+                canonique = QString::fromLatin1(adresses->ai_canonname);
             ::freeaddrinfo(adresses);
-            if (canonique.contains(u'.') && !canonique.startsWith(u'.') && !canonique.endsWith(u'.'))
-                return canonique;
         }
-    }
+        return canonique.contains(u'.') && !canonique.startsWith(u'.') && !canonique.endsWith(u'.') ? canonique
+                                                                                                   : QString();
+    }();
+    if (!nomComplet.isEmpty())
+        return nomComplet;
     sockaddr_storage adresse{};
     socklen_t taille = sizeof(adresse);
     char texte[INET6_ADDRSTRLEN] = {};

@@ -66,6 +66,7 @@ static int EssayerFuzzReponsesSmtp(const uint8_t* AData, size_t ATaille)
     p.Confirmes = true;
     p.NomServeur = QStringLiteral("127.0.0.1");
     p.PortTcpServeur = ntohs(adresse.sin_port);
+    p.NomExpediteur = QStringLiteral("Planning");
     p.AdresseExpediteur = QStringLiteral("planning@exemple.org");
     p.TLSImplicite = (AData[0] & 1) != 0;
     p.AvecAuthentification = (AData[0] & 2) != 0;
@@ -74,6 +75,8 @@ static int EssayerFuzzReponsesSmtp(const uint8_t* AData, size_t ATaille)
     p.IgnorerStartTls = (AData[0] & 4) != 0;
     // Only a server that stops sending without closing would need it: this one always closes.
     p.TimeOut = 5000;
+    if (p.SontIncomplets())
+        abort();
     try {
         TClientSmtp client(p, nullptr, nullptr);
         try {
