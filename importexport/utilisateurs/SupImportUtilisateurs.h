@@ -1,8 +1,9 @@
 #pragma once
-// The user import: each row names a user by CAS identifier, by name (and first name) or by
-// login; the user is found or created, then the row's other values are brought into the
-// record through the user service, one call per changed value, as whoever runs the import
-// (the service checks the rights).
+// The user import: each row names a user by CAS identifier, by login, by the directory's stored
+// identifier, or (only without a login) by name and first name; the user is found or created,
+// then the row's other values are brought into the record through the user service, one call
+// per changed value, as whoever runs the import (the service checks the rights). A row that
+// would merge two people into one account is refused with its reason.
 //
 // Writes are grouped: every row runs in a transaction of its own, cancelled when the row
 // fails, inside a batch transaction committed every FTailleLot rows and when the run ends, even
