@@ -8,15 +8,12 @@ namespace {
 const QString KSautRapport = QStringLiteral("\r\n");
 } // namespace
 
-QString TImportAvecRapport::NumerosLignes(const std::vector<int32_t>& ANumeros)
+QString TImportAvecRapport::PremiersLieux(const QStringList& ALieux)
 {
     // A file refused whole would otherwise make a report as long as the file.
-    constexpr size_t KMax = 20;
-    QStringList t;
-    for (size_t i = 0; i < ANumeros.size() && i < KMax; ++i)
-        t << QString::number(ANumeros[i]);
-    QString r = t.join(QStringLiteral(", "));
-    if (ANumeros.size() > KMax)
+    constexpr qsizetype KMax = 20;
+    QString r = ALieux.mid(0, KMax).join(QStringLiteral(", "));
+    if (ALieux.size() > KMax)
         r += QStringLiteral(", …");
     return r;
 }
@@ -25,19 +22,20 @@ QString TImportAvecRapport::LignesRefusees(const QString& AEntete, const std::ve
 {
     constexpr size_t KMax = 20;
     bool detail = false;
+    QStringList lieux;
     for (const auto& l : ALignes) {
         bool numero = false;
         l.Lieu.toInt(&numero);
         detail = detail || !numero || !l.Raison.isEmpty();
+        lieux << l.Lieu;
     }
+    if (!detail)
+        return AEntete + u' ' + PremiersLieux(lieux);
     QStringList t;
     for (size_t i = 0; i < ALignes.size() && i < KMax; ++i)
-        t << (detail && !ALignes[i].Raison.isEmpty() ? ALignes[i].Lieu + QStringLiteral(" : ") + ALignes[i].Raison
-                                                     : ALignes[i].Lieu);
+        t << (ALignes[i].Raison.isEmpty() ? ALignes[i].Lieu : ALignes[i].Lieu + QStringLiteral(" : ") + ALignes[i].Raison);
     if (ALignes.size() > KMax)
         t << QStringLiteral("…");
-    if (!detail)
-        return AEntete + u' ' + t.join(QStringLiteral(", "));
     return AEntete + KSautRapport + QStringLiteral("- ") + t.join(KSautRapport + QStringLiteral("- "));
 }
 

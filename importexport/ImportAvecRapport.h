@@ -71,8 +71,8 @@ public:
     TypeHandlerImportExport HandlerComptage(TypeHandlerImportExport AAutre = nullptr);
 
 protected:
-    // Row numbers as the report lists them, the first twenty only.
-    static QString NumerosLignes(const std::vector<int32_t>& ANumeros);
+    // Places of rows as the report lists them on one line, the first twenty only.
+    static QString PremiersLieux(const QStringList& ALieux);
     // Refused rows as the report lists them: their places on one line when no reason and no
     // place other than a row number was given, else one line each with its reason.
     static QString LignesRefusees(const QString& AEntete, const std::vector<TypeLigneRefusee>& ALignes);

@@ -112,6 +112,7 @@ void TImportUtilisateurs::InitialiserImport(TCorrespondanceImport& ACorresp)
          &SupImportUtilisateurs_RS_ErreurModificationPlusieursUtilisateurs},
     });
     FLignesHomonymes.clear();
+    FLieuxHomonymes.clear();
     FUtilisateursImportes.clear();
     FParIdentLDAP.reset();
     FBaseCourante = nullptr;
@@ -276,6 +277,7 @@ uint32_t TImportUtilisateurs::ChercherOuCreerUtilisateur(const QString& ANom, co
     }
     if (numero == 0 && homonymes) {
         FLignesHomonymes.push_back(FLigneCourante);
+        FLieuxHomonymes.push_back({FLieuTuple.isEmpty() ? QString::number(FLigneCourante) : FLieuTuple, QString()});
         FRaisonRefus = SupImportUtilisateurs_RS_RefusHomonymes();
         return 0;
     }
@@ -402,9 +404,12 @@ bool TImportUtilisateurs::MettreAJourUtilisateur(uint32_t ANumeroUtilisateur, bo
 QString TImportUtilisateurs::RecupererRapportFinal() const
 {
     QString rapport = TImportAvecRapport::RecupererRapportFinal();
-    if (!FLignesHomonymes.empty())
-        rapport += QStringLiteral("\r\n") +
-                   Format(SupImportUtilisateurs_RS_LignesHomonymes(), {NumerosLignes(FLignesHomonymes)});
+    if (!FLieuxHomonymes.empty()) {
+        QStringList lieux;
+        for (const auto& l : FLieuxHomonymes)
+            lieux << l.Lieu;
+        rapport += QStringLiteral("\r\n") + Format(SupImportUtilisateurs_RS_LignesHomonymes(), {PremiersLieux(lieux)});
+    }
     return rapport;
 }
 

@@ -87,8 +87,10 @@ public:
     TBaseXiUTI* FBase = nullptr;
     // Rows committed together.
     int32_t FTailleLot = 1000;
-    // Rows refused because their name alone named several users.
+    // Rows refused because their name alone named several users, and where they stand in the
+    // source.
     std::vector<int32_t> FLignesHomonymes;
+    std::vector<TypeLigneRefusee> FLieuxHomonymes;
 
     void DeclarerChamps() override;
     void InitialiserImport(TCorrespondanceImport& ACorresp) override;

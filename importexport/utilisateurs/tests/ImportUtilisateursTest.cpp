@@ -72,7 +72,7 @@ TEST_P(RechercheUtilisateur, LaLigneAtteintLUtilisateurAttendu)
         porteurs += Lire(n).Email == mail ? 1 : 0;
     EXPECT_EQ(porteurs, attendu.isEmpty() ? 0 : 1);
     EXPECT_EQ(l.Import->FLignesHomonymes.empty(), !cas.Homonymes);
-    EXPECT_EQ(l.Rapport.contains(u"plusieurs utilisateurs portent ce nom : 1"_s), cas.Homonymes);
+    EXPECT_EQ(l.Rapport.contains(u"plusieurs utilisateurs portent ce nom : ligne 1"_s), cas.Homonymes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
