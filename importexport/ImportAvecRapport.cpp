@@ -8,17 +8,35 @@ namespace {
 const QString KSautRapport = QStringLiteral("\r\n");
 } // namespace
 
-QString TImportAvecRapport::NumerosLignes(const std::vector<int32_t>& ANumeros)
+QString TImportAvecRapport::PremiersLieux(const QStringList& ALieux)
 {
     // A file refused whole would otherwise make a report as long as the file.
-    constexpr size_t KMax = 20;
-    QStringList t;
-    for (size_t i = 0; i < ANumeros.size() && i < KMax; ++i)
-        t << QString::number(ANumeros[i]);
-    QString r = t.join(QStringLiteral(", "));
-    if (ANumeros.size() > KMax)
+    constexpr qsizetype KMax = 20;
+    QString r = ALieux.mid(0, KMax).join(QStringLiteral(", "));
+    if (ALieux.size() > KMax)
         r += QStringLiteral(", …");
     return r;
+}
+
+QString TImportAvecRapport::LignesRefusees(const QString& AEntete, const std::vector<TypeLigneRefusee>& ALignes)
+{
+    constexpr size_t KMax = 20;
+    bool detail = false;
+    QStringList lieux;
+    for (const auto& l : ALignes) {
+        bool numero = false;
+        l.Lieu.toInt(&numero);
+        detail = detail || !numero || !l.Raison.isEmpty();
+        lieux << l.Lieu;
+    }
+    if (!detail)
+        return AEntete + u' ' + PremiersLieux(lieux);
+    QStringList t;
+    for (size_t i = 0; i < ALignes.size() && i < KMax; ++i)
+        t << (ALignes[i].Raison.isEmpty() ? ALignes[i].Lieu : ALignes[i].Lieu + QStringLiteral(" : ") + ALignes[i].Raison);
+    if (ALignes.size() > KMax)
+        t << QStringLiteral("…");
+    return AEntete + KSautRapport + QStringLiteral("- ") + t.join(KSautRapport + QStringLiteral("- "));
 }
 
 void TImportAvecRapport::InitialiserImport(TCorrespondanceImport&)
@@ -28,6 +46,8 @@ void TImportAvecRapport::InitialiserImport(TCorrespondanceImport&)
     FNbLignesErreurs = 0;
     FLignesIgnorees.clear();
     FLignesErreurs.clear();
+    FRefusIgnorees.clear();
+    FRefusErreurs.clear();
 }
 
 TEntitePourRapport& TImportAvecRapport::Enregistrer(const QString& AEntite, bool AEstPrincipale)
@@ -103,16 +123,15 @@ QString TImportAvecRapport::RecupererRapportFinal() const
     else if (FNbLigneIgnoree > 1)
         rapport += KSautRapport + KSautRapport +
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesIgnorees(), {FNbLigneIgnoree});
-    if (!FLignesIgnorees.empty())
-        rapport +=
-            KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesIgnorees(), {NumerosLignes(FLignesIgnorees)});
+    if (!FRefusIgnorees.empty())
+        rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesIgnoreesDetail(), FRefusIgnorees);
     if (FNbLignesErreurs == 1)
         rapport += KSautRapport + KSautRapport + ImportAvecRapport_RS_ImportUneLigneEnErreur();
     else if (FNbLignesErreurs > 1)
         rapport += KSautRapport + KSautRapport +
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs(), {FNbLignesErreurs});
-    if (!FLignesErreurs.empty())
-        rapport += KSautRapport + Format(ImportAvecRapport_RS_NumerosLignesEnErreur(), {NumerosLignes(FLignesErreurs)});
+    if (!FRefusErreurs.empty())
+        rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesEnErreurDetail(), FRefusErreurs);
     return rapport;
 }
 
@@ -123,9 +142,11 @@ TypeHandlerImportExport TImportAvecRapport::HandlerComptage(TypeHandlerImportExp
         if (ACode == CVIE_ValeursManquantes) {
             ++FNbLigneIgnoree;
             FLignesIgnorees.push_back(ANumero);
+            FRefusIgnorees.push_back({FLieuTuple.isEmpty() ? QString::number(ANumero) : FLieuTuple, FRaisonRefus});
         } else if (ACode == CVIE_LectureTuple || ACode == CVIE_TupleRefuse) {
             ++FNbLignesErreurs;
             FLignesErreurs.push_back(ANumero);
+            FRefusErreurs.push_back({FLieuTuple.isEmpty() ? QString::number(ANumero) : FLieuTuple, FRaisonRefus});
         }
         if (AAutre)
             AAutre(ACode, ASender, AExcept, ANumero, AListe);

@@ -17,8 +17,8 @@ ORV_RESOURCESTRING(ImportAvecRapport_RS_ImportPlusieursLignesIgnorees, u"%d lign
 ORV_RESOURCESTRING(ImportAvecRapport_RS_ImportUneLigneEnErreur, u"Une ligne n'a pas été traitée correctement")
 ORV_RESOURCESTRING(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs,
                    u"%d lignes n'ont pas étés traitées correctement")
-ORV_RESOURCESTRING(ImportAvecRapport_RS_NumerosLignesIgnorees, u"Lignes ignorées : %s")
-ORV_RESOURCESTRING(ImportAvecRapport_RS_NumerosLignesEnErreur, u"Lignes non traitées : %s")
+ORV_RESOURCESTRING(ImportAvecRapport_RS_LignesIgnoreesDetail, u"Lignes ignorées :")
+ORV_RESOURCESTRING(ImportAvecRapport_RS_LignesEnErreurDetail, u"Lignes non traitées :")
 
 struct TEntitePourRapport
 {
@@ -46,6 +46,14 @@ public:
     // The numbers of the refused rows, for the report.
     std::vector<int32_t> FLignesIgnorees;
     std::vector<int32_t> FLignesErreurs;
+    // The same rows by their place in the source and with the reason they were refused.
+    struct TypeLigneRefusee
+    {
+        QString Lieu;
+        QString Raison;
+    };
+    std::vector<TypeLigneRefusee> FRefusIgnorees;
+    std::vector<TypeLigneRefusee> FRefusErreurs;
 
     void InitialiserTexteRapport(const std::vector<TypeMessageRapportImport>& AMessages)
     {
@@ -63,8 +71,11 @@ public:
     TypeHandlerImportExport HandlerComptage(TypeHandlerImportExport AAutre = nullptr);
 
 protected:
-    // Row numbers as the report lists them, the first twenty only.
-    static QString NumerosLignes(const std::vector<int32_t>& ANumeros);
+    // Places of rows as the report lists them on one line, the first twenty only.
+    static QString PremiersLieux(const QStringList& ALieux);
+    // Refused rows as the report lists them: their places on one line when no reason and no
+    // place other than a row number was given, else one line each with its reason.
+    static QString LignesRefusees(const QString& AEntete, const std::vector<TypeLigneRefusee>& ALignes);
 
 private:
     TEntitePourRapport& Enregistrer(const QString& AEntite, bool AEstPrincipale);

@@ -1,6 +1,7 @@
 #include "importexport/ImportExport.h"
 
 #include "foundation/TraceSimple.h"
+#include "platform/text/Format.h"
 #include "serialisation/Proprietes.h"
 
 #include <algorithm>
@@ -136,6 +137,28 @@ bool TImport::ValiderChampsObligatoires(const TypeHandlerImportExport& AHandler,
     return ok;
 }
 
+QString TImport::RaisonCourte(const QString& ARaison)
+{
+    constexpr qsizetype KMax = 160;
+    return ARaison.size() <= KMax ? ARaison : ARaison.left(KMax) + QStringLiteral("…");
+}
+
+QString TImport::RaisonValeursManquantes(const TCorrespondanceImport& ACorresp)
+{
+    QStringList chemins;
+    for (auto* f : FChamps)
+        f->CollecterManquants(chemins);
+    QStringList manquants;
+    for (const QString& c : chemins)
+        if (ACorresp.ConcerneChamp(ChercherChampParPath(c)))
+            manquants << c.section(u'~', -1);
+    if (manquants.isEmpty())
+        return ImportExport_RS_ValeursManquantes();
+    if (manquants.size() == 1)
+        return Format(ImportExport_RS_ColonneVide(), {manquants.front()});
+    return Format(ImportExport_RS_ColonnesVides(), {manquants.join(QStringLiteral(", "))});
+}
+
 int32_t TImport::LancerImport(TSourceImport& ASource, TCorrespondanceImport& ACorresp,
                               const TypeHandlerImportExport& AHandler)
 {
@@ -149,16 +172,26 @@ int32_t TImport::LancerImport(TSourceImport& ASource, TCorrespondanceImport& ACo
         sourceInitialisee = true;
         while (ASource.ProchainTupleImport()) {
             ++numero;
+            FLieuTuple = ASource.LieuEntreeCourante();
+            FRaisonRefus.clear();
             PreparerTuple(numero, ASource, ACorresp);
             InitialiserChamps();
+            ACorresp.FDernierChampNotifie = nullptr;
             try {
                 ASource.ImporterTuple(ACorresp);
             } catch (const EExceptionImportExport& e) {
+                if (FRaisonRefus.isEmpty())
+                    FRaisonRefus = RaisonCourte(
+                        (ACorresp.FDernierChampNotifie ? ACorresp.FDernierChampNotifie->FNom + QStringLiteral(" : ")
+                                                       : QString()) +
+                        MessageException(e));
                 if (AHandler)
                     AHandler(CVIE_LectureTuple, this, &e, numero, {});
                 continue;
             }
             if (!ValiderChampsObligatoires(AHandler, numero)) {
+                if (FRaisonRefus.isEmpty())
+                    FRaisonRefus = RaisonValeursManquantes(ACorresp);
                 if (AHandler)
                     AHandler(CVIE_ValeursManquantes, &ASource, nullptr, numero, {});
                 continue;

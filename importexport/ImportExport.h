@@ -13,6 +13,9 @@ namespace orv {
 class TProprietes;
 
 ORV_RESOURCESTRING(ImportExport_RS_ImportApresFin, u"Import demandé après fin des données")
+ORV_RESOURCESTRING(ImportExport_RS_ValeursManquantes, u"Valeurs obligatoires manquantes")
+ORV_RESOURCESTRING(ImportExport_RS_ColonneVide, u"colonne %s vide")
+ORV_RESOURCESTRING(ImportExport_RS_ColonnesVides, u"colonnes %s vides")
 
 // A progress reporter: the screens hand their wait gauge. Named apart from the foundation's
 // progress interface, which other units declare in the same namespace.
@@ -43,6 +46,10 @@ public:
     virtual int GetNbChampsSources() const { return int(FChampSource.size()); }
     virtual QStringList GetEntreeCourante() = 0;
     virtual int32_t GetNumeroEntreeCourante() const = 0;
+    // Where the current row stands in the source, as a report names it to whoever must find it
+    // there (a file's line, a directory entry's name).
+    // Empty: the row's number in the run names it.
+    virtual QString LieuEntreeCourante() const { return QString(); }
 };
 
 class TCibleExport : public TObjetImportExport
@@ -93,6 +100,10 @@ class TImport : public TImportExport
 public:
     bool FEnSimulation = false;
     int32_t FNbLigneIgnoree = 0;
+    // The current row's place in its source, and why it was refused when it was (set by the
+    // reading or by ValiderTuple), for the handler's report.
+    QString FLieuTuple;
+    QString FRaisonRefus;
 
     virtual void PreparerTuple(int32_t ANumeroTuple, TSourceImport& ASource, TCorrespondanceImport& ACorresp);
     virtual void FinaliserImport() {}
@@ -105,6 +116,10 @@ public:
 
     TChampImport* GetChampParPath(const QString& APath) const;
     bool ValiderChampsObligatoires(const TypeHandlerImportExport& AHandlerErreur, int32_t ANumeroTuple);
+    // Names the mandatory fields the current row left empty among those the source feeds.
+    QString RaisonValeursManquantes(const TCorrespondanceImport& ACorresp);
+    // A reason short enough for a report line, whatever value it quotes.
+    static QString RaisonCourte(const QString& ARaison);
     int32_t LancerImport(TSourceImport& ASource, TCorrespondanceImport& ACorresp,
                          const TypeHandlerImportExport& AHandlerErreur);
 };

@@ -115,8 +115,13 @@ void TChampImportString::AffecterTexte(const QString& AVal, bool AAuto)
             --f;
         FVal = FVal.mid(d, f - d);
     }
+    // Control characters (a NUL, an escape) have no place in a stored text and no correction.
+    for (const QChar c : std::as_const(FVal))
+        if (c.unicode() < 32 || c.unicode() == 127)
+            throw EExceptionImportExportCaractereIncorrect(
+                SEI_PasDeSolution, QString(), Format(ImportExportChampsStd_RS_CaractereControle(), {int(c.unicode())}));
     if (FLongueurMax > 0 && FVal.size() > FLongueurMax) {
-        if (!AAuto)
+        if (!AAuto || !FTronquerSiTropLong)
             throw EExceptionImportExportChaineTropLongue(SEI_Modification, FLongueurMax, FVal);
         FVal.truncate(FLongueurMax);
     }

@@ -26,6 +26,8 @@ ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChampVide,
                    u"Le champ %s est vide et sera remplacé par la valeur par défaut")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_Trim,
                    u"Les espaces présents au début ou à la fin de la valeur seront supprimés.")
+ORV_RESOURCESTRING(ImportExportChampsStd_RS_CaractereControle,
+                   u"La valeur contient un caractère de contrôle (code %d), qui ne peut être enregistré.")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_CaractereIncorrect,
                    u"Les caractères non numériques de la valeur \"%s\" seront supprimés.")
 
@@ -123,6 +125,9 @@ public:
     int32_t FLongueurMin = -1;
     QString FValDefaut;
     bool FTrim = true;
+    // A value past FLongueurMax is cut under automatic correction; refused whatever the
+    // correction when this is off (a cut identifier could name someone else).
+    bool FTronquerSiTropLong = true;
 
     bool ValeurEstRenseignee() const override { return FVal != FValDefaut; }
     void InitialiserValeur() override;

@@ -161,6 +161,7 @@ bool TCorrespondanceImport::NotifierDonneeImport(const QString& AChampSource, TO
     TChampImport* champ = GetAssocie(AChampSource);
     if (!champ)
         return false;
+    FDernierChampNotifie = champ;
     try {
         champ->SetFrom(AData, AFormat, FAutoCorrection);
     } catch (const EExceptionImportExport&) {

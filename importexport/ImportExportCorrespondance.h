@@ -38,6 +38,8 @@ public:
     explicit TCorrespondanceImport(bool AAutoCorrection) : FAutoCorrection(AAutoCorrection) {}
 
     bool FAutoCorrection;
+    // The field the last value went to: the one at fault when the value was refused.
+    TChampImport* FDernierChampNotifie = nullptr;
 
     void Associer(const QString& AChampSource, TChampImport* AChamp) { AssocierChampSource(AChampSource, AChamp); }
     TChampImport* GetAssocie(const QString& AChampSource) const;

@@ -144,7 +144,7 @@ public:
     static bool VerifierExigence(TChampImportExport* AChamp, const std::function<bool(TChampImportExport*)>& ATest,
                                  const TypeHandlerImportExport& AHandler);
 
-private:
+    // Adds the paths of the mandatory values this field's tree lacks; false when it lacks any.
     bool CollecterManquants(QStringList& AListe);
 };
 

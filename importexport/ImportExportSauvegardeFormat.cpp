@@ -58,8 +58,10 @@ bool TImportExportSauvegardeFormat::Lire(const QString& AFileName, const QString
             return true;
         }
     } catch (const std::exception& AException) {
-        erreur = Format(UtilitaireXML_RS_ErreurChargement_SD(), {MessageException(AException), 0});
+        // The parser's message already names the line and column at fault.
+        erreur = Format(UtilitaireXML_RS_ErreurChargement_S(), {MessageException(AException)});
     }
+    FDerniereErreur = erreur;
     if (!ASilencieux)
         MontrerErreur(erreur);
     return false;

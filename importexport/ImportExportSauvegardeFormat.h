@@ -21,7 +21,7 @@ class TViewExportCible;
 
 ORV_RESOURCESTRING(UtilitaireXML_RS_FichierInexistant_S,
                    u"Le fichier %s n'existe pas ou ne se trouve pas dans ce répertoire.")
-ORV_RESOURCESTRING(UtilitaireXML_RS_ErreurChargement_SD, u"Erreur lors du chargement du fichier : %s à la ligne %d")
+ORV_RESOURCESTRING(UtilitaireXML_RS_ErreurChargement_S, u"Erreur lors du chargement du fichier : %s")
 
 class TImportExportSauvegardeFormat
 {
@@ -35,6 +35,8 @@ public:
     TImportExportSauvegardeFormat& operator=(const TImportExportSauvegardeFormat&) = delete;
 
     TProprietes& Proprietes() const { return *FProprietes; }
+    // Why the last reading failed, as it was shown (or would have been).
+    const QString& DerniereErreur() const { return FDerniereErreur; }
 
     // Reads an import format into the tree, then hands it to the views. A file that cannot be
     // read, or whose root is not "IMPORT", leaves the tree as it was; with ASilencieux False the
@@ -57,13 +59,16 @@ public:
                                   TViewExportCible* AViewCible);
     bool EcrireLesParametresDExport(const QString& AFile, TViewExportBase* AViewBase, TViewExportCible* AViewCible);
 
-private:
+    // Reads the file's tree under ARacine, aside, and swaps it in when read whole.
     bool Lire(const QString& AFileName, const QString& ARacine, bool ASilencieux);
+
+private:
     bool Ecrire(const QString& AFile, const QString& ARacine);
     // The "GENERAL" sub-tree, made when missing; emptied with AVider.
     TProprietes& General(bool AVider);
 
     TObjetPossede<TProprietes> FProprietes;
+    QString FDerniereErreur;
 };
 
 } // namespace orv

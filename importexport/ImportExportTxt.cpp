@@ -2,6 +2,7 @@
 
 #include "foundation/graphique/KXClipboard.h"
 #include "platform/stream/Stream.h"
+#include "platform/text/Format.h"
 
 #include <algorithm>
 
@@ -14,7 +15,10 @@ TSourceImportTxt::TSourceImportTxt(TStream& AStream, QChar ASeparateurChamps, in
       FSeparateurChamps(ASeparateurChamps)
 {
     FOptionsFormat = AOptionsFormat;
-    FNbLignesIgnorees = std::max(0, std::min(ANbLignesIgnorees, FReader->GetNbLignes() - 1));
+    // Read at once, so that a text too large is refused before anything else.
+    FReader->GetNbLignes();
+    // A file that holds only its header lines holds no row: none of them is read as one.
+    FNbLignesIgnorees = std::max(0, ANbLignesIgnorees);
 }
 
 namespace {
@@ -42,11 +46,17 @@ TSourceImportTxt::TSourceImportTxt(std::unique_ptr<TMemoryStream> AMemoire, QCha
     FMemoryPropre = std::move(AMemoire);
 }
 
-void TSourceImportTxt::LireLigneSuivante()
+bool TSourceImportTxt::LireLigneSuivante()
 {
     const QString ligne = FReader->ReadLine();
-    DecouperLigne(ligne, FSeparateurChamps, FCellules);
+    const bool complete = DecouperLigne(ligne, FSeparateurChamps, FCellules);
     FStrLigne = JoindreCellules(FCellules, FSeparateurChamps);
+    return complete;
+}
+
+QString TSourceImportTxt::LieuEntreeCourante() const
+{
+    return Format(ImportExportTxt_RS_LigneNumero(), {FReader->Curseur() + 1});
 }
 
 void TSourceImportTxt::InitialiserSource()
@@ -82,11 +92,22 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
             ++S.FCompteur;
         }
     } fin{*this};
-    LireLigneSuivante();
+    const bool fautive = FReader->LigneFautive(FReader->Curseur());
+    if (!LireLigneSuivante())
+        throw EExceptionImportExport(ImportExportTxt_RS_GuillemetNonFerme());
+    if (fautive)
+        throw EExceptionImportExport(ImportExportTxt_RS_OctetsNonUtf8());
+    // Each row is read by its own cells: column "k" is the k-th cell of this row, whatever the
+    // number of cells of the others, and a column the row lacks is empty.
     const int n = ACorresp.NbChampsSources();
-    for (int i = 0; i < n; ++i)
-        ACorresp.NotifierDonneeImport(GetChampSource(i), FOptionsFormat,
-                                      i < FCellules.size() ? FCellules[i] : QString());
+    for (int i = 0; i < n; ++i) {
+        const QString nom = ACorresp.GetChampSource(i);
+        bool numero = false;
+        const int colonne = nom.toInt(&numero) - 1;
+        ACorresp.NotifierDonneeImport(nom, FOptionsFormat,
+                                      numero && colonne >= 0 && colonne < FCellules.size() ? FCellules[colonne]
+                                                                                           : QString());
+    }
 }
 
 void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondanceImport>& ACorrespondance)
@@ -94,16 +115,23 @@ void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondance
     FReader->Rembobiner();
     for (int i = 0; i < FNbLignesIgnorees; ++i)
         FReader->ReadLine();
+    // The widest row gives the columns: a short or unsplit first row must not hide the others'.
+    qsizetype colonnes = 0;
+    for (int k = FReader->Curseur(); k < FReader->GetNbLignes(); ++k) {
+        DecouperLigne(FReader->Ligne(k), FSeparateurChamps, FCellules);
+        colonnes = std::max(colonnes, FCellules.size());
+    }
     if (FReader->Eof())
         return;
     LireLigneSuivante();
-    if (FCellules.isEmpty())
+    if (colonnes == 0)
         return;
     if (!ACorrespondance)
         ACorrespondance = std::make_unique<TCorrespondanceImport>(true);
     else
         ACorrespondance->Vider();
-    for (qsizetype k = 1; k <= FCellules.size(); ++k) {
+    FChampSource.clear();
+    for (qsizetype k = 1; k <= colonnes; ++k) {
         const QString nom = QString::number(k);
         FChampSource << nom;
         ACorrespondance->AssocierChampSource(nom, nullptr);

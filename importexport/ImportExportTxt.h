@@ -10,6 +10,11 @@ namespace orv {
 
 class TMemoryStream;
 
+ORV_RESOURCESTRING(ImportExportTxt_RS_LigneNumero, u"ligne %d")
+ORV_RESOURCESTRING(ImportExportTxt_RS_GuillemetNonFerme, u"guillemet non fermé")
+ORV_RESOURCESTRING(ImportExportTxt_RS_OctetsNonUtf8,
+                   u"la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier")
+
 class TSourceImportTxt : public TSourceImport
 {
 public:
@@ -31,6 +36,8 @@ public:
     void InitialiserCorrespondance(std::unique_ptr<TCorrespondanceImport>& ACorrespondance) override;
     QStringList GetEntreeCourante() override;
     int32_t GetNumeroEntreeCourante() const override { return FReader->Curseur(); }
+    // The file's own line number of the row about to be read.
+    QString LieuEntreeCourante() const override;
     int GetNbLignes() { return FReader->GetNbLignes(); }
     QStringList CopierLignesIgnorees();
 
@@ -40,7 +47,8 @@ protected:
                      TOptionsFormatImportExport* AOptionsFormat);
 
 private:
-    void LireLigneSuivante();
+    // Reads the next line into its cells; false when a quoted cell is not closed.
+    bool LireLigneSuivante();
     std::unique_ptr<TMemoryStream> FMemoryPropre;
     QStringList FCellules;
 };

@@ -6,9 +6,11 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace orv {
 
-QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM)
+QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM, std::vector<int>* ALignesFautives)
 {
     if (AOctets.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(AOctets.constData() + 3, AOctets.size() - 3);
@@ -35,6 +37,52 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
     QString texte = utf8.decode(AOctets);
     if (!utf8.hasError())
         return texte;
+    // A UTF-8 file with a few stray bytes is still UTF-8: read as the code page, all its
+    // accented names would turn into two characters each. Its faulty lines are told instead.
+    std::vector<int> fautives;
+    int64_t valides = 0, invalides = 0;
+    const auto* o = reinterpret_cast<const uint8_t*>(AOctets.constData());
+    const qsizetype n = AOctets.size();
+    int ligne = 0;
+    for (qsizetype i = 0; i < n;) {
+        const uint8_t c = o[i];
+        if (c < 0x80) {
+            if (c == '\n' || (c == '\r' && !(i + 1 < n && o[i + 1] == '\n')))
+                ++ligne;
+            ++i;
+            continue;
+        }
+        int suite = 0;
+        uint32_t point = 0;
+        if (c >= 0xC2 && c <= 0xDF)
+            suite = 1, point = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF)
+            suite = 2, point = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4)
+            suite = 3, point = c & 0x07;
+        bool bon = suite > 0 && i + suite < n;
+        for (int k = 1; bon && k <= suite; ++k) {
+            bon = (o[i + k] & 0xC0) == 0x80;
+            point = (point << 6) | (o[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
+        bon = bon && !(suite == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) &&
+              !(suite == 3 && (point < 0x10000 || point > 0x10FFFF));
+        if (bon) {
+            ++valides;
+            i += suite + 1;
+        } else {
+            ++invalides;
+            if (fautives.empty() || fautives.back() != ligne)
+                fautives.push_back(ligne);
+            ++i;
+        }
+    }
+    if (valides > invalides) {
+        if (ALignesFautives)
+            *ALignesFautives = std::move(fautives);
+        return texte;
+    }
     return DepuisWindows1252(AOctets);
 }
 
@@ -50,6 +98,7 @@ void TTextStreamReader::Rembobiner()
     FCharge = false;
     FTexte.clear();
     FLignes.clear();
+    FLignesFautives.clear();
     FCurseur = 0;
 }
 
@@ -64,7 +113,8 @@ void TTextStreamReader::Charger()
     QByteArray octets(qsizetype(taille), Qt::Uninitialized);
     FStream.ReadBuffer(octets.data(), taille);
     FStream.SetPosition(0);
-    FTexte = DecoderTexte(octets, FDefaultEncoding);
+    FLignesFautives.clear();
+    FTexte = DecoderTexte(octets, FDefaultEncoding, &FLignesFautives);
     const QChar* d = FTexte.constData();
     const qsizetype n = FTexte.size();
     qsizetype debut = 0;
@@ -91,6 +141,12 @@ QString TTextStreamReader::Ligne(int APosition)
     return FTexte.mid(d, f - d);
 }
 
+bool TTextStreamReader::LigneFautive(int APosition)
+{
+    Charger();
+    return std::binary_search(FLignesFautives.begin(), FLignesFautives.end(), APosition);
+}
+
 QString TTextStreamReader::ReadLine()
 {
     Charger();
@@ -111,17 +167,18 @@ int TTextStreamReader::GetNbLignes()
     return int(FLignes.size());
 }
 
-void DecouperLigne(QStringView L, QChar S, QStringList& C)
+bool DecouperLigne(QStringView L, QChar S, QStringList& C)
 {
     C.clear();
     const qsizetype n = L.size();
     if (n == 0)
-        return;
+        return true;
     qsizetype i = 0;
     while (true) {
         if (i < n && L[i] == u'"') {
             QString cellule;
             ++i;
+            bool ferme = false;
             while (i < n) {
                 if (L[i] == u'"') {
                     if (i + 1 < n && L[i + 1] == u'"') {
@@ -130,9 +187,14 @@ void DecouperLigne(QStringView L, QChar S, QStringList& C)
                         continue;
                     }
                     ++i;
+                    ferme = true;
                     break;
                 }
                 cellule += L[i++];
+            }
+            if (!ferme) {
+                C << cellule;
+                return false;
             }
             // What follows the closing quote up to the separator stays in the cell.
             const qsizetype fin = L.indexOf(S, i);
@@ -140,13 +202,13 @@ void DecouperLigne(QStringView L, QChar S, QStringList& C)
             cellule += L.mid(i, arret - i);
             C << cellule;
             if (fin < 0)
-                return;
+                return true;
             i = fin + 1;
         } else {
             const qsizetype fin = L.indexOf(S, i);
             if (fin < 0) {
                 C << L.mid(i).toString();
-                return;
+                return true;
             }
             C << L.mid(i, fin - i).toString();
             i = fin + 1;

@@ -42,6 +42,8 @@ public:
     int Curseur() const { return FCurseur; }
     // The line at APosition (from 0); the empty string out of range.
     QString Ligne(int APosition);
+    // True for a line of a text taken as UTF-8 whose bytes were not all UTF-8.
+    bool LigneFautive(int APosition);
 
 private:
     void Charger();
@@ -53,16 +55,22 @@ private:
     QString FTexte;
     // Where each line starts and ends in FTexte.
     std::vector<std::pair<qsizetype, qsizetype>> FLignes;
+    // The lines (from 0) whose bytes were not UTF-8, sorted.
+    std::vector<int> FLignesFautives;
     int FCurseur = 0;
 };
 
-// Decodes a whole text: a byte-order mark chooses, else AEncodingSiPasBOM.
-QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM);
+// Decodes a whole text: a byte-order mark chooses, else AEncodingSiPasBOM. Without a mark, a
+// text that holds more well-formed UTF-8 sequences than bytes that are not is UTF-8; the lines
+// (from 0, split as the reader splits them) holding those bytes go into ALignesFautives.
+QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM,
+                     std::vector<int>* ALignesFautives = nullptr);
 
 // Splits a line at ASeparateur; only the separator splits, a cell that begins with a double
 // quote runs to its closing quote ("" stands for one) and may hold the separator. An empty
 // line has no cell.
-void DecouperLigne(QStringView ALigne, QChar ASeparateur, QStringList& ACellules);
+// Answers false when a quoted cell has no closing quote (the cell then runs to the line's end).
+bool DecouperLigne(QStringView ALigne, QChar ASeparateur, QStringList& ACellules);
 // The cells joined again in delimited form.
 QString JoindreCellules(const QStringList& ACellules, QChar ASeparateur);
 

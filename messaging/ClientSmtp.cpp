@@ -94,17 +94,22 @@ void TClientSmtp::VerifierAdresse(const QString& AAdresse)
             throw Exception(Format(ClientSmtp_RS_AdresseInvalide_S(), {AAdresse.left(80)}));
 }
 
-void TClientSmtp::AttendreDonnees(uint32_t ADebut)
+void TClientSmtp::VerifierDelai(uint32_t ADebut) const
 {
     if (FParametres.TimeOut != 0 && uint32_t(TickSmtp() - ADebut) > FParametres.TimeOut)
-        throw Exception(ClientSmtp_RS_DelaiDepasse());
+        throw EConnexionSmtp(ClientSmtp_RS_DelaiDepasse());
+}
+
+void TClientSmtp::AttendreDonnees(uint32_t ADebut)
+{
+    VerifierDelai(ADebut);
     if (!FAttente)
-        throw Exception(ClientSmtp_RS_Deconnecte());
+        throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
     FAttente->Attendre();
     if (!FErreursSocket.isEmpty()) {
         const QString erreurs = FErreursSocket;
         FErreursSocket.clear();
-        throw Exception(erreurs);
+        throw EConnexionSmtp(erreurs);
     }
 }
 
@@ -113,16 +118,22 @@ int TClientSmtp::AttenteEnvoi() const
     return FParametres.TimeOut == 0 ? -1 : int(std::min<uint32_t>(FParametres.TimeOut, INT32_MAX - 1));
 }
 
-int TClientSmtp::Recevoir(char* ABuffer, int ATaille)
+int TClientSmtp::Recevoir(char* ABuffer, int ATaille, uint32_t ADebut)
 {
-    // Blocking: one wait as long as the time-out; otherwise short waits between the interface's
-    // turns.
-    const int attente = FAttente ? 20 : (AttenteEnvoi() < 0 ? -1 : AttenteEnvoi() + 1);
+    // Blocking: one wait as long as what is left of the time-out; otherwise short waits between
+    // the interface's turns.
+    int attente = -1;
+    if (FAttente)
+        attente = 20;
+    else if (FParametres.TimeOut != 0) {
+        const uint32_t ecoule = uint32_t(TickSmtp() - ADebut);
+        attente = ecoule > FParametres.TimeOut ? 1 : int(std::min<uint32_t>(FParametres.TimeOut - ecoule, INT32_MAX - 2)) + 1;
+    }
     const int n = FSocket.Recevoir(ABuffer, ATaille, attente);
     if (n < 0) {
         // The peer closed: no wait will bring anything.
         if (FAttente)
-            throw Exception(ClientSmtp_RS_Deconnecte());
+            throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
         return 0;
     }
     return n;
@@ -135,7 +146,7 @@ QString TClientSmtp::LireReponse()
     std::vector<char> tampon(65536);
     for (;;) {
         VerifierInterruption();
-        const int n = Recevoir(tampon.data(), int(tampon.size()));
+        const int n = Recevoir(tampon.data(), int(tampon.size()), debut);
         if (n <= 0) {
             AttendreDonnees(debut);
             continue;
@@ -144,6 +155,8 @@ QString TClientSmtp::LireReponse()
         VerifierTaille(reponse.size());
         if (n >= 2 && tampon[size_t(n - 2)] == '\r' && tampon[size_t(n - 1)] == '\n')
             break;
+        // A server that trickles its reply must not hold the client past the time-out.
+        VerifierDelai(debut);
     }
     const QString texte = QString::fromLatin1(reponse);
     TracerChaine(FTraceur, QStringLiteral("<< ") + texte);
@@ -164,16 +177,17 @@ QString TClientSmtp::EchangerTLS()
             if (etat == TypeEtatEchangeTLS::eetPreteAEnvoyer) {
                 const QByteArray octets = FSessionTLS.DonneesChiffreesAEnvoyer();
                 if (!FSocket.Envoyer(octets, AttenteEnvoi()))
-                    throw Exception(ClientSmtp_RS_Deconnecte());
+                    throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
                 TracerChaine(FTraceur, QStringLiteral("  [TLS] >> %1 octets").arg(octets.size()));
             } else if (etat == TypeEtatEchangeTLS::eetAttenteDonnees) {
-                const int n = Recevoir(tampon.data(), int(tampon.size()));
+                const int n = Recevoir(tampon.data(), int(tampon.size()), debut);
                 if (n <= 0) {
                     AttendreDonnees(debut);
                     continue;
                 }
                 TracerChaine(FTraceur, QStringLiteral("  [TLS] << %1 octets").arg(n));
                 FSessionTLS.TraiterDonneesChiffreesRecues(QByteArray(tampon.data(), n));
+                VerifierDelai(debut);
             } else {
                 const QByteArray morceau = FSessionTLS.DonneesRecuesDechiffrees();
                 reponse += morceau;
@@ -201,16 +215,16 @@ QString TClientSmtp::EnvoyerCommande(const QString& ACommande, const QString& AT
     if (FSessionTLS.Etat() != TypeEtatSessionTLS::estNonInitialisee) {
         // A session given up or closed carries nothing more; nothing may go out in clear instead.
         if (FSessionTLS.Etat() != TypeEtatSessionTLS::estInitialisee)
-            throw Exception(ClientSmtp_RS_Deconnecte());
+            throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
         const QByteArray chiffre = FSessionTLS.ChiffrerDonnees(octets);
         if (!FSocket.Envoyer(chiffre, AttenteEnvoi()))
-            throw Exception(ClientSmtp_RS_Deconnecte());
+            throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
         TracerChaine(FTraceur, QStringLiteral("  [TLS] >> %1 octets").arg(chiffre.size()));
         FSessionTLS.UnMessageDoitArriver();
         return EchangerTLS();
     }
     if (!FSocket.Envoyer(octets, AttenteEnvoi()))
-        throw Exception(ClientSmtp_RS_Deconnecte());
+        throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
     return LireReponse();
 }
 
@@ -226,7 +240,7 @@ QString TClientSmtp::Connecter()
     const uint32_t debut = TickSmtp();
     const int erreur = FSocket.Ouvrir(FParametres.NomServeur, FParametres.PortTcpServeur);
     if (erreur != 0)
-        throw Exception(Format(ClientSmtp_RS_ErreurSocket_D(), {erreur}));
+        throw EConnexionSmtp(Format(ClientSmtp_RS_ErreurSocket_D(), {erreur}));
     for (;;) {
         VerifierInterruption();
         const int attente = FAttente ? 20 : (AttenteEnvoi() < 0 ? -1 : AttenteEnvoi() + 1);
@@ -235,7 +249,7 @@ QString TClientSmtp::Connecter()
             break;
         if (etat < 0) {
             FSocket.Fermer();
-            throw Exception(Format(ClientSmtp_RS_ErreurSocket_D(), {-etat}));
+            throw EConnexionSmtp(Format(ClientSmtp_RS_ErreurSocket_D(), {-etat}));
         }
         AttendreDonnees(debut);
     }
@@ -256,16 +270,17 @@ QString TClientSmtp::Connecter()
                       : LireReponse();
         Verifier(accueil, "220");
     }
-    FESmtp = accueil.contains(QStringLiteral("ESMTP"));
     return accueil;
 }
 
 QString TClientSmtp::EnvoyerEhlo()
 {
+    // EHLO always (a greeting need not say "ESMTP"); HELO only for a server that refuses it.
     const QString hote = FSocket.NomHoteLocal();
-    if (!FESmtp)
+    QString reponse = EnvoyerCommande(QStringLiteral("EHLO ") + hote);
+    if (reponse.startsWith(u'5'))
         return Verifier(EnvoyerCommande(QStringLiteral("HELO ") + hote), "250");
-    QString reponse = Verifier(EnvoyerCommande(QStringLiteral("EHLO ") + hote), "250");
+    Verifier(reponse, "250");
     while (!reponse.contains(QStringLiteral("250 "))) {
         if (FSessionTLS.Etat() != TypeEtatSessionTLS::estNonInitialisee) {
             FSessionTLS.UnMessageDoitArriver();
@@ -326,13 +341,16 @@ QString TClientSmtp::EnvoyerMotDePasseBase64()
 QString TClientSmtp::EnvoyerMailFrom()
 {
     VerifierAdresse(FParametres.AdresseExpediteur);
-    return Verifier(EnvoyerCommande(QStringLiteral("MAIL FROM: <") + FParametres.AdresseExpediteur + u'>'), "250");
+    return Verifier(EnvoyerCommande(QStringLiteral("MAIL FROM:<") + FParametres.AdresseExpediteur + u'>'), "250");
 }
 
 QString TClientSmtp::EnvoyerRcptTo(const QString& ADestinataire)
 {
     VerifierAdresse(ADestinataire);
-    return Verifier(EnvoyerCommande(QStringLiteral("RCPT TO: <") + ADestinataire + u'>'), "250");
+    const QString reponse = EnvoyerCommande(QStringLiteral("RCPT TO:<") + ADestinataire + u'>');
+    if (CommencePar(reponse, "251"))
+        return reponse;
+    return Verifier(reponse, "250");
 }
 
 QString TClientSmtp::EnvoyerData()
@@ -393,6 +411,10 @@ void TClientSmtp::DebutSessionSmtp()
             EnvoyerAuthLogin();
             EnvoyerIdentifiantBase64();
             EnvoyerMotDePasseBase64();
+        } else if (!chiffre && !startTls && !FParametres.IgnorerStartTls) {
+            // Encryption was chosen: the mail does not go in clear because the server (or someone
+            // on the way, removing the offer) does not offer it.
+            throw Exception(ClientSmtp_RS_StartTlsAbsent());
         }
     } catch (const Exception& e) {
         TracerChaine(FTraceur, QStringLiteral("Exception : ") + e.Message());
@@ -400,7 +422,7 @@ void TClientSmtp::DebutSessionSmtp()
     }
 }
 
-void TClientSmtp::Envoyer(const QString& ADonnees, const QStringList& ADestinataires)
+QStringList TClientSmtp::Envoyer(const QString& ADonnees, const QStringList& ADestinataires)
 {
     QStringList gardes;
     const bool expediteurInterne = EstDomaineInterne(FParametres.AdresseExpediteur);
@@ -409,12 +431,30 @@ void TClientSmtp::Envoyer(const QString& ADonnees, const QStringList& ADestinata
             gardes.append(d);
     if (gardes.isEmpty())
         throw Exception(ClientSmtp_RS_SansDestinataire());
+    QStringList refuses;
     try {
         if (FReinitialisationNecessaire)
             EnvoyerRSet();
         EnvoyerMailFrom();
-        for (const QString& d : gardes)
-            EnvoyerRcptTo(d);
+        // One recipient refused does not cancel the message for the others.
+        int acceptes = 0;
+        QString derniereErreur;
+        for (const QString& d : gardes) {
+            try {
+                EnvoyerRcptTo(d);
+                ++acceptes;
+            } catch (const EConnexionSmtp&) {
+                throw;
+            } catch (const EAbort&) {
+                throw;
+            } catch (const Exception& e) {
+                derniereErreur = e.Message();
+                QString reponse = e.Message().section(QStringLiteral(" : "), 1).trimmed();
+                refuses.append(d + QStringLiteral(" (") + reponse + u')');
+            }
+        }
+        if (acceptes == 0)
+            throw Exception(derniereErreur);
         EnvoyerData();
         EnvoyerDonnees(ADonnees);
         FReinitialisationNecessaire = true;
@@ -432,6 +472,10 @@ void TClientSmtp::Envoyer(const QString& ADonnees, const QStringList& ADestinata
         TracerChaine(FTraceur, QStringLiteral("Exception : ") + e.Message());
         throw;
     }
+    if (!refuses.isEmpty())
+        TracerChaine(FTraceur, ClientSmtp_RS_DestinatairesRefuses() + QStringLiteral("\r\n\t") +
+                                   refuses.join(QStringLiteral("\r\n\t")));
+    return refuses;
 }
 
 void TClientSmtp::FinSessionSmtp()

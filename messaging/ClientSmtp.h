@@ -38,10 +38,24 @@ ORV_RESOURCESTRING(
 ORV_RESOURCESTRING(
     ClientSmtp_RS_InjectionStartTls,
     u"Le serveur SMTP a envoyé des données inattendues après sa réponse à STARTTLS : l'échange est refusé.")
+ORV_RESOURCESTRING(
+    ClientSmtp_RS_StartTlsAbsent,
+    u"Le serveur SMTP n'offre pas de chiffrement (STARTTLS) : le courrier n'est pas envoyé en clair. "
+    u"Choisissez le TLS implicite, ou la communication non chiffrée si ce serveur le justifie.")
+ORV_RESOURCESTRING(ClientSmtp_RS_DestinatairesRefuses, u"Le serveur a refusé ces destinataires :")
 ORV_RESOURCESTRING(ClientSmtp_RS_ReponseTropLongue_D, u"La réponse du serveur SMTP dépasse %d octets.")
 ORV_RESOURCESTRING(
     ClientSmtp_RS_AdresseInvalide_S,
     u"L'adresse électronique « %s » contient un retour à la ligne, un caractère de contrôle ou un caractère non ASCII.")
+
+// The connection itself failed (time-out, closed, socket error): another session may succeed
+// where this one cannot go on.
+class EConnexionSmtp : public Exception
+{
+    ORV_CLASSE(EConnexionSmtp, Exception)
+public:
+    using Exception::Exception;
+};
 
 class TClientSmtp
 {
@@ -72,7 +86,9 @@ public:
     void Deconnecter();
     void Interrompre();
     void DebutSessionSmtp();
-    void Envoyer(const QString& ADonnees, const QStringList& ADestinataires);
+    // Sends to the recipients the server accepts; answers those it refused, each followed by
+    // its answer. Fails when it accepts none.
+    QStringList Envoyer(const QString& ADonnees, const QStringList& ADestinataires);
     void FinSessionSmtp();
     void Tester();
 
@@ -89,7 +105,9 @@ private:
     QString LireReponse();
     QString EchangerTLS();
     void AttendreDonnees(uint32_t ADebut);
-    int Recevoir(char* ABuffer, int ATaille);
+    // Fails when the reply begun at ADebut is past the time-out, whatever arrived meanwhile.
+    void VerifierDelai(uint32_t ADebut) const;
+    int Recevoir(char* ABuffer, int ATaille, uint32_t ADebut);
     int AttenteEnvoi() const;
     void VerifierInterruption() const;
     void VerifierTaille(qsizetype ATaille) const;
@@ -100,7 +118,6 @@ private:
     TSocketSmtp FSocket;
     QString FErreursSocket;
     TSessionTLSClient FSessionTLS;
-    bool FESmtp = false;
     bool FReinitialisationNecessaire = false;
     bool FInterrompu = false;
     IAttenteRetourAsynchrone* FAttente;

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <cstring>
+
 namespace orv {
 
 namespace {
@@ -33,6 +35,22 @@ void AjouterListe(QStringList& AEntetes, const QString& ANom, const QStringList&
     for (qsizetype i = 1; i + 1 < AEntrees.size(); ++i)
         AEntetes.append(u'\t' + AEntrees[i] + u',');
     AEntetes.append(u'\t' + AEntrees.back());
+}
+
+// RFC 2231's extended value: UTF-8, percent-encoded but for the attribute characters.
+QString ParametreRfc2231(const QString& AValeur)
+{
+    static const char hexa[] = "0123456789ABCDEF";
+    QString r = QStringLiteral("UTF-8''");
+    for (const char c : AValeur.toUtf8()) {
+        const auto o = uint8_t(c);
+        if ((o >= '0' && o <= '9') || (o >= 'A' && o <= 'Z') || (o >= 'a' && o <= 'z') ||
+            (c != 0 && std::strchr("!#$&+-.^_`|~", c)))
+            r += QChar(o);
+        else
+            r += QStringLiteral("%") + QChar(hexa[o >> 4]) + QChar(hexa[o & 15]);
+    }
+    return r;
 }
 
 } // namespace
@@ -95,7 +113,12 @@ TObjetMime* TCourrierHtml::AjouterPieceJointe(TStream* APieceJointe, const QStri
     const QString nom = ChaineVersNomFichierAscii(ANomPieceJointe);
     TObjetMime* section = AjouterSection(type + QStringLiteral("; name=") + Guillemets(nom), QStringLiteral("base64"));
     section->AjouterEntete(QStringLiteral("Content-Description: ") + nom);
-    section->AjouterEntete(QStringLiteral("Content-Disposition: attachment; filename=") + Guillemets(nom));
+    // The true name as RFC 2231 gives it, then the ASCII form for readers that do not know it
+    // (some readers keep the last of the two they know).
+    QString disposition = QStringLiteral("Content-Disposition: attachment; ");
+    if (nom != ANomPieceJointe)
+        disposition += QStringLiteral("filename*=") + ParametreRfc2231(ANomPieceJointe) + QStringLiteral("; ");
+    section->AjouterEntete(disposition + QStringLiteral("filename=") + Guillemets(nom));
     if (APieceJointe)
         section->SetContenu(EncoderEnBase64(*APieceJointe));
     return section;
@@ -110,8 +133,15 @@ QString TCourrierHtml::EntetesEtContenu(const TypeParametresSmtp& AParametres) c
         entetes.append(QStringLiteral("Reply-To: ") + AParametres.AdresseReponse);
     if (!DeLaPartDe.isEmpty())
         entetes.append(QStringLiteral("Sender: ") + DeLaPartDe);
-    AjouterListe(entetes, QStringLiteral("TO"), FDestinataires[size_t(TypeDestinataire::Direct)]);
-    AjouterListe(entetes, QStringLiteral("CC"), FDestinataires[size_t(TypeDestinataire::EnCopie)]);
+    const QStringList& directs = FDestinataires[size_t(TypeDestinataire::Direct)];
+    const QStringList& copies = FDestinataires[size_t(TypeDestinataire::EnCopie)];
+    // With the recipients hidden, each sees none of the others: they go in the envelope only.
+    if (AParametres.TousEnCopieCachee && directs.size() + copies.size() + GetDestinataires(TypeDestinataire::EnCopieCachee).size() > 1) {
+        entetes.append(QStringLiteral("To: undisclosed-recipients:;"));
+    } else {
+        AjouterListe(entetes, QStringLiteral("TO"), directs);
+        AjouterListe(entetes, QStringLiteral("CC"), copies);
+    }
     entetes.append(QStringLiteral("Subject: ") + Titre);
     entetes.append(QStringLiteral("Date: ") + FDateRfc822);
     entetes.append(QStringLiteral("X-Mailer: ") + NomMailer);

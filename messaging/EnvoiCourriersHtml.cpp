@@ -1,6 +1,8 @@
 #include "messaging/EnvoiCourriersHtml.h"
 
+#include "foundation/Codage.h"
 #include "foundation/FluxTexte.h"
+#include "foundation/Trace.h"
 #include "messaging/ClientSmtp.h"
 #include "messaging/DemandeParametresInternet.h"
 #include "platform/rtl/Exceptions.h"
@@ -26,6 +28,11 @@ void TResultatEnvoiCourriersHtml::AjouterEchecCopie(const QString& AMessage)
 {
     ++FNbCopiesEchouees;
     AjouterSousResultat(CreerRef<TErreur>(AMessage).get());
+}
+
+void TResultatEnvoiCourriersHtml::AjouterDestinatairesRefuses(const QStringList& ARefuses)
+{
+    FDestinatairesRefuses += ARefuses;
 }
 
 QString TResultatEnvoiCourriersHtml::GetMessage()
@@ -55,6 +62,11 @@ QString TResultatEnvoiCourriersHtml::GetMessage()
             for (const QString& d : FDestinatairesEchoues)
                 message += crlf + QLatin1Char('\t') + d;
         }
+    }
+    if (!FDestinatairesRefuses.isEmpty()) {
+        message += crlf + EnvoiCourriersHtml_RS_DestinatairesRefuses();
+        for (const QString& d : FDestinatairesRefuses)
+            message += crlf + QLatin1Char('\t') + d;
     }
     if (FNbCopiesEchouees > 0)
         message += crlf + Format(EnvoiCourriersHtml_RS_CopiesEchouees_D(), {FNbCopiesEchouees});
@@ -90,7 +102,10 @@ TCourrierHtml* TEnvoiCourriersHtml::NouveauCourrier()
     TObjetPossede<TCourrierHtml> courrier(
         Creer<TCourrierHtml>(QStringLiteral("NouvelleSection") + FPartieVariable + n));
     courrier->NomMailer = FNomMailer;
-    courrier->Identifiant = FPartieVariable + n + FSuffixeMessageId;
+    // The time to the second names the batch, not the message: two batches of one second would
+    // give different messages the same identifier without the random part.
+    courrier->Identifiant = FPartieVariable + u'.' + TCustomCodage::GetRandomString(16, false, true, true) + u'.' +
+                            n + FSuffixeMessageId;
     FCourriers.push_back(std::move(courrier));
     return FCourriers.back().get();
 }
@@ -121,18 +136,52 @@ Ref<IResultat> TEnvoiCourriersHtml::EnvoyerTout(const TypeParametresSmtp& AParam
         const QString date = TCourrierHtml::GetDateRfc822();
         for (const auto& courrier : FCourriers)
             courrier->Finaliser(date);
-        fin.Client = std::make_unique<TClientSmtp>(AParametres, AAttente, ATraceur, OptionsTLS);
-        if (ConfirmerDestinataire)
-            fin.Client->ConfirmerDestinataire = ConfirmerDestinataire;
-        FClientSmtp = fin.Client.get();
-        FClientSmtp->DebutSessionSmtp();
+        auto ouvrir = [&] {
+            FClientSmtp = nullptr;
+            fin.Client = std::make_unique<TClientSmtp>(AParametres, AAttente, ATraceur, OptionsTLS);
+            if (ConfirmerDestinataire)
+                fin.Client->ConfirmerDestinataire = ConfirmerDestinataire;
+            FClientSmtp = fin.Client.get();
+            FClientSmtp->DebutSessionSmtp();
+        };
+        ouvrir();
         if (Progression)
             Progression->SetValeurMax(uint32_t(FCourriers.size() - 1));
-        for (const auto& courrier : FCourriers) {
-            const QStringList destinataires = courrier->AdressesDestinataires();
+        // A server gone silent or a connection dropped would cost one time-out per message left:
+        // one new session is tried, and when it fails too the batch stops with what is left told.
+        auto envoyer = [&](const QString& ATexte, const QStringList& ADestinataires) {
             try {
-                FClientSmtp->Envoyer(courrier->EntetesEtContenu(AParametres), destinataires);
+                return FClientSmtp->Envoyer(ATexte, ADestinataires);
+            } catch (const EConnexionSmtp& e) {
+                TracerChaine(ATraceur, QStringLiteral("Nouvelle connexion après : ") + e.Message());
+                try {
+                    ouvrir();
+                } catch (const EAbort&) {
+                    throw;
+                } catch (const Exception& AReconnexion) {
+                    throw EConnexionSmtp(Format(EnvoiCourriersHtml_RS_ConnexionPerdue_S(), {AReconnexion.Message()}));
+                }
+                try {
+                    return FClientSmtp->Envoyer(ATexte, ADestinataires);
+                } catch (const EConnexionSmtp& AEncore) {
+                    throw EConnexionSmtp(Format(EnvoiCourriersHtml_RS_ConnexionPerdue_S(), {AEncore.Message()}));
+                }
+            }
+        };
+        for (size_t k = 0; k < FCourriers.size(); ++k) {
+            const auto& courrier = FCourriers[k];
+            const QStringList destinataires = courrier->AdressesDestinataires();
+            QStringList refuses;
+            try {
+                refuses = envoyer(courrier->EntetesEtContenu(AParametres), destinataires);
             } catch (const EAbort&) {
+                throw;
+            } catch (const EConnexionSmtp& e) {
+                // The messages not sent are counted as failures, so the report names them all.
+                resultat->AjouterEchec(e.Message(), destinataires);
+                for (size_t r = k + 1; r < FCourriers.size(); ++r)
+                    resultat->AjouterEchec(EnvoiCourriersHtml_RS_NonEnvoyeArret(),
+                                           FCourriers[r]->AdressesDestinataires());
                 throw;
             } catch (const Exception& e) {
                 resultat->AjouterEchec(e.Message(), destinataires);
@@ -141,10 +190,12 @@ Ref<IResultat> TEnvoiCourriersHtml::EnvoyerTout(const TypeParametresSmtp& AParam
                 continue;
             }
             resultat->AjouterSucces();
+            if (!refuses.isEmpty())
+                resultat->AjouterDestinatairesRefuses(refuses);
             if (AParametres.ConserverUneCopie) {
                 try {
                     courrier->CreerCopieDeSauvegarde(AParametres.AdresseDesCopies);
-                    FClientSmtp->Envoyer(courrier->EntetesEtContenu(AParametres), courrier->AdressesDestinataires());
+                    envoyer(courrier->EntetesEtContenu(AParametres), courrier->AdressesDestinataires());
                 } catch (const EAbort&) {
                     throw;
                 } catch (const Exception& e) {

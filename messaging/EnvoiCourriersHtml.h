@@ -36,6 +36,11 @@ ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_UnEchoue, u"Le courrier électronique n
 ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_AucunSurEnvoye_D, u"Aucun courrier électronique sur %d n'a pu être envoyé.")
 ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_DestinataireConcerne_S, u"Le destinataire concerné est %s.")
 ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_DestinatairesConcernes, u"Les destinataires concernés sont :")
+ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_DestinatairesRefuses,
+                   u"Le serveur a refusé ces destinataires, les autres ont reçu le courrier :")
+ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_ConnexionPerdue_S,
+                   u"La connexion au serveur SMTP a été perdue et n'a pas pu être rétablie, l'envoi est arrêté : %s")
+ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_NonEnvoyeArret, u"Non envoyé : l'envoi a été arrêté.")
 ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_CopiesEchouees_D,
                    u"La copie de sauvegarde de %d courrier(s) électronique(s) n'a pas pu être envoyée.")
 
@@ -51,20 +56,24 @@ public:
     // A backup copy that did not leave: the message itself stays counted as sent, but the user
     // is told that his mailbox misses a copy.
     void AjouterEchecCopie(const QString& AMessage);
+    // Recipients the server refused in a message the others received (each with its answer).
+    void AjouterDestinatairesRefuses(const QStringList& ARefuses);
 
     QString GetMessage() override;
-    bool EstErreur() override { return FNbEchecs > 0; }
+    bool EstErreur() override { return FNbEchecs > 0 || !FDestinatairesRefuses.isEmpty(); }
 
     int32_t NbEnvoyes() const { return FNbEnvoyes; }
     int32_t NbEchecs() const { return FNbEchecs; }
     int32_t NbCopiesEchouees() const { return FNbCopiesEchouees; }
     const TypeEnsembleString& DestinatairesEchoues() const { return FDestinatairesEchoues; }
+    const QStringList& DestinatairesRefuses() const { return FDestinatairesRefuses; }
 
 private:
     int32_t FNbEnvoyes = 0;
     int32_t FNbEchecs = 0;
     int32_t FNbCopiesEchouees = 0;
     TypeEnsembleString FDestinatairesEchoues;
+    QStringList FDestinatairesRefuses;
 };
 
 class TEnvoiCourriersHtml

@@ -224,6 +224,9 @@ void TGestionnaireSMS::EnvoyerRequeteHttp(const QString& AChemin)
     t.DelaiTransfertMs = p.DelaiMs;
     const TypeResultatTransfert r = ExecuterTransfertHttp(t);
     FDernierStatut = r.Statut;
+    // An error page is no answer of the gateway: its status is what the user can report.
+    if (r.Statut < 200 || r.Statut >= 300)
+        throw EEchecTransfert(Format(GestionnaireSMS_RS_StatutHttp_D(), {int(r.Statut)}), 0);
     const QByteArray clair = DecrypterFluxSMS(r.Corps, p.Brouillage);
     if (clair.isEmpty()) {
         FXMLDoc.Vider();

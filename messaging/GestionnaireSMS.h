@@ -43,8 +43,11 @@ ORV_RESOURCESTRING(GestionnaireSMS_RS_EchecEnvoi, u"L'envoi des SMS a échoué."
 ORV_RESOURCESTRING(GestionnaireSMS_RS_EchecMiseAJour, u"La mise à jour des SMS a échoué.")
 ORV_RESOURCESTRING(GestionnaireSMS_RS_EchecMiseAJourGlobale, u"La remise à jour globale des SMS a échoué.")
 ORV_RESOURCESTRING(GestionnaireSMS_RS_Verifiez,
-                   u"Vérifiez :\r\n- l'état de votre connexion,\r\n- la configuration de votre proxy dans les "
-                   u"paramètres internet de Windows si vous en utilisez un.")
+                   u"Vérifiez :\r\n- que cette machine joint le réseau (ping, resolvectl query ou nslookup du "
+                   u"serveur de SMS),\r\n- le proxy si vous en utilisez un (variables https_proxy et no_proxy de "
+                   u"l'environnement du programme),\r\n- que le pare-feu laisse sortir les connexions HTTPS vers le "
+                   u"serveur de SMS.")
+ORV_RESOURCESTRING(GestionnaireSMS_RS_StatutHttp_D, u"Le serveur de SMS a répondu par le statut HTTP %d.")
 ORV_RESOURCESTRING(GestionnaireSMS_RS_DetailErreur, u"Détail de l'erreur renvoyée :")
 ORV_RESOURCESTRING(GestionnaireSMS_RS_Indisponible,
                    u"Cette commande est momentanément indisponible, veuillez réessayer ultérieurement")

@@ -383,21 +383,32 @@ void TMAJAuto::DemanderUrlMaj()
         t.DelaiConnexionMs = FParametres.DelaiConnexionMs;
         t.DelaiTransfertMs = FParametres.DelaiConnexionMs;
         const TypeResultatTransfert r = ExecuterTransfertHttp(t);
-        TDocumentXml d;
-        d.ChargerOctets(r.Corps, FParametres.TailleMaxReponse);
-        const auto faute = d.Selectionner({}, u"//*[local-name()='Fault']/*[local-name()='faultstring']"_s);
-        if (!faute.empty())
-            throw EFauteServiceMaj(EnTete(MajAuto_RS_MessageServeur() + faute.front().Contenu()));
-        const auto valeur = d.Selectionner({}, u"//*[local-name()='Body']//*[local-name()='Reponse']"_s);
-        if (valeur.empty())
-            throw EXmlError(u"Reponse"_s);
-        reponse = valeur.front().Contenu();
+        reponse = ReponseEnveloppeMaj(r.Corps);
     } catch (const EFauteServiceMaj& e) {
         // A fault of the service: its own words, no diagnosis of the connection.
         throw Exception(e.Message());
     } catch (const std::exception& e) {
         throw EExceptionMauvaiseConnection(DiagnostiquerConnexion(MessageException(e)));
     }
+    LireReponseMaj(reponse);
+}
+
+QString TMAJAuto::ReponseEnveloppeMaj(const QByteArray& ACorps) const
+{
+    TDocumentXml d;
+    d.ChargerOctets(ACorps, FParametres.TailleMaxReponse);
+    const auto faute = d.Selectionner({}, u"//*[local-name()='Fault']/*[local-name()='faultstring']"_s);
+    if (!faute.empty())
+        throw EFauteServiceMaj(EnTete(MajAuto_RS_MessageServeur() + faute.front().Contenu()));
+    const auto valeur = d.Selectionner({}, u"//*[local-name()='Body']//*[local-name()='Reponse']"_s);
+    if (valeur.empty())
+        throw EXmlError(u"Reponse"_s);
+    return valeur.front().Contenu();
+}
+
+void TMAJAuto::LireReponseMaj(const QString& AReponse)
+{
+    const QString& reponse = AReponse;
     if (reponse.trimmed().isEmpty())
         return;
     TDocumentXml d;

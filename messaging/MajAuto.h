@@ -214,6 +214,10 @@ public:
     // The request document (DemandeUrlMaj) as the service receives it.
     QString DemandeXml() const;
     void DemanderUrlMaj();
+    // The service's answer: the text of the envelope's "Reponse" (raises on a fault or a
+    // malformed envelope), then what that text says of the published version.
+    QString ReponseEnveloppeMaj(const QByteArray& ACorps) const;
+    void LireReponseMaj(const QString& AReponse);
     bool MiseAJourDisponible();
     bool TelechargeLaVersion();
     bool LancerLInstallation();

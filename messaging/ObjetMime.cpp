@@ -101,8 +101,25 @@ QString TObjetMime::EnChaine(const QStringList& AEntetesSuplementaires, bool ACo
     QStringList entetes;
     if (AConteneur)
         entetes.append(QStringLiteral("MIME-Version: 1.0"));
-    for (int32_t i = 0; i < FEntetes.Count(); ++i)
-        entetes.append(FEntetes[i]);
+    // A 7-bit body with a line past the limit (a long link, a run of entities) would be cut
+    // inside it: it goes quoted-printable instead, whose soft breaks the reader removes.
+    const QString contenu = FContenu.trimmed();
+    bool quotedPrintable = false;
+    if (FSections.empty())
+        for (qsizetype debut = 0; debut <= contenu.size() && !quotedPrintable;) {
+            qsizetype fin = contenu.indexOf(CRLF, debut);
+            if (fin < 0)
+                fin = contenu.size();
+            quotedPrintable = fin - debut > LongueurMaxLigne;
+            debut = fin + 2;
+        }
+    for (int32_t i = 0; i < FEntetes.Count(); ++i) {
+        if (quotedPrintable && FEntetes[i].compare(QStringLiteral("Content-Transfer-Encoding: 7bit"), Qt::CaseInsensitive) == 0)
+            entetes.append(QStringLiteral("Content-Transfer-Encoding: quoted-printable"));
+        else
+            entetes.append(FEntetes[i]);
+    }
+    quotedPrintable = quotedPrintable && entetes.contains(QStringLiteral("Content-Transfer-Encoding: quoted-printable"));
     for (const QString& e : AEntetesSuplementaires) {
         VerifierEntete(e);
         entetes.append(e);
@@ -120,7 +137,9 @@ QString TObjetMime::EnChaine(const QStringList& AEntetesSuplementaires, bool ACo
     } else {
         // Servers break or refuse lines past 998 octets; the body is 7-bit here, so characters
         // are octets.
-        resultat += CRLF + LimiterLongueurLignes(FContenu.trimmed(), LongueurMaxLigne) + CRLF;
+        resultat += CRLF +
+                    (quotedPrintable ? EncoderQuotedPrintable(contenu) : LimiterLongueurLignes(contenu, LongueurMaxLigne)) +
+                    CRLF;
     }
     return resultat;
 }
@@ -144,7 +163,37 @@ QString TObjetMime::EncoderMotQ(QStringView ATexte)
     return resultat;
 }
 
+namespace {
+bool EstAsciiMime(QStringView ATexte)
+{
+    for (const QChar c : ATexte)
+        if (c.unicode() > 127)
+            return false;
+    return true;
+}
+} // namespace
+
 QString TObjetMime::EncoderEntete(const QString& ALigne)
+{
+    // A display name in quotes before an address: an encoded word inside quotes is not decoded
+    // (RFC 2047 §5), the reader would show it as is. The name goes as encoded words, unquoted.
+    for (qsizetype q = ALigne.indexOf(u'"'); q >= 0;) {
+        const qsizetype f = ALigne.indexOf(u'"', q + 1);
+        if (f < 0)
+            break;
+        qsizetype a = f + 1;
+        while (a < ALigne.size() && EstBlancMime(ALigne[a]))
+            ++a;
+        const QStringView nom = QStringView(ALigne).mid(q + 1, f - q - 1);
+        if (a < ALigne.size() && ALigne[a] == u'<' && !EstAsciiMime(nom) && !nom.contains(u'\\'))
+            return EncoderRuns(ALigne.left(q)) + QString(MotsEncodes(nom.toString())).replace(QStringLiteral("\r\n "), QStringLiteral(" ")) +
+                   EncoderEntete(ALigne.mid(f + 1));
+        q = ALigne.indexOf(u'"', f + 1);
+    }
+    return EncoderRuns(ALigne);
+}
+
+QString TObjetMime::EncoderRuns(const QString& ALigne)
 {
     // Runs alternate: blanks, then other characters.
     QStringList runs;
@@ -195,6 +244,38 @@ QString TObjetMime::EncoderEntete(const QString& ALigne)
         while (i < n && choisi[size_t(i)])
             texte += runs[i++];
         resultat += MotsEncodes(texte);
+    }
+    return resultat;
+}
+
+QString TObjetMime::EncoderQuotedPrintable(const QString& ATexte)
+{
+    static const char hexa[] = "0123456789ABCDEF";
+    QString resultat;
+    resultat.reserve(ATexte.size() + ATexte.size() / 70 * 3);
+    const QStringList lignes = ATexte.split(CRLF);
+    for (qsizetype l = 0; l < lignes.size(); ++l) {
+        if (l)
+            resultat += CRLF;
+        const QString& ligne = lignes[l];
+        qsizetype largeur = 0;
+        for (qsizetype i = 0; i < ligne.size(); ++i) {
+            const char16_t c = ligne[i].unicode();
+            const bool finDeLigne = i + 1 == ligne.size();
+            QString code;
+            if (c == u'=' || c > 126 || (c < 32 && c != u'\t') || ((c == u' ' || c == u'\t') && finDeLigne)) {
+                const auto o = uint8_t(c > 255 ? '?' : c);
+                code = QStringLiteral("=") + QChar(hexa[o >> 4]) + QChar(hexa[o & 15]);
+            } else
+                code = QChar(c);
+            // 76 characters a line, the soft break's "=" included.
+            if (largeur + code.size() > (finDeLigne ? 76 : 75)) {
+                resultat += QStringLiteral("=") + CRLF;
+                largeur = 0;
+            }
+            resultat += code;
+            largeur += code.size();
+        }
     }
     return resultat;
 }

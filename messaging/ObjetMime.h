@@ -40,8 +40,13 @@ public:
     virtual QString EnChaine(const QStringList& AEntetesSuplementaires, bool AConteneur) const;
 
     static QString EncoderEnBase64(TStream& AFlux);
+    // Quoted-printable (RFC 2045 §6.7) of a 7-bit text whose lines are CR LF separated: lines of
+    // at most 76 characters, soft breaks where a line was longer.
+    static QString EncoderQuotedPrintable(const QString& ATexte);
     static QString EncoderEntete(const QString& ALigne);
     static QString EncoderMotQ(QStringView ATexte);
+    // The runs of non-ASCII text of a header line as encoded words.
+    static QString EncoderRuns(const QString& ALigne);
     static void VerifierEntete(const QString& AEntete);
 
     TObjetMime* GetSection(int AIndice) const { return FSections.at(size_t(AIndice)).get(); }

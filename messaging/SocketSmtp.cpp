@@ -1,12 +1,15 @@
 #include "messaging/SocketSmtp.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 
 namespace orv {
@@ -116,10 +119,40 @@ void TSocketSmtp::Fermer()
 
 QString TSocketSmtp::NomHoteLocal() const
 {
-    char nom[256] = {};
-    if (::gethostname(nom, sizeof(nom) - 1) != 0 || !nom[0])
-        return QStringLiteral("localhost");
-    return QString::fromLatin1(nom);
+    // EHLO wants the fully qualified name, or else the address literal of our end. The name is
+    // looked up once: a slow resolver would otherwise delay every session.
+    static const QString nomComplet = [] {
+        char nom[256] = {};
+        if (::gethostname(nom, sizeof(nom) - 1) != 0 || !nom[0])
+            return QString();
+        if (std::strchr(nom, '.'))
+            return QString::fromLatin1(nom);
+        addrinfo indices{};
+        indices.ai_flags = AI_CANONNAME;
+        addrinfo* adresses = nullptr;
+        QString canonique;
+        if (::getaddrinfo(nom, nullptr, &indices, &adresses) == 0 && adresses) {
+            if (adresses->ai_canonname)
+                canonique = QString::fromLatin1(adresses->ai_canonname);
+            ::freeaddrinfo(adresses);
+        }
+        return canonique.contains(u'.') && !canonique.startsWith(u'.') && !canonique.endsWith(u'.') ? canonique
+                                                                                                   : QString();
+    }();
+    if (!nomComplet.isEmpty())
+        return nomComplet;
+    sockaddr_storage adresse{};
+    socklen_t taille = sizeof(adresse);
+    char texte[INET6_ADDRSTRLEN] = {};
+    if (FHandle >= 0 && ::getsockname(FHandle, reinterpret_cast<sockaddr*>(&adresse), &taille) == 0) {
+        if (adresse.ss_family == AF_INET &&
+            ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&adresse)->sin_addr, texte, sizeof(texte)))
+            return u'[' + QString::fromLatin1(texte) + u']';
+        if (adresse.ss_family == AF_INET6 &&
+            ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&adresse)->sin6_addr, texte, sizeof(texte)))
+            return QStringLiteral("[IPv6:") + QString::fromLatin1(texte) + u']';
+    }
+    return QStringLiteral("[127.0.0.1]");
 }
 
 } // namespace orv

@@ -134,11 +134,11 @@ TypeResultatTransfert ExecuterTransfertHttp(const TypeTransfertHttp& ATransfert,
         const bool connexion =
             code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_PROXY;
         const QString phase =
-            connexion ? u"InternetConnect"_s
+            connexion ? TransfertHttp_RS_PhaseConnexion()
             : (code == CURLE_SEND_ERROR || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_PEER_FAILED_VERIFICATION)
-                ? u"HttpSendRequest"_s
-                : u"InternetReadFile"_s;
-        throw EEchecTransfert(Format(u"Erreur de communication (%s %d) : %s"_s,
+                ? TransfertHttp_RS_PhaseEnvoi()
+                : TransfertHttp_RS_PhaseLecture();
+        throw EEchecTransfert(Format(TransfertHttp_RS_ErreurCommunication_SDS(),
                                      {phase, int(code), QString::fromUtf8(curl_easy_strerror(code))}),
                               int(code));
     }

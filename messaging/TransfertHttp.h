@@ -64,7 +64,12 @@ private:
     int FCode;
 };
 
-// Raises EEchecTransfert (wording "Erreur de communication (%s %d)"), EReponseTropGrande.
+ORV_RESOURCESTRING(TransfertHttp_RS_ErreurCommunication_SDS, u"Erreur de communication (%s, code %d) : %s")
+ORV_RESOURCESTRING(TransfertHttp_RS_PhaseConnexion, u"connexion au serveur")
+ORV_RESOURCESTRING(TransfertHttp_RS_PhaseEnvoi, u"envoi de la demande")
+ORV_RESOURCESTRING(TransfertHttp_RS_PhaseLecture, u"lecture de la réponse")
+
+// Raises EEchecTransfert (wording "Erreur de communication (phase, code n) : text"), EReponseTropGrande.
 // With AFichier (an open descriptor) the body goes there, else into the result.
 TypeResultatTransfert ExecuterTransfertHttp(const TypeTransfertHttp& ATransfert, int AFichier = -1);
 

@@ -84,8 +84,10 @@ TEST(ExecutionImport, LignesRefuseesSignaleesEtCompteesAuRapport)
     EXPECT_EQ(e.Import->FNbLigneIgnoree, 1);
     EXPECT_EQ(e.Import->FNbLignesErreurs, 2);
     EXPECT_EQ(e.Import->RecupererRapportFinal(),
-              QStringLiteral("\r\n- \r\n\r\nUne ligne a été ignorée\r\nLignes ignorées : 2"
-                             "\r\n\r\n2 lignes n'ont pas étés traitées correctement\r\nLignes non traitées : 3, 4"));
+              QStringLiteral("\r\n- \r\n\r\nUne ligne a été ignorée\r\nLignes ignorées :\r\n- 2 : colonne Nom vide"
+                             "\r\n\r\n2 lignes n'ont pas étés traitées correctement\r\nLignes non traitées :"
+                             "\r\n- 3 : Email : La valeur \"eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee\" "
+                             "est trop longue (50 caractères maximum)\r\n- 4"));
 }
 
 TEST(ExecutionImport, UneExceptionEtrangereTermineApresLesFinalisations)

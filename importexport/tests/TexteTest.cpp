@@ -128,7 +128,10 @@ TEST(SourceTexte, LignesColonnesEtLimites)
         int LignesAttendues, Colonnes;
     } cas[] = {
         {"trois lignes dont une d'en-tête", "a;b;c\n1;2;3\n4;5;6\n", 1, -1, 2, 3},
-        {"moins de lignes que d'en-têtes", Lignes(2), 5, -1, 1, 3},
+        {"moins de lignes que d'en-têtes", Lignes(2), 5, -1, 0, 0},
+        {"seule la ligne d'en-tête", "Login;Nom;Prenom\r\n", 1, -1, 0, 0},
+        {"seules les deux lignes d'en-tête", "Login;Nom;Prenom\r\nlogin;nom;prénom", 2, -1, 0, 0},
+        {"colonnes de la ligne la plus large", "a\n1;2;3\nb;c\n", 0, -1, 3, 3},
         {"la limite 10 laisse passer 11 lignes", Lignes(31), 1, 10, 11, 3},
         {"texte vide", "", 1, -1, 0, 0},
         {"colonnes d'après la première ligne de données", "titre\n1;2;3;4\n5\n", 1, -1, 2, 4},
@@ -158,6 +161,54 @@ TEST(SourceTexte, LigneVideDonneDesValeursVides)
     EXPECT_EQ(col.Rapports[1].Tuple, 2);
     EXPECT_EQ(import->Stockes.size(), 2u);
     EXPECT_EQ(e.Source->GetNumeroEntreeCourante(), 4);
+}
+
+// Each row feeds the columns by its own cells, and a refused row is reported by the file's line
+// with its reason.
+TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
+{
+    struct TCas
+    {
+        const char* Nom;
+        QByteArray Texte;
+        std::vector<QStringList> Stockes; // login, name, e-mail
+        QString Rapport;
+    } cas[] = {
+        {"première ligne courte, suivantes complètes",
+         "login;nom;email\njd;Dupont\nmm;Martin;m@x.fr\n",
+         {{"jd", "Dupont", ""}, {"mm", "Martin", "m@x.fr"}},
+         "\r\n- "},
+        {"première ligne sans séparateur",
+         "login;nom;email\nligne-sans-separateur\nmm;Martin;m@x.fr\n",
+         {{"mm", "Martin", "m@x.fr"}},
+         "\r\n- \r\n\r\nUne ligne a été ignorée\r\nLignes ignorées :\r\n- ligne 2 : colonne Nom vide"},
+        {"guillemet non fermé et colonne vide",
+         "login;nom;email\n\"pp;Petit\n;Vide;v@x.fr\nmm;Martin;\n",
+         {{"mm", "Martin", ""}},
+         "\r\n- \r\n\r\nUne ligne a été ignorée\r\nLignes ignorées :\r\n- ligne 3 : colonne Login vide"
+         "\r\n\r\nUne ligne n'a pas été traitée correctement\r\nLignes non traitées :\r\n- ligne 2 : "
+         "guillemet non fermé"},
+        {"UTF-8 sauf un octet",
+         "login;nom;email\nzl;Zo\xC3\xA9;\nhl;H\xC3\xA9l\xC3\xA8ne;\nxx;Bad\xE9;\nyy;Ok;\n",
+         {{"zl", "Zoé", ""}, {"hl", "Hélène", ""}, {"yy", "Ok", ""}},
+         "\r\n- \r\n\r\nUne ligne n'a pas été traitée correctement\r\nLignes non traitées :\r\n- ligne 4 : "
+         "la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier"},
+        {"Windows-1252 entier", "login;nom;email\nzl;Zo\xE9;\n", {{"zl", "Zoé", ""}}, "\r\n- "},
+    };
+    for (const auto& c : cas) {
+        auto import = CreerImportExport<TImportPersonnesEssai>();
+        TSourceEssai e(c.Texte, 1);
+        ASSERT_NE(e.Corresp, nullptr) << c.Nom;
+        e.Corresp->Associer(QStringLiteral("1"), import->FLogin);
+        e.Corresp->Associer(QStringLiteral("2"), import->FNom);
+        e.Corresp->Associer(QStringLiteral("3"), import->FEmail);
+        import->LancerImport(*e.Source, *e.Corresp, import->HandlerComptage());
+        std::vector<QStringList> stockes;
+        for (const QStringList& r : import->Stockes)
+            stockes.push_back({r[1], r[2], r[4]});
+        EXPECT_EQ(stockes, c.Stockes) << c.Nom;
+        EXPECT_EQ(import->RecupererRapportFinal(), c.Rapport) << c.Nom;
+    }
 }
 
 TEST(SourceTexte, PressePapiersVideOuDonne)

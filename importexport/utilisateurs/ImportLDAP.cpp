@@ -239,10 +239,23 @@ void TSourceImportLDAP::ImporterTuple(TCorrespondanceImport& ACorresp)
     const int n = ACorresp.NbChampsSources();
     for (int i = 0; i < n; ++i) {
         const QString nom = ACorresp.GetChampSource(i);
-        ACorresp.NotifierDonneeImport(nom, FOptionsFormat, Valeur(nom));
+        // Blanks around a value are dropped as the text import drops them (correction is off
+        // here, and a directory value " Espacé " is no fault of the row).
+        QString valeur = Valeur(nom);
+        qsizetype d = 0, f = valeur.size();
+        while (d < f && valeur[d].unicode() <= 32)
+            ++d;
+        while (f > d && valeur[f - 1].unicode() <= 32)
+            --f;
+        ACorresp.NotifierDonneeImport(nom, FOptionsFormat, valeur.mid(d, f - d));
     }
     if (FProgression)
         FProgression->SetValeur(FNoLigne);
+}
+
+QString TSourceImportLDAP::LieuEntreeCourante() const
+{
+    return FCurseur ? FCurseur->Dn() : QString();
 }
 
 void TSourceImportLDAP::FinaliserSource()

@@ -70,6 +70,8 @@ public:
     void FinaliserSource() override;
     QStringList GetEntreeCourante() override;
     int32_t GetNumeroEntreeCourante() const override { return FNoLigne + 1; }
+    // The entry's DN, by which the directory's administrator finds it.
+    QString LieuEntreeCourante() const override;
 
     // Adds to AListe every object class found under the root, once each.
     void ListerObjectClasses(QStringList& AListe);

@@ -63,26 +63,38 @@ TImportUtilisateurs::~TImportUtilisateurs()
 
 void TImportUtilisateurs::DeclarerChamps()
 {
-    FNom = new TChampImportString(QStringLiteral("Nom"), true);
-    FLogin = new TChampImportString(QStringLiteral("Login"), true);
+    // The widths of the user's record: a longer value is refused with its row, never cut.
+    auto texte = [](const char16_t* ANom, bool AObligatoire, int32_t ALargeur) {
+        auto* champ = new TChampImportString(QString::fromUtf16(ANom), AObligatoire, ALargeur);
+        champ->FTronquerSiTropLong = false;
+        return champ;
+    };
+    auto telephone = [](const char16_t* ANom) {
+        auto* champ = new TChampImportTelephone(QString::fromUtf16(ANom), false);
+        champ->FLongueurMax = KLargeurTelephone;
+        champ->FTronquerSiTropLong = false;
+        return champ;
+    };
+    FNom = texte(u"Nom", true, KLargeurTexte);
+    FLogin = texte(u"Login", true, KLargeurTexte);
     auto* idEtNom = new TChampImportExport(QStringLiteral("IDetNOM"), false, {FLogin, FNom});
-    FIdCAS = new TChampImportString(QStringLiteral("CAS"), false);
+    FIdCAS = texte(u"CAS", false, KLargeurCAS);
     AjouterChamp(new TChampImportExport(QStringLiteral("CASouNOM"), true, {FIdCAS, idEtNom}));
-    FIdentLDAP = new TChampImportString(QStringLiteral("IDLDAP"), false);
+    FIdentLDAP = texte(u"IDLDAP", false, KLargeurTexte);
     AjouterChamp(FIdentLDAP);
-    FCiv = new TChampImportString(QStringLiteral("Civ"), false);
+    FCiv = texte(u"Civ", false, KLargeurTexte);
     AjouterChamp(FCiv);
-    FPreNom = new TChampImportString(QStringLiteral("Prenom"), false);
+    FPreNom = texte(u"Prenom", false, KLargeurTexte);
     AjouterChamp(FPreNom);
-    FNewCAS = new TChampImportString(QStringLiteral("NewCAS"), false);
+    FNewCAS = texte(u"NewCAS", false, KLargeurCAS);
     AjouterChamp(FNewCAS);
-    FPwd = new TChampImportString(QStringLiteral("Pwd"), false);
+    FPwd = texte(u"Pwd", false, KLargeurTexte);
     AjouterChamp(FPwd);
-    FEmail = new TChampImportString(QStringLiteral("Mail"), false);
+    FEmail = texte(u"Mail", false, KLargeurTexte);
     AjouterChamp(FEmail);
-    FFixe = new TChampImportTelephone(QStringLiteral("Fixe"), false);
+    FFixe = telephone(u"Fixe");
     AjouterChamp(FFixe);
-    FPort = new TChampImportTelephone(QStringLiteral("Port"), false);
+    FPort = telephone(u"Port");
     AjouterChamp(FPort);
 }
 
@@ -100,6 +112,9 @@ void TImportUtilisateurs::InitialiserImport(TCorrespondanceImport& ACorresp)
          &SupImportUtilisateurs_RS_ErreurModificationPlusieursUtilisateurs},
     });
     FLignesHomonymes.clear();
+    FLieuxHomonymes.clear();
+    FUtilisateursImportes.clear();
+    FParIdentLDAP.reset();
     FBaseCourante = nullptr;
     FService = nullptr;
     FLignesDuLot = 0;
@@ -150,12 +165,21 @@ bool TImportUtilisateurs::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImpo
         FLot = base->CreerTransaction(false);
     FLigneCourante = ANumeroLigne;
     bool cree = false, modifie = false, erreurCAS = false;
+    uint32_t numero = 0;
     const bool resultat = SousTransaction(base, [&] {
-        const uint32_t numero = ChercherOuCreerUtilisateur(nom, login, cree);
+        numero = ChercherOuCreerUtilisateur(nom, login, cree);
         return numero != 0 && MettreAJourUtilisateur(numero, modifie, erreurCAS);
     });
     // Counted once the row's work is kept.
     if (resultat) {
+        FUtilisateursImportes.insert(numero, FLieuTuple.isEmpty() ? QString::number(ANumeroLigne) : FLieuTuple);
+        if (FParIdentLDAP && FIdentLDAP->ValeurEstRenseignee()) {
+            auto it = FParIdentLDAP->find(FIdentLDAP->StrValeur());
+            if (it == FParIdentLDAP->end())
+                FParIdentLDAP->insert(FIdentLDAP->StrValeur(), numero);
+            else if (*it != numero)
+                *it = 0;
+        }
         if (cree)
             AjouterCreationEntite(KUtilisateurs, true, 1);
         else if (modifie)
@@ -182,6 +206,26 @@ void TImportUtilisateurs::FinaliserImport()
     ValiderLot();
 }
 
+uint32_t TImportUtilisateurs::ParIdentifiantLDAP(const QString& AIdentifiant)
+{
+    if (!FParIdentLDAP) {
+        FParIdentLDAP.emplace();
+        TXiUtilisateur* utilisateurs = Base()->XiUtilisateur();
+        TypeUtilisateur u;
+        for (const uint32_t n : utilisateurs->ListeNumeros()) {
+            utilisateurs->GetArticle(n, u);
+            if (u.IdentifiantLDAP.isEmpty())
+                continue;
+            auto it = FParIdentLDAP->find(u.IdentifiantLDAP);
+            if (it == FParIdentLDAP->end())
+                FParIdentLDAP->insert(u.IdentifiantLDAP, n);
+            else
+                *it = 0;
+        }
+    }
+    return FParIdentLDAP->value(AIdentifiant, 0);
+}
+
 uint32_t TImportUtilisateurs::ChercherOuCreerUtilisateur(const QString& ANom, const QString& ALogin, bool& ACree)
 {
     ACree = false;
@@ -198,8 +242,24 @@ uint32_t TImportUtilisateurs::ChercherOuCreerUtilisateur(const QString& ANom, co
                 numero = 0;
         }
     }
+    // The login, then the directory's own identifier once stored, name an account; names do
+    // not (two people may share theirs), so they are tried only for a row without a login.
+    if (numero == 0 && !ALogin.isEmpty()) {
+        TypeLoginChiffre login;
+        login.SetEnClair(ALogin);
+        numero = utilisateurs->NumeroParLogin(login);
+    }
+    if (FIdentLDAP->ValeurEstRenseignee()) {
+        const uint32_t parLdap = ParIdentifiantLDAP(FIdentLDAP->StrValeur());
+        if (numero == 0)
+            numero = parLdap;
+        else if (parLdap != 0 && parLdap != numero) {
+            FRaisonRefus = SupImportUtilisateurs_RS_RefusDeuxComptes();
+            return 0;
+        }
+    }
     bool homonymes = false;
-    if (numero == 0 && !ANom.isEmpty()) {
+    if (numero == 0 && ALogin.isEmpty() && !ANom.isEmpty()) {
         TypeUtilisateur cle;
         cle.Nom = ANom;
         if (FPreNom->ValeurEstRenseignee()) {
@@ -215,14 +275,29 @@ uint32_t TImportUtilisateurs::ChercherOuCreerUtilisateur(const QString& ANom, co
                 homonymes = numeros.Length() > 1;
         }
     }
-    if (numero == 0 && !ALogin.isEmpty()) {
-        TypeLoginChiffre login;
-        login.SetEnClair(ALogin);
-        numero = utilisateurs->NumeroParLogin(login);
-    }
     if (numero == 0 && homonymes) {
         FLignesHomonymes.push_back(FLigneCourante);
+        FLieuxHomonymes.push_back({FLieuTuple.isEmpty() ? QString::number(FLigneCourante) : FLieuTuple, QString()});
+        FRaisonRefus = SupImportUtilisateurs_RS_RefusHomonymes();
         return 0;
+    }
+    if (numero != 0) {
+        if (const auto it = FUtilisateursImportes.constFind(numero); it != FUtilisateursImportes.cend()) {
+            FRaisonRefus = Format(SupImportUtilisateurs_RS_RefusCompteDejaImporte(), {*it});
+            return 0;
+        }
+        return numero;
+    }
+    if (!ANom.isEmpty() && !ALogin.isEmpty()) {
+        // Names are unique in the base: another person of the same name keeps their account,
+        // and this row is told apart instead of failing inside the creation.
+        TypeUtilisateur cle;
+        cle.Nom = ANom;
+        cle.Prenom = FPreNom->ValeurEstRenseignee() ? FPreNom->StrValeur() : QString();
+        if (utilisateurs->IndexNom()->Chercher(cle) != 0) {
+            FRaisonRefus = SupImportUtilisateurs_RS_RefusNomPris();
+            return 0;
+        }
     }
     if (numero == 0 && !ANom.isEmpty() && !ALogin.isEmpty()) {
         TypeLoginChiffre login;
@@ -329,9 +404,12 @@ bool TImportUtilisateurs::MettreAJourUtilisateur(uint32_t ANumeroUtilisateur, bo
 QString TImportUtilisateurs::RecupererRapportFinal() const
 {
     QString rapport = TImportAvecRapport::RecupererRapportFinal();
-    if (!FLignesHomonymes.empty())
-        rapport += QStringLiteral("\r\n") +
-                   Format(SupImportUtilisateurs_RS_LignesHomonymes(), {NumerosLignes(FLignesHomonymes)});
+    if (!FLieuxHomonymes.empty()) {
+        QStringList lieux;
+        for (const auto& l : FLieuxHomonymes)
+            lieux << l.Lieu;
+        rapport += QStringLiteral("\r\n") + Format(SupImportUtilisateurs_RS_LignesHomonymes(), {PremiersLieux(lieux)});
+    }
     return rapport;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The user import: each row names a user by CAS identifier, by name (and first name) or by
-// login; the user is found or created, then the row's other values are brought into the
-// record through the user service, one call per changed value, as whoever runs the import
-// (the service checks the rights).
+// The user import: each row names a user by CAS identifier, by login, by the directory's stored
+// identifier, or (only without a login) by name and first name; the user is found or created,
+// then the row's other values are brought into the record through the user service, one call
+// per changed value, as whoever runs the import (the service checks the rights). A row that
+// would merge two people into one account is refused with its reason.
 //
 // Writes are grouped: every row runs in a transaction of its own, cancelled when the row
 // fails, inside a batch transaction committed every FTailleLot rows and when the run ends, even
@@ -12,6 +13,10 @@
 #include "importexport/ImportAvecRapport.h"
 #include "importexport/ImportExportChampsStd.h"
 #include "platform/com/Interface.h"
+
+#include <QHash>
+
+#include <optional>
 
 namespace orv {
 
@@ -35,6 +40,14 @@ ORV_RESOURCESTRING(SupImportUtilisateurs_RS_ErreurModificationPlusieursUtilisate
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LignesHomonymes,
                    u"Lignes refusées, plusieurs utilisateurs portent ce nom : %s")
 
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusHomonymes, u"plusieurs utilisateurs portent ce nom")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusDeuxComptes,
+                   u"la ligne désigne deux comptes (l'un par son identifiant de connexion, l'autre par son "
+                   u"identifiant LDAP)")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusCompteDejaImporte,
+                   u"le compte a déjà été importé par une autre ligne (%s)")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusNomPris, u"un autre compte porte déjà ce nom et ce prénom")
+
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibIdLDAP, u"Identifiant LDAP")
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibCivUser, u"Civilité")
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibNomUser, u"Nom d'utilisateur")
@@ -50,6 +63,11 @@ ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibMobile, u"Téléphone mobile")
 class TImportUtilisateurs : public TImportAvecRapport
 {
 public:
+    // The declared widths of the imported values.
+    static constexpr int32_t KLargeurTexte = 255;
+    static constexpr int32_t KLargeurCAS = 80;
+    static constexpr int32_t KLargeurTelephone = 20;
+
     TImportUtilisateurs();
     ~TImportUtilisateurs() override;
 
@@ -69,8 +87,10 @@ public:
     TBaseXiUTI* FBase = nullptr;
     // Rows committed together.
     int32_t FTailleLot = 1000;
-    // Rows refused because their name alone named several users.
+    // Rows refused because their name alone named several users, and where they stand in the
+    // source.
     std::vector<int32_t> FLignesHomonymes;
+    std::vector<TypeLigneRefusee> FLieuxHomonymes;
 
     void DeclarerChamps() override;
     void InitialiserImport(TCorrespondanceImport& ACorresp) override;
@@ -91,12 +111,20 @@ private:
     TBaseXiUTI* Base();
     IServiceUtilisateur* Service();
     void ValiderLot();
+    // The user whose stored directory identifier is AIdentifiant; 0 when none or several.
+    uint32_t ParIdentifiantLDAP(const QString& AIdentifiant);
 
     TBaseXiUTI* FBaseCourante = nullptr;
     Ref<IServiceUtilisateur> FService;
     Ref<ITransactionBase> FLot;
     int32_t FLignesDuLot = 0;
     int32_t FLigneCourante = 0;
+    // The users this run's rows already reached, with the place of the row that did: a second
+    // row reaching one of them names the same account twice (the same person twice in the
+    // source, or two people the matching cannot tell apart), and is refused rather than merged.
+    QHash<uint32_t, QString> FUtilisateursImportes;
+    // Directory identifiers of the base, read once a run asks; 0 for one several users hold.
+    std::optional<QHash<QString, uint32_t>> FParIdentLDAP;
 };
 
 } // namespace orv

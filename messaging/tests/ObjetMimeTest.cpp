@@ -24,7 +24,11 @@ TEST(ObjetMime, EncodeLesEntetes)
     } cas[] = {
         {"Subject: Réunion du comité", "Subject: =?utf-8?Q?R=C3=A9union=20du=20comit=C3=A9?="},
         {"Subject: only ASCII, \"quoted\" too", "Subject: only ASCII, \"quoted\" too"},
-        {"TO: \"Émile Zola\" <emile@exemple.org>", "TO: =?utf-8?Q?=22=C3=89mile=20Zola=22?= <emile@exemple.org>"},
+        // A display name goes as encoded words without its quotes, which would hide the words.
+        {"TO: \"Émile Zola\" <emile@exemple.org>", "TO: =?utf-8?Q?=C3=89mile=20Zola?= <emile@exemple.org>"},
+        {"From: \"Zoé Lefèvre\" <z@x>, \"Plain\" <p@x>", "From: =?utf-8?Q?Zo=C3=A9=20Lef=C3=A8vre?= <z@x>, \"Plain\" <p@x>"},
+        // Quotes in a subject are text, not a display name's: they stay in their word.
+        {"Subject: le \"été\" revient", "Subject: le =?utf-8?Q?=22=C3=A9t=C3=A9=22?= revient"},
         // A gap that would grow by 12 characters or more stays in clear.
         {"Subject: é a b c d e f g é", "Subject: =?utf-8?Q?=C3=A9?= a b c d e f g =?utf-8?Q?=C3=A9?="},
     };
@@ -136,13 +140,15 @@ TCourrierHtml* CourrierEssai()
 TEST(CourrierHtml, SansPieceJointeUnSeulTextHtml)
 {
     TObjetPossede<TCourrierHtml> c(CourrierEssai());
-    EXPECT_EQ(c->EntetesEtContenu(ParametresCourrier()),
+    TypeParametresSmtp p = ParametresCourrier();
+    p.TousEnCopieCachee = false;
+    EXPECT_EQ(c->EntetesEtContenu(p),
               Q("MIME-Version: 1.0\r\n"
                 "Content-Type: text/html;\r\n"
                 "\tcharset=\"us-ascii\"\r\n"
                 "Content-Transfer-Encoding: 7bit\r\n"
                 "From: \"Planning\" <planning@exemple.org>\r\n"
-                "TO: =?utf-8?Q?=22=C3=89mile=20Zola=22?= <emile@exemple.org>,\r\n"
+                "TO: =?utf-8?Q?=C3=89mile=20Zola?= <emile@exemple.org>,\r\n"
                 "\tb@exemple.org,\r\n"
                 "\t<c@exemple.org>\r\n"
                 "Subject: =?utf-8?Q?R=C3=A9union=20du=20comit=C3=A9?=\r\n"
@@ -172,11 +178,71 @@ TEST(CourrierHtml, AvecPieceJointeUnMultipartMixed)
         texte.contains(QStringLiteral("\r\n--SEP\r\nContent-Type: application/pdf;\r\n\tname=\"rapport_2013e.pdf\"\r\n"
                                       "Content-Transfer-Encoding: base64\r\n"
                                       "Content-Description: rapport_2013e.pdf\r\n"
-                                      "Content-Disposition: attachment;\r\n\tfilename=\"rapport_2013e.pdf\"\r\n"
+                                      "Content-Disposition: attachment;\r\n\tfilename*=UTF-8''rapport%202013%C3%A9.pdf;\r\n"
+                                      "\tfilename=\"rapport_2013e.pdf\"\r\n"
                                       "\r\nYWJj\r\n")));
     EXPECT_TRUE(
         texte.contains(QStringLiteral("Content-Type: application/octet-stream;\r\n\tname=\"rapport.2013.pdf\"")));
+    // An ASCII name has no RFC 2231 form.
+    EXPECT_TRUE(texte.contains(QStringLiteral("Content-Disposition: attachment;\r\n\tfilename=\"rapport.2013.pdf\"\r\n")));
     EXPECT_TRUE(texte.endsWith(QStringLiteral("\r\n--SEP--\r\n")));
+}
+
+// With the recipients hidden (the setting's default), no header names them: they are in the
+// envelope alone. One recipient alone is shown.
+TEST(CourrierHtml, DestinatairesMasquesParDefaut)
+{
+    TObjetPossede<TCourrierHtml> c(CourrierEssai());
+    const QString texte = c->EntetesEtContenu(ParametresCourrier());
+    EXPECT_TRUE(texte.contains(QStringLiteral("\r\nTo: undisclosed-recipients:;\r\n"))) << texte.toStdString();
+    for (const char* adresse : {"emile@", "b@exemple.org", "c@exemple.org", "cache@"})
+        EXPECT_FALSE(texte.contains(QLatin1String(adresse))) << adresse;
+    EXPECT_EQ(c->AdressesDestinataires().size(), 4);
+
+    TObjetPossede<TCourrierHtml> seul(Creer<TCourrierHtml>(QStringLiteral("SEP")));
+    seul->AjouterDestinataire(QStringLiteral("a@exemple.org"), TCourrierHtml::TypeDestinataire::Direct);
+    EXPECT_TRUE(seul->EntetesEtContenu(ParametresCourrier()).contains(QStringLiteral("\r\nTO: a@exemple.org\r\n")));
+}
+
+namespace {
+QString DecoderQuotedPrintable(const QString& ATexte)
+{
+    QString t = ATexte;
+    t.remove(QStringLiteral("=\r\n"));
+    QString r;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == u'=' && i + 2 < t.size()) {
+            r += QChar(t.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else
+            r += t[i];
+    }
+    return r;
+}
+} // namespace
+
+// A line longer than a line may be (a long link, a run of entities) is never cut inside: the
+// HTML part goes quoted-printable, which gives it back whole.
+TEST(CourrierHtml, UneLigneTropLongueVaEnQuotedPrintable)
+{
+    const QString lien = QStringLiteral("<a href=\"https://exemple.org/") + QString(1200, u'x') + QStringLiteral("\">l</a>");
+    const QString html = QStringLiteral("<p>") + lien + QStringLiteral(" = ") + QString(400, QChar(0x263A)) +
+                         QStringLiteral("</p>\r\n<p>court </p>");
+    TObjetPossede<TCourrierHtml> c(Creer<TCourrierHtml>(QStringLiteral("SEP")));
+    c->AjouterDestinataire(QStringLiteral("a@exemple.org"), TCourrierHtml::TypeDestinataire::Direct);
+    c->SetContenuHtml(html);
+    const QString texte = c->EntetesEtContenu(ParametresCourrier());
+    EXPECT_TRUE(texte.contains(QStringLiteral("Content-Transfer-Encoding: quoted-printable\r\n")));
+    EXPECT_FALSE(texte.contains(QStringLiteral("7bit")));
+    const qsizetype corps = texte.indexOf(QStringLiteral("\r\n\r\n")) + 4;
+    for (const QString& ligne : texte.mid(corps).split(QStringLiteral("\r\n")))
+        EXPECT_LE(ligne.size(), 76);
+    QString attendu = html;
+    attendu.replace(QString(QChar(0x263A)), QStringLiteral("&#9786;"));
+    EXPECT_EQ(DecoderQuotedPrintable(texte.mid(corps)).trimmed(), attendu);
+    // A short body stays 7-bit.
+    c->SetContenuHtml(QStringLiteral("<p>court</p>"));
+    EXPECT_TRUE(c->EntetesEtContenu(ParametresCourrier()).contains(QStringLiteral("Content-Transfer-Encoding: 7bit")));
 }
 
 TEST(CourrierHtml, RefuseLesEntetesForges)

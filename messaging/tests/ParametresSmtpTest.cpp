@@ -9,6 +9,7 @@
 #include "platform/rtl/VariablesEnvironnement.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -322,8 +323,28 @@ TEST(EnvoiCourriersHtml, AnEmptyBatchIsAnErrorAndOpensNoConnection)
     TCourrierHtml* second = envoi.NouveauCourrier();
     const QString date = envoi.PartieVariable();
     EXPECT_EQ(date.size(), 14);
-    EXPECT_EQ(premier->Identifiant, date + u"0"_s + envoi.SuffixeMessageId());
-    EXPECT_EQ(second->Identifiant, date + u"1"_s + envoi.SuffixeMessageId());
+    // The batch's time, a random part, the message's rank.
+    const QRegularExpression forme(u"^"_s + date + u"\\.[A-Za-z0-9]{16}\\.(\\d+)"_s +
+                                   QRegularExpression::escape(envoi.SuffixeMessageId()) + u"$"_s);
+    EXPECT_EQ(forme.match(premier->Identifiant).captured(1), u"0"_s) << premier->Identifiant.toStdString();
+    EXPECT_EQ(forme.match(second->Identifiant).captured(1), u"1"_s) << second->Identifiant.toStdString();
     EXPECT_TRUE(envoi.SuffixeMessageId().startsWith(u".Mon_Produit@"_s));
     EXPECT_EQ(premier->NomMailer, u"Mon Produit 1.2.3.4"_s);
+}
+
+// Two batches made within one second give their messages different identifiers.
+TEST(EnvoiCourriersHtml, DesIdentifiantsDeMessageUniques)
+{
+    TEnvoiCourriersHtml premier(QStringLiteral("Orventa"), QStringLiteral("Orventa 3"));
+    TEnvoiCourriersHtml second(QStringLiteral("Orventa"), QStringLiteral("Orventa 3"));
+    const QString a = premier.NouveauCourrier()->Identifiant;
+    const QString b = premier.NouveauCourrier()->Identifiant;
+    const QString c = second.NouveauCourrier()->Identifiant;
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_NE(b, c);
+    for (const QString& id : {a, b, c}) {
+        EXPECT_TRUE(id.startsWith(premier.PartieVariable())) << id.toStdString();
+        EXPECT_TRUE(id.endsWith(premier.SuffixeMessageId())) << id.toStdString();
+    }
 }

@@ -64,6 +64,12 @@ QString TexteErreur(LDAP* ALd, int ACode)
     return texte;
 }
 
+// The directory's own words on why a search stopped (an unknown root, a malformed one...).
+QString RechercheInterrompue(LDAP* ALd, int ACode)
+{
+    return Format(AnnuaireLdap_RS_RechercheInterrompueCause_S(), {TexteErreur(ALd, ACode), ACode});
+}
+
 // An address the URL may carry as it is: a host name, an IPv4 address, or an IPv6 one (bracketed
 // in the URL). Anything else could change what the URL says.
 bool HoteValide(const QString& AHote)
@@ -206,7 +212,7 @@ private:
             const int rc =
                 ldap_create_page_control(FLd, taillePage, FCookie.bv_len > 0 ? &FCookie : nullptr, 1, &controle);
             if (rc != LDAP_SUCCESS)
-                throw EErreurLdap(AnnuaireLdap_RS_RechercheInterrompue(), rc);
+                throw EErreurLdap(RechercheInterrompue(FLd, rc), rc);
         }
         LDAPControl* controles[] = {controle, nullptr};
         timeval delai{FDelai, 0};
@@ -225,13 +231,13 @@ private:
             return;
         }
         if (rc != LDAP_SUCCESS || FPage.P == nullptr)
-            throw EErreurLdap(AnnuaireLdap_RS_RechercheInterrompue(), rc);
+            throw EErreurLdap(RechercheInterrompue(FLd, rc), rc);
         if (!FPagination)
             return;
         LDAPControl** reponses = nullptr;
         int code = LDAP_SUCCESS;
         if (ldap_parse_result(FLd, FPage.P, &code, nullptr, nullptr, nullptr, &reponses, 0) != LDAP_SUCCESS)
-            throw EErreurLdap(AnnuaireLdap_RS_RechercheInterrompue(), code);
+            throw EErreurLdap(RechercheInterrompue(FLd, code), code);
         LibererCookie();
         if (LDAPControl* page = ldap_control_find(KControlePagination, reponses, nullptr)) {
             ber_int_t estimation = 0;
@@ -482,7 +488,7 @@ private:
         const int rc = ldap_search_ext_s(FLd, FEntreeSchema.constData(), LDAP_SCOPE_BASE, "(objectClass=subschema)",
                                          attributs, 0, nullptr, nullptr, &delai, 1, &resultat.P);
         if (rc != LDAP_SUCCESS)
-            throw EErreurLdap(AnnuaireLdap_RS_RechercheInterrompue(), rc);
+            throw EErreurLdap(RechercheInterrompue(FLd, rc), rc);
         LDAPMessage* entree = ldap_first_entry(FLd, resultat.P);
         if (entree == nullptr)
             return;

@@ -18,7 +18,8 @@
 namespace orv {
 
 ORV_RESOURCESTRING(AnnuaireLdap_RS_ConnexionImpossible, u"Connexion impossible, vérifier les informations saisies.")
-ORV_RESOURCESTRING(AnnuaireLdap_RS_RechercheInterrompue, u"Execution de la recherche interrompue.")
+ORV_RESOURCESTRING(AnnuaireLdap_RS_RechercheInterrompueCause_S,
+                   u"Execution de la recherche interrompue : %s (code %d).")
 ORV_RESOURCESTRING(AnnuaireLdap_RS_ChiffrementImpossible_S,
                    u"Connexion chiffrée impossible, vérifier le certificat du serveur et son nom (%s).")
 ORV_RESOURCESTRING(AnnuaireLdap_RS_FiltreIncorrect_S, u"Le filtre de recherche est incorrect : %s")

@@ -1,8 +1,12 @@
 #!/usr/bin/python3
 """A scripted SMTP server for the client's edge cases, on 127.0.0.1 only, on a port the system
 gives. --scenario: normal, proxy (a first greeting naming a proxy, then the server's), helo (a
-greeting without ESMTP), ehlo_split (the EHLO answer over three writes), silence (never
-answers), injection (bytes after the 220 answer to STARTTLS), huge (1 MiB without a line end).
+greeting without ESMTP that refuses EHLO), ehlo_split (the EHLO answer over three writes),
+silence (never answers), injection (bytes after the 220 answer to STARTTLS), huge (1 MiB without
+a line end), trickle (a byte every 50 ms, never a line end), trickle_tls (the start of a TLS
+record, then a byte every 50 ms), mute_after_data (the first connection falls silent after its
+first message's end, the others are normal), mute_always (the same, and the later connections
+never greet).
 The commands received go to journal.txt. Prints "READY <port>" once listening.
 """
 import argparse, socket, sys, threading, time
@@ -25,10 +29,26 @@ def lignes(c):
         yield ligne.decode("latin-1")
 
 
+connexions = [0]
+verrou = threading.Lock()
+
+
 def servir(c):
     sc = a.scenario
+    with verrou:
+        connexions[0] += 1
+        rang = connexions[0]
     try:
-        if sc == "silence":
+        if sc == "silence" or (sc == "mute_always" and rang > 1):
+            time.sleep(30)
+            return
+        if sc in ("trickle", "trickle_tls"):
+            if sc == "trickle_tls":
+                c.sendall(b"\x16\x03\x03\x40\x00")
+            for _ in range(20 * 60):
+                c.sendall(b"2" if sc == "trickle" else b"\x00")
+                time.sleep(0.05)
+            return
             time.sleep(30)
             return
         if sc == "huge":
@@ -48,11 +68,16 @@ def servir(c):
             if donnees:
                 if l == ".":
                     donnees = False
+                    if sc in ("mute_after_data", "mute_always") and rang == 1:
+                        time.sleep(30)
+                        return
                     c.sendall(b"250 OK\r\n")
                 continue
             journal.write(l + "\n")
             cmd = l.split(" ")[0].upper()
-            if cmd == "EHLO":
+            if cmd == "EHLO" and sc == "helo":
+                c.sendall(b"502 5.5.1 Command not implemented\r\n")
+            elif cmd == "EHLO":
                 if sc == "ehlo_split":
                     for morceau in (b"250-essai\r\n", b"250-SIZE 1000\r\n", b"250 HELP\r\n"):
                         c.sendall(morceau)

@@ -6,7 +6,7 @@ Serves three things:
   --marker/--seed/--mult/--add, written clear to <out>/journal.txt (one line "PATH <xml>"),
   and answered by --sms-mode: "ok" (REPONSE --reponse, MESSAGE --message, --sms-count SMS
   answers, scrambled), "unscrambled" (the answer in clear), "short" (2 bytes), "huge"
-  (--huge-size bytes after the marker);
+  (--huge-size bytes after the marker); --sms-status N answers an error page with that status;
 - the update service: POST /soapInfos.php answers a SOAP envelope whose Reponse is the file
   --maj-answer (empty answer without it); the request goes to <out>/soap.txt;
 - files: GET /fichiers/NAME serves --files/NAME.
@@ -31,6 +31,7 @@ p.add_argument("--version", default="3.0")
 p.add_argument("--sms-count", type=int, default=0)
 p.add_argument("--huge-size", type=int, default=8 << 20)
 p.add_argument("--maj-answer")
+p.add_argument("--sms-status", type=int, default=200)
 a = p.parse_args()
 verrou = threading.Lock()
 
@@ -99,6 +100,8 @@ class Gestion(BaseHTTPRequestHandler):
         marqueur = a.marker.encode("latin-1")
         clair = brouiller(corps[4:], False) if corps[:4] == marqueur else b"?"
         journal("journal.txt", self.path + " " + clair.decode("latin-1").replace("\n", " "))
+        if a.sms_status != 200:
+            return self.repondre(b"<html>erreur</html>", "text/html", a.sms_status)
         if a.sms_mode == "short":
             return self.repondre(b"OV")
         if a.sms_mode == "huge":

@@ -3,7 +3,8 @@
 
 --mode starttls|implicit|plain, one account (--user/--password), --refuse ADDR (refused at
 RCPT, repeatable), --auth-in-clear (offer AUTH without TLS: lets a test see a client that
-would authenticate in clear). Each message is written to <out>/N.json, parsed back with the
+would authenticate in clear), --ident TEXT (the greeting's words; aiosmtpd's own default names
+no ESMTP), --require-starttls (refuses mail before STARTTLS). Each message is written to <out>/N.json, parsed back with the
 email package; the commands seen go to <out>/journal.txt. Prints "READY <port>" once listening.
 """
 import argparse, asyncio, email, email.policy, json, os, signal, socket, ssl, sys
@@ -17,6 +18,8 @@ p.add_argument("--user", default="compte"); p.add_argument("--password", default
 p.add_argument("--refuse", action="append", default=[])
 p.add_argument("--auth-in-clear", action="store_true")
 p.add_argument("--out", default=".")
+p.add_argument("--ident", default="ESMTP essai")
+p.add_argument("--require-starttls", action="store_true")
 a = p.parse_args()
 journal = open(os.path.join(a.out, "journal.txt"), "a", buffering=1)
 compteur = [0]
@@ -43,7 +46,7 @@ class Gestion:
         brut = envelope.original_content or envelope.content
         m = email.message_from_bytes(brut, policy=email.policy.default)
         r = {"de": envelope.mail_from, "a": envelope.rcpt_tos, "sujet": str(m["subject"]),
-             "to": str(m["to"]) if m["to"] else "", "arbre": arbre(m), "brut": brut.decode("latin-1"),
+             "to": str(m["to"]) if m["to"] else "", "from": str(m["from"]) if m["from"] else "", "arbre": arbre(m), "brut": brut.decode("latin-1"),
              "tls": server.transport.get_extra_info("ssl_object") is not None}
         with open(os.path.join(a.out, "%d.json.tmp" % compteur[0]), "w") as f:
             json.dump(r, f)
@@ -65,7 +68,7 @@ class Serveur(SMTP):
         await super().smtp_HELO(arg)
 
     async def smtp_EHLO(self, arg):
-        journal.write("EHLO\n")
+        journal.write("EHLO %s\n" % arg)
         await super().smtp_EHLO(arg)
 
 
@@ -86,7 +89,8 @@ async def principal():
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     s.bind(("127.0.0.1", 0))
     tls = contexte() if a.mode != "plain" else None
-    fabrique = lambda: Serveur(Gestion(), hostname="essai.local", ident="ESMTP essai",
+    fabrique = lambda: Serveur(Gestion(), hostname="essai.local", ident=a.ident,
+                               require_starttls=a.require_starttls,
                                tls_context=tls if a.mode == "starttls" else None,
                                authenticator=authentifier,
                                auth_require_tls=not a.auth_in_clear and a.mode != "implicit",

@@ -3,6 +3,7 @@
 
 #include "foundation/Registre.h"
 #include "foundation/tests/OutilsFichiersTest.h"
+#include "importexport/ImportExportSauvegardeFormat.h"
 #include "importexport/ImportExportView.h"
 #include "importexport/utilisateurs/PiloteImportAsciiUtilisateur.h"
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
@@ -197,6 +198,24 @@ TEST_F(FormatImport, UnFichierCoupeEstRefuse)
 }
 
 // A disk that fails at any byte of the save leaves the former file whole and no other file.
+// A file cut short is told by the parser's own line and column, and by nothing else.
+TEST_F(FormatImport, UnFichierCoupeDitOuSansLigneZero)
+{
+    TPiloteImportAsciiUtilisateur pilote;
+    const auto cadre = Cadre(pilote, {{u"1"_s, u"Login"_s}});
+    ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"a.xml"_s), cadre.get()));
+    const QByteArray entier = Octets(Chemin(u"a.xml"_s));
+    Ecrire(Chemin(u"coupe.xml"_s), entier.left(entier.size() / 2));
+    TImportExportSauvegardeFormat format;
+    ASSERT_GT(entier.size(), 100);
+    ASSERT_FALSE(format.Lire(Chemin(u"coupe.xml"_s), u"IMPORT"_s, true)) << entier.left(entier.size() / 2).toStdString();
+    const QString erreur = format.DerniereErreur();
+    EXPECT_TRUE(erreur.startsWith(u"Erreur lors du chargement du fichier : Document XML incorrect, ligne "_s))
+        << erreur.toStdString();
+    EXPECT_FALSE(erreur.contains(u"ligne 0"_s)) << erreur.toStdString();
+    EXPECT_FALSE(erreur.contains(u"à la ligne"_s)) << erreur.toStdString();
+}
+
 TEST_F(FormatImport, UneEcritureEnEchecGardeLAncienFichier)
 {
     TPiloteImportAsciiUtilisateur pilote;

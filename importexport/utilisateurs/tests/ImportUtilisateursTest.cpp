@@ -72,23 +72,117 @@ TEST_P(RechercheUtilisateur, LaLigneAtteintLUtilisateurAttendu)
         porteurs += Lire(n).Email == mail ? 1 : 0;
     EXPECT_EQ(porteurs, attendu.isEmpty() ? 0 : 1);
     EXPECT_EQ(l.Import->FLignesHomonymes.empty(), !cas.Homonymes);
-    EXPECT_EQ(l.Rapport.contains(u"plusieurs utilisateurs portent ce nom : 1"_s), cas.Homonymes);
+    EXPECT_EQ(l.Rapport.contains(u"plusieurs utilisateurs portent ce nom : ligne 1"_s), cas.Homonymes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ImportUtilisateurs, RechercheUtilisateur,
-    ::testing::Values(TypeCasRecherche{"NomEtPrenomAvantLogin", u"Durand;Paul;autre;;m1@x.fr", u"pdurand"},
+    ::testing::Values(TypeCasRecherche{"NomEtPrenomDUnAutreCompteRefuse", u"Durand;Paul;autre;;m1@x.fr", u""},
                       TypeCasRecherche{"PrenomInconnuPuisLogin", u"Durand;Pierre;PDURAND;;m2@x.fr", u"pdurand"},
-                      TypeCasRecherche{"NomSeulUnique", u"Petit;;inconnu;;m3@x.fr", u"zpetit"},
+                      TypeCasRecherche{"LoginInconnuCreeMalgreUnNom", u"Petit;;inconnu;;m3@x.fr", u"+inconnu"},
+                      TypeCasRecherche{"NomSeulUniqueSansLogin", u"Petit;;;cas-z;m3b@x.fr", u"zpetit"},
                       TypeCasRecherche{"CasDUnAutreNomIgnore", u"Petit;;zpetit;cas-a;m4@x.fr", u"zpetit"},
                       TypeCasRecherche{"CasEtNomEnMajuscules", u"DURAND;paul;x;cas-a;m5@x.fr", u"pdurand"},
                       TypeCasRecherche{"CasSeulInconnuRefuse", u";;;cas-z;m6@x.fr", u""},
                       TypeCasRecherche{"CasSeulConnu", u";;;cas-a;m7@x.fr", u"pdurand"},
-                      TypeCasRecherche{"HomonymesEtLoginInconnuRefuse", u"Martin;;jmartin;;m8@x.fr", u"", true},
+                      TypeCasRecherche{"HomonymesSansLoginRefuse", u"Martin;;;cas-z;m8@x.fr", u"", true},
+                      TypeCasRecherche{"HomonymesEtLoginInconnuCree", u"Martin;;jmartin;;m8b@x.fr", u"+jmartin"},
                       TypeCasRecherche{"HomonymesEtLoginConnu", u"Martin;;hmartin;;m9@x.fr", u"hmartin"},
                       TypeCasRecherche{"NouveauCree", u"Nouveau;Jean;jnouveau;;m10@x.fr", u"+jnouveau"},
                       TypeCasRecherche{"SansNomNiCasRefuse", u";Jean;jnouveau;;m11@x.fr", u""}),
     [](const auto& AInfo) { return std::string(AInfo.param.Nom); });
+
+// Two people of one name, one account reached by two rows, one row reaching two accounts: each
+// is refused with its reason instead of merging people into one account, and the same source
+// imported again changes nothing.
+TEST_F(TBaseImportEssai, DesComptesDistinctsNeSontJamaisFondus)
+{
+    const QStringList colonnes{u"Nom"_s, u"Prenom"_s, u"Login"_s, u"IDLDAP"_s, u"Mail"_s, u"Fixe"_s};
+    const QString annuaire = u"Martin;Pierre;pmartin1;id-1;p1@x.fr;0101\n"
+                             u"Martin;Pierre;pmartin2;id-2;p2@x.fr;0202\n"
+                             u"Dupont;Jean;jdupont;id-3;j1@x.fr;0303\n"
+                             u"Dupont;Jean;jdupont;id-4;j2@x.fr;0404"_s;
+    const TypeLancementEssai l = Importer(colonnes, annuaire);
+    ASSERT_EQ(l.Erreur, QString());
+    EXPECT_EQ(l.Acceptees, 2);
+    const TypeUtilisateur martin = Lire(ParLogin(u"pmartin1"_s));
+    EXPECT_EQ(martin.Email, u"p1@x.fr"_s);
+    EXPECT_EQ(martin.IdentifiantLDAP, u"id-1"_s);
+    EXPECT_EQ(martin.NumTelephoneFixe, u"0101"_s);
+    EXPECT_EQ(ParLogin(u"pmartin2"_s), 0u);
+    const TypeUtilisateur dupont = Lire(ParLogin(u"jdupont"_s));
+    EXPECT_EQ(dupont.Email, u"j1@x.fr"_s);
+    EXPECT_EQ(dupont.IdentifiantLDAP, u"id-3"_s);
+    EXPECT_EQ(l.Rapport, u"\r\n- 2 utilisateurs ont été ajoutés"
+                         u"\r\n\r\n2 lignes n'ont pas étés traitées correctement"
+                         u"\r\nLignes non traitées :"
+                         u"\r\n- ligne 2 : un autre compte porte déjà ce nom et ce prénom"
+                         u"\r\n- ligne 4 : le compte a déjà été importé par une autre ligne (ligne 3)"_s);
+
+    Changements();
+    const TypeLancementEssai encore = Importer(colonnes, annuaire);
+    EXPECT_EQ(encore.Acceptees, 2);
+    EXPECT_EQ(NombreModifications(Changements()), 0);
+    EXPECT_TRUE(encore.Rapport.startsWith(u"Aucune nouvelle donnée n'a été importée"_s)) << encore.Rapport.toStdString();
+
+    // The login names one account, the stored directory identifier another.
+    const TypeLancementEssai deux = Importer(colonnes, u"Martin;Pierre;pmartin1;id-3;autre@x.fr;"_s);
+    EXPECT_EQ(deux.Acceptees, 0);
+    EXPECT_TRUE(deux.Rapport.contains(SupImportUtilisateurs_RS_RefusDeuxComptes())) << deux.Rapport.toStdString();
+    EXPECT_EQ(Lire(ParLogin(u"pmartin1"_s)).Email, u"p1@x.fr"_s);
+    EXPECT_EQ(Lire(ParLogin(u"jdupont"_s)).Email, u"j1@x.fr"_s);
+
+    // A directory entry whose login changed is still found by its identifier.
+    const TypeLancementEssai renomme = Importer(colonnes, u"Dupont;Jean;jdupont2;id-3;neuf@x.fr;"_s);
+    EXPECT_EQ(renomme.Acceptees, 1);
+    EXPECT_EQ(Lire(ParLogin(u"jdupont"_s)).Email, u"neuf@x.fr"_s);
+}
+
+// The record's widths bound what a row may bring, and no control character is stored: such a
+// row is refused with its reason, never cut or stored as it came.
+TEST_F(TBaseImportEssai, LesLargeursEtLesCaracteresDeControleSontAppliques)
+{
+    struct TypeCas
+    {
+        const char* Nom;
+        QString Ligne;
+        bool Acceptee;
+        QString Raison;
+    };
+    const QString long255(255, u'n');
+    const TypeCas cas[] = {
+        {"nom de 255 caractères", u"%1;Jean;j255;;01"_s.arg(long255), true, {}},
+        {"nom d'un mébioctet", u"%1;Jean;jmio;;01"_s.arg(QString(1 << 20, u'n')), false,
+         u"Nom : La valeur \"nnnn"_s},
+        {"prénom de 300 caractères", u"Long;%1;j300;;01"_s.arg(QString(300, u'p')), false,
+         u"Prenom : La valeur"_s},
+        {"octet nul dans un nom", u"Nu%1l;Jean;jnul;;01"_s.arg(QChar(0)), false,
+         u"Nom : La valeur contient un caractère de contrôle (code 0)"_s},
+        {"échappement dans une adresse", u"Esc;Jean;jesc;;a%1@x.fr"_s.arg(QChar(27)), false,
+         u"Mail : La valeur contient un caractère de contrôle (code 27)"_s},
+        {"téléphone de 25 chiffres", u"Tel;Jean;jtel;;;%1"_s.arg(QString(25, u'1')), false,
+         u"Fixe : La valeur"_s},
+    };
+    for (const TypeCas& c : cas) {
+        const TypeLancementEssai l =
+            Importer({u"Nom"_s, u"Prenom"_s, u"Login"_s, u"CAS"_s, u"Mail"_s, u"Fixe"_s}, c.Ligne);
+        ASSERT_EQ(l.Erreur, QString()) << c.Nom;
+        EXPECT_EQ(l.Acceptees, c.Acceptee ? 1 : 0) << c.Nom;
+        const QString login = c.Ligne.section(u';', 2, 2);
+        EXPECT_EQ(ParLogin(login) != 0, c.Acceptee) << c.Nom;
+        if (!c.Acceptee) {
+            EXPECT_TRUE(l.Rapport.contains(u"- ligne 1 : "_s + c.Raison)) << c.Nom << " " << l.Rapport.left(300).toStdString();
+            // The report quotes no more of the value than a line holds.
+            EXPECT_LT(l.Rapport.size(), 400) << c.Nom;
+        }
+    }
+    for (const uint32_t n : Base->XiUtilisateur()->ListeNumeros()) {
+        const TypeUtilisateur u = Lire(n);
+        const QString nom = u.Nom;
+        EXPECT_LE(nom.size(), 255);
+        EXPECT_FALSE(nom.contains(QChar(0)));
+    }
+}
 
 TEST_F(TBaseImportEssai, UneSimulationAccepteToutEtNEcritRien)
 {

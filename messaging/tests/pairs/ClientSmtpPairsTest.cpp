@@ -188,7 +188,9 @@ TEST(PairSmtp, TlsImpliciteEtVerificationDuServeur)
     }
 }
 
-TEST(PairSmtp, DestinataireRefuseListeLesDestinataires)
+// One recipient refused does not cancel the message for the others: they receive it, and the
+// refused one is answered with the server's words. All refused: the message fails as before.
+TEST(PairSmtp, UnDestinataireRefuseNArretePasLesAutres)
 {
     TCertificatsEssai certificats;
     TPairExterne pair;
@@ -199,40 +201,92 @@ TEST(PairSmtp, DestinataireRefuseListeLesDestinataires)
     TClientSmtp client(p, nullptr, nullptr);
     client.DebutSessionSmtp();
     const QString texte = CourrierEssaiPair(p);
+    const QStringList refuses = client.Envoyer(
+        texte, {QStringLiteral("a@exemple.org"), QStringLiteral("b@exemple.org"), QStringLiteral("c@exemple.org")});
+    ASSERT_EQ(refuses.size(), 1);
+    EXPECT_TRUE(refuses.front().startsWith(QStringLiteral("b@exemple.org (550"))) << refuses.front().toStdString();
+    const QJsonArray recus = LireMessage(pair, 1)[QStringLiteral("a")].toArray();
+    EXPECT_EQ(recus, (QJsonArray{QStringLiteral("a@exemple.org"), QStringLiteral("c@exemple.org")}));
     try {
-        client.Envoyer(
-            texte, {QStringLiteral("a@exemple.org"), QStringLiteral("b@exemple.org"), QStringLiteral("c@exemple.org")});
+        client.Envoyer(texte, {QStringLiteral("b@exemple.org")});
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_TRUE(
-            e.Message().startsWith(QString::fromUtf8("Le courrier électronique n'a pas pu être délivré à "
-                                                     ":\r\n\ta@exemple.org\r\n\tb@exemple.org\r\n\tc@exemple.org\r\n"
-                                                     "Echec de l'échange SMTP. Message du serveur : 550")))
+        EXPECT_TRUE(e.Message().startsWith(QString::fromUtf8("Le courrier électronique n'a pas pu être délivré à "
+                                                             "b@exemple.org.\r\nEchec de l'échange SMTP. Message du "
+                                                             "serveur : 550")))
             << e.Message().toStdString();
     }
     // The session stays usable: the next message starts with RSET.
     client.Envoyer(texte, {QStringLiteral("c@exemple.org")});
     client.FinSessionSmtp();
-    EXPECT_EQ(LireMessage(pair, 1)[QStringLiteral("a")].toArray().at(0).toString(), QStringLiteral("c@exemple.org"));
+    EXPECT_EQ(LireMessage(pair, 2)[QStringLiteral("a")].toArray().at(0).toString(), QStringLiteral("c@exemple.org"));
     EXPECT_TRUE(LireJournal(pair).contains(QStringLiteral("RSET")));
 }
 
-TEST(PairSmtp, PasDAuthentificationEnClair)
+// aiosmtpd's greeting need not say "ESMTP": the client still says EHLO, with a name a strict
+// server takes, and reaches STARTTLS and AUTH on a server that demands them.
+TEST(PairSmtp, EhloMemeSansESmtpDansLAccueil)
 {
     TCertificatsEssai certificats;
     TPairExterne pair;
-    ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("plain"), {QStringLiteral("--auth-in-clear")}));
+    ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("starttls"),
+                             {QStringLiteral("--ident"), QStringLiteral("Python SMTP 1.4"),
+                              QStringLiteral("--require-starttls")}));
     TypeParametresSmtp p = ParametresPair(pair.Port());
     AvecCompte(p);
-    TClientSmtp client(p, nullptr, nullptr);
-    try {
-        client.DebutSessionSmtp();
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), ClientSmtp_RS_AuthentificationEnClair());
-    }
+    TClientSmtp client(p, nullptr, nullptr, {certificats.Chemin(QStringLiteral("ca.pem")), {}});
+    client.DebutSessionSmtp();
+    client.Envoyer(CourrierEssaiPair(p), {QStringLiteral("a@exemple.org")});
     client.FinSessionSmtp();
-    EXPECT_FALSE(LireJournal(pair).contains(QStringLiteral("AUTH")));
+    EXPECT_TRUE(LireMessage(pair, 1)[QStringLiteral("tls")].toBool());
+    const QString journal = LireJournal(pair);
+    EXPECT_FALSE(journal.contains(QStringLiteral("HELO"))) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QStringLiteral("AUTH LOGIN tls=oui"))) << journal.toStdString();
+    // A fully qualified name or an address literal, never a bare host name.
+    const QString nom = journal.section(QStringLiteral("EHLO "), 1, 1).section(u'\n', 0, 0);
+    EXPECT_TRUE(nom.contains(u'.') || nom.startsWith(u'[')) << nom.toStdString();
+}
+
+// Encryption chosen and a server that offers none: neither the account nor the mail goes in
+// clear, unless the settings choose the unencrypted link.
+TEST(PairSmtp, RienEnClairQuandLeChiffrementEstChoisi)
+{
+    const struct
+    {
+        const char* Cas;
+        bool Compte;
+        QString (*Erreur)();
+    } cas[] = {{"an account", true, &ClientSmtp_RS_AuthentificationEnClair},
+               {"no account", false, &ClientSmtp_RS_StartTlsAbsent}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        TCertificatsEssai certificats;
+        TPairExterne pair;
+        ASSERT_TRUE(DemarrerSmtp(pair, certificats, QStringLiteral("plain"), {QStringLiteral("--auth-in-clear")}));
+        TypeParametresSmtp p = ParametresPair(pair.Port());
+        if (c.Compte)
+            AvecCompte(p);
+        {
+            TClientSmtp client(p, nullptr, nullptr);
+            try {
+                client.DebutSessionSmtp();
+                ADD_FAILURE();
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(), c.Erreur());
+            }
+            client.FinSessionSmtp();
+        }
+        EXPECT_FALSE(LireJournal(pair).contains(QStringLiteral("AUTH")));
+        EXPECT_TRUE(LireMessage(pair, 1).isEmpty());
+        if (c.Compte)
+            continue;
+        p.IgnorerStartTls = true;
+        TClientSmtp client(p, nullptr, nullptr);
+        client.DebutSessionSmtp();
+        client.Envoyer(CourrierEssaiPair(p), {QStringLiteral("a@exemple.org")});
+        client.FinSessionSmtp();
+        EXPECT_FALSE(LireMessage(pair, 1)[QStringLiteral("tls")].toBool());
+    }
 }
 
 TEST(PairSmtpScripte, CasLimitesDuDialogue)
@@ -241,12 +295,15 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
     {
         const char* Scenario;
         const char* Erreur; // empty: the test succeeds
-        const char* Journal;
+        const char* Journal; // what the server heard, pieces separated by "|"
     } cas[] = {
         {"proxy", "", "EHLO"},
-        {"helo", "", "HELO"},
-        {"ehlo_split", "", "MAIL FROM: <planning@exemple.org>"},
+        // EHLO first, HELO only once it is refused.
+        {"helo", "", "EHLO |HELO "},
+        {"ehlo_split", "", "MAIL FROM:<planning@exemple.org>"},
         {"silence", "Délai d'attente dépassé, le serveur SMTP n'a pas répondu.", ""},
+        // The deadline counts from the reply's start, whatever trickles in meanwhile.
+        {"trickle", "Délai d'attente dépassé, le serveur SMTP n'a pas répondu.", ""},
         {"injection",
          "Le serveur SMTP a envoyé des données inattendues après sa réponse à STARTTLS : l'échange est refusé.", ""},
         {"huge", "La réponse du serveur SMTP dépasse 65536 octets.", ""},
@@ -257,6 +314,8 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
                                            QStringLiteral("--scenario"), QString::fromLatin1(c.Scenario)}));
         TypeParametresSmtp p = ParametresPair(pair.Port());
         p.TimeOut = 1000;
+        // The scripted server offers STARTTLS only where it forges bytes after it.
+        p.IgnorerStartTls = std::string(c.Scenario) != "injection";
         TClientSmtp client(p, nullptr, nullptr);
         QString erreur;
         try {
@@ -265,8 +324,28 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
             erreur = e.Message();
         }
         EXPECT_EQ(erreur, QString::fromUtf8(c.Erreur)) << c.Scenario;
-        EXPECT_TRUE(LireJournal(pair).contains(QString::fromUtf8(c.Journal))) << c.Scenario;
+        for (const QString& attendu : QString::fromUtf8(c.Journal).split(u'|'))
+            EXPECT_TRUE(LireJournal(pair).contains(attendu)) << c.Scenario << " " << attendu.toStdString();
         EXPECT_EQ(client.SessionTLS().Etat(), TypeEtatSessionTLS::estNonInitialisee) << c.Scenario;
+    }
+}
+
+// The TLS handshake's reads keep the same deadline: a record that trickles in byte by byte
+// does not hold the client.
+TEST(PairSmtpScripte, UnEnregistrementTlsAuCompteGouttesNeRetientPasLeClient)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                                       QStringLiteral("trickle_tls")}));
+    TypeParametresSmtp p = ParametresPair(pair.Port());
+    p.TimeOut = 1000;
+    p.TLSImplicite = true;
+    TClientSmtp client(p, nullptr, nullptr);
+    try {
+        client.DebutSessionSmtp();
+        ADD_FAILURE();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), ClientSmtp_RS_DelaiDepasse());
     }
 }
 
@@ -276,6 +355,7 @@ TEST(PairSmtpScripte, AdressesDestinatairesEtInterruption)
     ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py")}));
     TypeParametresSmtp p = ParametresPair(pair.Port());
     p.AdresseExpediteur = QStringLiteral("support@tramontis.fr");
+    p.IgnorerStartTls = true;
     TClientSmtp client(p, nullptr, nullptr);
     QStringList demandes;
     bool accepter = true;
@@ -311,8 +391,8 @@ TEST(PairSmtpScripte, AdressesDestinatairesEtInterruption)
     client.FinSessionSmtp();
     const QString journal = LireJournal(pair);
     EXPECT_FALSE(journal.contains(QStringLiteral("intrus"))) << journal.toStdString();
-    EXPECT_TRUE(journal.contains(QStringLiteral("RCPT TO: <dedans@tramontis.com>")));
-    EXPECT_FALSE(journal.contains(QStringLiteral("RCPT TO: <dehors@exemple.org>")));
+    EXPECT_TRUE(journal.contains(QStringLiteral("RCPT TO:<dedans@tramontis.com>")));
+    EXPECT_FALSE(journal.contains(QStringLiteral("dehors@exemple.org")));
 }
 
 namespace {
@@ -347,7 +427,9 @@ TEST(PairSmtpScripte, AttenteAsynchroneEtInterruption)
         ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"),
                                            QStringLiteral("--scenario"), QStringLiteral("ehlo_split")}));
         TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
-        TClientSmtp client(ParametresPair(pair.Port()), attente.get(), nullptr);
+        TypeParametresSmtp p = ParametresPair(pair.Port());
+        p.IgnorerStartTls = true;
+        TClientSmtp client(p, attente.get(), nullptr);
         client.Tester();
         EXPECT_GT(attente->Pas, 0);
     }

@@ -147,6 +147,79 @@ TEST(PairEnvoiCourriers, ABatchOfThreeWithTheSecondRefusedCountsItAndSendsTheOth
     }
 }
 
+// A message to several recipients, hidden by the setting's default: the server sees them in the
+// envelope and none in the headers; the sender's name, a long link and an accented attachment's
+// name arrive as written.
+TEST(PairEnvoiCourriers, SeveralRecipientsAreHiddenAndNamesLinksAndFileNamesArriveWhole)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerAiosmtpd(pair));
+    TypeParametresSmtp p = ParametresEnClair(pair.Port());
+    p.NomExpediteur = u"Zoé Lefèvre"_s;
+    ASSERT_TRUE(p.TousEnCopieCachee);
+    TEnvoiCourriersHtml envoi(u"Orventa"_s, u"Orventa 3.1.0.7"_s);
+    TCourrierHtml* c = envoi.NouveauCourrier();
+    c->AjouterDestinataire({u"a@exemple.org"_s, u"b@exemple.org"_s}, TCourrierHtml::TypeDestinataire::Direct);
+    c->AjouterDestinataire(u"c@exemple.org"_s, TCourrierHtml::TypeDestinataire::EnCopie);
+    c->Titre = u"Convocation"_s;
+    const QString lien = u"https://exemple.org/"_s + QString(1500, u'x');
+    c->SetContenuHtml(TCourrierHtml::DebutHTML(u"Convocation"_s) + u"<a href=\""_s + lien + u"\">lien</a>\r\n"_s +
+                      TCourrierHtml::FinHTML());
+    TMemoryStream flux(QByteArray("%PDF-essai"));
+    c->AjouterPieceJointe(&flux, u"Résumé été 2026.pdf"_s);
+    const Ref<IResultat> r = envoi.EnvoyerTout(p, nullptr, nullptr);
+    EXPECT_FALSE(r->EstErreur()) << r->GetMessage().toStdString();
+
+    const QJsonObject m = Recu(pair, 1);
+    EXPECT_EQ(m[u"a"_s].toArray(), (QJsonArray{u"a@exemple.org"_s, u"b@exemple.org"_s, u"c@exemple.org"_s}));
+    EXPECT_EQ(m[u"to"_s].toString(), u"undisclosed-recipients:;"_s);
+    const QString brut = m[u"brut"_s].toString();
+    EXPECT_FALSE(brut.contains(u"b@exemple.org"_s));
+    EXPECT_EQ(m[u"from"_s].toString(), u"Zoé Lefèvre <planning@exemple.org>"_s);
+    const QJsonArray parties = m[u"arbre"_s].toObject()[u"parties"_s].toArray();
+    ASSERT_EQ(parties.size(), 2);
+    EXPECT_TRUE(parties[0].toObject()[u"contenu"_s].toString().contains(u"<a href=\""_s + lien + u"\">"_s));
+    EXPECT_EQ(parties[1].toObject()[u"nom"_s].toString(), u"Résumé été 2026.pdf"_s);
+}
+
+// A server gone silent costs one new session, not a time-out per message: the message is sent
+// again on it; when the new session fails too, the batch stops and says so.
+TEST(PairEnvoiCourriers, ASilentServerCostsOneReconnectionNotATimeOutPerMessage)
+{
+    const struct
+    {
+        const char* Scenario;
+        bool Arrete;
+        int Envoyes;
+    } cas[] = {{"mute_after_data", false, 3}, {"mute_always", true, 0}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Scenario);
+        TPairExterne pair;
+        ASSERT_TRUE(pair.Demarrer(u"/usr/bin/python3"_s, {DossierPairs() + u"/fake_smtp.py"_s, u"--scenario"_s,
+                                                          QString::fromLatin1(c.Scenario)}));
+        TypeParametresSmtp p = ParametresEnClair(pair.Port());
+        p.TimeOut = 500;
+        TEnvoiCourriersHtml envoi(u"Orventa"_s, u"Orventa 3.1.0.7"_s);
+        TroisCourriers(envoi);
+        const Ref<IResultat> r = envoi.EnvoyerTout(p, nullptr, nullptr);
+        TResultatEnvoiCourriersHtml* comptes = dynamic_cast<TResultatEnvoiCourriersHtml*>(r.get());
+        if (c.Arrete) {
+            EXPECT_TRUE(r->GetMessage().startsWith(u"La connexion au serveur SMTP a été perdue et n'a pas pu être "
+                                                   u"rétablie, l'envoi est arrêté : "_s))
+                << r->GetMessage().toStdString();
+            ASSERT_EQ(r->NbSousResultats(), 1);
+            comptes = dynamic_cast<TResultatEnvoiCourriersHtml*>(r->GetSousResultats()[0].get());
+        }
+        ASSERT_TRUE(comptes);
+        EXPECT_EQ(comptes->NbEnvoyes(), c.Envoyes);
+        EXPECT_EQ(comptes->NbEchecs(), 3 - c.Envoyes);
+        QFile journal(pair.Chemin(u"journal.txt"_s));
+        ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+        // Sent once, then again on the new session; never more.
+        EXPECT_EQ(QString::fromUtf8(journal.readAll()).count(u"MAIL FROM:"_s), c.Arrete ? 1 : 4);
+    }
+}
+
 TEST(PairEnvoiCourriers, AnInterruptedBatchEndsAsACancellationKeepingItsCounts)
 {
     TPairExterne pair;

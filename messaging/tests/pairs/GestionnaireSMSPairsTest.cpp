@@ -193,6 +193,27 @@ TEST_F(PasserelleSMS, HugeAnswerIsCutShort)
         << texte.toStdString();
 }
 
+// An error page gives its HTTP status, and the advice names what this system's user can check.
+TEST_F(PasserelleSMS, AnErrorPageGivesItsStatusAndAdviceForThisSystem)
+{
+    ASSERT_TRUE(Demarrer({u"--sms-status"_s, u"500"_s}));
+    TGestionnaireSMSV30 g(false);
+    QDateTime fin;
+    CodeRetourServeurSMS code{};
+    QString texte, titre;
+    std::vector<TypeSMS> tab(1, TypeSMS{.ID = u"1"_s, .Telephone = u"06"_s, .MessageSMS = u"m"_s});
+    EXPECT_FALSE(g.EnvoyerSMS(Entete(), 1, tab, code, texte, titre, fin));
+    EXPECT_EQ(g.DernierStatutHttp(), 500);
+    EXPECT_TRUE(texte.endsWith(u"Le serveur de SMS a répondu par le statut HTTP 500."_s)) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"https_proxy"_s)) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(u"Windows"_s));
+    // A server that is not there: the phase in words, not a library's function.
+    ParametresPasserelleSMS().Port = 1;
+    EXPECT_FALSE(g.EnvoyerSMS(Entete(), 1, tab, code, texte, titre, fin));
+    EXPECT_TRUE(texte.contains(u"Erreur de communication (connexion au serveur, code 7)"_s)) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(u"Internet"_s));
+}
+
 TEST_F(PasserelleSMS, AnswersBeyondTheTableStopAtItsEnd)
 {
     ASSERT_TRUE(Demarrer({u"--sms-count"_s, u"120"_s}));

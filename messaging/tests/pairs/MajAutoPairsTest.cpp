@@ -338,6 +338,6 @@ TEST_F(ServiceMaj, UnreachableServiceIsDiagnosed)
     } catch (const EExceptionMauvaiseConnection& e) {
         EXPECT_TRUE(e.Message().startsWith(u"Ce service est momentanément indisponible."_s))
             << e.Message().toStdString();
-        EXPECT_TRUE(e.Message().contains(u"\r\n\r\nDétails : \r\nErreur de communication (InternetConnect"_s));
+        EXPECT_TRUE(e.Message().contains(u"\r\n\r\nDétails : \r\nErreur de communication (connexion au serveur, code 7)"_s));
     }
 }

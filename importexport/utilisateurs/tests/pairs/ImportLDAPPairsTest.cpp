@@ -45,11 +45,11 @@ QByteArray Annuaire(int AUtilisateurs)
 class TAnnuaireEssai
 {
 public:
-    // AArguments: the server's options (--sizelimit N, --tls FOLDER NAME).
-    bool Demarrer(int AUtilisateurs, const QStringList& AArguments = {})
+    // AArguments: the server's options (--sizelimit N, --tls FOLDER NAME). ASuite: more entries.
+    bool Demarrer(int AUtilisateurs, const QStringList& AArguments = {}, const QByteArray& ASuite = {})
     {
         QFile f(FPair.Chemin(u"donnees.ldif"_s));
-        if (!f.open(QIODevice::WriteOnly) || f.write(Annuaire(AUtilisateurs)) < 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write(Annuaire(AUtilisateurs) + ASuite) < 0)
             return false;
         f.close();
         return FPair.Demarrer(u"/bin/bash"_s,
@@ -237,7 +237,32 @@ TEST(AnnuaireLdapSource, UneRechercheTronqueeParLeServeurEstUneErreur)
 }
 
 class ImportLDAPServeur : public TBaseImportEssai
-{};
+{
+protected:
+    // The window's driver connected to the directory in clear under ARacine, the persons' class
+    // chosen.
+    bool Connecter(TPiloteImportLDAPUtilisateur& APilote, const TAnnuaireEssai& AAnnuaire, const QString& ARacine)
+    {
+        APilote.FDossierStockage = Dossier.path();
+        APilote.VueSource().FObjet = {u"inetOrgPerson"_s};
+        TypeSaisieConnexionLDAP saisie;
+        saisie.URL = AAnnuaire.Url();
+        saisie.Racine = ARacine;
+        saisie.Chiffrement = TypeChiffrementLdap::Aucun;
+        return APilote.Connecter(saisie);
+    }
+    // Names, login and mail linked to the user's fields.
+    static void Associer(TPiloteImportLDAPUtilisateur& APilote)
+    {
+        TCorrespondanceImport& c = *APilote.CorrespondanceTravail();
+        for (const auto& [attribut, champ] : {std::pair{u"sn"_s, u"Nom"_s},
+                                              {u"givenName"_s, u"Prenom"_s},
+                                              {u"uid"_s, u"Login"_s},
+                                              {u"mail"_s, u"Mail"_s}})
+            c.Associer(attribut, dynamic_cast<TChampImport*>(APilote.Import()->ChercherChampParNom(champ)));
+        APilote.AssociationModifiee();
+    }
+};
 
 // 2,500 users behind a server that returns at most 1,000 entries a search: the preview reads
 // 10, the import all of them, page after page (five of the client's pages, the last two past the
@@ -248,20 +273,10 @@ TEST_F(ImportLDAPServeur, LImportLitToutAuDelaDeLaLimiteDuServeur)
     ASSERT_TRUE(annuaire.Demarrer(2500, {u"--sizelimit"_s, u"1000"_s}));
     int actualisations = 0;
     TPiloteImportLDAPUtilisateur pilote([&] { ++actualisations; });
-    pilote.FDossierStockage = Dossier.path();
-    pilote.VueSource().FObjet = {u"inetOrgPerson"_s};
-    TypeSaisieConnexionLDAP saisie;
-    saisie.URL = annuaire.Url();
-    saisie.Racine = u"ou=people,dc=essai"_s;
-    saisie.Chiffrement = TypeChiffrementLdap::Aucun;
-    ASSERT_TRUE(pilote.Connecter(saisie));
+    ASSERT_TRUE(Connecter(pilote, annuaire, u"ou=people,dc=essai"_s));
     EXPECT_EQ(pilote.VueSimulation().GetNbLignes(), 10);
     pilote.AppliquerFiltre(u"uid=u*"_s);
-    TCorrespondanceImport& c = *pilote.CorrespondanceTravail();
-    for (const auto& [attribut, champ] :
-         {std::pair{u"sn"_s, u"Nom"_s}, {u"givenName"_s, u"Prenom"_s}, {u"uid"_s, u"Login"_s}, {u"mail"_s, u"Mail"_s}})
-        c.Associer(attribut, dynamic_cast<TChampImport*>(pilote.Import()->ChercherChampParNom(champ)));
-    pilote.AssociationModifiee();
+    Associer(pilote);
     ASSERT_TRUE(pilote.ImportActif());
     const int32_t avant = NombreUtilisateurs();
 
@@ -271,6 +286,77 @@ TEST_F(ImportLDAPServeur, LImportLitToutAuDelaDeLaLimiteDuServeur)
     EXPECT_EQ(actualisations, 1);
     EXPECT_EQ(Lire(ParLogin(u"u2499"_s)).Prenom, u"Prenom2499"_s);
     EXPECT_EQ(Lire(ParLogin(u"u2498"_s)).Email, u"u2498@essai.fr"_s);
+}
+
+// Two people of one name, one uid in two branches, a value with blanks around it, a value past
+// its width: no account merges two entries, each refused entry is told by its DN and reason, the
+// blanks go as in the text import, and the unchanged directory imported again changes nothing.
+TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
+{
+    const QByteArray suite = "dn: ou=autres,dc=essai\nobjectClass: organizationalUnit\nou: autres\n\n"
+                             "dn: uid=pmartin1,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: pmartin1\n"
+                             "cn: P M\nsn: Martin\ngivenName: Pierre\nmail: p1@essai.fr\n\n"
+                             "dn: uid=pmartin2,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: pmartin2\n"
+                             "cn: P M\nsn: Martin\ngivenName: Pierre\nmail: p2@essai.fr\n\n"
+                             "dn: uid=jdupont,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: jdupont\n"
+                             "cn: J D\nsn: Dupont\ngivenName: Jean\nmail: j1@essai.fr\n\n"
+                             "dn: uid=jdupont,ou=autres,dc=essai\nobjectClass: inetOrgPerson\nuid: jdupont\n"
+                             "cn: J D\nsn: Dupont\ngivenName: Jean\nmail: j2@essai.fr\n\n"
+                             "dn: uid=espace,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: espace\n"
+                             "cn: E\nsn:: IEVzcGFjw6kg\ngivenName: Eve\n\n"
+                             "dn: uid=long,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: long\n"
+                             "cn: L\nsn: " +
+                             QByteArray(300, 'l') + "\ngivenName: Luc\n\n";
+    TAnnuaireEssai annuaire;
+    ASSERT_TRUE(annuaire.Demarrer(0, {}, suite));
+    auto importer = [&] {
+        TPiloteImportLDAPUtilisateur pilote;
+        EXPECT_TRUE(Connecter(pilote, annuaire, u"dc=essai"_s));
+        Associer(pilote);
+        return pilote.Importer();
+    };
+    const TypeResultatImportTexte r = importer();
+    ASSERT_TRUE(r.Reussi) << r.Erreur.toStdString();
+    EXPECT_EQ(Lire(ParLogin(u"pmartin1"_s)).Email, u"p1@essai.fr"_s);
+    EXPECT_EQ(ParLogin(u"pmartin2"_s), 0u);
+    EXPECT_EQ(Lire(ParLogin(u"jdupont"_s)).Email, u"j1@essai.fr"_s);
+    EXPECT_EQ(QString(Lire(ParLogin(u"espace"_s)).Nom), u"Espacé"_s);
+    EXPECT_EQ(ParLogin(u"long"_s), 0u);
+    for (const QString& attendu :
+         {u"- uid=pmartin2,ou=people,dc=essai : un autre compte porte déjà ce nom et ce prénom"_s,
+          u"- uid=jdupont,ou=autres,dc=essai : le compte a déjà été importé par une autre ligne "
+          u"(uid=jdupont,ou=people,dc=essai)"_s,
+          u"- uid=long,ou=people,dc=essai : Nom : La valeur"_s})
+        EXPECT_TRUE(r.Rapport.contains(attendu)) << attendu.toStdString() << "\n" << r.Rapport.toStdString();
+
+    const TypeResultatImportTexte encore = importer();
+    ASSERT_TRUE(encore.Reussi) << encore.Erreur.toStdString();
+    EXPECT_TRUE(encore.Rapport.startsWith(u"Aucune nouvelle donnée n'a été importée"_s)) << encore.Rapport.toStdString();
+}
+
+// A root the directory does not hold, or cannot read as a DN, is told in the directory's words.
+TEST(AnnuaireLdapSource, UneRacineRefuseeDitPourquoi)
+{
+    TAnnuaireEssai annuaire;
+    ASSERT_TRUE(annuaire.Demarrer(2));
+    for (const auto& [racine, cause] : {std::pair{u"ou=absente,dc=essai"_s, u"No such object (code 32)"_s},
+                                        {u"ou=,,=x"_s, u"Invalid DN syntax"_s}}) {
+        TSourceImportLDAP source(QString(), TSecretLdap(), annuaire.Url(), racine,
+                                 TPiloteImportLDAPUtilisateur::FiltreRecherche(u"uid=*"_s));
+        source.FConnexionAnonyme = true;
+        source.FChiffrement = TypeChiffrementLdap::Aucun;
+        source.SetListeChamps({u"uid"_s});
+        try {
+            source.InitialiserSource();
+            while (source.ProchainTupleImport()) {
+            }
+            ADD_FAILURE() << racine.toStdString();
+        } catch (const EErreurLdap& AErreur) {
+            EXPECT_TRUE(AErreur.Message().startsWith(u"Execution de la recherche interrompue : "_s))
+                << AErreur.Message().toStdString();
+            EXPECT_TRUE(AErreur.Message().contains(cause)) << AErreur.Message().toStdString();
+        }
+    }
 }
 
 TEST_F(ImportLDAPServeur, UneConnexionRefuseeNeLaissePasDeSource)
