@@ -97,13 +97,24 @@ struct TProgressionEssai : IProgressionImport
     void SetValeur(int64_t AValeur) override { Valeur = AValeur; }
 };
 
-std::vector<QStringList> Personnes(int N)
+// N people; every third one with a fourth value, which no field takes.
+std::vector<QStringList> Personnes(int N, bool AQuatrieme = true)
 {
     std::vector<QStringList> l;
     for (int i = 0; i < N; ++i)
         l.push_back({QStringLiteral("l%1").arg(i), QStringLiteral("Nom%1").arg(i), QStringLiteral("P%1").arg(i),
-                     i % 3 == 0 ? QStringLiteral("refus") : QString()});
+                     AQuatrieme && i % 3 == 0 ? QStringLiteral("quatre") : QString()});
     return l;
+}
+
+// The source's columns 1 and 2 feed the login and the name.
+std::unique_ptr<TCorrespondanceImport> LoginEtNom(TSourceListeEssai& ASource, TImportLivreEssai& AImport)
+{
+    std::unique_ptr<TCorrespondanceImport> c;
+    ASource.InitialiserCorrespondance(c);
+    c->Associer(QStringLiteral("1"), AImport.FLogin);
+    c->Associer(QStringLiteral("2"), AImport.FNom);
+    return c;
 }
 
 struct TResultatRun
@@ -117,10 +128,7 @@ struct TResultatRun
 TResultatRun Lancer(TSourceListeEssai& ASource, bool AParTranches, int ATailleTranche)
 {
     auto import = CreerImportExport<TImportLivreEssai>();
-    std::unique_ptr<TCorrespondanceImport> c;
-    ASource.InitialiserCorrespondance(c);
-    c->Associer(QStringLiteral("1"), import->FLogin);
-    c->Associer(QStringLiteral("2"), import->FNom);
+    std::unique_ptr<TCorrespondanceImport> c = LoginEtNom(ASource, *import);
     c->Associer(QStringLiteral("3"), import->FPrenom);
     TCollecteurEssai col;
     TResultatRun r;
@@ -191,14 +199,9 @@ TEST(ImportParTranches, EcrituresLivreesAvantChaqueTourDeBoucle)
     };
     for (const auto& k : cas) {
         TSourceListeEssai s;
-        s.Lignes = Personnes(10);
-        for (auto& l : s.Lignes)
-            l[3].clear();
+        s.Lignes = Personnes(10, false);
         auto import = CreerImportExport<TImportLivreEssai>();
-        std::unique_ptr<TCorrespondanceImport> c;
-        s.InitialiserCorrespondance(c);
-        c->Associer(QStringLiteral("1"), import->FLogin);
-        c->Associer(QStringLiteral("2"), import->FNom);
+        std::unique_ptr<TCorrespondanceImport> c = LoginEtNom(s, *import);
         TSourceImportParTranches tranches(s, *c);
         TProgressionEssai progression;
         tranches.FProgression = &progression;
@@ -262,18 +265,13 @@ TEST(ImportParTranches, LaBouclesertLesAutresPendantLaLecture)
     TVerrouBoucle verrou;
     bool ouvertADeuxLignes = false;
     TSourceListeEssai s;
-    s.Lignes = Personnes(4);
-    for (auto& l : s.Lignes)
-        l[3].clear();
+    s.Lignes = Personnes(4, false);
     s.AvantLigne = [&](int ALigne) {
         if (ALigne == 2)
             ouvertADeuxLignes = verrou.AttendreLaBoucle();
     };
     auto import = CreerImportExport<TImportLivreEssai>();
-    std::unique_ptr<TCorrespondanceImport> c;
-    s.InitialiserCorrespondance(c);
-    c->Associer(QStringLiteral("1"), import->FLogin);
-    c->Associer(QStringLiteral("2"), import->FNom);
+    std::unique_ptr<TCorrespondanceImport> c = LoginEtNom(s, *import);
     TSourceImportParTranches tranches(s, *c);
     tranches.FTailleTranche = 1;
     tranches.FAvantPause = [&] { import->LivrerEcritures(); };
