@@ -1,14 +1,18 @@
 #include "importexport/ImportParTranches.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
 namespace orv {
 
 namespace {
+
+constexpr std::chrono::milliseconds KSuitePause{2};
 
 bool SurLeFilDeLApplication()
 {
@@ -106,7 +110,16 @@ TSourceImportParTranches::TSourceImportParTranches(TSourceImport& ASource, const
         FEnregistreurs.push_back(std::make_unique<TChampEnregistreur>(colonne, *this));
         FEnregistreuse.Associer(colonne, FEnregistreurs.back().get());
     }
-    FPause = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    FPause = [] {
+        // What waits, then, for a moment, what its answers bring back at once: a login's next
+        // step is served in the same turn rather than one turn later.
+        QAbstractEventDispatcher* repartiteur = QAbstractEventDispatcher::instance();
+        if (repartiteur == nullptr || !repartiteur->processEvents(QEventLoop::ExcludeUserInputEvents))
+            return;
+        QEventLoop suite;
+        QTimer::singleShot(KSuitePause, &suite, &QEventLoop::quit);
+        suite.exec(QEventLoop::ExcludeUserInputEvents);
+    };
 }
 
 TSourceImportParTranches::~TSourceImportParTranches()
