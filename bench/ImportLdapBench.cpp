@@ -6,6 +6,7 @@
 // doubling of the users. The directory is started by the benchmark (the tests' peer
 // script, tests/peers/ldap_peer.sh) in a temporary folder and stopped by its process number.
 
+#include "bench/support/AnnuaireImportBanc.h"
 #include "bench/support/Bancs.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
 #include "bench/support/ConnecteBanc.h"
@@ -40,89 +41,12 @@
 using namespace orv;
 using orv::banc::TBaseBanc;
 using orv::banc::TConnecteBanc;
+using namespace orv::banc;
 
 namespace {
 
 constexpr int KUtilisateurs = 100000;
 constexpr int KTours = 2;
-
-// The attributes the import maps, and the fields they feed; the text file has the same columns.
-const char* const KAttributs[] = {"employeeNumber", "sn", "givenName", "uid", "mail", "telephoneNumber", "mobile"};
-const char* const KChamps[] = {"IDLDAP", "Nom", "Prenom", "Login", "Mail", "Fixe", "Port"};
-constexpr int KColonnes = 7;
-// The users, not the folder that holds them.
-const QString KFiltreUtilisateurs = TPiloteImportLDAPUtilisateur::FiltreRecherche(QStringLiteral("uid=*"));
-
-QStringList Valeurs(int ANumero)
-{
-    const TypeUtilisateur u = banc::UtilisateurGenere(ANumero);
-    return {u.IdentifiantLDAP,     u.Nom, u.Prenom, u.LoginUtilisateur.GetEnClair(), u.Email, u.NumTelephoneFixe,
-            u.NumTelephonePortable};
-}
-
-// The peer script's process while it runs: a set-up that stops the program (Sortir) skips the
-// destructors, so slapd is stopped at exit too.
-pid_t GPidAnnuaire = -1;
-
-void ArreterAnnuaire()
-{
-    if (GPidAnnuaire > 0)
-        ::kill(GPidAnnuaire, SIGTERM);
-    GPidAnnuaire = -1;
-}
-
-// slapd with the generated users under "ou=people,dc=essai", no size limit.
-class TAnnuaireBanc
-{
-public:
-    TAnnuaireBanc()
-    {
-        if (!FDossier.isValid())
-            Sortir("no temporary folder for slapd");
-        QByteArray ldif = "dn: dc=essai\nobjectClass: dcObject\nobjectClass: organization\ndc: essai\no: essai\n\n"
-                          "dn: ou=people,dc=essai\nobjectClass: organizationalUnit\nou: people\n\n";
-        for (int i = 0; i < KUtilisateurs; ++i) {
-            const QStringList v = Valeurs(i);
-            ldif += "dn: uid=" + v[3].toUtf8() +
-                    ",ou=people,dc=essai\nobjectClass: inetOrgPerson\ncn: " + v[1].toUtf8() + ' ' + v[2].toUtf8() +
-                    '\n';
-            for (int k = 0; k < KColonnes; ++k)
-                ldif += QByteArray(KAttributs[k]) + ": " + v[k].toUtf8() + '\n';
-            ldif += '\n';
-        }
-        QFile f(FDossier.filePath(QStringLiteral("donnees.ldif")));
-        if (!f.open(QIODevice::WriteOnly) || f.write(ldif) != ldif.size())
-            Sortir("writing the directory's data");
-        f.close();
-        FProcessus.setWorkingDirectory(FDossier.path());
-        FProcessus.start(QStringLiteral("/bin/bash"),
-                         {QStringLiteral(ORV_DOSSIER_PAIRS "/ldap_peer.sh"), QStringLiteral("donnees.ldif"),
-                          QStringLiteral("--sizelimit"), QStringLiteral("unlimited")});
-        GPidAnnuaire = pid_t(FProcessus.processId());
-        std::atexit(ArreterAnnuaire);
-        QByteArray sortie;
-        while (!sortie.contains('\n')) {
-            if (!FProcessus.waitForReadyRead(600000))
-                Sortir(("slapd did not start: " + FProcessus.readAllStandardError()).constData());
-            sortie += FProcessus.readAllStandardOutput();
-        }
-        if (!sortie.startsWith("READY "))
-            Sortir("slapd did not start");
-        FPort = uint16_t(sortie.mid(6).trimmed().toUInt());
-    }
-    ~TAnnuaireBanc()
-    {
-        ArreterAnnuaire();
-        FProcessus.waitForFinished(10000);
-    }
-    QString Url() const { return QStringLiteral("LDAP://127.0.0.1:%1/").arg(FPort); }
-    QString UrlLdapsearch() const { return QStringLiteral("ldap://127.0.0.1:%1").arg(FPort); }
-
-private:
-    QTemporaryDir FDossier{QDir::tempPath() + QStringLiteral("/banc-slapd-XXXXXX")};
-    QProcess FProcessus;
-    uint16_t FPort = 0;
-};
 
 double Mesurer(const std::function<void()>& AAction)
 {
@@ -157,15 +81,6 @@ void Verifier(TImportUtilisateurs& AImport, int32_t AAcceptees, int32_t AAttendu
         Sortir(AImport.RecupererRapportFinal().toUtf8().constData());
 }
 
-std::unique_ptr<TCorrespondanceImport> Correspondance(TImportUtilisateurs& AImport, const QStringList& AColonnes)
-{
-    auto c = std::make_unique<TCorrespondanceImport>(false);
-    for (int k = 0; k < KColonnes; ++k)
-        c->Associer(AColonnes[k],
-                    dynamic_cast<TChampImport*>(AImport.ChercherChampParNom(QString::fromLatin1(KChamps[k]))));
-    return c;
-}
-
 void ImporterTexte(const QString& AFichier)
 {
     TBaseBanc base;
@@ -189,17 +104,10 @@ void ImporterLdap(const TAnnuaireBanc& AAnnuaire, int32_t AUtilisateurs = 0)
     TBaseBanc base;
     auto import = CreerImportExport<TImportUtilisateurs>();
     import->FBase = base.Gestion->GetBaseXiUTI();
-    TSourceImportLDAP source(QString(), TSecretLdap(), AAnnuaire.Url(), QStringLiteral("ou=people,dc=essai"),
-                             KFiltreUtilisateurs);
-    source.FConnexionAnonyme = true;
-    source.FChiffrement = TypeChiffrementLdap::Aucun;
-    QStringList attributs;
-    for (const char* a : KAttributs)
-        attributs << QString::fromLatin1(a);
-    source.SetListeChamps(attributs);
-    source.FNombreLignes = AUtilisateurs;
-    auto correspondance = Correspondance(*import, attributs);
-    Verifier(*import, import->LancerImport(source, *correspondance, import->HandlerComptage()),
+    std::unique_ptr<TSourceImportLDAP> source = SourceAnnuaire(AAnnuaire, QStringLiteral("people"));
+    source->FNombreLignes = AUtilisateurs;
+    auto correspondance = Correspondance(*import, Attributs());
+    Verifier(*import, import->LancerImport(*source, *correspondance, import->HandlerComptage()),
              AUtilisateurs > 0 ? AUtilisateurs : KUtilisateurs);
 }
 
@@ -222,10 +130,8 @@ int main(int, char**)
     }
     std::printf("starting slapd with %d users...\n", KUtilisateurs);
     std::fflush(stdout);
-    TAnnuaireBanc annuaire;
-    QStringList attributs;
-    for (const char* a : KAttributs)
-        attributs << QString::fromLatin1(a);
+    TAnnuaireBanc annuaire(KUtilisateurs);
+    const QStringList attributs = Attributs();
 
     // The import's growth with its size: the first 12,500 to 100,000 entries, each size once a
     // round, the rounds alternating with the rest; a cost in proportion to the users doubles.
@@ -236,7 +142,7 @@ int main(int, char**)
         for (size_t k = 0; k < std::size(KTailles); ++k)
             parTaille[k].push_back(Mesurer([&] { ImporterLdap(annuaire, KTailles[k]); }));
         recherche.push_back(Mesurer(
-            [&] { Ldapsearch(annuaire, QStringLiteral("ou=people,dc=essai"), KFiltreUtilisateurs, attributs); }));
+            [&] { Ldapsearch(annuaire, QStringLiteral("ou=people,dc=essai"), FiltreUtilisateurs(), attributs); }));
         texte.push_back(Mesurer([&] { ImporterTexte(fichier); }));
         ldap.push_back(Mesurer([&] { ImporterLdap(annuaire); }));
         classesLdapsearch.push_back(Mesurer([&] {

@@ -466,9 +466,11 @@ size_t TCacheClesIdentification::PrendreSlot(uint32_t ANumero, uint32_t AIdent)
         slot = FNumeros.size();
         FNumeros.push_back(0);
         FIdents.push_back(0);
+        // Doubled when full, not at every slot: users created one by one between logins (an
+        // import) would have every login copy all the keys for each new user.
         for (TTamponCles& cles : FCles)
-            if (cles.Pret())
-                cles.Dimensionner(std::max(FNumeros.size(), FNumeros.size() * 2 - 1), aes_cles::TailleEntree(FMoteur));
+            if (cles.Pret() && FNumeros.size() > cles.Capacite())
+                cles.Dimensionner(FNumeros.size() * 2 - 1, aes_cles::TailleEntree(FMoteur));
     }
     FNumeros[slot] = ANumero;
     FIdents[slot] = AIdent;

@@ -152,6 +152,7 @@ private:
         bool Pret() const { return FPret; }
         void SetPret(bool A) { FPret = A; }
         size_t Taille() const { return FCapacite * FEntree; }
+        size_t Capacite() const { return FCapacite; }
         size_t Entree() const { return FEntree; }
         void Echanger(TTamponCles& AAutre) noexcept;
 

@@ -107,6 +107,8 @@ public:
 
     virtual void PreparerTuple(int32_t ANumeroTuple, TSourceImport& ASource, TCorrespondanceImport& ACorresp);
     virtual void FinaliserImport() {}
+    // Commits what the rows wrote so far: between two rows, the loop is about to serve others.
+    virtual void LivrerEcritures() {}
     virtual void ValiderEtTransfererImport(const TypeHandlerImportExport& AHandlerErreur,
                                            TCorrespondanceImport& ACorresp) = 0;
     virtual void InitialiserImport(TCorrespondanceImport& ACorresp) = 0;

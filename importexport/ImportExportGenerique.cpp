@@ -1,8 +1,10 @@
 #include "importexport/ImportExportGenerique.h"
 
 #include "platform/text/Format.h"
+#include "platform/text/FormatLocale.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace orv {
 
@@ -13,6 +15,46 @@ EChampExportVide::EChampExportVide(const QString& AChampSource)
     : EExceptionImportExport(Format(ImportExportGenerique_RS_ChampExportVide(), {AChampSource})),
       FChampSource(AChampSource)
 {}
+
+namespace {
+
+std::mutex GVerrouReglages;
+std::shared_ptr<const TFormatSettings>& ReglagesChamps()
+{
+    // Until the library's start: the program's own settings.
+    static std::shared_ptr<const TFormatSettings> reglages = std::make_shared<TFormatSettings>(FormatSettings());
+    return reglages;
+}
+
+} // namespace
+
+void TChampImportExport::SetLocaleMode(const QLocale& ALocale)
+{
+    auto reglages = std::make_shared<const TFormatSettings>(FormatSettingsDeLocale(ALocale));
+    std::lock_guard verrou(GVerrouReglages);
+    ReglagesChamps() = std::move(reglages);
+}
+
+std::shared_ptr<const TFormatSettings> TChampImportExport::ReglagesConversion()
+{
+    std::lock_guard verrou(GVerrouReglages);
+    return ReglagesChamps();
+}
+
+QLocale LocaleUtilisateurParDefaut()
+{
+    QString nom;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        nom = qEnvironmentVariable(variable);
+        if (!nom.isEmpty())
+            break;
+    }
+    const QString langue = nom.section(u'.', 0, 0).section(u'@', 0, 0);
+    if (langue.isEmpty() || langue == u"C" || langue == u"POSIX")
+        return QLocale(QLocale::French, QLocale::France);
+    const QLocale locale(langue);
+    return locale.language() == QLocale::C ? QLocale(QLocale::French, QLocale::France) : locale;
+}
 
 bool MemeNomChamp(const QString& A, const QString& B)
 {

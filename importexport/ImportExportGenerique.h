@@ -3,7 +3,9 @@
 // validation codes, the error handler) and its base exceptions.
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/text/Format.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -136,6 +138,13 @@ public:
     void DetacherSousChamp();
     TListeChampsImportExport GetListeSousChamps() const { return FSousChamps; }
 
+    // Rebuilds, from the locale, the settings the fields convert values with (decimal separator,
+    // dates). The library's start gives the user's locale, and the sources give it again before
+    // every import, so that a change of the user's settings reaches the next one. Any thread.
+    static void SetLocaleMode(const QLocale& ALocale);
+    // The settings of the last SetLocaleMode.
+    static std::shared_ptr<const TFormatSettings> ReglagesConversion();
+
     bool ObligationsValeursValidees(const TypeHandlerImportExport& AHandlerErreur);
     bool VerificationDependances(const TypeHandlerImportExport& AHandlerErreur, int32_t ANumTuple);
 
@@ -180,6 +189,10 @@ private:
     std::unique_ptr<TIterateurSousChamps> FIterComposite;
     int FIdxCourant = -1;
 };
+
+// The user's locale, read again from the environment at each call (LC_ALL, then LC_TIME, then
+// LANG); the program's own French settings' locale when it names none ("C", "POSIX").
+QLocale LocaleUtilisateurParDefaut();
 
 // Names compared ignoring case as the user's locale does.
 bool MemeNomChamp(const QString& A, const QString& B);

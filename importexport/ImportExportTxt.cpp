@@ -61,6 +61,8 @@ QString TSourceImportTxt::LieuEntreeCourante() const
 
 void TSourceImportTxt::InitialiserSource()
 {
+    // The user's settings as they are now, not as they were when the program started.
+    TChampImportExport::SetLocaleMode(LocaleUtilisateurParDefaut());
     FReader->Rembobiner();
     if (FProgression) {
         FProgression->SetMax(FReader->GetNbLignes());

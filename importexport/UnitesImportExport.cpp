@@ -1,11 +1,12 @@
+#include "importexport/ImportExportGenerique.h"
 #include "platform/Unites.h"
 
 namespace orv {
 
 namespace {
-// No unit of the framework needs an initialisation of its own yet.
 TypeUnite GUnites[] = {
-    {"ImportExport", nullptr, nullptr},
+    // The fields convert values with the user's settings from the start.
+    {"ImportExport", [] { TChampImportExport::SetLocaleMode(LocaleUtilisateurParDefaut()); }, nullptr},
 };
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "skin/widgets/KXHint.h"
 #include "skin/widgets/KXPatience.h"
 
+#include <chrono>
 #include <memory>
 
 using namespace orv;
@@ -48,8 +49,9 @@ QImage Formulaire(uint8_t AOptions, uint32_t AValeur, const QString& AInfo = {})
     f->Valeurs().Rafraichir();
     if ((AOptions & OP_JaugeInfinie) != 0) {
         // The train half-way, as a running gauge shows it.
+        // Stepped by hand: the thread's own steps would make the picture depend on the moment.
+        f->Jauge()->SetPeriode(std::chrono::hours(1));
         f->Jauge()->Demarrer();
-        f->Jauge()->Minuterie().stop();
         while (f->Jauge()->Position() < 60)
             f->Jauge()->Pas();
     }
@@ -66,8 +68,8 @@ QImage Jauge(bool AMotif, int APas)
     j->SetChangeCouleurPicture(true);
     j->setGeometry(4, 4, 150, 16);
     if (APas >= 0) {
+        j->SetPeriode(std::chrono::hours(1));
         j->Demarrer();
-        j->Minuterie().stop();
         while (j->Position() < 0)
             j->Pas();
         for (int i = 0; i < APas; ++i)

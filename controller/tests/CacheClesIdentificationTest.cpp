@@ -134,6 +134,29 @@ TEST_P(CacheCles, SearchesDeriveNoKeyAndChangesRefreshOnlyTheirUser)
     EXPECT_EQ(Cache.NombreDerivations(), apresConstruction + 4 + utilisateurs);
 }
 
+// Users created one by one, a search after each (logins during an import): the keys' room
+// doubles when full instead of growing by a slot, so a search does not copy every key for each
+// new user.
+TEST_P(CacheCles, TheKeysRoomDoublesWhenFullNotAtEveryNewUser)
+{
+    using enum TypeFormeCleIdentification;
+    for (int i = 0; i < 1100; ++i)
+        T.Utilisateur(u"u%1"_s.arg(i), u"Nom%1"_s.arg(i));
+    EXPECT_EQ(Candidats(Bloc(u"alice"_s, fciClient), fciClient), std::vector<uint32_t>{Alice});
+    std::vector<size_t> tailles{Cache.TailleCles()};
+    for (int i = 0; i < 20; ++i) {
+        const uint32_t numero = T.Utilisateur(u"nouveau%1"_s.arg(i), u"Nouveau%1"_s.arg(i));
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation, T.Utilisateurs->IdentParNumero(numero),
+                                       T.Utilisateurs);
+        EXPECT_EQ(Candidats(Bloc(u"nouveau%1"_s.arg(i), fciClient), fciClient), std::vector<uint32_t>{numero});
+        if (Cache.TailleCles() != tailles.back())
+            tailles.push_back(Cache.TailleCles());
+    }
+    // Full at the first new user, doubled then, never again for the next nineteen.
+    EXPECT_LE(tailles.size(), 2u);
+    EXPECT_GE(tailles.back(), 2 * tailles.front() - aes_cles::TailleEntree(Cache.Moteur()));
+}
+
 // Users made, deleted and changed in any order end where a cache made from scratch over the
 // same table ends: the same candidates, in ascending number order, for every user's block.
 // Slots freed by deletions are taken again by later users, so numbers and slots part ways.

@@ -2,6 +2,9 @@
 #include "importexport/tests/ImportEssai.h"
 
 #include "platform/stream/Stream.h"
+#include "platform/text/FormatLocale.h"
+
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -232,3 +235,66 @@ TEST(SourceTexte, PressePapiersVideOuDonne)
 }
 
 } // namespace
+
+namespace {
+
+// Puts the environment's locale variables back as they were.
+struct TEnvironnementLocale
+{
+    std::vector<std::pair<const char*, QByteArray>> Avant;
+    TEnvironnementLocale()
+    {
+        for (const char* v : {"LC_ALL", "LC_TIME", "LANG"})
+            Avant.emplace_back(v, qgetenv(v));
+    }
+    ~TEnvironnementLocale()
+    {
+        for (const auto& [v, valeur] : Avant)
+            if (valeur.isNull())
+                qunsetenv(v);
+            else
+                qputenv(v, valeur);
+    }
+};
+
+} // namespace
+
+TEST(SourceTexte, ReglagesDeLUtilisateurRelusAvantChaqueImport)
+{
+    TEnvironnementLocale sauve;
+    qunsetenv("LC_TIME");
+    const QDate jour(2026, 3, 5);
+    const TDateTime date = EncodeDate(2026, 3, 5);
+    struct TCas
+    {
+        const char* Environnement;
+        // The locale whose settings the import must take: the environment's, or the program's
+        // own French when it names none.
+        QLocale Attendue;
+    } cas[] = {
+        {"de_DE.UTF-8", QLocale(QLocale::German, QLocale::Germany)},
+        {"en_US.UTF-8", QLocale(QLocale::English, QLocale::UnitedStates)},
+        {"C", QLocale(QLocale::French, QLocale::France)},
+        {"fr_FR.UTF-8", QLocale(QLocale::French, QLocale::France)},
+        {"", QLocale(QLocale::French, QLocale::France)},
+        {"en_GB.UTF-8@euro", QLocale(QLocale::English, QLocale::UnitedKingdom)},
+    };
+    TSourceEssai e("a;b\n1;2\n", 0);
+    for (const auto& c : cas) {
+        qputenv("LC_ALL", c.Environnement);
+        qputenv("LANG", c.Environnement);
+        // Each import reads the environment again: the settings follow it from one to the next.
+        e.Source->InitialiserSource();
+        const std::shared_ptr<const TFormatSettings> r = TChampImportExport::ReglagesConversion();
+        EXPECT_EQ(QString(r->DecimalSeparator), c.Attendue.decimalPoint()) << c.Environnement;
+        EXPECT_EQ(FormatDateTime(r->ShortDateFormat, date, *r), c.Attendue.toString(jour, QLocale::ShortFormat))
+            << c.Environnement;
+        EXPECT_EQ(FormatDateTime(r->LongDateFormat, date, *r), c.Attendue.toString(jour, QLocale::LongFormat))
+            << c.Environnement;
+    }
+    // The program's own French settings give the dates the program always wrote.
+    TChampImportExport::SetLocaleMode(QLocale(QLocale::French, QLocale::France));
+    const auto r = TChampImportExport::ReglagesConversion();
+    EXPECT_EQ(FormatDateTime(r->ShortDateFormat, date, *r), FormatDateTime(FormatSettings().ShortDateFormat, date));
+    EXPECT_EQ(r->DecimalSeparator, FormatSettings().DecimalSeparator);
+}

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/text/Format.h"
+#include "platform/text/FormatLocale.h"
 #include "serialisation/Proprietes.h"
 
 #include <QSet>
@@ -62,7 +63,8 @@ QString DateDe(const QByteArray& AValeur, bool ADeuxChiffres)
     TDateTime date;
     if (!TryEncodeDate(annee, AValeur.mid(p, 2).toInt(), AValeur.mid(p + 2, 2).toInt(), date))
         return QString();
-    return FormatDateTime(FormatSettings().ShortDateFormat, date);
+    const std::shared_ptr<const TFormatSettings> reglages = TChampImportExport::ReglagesConversion();
+    return FormatDateTime(reglages->ShortDateFormat, date, *reglages);
 }
 
 const QString KOBJET = QStringLiteral("REQUETES.OBJET_%1_%2");
@@ -194,6 +196,8 @@ QString TSourceImportLDAP::Racine() const
 
 void TSourceImportLDAP::InitialiserSource()
 {
+    // Dates in the user's settings as they are now.
+    TChampImportExport::SetLocaleMode(LocaleUtilisateurParDefaut());
     FCurseur.reset();
     Connecter();
     FCurseur = FAnnuaire->Rechercher(Racine(), FFiltreRequete, FChampSource, FNombreLignes > 0 ? FNombreLignes : 0);

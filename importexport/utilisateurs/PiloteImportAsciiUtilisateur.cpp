@@ -3,6 +3,7 @@
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_InformationApplication.h"
 #include "foundation/Registre.h"
+#include "importexport/ImportParTranches.h"
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
 #include "platform/stream/FileStream.h"
 #include "platform/text/Format.h"
@@ -232,8 +233,8 @@ TypeResultatImportTexte TPiloteImportAsciiUtilisateur::Importer(const TCorrespon
             if (TChampImport* champ = ACorrespondanceCadre.GetAssocie(colonne))
                 correspondance->Associer(colonne, champ);
         }
-        source->FProgression = AProgression;
-        import->LancerImport(*source, *correspondance, import->HandlerComptage());
+        // The file is read on a worker; the rows are written here, in slices.
+        LancerImportParTranches(*import, *source, *correspondance, import->HandlerComptage(), AProgression);
         resultat.Reussi = true;
         resultat.Rapport = import->RecupererRapportFinal();
         AfficherMessageSimple(true, resultat.Rapport, EcrImportAsciiUtilisateur_RS_TitreRapport(), true, false, nullptr,

@@ -3,6 +3,7 @@
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_InformationApplication.h"
 #include "foundation/Registre.h"
+#include "importexport/ImportParTranches.h"
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
 #include "platform/text/Format.h"
 
@@ -157,7 +158,8 @@ bool TPiloteImportLDAPUtilisateur::Connecter(const TypeSaisieConnexionLDAP& ASai
         FSource->FChiffrement = ASaisie.Chiffrement;
         FSource->FFichierAutorites = ASaisie.FichierAutorites;
         QStringList classes;
-        FSource->ListerObjectClasses(classes);
+        // Every entry of the subtree is read: off the thread that serves the protocol.
+        ExecuterHorsFilPrincipal([&] { FSource->ListerObjectClasses(classes); });
         classes.sort();
         FClassesListees = classes;
         FListage = true;
@@ -321,11 +323,11 @@ TypeResultatImportTexte TPiloteImportLDAPUtilisateur::Importer(IProgressionImpor
     }
     try {
         import->PreparerImport(FVueSimulation->FOptionsFormat.get());
-        FSource->FProgression = AProgression;
         FSource->FNombreLignes = 0;
         // Directory values are taken as they are: a correction would change what was read.
         FCorrespondanceTravail->FAutoCorrection = false;
-        import->LancerImport(*FSource, *FCorrespondanceTravail, import->HandlerComptage());
+        // The directory is read on a worker; the rows are written here, in slices.
+        LancerImportParTranches(*import, *FSource, *FCorrespondanceTravail, import->HandlerComptage(), AProgression);
         resultat.Reussi = true;
         resultat.Rapport = import->RecupererRapportFinal();
         AfficherMessageSimple(true, resultat.Rapport, EcrImportAsciiUtilisateur_RS_TitreRapport(), true, false, nullptr,

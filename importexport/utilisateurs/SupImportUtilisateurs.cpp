@@ -147,6 +147,11 @@ void TImportUtilisateurs::ValiderLot()
         lot->Valider();
 }
 
+void TImportUtilisateurs::LivrerEcritures()
+{
+    ValiderLot();
+}
+
 bool TImportUtilisateurs::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImport& ACorresp,
                                        const TypeHandlerImportExport&)
 {

@@ -101,6 +101,8 @@ public:
                                    TCorrespondanceImport& ACorresp) override;
     // Also runs when the run fails: the rows already accepted are committed.
     void FinaliserImport() override;
+    // The batch so far is committed: the next row opens another.
+    void LivrerEcritures() override;
     QString RecupererRapportFinal() const override;
 
     // The user the current row names, found or created (ACree); 0 when none.

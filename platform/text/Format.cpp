@@ -1,7 +1,11 @@
 #include "platform/text/Format.h"
+#include "platform/text/FormatLocale.h"
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QLocale>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -368,7 +372,9 @@ private:
 class TFormateurDate
 {
 public:
-    explicit TFormateurDate(TDateTime AValeur) : FDecodee(DecodeDateTime(AValeur)) {}
+    TFormateurDate(TDateTime AValeur, const TFormatSettings& AReglages)
+        : FReglages(AReglages), FDecodee(DecodeDateTime(AValeur))
+    {}
 
     void Ajouter(const QString& AFormat, int ANiveau)
     {
@@ -376,7 +382,7 @@ public:
             Ajouter(QStringLiteral("c"), ANiveau);
             return;
         }
-        const TFormatSettings& reglages = FormatSettings();
+        const TFormatSettings& reglages = FReglages;
         const TypeDateHeureDecodee& d = FDecodee;
         char16_t dernier = 0;
         qsizetype i = 0;
@@ -463,6 +469,7 @@ private:
             Ajouter(AFormat, ANiveau + 1);
     }
 
+    const TFormatSettings& FReglages;
     TypeDateHeureDecodee FDecodee;
     QString FResultat;
 };
@@ -476,7 +483,12 @@ QString Format(const QString& AFormat, std::span<const TVarRec> AArguments)
 
 QString FormatDateTime(const QString& AFormat, TDateTime AValeur)
 {
-    TFormateurDate formateur(AValeur);
+    return FormatDateTime(AFormat, AValeur, FormatSettings());
+}
+
+QString FormatDateTime(const QString& AFormat, TDateTime AValeur, const TFormatSettings& AReglages)
+{
+    TFormateurDate formateur(AValeur, AReglages);
     formateur.Ajouter(AFormat, 0);
     return formateur.Resultat();
 }
@@ -484,6 +496,114 @@ QString FormatDateTime(const QString& AFormat, TDateTime AValeur)
 QString FloatToStr(double AValeur)
 {
     return General(AValeur, 15);
+}
+
+} // namespace orv
+
+namespace orv {
+
+namespace {
+
+// Text copied as it is by the patterns: between double quotes, or single ones when it holds a
+// double quote.
+QString Litteral(const QString& ATexte)
+{
+    if (ATexte.isEmpty())
+        return ATexte;
+    const QChar guillemet = ATexte.contains(u'"') ? QChar(u'\'') : QChar(u'"');
+    return guillemet + ATexte + guillemet;
+}
+
+// A Qt date or time pattern as FormatDateTime reads one: Qt's letters become the patterns'
+// (months "M" to "m", minutes "m" to "n", hours of either clock to "h"), the first separator met
+// becomes ASubstitut ("/" or ":") and the settings' separator ASeparateur, other text literal.
+QString PatternDepuisQt(const QString& AQt, QChar ASubstitut, QChar& ASeparateur)
+{
+    QString r;
+    qsizetype i = 0;
+    while (i < AQt.size()) {
+        const QChar c = AQt[i];
+        if (c == u'\'') {
+            QString texte;
+            qsizetype j = i + 1;
+            while (j < AQt.size()) {
+                if (AQt[j] == u'\'') {
+                    if (j + 1 < AQt.size() && AQt[j + 1] == u'\'') {
+                        texte += u'\'';
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                texte += AQt[j++];
+            }
+            r += Litteral(texte.isEmpty() && j == i + 1 ? QStringLiteral("'") : texte);
+            i = j + 1;
+            continue;
+        }
+        qsizetype n = 1;
+        while (i + n < AQt.size() && AQt[i + n] == c)
+            ++n;
+        const int k = int(n);
+        switch (c.unicode()) {
+        case u'd': r += QString(std::min(k, 4), u'd'); break;
+        case u'M':
+        case u'L': r += QString(std::min(k, 4), u'm'); break;
+        case u'y': r += k >= 3 ? QStringLiteral("yyyy") : QStringLiteral("yy"); break;
+        case u'h':
+        case u'H': r += QString(std::min(k, 2), u'h'); break;
+        case u'm': r += QString(std::min(k, 2), u'n'); break;
+        case u's': r += QString(std::min(k, 2), u's'); break;
+        case u'z': r += k >= 3 ? QStringLiteral("zzz") : QStringLiteral("z"); break;
+        // The 12-hour clock's mark and the time zone have no pattern here.
+        case u'a':
+        case u'A':
+        case u'p':
+        case u'P':
+        case u't': break;
+        default:
+            if (c.isLetter())
+                r += Litteral(QString(k, c));
+            else if (ASeparateur.isNull() || c == ASeparateur) {
+                ASeparateur = c;
+                r += QString(k, ASubstitut);
+            } else
+                r += Litteral(QString(k, c));
+        }
+        i += n;
+    }
+    return r.trimmed();
+}
+
+} // namespace
+
+TFormatSettings FormatSettingsDeLocale(const QLocale& ALocale)
+{
+    TFormatSettings r;
+    const QString decimal = ALocale.decimalPoint();
+    const QString milliers = ALocale.groupSeparator();
+    r.DecimalSeparator = decimal.isEmpty() ? QChar(u'.') : decimal.front();
+    r.ThousandSeparator = milliers.isEmpty() ? QChar() : milliers.front();
+    // The short patterns give the separators; in the long ones, only those stand for them.
+    r.ShortDateFormat = PatternDepuisQt(ALocale.dateFormat(QLocale::ShortFormat), u'/', r.DateSeparator);
+    r.ShortTimeFormat = PatternDepuisQt(ALocale.timeFormat(QLocale::ShortFormat), u':', r.TimeSeparator);
+    if (r.DateSeparator.isNull())
+        r.DateSeparator = u'/';
+    if (r.TimeSeparator.isNull())
+        r.TimeSeparator = u':';
+    r.LongDateFormat = PatternDepuisQt(ALocale.dateFormat(QLocale::LongFormat), u'/', r.DateSeparator);
+    r.LongTimeFormat = PatternDepuisQt(ALocale.timeFormat(QLocale::LongFormat), u':', r.TimeSeparator);
+    for (int m = 0; m < 12; ++m) {
+        r.ShortMonthNames[m] = ALocale.monthName(m + 1, QLocale::ShortFormat);
+        r.LongMonthNames[m] = ALocale.monthName(m + 1, QLocale::LongFormat);
+    }
+    // From Sunday, Qt's 7.
+    for (int j = 0; j < 7; ++j) {
+        const int jour = j == 0 ? 7 : j;
+        r.ShortDayNames[j] = ALocale.dayName(jour, QLocale::ShortFormat);
+        r.LongDayNames[j] = ALocale.dayName(jour, QLocale::LongFormat);
+    }
+    return r;
 }
 
 } // namespace orv

@@ -10,6 +10,45 @@
 
 namespace orv {
 
+TAnimationThread::TAnimationThread(TKXGaugeInfinie& AGauge) : FGauge(AGauge), FThread([this] { Execute(); }) {}
+
+TAnimationThread::~TAnimationThread()
+{
+    Terminer();
+}
+
+void TAnimationThread::Terminer()
+{
+    if (!FThread.joinable())
+        return;
+    {
+        std::lock_guard verrou(FGauge.FVerrou);
+        FGauge.FFin = true;
+    }
+    FGauge.FSignal.notify_all();
+    FThread.join();
+}
+
+void TAnimationThread::Execute()
+{
+    TKXGaugeInfinie& g = FGauge;
+    std::unique_lock verrou(g.FVerrou);
+    while (!g.FFin) {
+        // Stopped: at the gate until started or ended.
+        if (!g.FAnimation.EnMarche()) {
+            g.FSignal.wait(verrou, [&g] { return g.FFin || g.FAnimation.EnMarche(); });
+            continue;
+        }
+        // One period, cut short by the end; a stop meanwhile leaves the step out.
+        if (g.FSignal.wait_for(verrou, g.FPeriode, [&g] { return g.FFin || !g.FAnimation.EnMarche(); }))
+            continue;
+        g.PasVerrouille();
+        verrou.unlock();
+        g.DemanderAffichage();
+        verrou.lock();
+    }
+}
+
 TKXGaugeInfinie::TKXGaugeInfinie(QWidget* AParent) : QWidget(AParent), TAvecArrondi(this)
 {
     TKXCustomArrondi& a = Arrondi();
@@ -19,18 +58,43 @@ TKXGaugeInfinie::TKXGaugeInfinie(QWidget* AParent) : QWidget(AParent), TAvecArro
     a.SetCoinsArrondis(CoinsArrondisParDefaut);
     a.SetBordure(false);
     resize(MesuresJaugeInfinie::Largeur, MesuresJaugeInfinie::Hauteur);
-    FMinuterie.setInterval(MesuresJaugeInfinie::PeriodeMs);
-    FMinuterie.callOnTimeout([this] { Pas(); });
     FImageChargee = ImageProgrammePatience(QStringLiteral("ImageJaugeInfinie"));
     FImage = FImageChargee;
     ImageModifiee();
+    FThread = std::make_unique<TAnimationThread>(*this);
+}
+
+TKXGaugeInfinie::~TKXGaugeInfinie()
+{
+    FThread.reset();
+}
+
+int TKXGaugeInfinie::NbImage() const
+{
+    std::lock_guard verrou(FVerrou);
+    return FAnimation.NbImage();
+}
+
+bool TKXGaugeInfinie::EnMarche() const
+{
+    std::lock_guard verrou(FVerrou);
+    return FAnimation.EnMarche();
+}
+
+int TKXGaugeInfinie::Position() const
+{
+    std::lock_guard verrou(FVerrou);
+    return FAnimation.Position();
 }
 
 void TKXGaugeInfinie::SetCouleur(TColor AValue)
 {
     if (AValue == FCouleur)
         return;
-    FCouleur = AValue;
+    {
+        std::lock_guard verrou(FVerrou);
+        FCouleur = AValue;
+    }
     if (FChangeCouleurPicture && !FImage.isNull())
         RecolorerImage();
     update();
@@ -38,21 +102,30 @@ void TKXGaugeInfinie::SetCouleur(TColor AValue)
 
 void TKXGaugeInfinie::SetCouleurFond(TColor AValue)
 {
-    FCouleurFond = AValue;
+    {
+        std::lock_guard verrou(FVerrou);
+        FCouleurFond = AValue;
+    }
     update();
 }
 
 void TKXGaugeInfinie::SetCouleurTransparente(TColor AValue)
 {
-    FCouleurTransparente = AValue;
+    {
+        std::lock_guard verrou(FVerrou);
+        FCouleurTransparente = AValue;
+    }
     ConstruireBande();
 }
 
 void TKXGaugeInfinie::SetNbImage(int AValue)
 {
-    if (std::max(AValue, 1) == FAnimation.NbImage())
-        return;
-    FAnimation.SetNbImage(AValue);
+    {
+        std::lock_guard verrou(FVerrou);
+        if (std::max(AValue, 1) == FAnimation.NbImage())
+            return;
+        FAnimation.SetNbImage(AValue);
+    }
     if (!FBande.isNull())
         ConstruireBande();
 }
@@ -76,14 +149,28 @@ void TKXGaugeInfinie::SetImage(const QImage& AImage)
         RecolorerImage();
 }
 
+void TKXGaugeInfinie::SetPeriode(std::chrono::milliseconds APeriode)
+{
+    {
+        std::lock_guard verrou(FVerrou);
+        FPeriode = APeriode;
+    }
+    FSignal.notify_all();
+}
+
 void TKXGaugeInfinie::ImageModifiee()
 {
     if (FImage.isNull()) {
         FBande = QImage();
+        std::lock_guard verrou(FVerrou);
+        FBandeTransparente = QImage();
         FAnimation.SetLargeurMotif(0);
     } else {
         resize(width(), FImage.height() + 4);
-        FAnimation.SetLargeurMotif(FImage.width());
+        {
+            std::lock_guard verrou(FVerrou);
+            FAnimation.SetLargeurMotif(FImage.width());
+        }
         ConstruireBande();
     }
     update();
@@ -106,36 +193,117 @@ void TKXGaugeInfinie::RecolorerImage()
 
 void TKXGaugeInfinie::ConstruireBande()
 {
-    const QSize taille = TailleBande(FImage.size(), FAnimation.NbImage());
-    if (taille.isEmpty()) {
+    const int nombre = NbImage();
+    const QSize taille = TailleBande(FImage.size(), nombre);
+    QImage transparente;
+    if (taille.isEmpty())
         FBande = QImage();
-        return;
+    else {
+        FBande = QImage(taille, QImage::Format_RGB32);
+        FBande.fill(VersQColor(FCouleurTransparente));
+        {
+            QPainter p(&FBande);
+            for (int i = 0; i < nombre; ++i)
+                p.drawImage(i * (FImage.width() + MesuresJaugeInfinie::Ecart), 0, FImage);
+        }
+        transparente = AvecTransparence(FBande, FCouleurTransparente);
     }
-    FBande = QImage(taille, QImage::Format_RGB32);
-    FBande.fill(VersQColor(FCouleurTransparente));
-    QPainter p(&FBande);
-    for (int i = 0; i < FAnimation.NbImage(); ++i)
-        p.drawImage(i * (FImage.width() + MesuresJaugeInfinie::Ecart), 0, FImage);
+    std::lock_guard verrou(FVerrou);
+    FBandeTransparente = std::move(transparente);
 }
 
 void TKXGaugeInfinie::Demarrer()
 {
-    if (FAnimation.Demarrer(height()))
-        FMinuterie.start();
+    {
+        std::lock_guard verrou(FVerrou);
+        FLargeur = width();
+        if (!FAnimation.Demarrer(height()))
+            return;
+        DessinerTrame();
+    }
+    FSignal.notify_all();
+    update();
 }
 
 void TKXGaugeInfinie::Arreter()
 {
-    if (FAnimation.Arreter()) {
-        FMinuterie.stop();
-        update();
+    {
+        // Waits for the step under way.
+        std::lock_guard verrou(FVerrou);
+        if (!FAnimation.Arreter())
+            return;
     }
+    FSignal.notify_all();
+    update();
 }
 
 void TKXGaugeInfinie::Pas()
 {
-    FAnimation.Pas(width());
+    {
+        std::lock_guard verrou(FVerrou);
+        FLargeur = width();
+        PasVerrouille();
+    }
     update();
+}
+
+void TKXGaugeInfinie::PasVerrouille()
+{
+    if (!FAnimation.EnMarche())
+        return;
+    FAnimation.Pas(FLargeur);
+    DessinerTrame();
+}
+
+void TKXGaugeInfinie::DessinerTrame()
+{
+    // The strip inside the 2-pixel margin, as high as the squares.
+    const QSize taille(std::max(FLargeur - 2 * MesuresJaugeInfinie::Marge, 1), std::max(FAnimation.HauteurCarre(), 1));
+    if (FTrame.size() != taille)
+        FTrame = QImage(taille, QImage::Format_RGB32);
+    FTrame.fill(VersQColor(FCouleurFond));
+    QPainter p(&FTrame);
+    if (FBandeTransparente.isNull()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(VersQColor(FCouleur));
+        for (int g = 0; g < FAnimation.NbImage(); ++g)
+            p.drawRoundedRect(FAnimation.RectCarre(g), 2.5, 2.5);
+    } else
+        p.drawImage(FAnimation.Position(), 0, FBandeTransparente);
+    p.end();
+    ++FNombreTrames;
+    FSignal.notify_all();
+}
+
+void TKXGaugeInfinie::DemanderAffichage()
+{
+    if (FAffichageDemande.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FAffichageDemande = false;
+            update();
+        },
+        Qt::QueuedConnection);
+}
+
+QImage TKXGaugeInfinie::Trame() const
+{
+    std::lock_guard verrou(FVerrou);
+    return FTrame;
+}
+
+uint64_t TKXGaugeInfinie::NombreTrames() const
+{
+    std::lock_guard verrou(FVerrou);
+    return FNombreTrames;
+}
+
+bool TKXGaugeInfinie::AttendreTrames(uint64_t ANombre, std::chrono::milliseconds ADelai) const
+{
+    std::unique_lock verrou(FVerrou);
+    return FSignal.wait_for(verrou, ADelai, [&] { return FNombreTrames >= ANombre; });
 }
 
 void TKXGaugeInfinie::showEvent(QShowEvent* AEvent)
@@ -157,6 +325,8 @@ void TKXGaugeInfinie::resizeEvent(QResizeEvent* AEvent)
 {
     QWidget::resizeEvent(AEvent);
     Arrondi().SetMAJRegion(true);
+    std::lock_guard verrou(FVerrou);
+    FLargeur = width();
 }
 
 void TKXGaugeInfinie::paintEvent(QPaintEvent*)
@@ -172,22 +342,16 @@ void TKXGaugeInfinie::paintEvent(QPaintEvent*)
     for (QPoint coin :
          {QPoint(1, 1), QPoint(1, height() - 2), QPoint(width() - 2, 1), QPoint(width() - 2, height() - 2)})
         p.drawPoint(coin);
-    // Stopped, only the frame shows.
-    if (!FAnimation.EnMarche())
-        return;
-    // The train, in the strip inside the 2-pixel margin.
+    // Stopped, only the frame shows; running, the thread's latest frame.
+    QImage trame;
+    {
+        std::lock_guard verrou(FVerrou);
+        if (!FAnimation.EnMarche())
+            return;
+        trame = FTrame;
+    }
     const int m = MesuresJaugeInfinie::Marge;
-    const QRect bande(m, m, std::max(width() - 2 * m, 0), FAnimation.HauteurCarre());
-    p.setClipRect(bande);
-    p.translate(bande.topLeft());
-    if (FBande.isNull()) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(VersQColor(FCouleur));
-        p.setRenderHint(QPainter::Antialiasing, false);
-        for (int g = 0; g < FAnimation.NbImage(); ++g)
-            p.drawRoundedRect(FAnimation.RectCarre(g), 2.5, 2.5);
-    } else
-        p.drawImage(FAnimation.Position(), 0, AvecTransparence(FBande, FCouleurTransparente));
+    p.drawImage(m, m, trame);
 }
 
 } // namespace orv

@@ -223,6 +223,15 @@ TKXCustomPatienceSkinnable::TKXCustomPatienceSkinnable(QWidget* AOwner)
     : TKXCustomPatienceSkinnable(AOwner, KXPatience_RS_TraitementEnCours(), OP_JaugeInfinie, nullptr)
 {}
 
+HRESULT TKXCustomPatienceSkinnable::QueryInterface(const TGUID& AIID, void** AObjet)
+{
+    if (AIID != IFichePatienceVcl::IID)
+        return TKXMerePatience::QueryInterface(AIID, AObjet);
+    *AObjet = static_cast<IFichePatienceVcl*>(this);
+    _AddRef();
+    return S_OK;
+}
+
 TKXbsSkinGauge* TKXCustomPatienceSkinnable::CreerBarreProgression(uint8_t)
 {
     auto* b = new TKXbsSkinGauge(this);

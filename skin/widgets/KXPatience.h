@@ -105,12 +105,31 @@ private:
     TValeursProgression FValeurs;
 };
 
-class TKXCustomPatienceSkinnable : public TKXMerePatience, public TAvecSkinInformations, public TAvecArrondi
+// The form behind a progress interface, for whoever must place, parent or look at it.
+struct IFichePatienceVcl : IInterface
+{
+    static constexpr TGUID IID = "{226A31AD-C1CD-4271-9A20-A67088FF99DE}"_guid;
+    virtual QWidget* Fiche() = 0;
+
+protected:
+    ~IFichePatienceVcl() = default;
+};
+
+class TKXCustomPatienceSkinnable : public TKXMerePatience,
+                                   public IFichePatienceVcl,
+                                   public TAvecSkinInformations,
+                                   public TAvecArrondi
 {
 public:
     // ASkinData may be none: the grey set's colours.
     TKXCustomPatienceSkinnable(QWidget* AOwner, const QString& AMessage, uint8_t AOptions, TKXbsSkinData* ASkinData);
     explicit TKXCustomPatienceSkinnable(QWidget* AOwner = nullptr);
+
+    // The form's own count, whichever interface is asked.
+    HRESULT QueryInterface(const TGUID& AIID, void** AObjet) override;
+    int32_t _AddRef() override { return TKXMerePatience::_AddRef(); }
+    int32_t _Release() override { return TKXMerePatience::_Release(); }
+    QWidget* Fiche() override { return this; }
 
     TColor Couleur() const { return FCouleur; }
     void SetCouleur(TColor ACouleur);

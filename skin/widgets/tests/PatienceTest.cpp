@@ -119,9 +119,10 @@ TEST_F(Patience, JaugeInfinieADeuxPositions)
     EXPECT_TRUE(ProcheP(Pixel(arretee, 60, 8), Qt::white));
     EXPECT_TRUE(ProcheP(Pixel(arretee, 60, 0), VersQColor(JeuCouleursGris().CouleurMoyen2), 8));
 
+    // Stepped by hand: the thread waits an hour between its own steps.
+    j.SetPeriode(std::chrono::hours(1));
     j.Demarrer();
-    EXPECT_TRUE(j.Minuterie().isActive());
-    j.Minuterie().stop();
+    EXPECT_TRUE(j.EnMarche());
     // From the entry, wholly hidden, to a place where the three squares show.
     while (j.Position() < 10)
         j.Pas();
@@ -144,6 +145,29 @@ TEST_F(Patience, JaugeInfinieADeuxPositions)
     j.Arreter();
 }
 
+TEST_F(Patience, JaugeAvancePendantQueLeFilPrincipalEstRetenu)
+{
+    for (bool motif : {false, true}) {
+        TKXGaugeInfinie j;
+        if (!motif)
+            j.SetImage(QImage());
+        j.resize(120, j.height());
+        j.Demarrer();
+        const uint64_t depart = j.NombreTrames();
+        const QImage premiere = j.Trame();
+        // The GUI thread waits here and runs no event: only the gauge's own thread can draw.
+        ASSERT_TRUE(j.AttendreTrames(depart + 3, std::chrono::seconds(60))) << "motif " << motif;
+        EXPECT_NE(j.Trame(), premiere) << "motif " << motif;
+        j.Arreter();
+        EXPECT_FALSE(j.EnMarche());
+    }
+    // Never started: its thread waits at the gate, and the gauge's end releases it.
+    auto jamais = std::make_unique<TKXGaugeInfinie>();
+    EXPECT_FALSE(jamais->Thread().Termine());
+    EXPECT_EQ(jamais->NombreTrames(), 0u);
+    jamais.reset();
+}
+
 TEST_F(Patience, JaugeAutoEquilibreeEtMotifRecolore)
 {
     QWidget parent;
@@ -151,6 +175,7 @@ TEST_F(Patience, JaugeAutoEquilibreeEtMotifRecolore)
     EXPECT_EQ(j->height(), 12 + 4) << "the motif's height + 4";
     const QImage motif = ImageProgrammePatience(QStringLiteral("ImageJaugeInfinie"));
     EXPECT_EQ(j->Bande().size(), QSize(3 * 14 - 2, 12));
+    j->SetPeriode(std::chrono::hours(1));
     j->SetStartAuto(true);
     parent.show();
     EXPECT_TRUE(j->EnMarche());
@@ -158,7 +183,6 @@ TEST_F(Patience, JaugeAutoEquilibreeEtMotifRecolore)
     // Hidden through its parent and shown again: stopped once, started once, back at 2.
     parent.hide();
     EXPECT_FALSE(j->EnMarche());
-    EXPECT_FALSE(j->Minuterie().isActive());
     parent.show();
     EXPECT_TRUE(j->EnMarche());
     EXPECT_EQ(j->Position(), 2);
@@ -205,6 +229,24 @@ TEST_F(Patience, FormulairesSelonLeursOptions)
     EXPECT_FALSE(fb->BarreProgression()->isHidden());
     EXPECT_FALSE(fb->BoutonInterruption()->isHidden());
     EXPECT_TRUE(Supports<IRequeteFenetreDesactivable>(barre.get())->RestePendantAttente());
+    // The form behind the progress interface, on the form's one count: held through it alone,
+    // the form stays; its last release frees it.
+    Ref<IFichePatienceVcl> fiche = Supports<IFichePatienceVcl>(barre.get());
+    ASSERT_TRUE(fiche);
+    EXPECT_EQ(fiche->Fiche(), static_cast<QWidget*>(fb));
+    EXPECT_EQ(fb->NbReferences(), 2);
+    {
+        QPointer<QWidget> vivante(fb);
+        Ref<IProgression> autre = CreerFichePatience(QStringLiteral("Autre"), 0, nullptr);
+        Ref<IFichePatienceVcl> seule = Supports<IFichePatienceVcl>(autre.get());
+        QPointer<QWidget> forme(seule->Fiche());
+        autre = nullptr;
+        EXPECT_FALSE(forme.isNull());
+        seule = nullptr;
+        EXPECT_TRUE(forme.isNull());
+        EXPECT_FALSE(vivante.isNull());
+    }
+    fiche = nullptr;
     barre->SetValeurMax(200);
     barre->SetValeur(50);
     barre->SetValeur(200);
