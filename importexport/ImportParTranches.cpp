@@ -179,6 +179,7 @@ void TSourceImportParTranches::Lire()
             }
             FLigneEnregistree = nullptr;
             ligne.Numero = FSource.GetNumeroEntreeCourante();
+            ligne.Lieu = FSource.LieuEntreeCourante();
             if (!continuer)
                 break;
             if (int(tranche.size()) >= FTailleTranche)
@@ -308,6 +309,7 @@ bool TSourceImportParTranches::ProchainTupleImport()
     }
     FCourante = &FTranche[FIndex++];
     FNumeroCourant = FCourante->Numero;
+    FLieuCourant = FCourante->Lieu;
     return true;
 }
 

@@ -73,6 +73,7 @@ public:
     // The values the current row gave, in the order it gave them.
     QStringList GetEntreeCourante() override;
     int32_t GetNumeroEntreeCourante() const override { return FNumeroCourant; }
+    QString LieuEntreeCourante() const override { return FLieuCourant; }
 
 private:
     struct TypeLigne
@@ -81,6 +82,7 @@ private:
         TOptionsFormatImportExport* Format = nullptr;
         std::exception_ptr Echec;
         int32_t Numero = 0;
+        QString Lieu;
     };
     using TypeTranche = std::vector<TypeLigne>;
     class TChampEnregistreur;
@@ -116,6 +118,7 @@ private:
     size_t FIndex = 0;
     TypeLigne* FCourante = nullptr;
     int32_t FNumeroCourant = 0;
+    QString FLieuCourant;
     bool FTermine = false;
     int FLignesDuTour = 0;
     std::chrono::steady_clock::time_point FDebutTour;
