@@ -526,6 +526,65 @@ TEST_F(CommunicationTcpBouclage, AConnectionThatLeavesWhileItsFramesAreWithASend
     EXPECT_EQ(Deconnexions.size(), 1u);
 }
 
+// A peer that connects and leaves without reading what it was sent resets its connection: that
+// is a departure, not a network error to report. A real failure is still reported.
+TEST_F(CommunicationTcpBouclage, APeerThatResetsItsConnectionLeavesWithoutAnErrorReported)
+{
+    std::vector<std::pair<TErrorEvent, int>> erreurs;
+    Serveur.SurErreurSocket = [&erreurs](TObject*, ISocketClient&, TErrorEvent AErreur, int& ACode) {
+        erreurs.emplace_back(AErreur, ACode);
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TClientBrut sonde(Serveur.GetPortNum());
+        ASSERT_TRUE(Pomper([&] { return Connexions.size() == size_t(i + 1); }));
+        // Something it will never read, then a reset.
+        Serveur.EnvoyerOrdreRecord(Serveur.AuClient(Connexions.back()), CodeReponseEcho, "abc", 3);
+        sonde.Abandonner();
+        ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == size_t(i + 1); }));
+    }
+    EXPECT_TRUE(erreurs.empty());
+}
+
+// A sender's duplicate is a descriptor like the socket's own: it counts against the server's
+// limit, none is made past it, and it is given back once its frames have left.
+TEST_F(CommunicationTcpBouclage, SendersDuplicatesCountAgainstTheLimitAndAreGivenBackOnceIdle)
+{
+    Serveur.SetSeuilEmissionsHorsBoucle(0);
+    constexpr int Clients = 3;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    std::vector<TPairBrut> pairs(Clients);
+    for (int c = 0; c < Clients; ++c)
+        clients.push_back(std::make_unique<TClientBrut>(Serveur.GetPortNum()));
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == size_t(Clients); }));
+    const auto echos = [&] {
+        for (int c = 0; c < Clients; ++c) {
+            clients[size_t(c)]->Envoyer(pairs[size_t(c)].Trame(CodeEcho, QByteArray("ping")));
+            ASSERT_EQ(Reponses(*clients[size_t(c)], pairs[size_t(c)], 1).size(), 1u);
+        }
+        Serveur.TerminerEmissionsHorsBoucle();
+    };
+    echos();
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), uint64_t(Clients));
+    EXPECT_EQ(Serveur.DescripteursConnexions(), 2 * Clients);
+    const int avecDuplicatas = DescripteursOuverts();
+
+    // Their frames have left: the sweep gives the duplicates back.
+    Serveur.VerifierConnexions();
+    Serveur.TerminerEmissionsHorsBoucle();
+    EXPECT_EQ(Serveur.DescripteursConnexions(), Clients);
+    EXPECT_EQ(DescripteursOuverts(), avecDuplicatas - Clients);
+
+    // At the limit, the loop thread sends itself rather than make a duplicate.
+    Serveur.SetNombreMaxConnexions(Clients);
+    const uint64_t confiees = Serveur.EnvoisHorsBoucle();
+    echos();
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), confiees);
+    EXPECT_EQ(Serveur.DescripteursConnexions(), Clients);
+    EXPECT_EQ(DescripteursOuverts(), avecDuplicatas - Clients);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // A server stopped with frames still with its senders: they leave first, whole, then each
 // connection ends.
 TEST_F(CommunicationTcpBouclage, AServerThatStopsLetsItsSendersFinishThenCloses)
