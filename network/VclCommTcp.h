@@ -569,7 +569,7 @@ private:
     std::unordered_set<int32_t> FEnPoignee;
     int FSeuilEmissionsHorsBoucle = 2;
     // The channels a connection mid-handshake may open with no other event waiting: each holds
-    // a duplicate descriptor for its connection's life, so a login storm of thousands of
+    // a duplicate descriptor while its frames are with a sender, so a login storm of thousands of
     // connections must not double their descriptors.
     size_t FCanauxPoigneeMax = 64;
     int FVoiesEmission = 2;
