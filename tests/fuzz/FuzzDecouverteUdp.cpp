@@ -1,14 +1,13 @@
 // Runs datagrams from several sources, forged ones included, at the UDP server's discovery:
 // presence requests and signals, host requests and records (a client's and a server's),
 // disconnection notices, orders and anything else, through the limiter of presence requests,
-// the table of present clients (its cap and its sweep) and the window after the server's own
-// request at activation.
+// the table of present clients and its sweep, and the window after the server's own request at
+// activation (a full table takes 4,096 sources and seconds per input: the unit tests cover it).
 //
 // Input: one mode byte, then datagrams, each as one source byte, a 16-bit length (little
 // endian) and that many bytes (cut at the input's end).
 //   mode bit 0: a limiter of presence requests watches the server (1 answer a second);
-//   mode bit 1: the owner listens for other servers (the window after activation is open);
-//   mode bit 2: the table of present clients is nearly full before the first datagram.
+//   mode bit 1: the owner listens for other servers (the window after activation is open).
 //   source bits 0-2: which of eight senders (the last one with the server's own address and
 //   port); bits 3-7: seconds the network clock moves before the datagram, with a sweep.
 // Every failure must be reported or dropped; a crash, a leak or a sanitizer report is a
@@ -117,17 +116,6 @@ static int EssayerFuzzDecouverteUdp(const uint8_t* AData, size_t ATaille)
     };
     if (!serveur.Activer(true))
         return 0;
-    if (mode & 4) {
-        // Nearly full: the next sources make room by giving up the least recent ones.
-        for (int i = 0; i < TCommunicationUdpServeur::NombreMaxClientsPresents - 2; ++i) {
-            TypeClientPresent client;
-            client.Adresse.sin_family = AF_INET;
-            client.Adresse.sin_addr.s_addr = htonl(0x0B000000u + uint32_t(i));
-            client.IdentConnexion = 100000 + i;
-            client.IdentConnexionParent = client.IdentConnexion;
-            serveur.TableClientPresent()->Ajouter(client);
-        }
-    }
     size_t position = 1;
     while (position + 3 <= ATaille && serveur.Actif()) {
         const uint8_t source = AData[position];
