@@ -585,6 +585,69 @@ TEST_F(CommunicationTcpBouclage, SendersDuplicatesCountAgainstTheLimitAndAreGive
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// A peer that asks and asks without reading its answers, before its connection ciphers: past a
+// small pending output the server reads it no more (the socket's read events suspended), so
+// its requests wait in the system and slow it down, where the server would otherwise answer
+// into memory up to the cap and then cut it off. Once it reads, every answer comes, in order.
+TEST_F(CommunicationTcpBouclage, APeerThatDoesNotReadItsAnswersIsReadNoMoreUntilItDoes)
+{
+    constexpr int Taille = 2000;
+    TPairBrut pair;
+    TClientBrut client(Serveur.GetPortNum(), 4096);
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 1; }));
+    const int descripteur = [&] {
+        // The client's socket, to send without waiting.
+        for (int fd = 0; fd < 4096; ++fd) {
+            sockaddr_in locale{};
+            socklen_t taille = sizeof locale;
+            sockaddr_in distante{};
+            socklen_t tailleDistante = sizeof distante;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&locale), &taille) == 0 &&
+                ::getpeername(fd, reinterpret_cast<sockaddr*>(&distante), &tailleDistante) == 0 &&
+                ntohs(distante.sin_port) == Serveur.GetPortNum())
+                return fd;
+        }
+        return -1;
+    }();
+    ASSERT_GE(descripteur, 0);
+    // Up to 12 MiB of answers asked for (more than the system's buffers hold on the loopback),
+    // as long as the system takes the requests.
+    QByteArray reste;
+    uint32_t demandes = 0;
+    int bloque = 0;
+    while (demandes < 6000 && bloque < 20) {
+        // One frame at a time: the last one may stay partly sent.
+        if (reste.isEmpty())
+            reste = pair.Trame(CodeEcho, TrameNumerotee(demandes++, Taille));
+        const ssize_t n = ::send(descripteur, reste.constData(), size_t(reste.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            reste.remove(0, qsizetype(n));
+        bloque = n > 0 ? 0 : bloque + 1;
+        for (int i = 0; i < 3; ++i)
+            TBoucleSockets::Instance().Traiter(0);
+    }
+    // The server stopped reading before its answers went over the cap, and kept the connection.
+    ASSERT_TRUE(Deconnexions.empty()) << demandes;
+    const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions[0]);
+    ASSERT_NE(connexion, nullptr);
+    EXPECT_TRUE(connexion->LectureSuspendue);
+    EXPECT_LT(connexion->Emission().GetSize(), TailleMaxSortieAvantAuthentification);
+    const uint32_t envoyees = demandes - (reste.isEmpty() ? 0 : 1);
+
+    // It reads: what it sent is answered, whole and in order, and it is read again.
+    std::vector<TypeMessageRecu> recues;
+    ASSERT_TRUE(Pomper([&] {
+        for (auto& message : pair.Lire(client.LireDisponible()))
+            recues.push_back(std::move(message));
+        return recues.size() >= envoyees || client.Ferme;
+    }));
+    ASSERT_EQ(recues.size(), size_t(envoyees));
+    for (uint32_t i = 0; i < envoyees; ++i)
+        ASSERT_EQ(NumeroTrame(recues[i]), i);
+    EXPECT_FALSE(connexion->LectureSuspendue);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // A server stopped with frames still with its senders: they leave first, whole, then each
 // connection ends.
 TEST_F(CommunicationTcpBouclage, AServerThatStopsLetsItsSendersFinishThenCloses)
