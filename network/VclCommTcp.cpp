@@ -735,7 +735,9 @@ void TCommunicationTcpServeur::ReprendreLecture(int32_t AIdent)
     if (connexion == nullptr || !connexion->LectureSuspendue || connexion->Fermeture ||
         SortieEnAttente(*connexion) > TailleSortieContrePression)
         return;
-    ISocketClient* socket = FSocket ? FSocket->Client(connexion->Client().SocketClient) : nullptr;
+    // Kept apart: a handler may remove the connection while the frames that waited are read.
+    const uint64_t socketClient = connexion->Client().SocketClient;
+    ISocketClient* socket = FSocket ? FSocket->Client(socketClient) : nullptr;
     if (socket == nullptr)
         return;
     connexion->LectureSuspendue = false;
@@ -748,7 +750,7 @@ void TCommunicationTcpServeur::ReprendreLecture(int32_t AIdent)
         LireTrames(AIdent, *buffer, adresse, machine);
         ReserverTramePartielle(AIdent);
     } catch (const std::exception& e) {
-        if ((socket = FSocket ? FSocket->Client(connexion->Client().SocketClient) : nullptr) != nullptr)
+        if ((socket = FSocket ? FSocket->Client(socketClient) : nullptr) != nullptr)
             GererErreurLecture(*socket, e);
     }
 }
