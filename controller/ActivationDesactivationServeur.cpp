@@ -5,8 +5,12 @@
 #include "controller/InformationApplicationOV.h"
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_InformationApplication.h"
+#include "network/Type_CommIp.h"
 #include "platform/text/Format.h"
 
+#include <QCoreApplication>
+
+#include <algorithm>
 #include <memory>
 #include <numeric>
 
@@ -164,7 +168,7 @@ namespace {
 // One loop for both directions: AOperation runs the operation once with the context and says
 // whether the server did it; a server that answers no is not reported as done.
 template <class TContexte, class TOperation>
-bool AvecReprise(TContexte& AContexte, TOperation AOperation)
+bool AvecReprise(TContexte& AContexte, TOperation AOperation, bool* APortOccupe = nullptr)
 {
     for (;;) {
         try {
@@ -173,6 +177,8 @@ bool AvecReprise(TContexte& AContexte, TOperation AOperation)
             if (!e.GererErreur(&AContexte))
                 return false;
         } catch (const Exception& e) {
+            if (APortOccupe != nullptr)
+                *APortOccupe = dynamic_cast<const EActivationImpossible*>(&e) != nullptr;
             AfficherErreur(e.Message(), QString());
             return false;
         }
@@ -181,13 +187,55 @@ bool AvecReprise(TContexte& AContexte, TOperation AOperation)
 
 } // namespace
 
-bool ActiverServeurAvecReprise(IGestionPublicationControleur* APublication)
+bool ActiverServeurAvecReprise(IGestionPublicationControleur* APublication, bool* APortOccupe)
 {
+    if (APortOccupe != nullptr)
+        *APortOccupe = false;
     if (APublication == nullptr)
         return false;
     TContexteActivation contexte({}, false, false);
-    return AvecReprise(contexte,
-                       [APublication](TContexteActivation* AContexte) { return APublication->Activer(AContexte); });
+    return AvecReprise(
+        contexte, [APublication](TContexteActivation* AContexte) { return APublication->Activer(AContexte); },
+        APortOccupe);
+}
+
+TRepriseActivationService::TRepriseActivationService(TTentative ATentative, std::function<void()> AAbandon,
+                                                     int AIntervalleMs, int ATentatives)
+    : FTentative(std::move(ATentative)), FAbandon(std::move(AAbandon)), FIntervalleMs(AIntervalleMs),
+      FTentatives(std::max(1, ATentatives))
+{}
+
+TRepriseActivationService::~TRepriseActivationService() = default;
+
+void TRepriseActivationService::Demarrer()
+{
+    if (Tenter() || QCoreApplication::instance() == nullptr)
+        return;
+    FTimer = std::make_unique<QTimer>();
+    FTimer->setInterval(FIntervalleMs);
+    QObject::connect(FTimer.get(), &QTimer::timeout, [this] {
+        if (Tenter())
+            FTimer->stop();
+    });
+    FTimer->start();
+}
+
+bool TRepriseActivationService::Tenter()
+{
+    if (FTermine)
+        return true;
+    ++FFaites;
+    bool portOccupe = false;
+    if (FTentative(portOccupe) || !portOccupe) {
+        FTermine = true;
+        return true;
+    }
+    if (FFaites < FTentatives)
+        return false;
+    FTermine = true;
+    if (FAbandon)
+        FAbandon();
+    return true;
 }
 
 bool DesactiverServeurAvecReprise(IGestionPublicationControleur* APublication, bool ASansVerification)

@@ -11,8 +11,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResourceString.h"
 
+#include <QTimer>
+
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace orv {
 
@@ -138,8 +142,45 @@ protected:
 bool EstEnModeService();
 
 // Both protocols, no check; repeated while an activation error asks for it. Any other failure
-// is shown and answers False. Never raises an Exception.
-bool ActiverServeurAvecReprise(IGestionPublicationControleur* APublication);
+// is shown and answers False; APortOccupe, when given, says whether it was a port that could not
+// be bound. Never raises an Exception.
+bool ActiverServeurAvecReprise(IGestionPublicationControleur* APublication, bool* APortOccupe = nullptr);
+
+// A service whose start finds its port taken (another program holds it for a while, a previous
+// run not yet gone) tries again every IntervalleMs, at most Tentatives times in all, then gives
+// up through AAbandon (the program ends with a failure status, so that the service manager
+// starts it again): it never stays up serving nothing. Any other failure is not tried again.
+class TRepriseActivationService
+{
+public:
+    static constexpr int IntervalleDefautMs = 5000;
+    static constexpr int TentativesDefaut = 12;
+
+    // ATentative activates once and says whether the server now serves, and whether a port was
+    // taken.
+    using TTentative = std::function<bool(bool& APortOccupe)>;
+    TRepriseActivationService(TTentative ATentative, std::function<void()> AAbandon,
+                              int AIntervalleMs = IntervalleDefautMs, int ATentatives = TentativesDefaut);
+    ~TRepriseActivationService();
+    TRepriseActivationService(const TRepriseActivationService&) = delete;
+    TRepriseActivationService& operator=(const TRepriseActivationService&) = delete;
+
+    // The first attempt now, the next ones on a timer (when an event loop runs).
+    void Demarrer();
+    // One attempt; True when nothing more is to be tried (served, another failure, or given
+    // up). Tests call it in place of the timer.
+    bool Tenter();
+    int TentativesFaites() const { return FFaites; }
+
+private:
+    TTentative FTentative;
+    std::function<void()> FAbandon;
+    int FIntervalleMs;
+    int FTentatives;
+    int FFaites = 0;
+    bool FTermine = false;
+    std::unique_ptr<QTimer> FTimer;
+};
 // Both protocols, reason 4, connected clients checked unless ASansVerification.
 bool DesactiverServeurAvecReprise(IGestionPublicationControleur* APublication, bool ASansVerification);
 

@@ -549,9 +549,21 @@ void TApplicationControleur::ActiverServeur()
         if (const Ref<IVerrouillageAdministrationAuthentification> verrou =
                 GetExtensionInterface<IVerrouillageAdministrationAuthentification>())
             verrou->SetVerrouille(true);
-    // A server that does not start (a port taken, another controller on the network) is said
-    // by the activation itself; the program goes on, and an administrator can start it later.
-    ActiverServeurAvecReprise(GetExtensionInterface<IGestionPublicationControleur>().get());
+    // A server that does not start is said by the activation itself. A port taken is tried
+    // again for a while, then the program ends with a failure for the service manager to start
+    // it again: a service that listens on nothing would only look alive. Any other failure
+    // leaves the program running, for an administrator to start the server later.
+    FRepriseActivation = std::make_unique<TRepriseActivationService>(
+        [](bool& APortOccupe) {
+            return ActiverServeurAvecReprise(GetExtensionInterface<IGestionPublicationControleur>().get(),
+                                             &APortOccupe);
+        },
+        [] {
+            EchecDemarrage();
+            if (TApplication* application = Application())
+                application->Terminate();
+        });
+    FRepriseActivation->Demarrer();
 }
 
 void TApplicationControleur::CreerFenetrePrincipale()

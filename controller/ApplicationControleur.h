@@ -14,6 +14,7 @@
 // loaded; stop deactivates it (forced, no question) before the base goes and frees the module
 // after it.
 
+#include "controller/ActivationDesactivationServeur.h"
 #include "controller/AdministrationADistance.h"
 #include "controller/ApplicationOV.h"
 #include "controller/I_EcransControleur.h"
@@ -118,6 +119,8 @@ private:
     Ref<IFenetrePrincipaleControleur> FFenetrePrincipale;
 
     TObjetPossede<TModuleServeurLicencesOV> FModuleServeur;
+    // The service's activation tried again while its port is taken.
+    std::unique_ptr<TRepriseActivationService> FRepriseActivation;
     std::unique_ptr<TAdministrationADistance> FAdministrationHttp;
     // Kept beyond its proxy in interlocutor 8's list, which the stop clears first.
     Ref<TServiceBasePubliee> FServiceBasePubliee;

@@ -52,6 +52,10 @@ TModuleServeurLicencesOV::TModuleServeurLicencesOV(const Ref<IPersistanceParamet
     : TObjetInterfacable(false), FPersistance(APersistance), FInvocateurs(AInvocateurs),
       FDelaiConfirmationMs(TConfirmationServeurDistant::DelaiParDefautMs)
 {
+    EstAdresseDeCetteMachine = [](const sockaddr_in& AAdresse) {
+        return (ntohl(AAdresse.sin_addr.s_addr) >> 24) == 127 ||
+               GetAdressesIpLocales().contains(TexteAdresseModule(AAdresse));
+    };
     FBlackList.reset(Creer<TClassBlackListageClientServeur>());
     FLimitation.reset(Creer<TClassLimitationDemandeDePresence>());
 
@@ -231,8 +235,15 @@ void TModuleServeurLicencesOV::ConclureConfirmation(const sockaddr_in& AAdresse,
     switch (AResultat) {
     case TypeResultatConfirmation::RC_Confirme:
         // Stopped meanwhile (an administrator, another check): nothing more to stop or say.
-        if (FServeur && static_cast<IServeur*>(FServeur.get())->GetActif())
-            ArreterPourAutreControleur(AAdresse);
+        if (!FServeur || !static_cast<IServeur*>(FServeur.get())->GetActif())
+            return;
+        // What answered proves only that something speaks the protocol there: a controller
+        // elsewhere on the network cannot be told from a host imitating one, and a site must
+        // not lose its server on such a claim.
+        if (EstAdresseDeCetteMachine && EstAdresseDeCetteMachine(AAdresse))
+            ArreterPourAutreControleur(AAdresse, APortTcp);
+        else
+            SignalerAutreControleurDistant(AAdresse, APortTcp);
         return;
     case TypeResultatConfirmation::RC_SansReponse:
         JournaliserAnnonceIgnoree(
@@ -255,15 +266,27 @@ void TModuleServeurLicencesOV::JournaliserAnnonceIgnoree(const QString& AMessage
     TTraceSimple::Tracer(NomTrace, AMessage, 1);
 }
 
-void TModuleServeurLicencesOV::ArreterPourAutreControleur(const sockaddr_in& AAdresse)
+void TModuleServeurLicencesOV::SignalerAutreControleurDistant(const sockaddr_in& AAdresse, uint16_t APortTcp)
+{
+    const QString message = Format(Module_ServeurLicencesOV_RS_AutreControleurDistant_SS(),
+                                   {TexteAdresseModule(AAdresse), QString::number(APortTcp)});
+    JournaliserAnnonceIgnoree(message);
+    if (EstEnModeService())
+        (void)AfficherMessageSimpleAvecDelai(message, QString(), DelaiMessageServiceMs, true, {}, GMS_Notice);
+    else
+        (void)AfficherMessageSimple(true, message, QString(), true, false, nullptr, {}, GMS_Notice);
+}
+
+void TModuleServeurLicencesOV::ArreterPourAutreControleur(const sockaddr_in& AAdresse, uint16_t APortTcp)
 {
     TContexteDesactivation contexte({TypeDefinitionProtocole::UDP, TypeDefinitionProtocole::TCP},
                                     TypeModeDeconnexionApplicatif::MDA_Silencieux, false);
     FServeur->Desactiver(&contexte, true);
 
-    const QString message =
-        Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(),
-               {TexteAdresseModule(AAdresse), static_cast<IServeur*>(FServeur.get())->GetPortUdp()});
+    // The port the other one answered on, not this one's: that is where the administrator
+    // finds it.
+    const QString message = Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(),
+                                   {TexteAdresseModule(AAdresse), QString::number(APortTcp)});
     // The journal keeps who it was.
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
         journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteErreur(), message,

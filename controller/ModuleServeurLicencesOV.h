@@ -6,8 +6,10 @@
 // server or a secondary server stopped when its connection goes.
 //
 // Datagrams can be forged, so an answer to discovery stops nothing by itself: the controller it
-// names is first reached on the TCP port it gave, and only a controller's host record there
-// stops this one. Anything else is journaled and the server goes on.
+// names is first reached on the TCP port it gave. Even a controller's host record there proves
+// nothing about another machine (anyone can answer with "ORVENTA" and a port): only a
+// controller on this machine, at one of its own addresses, stops this one. One elsewhere is
+// journaled as a warning and shown, and the server goes on; so is anything else.
 
 #include "controller/KxServeur.h"
 #include "foundation/ObjetInterfacable.h"
@@ -16,6 +18,7 @@
 
 #include <netinet/in.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,6 +35,9 @@ ORV_RESOURCESTRING(
     Module_ServeurLicencesOV_RS_FormatErreurAutreControleur,
     u"Impossible d'activer ce contrôleur : détection d'un autre Contrôleur ORVENTA à l'adresse %s avec le "
     u"même port d'écoute (%s) !")
+ORV_RESOURCESTRING(Module_ServeurLicencesOV_RS_AutreControleurDistant_SS,
+                   u"Un autre Contrôleur ORVENTA répond à l'adresse %s avec le même port d'écoute (%s) : ce "
+                   u"contrôleur continue de servir.")
 ORV_RESOURCESTRING(Module_ServeurLicencesOV_RS_AutreControleurNonConfirme_SSS,
                    u"Un autre Contrôleur ORVENTA s'est annoncé à l'adresse %s (port TCP %s) sans être confirmé (%s) : "
                    u"l'annonce est ignorée.")
@@ -64,15 +70,19 @@ public:
     // Another server answered this one's discovery, within the window after its activation,
     // and named its TCP port (the UDP layer drops later answers and the echoes of this server's
     // own requests). Its TCP port is reached without holding the loop; when a controller's host
-    // record answers there, the server stops, the sender's address goes to the event journal,
-    // and the administrator is told. No answer, another answer, or this controller's own
-    // address is journaled and ignored.
+    // record answers there from an address of this machine, the server stops, the sender's
+    // address and port go to the event journal, and the administrator is told. A controller
+    // at another address is journaled as a warning and shown, and the server goes on. No
+    // answer, another answer, or this controller's own address is journaled and ignored.
     void SurDetectionServeurPresent(const sockaddr_in& AAdresse, const TypeClientPresent& AServeur);
     // Ends the checks whose delay has passed (their timers do it in the program; a test calls
     // it after moving the network clock).
     void VerifierConfirmations();
     int NombreConfirmationsEnCours() const;
     void SetDelaiConfirmationMs(int ADelai) { FDelaiConfirmationMs = ADelai; }
+    // Whether an address is one of this machine's own (the loopback, or an address of one of its
+    // interfaces); a test may answer otherwise.
+    std::function<bool(const sockaddr_in& AAdresse)> EstAdresseDeCetteMachine;
     // Connections gone: their data server or secondary server, when running, is stopped in the
     // user base on the controller's behalf.
     void SurChangementsClientsConnectes(TypeGenreChangementClientsConnectes AChangement,
@@ -81,7 +91,8 @@ public:
 private:
     void AbonnerDeconnexions(bool AAbonner);
     void ConclureConfirmation(const sockaddr_in& AAdresse, uint16_t APortTcp, TypeResultatConfirmation AResultat);
-    void ArreterPourAutreControleur(const sockaddr_in& AAdresse);
+    void ArreterPourAutreControleur(const sockaddr_in& AAdresse, uint16_t APortTcp);
+    void SignalerAutreControleurDistant(const sockaddr_in& AAdresse, uint16_t APortTcp);
     void JournaliserAnnonceIgnoree(const QString& AMessage);
     // Whether that TCP end point is this controller's own listening one.
     bool EstCeControleur(const sockaddr_in& AAdresse, uint16_t APortTcp) const;

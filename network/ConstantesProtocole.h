@@ -47,9 +47,27 @@ inline constexpr uint32_t PlafondTailleOrdre = 0xC800000;
 inline constexpr uint32_t TailleMaxTrameAvantAuthentification = 64 * 1024;
 // Pending output of a connection before it is authenticated.
 inline constexpr uint32_t TailleMaxSortieAvantAuthentification = 1024 * 1024;
+// Past this much pending output, a connection that is not authenticated is read no more until
+// it has taken its answers: a peer that asks without reading slows itself down instead of
+// making the server answer into memory.
+inline constexpr uint32_t TailleSortieContrePression = 64 * 1024;
+// Host requests a connection is answered at once, then one more per interval (ms): a program
+// asks once or twice per connection.
+inline constexpr int RafaleDemandesHost = 8;
+inline constexpr int IntervalleDemandesHostMs = 1000;
+// The buffers of connections gone that make it worth giving the allocator's free memory back
+// to the system at the next sweep.
+inline constexpr uint64_t SeuilMemoireARendre = 8ull * 1024 * 1024;
 // All the partial frames a server holds for its connections together: one frame may reach the
 // ceiling above, but several connections may not each hold that much at once.
 inline constexpr uint64_t BudgetTramesPartiellesDefaut = 256ull * 1024 * 1024;
+// What the connections of one address may hold of that budget together before they are
+// authenticated: a handshake's frames are a few KiB, so many peers behind one address still fit,
+// while a crowd of connections from a few addresses cannot take the budget from everyone.
+inline constexpr uint64_t PartTramesAdresseAvantAuthentificationDefaut = 4ull * 1024 * 1024;
+// What a waiting frame must gain to count as progressing (or end): a peer that sends a byte
+// now and then to keep its frame alive makes no progress.
+inline constexpr uint64_t SeuilProgressionTrame = 4 * 1024;
 
 // How long a connection may stay without proving who it is (identification, then
 // authentication) before the server closes it, and how long a partial frame may wait for its

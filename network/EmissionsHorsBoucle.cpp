@@ -48,10 +48,13 @@ std::shared_ptr<TEmissionsHorsBoucle::TCanal> TEmissionsHorsBoucle::Ouvrir(int A
     const int duplicata = ::fcntl(ADescripteur, F_DUPFD_CLOEXEC, 0);
     if (duplicata < 0)
         return nullptr;
-    auto canal = std::shared_ptr<TCanal>(new TCanal, [](TCanal* ACanal) {
+    FDescripteursTenus.fetch_add(1, std::memory_order_acq_rel);
+    auto canal = std::shared_ptr<TCanal>(new TCanal, [tenus = FDescripteursTenusPartage](TCanal* ACanal) {
         // A channel nobody closed (its owner went first) still gives its descriptor back.
-        if (ACanal->FDescripteur >= 0)
+        if (ACanal->FDescripteur >= 0) {
             ::close(ACanal->FDescripteur);
+            tenus->fetch_sub(1, std::memory_order_acq_rel);
+        }
         delete ACanal;
     });
     canal->FDescripteur = duplicata;
@@ -109,6 +112,7 @@ void TEmissionsHorsBoucle::Envoyer(const std::shared_ptr<TCanal>& ACanal, QByteA
     // Nothing of the connection is on the way or pending (the caller sends only then, or
     // behind frames still on the way): a short send of an earlier frame is settled.
     tache.Premiere = ACanal->FEnVol.fetch_add(1, std::memory_order_acq_rel) == 0;
+    ACanal->FOctetsEnVol.fetch_add(AOctets.size(), std::memory_order_acq_rel);
     tache.Octets = std::move(AOctets);
     tache.Canal = ACanal;
     ++FConfies;
@@ -130,6 +134,7 @@ void TEmissionsHorsBoucle::FermerDescripteur(int AHandle, const std::shared_ptr<
 {
     if (AHandle < 0)
         return;
+    FDescripteursTenus.fetch_add(1, std::memory_order_acq_rel);
     TypeTache tache;
     tache.Fermeture = true;
     tache.Descripteur = AHandle;
@@ -169,12 +174,15 @@ void TEmissionsHorsBoucle::Traiter(TypeTache& ATache)
 {
     if (!ATache.Canal) {
         ::close(ATache.Descripteur);
+        FDescripteursTenus.fetch_sub(1, std::memory_order_acq_rel);
         return;
     }
     TCanal& canal = *ATache.Canal;
     if (ATache.Fermeture) {
-        if (canal.FDescripteur >= 0)
+        if (canal.FDescripteur >= 0) {
             ::close(canal.FDescripteur);
+            FDescripteursTenus.fetch_sub(1, std::memory_order_acq_rel);
+        }
         canal.FDescripteur = -1;
         return;
     }
@@ -182,6 +190,12 @@ void TEmissionsHorsBoucle::Traiter(TypeTache& ATache)
         canal.FRetenu = false;
     const auto* octets = ATache.Octets.constData();
     const int taille = int(ATache.Octets.size());
+    struct TFinOctets
+    {
+        TCanal& Canal;
+        int Taille;
+        ~TFinOctets() { Canal.FOctetsEnVol.fetch_sub(Taille, std::memory_order_acq_rel); }
+    } finOctets{canal, taille};
     int envoye = 0;
     int erreur = 0;
     while (!canal.FRetenu && envoye < taille) {

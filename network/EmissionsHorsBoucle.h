@@ -40,6 +40,8 @@ public:
     public:
         // Frames handed in whose fate the loop thread has not settled yet.
         int EnVol() const { return FEnVol.load(std::memory_order_acquire); }
+        // The bytes of those frames the sender has not handled yet.
+        int64_t OctetsEnVol() const { return FOctetsEnVol.load(std::memory_order_acquire); }
         uint64_t NumeroSocket() const { return FNumeroSocket; }
 
     private:
@@ -48,6 +50,7 @@ public:
         uint64_t FNumeroSocket = 0;
         size_t FVoie = 0;
         std::atomic<int> FEnVol{0};
+        std::atomic<int64_t> FOctetsEnVol{0};
         // Sender only: a send came up short, so what follows goes back to the loop too.
         bool FRetenu = false;
         // Loop thread only: the close is handed in.
@@ -80,6 +83,10 @@ public:
     uint64_t EnvoisConfies() const { return FConfies; }
     // Descriptors handed in to be closed so far (tests).
     uint64_t FermeturesConfiees() const { return FFermeturesConfiees; }
+    // The descriptors the senders hold now: the channels' duplicates and the sockets' own
+    // handed in to be closed, until a sender has closed them. The server counts them with its
+    // sockets against its limit.
+    int DescripteursTenus() const { return FDescripteursTenus.load(std::memory_order_acquire); }
     // Runs the sequels of what came back so far; answers how many.
     int ExecuterRetours();
     // Waits until the senders have handled everything handed in, then runs the sequels (tests).
@@ -133,6 +140,8 @@ private:
     size_t FProchaineVoie = 0;
     uint64_t FConfies = 0;
     uint64_t FFermeturesConfiees = 0;
+    std::shared_ptr<std::atomic<int>> FDescripteursTenusPartage = std::make_shared<std::atomic<int>>(0);
+    std::atomic<int>& FDescripteursTenus = *FDescripteursTenusPartage;
 };
 
 } // namespace orv

@@ -1,5 +1,7 @@
 #include "network/Tables_CommIP.h"
 
+#include "network/ConstantesProtocole.h"
+
 #include <cstring>
 #include <limits>
 
@@ -15,6 +17,8 @@ TConnexionTcp::TConnexionTcp(const TypeClientIP& AClient)
 {
     DerniereActivite = FClient.HeureConnexion;
     NonAuthentifieDepuis = FClient.HeureConnexion;
+    DemandesHostDisponibles = RafaleDemandesHost;
+    RechargeDemandesHost = FClient.HeureConnexion;
 }
 
 bool TConnexionTcp::EstChiffree() const

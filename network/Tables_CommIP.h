@@ -65,9 +65,26 @@ public:
     // A disconnection notice was sent: the socket closes once its output has left.
     bool Fermeture = false;
     TDateTime FermetureDemandee;
-    // What the partial frame waiting in the reception queue holds against the server's budget
-    // of partial frames (0: nothing waits).
+    // What the reception queue holds of frames not yet handled against the server's budget of
+    // partial frames: the bytes received, never what a head announces (0: nothing waits).
     uint64_t TailleTrameEnCours = 0;
+    // Whether that charge also counts against the connection's address, as it does while the
+    // connection is not authenticated.
+    bool TrameChargeeAdresse = false;
+    // When the waiting frame last made progress (it began, a frame ended, or a few KiB came
+    // since the mark), and what the queue held then: a byte now and then is no progress.
+    TDateTime DerniereProgressionTrame;
+    uint64_t MarqueProgressionTrame = 0;
+    // A frame was handled since the last mark.
+    bool TrameTerminee = false;
+    // A whole frame came on the connection at least once.
+    bool TrameRecue = false;
+    // Its socket is not read until its pending output has gone down (back-pressure before
+    // authentication).
+    bool LectureSuspendue = false;
+    // Host requests it may still have answered, and when they were last counted.
+    int DemandesHostDisponibles = 0;
+    TDateTime RechargeDemandesHost;
     // Since when the connection has not been authenticated: from its opening, or from the
     // moment it lost its authentication.
     TDateTime NonAuthentifieDepuis;

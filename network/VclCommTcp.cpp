@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -217,6 +219,7 @@ TCommunicationTcpServeur::TCommunicationTcpServeur(TClassBlackListageClientServe
       FDelaiProgressionTrameMs(DelaiProgressionTrameDefautMs),
       FNombreMaxConnexions(std::max(16, LimiteDescripteursProcessus() - ReserveDescripteurs))
 {
+    RendreMemoire = [] { ::malloc_trim(0); };
     DefinirOrdreReseau(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"), TailleEnteteEnvoiOrdreReseau,
                        PlafondTailleOrdre,
                        [this](const sockaddr_in& a, const TypeInfosEchange& i, uint32_t, const void* p, uint32_t t) {
@@ -468,11 +471,12 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
     // One pass over a list made first, children before their parent, so that no chain of
     // intermediaries, however long, deepens the stack.
     for (const int32_t ident : FTableClientConnecte->Descendance(AIdent)) {
-        const TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
+        TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (connexion == nullptr)
             continue;
         const int32_t identServeur = connexion->Client().IdentConnexionServeur;
-        FTotalTramesPartielles -= std::min(FTotalTramesPartielles, connexion->TailleTrameEnCours);
+        RendreTramePartielle(*connexion);
+        FOctetsLiberes += uint64_t(connexion->Emission().GetSize()) + connexion->Reception().GetSize();
         retires.push_back(InfosConnexion(connexion->Client()));
         TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
         FTableClientConnecte->Supprimer(ident);
@@ -493,6 +497,10 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
             return;
         TConnexionTcp* connexion = FTableClientConnecte->ConnexionParSocket(ASocket.Numero());
         if (connexion == nullptr)
+            return;
+        // Held back until its answers have gone (a spurious event, or a socket layer that
+        // does not stop telling).
+        if (connexion->LectureSuspendue)
             return;
         connexion->DerniereActivite = MaintenantReseau();
         const int32_t ident = connexion->Client().IdentConnexion;
@@ -531,12 +539,14 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         if (!FReponsesDifferees.empty() && FReponsesDifferees.count(AIdent) != 0)
             return;
         TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
-        if (connexion == nullptr || connexion->Fermeture)
+        if (connexion == nullptr || connexion->Fermeture || SuspendreSiSortiePleine(*connexion))
             return;
         TypeClientIP* racine = &connexion->Client();
         TypeMessageRecu message;
         if (!LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message))
             return;
+        connexion->TrameTerminee = true;
+        connexion->TrameRecue = true;
         if (!EmetteurAutorise(*racine, message.InfosEchange)) {
             SignalerMauvaisFormat(
                 AAdresse, AMachine,
@@ -636,59 +646,153 @@ void TCommunicationTcpServeur::TracerHorsEtape(const QString& ALigne)
     TracerReseau(ALigne, NiveauConnexion);
 }
 
+void TCommunicationTcpServeur::RendreTramePartielle(TConnexionTcp& AConnexion)
+{
+    FTotalTramesPartielles -= std::min(FTotalTramesPartielles, AConnexion.TailleTrameEnCours);
+    if (AConnexion.TrameChargeeAdresse) {
+        const auto adresse = FTramesParAdresse.find(AConnexion.Client().Adresse.sin_addr.s_addr);
+        if (adresse != FTramesParAdresse.end()) {
+            adresse->second -= std::min(adresse->second, AConnexion.TailleTrameEnCours);
+            if (adresse->second == 0)
+                FTramesParAdresse.erase(adresse);
+        }
+    }
+    AConnexion.TailleTrameEnCours = 0;
+    AConnexion.TrameChargeeAdresse = false;
+}
+
+uint64_t TCommunicationTcpServeur::TramesPartiellesAdresse(uint32_t AAdresse) const
+{
+    const auto adresse = FTramesParAdresse.find(AAdresse);
+    return adresse == FTramesParAdresse.end() ? 0 : adresse->second;
+}
+
 void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
 {
     TConnexionTcp* client = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
     if (client == nullptr)
         return;
     TBufferDynamique* buffer = &client->Reception();
-    uint64_t taille = buffer->GetSize();
-    if (taille >= uint64_t(TailleEnteteTrame)) {
-        // The frame's head is read again, without taking it: its size is what the frame will
-        // hold once whole (the reader has already refused a size out of bounds).
-        uint8_t entete[TailleEnteteTrame];
-        buffer->Sauver();
-        const bool lu = buffer->Get(entete, TailleEnteteTrame);
-        buffer->Restaurer();
-        if (lu) {
-            const auto annonce = int32_t(uint32_t(entete[2]) | uint32_t(entete[3]) << 8 | uint32_t(entete[4]) << 16 |
-                                         uint32_t(entete[5]) << 24);
-            if (annonce > 0)
-                taille = std::max<uint64_t>(taille, uint64_t(TailleEnteteTrame) + uint64_t(annonce));
-        }
+    // What was received, not what a head announces: a head costs its six bytes, so a peer holds
+    // room only for what it really sent.
+    const uint64_t taille = buffer->GetSize();
+    const uint64_t avant = client->TailleTrameEnCours;
+    const bool termine = std::exchange(client->TrameTerminee, false);
+    RendreTramePartielle(*client);
+    if (taille == 0)
+        return;
+    const TDateTime maintenant = MaintenantReseau();
+    if (avant == 0 || termine || taille < avant || taille >= client->MarqueProgressionTrame + SeuilProgressionTrame) {
+        client->DerniereProgressionTrame = maintenant;
+        client->MarqueProgressionTrame = taille;
     }
-    const uint64_t autres = FTotalTramesPartielles - std::min(FTotalTramesPartielles, client->TailleTrameEnCours);
-    if (taille > 0 && autres + taille > FBudgetTramesPartielles) {
-        FTotalTramesPartielles = autres;
-        client->TailleTrameEnCours = 0;
+    const uint32_t adresse = client->Client().Adresse.sin_addr.s_addr;
+    const bool parAdresse = !client->EstAuthentifiee();
+    const uint64_t limite = std::min(FBudgetTramesPartielles, FPartTramesConnexion);
+    const bool depasse = FTotalTramesPartielles + taille > FBudgetTramesPartielles || taille > limite ||
+                         (parAdresse && TramesPartiellesAdresse(adresse) + taille > FPartTramesAdresse);
+    if (depasse) {
         buffer->Clear();
         TracerReseau(Format(VclCommTcp_RS_BudgetTramesDepasse_DDD(), {taille, AIdent, FBudgetTramesPartielles}),
                      NiveauConnexion);
         DeconnecterClient(AIdent, CauseBudgetDepasse, TDateTime());
         return;
     }
-    FTotalTramesPartielles = autres + taille;
+    FTotalTramesPartielles += taille;
     client->TailleTrameEnCours = taille;
+    if (parAdresse) {
+        FTramesParAdresse[adresse] += taille;
+        client->TrameChargeeAdresse = true;
+    }
+}
+
+uint64_t TCommunicationTcpServeur::SortieEnAttente(const TConnexionTcp& AConnexion) const
+{
+    uint64_t octets = AConnexion.Emission().GetSize();
+    if (const auto canal = FCanaux.find(AConnexion.Client().SocketClient); canal != FCanaux.end())
+        octets += uint64_t(std::max<int64_t>(0, canal->second->OctetsEnVol()));
+    return octets;
+}
+
+bool TCommunicationTcpServeur::SuspendreSiSortiePleine(TConnexionTcp& AConnexion)
+{
+    if (AConnexion.LectureSuspendue)
+        return true;
+    // Before authentication only: a program logged in may have a broadcast's frames waiting
+    // while it sends, and its cap is a setting of its own.
+    if (AConnexion.EstChiffree() || SortieEnAttente(AConnexion) <= TailleSortieContrePression)
+        return false;
+    AConnexion.LectureSuspendue = true;
+    if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
+        socket->SuspendreLecture(true);
+    TracerReseau(Format(VclCommTcp_RS_LectureSuspendue_D(), {AConnexion.Client().IdentConnexion}), NiveauConnexion);
+    return true;
+}
+
+void TCommunicationTcpServeur::ReprendreLecture(int32_t AIdent)
+{
+    TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
+    if (connexion == nullptr || !connexion->LectureSuspendue || connexion->Fermeture ||
+        SortieEnAttente(*connexion) > TailleSortieContrePression)
+        return;
+    // Kept apart: a handler may remove the connection while the frames that waited are read.
+    const uint64_t socketClient = connexion->Client().SocketClient;
+    ISocketClient* socket = FSocket ? FSocket->Client(socketClient) : nullptr;
+    if (socket == nullptr)
+        return;
+    connexion->LectureSuspendue = false;
+    socket->SuspendreLecture(false);
+    // The frames that waited in the reception queue, as a read would have handled them.
+    try {
+        const sockaddr_in adresse = connexion->Client().Adresse;
+        const QString machine = connexion->Client().Host;
+        const Ref<TBufferDynamique> buffer = connexion->GarderReception();
+        LireTrames(AIdent, *buffer, adresse, machine);
+        ReserverTramePartielle(AIdent);
+    } catch (const std::exception& e) {
+        if ((socket = FSocket ? FSocket->Client(socketClient) : nullptr) != nullptr)
+            GererErreurLecture(*socket, e);
+    }
+}
+
+int TCommunicationTcpServeur::DescripteursConnexions() const
+{
+    return (FSocket ? FSocket->NombreClients() : 0) + (FEmissions ? FEmissions->DescripteursTenus() : 0);
 }
 
 bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
 {
-    if (!FSocket || !FTableClientConnecte || FSocket->NombreClients() <= FNombreMaxConnexions)
+    if (!FSocket || !FTableClientConnecte || DescripteursConnexions() <= FNombreMaxConnexions)
         return true;
-    // The oldest connection that has not proved who it is gives way: a peer that holds
-    // connections open without a login cannot keep a new one out.
+    // The senders' idle duplicates go first: they cost nobody a connection.
+    FermerCanauxInactifs();
+    if (DescripteursConnexions() <= FNombreMaxConnexions)
+        return true;
+    // A connection that has not proved who it is gives way, the one that did least of its
+    // handshake first (nothing sent, then no identity), the oldest among equals: a peer that
+    // holds connections open without a word cannot push out one that is logging in.
+    const TypeClientIP* victime = nullptr;
+    int rangVictime = 3;
     for (const int32_t ident : FTableClientConnecte->Idents()) {
-        const TypeClientIP* client = FTableClientConnecte->ParIdent(ident);
-        if (client == nullptr || ident == ANouvelle || client->SocketClient == 0 ||
-            client->EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie)
+        const TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
+        if (connexion == nullptr || ident == ANouvelle || connexion->Client().SocketClient == 0 ||
+            connexion->EstAuthentifiee() || FSocket->Client(connexion->Client().SocketClient) == nullptr)
             continue;
-        if (ISocketClient* socket = FSocket->Client(client->SocketClient)) {
-            TracerReseau(Format(VclCommTcp_RS_PlaceLiberee_DD(), {ident, ANouvelle}), NiveauConnexion);
-            socket->Fermer();
-            return true;
+        const int rang = !connexion->TrameRecue ? 0
+                         : connexion->Client().EtapeAuthentification == TypeEtapeAuthentification::EA_Connecte ? 1
+                                                                                                              : 2;
+        if (rang < rangVictime) {
+            victime = &connexion->Client();
+            rangVictime = rang;
+            if (rang == 0)
+                break;
         }
     }
-    return false;
+    if (victime == nullptr)
+        return false;
+    TracerReseau(Format(VclCommTcp_RS_PlaceLiberee_DD(), {victime->IdentConnexion, ANouvelle}), NiveauConnexion);
+    FSocket->Client(victime->SocketClient)->Fermer();
+    return true;
 }
 
 void TCommunicationTcpServeur::SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee)
@@ -715,7 +819,9 @@ void TCommunicationTcpServeur::EcritureSocket(ISocketClient& ASocket)
     if (connexion == nullptr)
         return;
     // A failed write closed the socket, whose removal told whoever needed to know.
-    EcrireEnAttente(*connexion, ASocket).Ignorer();
+    const int32_t ident = connexion->Client().IdentConnexion;
+    if (EcrireEnAttente(*connexion, ASocket))
+        ReprendreLecture(ident);
 }
 
 TCompteRendu TCommunicationTcpServeur::EcrireEnAttente(TConnexionTcp& AConnexion, ISocketClient& ASocket)
@@ -741,6 +847,14 @@ TCompteRendu TCommunicationTcpServeur::EcrireEnAttente(TConnexionTcp& AConnexion
 void TCommunicationTcpServeur::ErreurSocket(ISocketClient& ASocket, TErrorEvent AErreur, int& ACode)
 {
     if (!FSocketValide) {
+        ACode = 0;
+        return;
+    }
+    // A peer that resets its connection (one that connects and leaves without reading what it
+    // was sent, a program killed) has gone: its socket closes as at any disconnection, and
+    // nobody is told of a network error that is none.
+    if (AErreur == TErrorEvent::eeGeneral && (ACode == CodeWSAEConnReset || ACode == CodeWSAEConnAborted)) {
+        TracerReseau(Format(VclCommTcp_RS_ConnexionReinitialisee_D(), {ACode}), NiveauConnexion);
         ACode = 0;
         return;
     }
@@ -1099,9 +1213,10 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t 
     // wake-up, and the next handshake's event is on its way by the time this one is answered).
     // A connection alone pays no hand-off (on a machine short of processors the senders would
     // only add work). Not merely because a sender is awake: a channel keeps its duplicate
-    // descriptor for the connection's life, and handing every connection over doubled the
-    // descriptors of a server with thousands of them, which then refused connections below
-    // its own limit; hence the bound on the channels opened for a handshake alone.
+    // descriptor until its frames have left and the sweep or a lack of room gives it back, and
+    // handing every connection over doubled the descriptors of a server with thousands of
+    // them; hence the bound on the channels opened for a handshake alone, and none past the
+    // server's limit of descriptors.
     if (!AEmissionVide || FSeuilEmissionsHorsBoucle < 0 || !ASocket.Connecte())
         return false;
     if (FSeuilEmissionsHorsBoucle > 0) {
@@ -1113,6 +1228,9 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t 
             return false;
     }
     if (canal == FCanaux.end()) {
+        // A duplicate past the limit would eat the reserve kept for accepting and answering.
+        if (DescripteursConnexions() >= FNombreMaxConnexions)
+            return false;
         auto ouvert = Emissions().Ouvrir(ASocket.Descripteur(), ANumeroSocket);
         if (!ouvert)
             return false;
@@ -1192,6 +1310,20 @@ void TCommunicationTcpServeur::FermerCanalEmission(uint64_t ANumeroSocket)
     FCanaux.erase(canal);
 }
 
+void TCommunicationTcpServeur::FermerCanauxInactifs()
+{
+    for (auto canal = FCanaux.begin(); canal != FCanaux.end();) {
+        // Nothing of the connection is with its sender nor on its way back: the duplicate has
+        // done its work, and a frame handed over later opens another.
+        if (canal->second->EnVol() == 0) {
+            FEmissions->Fermer(canal->second);
+            canal = FCanaux.erase(canal);
+        } else {
+            ++canal;
+        }
+    }
+}
+
 void TCommunicationTcpServeur::FermerCanauxEmission()
 {
     for (const auto& [numero, canal] : FCanaux)
@@ -1243,6 +1375,14 @@ void TCommunicationTcpServeur::VerifierConnexions()
 {
     if (!FTableClientConnecte || !FSocket)
         return;
+    FermerCanauxInactifs();
+    // The buffers of the connections gone went back to the allocator, which keeps them: past a
+    // few MiB, they go back to the system.
+    if (FOctetsLiberes >= SeuilMemoireARendre) {
+        FOctetsLiberes = 0;
+        if (RendreMemoire)
+            RendreMemoire();
+    }
     const TDateTime maintenant = MaintenantReseau();
     for (const int32_t ident : FTableClientConnecte->Idents()) {
         TConnexionTcp* client = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
@@ -1258,7 +1398,8 @@ void TCommunicationTcpServeur::VerifierConnexions()
             FDelaiIdentificationMs > 0 && !client->EstAuthentifiee() &&
             EcartMillisecondes(client->NonAuthentifieDepuis, maintenant) >= FDelaiIdentificationMs;
         const bool trameBloquee =
-            FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 && silence >= FDelaiProgressionTrameMs;
+            FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 &&
+            EcartMillisecondes(client->DerniereProgressionTrame, maintenant) >= FDelaiProgressionTrameMs;
         if (!fermetureEchue) {
             if (inactif)
                 TTraceSimple::Tracer(QStringLiteral("DebugDeconnexionClientsMorts"),
@@ -1268,9 +1409,13 @@ void TCommunicationTcpServeur::VerifierConnexions()
             else if (trameBloquee)
                 TracerReseau(Format(VclCommTcp_RS_TrameBloquee_D(), {ident}), NiveauConnexion);
         }
-        if (fermetureEchue || inactif || sansIdentification || trameBloquee)
+        if (fermetureEchue || inactif || sansIdentification || trameBloquee) {
             if (ISocketClient* socket = FSocket->Client(client->Client().SocketClient))
                 socket->Fermer();
+        } else if (client->LectureSuspendue) {
+            // What the senders held for it may have left since, with nothing to tell the loop.
+            ReprendreLecture(ident);
+        }
     }
 }
 
@@ -1668,6 +1813,23 @@ bool TCommunicationTcpServeur::TraiterDemanderHost(const sockaddr_in& /*AAdresse
                                                    const TypeInfosEchange& AInfosEchange, const void* /*AParametre*/,
                                                    uint32_t /*ATaille*/)
 {
+    TConnexionTcp* connexion =
+        FTableClientConnecte ? FTableClientConnecte->Connexion(AInfosEchange.IdentConnexion) : nullptr;
+    if (connexion != nullptr) {
+        const TDateTime maintenant = MaintenantReseau();
+        const int64_t ecart = EcartMillisecondes(connexion->RechargeDemandesHost, maintenant);
+        if (ecart >= IntervalleDemandesHostMs) {
+            connexion->DemandesHostDisponibles = int(std::min<int64_t>(
+                RafaleDemandesHost, connexion->DemandesHostDisponibles + ecart / IntervalleDemandesHostMs));
+            connexion->RechargeDemandesHost = maintenant;
+        }
+        if (connexion->DemandesHostDisponibles <= 0) {
+            // A program asks once or twice; the rest would only be answers nobody reads.
+            TracerHorsEtape(Format(VclCommTcp_RS_DemandeHostIgnoree_D(), {AInfosEchange.IdentConnexion}));
+            return true;
+        }
+        --connexion->DemandesHostDisponibles;
+    }
     EnvoyerHostServeur(AInfosEchange);
     return true;
 }

@@ -21,6 +21,7 @@
 
 #include "network/AuthentificationTcp.h"
 #include "network/BlocReutilise.h"
+#include "network/ConstantesProtocole.h"
 #include "network/EmissionsHorsBoucle.h"
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
@@ -94,6 +95,10 @@ ORV_RESOURCESTRING(VclCommTcp_RS_SansIdentification_D, u"La connexion %d ne s'es
 ORV_RESOURCESTRING(VclCommTcp_RS_TrameBloquee_D, u"La trame en cours de la connexion %d n'avance plus. On la ferme.")
 ORV_RESOURCESTRING(VclCommTcp_RS_PlaceLiberee_DD, u"Connexion %d fermée pour faire place à la connexion %d")
 ORV_RESOURCESTRING(VclCommTcp_RS_PlusDePlace_D, u"Plus de place pour la connexion %d : on la ferme.")
+ORV_RESOURCESTRING(VclCommTcp_RS_LectureSuspendue_D,
+                   u"La connexion %d ne lit pas ses réponses : on ne la lit plus jusqu'à ce qu'elle les ait prises")
+ORV_RESOURCESTRING(VclCommTcp_RS_ConnexionReinitialisee_D, u"Connexion réinitialisée par le client (%d)")
+ORV_RESOURCESTRING(VclCommTcp_RS_DemandeHostIgnoree_D, u"Demande d'hôte de la connexion %d ignorée : trop fréquente")
 
 // The names the black list knows the server's events by.
 inline constexpr char16_t EvenementConnexion[] = u"Connexion";
@@ -214,22 +219,41 @@ public:
     // Pending output a ciphered connection may have before it is disconnected.
     uint32_t TailleMaxSortie() const { return FTailleMaxSortie; }
     void SetTailleMaxSortie(uint32_t A) { FTailleMaxSortie = A; }
-    // What the partial frames of all the connections together may hold; a frame that would go
-    // over ends its own connection (CauseBudgetDepasse) and no other.
+    // What the partial frames of all the connections together may hold, counted in bytes
+    // received; a frame that would go over ends its own connection (CauseBudgetDepasse) and no
+    // other. Each connection may hold at most its share, and the connections of one address
+    // that are not authenticated theirs together.
     uint64_t BudgetTramesPartielles() const { return FBudgetTramesPartielles; }
     void SetBudgetTramesPartielles(uint64_t A) { FBudgetTramesPartielles = A; }
+    uint64_t PartTramesConnexion() const { return FPartTramesConnexion; }
+    void SetPartTramesConnexion(uint64_t A) { FPartTramesConnexion = A; }
+    uint64_t PartTramesAdresseAvantAuthentification() const { return FPartTramesAdresse; }
+    void SetPartTramesAdresseAvantAuthentification(uint64_t A) { FPartTramesAdresse = A; }
     uint64_t TotalTramesPartielles() const { return FTotalTramesPartielles; }
-    // How long a connection may stay unauthenticated, and a partial frame without new bytes,
-    // before the sweep closes the connection (0: no limit).
+    // What the unauthenticated connections of an address (network order) hold together.
+    uint64_t TramesPartiellesAdresse(uint32_t AAdresse) const;
+    // How long a connection may stay unauthenticated, and a partial frame without progress
+    // (SeuilProgressionTrame bytes or its end), before the sweep closes the connection (0: no
+    // limit).
     int DelaiIdentificationMs() const { return FDelaiIdentificationMs; }
     void SetDelaiIdentificationMs(int A) { FDelaiIdentificationMs = A; }
     int DelaiProgressionTrameMs() const { return FDelaiProgressionTrameMs; }
     void SetDelaiProgressionTrameMs(int A) { FDelaiProgressionTrameMs = A; }
-    // The connections (sockets) held at most: past it, a new connection takes the place of the
-    // oldest one that has not authenticated, or is closed when every one has. By default the
-    // process's descriptor limit less a reserve for the rest of the program.
+    // The descriptors the connections may hold at most, their sockets and the senders'
+    // duplicates together: past it, idle duplicates are given back first, then a new connection
+    // takes the place of one that has not authenticated (the one that did least of its
+    // handshake, the oldest first), or is closed when every one has; no duplicate is made that
+    // would go past it. By default the process's descriptor limit less a reserve for the rest of
+    // the program, so that a connection can always be accepted and answered.
     int NombreMaxConnexions() const { return FNombreMaxConnexions; }
     void SetNombreMaxConnexions(int A) { FNombreMaxConnexions = A; }
+    // The descriptors held now for the connections: their sockets, the duplicates and the
+    // closes the senders have not made yet.
+    int DescripteursConnexions() const;
+    // Gives the allocator's free memory back to the system; the sweep calls it once the
+    // connections gone have released SeuilMemoireARendre bytes of buffers (malloc_trim by
+    // default, a test's counter otherwise).
+    std::function<void()> RendreMemoire;
 
     TSurTraitementOrdreReseauAutorise SurTraitementOrdreReseauAutorise;
     TSurChangementsClientsConnectes SurChangementsClientsConnectes;
@@ -431,6 +455,9 @@ protected:
     void RetourEmission(uint64_t ANumeroSocket, const QByteArray& AReste, int ATaille, int AErreur);
     void FermerCanalEmission(uint64_t ANumeroSocket);
     void FermerCanauxEmission();
+    // Gives back the duplicates whose frames have all left: a connection keeps one only while
+    // its sender has work of it.
+    void FermerCanauxInactifs();
     // The senders, started at their first work.
     TEmissionsHorsBoucle& Emissions();
     // The socket set's delegate for the last close of a socket: a sender closes it while the
@@ -463,6 +490,15 @@ private:
     // Holds the partial frame left in the connection's buffer against the budget, or ends the
     // connection when it would go over.
     void ReserverTramePartielle(int32_t AIdent);
+    // Takes the connection's charge off the totals (its address's included).
+    void RendreTramePartielle(TConnexionTcp& AConnexion);
+    // What the connection still has to send: its pending output and what its sender holds.
+    uint64_t SortieEnAttente(const TConnexionTcp& AConnexion) const;
+    // Before authentication, stops reading a connection whose answers pile up; True when it
+    // is not read now.
+    bool SuspendreSiSortiePleine(TConnexionTcp& AConnexion);
+    // Reads it again once its output has gone down, starting with the frames that waited.
+    void ReprendreLecture(int32_t AIdent);
     // Makes room for a new connection when the server holds too many; False when it could not.
     bool FairePlace(int32_t ANouvelle);
     // An order the connection may not send at its step: traced, and nothing else.
@@ -494,6 +530,12 @@ private:
     uint32_t FTailleMaxSortie;
     uint64_t FBudgetTramesPartielles;
     uint64_t FTotalTramesPartielles = 0;
+    uint64_t FPartTramesConnexion = uint64_t(PlafondTailleOrdre) + TailleEnteteTrame;
+    uint64_t FPartTramesAdresse = PartTramesAdresseAvantAuthentificationDefaut;
+    // The charges of the unauthenticated connections, by address.
+    std::unordered_map<uint32_t, uint64_t> FTramesParAdresse;
+    // Buffers of connections removed since memory was last given back.
+    uint64_t FOctetsLiberes = 0;
     int FDelaiIdentificationMs;
     int FDelaiProgressionTrameMs;
     int FNombreMaxConnexions;
@@ -527,7 +569,7 @@ private:
     std::unordered_set<int32_t> FEnPoignee;
     int FSeuilEmissionsHorsBoucle = 2;
     // The channels a connection mid-handshake may open with no other event waiting: each holds
-    // a duplicate descriptor for its connection's life, so a login storm of thousands of
+    // a duplicate descriptor while its frames are with a sender, so a login storm of thousands of
     // connections must not double their descriptors.
     size_t FCanauxPoigneeMax = 64;
     int FVoiesEmission = 2;

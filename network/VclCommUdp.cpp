@@ -540,39 +540,60 @@ bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& AAdresse, int 
     if (!FTableClientPresent)
         return false;
     TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse);
-    if (client != nullptr)
-        client->DerniereActivite = MaintenantReseau();
-    else {
-        if (FTableClientPresent->Count() >= NombreMaxClientsPresents) {
-            TracerReseau(
-                Format(VclCommUdp_RS_ClientsPresentsComplets_DS(), {NombreMaxClientsPresents, TexteAdresse(AAdresse)}),
-                NiveauActivationUdp);
-            return false;
-        }
-        if (!DemanderCreationInfosDistant(AAdresse) || !FTableClientPresent)
-            return false;
-        TypeClientPresent nouveau;
-        nouveau.Adresse = AAdresse;
-        nouveau.IdentConnexion = FIdentConnexion;
-        nouveau.IdentConnexionParent = FIdentConnexion;
-        nouveau.HeureConnexion = MaintenantReseau();
-        nouveau.DerniereActivite = nouveau.HeureConnexion;
-        nouveau.InfosFluxDonnees = FluxZippes();
-        if (!FTableClientPresent->Ajouter(nouveau))
-            return false;
-        const int32_t ident = FIdentConnexion++;
-        SignalerChangement();
-        DemanderHost(AuDestinataire(ident));
-        client = FTableClientPresent ? FTableClientPresent->ParIdent(ident) : nullptr;
-        if (client == nullptr)
-            return false;
+    if (client == nullptr) {
+        // A source nobody heard from is read with a format of its own for this datagram, and
+        // makes no record: only a well-formed presence request (or, shortly after this
+        // server's own, a presence signal) does. A datagram of anything else gets no answer,
+        // so a forged source can neither fill the table nor be sent a host request.
+        FFormatInconnu = FluxZippes();
+        AFormat = [this, ASens]() -> TypeFormatFluxDonnees* { return &FFormatInconnu.Format[ASens]; };
+        return true;
     }
+    client->DerniereActivite = MaintenantReseau();
     const int32_t ident = client->IdentConnexion;
     AFormat = [this, ident, ASens]() -> TypeFormatFluxDonnees* {
         TypeClientPresent* c = FTableClientPresent ? FTableClientPresent->ParIdent(ident) : nullptr;
         return c != nullptr ? &c->InfosFluxDonnees.Format[ASens] : nullptr;
     };
     return true;
+}
+
+TypeClientPresent* TCommunicationUdpServeur::AjouterClientPresent(const sockaddr_in& AAdresse)
+{
+    if (!FTableClientPresent)
+        return nullptr;
+    if (FTableClientPresent->Count() >= NombreMaxClientsPresents) {
+        // Full: the peer heard from least recently makes room, rather than the newcomer being
+        // refused until somebody falls silent.
+        int32_t plusAncien = 0;
+        TDateTime activite;
+        for (const int32_t ident : FTableClientPresent->IdentsParAdresse()) {
+            const TypeClientPresent* client = FTableClientPresent->ParIdent(ident);
+            if (client != nullptr && (plusAncien == 0 || client->DerniereActivite < activite)) {
+                plusAncien = ident;
+                activite = client->DerniereActivite;
+            }
+        }
+        TracerReseau(
+            Format(VclCommUdp_RS_ClientsPresentsComplets_DS(), {NombreMaxClientsPresents, TexteAdresse(AAdresse)}),
+            NiveauActivationUdp);
+        SupprimerClientPresent(plusAncien, false);
+    }
+    if (!FTableClientPresent || !DemanderCreationInfosDistant(AAdresse) || !FTableClientPresent)
+        return nullptr;
+    TypeClientPresent nouveau;
+    nouveau.Adresse = AAdresse;
+    nouveau.IdentConnexion = FIdentConnexion;
+    nouveau.IdentConnexionParent = FIdentConnexion;
+    nouveau.HeureConnexion = MaintenantReseau();
+    nouveau.DerniereActivite = nouveau.HeureConnexion;
+    nouveau.InfosFluxDonnees = FluxZippes();
+    if (!FTableClientPresent->Ajouter(nouveau))
+        return nullptr;
+    const int32_t ident = FIdentConnexion++;
+    SignalerChangement();
+    DemanderHost(AuDestinataire(ident));
+    return FTableClientPresent ? FTableClientPresent->ParIdent(ident) : nullptr;
 }
 
 bool TCommunicationUdpServeur::TraiterDemandePresence(const sockaddr_in& AAdresse,
@@ -587,7 +608,10 @@ bool TCommunicationUdpServeur::TraiterDemandePresence(const sockaddr_in& AAdress
         return true;
     if (!EstApplicationCompatible(demande.NomApplication.TexteBorne()))
         return true;
-    if (const TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse))
+    const TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse);
+    if (client == nullptr)
+        client = AjouterClientPresent(AAdresse);
+    if (client != nullptr)
         SignalerPresence(AuDestinataire(client->IdentConnexion));
     return true;
 }
@@ -604,6 +628,8 @@ bool TCommunicationUdpServeur::TraiterSignalerPresence(const sockaddr_in& AAdres
         EcartMillisecondes(FHeureDemandePresence, MaintenantReseau()) > DelaiFenetrePresenceMs)
         return false;
     TypeClientPresent* client = FTableClientPresent->ParAdresse(AAdresse);
+    if (client == nullptr)
+        client = AjouterClientPresent(AAdresse);
     if (client == nullptr)
         return false;
     // A server names its TCP port in its record, which comes after this signal as the answer to

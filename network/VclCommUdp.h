@@ -9,7 +9,9 @@
 // whoever the source names), malformed frames are told to the owner only and never cost the
 // source address points on the shared black list, a presence signal counts only shortly after
 // this server's own request at activation, a frame never waits for a later datagram, and the
-// present clients are capped.
+// present clients are capped. Only a well-formed presence request (or a presence signal that
+// answers this server's own) makes a record of its source, and only such a source is ever
+// answered; a full table gives up the peer heard from least recently.
 
 #include "network/BufferDynamique.h"
 #include "network/Tables_CommIP.h"
@@ -239,6 +241,9 @@ private:
     void ViderTable(bool ASignaler);
     void SignalerChangement();
     void SignalerServeurPresent(const sockaddr_in& AAdresse);
+    // A record for a peer heard for the first time, asked to describe itself; nil when none
+    // can be made.
+    TypeClientPresent* AjouterClientPresent(const sockaddr_in& AAdresse);
 
     TObjetPossede<TXiClientPresent> FTableClientPresent;
     TClassLimitationDemandeDePresence* FLimitationDemandeDePresence;
@@ -247,6 +252,8 @@ private:
     bool FDemandePresenceEnvoyee = false;
     TDateTime FHeureDemandePresence;
     std::unique_ptr<QTimer> FTimerVerification;
+    // The reception format of a datagram from a source without a record.
+    TypeInfosFluxDonnees FFormatInconnu;
 };
 
 } // namespace orv

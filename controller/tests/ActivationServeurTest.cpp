@@ -3,6 +3,7 @@
 #include "controller/GestionPublicationControleur.h"
 #include "controller/tests/MessagesFactices.h"
 #include "controller/tests/ServeurFactice.h"
+#include "network/Type_CommIp.h"
 #include "platform/rtl/ArgumentsSysteme.h"
 #include "userbase/Type_GenreUtilisateur.h"
 
@@ -257,6 +258,59 @@ TEST_F(ActivationServeur, InServiceModeErrorsCloseByThemselves)
     EXPECT_EQ(Messages()[0].Delai, DelaiMessageServiceMs);
     EXPECT_EQ(Messages()[0].Titre, u"Titre"_s);
     EXPECT_EQ(Messages()[0].Texte, u"Texte"_s);
+}
+
+// A service whose port is taken at its start tries again for a while, then ends with a failure
+// for its manager to start it again; a port freed meanwhile is served; any other failure is left
+// for an administrator.
+TEST_F(ActivationServeur, AServiceWhosePortIsTakenTriesAgainThenGivesUp)
+{
+    struct Cas
+    {
+        const char* Nom;
+        // Per attempt: 'o' port taken, 'e' another failure, 's' served.
+        const char* Issues;
+        int Faites;
+        bool Abandon;
+    };
+    const Cas cas[] = {
+        {"served at once", "s", 1, false},
+        {"the port comes free", "oos", 3, false},
+        {"the port stays taken", "oooo", 4, true},
+        {"another failure", "e", 1, false},
+        {"taken, then another failure", "oe", 2, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Messages().clear();
+        Serveur->Actif = false;
+        Serveur->Activations = 0;
+        int tentative = 0;
+        Serveur->SurActivation = [&](TContexteActivation*) {
+            switch (c.Issues[tentative++]) {
+            case 'o': throw EActivationImpossible(TypeDefinitionProtocole::TCP, 49300);
+            case 'e': throw Exception(u"autre"_s);
+            default: break;
+            }
+        };
+        int abandons = 0;
+        TRepriseActivationService reprise(
+            [this](bool& APortOccupe) { return ActiverServeurAvecReprise(Publication.get(), &APortOccupe); },
+            [&abandons] { ++abandons; }, 1000, 4);
+        bool fini = false;
+        for (int i = 0; i < 10 && !fini; ++i)
+            fini = reprise.Tenter();
+        EXPECT_TRUE(fini);
+        EXPECT_EQ(reprise.TentativesFaites(), c.Faites);
+        EXPECT_EQ(Serveur->Activations, c.Faites);
+        EXPECT_EQ(abandons, c.Abandon ? 1 : 0);
+        EXPECT_EQ(Serveur->Actif, c.Issues[c.Faites - 1] == 's');
+        // Each failure was said.
+        EXPECT_EQ(int(Messages().size()), c.Faites - (Serveur->Actif ? 1 : 0));
+        // Nothing more is tried once it is over.
+        EXPECT_TRUE(reprise.Tenter());
+        EXPECT_EQ(Serveur->Activations, c.Faites);
+    }
 }
 
 TEST_F(ActivationServeur, TheGuardFollowsItsServer)

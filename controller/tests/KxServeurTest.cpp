@@ -687,6 +687,14 @@ TEST_F(KxServeur, DiscoveryOnUdpAnswersTheSameHostInformationAndTellsThePresence
     TPairReseau pair(SOCK_DGRAM, Serveur->CommunicationUdp()->GetPortNum());
     ASSERT_TRUE(pair.Connecte);
 
+    // A peer makes itself known with a presence request; only then is it answered.
+    TypeDemandePresence demande;
+    demande.GenreApplication = TypeGenreProcess::GP_Client;
+    QByteArray octets(TypeDemandePresence::Taille, '\0');
+    demande.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
+    pair.Envoyer(pair.Lecteur.TrameCode(CM_DEMANDER_PRESENCE, octets));
+    // Asked to describe itself: it is a present client now.
+    ASSERT_NE(pair.AttendreCode(CM_DEMANDER_HOST), nullptr);
     pair.Envoyer(pair.Lecteur.TrameCode(CM_DEMANDER_HOST));
     TypeMessageRecu* host = pair.AttendreCode(CM_ENVOYER_HOST);
     ASSERT_NE(host, nullptr);

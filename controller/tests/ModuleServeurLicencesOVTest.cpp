@@ -6,6 +6,7 @@
 #include "foundation/JournalEvenements.h"
 #include "foundation/tests/OutilsFichiersTest.h"
 #include "network/I_AdminParametresSecuriteClientServeur.h"
+#include "network/KXIPAddress.h"
 #include "network/ParametreSecuriteClientServeur.h"
 #include "network/VclCommTcp.h"
 #include "network/VclCommUdp.h"
@@ -239,20 +240,55 @@ TEST_F(ModuleServeur, TheSecondControllerOnAPortIsToldOfTheFirstAndStandsDown)
     const uint16_t port = premier.Module->Serveur()->CommunicationUdp()->GetPortNum();
     ASSERT_NE(port, 0);
 
+    const uint16_t portTcp = premier.Module->Serveur()->CommunicationTcp()->GetPortNum();
+    ASSERT_NE(portTcp, port);
+
     TControleurEssai second(u"127.0.0.2"_s, QString::number(port));
     ActiverServeurAvecReprise(second.Publication.get());
     ASSERT_TRUE(Pomper([&] { return !second.Serveur()->GetActif(); }));
     EXPECT_FALSE(second.Serveur()->GetActifTcp());
     ASSERT_EQ(FMessages.Gestion->Messages.size(), 1u);
+    // The port named is the one the other answered on, not this one's.
     EXPECT_EQ(
         FMessages.Gestion->Messages[0].Texte,
         Format(u"Impossible d'activer ce contrôleur : détection d'un autre Contrôleur ORVENTA à l'adresse %s avec "
                u"le même port d'écoute (%s) !"_s,
-               {u"127.0.0.1"_s, QString::number(port)}));
+               {u"127.0.0.1"_s, QString::number(portTcp)}));
     EXPECT_EQ(FMessages.Gestion->Messages[0].Genre, GMS_NoticeErreur);
     // The sender is journaled.
     EXPECT_EQ(Journaux->Evenements, QStringList{u"Application|Anomalie|"_s + FMessages.Gestion->Messages[0].Texte});
     // The first one goes on serving.
+    EXPECT_TRUE(premier.Serveur()->GetActif());
+}
+
+// A controller's record proves only that something speaks the protocol there: one that is not
+// at an address of this machine could be any host imitating a controller, so the server goes on;
+// the warning is journaled and shown.
+TEST_F(ModuleServeur, AControllerConfirmedElsewhereThanThisMachineStopsNothing)
+{
+    TControleurEssai premier(u"127.0.0.1"_s, u"0"_s);
+    ASSERT_TRUE(ActiverServeurAvecReprise(premier.Publication.get()));
+    const uint16_t port = premier.Module->Serveur()->CommunicationUdp()->GetPortNum();
+    const uint16_t portTcp = premier.Module->Serveur()->CommunicationTcp()->GetPortNum();
+
+    TControleurEssai second(u"127.0.0.2"_s, QString::number(port));
+    std::vector<QString> verifiees;
+    second.Module->EstAdresseDeCetteMachine = [&verifiees](const sockaddr_in& AAdresse) {
+        verifiees.push_back(TIPAddress::EnChaine(int32_t(AAdresse.sin_addr.s_addr)));
+        return false;
+    };
+    ActiverServeurAvecReprise(second.Publication.get());
+    ASSERT_TRUE(Pomper([&] { return !FMessages.Gestion->Messages.empty(); }));
+    EXPECT_EQ(verifiees, std::vector<QString>{u"127.0.0.1"_s});
+    EXPECT_TRUE(second.Serveur()->GetActif());
+    EXPECT_TRUE(second.Serveur()->GetActifTcp());
+    const QString message = Format(u"Un autre Contrôleur ORVENTA répond à l'adresse %s avec le même port d'écoute "
+                                   u"(%s) : ce contrôleur continue de servir."_s,
+                                   {u"127.0.0.1"_s, QString::number(portTcp)});
+    ASSERT_EQ(FMessages.Gestion->Messages.size(), 1u);
+    EXPECT_EQ(FMessages.Gestion->Messages[0].Texte, message);
+    EXPECT_EQ(FMessages.Gestion->Messages[0].Genre, GMS_Notice);
+    EXPECT_EQ(Journaux->Evenements, QStringList{u"Application|Avertissement|"_s + message});
     EXPECT_TRUE(premier.Serveur()->GetActif());
 }
 

@@ -526,6 +526,128 @@ TEST_F(CommunicationTcpBouclage, AConnectionThatLeavesWhileItsFramesAreWithASend
     EXPECT_EQ(Deconnexions.size(), 1u);
 }
 
+// A peer that connects and leaves without reading what it was sent resets its connection: that
+// is a departure, not a network error to report. A real failure is still reported.
+TEST_F(CommunicationTcpBouclage, APeerThatResetsItsConnectionLeavesWithoutAnErrorReported)
+{
+    std::vector<std::pair<TErrorEvent, int>> erreurs;
+    Serveur.SurErreurSocket = [&erreurs](TObject*, ISocketClient&, TErrorEvent AErreur, int& ACode) {
+        erreurs.emplace_back(AErreur, ACode);
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TClientBrut sonde(Serveur.GetPortNum());
+        ASSERT_TRUE(Pomper([&] { return Connexions.size() == size_t(i + 1); }));
+        // Something it will never read, then a reset.
+        Serveur.EnvoyerOrdreRecord(Serveur.AuClient(Connexions.back()), CodeReponseEcho, "abc", 3);
+        sonde.Abandonner();
+        ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == size_t(i + 1); }));
+    }
+    EXPECT_TRUE(erreurs.empty());
+}
+
+// A sender's duplicate is a descriptor like the socket's own: it counts against the server's
+// limit, none is made past it, and it is given back once its frames have left.
+TEST_F(CommunicationTcpBouclage, SendersDuplicatesCountAgainstTheLimitAndAreGivenBackOnceIdle)
+{
+    Serveur.SetSeuilEmissionsHorsBoucle(0);
+    constexpr int Clients = 3;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    std::vector<TPairBrut> pairs(Clients);
+    for (int c = 0; c < Clients; ++c)
+        clients.push_back(std::make_unique<TClientBrut>(Serveur.GetPortNum()));
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == size_t(Clients); }));
+    const auto echos = [&] {
+        for (int c = 0; c < Clients; ++c) {
+            clients[size_t(c)]->Envoyer(pairs[size_t(c)].Trame(CodeEcho, QByteArray("ping")));
+            ASSERT_EQ(Reponses(*clients[size_t(c)], pairs[size_t(c)], 1).size(), 1u);
+        }
+        Serveur.TerminerEmissionsHorsBoucle();
+    };
+    echos();
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), uint64_t(Clients));
+    EXPECT_EQ(Serveur.DescripteursConnexions(), 2 * Clients);
+    const int avecDuplicatas = DescripteursOuverts();
+
+    // Their frames have left: the sweep gives the duplicates back.
+    Serveur.VerifierConnexions();
+    Serveur.TerminerEmissionsHorsBoucle();
+    EXPECT_EQ(Serveur.DescripteursConnexions(), Clients);
+    EXPECT_EQ(DescripteursOuverts(), avecDuplicatas - Clients);
+
+    // At the limit, the loop thread sends itself rather than make a duplicate.
+    Serveur.SetNombreMaxConnexions(Clients);
+    const uint64_t confiees = Serveur.EnvoisHorsBoucle();
+    echos();
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), confiees);
+    EXPECT_EQ(Serveur.DescripteursConnexions(), Clients);
+    EXPECT_EQ(DescripteursOuverts(), avecDuplicatas - Clients);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// A peer that asks and asks without reading its answers, before its connection ciphers: past a
+// small pending output the server reads it no more (the socket's read events suspended), so
+// its requests wait in the system and slow it down, where the server would otherwise answer
+// into memory up to the cap and then cut it off. Once it reads, every answer comes, in order.
+TEST_F(CommunicationTcpBouclage, APeerThatDoesNotReadItsAnswersIsReadNoMoreUntilItDoes)
+{
+    constexpr int Taille = 2000;
+    TPairBrut pair;
+    TClientBrut client(Serveur.GetPortNum(), 4096);
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 1; }));
+    const int descripteur = [&] {
+        // The client's socket, to send without waiting.
+        for (int fd = 0; fd < 4096; ++fd) {
+            sockaddr_in locale{};
+            socklen_t taille = sizeof locale;
+            sockaddr_in distante{};
+            socklen_t tailleDistante = sizeof distante;
+            if (::getsockname(fd, reinterpret_cast<sockaddr*>(&locale), &taille) == 0 &&
+                ::getpeername(fd, reinterpret_cast<sockaddr*>(&distante), &tailleDistante) == 0 &&
+                ntohs(distante.sin_port) == Serveur.GetPortNum())
+                return fd;
+        }
+        return -1;
+    }();
+    ASSERT_GE(descripteur, 0);
+    // Up to 12 MiB of answers asked for (more than the system's buffers hold on the loopback),
+    // as long as the system takes the requests.
+    QByteArray reste;
+    uint32_t demandes = 0;
+    int bloque = 0;
+    while (demandes < 6000 && bloque < 20) {
+        // One frame at a time: the last one may stay partly sent.
+        if (reste.isEmpty())
+            reste = pair.Trame(CodeEcho, TrameNumerotee(demandes++, Taille));
+        const ssize_t n = ::send(descripteur, reste.constData(), size_t(reste.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            reste.remove(0, qsizetype(n));
+        bloque = n > 0 ? 0 : bloque + 1;
+        for (int i = 0; i < 3; ++i)
+            TBoucleSockets::Instance().Traiter(0);
+    }
+    // The server stopped reading before its answers went over the cap, and kept the connection.
+    ASSERT_TRUE(Deconnexions.empty()) << demandes;
+    const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions[0]);
+    ASSERT_NE(connexion, nullptr);
+    EXPECT_TRUE(connexion->LectureSuspendue);
+    EXPECT_LT(connexion->Emission().GetSize(), TailleMaxSortieAvantAuthentification);
+    const uint32_t envoyees = demandes - (reste.isEmpty() ? 0 : 1);
+
+    // It reads: what it sent is answered, whole and in order, and it is read again.
+    std::vector<TypeMessageRecu> recues;
+    ASSERT_TRUE(Pomper([&] {
+        for (auto& message : pair.Lire(client.LireDisponible()))
+            recues.push_back(std::move(message));
+        return recues.size() >= envoyees || client.Ferme;
+    }));
+    ASSERT_EQ(recues.size(), size_t(envoyees));
+    for (uint32_t i = 0; i < envoyees; ++i)
+        ASSERT_EQ(NumeroTrame(recues[i]), i);
+    EXPECT_FALSE(connexion->LectureSuspendue);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // A server stopped with frames still with its senders: they leave first, whole, then each
 // connection ends.
 TEST_F(CommunicationTcpBouclage, AServerThatStopsLetsItsSendersFinishThenCloses)

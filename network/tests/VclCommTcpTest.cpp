@@ -848,32 +848,172 @@ TEST_F(CommunicationTcpServeur, LesTramesEnCoursTiennentEnsembleDansLeBudgetEtSe
     const QByteArray trame3 = GrosseTrame(Pair, 3, 59000);
     ASSERT_GT(trame1.size() + trame2.size(), 100000);
 
-    // A frame begun holds what it will need, from its head on.
-    Factice->Recevoir(premiere, trame1.left(1000));
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), uint64_t(trame1.size()));
+    // A frame begun holds what has come of it.
+    Factice->Recevoir(premiere, trame1.left(50000));
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 50000u);
     // The second one would go over: its connection alone is told why and closed.
-    Factice->Recevoir(seconde, trame2.left(1000));
+    Factice->Recevoir(seconde, trame2.left(55000));
     EXPECT_FALSE(seconde.Connecte());
     const auto messages = Recus(seconde);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].OrdreID, CM_DECONNEXION);
     EXPECT_EQ(TypeDonneesDeconnexion::Lire(messages[0].Donnees.data()).Cause,
               TCommunicationTcpServeur::CauseBudgetDepasse);
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), uint64_t(trame1.size()));
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 50000u);
 
     // The first goes on: its frame ends, its room is given back and it is answered.
-    Factice->Recevoir(premiere, trame1.mid(1000));
+    Factice->Recevoir(premiere, trame1.mid(50000));
     EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
     Envoyer(premiere, 1, CM_DEMANDER_HOST, {});
     EXPECT_EQ(Codes(premiere), std::vector<uint32_t>{CM_ENVOYER_HOST});
     EXPECT_TRUE(premiere.Connecte());
 
     // The room is there again for another, and a connection that goes gives its room back.
-    Factice->Recevoir(troisieme, trame3.left(1000));
+    Factice->Recevoir(troisieme, trame3.left(55000));
     EXPECT_TRUE(troisieme.Connecte());
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), uint64_t(trame3.size()));
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 55000u);
     troisieme.Fermer();
     EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+}
+
+namespace {
+
+// The head of a frame that announces ATaille bytes of message, and nothing after it.
+QByteArray TeteAnnoncant(TPairEssai& APair, int32_t AIdent, uint32_t ATaille)
+{
+    QByteArray tete = GrosseTrame(APair, AIdent, 100).left(6);
+    for (int i = 0; i < 4; ++i)
+        tete[2 + i] = char(ATaille >> (8 * i) & 0xFF);
+    return tete;
+}
+
+} // namespace
+
+TEST_F(CommunicationTcpServeur, UneTeteQuiAnnonceBeaucoupNeRetientQueCeQuiEstArriveEtLesAutresTramesPassent)
+{
+    // Two connections that announce between them the whole budget, then send a byte now and
+    // then, hold only what they sent: another user's frame that comes in two reads goes through.
+    Serveur.SetBudgetTramesPartielles(100000);
+    struct TypeCas
+    {
+        const char* Nom;
+        bool Authentifiees;
+        std::vector<uint32_t> Annonces;
+    };
+    const TypeCas cas[] = {
+        {"deux têtes après authentification", true, {60000, 40000 - 100}},
+        {"beaucoup de têtes avant authentification", false, std::vector<uint32_t>(8, 65530)},
+    };
+    int32_t ident = 0;
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::vector<TSocketFactice*> tetes;
+        for (const uint32_t annonce : c.Annonces) {
+            TSocketFactice& socket = Factice->Connecter(0x0300000A);
+            ++ident;
+            if (c.Authentifiees)
+                Authentifier(ident);
+            Factice->Recevoir(socket, TeteAnnoncant(Pair, ident, annonce) + QByteArray(1, '\0'));
+            tetes.push_back(&socket);
+        }
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 7u * c.Annonces.size());
+        TSocketFactice& autre = Connecter();
+        const int32_t identAutre = ++ident;
+        Authentifier(identAutre);
+        const QByteArray trame = GrosseTrame(Pair, identAutre, 30000);
+        Factice->Recevoir(autre, trame.left(trame.size() / 2));
+        Factice->Recevoir(autre, trame.mid(trame.size() / 2));
+        EXPECT_TRUE(autre.Connecte());
+        Envoyer(autre, identAutre, CM_DEMANDER_HOST, {});
+        EXPECT_EQ(Codes(autre), std::vector<uint32_t>{CM_ENVOYER_HOST});
+        for (TSocketFactice* socket : tetes) {
+            EXPECT_TRUE(socket->Connecte());
+            socket->Fermer();
+        }
+        autre.Fermer();
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        EXPECT_EQ(Serveur.TramesPartiellesAdresse(0x0300000A), 0u);
+    }
+}
+
+TEST_F(CommunicationTcpServeur, AvantAuthentificationLesConnexionsDUneAdresseNeTiennentEnsembleQueLeurPart)
+{
+    Serveur.SetPartTramesAdresseAvantAuthentification(25000);
+    const uint32_t foule = 0x0500000A;
+    const uint32_t voisin = 0x0600000A;
+    struct TypeCas
+    {
+        uint32_t Adresse;
+        bool Authentifiee;
+        bool Servie;
+    };
+    // Each sends 10,000 bytes of a frame and waits.
+    const TypeCas cas[] = {
+        {foule, false, true},
+        {foule, false, true},
+        // A third from the same address would take the address over its share: it alone goes.
+        {foule, false, false},
+        // Another address has its own share.
+        {voisin, false, true},
+        // An authenticated connection counts against the budget, not against its address.
+        {foule, true, true},
+    };
+    std::vector<TSocketFactice*> sockets;
+    int32_t ident = 0;
+    for (const TypeCas& c : cas) {
+        TSocketFactice& socket = Factice->Connecter(c.Adresse);
+        ++ident;
+        if (c.Authentifiee)
+            Authentifier(ident);
+        Factice->Recevoir(socket, GrosseTrame(Pair, ident, 30000).left(10000));
+        EXPECT_EQ(socket.Connecte(), c.Servie) << ident;
+        sockets.push_back(&socket);
+    }
+    EXPECT_EQ(Serveur.TramesPartiellesAdresse(foule), 20000u);
+    EXPECT_EQ(Serveur.TramesPartiellesAdresse(voisin), 10000u);
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 40000u);
+    // A connection that goes gives its address's room back.
+    sockets[0]->Fermer();
+    EXPECT_EQ(Serveur.TramesPartiellesAdresse(foule), 10000u);
+    TSocketFactice& suivante = Factice->Connecter(foule);
+    Factice->Recevoir(suivante, GrosseTrame(Pair, ++ident, 30000).left(10000));
+    EXPECT_TRUE(suivante.Connecte());
+}
+
+TEST_F(CommunicationTcpServeur, UneTrameQuiNeRecoitQuUnOctetDeTempsEnTempsNAvancePasEtSaConnexionEstFermee)
+{
+    struct TypeCas
+    {
+        const char* Nom;
+        int OctetsParEnvoi;
+        bool Fermee;
+    };
+    // A piece every 20 s of the network clock, for two minutes.
+    const TypeCas cas[] = {
+        {"un octet", 1, true},
+        {"un KiB", 1024, true},
+        {"le seuil à chaque fois", int(SeuilProgressionTrame), false},
+    };
+    int32_t ident = 0;
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TSocketFactice& socket = Connecter();
+        Authentifier(++ident);
+        const QByteArray trame = GrosseTrame(Pair, ident, 60000);
+        int envoye = 0;
+        Factice->Recevoir(socket, trame.left(10));
+        envoye = 10;
+        for (int pas = 1; pas <= 6; ++pas) {
+            Horloge.Avancer(20000);
+            Serveur.VerifierConnexions();
+            if (!socket.Connecte())
+                break;
+            Factice->Recevoir(socket, trame.mid(envoye, c.OctetsParEnvoi));
+            envoye += c.OctetsParEnvoi;
+        }
+        EXPECT_EQ(!socket.Connecte(), c.Fermee);
+        socket.Fermer();
+    }
 }
 
 TEST_F(CommunicationTcpServeur, UneConnexionQuiNeSAuthentifiePasATempsEstFermeeMemeSiElleEnvoieUnOctetParSeconde)
@@ -956,6 +1096,126 @@ TEST_F(CommunicationTcpServeur, UneNouvelleConnexionPrendLaPlaceDeLaPlusAncienne
     EXPECT_TRUE(prouvee.Connecte());
     EXPECT_TRUE(recente.Connecte());
     EXPECT_TRUE(nouvelle.Connecte());
+}
+
+TEST_F(CommunicationTcpServeur, UneConnexionQuiAParleResteQuandDesConnexionsMuettesArriventEnNombre)
+{
+    // A crowd of connections that say nothing cannot push out one that is logging in, however
+    // old it is: the silent ones give way first, then those that never said who they are.
+    Serveur.SetNombreMaxConnexions(3);
+    TSocketFactice& legitime = Connecter();
+    Envoyer(legitime, 1, CM_DEMANDER_HOST, {});
+    ASSERT_EQ(Codes(legitime), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    std::vector<TSocketFactice*> muettes;
+    for (int i = 0; i < 40; ++i) {
+        muettes.push_back(&Factice->Connecter(0x0700000A + uint32_t(i % 5)));
+        EXPECT_TRUE(muettes.back()->Connecte());
+        ASSERT_TRUE(legitime.Connecte()) << i;
+    }
+    EXPECT_EQ(Serveur.DescripteursConnexions(), 3);
+    // Among those that spoke, the one that said least goes first, the oldest among equals.
+    TSocketFactice& autre = Connecter();
+    Envoyer(autre, 0, CM_DEMANDER_HOST, {});
+    TSocketFactice& troisieme = Connecter();
+    Envoyer(troisieme, 0, CM_DEMANDER_HOST, {});
+    EXPECT_TRUE(legitime.Connecte());
+    EXPECT_TRUE(autre.Connecte());
+    EXPECT_TRUE(troisieme.Connecte());
+    EXPECT_FALSE(muettes.back()->Connecte());
+    Connecter();
+    EXPECT_FALSE(legitime.Connecte());
+    EXPECT_TRUE(autre.Connecte());
+    EXPECT_TRUE(troisieme.Connecte());
+}
+
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneConnexionQuiNePrendPasSesReponsesNEstPlusLue)
+{
+    TSocketFactice& lente = Connecter();
+    TSocketFactice& autre = Connecter();
+    lente.Capacite = 0;
+    // Its answers pile up past the threshold (a broadcast's frames, for instance).
+    Serveur.EnvoyerDonneesSocket(1, OctetsTcp(int(TailleSortieContrePression) + 1, 'r'));
+    // What it asks now waits, unread and unanswered, in its queue; it is not cut off.
+    Envoyer(lente, 0, CM_DEMANDER_HOST, {});
+    EXPECT_TRUE(lente.Connecte());
+    EXPECT_EQ(Serveur.TableClientConnecte()->Connexion(1)->Emission().GetSize(), TailleSortieContrePression + 1);
+    // A new read event reads nothing.
+    Envoyer(lente, 0, CM_DEMANDER_HOST, {});
+    EXPECT_FALSE(lente.Entree.isEmpty());
+    // The others are served meanwhile.
+    Envoyer(autre, 0, CM_DEMANDER_HOST, {});
+    EXPECT_EQ(Codes(autre), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    // Once it takes its answers, what waited is answered, in order.
+    Factice->Liberer(lente);
+    Envoyer(lente, 0, CM_DEMANDER_HOST, {});
+    const QByteArray recu = lente.Sortie.mid(int(TailleSortieContrePression) + 1);
+    lente.Sortie.clear();
+    std::vector<uint32_t> codes;
+    for (const auto& message : Pair.Lire(recu))
+        codes.push_back(message.OrdreID);
+    EXPECT_EQ(codes, std::vector<uint32_t>(3, CM_ENVOYER_HOST));
+    EXPECT_TRUE(lente.Connecte());
+}
+
+TEST_F(CommunicationTcpServeur, LesDemandesDHoteDUneConnexionSontRepondueAUnRythmeBorne)
+{
+    TSocketFactice& socket = Connecter();
+    const QByteArray demande = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_DEMANDER_HOST, {});
+    const struct
+    {
+        int AvanceMs;
+        int Demandes;
+        size_t Repondues;
+    } cas[] = {
+        // A burst is answered up to its allowance, the rest dropped.
+        {0, 20, size_t(RafaleDemandesHost)},
+        // Then one more per interval.
+        {IntervalleDemandesHostMs - 1, 3, 0},
+        {1, 3, 1},
+        {3 * IntervalleDemandesHostMs, 10, 3},
+        // A long silence gives back the whole allowance, no more.
+        {100 * IntervalleDemandesHostMs, 20, size_t(RafaleDemandesHost)},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.AvanceMs);
+        Horloge.Avancer(c.AvanceMs);
+        QByteArray rafale;
+        for (int i = 0; i < c.Demandes; ++i)
+            rafale += demande;
+        Factice->Recevoir(socket, rafale);
+        EXPECT_EQ(Codes(socket), std::vector<uint32_t>(c.Repondues, CM_ENVOYER_HOST));
+        EXPECT_TRUE(socket.Connecte());
+    }
+}
+
+TEST_F(CommunicationTcpServeur, LaMemoireDesConnexionsPartiesEstRendueAuSystemeAuBalayage)
+{
+    int rendues = 0;
+    Serveur.RendreMemoire = [&rendues] { ++rendues; };
+    // Connections that leave with 900 KiB of answers each.
+    const struct
+    {
+        int Connexions;
+        int Rendues;
+    } cas[] = {{1, 0}, {int(SeuilMemoireARendre / (900 * 1024)) + 1, 1}};
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Connexions);
+        rendues = 0;
+        std::vector<TSocketFactice*> sockets;
+        for (int i = 0; i < c.Connexions; ++i) {
+            sockets.push_back(&Connecter());
+            sockets.back()->Capacite = 0;
+            Serveur.EnvoyerDonneesSocket(++ident, OctetsTcp(900 * 1024, 's'));
+        }
+        Serveur.VerifierConnexions();
+        EXPECT_EQ(rendues, 0);
+        for (TSocketFactice* socket : sockets)
+            socket->Fermer();
+        Serveur.VerifierConnexions();
+        Serveur.VerifierConnexions();
+        EXPECT_EQ(rendues, c.Rendues);
+    }
 }
 
 } // namespace orv

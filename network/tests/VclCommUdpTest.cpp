@@ -226,6 +226,14 @@ protected:
         Etat->Evenements.SurDonneesDisponibles();
     }
 
+    // The source makes itself known as a peer of the product does, with a presence request;
+    // what it is sent back is dropped.
+    void Presenter(const sockaddr_in& AEmetteur)
+    {
+        Recevoir(AEmetteur, Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV"))));
+        Envoyes(AEmetteur);
+    }
+
     // The messages sent to that address since the last call.
     std::vector<TypeMessageRecu> Envoyes(const sockaddr_in& AAdresse)
     {
@@ -297,11 +305,18 @@ TEST_F(CommunicationUdpServeur, UneDemandeDePresenceEstRepondueSelonLeNomDeLAppl
         SCOPED_TRACE(c.Nom.toStdString());
         Activer();
         Recevoir(Pair1, Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(c.Nom)));
-        // A new address is asked to describe itself at once, whatever it asked.
+        // A new address that asked as a peer of the product is asked to describe itself; any
+        // other gets nothing and leaves no record.
         const std::vector<uint32_t> attendus = c.Repondue
                                                    ? std::vector<uint32_t>{CM_DEMANDER_HOST, CM_SIGNALER_PRESENCE}
-                                                   : std::vector<uint32_t>{CM_DEMANDER_HOST};
+                                                   : std::vector<uint32_t>{};
         EXPECT_EQ(Codes(Envoyes(Pair1)), attendus);
+        EXPECT_TRUE(Etat->Diffusion);
+        if (!c.Repondue) {
+            EXPECT_EQ(Serveur->TableClientPresent()->Count(), 0);
+            Serveur.reset();
+            continue;
+        }
         ASSERT_EQ(Serveur->TableClientPresent()->Count(), 1);
         const TypeClientPresent* client = Serveur->TableClientPresent()->ParAdresse(Pair1);
         ASSERT_NE(client, nullptr);
@@ -309,7 +324,6 @@ TEST_F(CommunicationUdpServeur, UneDemandeDePresenceEstRepondueSelonLeNomDeLAppl
         EXPECT_EQ(client->Proto, TypeDefinitionProtocole::UDP);
         EXPECT_EQ(client->Statut, TypeStatutConnection::NonAutorise);
         EXPECT_EQ(Changements, 1);
-        EXPECT_TRUE(Etat->Diffusion);
         Serveur.reset();
     }
 }
@@ -344,6 +358,7 @@ TEST_F(CommunicationUdpServeur, UnDatagrammeIllisibleVaAuProprietaireSeulement)
 TEST_F(CommunicationUdpServeur, UneTrameCoupeeNAttendPasLeDatagrammeSuivant)
 {
     Activer();
+    Presenter(Pair1);
     const QByteArray trame = Pair.Trame(CM_DEMANDER_HOST);
     Recevoir(Pair1, trame.left(trame.size() / 2));
     Envoyes(Pair1);
@@ -359,11 +374,12 @@ TEST_F(CommunicationUdpServeur, UneTrameCoupeeNAttendPasLeDatagrammeSuivant)
 TEST_F(CommunicationUdpServeur, UneDemandeDHoteEstRepondueParLEnregistrementDuServeur)
 {
     Activer();
+    Presenter(Pair1);
     Recevoir(Pair1, Pair.Trame(CM_DEMANDER_HOST));
     const std::vector<TypeMessageRecu> messages = Envoyes(Pair1);
-    ASSERT_EQ(Codes(messages), (std::vector<uint32_t>{CM_DEMANDER_HOST, CM_ENVOYER_HOST}));
-    ASSERT_EQ(messages[1].Donnees.size(), size_t(TypeEnvoiHostServeur::Taille));
-    EXPECT_EQ(TypeEnvoiHostServeur::Lire(messages[1].Donnees.data()).PortTCP, 49300);
+    ASSERT_EQ(Codes(messages), (std::vector<uint32_t>{CM_ENVOYER_HOST}));
+    ASSERT_EQ(messages[0].Donnees.size(), size_t(TypeEnvoiHostServeur::Taille));
+    EXPECT_EQ(TypeEnvoiHostServeur::Lire(messages[0].Donnees.data()).PortTCP, 49300);
 }
 
 TEST_F(CommunicationUdpServeur, LaDescriptionDUnPairEstGardeeQuandSonApplicationConvient)
@@ -380,7 +396,7 @@ TEST_F(CommunicationUdpServeur, LaDescriptionDUnPairEstGardeeQuandSonApplication
         Serveur->OnReceptionHostClient = [&](TObject*, int32_t AIdent, const TypeEnvoiHostClient&) {
             recus.push_back(AIdent);
         };
-        Recevoir(Pair1, Pair.Trame(CM_DEMANDER_HOST));
+        Presenter(Pair1);
         Changements = 0;
         Recevoir(Pair1, Pair.Trame(CM_ENVOYER_HOST, TPair::HostClient(TypeGenreProcess::GP_Client,
                                                                       QStringLiteral("poste-5"), c.NomApplication)));
@@ -404,9 +420,9 @@ TEST_F(CommunicationUdpServeur, LaDescriptionDUnPairEstGardeeQuandSonApplication
 TEST_F(CommunicationUdpServeur, UnPairSilencieuxVingtSecondesDisparait)
 {
     Activer();
-    Recevoir(Pair1, Pair.Trame(CM_DEMANDER_HOST));
+    Presenter(Pair1);
     Horloge.Avancer(10000);
-    Recevoir(Pair2, Pair.Trame(CM_DEMANDER_HOST));
+    Presenter(Pair2);
     Changements = 0;
     Horloge.Avancer(9999);
     Serveur->VerifierClientsPresents();
@@ -423,14 +439,14 @@ TEST_F(CommunicationUdpServeur, UnPairSilencieuxVingtSecondesDisparait)
     Serveur->VerifierClientsPresents();
     EXPECT_NE(Serveur->TableClientPresent()->ParAdresse(Pair2), nullptr);
     // Numbers are never reused.
-    Recevoir(Pair1, Pair.Trame(CM_DEMANDER_HOST));
+    Presenter(Pair1);
     EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(Pair1)->IdentConnexion, 3);
 }
 
 TEST_F(CommunicationUdpServeur, UnAvisDeDeconnexionRetireLePair)
 {
     Activer();
-    Recevoir(Pair1, Pair.Trame(CM_DEMANDER_HOST));
+    Presenter(Pair1);
     Changements = 0;
     QByteArray donnees(TypeDonneesDeconnexion::Taille, '\0');
     TypeDonneesDeconnexion{TypeModeDeconnexionApplicatif::MDA_Silencieux, TDateTime(0.0)}.Ecrire(
@@ -459,7 +475,8 @@ TEST_F(CommunicationUdpServeur, LeLimiteurNeCompteQueLesDemandesDePresenceDeChaq
     // then on nothing of Pair1 is read, host descriptions included.
     Recevoir(Pair1, demande);
     Recevoir(Pair1, demande);
-    EXPECT_EQ(Codes(Envoyes(Pair1)), (std::vector<uint32_t>{CM_SIGNALER_PRESENCE, CM_SIGNALER_PRESENCE}));
+    EXPECT_EQ(Codes(Envoyes(Pair1)),
+              (std::vector<uint32_t>{CM_DEMANDER_HOST, CM_SIGNALER_PRESENCE, CM_SIGNALER_PRESENCE}));
     EXPECT_TRUE(limitation->EstEnLimitation(Pair1.sin_addr.s_addr));
     Recevoir(Pair1, demande);
     Recevoir(Pair1, Pair.Trame(CM_ENVOYER_HOST,
@@ -486,39 +503,76 @@ TEST_F(CommunicationUdpServeur, UnOrdreRecuEnUdpEstIgnoreSansReponse)
     std::memcpy(donnees.data() + 7, &nom, sizeof(nom));
     donnees[7 + int(sizeof(nom)) + 4] = 8;
     donnees[7 + int(sizeof(nom)) + 8] = 4;
-    Recevoir(Pair1, Pair.Trame(CM_DEMANDER_HOST));
-    Envoyes(Pair1);
+    Presenter(Pair1);
     Recevoir(Pair1, Pair.Trame(CM_ENVOYER_OrdreReseau, donnees));
     EXPECT_FALSE(execute);
     EXPECT_TRUE(Envoyes(Pair1).empty());
     EXPECT_TRUE(Rapports.empty());
 }
 
-TEST_F(CommunicationUdpServeur, LesClientsPresentsSontPlafonnes)
+TEST_F(CommunicationUdpServeur, LesDatagrammesDeSourcesInconnuesNeFontNiEnregistrementNiReponse)
+{
+    // Forged sources by the thousand: whatever a datagram holds, unless it is a well-formed
+    // presence request, its source is neither recorded nor sent anything (no host request
+    // reflected to it), and discovery still answers everyone, the loopback included.
+    Activer();
+    QByteArray demandeCoupee = TPair::DemandePresence(QStringLiteral("OV"));
+    demandeCoupee.chop(1);
+    const struct
+    {
+        const char* Nom;
+        QByteArray Octets;
+    } cas[] = {
+        {"un octet", QByteArray(1, '\x01')},
+        {"une tête seule", Pair.Trame(CM_DEMANDER_HOST).left(6)},
+        {"une demande d'hôte", Pair.Trame(CM_DEMANDER_HOST)},
+        {"une trame vide", Pair.Trame(CM_ORDRE_NUL)},
+        {"une description de client",
+         Pair.Trame(CM_ENVOYER_HOST, TPair::HostClient(TypeGenreProcess::GP_Client, QStringLiteral("p"), QString()))},
+        {"une demande de présence coupée", Pair.Trame(CM_DEMANDER_PRESENCE, demandeCoupee)},
+        {"un signal de présence hors fenêtre", Pair.Trame(CM_SIGNALER_PRESENCE)},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        for (int i = 0; i < 4200; ++i)
+            Recevoir(AdresseIp(10, 3, uint8_t(i >> 8), uint8_t(i), 40000), c.Octets);
+        EXPECT_EQ(Serveur->TableClientPresent()->Count(), 0);
+        EXPECT_TRUE(Etat->Sortants.empty());
+        Etat->Sortants.clear();
+    }
+    const sockaddr_in boucle = AdresseIp(127, 0, 0, 1, 40001);
+    Recevoir(boucle, Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV"))));
+    EXPECT_EQ(Codes(Envoyes(boucle)), (std::vector<uint32_t>{CM_DEMANDER_HOST, CM_SIGNALER_PRESENCE}));
+}
+
+TEST_F(CommunicationUdpServeur, UneTablePleineCedeLePairEntenduLeMoinsRecemment)
 {
     Activer();
-    const QByteArray trame = Pair.Trame(CM_ORDRE_NUL);
-    for (int i = 0; i < TCommunicationUdpServeur::NombreMaxClientsPresents; ++i)
-        Recevoir(AdresseIp(10, 1, uint8_t(i >> 8), uint8_t(i), 40000), trame);
+    for (int i = 0; i < TCommunicationUdpServeur::NombreMaxClientsPresents; ++i) {
+        Presenter(AdresseIp(10, 1, uint8_t(i >> 8), uint8_t(i), 40000));
+        Horloge.Avancer(1);
+    }
     ASSERT_EQ(Serveur->TableClientPresent()->Count(), TCommunicationUdpServeur::NombreMaxClientsPresents);
+    // The first one speaks again: the second is now the one heard from least recently.
+    const sockaddr_in premier = AdresseIp(10, 1, 0, 0, 40000);
+    const sockaddr_in second = AdresseIp(10, 1, 0, 1, 40000);
+    Recevoir(premier, Pair.Trame(CM_DEMANDER_HOST));
     Etat->Sortants.clear();
-    const sockaddr_in deTrop = AdresseIp(10, 2, 0, 1, 40000);
-    Recevoir(deTrop, Pair.Trame(CM_DEMANDER_HOST));
-    EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(deTrop), nullptr);
-    EXPECT_TRUE(Etat->Sortants.empty());
-    // Room made by a departure is taken again.
-    Horloge.Avancer(TCommunicationUdpServeur::DelaiInactiviteMs);
-    Serveur->VerifierClientsPresents();
-    Recevoir(deTrop, Pair.Trame(CM_DEMANDER_HOST));
-    EXPECT_NE(Serveur->TableClientPresent()->ParAdresse(deTrop), nullptr);
+    const sockaddr_in nouveau = AdresseIp(10, 2, 0, 1, 40000);
+    Recevoir(nouveau, Pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV"))));
+    EXPECT_EQ(Codes(Envoyes(nouveau)), (std::vector<uint32_t>{CM_DEMANDER_HOST, CM_SIGNALER_PRESENCE}));
+    EXPECT_EQ(Serveur->TableClientPresent()->Count(), TCommunicationUdpServeur::NombreMaxClientsPresents);
+    EXPECT_NE(Serveur->TableClientPresent()->ParAdresse(nouveau), nullptr);
+    EXPECT_NE(Serveur->TableClientPresent()->ParAdresse(premier), nullptr);
+    EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(second), nullptr);
 }
 
 TEST_F(CommunicationUdpServeur, LesEnvoisVontATousAUnOuEnDiffusion)
 {
     Activer();
     Serveur->SetPortDistant(QStringLiteral("49300"));
-    Recevoir(Pair2, Pair.Trame(CM_ORDRE_NUL));
-    Recevoir(Pair1, Pair.Trame(CM_ORDRE_NUL));
+    Presenter(Pair2);
+    Presenter(Pair1);
     Etat->Sortants.clear();
 
     Serveur->SignalerPresence(Serveur->AToutLeMondeConnecte());
@@ -544,7 +598,7 @@ TEST_F(CommunicationUdpServeur, LesEnvoisVontATousAUnOuEnDiffusion)
 TEST_F(CommunicationUdpServeur, LaDesactivationAvecMotifPrevientLesPairsEtVideLaTable)
 {
     Activer();
-    Recevoir(Pair1, Pair.Trame(CM_ORDRE_NUL));
+    Presenter(Pair1);
     Etat->Sortants.clear();
     Changements = 0;
     ASSERT_TRUE(Serveur->Desactiver(TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, true));
@@ -573,7 +627,8 @@ TEST_F(CommunicationUdpServeur, UnSignalDePresenceNeCompteQuePeuApresLaDemandeDA
     };
     const Cas cas[] = {
         {"dans la fenêtre", true, DelaiFenetrePresenceMs, false, true, true},
-        {"enregistrement avant le signal", true, 0, true, true, true},
+        // A record nobody asked for, from a source not yet heard, counts for nothing.
+        {"enregistrement avant le signal", true, 0, true, true, false},
         {"sans enregistrement de serveur", true, 0, false, false, false},
         {"après la fenêtre", true, DelaiFenetrePresenceMs + 1, false, true, false},
         {"sans demande", false, 0, false, true, false},
@@ -658,8 +713,8 @@ TEST_F(CommunicationUdpServeur, LesErreursDeSocketDonnentLeurException)
     EXPECT_THROW(Etat->Evenements.SurErreur(10054), EErreurReseau);
     EXPECT_EQ(Serveur->LastError(), 10054);
     // A failed send to one peer among all does not stop the others.
-    Recevoir(Pair1, Pair.Trame(CM_ORDRE_NUL));
-    Recevoir(Pair2, Pair.Trame(CM_ORDRE_NUL));
+    Presenter(Pair1);
+    Presenter(Pair2);
     Etat->Sortants.clear();
     Etat->ErreurEnvoi = [](const sockaddr_in& A) { return MemeAdresse(A, Pair1) ? 10065 : 0; };
     Serveur->SignalerPresence(Serveur->AToutLeMondeConnecte());
@@ -801,7 +856,7 @@ TEST(CommunicationUdpBouclage, LeServeurNeSEntendPasLuiMeme)
     // A datagram from someone else, sent after them, shows they have all been read.
     TPair pair;
     TPairBrutUdp brut;
-    brut.Envoyer(pair.Trame(CM_ORDRE_NUL), port);
+    brut.Envoyer(pair.Trame(CM_DEMANDER_PRESENCE, TPair::DemandePresence(QStringLiteral("OV"))), port);
     ASSERT_TRUE(PomperUdp([&] { return serveur->TableClientPresent()->Count() > 0; }));
     for (int i = 0; i < 5; ++i)
         TBoucleSockets::Instance().Traiter(5);

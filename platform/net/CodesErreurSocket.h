@@ -15,6 +15,7 @@ struct TypeCorrespondanceErreurSocket
 inline constexpr int CodeWSAServiceInconnu = 11004;
 inline constexpr int CodeWSAEWouldBlock = 10035;
 inline constexpr int CodeWSAEConnAborted = 10053;
+inline constexpr int CodeWSAEConnReset = 10054;
 
 inline constexpr TypeCorrespondanceErreurSocket CorrespondancesErreursSocket[] = {
     {EAGAIN, 10035},     {EADDRINUSE, 10048}, {ENETUNREACH, 10051},  {ECONNABORTED, 10053}, {EPIPE, 10053},

@@ -175,11 +175,17 @@ public:
         if ((AEvenements & EPOLLOUT) != 0 && FHandle >= 0) {
             // A write event is owed once per would-block, as the socket classes give it.
             FEcritureAttendue = false;
-            TBoucleSockets::Instance().Modifier(FCle, EPOLLIN | EPOLLRDHUP);
+            TBoucleSockets::Instance().Modifier(FCle, Masque());
             if (FServeur.FEvenements.SurEcriture)
                 FServeur.FEvenements.SurEcriture(*this);
         }
-        if ((AEvenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) != 0 && FHandle >= 0) {
+        if ((AEvenements & EPOLLHUP) != 0 && FHandle >= 0 && FLectureSuspendue) {
+            // Both ways are over: nothing more can be sent, and a hang-up would be told again at
+            // every wait while nobody reads.
+            Fermer();
+            return;
+        }
+        if ((AEvenements & (EPOLLIN | EPOLLRDHUP | EPOLLHUP)) != 0 && FHandle >= 0 && !FLectureSuspendue) {
             // Readable without a hang-up means bytes are waiting: the reader takes them until the
             // socket gives less than asked, with no question first about how many there are.
             // Only the peer's close, once per connection, is worth a look at what it left.
@@ -195,13 +201,27 @@ public:
         }
     }
 
+    void SuspendreLecture(bool ASuspendre) override
+    {
+        if (FHandle < 0 || FLectureSuspendue == ASuspendre)
+            return;
+        FLectureSuspendue = ASuspendre;
+        TBoucleSockets::Instance().Modifier(FCle, Masque());
+    }
+
 private:
+    // What the socket set watches: reads unless suspended, writes while one is owed.
+    uint32_t Masque() const
+    {
+        return (FLectureSuspendue ? 0u : uint32_t(EPOLLIN | EPOLLRDHUP)) | (FEcritureAttendue ? uint32_t(EPOLLOUT) : 0u);
+    }
+
     void AttendreEcriture()
     {
         if (FEcritureAttendue)
             return;
         FEcritureAttendue = true;
-        TBoucleSockets::Instance().Modifier(FCle, EPOLLIN | EPOLLRDHUP | EPOLLOUT);
+        TBoucleSockets::Instance().Modifier(FCle, Masque());
     }
 
     void Echec(TErrorEvent AGenre, int AErrno, const QString& AOperation)
@@ -233,6 +253,7 @@ private:
     uint64_t FNumero;
     uint64_t FCle = 0;
     bool FEcritureAttendue = false;
+    bool FLectureSuspendue = false;
     // The last receive found the end of the stream.
     bool FFinLue = false;
 };

@@ -77,6 +77,9 @@ public:
     virtual int TerminerEnvoi(int AResultat, int /*ATaille*/, int /*AErreur*/) { return AResultat; }
     // Closes the connection; its disconnection event runs now (once).
     virtual void Fermer() = 0;
+    // Stops (True) or resumes telling of bytes to read: what the peer sends meanwhile waits in
+    // the system, which slows the peer down. Write events and errors are still told.
+    virtual void SuspendreLecture(bool /*ASuspendre*/) {}
     // The system's descriptor, for a thread that sends through a duplicate of its own; -1 for a
     // socket without one.
     virtual int Descripteur() const { return -1; }
