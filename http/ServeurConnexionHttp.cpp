@@ -4,18 +4,6 @@
 
 namespace orv {
 
-namespace {
-
-bool EstBoucleLocaleHttp(const QString& AIP)
-{
-    if (AIP == QLatin1String("::1"))
-        return true;
-    const auto adresse = AdresseIPv4DeTexte(AIP);
-    return adresse && (*adresse >> 24) == 127;
-}
-
-} // namespace
-
 TServeurConnexionHttp::TServeurConnexionHttp(const QString& APrefixeUrl,
                                              TGestionnaireJournauxHttp* AGestionnaireJournaux,
                                              TGestionnaireCompresseursHttp* AGestionnaireCompresseurs,
@@ -84,7 +72,7 @@ void TServeurConnexionHttp::VerifierEntetes(TEchangeServeurHttp& AEchange)
         echange->PreparerRequete();
         Journaliser(std::make_unique<TReceptionEnteteRequeteHttp>(echange));
         PreparerEntetesReponse(*echange);
-        if (!FClientsDistantsAutorises && !EstBoucleLocaleHttp(echange->GetAdresseIPClient())) {
+        if (!FClientsDistantsAutorises && !EstClientLocal(echange->GetAdresseIPClient())) {
             echange->RepondreInterdit();
             ComposerCorpsReponse(*echange, true);
         } else if (!FRacineServeur.isEmpty() && echange->GetCheminTraite().isEmpty()) {
@@ -105,8 +93,11 @@ void TServeurConnexionHttp::VerifierEntetes(TEchangeServeurHttp& AEchange)
                 int64_t taille = echange->GetEnteteRequete(EntetesRequeteHttp::ContentLength).toLongLong(&nombre);
                 if (!nombre)
                     taille = 0;
-                if (!traitement->VerifierPost(*echange) || taille > traitement->GetTailleMaxContentLength()) {
-                    echange->RepondreInterdit();
+                // The length first: a body that will not be read needs no credentials checked.
+                // A handler that refuses on the headers may give its own answer (401).
+                if (taille > traitement->GetTailleMaxContentLength() || !traitement->VerifierPost(*echange)) {
+                    if (echange->Statut() == 0)
+                        echange->RepondreInterdit();
                     ComposerCorpsReponse(*echange, true);
                 }
             } else {

@@ -67,6 +67,11 @@ void TAdministrationADistanceHttp::CreerTraitements()
     FTraitementRequeteSoap = CreerTraitementSoap();
     FAiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QString::fromUtf16(NomPageJournaux),
                                std::make_unique<TTraitementRequeteConsultationJournalHttp>(FListeJournaux.get()));
+    // Relative to the page: the events journal's files name it as "Journaux/<name>.xsl".
+    FAiguilleur.AjouterLienUrl(
+        TypeGenreRequeteHttp::GRH_Get,
+        QStringLiteral("Journaux/") + QString::fromUtf16(NomJournalConsoleEvenements) + QStringLiteral(".xsl"),
+        std::make_unique<TTraitementRequeteFeuilleStyleJournalHttp>(TJournalHttpEvenements::FeuilleStyle()));
     FAiguilleur.AjouterFiltre(TypeGenreRequeteHttp::GRH_Get, std::make_unique<TFiltreRequeteFichierTraduction>(),
                               std::make_unique<TTraitementRequeteFichierTraduction>(FGestionnaireTraductions.get()));
     FAiguilleur.SetTraitementParDefaut(

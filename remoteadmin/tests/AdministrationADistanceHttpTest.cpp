@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -249,3 +251,64 @@ TEST_F(AdministrationADistanceHttp, APortTextThatIsNoPortStartsNothingAndSaysWhy
 }
 
 } // namespace
+
+// What Debian's Chromium, headless, makes of a page: its DOM. Anything that is not the loopback
+// goes to a proxy that does not exist, so the browser reaches nothing else.
+static QString NavigateurJournaux(const QString& AProfil, const std::string& AUrl)
+{
+    const auto r = ExecuterClientSousDelai(
+        "/usr/bin/chromium",
+        {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", "--disable-default-apps", "--disable-extensions",
+         "--metrics-recording-only", "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=127.0.0.1",
+         "--user-data-dir=" + AProfil.toStdString(), "--dump-dom", AUrl});
+    return QString::fromStdString(r.Sortie);
+}
+
+// Every journal page renders in a browser: the list, each journal's files, and each file, the
+// events log through the stylesheet its files name (a row per request, the trace's accented
+// text as it was sent).
+TEST_F(AdministrationADistanceHttp, EveryJournalPageRendersInABrowser)
+{
+    ASSERT_TRUE(QFileInfo(u"/usr/bin/chromium"_s).isExecutable())
+        << "Debian's chromium is missing (scripts/install-deps installs it)";
+    const uint16_t port = PortLibreBoucleLocale(SOCK_STREAM);
+    ASSERT_EQ(Demarrer(port), port);
+    const TypeSortieCurl liste = Curl({Url(port, "/log.html")});
+    for (const char* nom : {"Console_Evenements", "Console_Traces", "Console_TracesICS"}) {
+        std::smatch lien;
+        const std::string motif = std::string("\\?n=") + nom + "&a=activer&t=[0-9a-f]{32}";
+        ASSERT_TRUE(std::regex_search(liste.Sortie, lien, std::regex(motif))) << liste.Sortie;
+        Curl({"-o", "/dev/null", Url(port, "/log.html" + lien.str())});
+    }
+    // A request whose answer the traces write: "Aucun fichier trouvé" of an empty journal.
+    Curl({"-o", "/dev/null", Url(port, "/log.html?n=Console_TracesICS")});
+
+    const QString profil = Dossier.filePath(u"chromium"_s);
+    const auto naviguer = [&](const std::string& AChemin) {
+        return PendantService([&] { return NavigateurJournaux(profil, Url(port, AChemin)); }, DelaiService);
+    };
+    const QString page = naviguer("/log.html");
+    for (const char* nom : {"Console_Evenements", "Console_Traces", "Console_TracesICS"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(nom))) << nom << page.toStdString();
+
+    std::size_t fichiers = 0;
+    for (const char* nom : {"Console_Evenements", "Console_Traces", "Console_TracesICS"}) {
+        const QString journal = naviguer(std::string("/log.html?n=") + nom);
+        EXPECT_TRUE(journal.contains(u"Journal : <b>"_s + QString::fromLatin1(nom))) << journal.toStdString();
+        const QRegularExpression lien(u"n="_s + QString::fromLatin1(nom) + u"&amp;d=([0-9A-Za-z_.-]+)\">"_s);
+        for (auto it = lien.globalMatch(journal); it.hasNext();) {
+            const QString d = it.next().captured(1);
+            const QString contenu = naviguer(std::string("/log.html?n=") + nom + "&d=" + d.toStdString());
+            ++fichiers;
+            if (QLatin1String(nom) == QLatin1String("Console_Evenements")) {
+                EXPECT_TRUE(contenu.contains(u"<th>Adresse</th>"_s)) << contenu.toStdString();
+                EXPECT_TRUE(contenu.contains(u"<td>127.0.0.1</td>"_s)) << contenu.toStdString();
+            } else if (QLatin1String(nom) == QLatin1String("Console_Traces")) {
+                EXPECT_TRUE(contenu.contains(u"Aucun fichier trouvé"_s)) << contenu.toStdString();
+            }
+            EXPECT_FALSE(contenu.trimmed().isEmpty()) << nom;
+        }
+    }
+    EXPECT_GE(fichiers, 2u) << "the events log and the traces each wrote a file";
+}

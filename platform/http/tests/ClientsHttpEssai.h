@@ -131,11 +131,19 @@ inline int DescripteurEcouteProcessus(uint16_t APort)
 class TClientBrut
 {
 public:
-    explicit TClientBrut(uint16_t APort, bool AIPv6 = false)
+    // ASource: the IPv4 address the client sends from (another loopback address stands for
+    // another machine); nil for the system's choice.
+    explicit TClientBrut(uint16_t APort, bool AIPv6 = false, const char* ASource = nullptr)
     {
         FSocket = ::socket(AIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         timeval delai{10, 0};
         ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof(delai));
+        if (ASource && !AIPv6) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, ASource, &source.sin_addr);
+            ::bind(FSocket, reinterpret_cast<sockaddr*>(&source), sizeof(source));
+        }
         if (AIPv6) {
             sockaddr_in6 a{};
             a.sin6_family = AF_INET6;
