@@ -252,19 +252,6 @@ TEST_F(AdministrationADistanceHttp, APortTextThatIsNoPortStartsNothingAndSaysWhy
 
 } // namespace
 
-// What Debian's Chromium, headless, makes of a page: its DOM. Anything that is not the loopback
-// goes to a proxy that does not exist, so the browser reaches nothing else.
-static QString NavigateurJournaux(const QString& AProfil, const std::string& AUrl)
-{
-    const auto r = ExecuterClientSousDelai(
-        "/usr/bin/chromium",
-        {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--disable-default-apps", "--disable-extensions",
-         "--metrics-recording-only", "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=127.0.0.1",
-         "--user-data-dir=" + AProfil.toStdString(), "--dump-dom", AUrl});
-    return QString::fromStdString(r.Sortie);
-}
-
 // Every journal page renders in a browser: the list, each journal's files, and each file, the
 // events log through the stylesheet its files name (a row per request, the trace's accented
 // text as it was sent).
@@ -284,9 +271,10 @@ TEST_F(AdministrationADistanceHttp, EveryJournalPageRendersInABrowser)
     // A request whose answer the traces write: "Aucun fichier trouvé" of an empty journal.
     Curl({"-o", "/dev/null", Url(port, "/log.html?n=Console_TracesICS")});
 
-    const QString profil = Dossier.filePath(u"chromium"_s);
+    const std::string profil = Dossier.filePath(u"chromium"_s).toStdString();
     const auto naviguer = [&](const std::string& AChemin) {
-        return PendantService([&] { return NavigateurJournaux(profil, Url(port, AChemin)); }, DelaiService);
+        return PendantService([&] { return QString::fromStdString(DomChromium(profil, Url(port, AChemin))); },
+                              DelaiService);
     };
     const QString page = naviguer("/log.html");
     for (const char* nom : {"Console_Evenements", "Console_Traces", "Console_TracesICS"})

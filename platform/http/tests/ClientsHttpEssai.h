@@ -105,6 +105,20 @@ inline TypeSortieCurl ExecuterClientSousDelai(const std::string& AProgramme, std
     return ExecuterEnfant("/usr/bin/timeout", std::move(AArguments), true);
 }
 
+// What Debian's Chromium, headless, makes of a page: its DOM (the standard output). Anything that
+// is not the loopback goes to a proxy that does not exist, so the browser reaches nothing else.
+// AProfil: a folder of the test's own for the browser's profile.
+inline std::string DomChromium(const std::string& AProfil, const std::string& AUrl)
+{
+    return ExecuterClientSousDelai("/usr/bin/chromium",
+                                   {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                    "--disable-default-apps", "--disable-extensions", "--metrics-recording-only",
+                                    "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=127.0.0.1",
+                                    "--user-data-dir=" + AProfil, "--dump-dom", AUrl})
+        .Sortie;
+}
+
 // The socket of this process listening on APort, or -1: tests break it under the listener
 // (shutdown of a listening socket makes the next accept fail as a broken socket would).
 inline int DescripteurEcouteProcessus(uint16_t APort)
