@@ -123,8 +123,13 @@ void TAdministrationADistanceHttp::Start(bool ARpcLitteral, const QString& APort
 
     TypeParametresEcouteurHttp parametres;
     QString adresse;
-    if (Ref<IGestionParametresServiceWebAdmin> web = GetParametresServiceWebAdmin())
+    if (Ref<IGestionParametresServiceWebAdmin> web = GetParametresServiceWebAdmin()) {
         adresse = web->GetAdresseEcoute();
+        if (web->GetMaxConnexionsParAdresse() != 0)
+            parametres.MaxConnexionsParAdresse = web->GetMaxConnexionsParAdresse();
+        if (web->GetBudgetCorpsMo() != 0)
+            parametres.BudgetCorps = std::size_t(web->GetBudgetCorpsMo()) * 1024 * 1024;
+    }
     if (adresse.isEmpty() || adresse.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         adresse = QString::fromUtf16(AdresseEcouteServiceWebAdminParDefaut);
     parametres.AdresseEcoute = adresse.toStdString();

@@ -10,6 +10,7 @@
 #include "http/tests/ServeurHttpEssai.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
 #include "serialisation/CustomJournal.h"
+#include "serialisation/PersistanceParametresApplicatif.h"
 #include "serialisation/XMLUtils.h"
 #include "soapadmin/DossierImportSoapAdmin.h"
 #include "tests/support/ApplicationGuiEssai.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include <netinet/in.h>
@@ -299,4 +301,38 @@ TEST_F(AdministrationADistanceHttp, EveryJournalPageRendersInABrowser)
         }
     }
     EXPECT_GE(fichiers, 2u) << "the events log and the traces each wrote a file";
+}
+
+// The listener's bounds against other machines are the administrator's to write in the
+// section: read at the start, kept when the program saves the section, and in force: a body of
+// 2 MiB, within the 10 MiB cap, is past a budget of 1 MiB.
+TEST_F(AdministrationADistanceHttp, TheListenersBoundsComeFromTheParameterFileAndOutliveItsSaving)
+{
+    Parametres->SetAdministrable(true);
+    TNoeudXml section = NoeudParametres(*Persistance, u"PARAMETRESSERVICEWEBADMIN"_s);
+    ASSERT_TRUE(section);
+    TNoeudXml noeud;
+    AjouterNoeudValeur(section, u"BUDGETCORPSMO"_s, u"1"_s, noeud);
+    AjouterNoeudValeur(section, u"CONNEXIONSPARADRESSE"_s, u"4"_s, noeud);
+    const auto relire = [this] {
+        Parametres = CreerRef<TParametresServiceWebAdmin>(Persistance);
+        TSingletonDictionnaireExtensions::SupprimerExtension(IGestionParametresServiceWebAdmin::IID);
+        TSingletonDictionnaireExtensions::AjouterExtension(IGestionParametresServiceWebAdmin::IID,
+                                                           Ref<IGestionParametresServiceWebAdmin>(Parametres));
+    };
+    relire();
+    EXPECT_EQ(Parametres->GetBudgetCorpsMo(), 1u);
+    EXPECT_EQ(Parametres->GetMaxConnexionsParAdresse(), 4u);
+    const uint16_t port = PortLibreBoucleLocale(SOCK_STREAM);
+    Parametres->SetPortTcp(QString::number(port)); // saves the section
+    relire();
+    EXPECT_EQ(Parametres->GetBudgetCorpsMo(), 1u) << "kept by the program's own save";
+    EXPECT_EQ(Parametres->GetMaxConnexionsParAdresse(), 4u);
+
+    ASSERT_EQ(Demarrer(port), port);
+    const std::string fichier = Dossier.filePath(u"corps.xml"_s).toStdString();
+    std::ofstream(fichier, std::ios::binary) << std::string(2 * 1024 * 1024, 'x');
+    const TypeSortieCurl r = Curl(
+        {"-o", "/dev/null", "-w", "%{http_code}", "-H", "Expect:", "--data-binary", "@" + fichier, Url(port, "/")});
+    EXPECT_EQ(r.Sortie, "503") << r.Erreurs;
 }
