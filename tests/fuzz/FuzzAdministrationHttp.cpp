@@ -1,6 +1,7 @@
 // Runs what a client sends at the readers after the HTTP exchange: the router (the path
 // decomposed, decoded and matched against links, filters and defaults), the file handlers (the
-// names a path gives), the journal stylesheet, and the SOAP administration: its Basic
+// names a path gives, which must stay in their folder: the disk handler's root and the search
+// folders), the journal stylesheet, and the SOAP administration: its Basic
 // credentials checked against a small user base with its connected-user context, then the
 // envelope dispatched to whichever of the six port types it names, as the acting user.
 //
@@ -16,6 +17,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "http/AiguilleurHttp.h"
 #include "http/EchangeConnexionHttp.h"
+#include "http/InfosPublicationFichierServeurHttp.h"
 #include "http/JournalHttp.h"
 #include "http/ListeJournauxHttp.h"
 #include "http/TraitementRequeteFichierHttp.h"
@@ -26,6 +28,10 @@
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdint>
 #include <memory>
@@ -79,6 +85,18 @@ struct TAdministrationFuzz
                                  std::make_unique<TTraitementRequeteFichierTraduction>(nullptr));
         Aiguilleur.SetTraitementParDefaut(TypeGenreRequeteHttp::GRH_Get,
                                           std::make_unique<TTraitementRequeteFichierHttpPublie>(nullptr));
+        // A folder with one file and one below it, for the disk handler and the search folders.
+        Racine = QDir::tempPath() + QStringLiteral("/orv-fuzz-administration-http");
+        QDir().mkpath(Racine + QStringLiteral("/sous"));
+        for (const char* nom : {"/a.txt", "/sous/b.css"}) {
+            QFile fichier(Racine + QLatin1String(nom));
+            if (fichier.open(QIODevice::WriteOnly))
+                fichier.write("x");
+        }
+        // As the handlers compare it: its canonical form.
+        Racine = QFileInfo(Racine).canonicalFilePath();
+        Disque.SetRacine(Racine);
+        Chemins.Ajouter(Racine);
         auto traitement = Soap.CreerTraitement();
         Traitement = traitement.get();
         Aiguilleur.SetTraitementParDefaut(TypeGenreRequeteHttp::GRH_Post, std::move(traitement));
@@ -89,7 +107,17 @@ struct TAdministrationFuzz
     TAdministrationSoapControleur Soap;
     TTraitementRequeteSoapAdminControleur* Traitement = nullptr;
     TAiguilleurHttp Aiguilleur;
+    QString Racine;
+    TTraitementRequeteHttpFichier Disque;
+    TListeChemins Chemins;
 };
+
+// A name the file handlers give must lie in their folder, whatever the path.
+void VerifierDansRacine(const QString& ARacine, const QString& ANom)
+{
+    if (!ANom.isEmpty() && !ANom.startsWith(ARacine + QLatin1Char('/')))
+        __builtin_trap();
+}
 
 TAdministrationFuzz& AdministrationFuzz()
 {
@@ -168,6 +196,15 @@ static int EssayerFuzzAdministrationHttp(const uint8_t* AData, size_t ATaille)
         } else {
             echange->RepondreNonTrouve();
         }
+        // The path's decomposition and the file names it gives, whatever the handler.
+        QString nom;
+        int32_t espace = 0;
+        QString crc;
+        TTraitementRequeteFichierHttp::DecomposerUrl(echange->GetCheminTraite(), nom, espace, crc);
+        QString complet;
+        if (administration.Chemins.TrouverFichier(nom, complet))
+            VerifierDansRacine(administration.Racine, complet);
+        VerifierDansRacine(administration.Racine, administration.Disque.GetNomFichier(*echange));
     } catch (const Exception& E) {
         echange->RepondreErreurInterne(E.Message());
     }
