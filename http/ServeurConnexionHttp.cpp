@@ -85,7 +85,12 @@ void TServeurConnexionHttp::VerifierEntetes(TEchangeServeurHttp& AEchange)
             cible.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
             echange->RedirigerDefinitivement(cible);
             return;
-        } else if (echange->GetVerbe() == VerbesHttp::Post) {
+        } else if (const int verbe = echange->GetVerbe();
+                   verbe != VerbesHttp::Get && verbe != VerbesHttp::Head && verbe != VerbesHttp::Post) {
+            // Answered now rather than after its body, which nothing would read.
+            echange->SetStatutEtRaison(501, QStringLiteral("501 Unimplemented"));
+            echange->SetCorpsReponse(QByteArrayLiteral("501 Unimplemented"), QStringLiteral("text/plain"));
+        } else if (verbe == VerbesHttp::Post) {
             TTraitementRequeteHttp* traitement = nullptr;
             if (FAiguilleur->TrouverTraitement(TypeGenreRequeteHttp::GRH_Post, echange->GetCheminTraite(),
                                                traitement)) {
@@ -121,6 +126,10 @@ std::size_t TServeurConnexionHttp::TailleMaxCorps(TEchangeServeurHttp& AEchange)
     if (echange && FAiguilleur && echange->GetVerbe() == VerbesHttp::Post &&
         FAiguilleur->TrouverTraitement(TypeGenreRequeteHttp::GRH_Post, echange->GetCheminTraite(), traitement))
         return std::size_t(std::max<int64_t>(0, traitement->GetTailleMaxContentLength()));
+    // No handler reads the body of a GET or HEAD: one declared is refused (413) before it is
+    // held, so that a client without credentials cannot fill the bodies' budget with them.
+    if (echange && (echange->GetVerbe() == VerbesHttp::Get || echange->GetVerbe() == VerbesHttp::Head))
+        return 0;
     return TServeurHttp::TailleMaxCorps(AEchange);
 }
 

@@ -126,6 +126,10 @@ TEST_F(AttaquesAdministration, WhatTheHeadersRefuseIsAnsweredBeforeTheBody)
         {"another machine with a malformed credential", "127.0.0.4",
          Entetes(CheminPort, {megaoctet, "Authorization: Basic ???"}), "403"},
         {"a path outside every prefix", "127.0.0.5", Entetes("/ailleurs/PortInfosServeurs", {megaoctet}), "404"},
+        {"a body to a page that reads none", "127.0.0.6",
+         "GET /ov/administration/controleur/AdminControleurOV.wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n" + megaoctet +
+             "\r\n\r\n",
+         "413"},
         {"a declared length over the cap", "127.0.0.1", Entetes(CheminPort, {"Content-Length: 10485761"}), "403"},
         {"two credentials", "127.0.0.1",
          Entetes(CheminPort, {megaoctet, Basic("SPR:Racine-2026"), Basic("alice:Mot2Passe")}), "400"},
