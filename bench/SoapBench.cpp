@@ -130,6 +130,51 @@ const QByteArray& EnveloppeEcriture()
     return e;
 }
 
+// The body cap, filled two ways around the read call: one text value that fills it, and the worst
+// the envelope's bounds let through: as many elements of the most attributes as the total of
+// attributes allows, then as many empty elements as the bound on elements allows, then text.
+constexpr qsizetype TailleCorpsMax = 10'485'760;
+
+QByteArray CompleterAuPlafond(QByteArray AEntete)
+{
+    // In the header, which the reader walks whole, rather than in the call, whose values are
+    // bounded apart: the call stays the plain read call and is answered.
+    QByteArray r = EnveloppeLecture();
+    const QByteArray debut = "<SOAP-ENV:Header>";
+    const QByteArray fin = "<B></B></SOAP-ENV:Header>";
+    const qsizetype reste = TailleCorpsMax - r.size() - debut.size() - fin.size() - AEntete.size();
+    AEntete = debut + AEntete + "<B>" + QByteArray(std::max<qsizetype>(reste, 0), 'x') + "</B></SOAP-ENV:Header>";
+    r.insert(r.indexOf("<SOAP-ENV:Body"), AEntete);
+    return r;
+}
+
+const QByteArray& EnveloppeSimpleAuPlafond()
+{
+    static const QByteArray e = CompleterAuPlafond(QByteArray());
+    return e;
+}
+
+const QByteArray& EnveloppePireAuPlafond()
+{
+    static const QByteArray e = [] {
+        const TypeLimitesXml limites = TypeLimitesSoap{}.Xml;
+        QByteArray elements;
+        // The envelope's own attributes and elements come first in the counts.
+        const int64_t parElement = limites.AttributsParElement;
+        const int64_t avecAttributs = (limites.Attributs - 64) / parElement;
+        for (int64_t i = 0; i < avecAttributs; ++i) {
+            elements += "<a";
+            for (int64_t j = 0; j < parElement; ++j)
+                elements += " a" + QByteArray::number(j) + "=\"1\"";
+            elements += "/>";
+        }
+        for (int64_t i = avecAttributs; i < limites.Elements - 64; ++i)
+            elements += "<b/>";
+        return CompleterAuPlafond(elements);
+    }();
+    return e;
+}
+
 void Invoquer(benchmark::State& AEtat, const QByteArray& AEnveloppe, const char* AAction)
 {
     TInvocateurSoap invocateur(Registre());
@@ -218,6 +263,18 @@ void BM_AnalyseEcritureLibxml2(benchmark::State& AEtat)
 }
 BENCHMARK(BM_AnalyseEcritureLibxml2)->Unit(benchmark::kMicrosecond);
 
+void BM_PireEnveloppeAuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppePireAuPlafond(), "");
+}
+BENCHMARK(BM_PireEnveloppeAuPlafond)->Unit(benchmark::kMillisecond);
+
+void BM_EnveloppeSimpleAuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeSimpleAuPlafond(), "");
+}
+BENCHMARK(BM_EnveloppeSimpleAuPlafond)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -226,5 +283,8 @@ int main(int argc, char** argv)
                          {{"SOAP read call (parse, dispatch, answer with a record) / libxml2 parse alone (goal <= 3)",
                            "BM_AppelLectureSoap", "BM_AnalyseLectureLibxml2"},
                           {"SOAP write call (parse, dispatch, answer) / libxml2 parse alone (goal <= 3)",
-                           "BM_AppelEcritureSoap", "BM_AnalyseEcritureLibxml2"}});
+                           "BM_AppelEcritureSoap", "BM_AnalyseEcritureLibxml2"},
+                          {"worst envelope the bounds let through at the 10 MiB cap / a plain envelope of the same "
+                           "size (goal <= 20, the worst well under a second)",
+                           "BM_PireEnveloppeAuPlafond", "BM_EnveloppeSimpleAuPlafond"}});
 }

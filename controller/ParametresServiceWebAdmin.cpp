@@ -41,6 +41,14 @@ void TParametresServiceWebAdmin::Charger()
     FAdministrable = nombre && administrable != 0;
     FPortTcp = GetValeurNoeud(section, QString::fromUtf16(NomPortTcpServiceWebAdmin), QString());
     FAdresseEcoute = GetValeurNoeud(section, QString::fromUtf16(NomAdresseEcouteServiceWebAdmin), QString()).trimmed();
+    // A positive whole number, else the listener's default.
+    const auto positif = [&section](const char16_t* ANom) -> uint32_t {
+        bool ok = false;
+        const uint32_t valeur = GetValeurNoeud(section, QString::fromUtf16(ANom), QString()).trimmed().toUInt(&ok);
+        return ok ? valeur : 0;
+    };
+    FMaxConnexionsParAdresse = positif(NomConnexionsParAdresseServiceWebAdmin);
+    FBudgetCorpsMo = positif(NomBudgetCorpsServiceWebAdmin);
 }
 
 void TParametresServiceWebAdmin::Sauver()
@@ -55,6 +63,12 @@ void TParametresServiceWebAdmin::Sauver()
     AjouterNoeudValeur(section, QString::fromUtf16(NomPortTcpServiceWebAdmin), FPortTcp, noeud);
     if (!FAdresseEcoute.isEmpty())
         AjouterNoeudValeur(section, QString::fromUtf16(NomAdresseEcouteServiceWebAdmin), FAdresseEcoute, noeud);
+    if (FMaxConnexionsParAdresse != 0)
+        AjouterNoeudValeur(section, QString::fromUtf16(NomConnexionsParAdresseServiceWebAdmin),
+                           QString::number(FMaxConnexionsParAdresse), noeud);
+    if (FBudgetCorpsMo != 0)
+        AjouterNoeudValeur(section, QString::fromUtf16(NomBudgetCorpsServiceWebAdmin), QString::number(FBudgetCorpsMo),
+                           noeud);
     // The parameter file traces its own failure; the values stay here and the next change saves
     // them again.
     (void)FPersistance->Sauver();

@@ -22,6 +22,8 @@ inline constexpr char16_t NomSectionServiceWebAdmin[] = u"PARAMETRESSERVICEWEBAD
 inline constexpr char16_t NomAdministrableServiceWebAdmin[] = u"ADMINISTRABLE";
 inline constexpr char16_t NomPortTcpServiceWebAdmin[] = u"PORTTCP";
 inline constexpr char16_t NomAdresseEcouteServiceWebAdmin[] = u"ADRESSEECOUTE";
+inline constexpr char16_t NomConnexionsParAdresseServiceWebAdmin[] = u"CONNEXIONSPARADRESSE";
+inline constexpr char16_t NomBudgetCorpsServiceWebAdmin[] = u"BUDGETCORPSMO";
 // What the remote administration listens on while no address is set.
 inline constexpr char16_t AdresseEcouteServiceWebAdminParDefaut[] = u"127.0.0.1";
 
@@ -41,6 +43,12 @@ struct IGestionParametresServiceWebAdmin : IInterface
     // every interface, or one of the machine's addresses. "localhost" is the loopback.
     virtual QString GetAdresseEcoute() = 0;
     virtual void SetAdresseEcoute(const QString& AAdresse) = 0;
+    // What the listener allows other machines, as the administrator wrote it in the file (kept
+    // when the file is saved, never changed by the program); 0: the listener's default. The
+    // connections open at once from one address other than the machine's own, and the
+    // megabytes of request bodies all connections may hold together.
+    virtual uint32_t GetMaxConnexionsParAdresse() = 0;
+    virtual uint32_t GetBudgetCorpsMo() = 0;
 
 protected:
     ~IGestionParametresServiceWebAdmin() = default;
@@ -60,6 +68,8 @@ public:
     void SetAdministrable(bool AValeur) override;
     QString GetAdresseEcoute() override { return FAdresseEcoute; }
     void SetAdresseEcoute(const QString& AAdresse) override;
+    uint32_t GetMaxConnexionsParAdresse() override { return FMaxConnexionsParAdresse; }
+    uint32_t GetBudgetCorpsMo() override { return FBudgetCorpsMo; }
 
 private:
     void Charger();
@@ -69,6 +79,8 @@ private:
     bool FAdministrable = false;
     QString FPortTcp;
     QString FAdresseEcoute;
+    uint32_t FMaxConnexionsParAdresse = 0;
+    uint32_t FBudgetCorpsMo = 0;
 };
 
 // The registered parameters, or nil.

@@ -8,21 +8,26 @@
 
 #include <QFile>
 
+#include <QStringDecoder>
+
 #include <algorithm>
 
 namespace orv {
 
 namespace {
 
-// Bytes as text for a trace: anything past 7-bit ASCII, and controls other than line breaks and
-// tabs, as ".".
+// Bytes as text for a trace: UTF-8 read as such ("trouvé" stays "trouvé"); what is not UTF-8,
+// controls other than line breaks and tabs, and the invisible format characters (which could
+// reorder what a reader sees) as ".".
 QString OctetsPourTraceHttp(const QByteArray& AOctets)
 {
-    QString r;
-    r.reserve(AOctets.size());
-    for (const char c : AOctets) {
-        const auto u = uint8_t(c);
-        r += (u >= 128 || (u < 32 && u != '\r' && u != '\n' && u != '\t') || u == 127) ? QChar(u'.') : QChar(u);
+    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString r = decodeur(AOctets);
+    for (QChar& c : r) {
+        const char16_t u = c.unicode();
+        const bool controle = (u < 32 && u != u'\r' && u != u'\n' && u != u'\t') || (u >= 127 && u < 160);
+        if (controle || u == 0xFFFD || c.category() == QChar::Other_Format)
+            c = QChar(u'.');
     }
     return r;
 }
@@ -178,6 +183,29 @@ void TJournalHttpEvenements::Enregistrer(const TEvenementHttp& AEvenement)
     ligne += QStringLiteral(" />");
     Tracer(ligne);
     suivi.Init();
+}
+
+QString TJournalHttpEvenements::FeuilleStyle()
+{
+    static constexpr const char* colonnes[][2] = {{"H", "Heure"},    {"IP", "Adresse"}, {"M", "Méthode"},
+                                                  {"URI", "URI"},    {"S", "Statut"},   {"X", "Relayé pour"},
+                                                  {"NS", "Session"}, {"NO", "Ordre"},   {"A", "Appel"},
+                                                  {"ERR", "Erreur"}, {"E", "Exception"}};
+    QString entetes;
+    QString cellules;
+    for (const auto& [attribut, titre] : colonnes) {
+        entetes += QStringLiteral("<th>") + QString::fromUtf8(titre) + QStringLiteral("</th>");
+        cellules +=
+            QStringLiteral("<td><xsl:value-of select=\"@") + QLatin1String(attribut) + QStringLiteral("\"/></td>");
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                          "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                          "<xsl:output method=\"html\" encoding=\"UTF-8\"/>"
+                          "<xsl:template match=\"/\"><html><head><meta charset=\"utf-8\"/>"
+                          "<title><xsl:value-of select=\"name(*)\"/></title></head><body>"
+                          "<h1><xsl:value-of select=\"name(*)\"/></h1><table border=\"1\"><tr>") +
+           entetes + QStringLiteral("</tr><xsl:for-each select=\"*/E\"><tr>") + cellules +
+           QStringLiteral("</tr></xsl:for-each></table></body></html></xsl:template></xsl:stylesheet>\r\n");
 }
 
 bool TTraceHttpCommun::EstConcernePar(const TEvenementHttp& AEvenement)

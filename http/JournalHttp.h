@@ -90,6 +90,11 @@ public:
     void SetActif(bool AValeur) override { TJournalHttp::SetActif(AValeur); }
     bool EstConcernePar(const TEvenementHttp& AEvenement) override;
     void Enregistrer(const TEvenementHttp& AEvenement) override;
+
+    // The stylesheet each file names ("Journaux/" + the journal's name + ".xsl", beside the
+    // page that serves the file): a browser shows nothing of a file whose stylesheet is missing.
+    // It shows every entry as a row, its values as text only.
+    static QString FeuilleStyle();
 };
 
 // The events log that also offers its file of the day before to the remote administration's

@@ -135,6 +135,30 @@ TTraitementRequeteConsultationJournalHttp::TTraitementRequeteConsultationJournal
     DefinirIpsAutorisees(QStringLiteral("127.0.0.1"));
 }
 
+TTraitementRequeteFeuilleStyleJournalHttp::TTraitementRequeteFeuilleStyleJournalHttp(const QString& AFeuille)
+    : FFeuille(AFeuille)
+{
+    DefinirIpsAutorisees(QStringLiteral("127.0.0.1"));
+}
+
+bool TTraitementRequeteFeuilleStyleJournalHttp::Verifier(IConnexionHttp& AClient)
+{
+    if (!TTraitementRequeteHttp::Verifier(AClient))
+        return false;
+    if (TTraitementRequeteConsultationJournalHttp::EstHoteBoucleLocale(
+            AClient.GetEnteteRequete(EntetesRequeteHttp::Host)))
+        return true;
+    AClient.RepondreInterdit();
+    return false;
+}
+
+void TTraitementRequeteFeuilleStyleJournalHttp::ComposerReponse(IConnexionHttp& AConnexion)
+{
+    AConnexion.SetTexteReponse(FFeuille);
+    AConnexion.SetTypeContenu(QStringLiteral("text/xsl"));
+    AConnexion.SetCharset(QStringLiteral("utf-8"));
+}
+
 bool TTraitementRequeteConsultationJournalHttp::JetonValide(IConnexionHttp& AConnexion) const
 {
     return EgauxTempsConstant(AConnexion.GetParametre(QStringLiteral("t")), FJeton);

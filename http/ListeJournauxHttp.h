@@ -55,6 +55,19 @@ private:
     std::map<QString, TInfoJournal> FListeJournaux;
 };
 
+// A journal's stylesheet, which its files name beside the page that serves them: served to the
+// same clients as that page.
+class TTraitementRequeteFeuilleStyleJournalHttp : public TTraitementRequeteHttp
+{
+public:
+    explicit TTraitementRequeteFeuilleStyleJournalHttp(const QString& AFeuille);
+    bool Verifier(IConnexionHttp& AClient) override;
+    void ComposerReponse(IConnexionHttp& AConnexion) override;
+
+private:
+    QString FFeuille;
+};
+
 class TTraitementRequeteConsultationJournalHttp : public TTraitementRequeteHttpFichier
 {
 public:

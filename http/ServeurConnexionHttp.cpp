@@ -4,18 +4,6 @@
 
 namespace orv {
 
-namespace {
-
-bool EstBoucleLocaleHttp(const QString& AIP)
-{
-    if (AIP == QLatin1String("::1"))
-        return true;
-    const auto adresse = AdresseIPv4DeTexte(AIP);
-    return adresse && (*adresse >> 24) == 127;
-}
-
-} // namespace
-
 TServeurConnexionHttp::TServeurConnexionHttp(const QString& APrefixeUrl,
                                              TGestionnaireJournauxHttp* AGestionnaireJournaux,
                                              TGestionnaireCompresseursHttp* AGestionnaireCompresseurs,
@@ -84,7 +72,7 @@ void TServeurConnexionHttp::VerifierEntetes(TEchangeServeurHttp& AEchange)
         echange->PreparerRequete();
         Journaliser(std::make_unique<TReceptionEnteteRequeteHttp>(echange));
         PreparerEntetesReponse(*echange);
-        if (!FClientsDistantsAutorises && !EstBoucleLocaleHttp(echange->GetAdresseIPClient())) {
+        if (!FClientsDistantsAutorises && !EstClientLocal(echange->GetAdresseIPClient())) {
             echange->RepondreInterdit();
             ComposerCorpsReponse(*echange, true);
         } else if (!FRacineServeur.isEmpty() && echange->GetCheminTraite().isEmpty()) {
@@ -97,7 +85,12 @@ void TServeurConnexionHttp::VerifierEntetes(TEchangeServeurHttp& AEchange)
             cible.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
             echange->RedirigerDefinitivement(cible);
             return;
-        } else if (echange->GetVerbe() == VerbesHttp::Post) {
+        } else if (const int verbe = echange->GetVerbe();
+                   verbe != VerbesHttp::Get && verbe != VerbesHttp::Head && verbe != VerbesHttp::Post) {
+            // Answered now rather than after its body, which nothing would read.
+            echange->SetStatutEtRaison(501, QStringLiteral("501 Unimplemented"));
+            echange->SetCorpsReponse(QByteArrayLiteral("501 Unimplemented"), QStringLiteral("text/plain"));
+        } else if (verbe == VerbesHttp::Post) {
             TTraitementRequeteHttp* traitement = nullptr;
             if (FAiguilleur->TrouverTraitement(TypeGenreRequeteHttp::GRH_Post, echange->GetCheminTraite(),
                                                traitement)) {
@@ -105,8 +98,11 @@ void TServeurConnexionHttp::VerifierEntetes(TEchangeServeurHttp& AEchange)
                 int64_t taille = echange->GetEnteteRequete(EntetesRequeteHttp::ContentLength).toLongLong(&nombre);
                 if (!nombre)
                     taille = 0;
-                if (!traitement->VerifierPost(*echange) || taille > traitement->GetTailleMaxContentLength()) {
-                    echange->RepondreInterdit();
+                // The length first: a body that will not be read needs no credentials checked.
+                // A handler that refuses on the headers may give its own answer (401).
+                if (taille > traitement->GetTailleMaxContentLength() || !traitement->VerifierPost(*echange)) {
+                    if (echange->Statut() == 0)
+                        echange->RepondreInterdit();
                     ComposerCorpsReponse(*echange, true);
                 }
             } else {
@@ -130,6 +126,10 @@ std::size_t TServeurConnexionHttp::TailleMaxCorps(TEchangeServeurHttp& AEchange)
     if (echange && FAiguilleur && echange->GetVerbe() == VerbesHttp::Post &&
         FAiguilleur->TrouverTraitement(TypeGenreRequeteHttp::GRH_Post, echange->GetCheminTraite(), traitement))
         return std::size_t(std::max<int64_t>(0, traitement->GetTailleMaxContentLength()));
+    // No handler reads the body of a GET or HEAD: one declared is refused (413) before it is
+    // held, so that a client without credentials cannot fill the bodies' budget with them.
+    if (echange && (echange->GetVerbe() == VerbesHttp::Get || echange->GetVerbe() == VerbesHttp::Head))
+        return 0;
     return TServeurHttp::TailleMaxCorps(AEchange);
 }
 

@@ -1,5 +1,7 @@
 #include "http/ServeurHttp.h"
 
+#include "http/AiguilleurHttp.h"
+
 #include "platform/net/BoucleSockets.h"
 #include "platform/text/Format.h"
 #include "platform/text/MessageSysteme.h"
@@ -115,6 +117,16 @@ void TServeurHttp::SetServiceActif(bool AValeur)
 uint16_t TServeurHttp::GetPortEcoute() const
 {
     return FEcouteur ? FEcouteur->DernierPortLie() : 0;
+}
+
+bool TServeurHttp::EstClientLocal(const QString& AIP) const
+{
+    if (FParametres.EstLocale)
+        return FParametres.EstLocale(AIP.toStdString());
+    if (AIP == QLatin1String("::1"))
+        return true;
+    const auto adresse = AdresseIPv4DeTexte(AIP);
+    return adresse && (*adresse >> 24) == 127;
 }
 
 std::size_t TServeurHttp::NombreAppelsEnFile() const

@@ -91,6 +91,12 @@ public:
     std::size_t NombreAppelsEnFile() const;
     // The exchanges between the arrival of their headers and the hand-over of their answer.
     std::size_t NombreEchangesEnCours() const { return FEchanges.size(); }
+    // The listener's accounting of the request bodies it holds (now, and the most at once);
+    // 0 while inactive.
+    std::size_t OctetsCorpsRetenus() const { return FEcouteur ? FEcouteur->OctetsCorpsRetenus() : 0; }
+    std::size_t OctetsCorpsRetenusMax() const { return FEcouteur ? FEcouteur->OctetsCorpsRetenusMax() : 0; }
+    // Whether a client's address is the machine's own, as the listener classes it.
+    bool EstClientLocal(const QString& AIP) const;
 
     virtual Ref<TEchangeServeurHttp> CreerEchange();
     // Main-thread check of a request whose headers are in; a status set here answers at once,

@@ -67,6 +67,11 @@ void TAdministrationADistanceHttp::CreerTraitements()
     FTraitementRequeteSoap = CreerTraitementSoap();
     FAiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QString::fromUtf16(NomPageJournaux),
                                std::make_unique<TTraitementRequeteConsultationJournalHttp>(FListeJournaux.get()));
+    // Relative to the page: the events journal's files name it as "Journaux/<name>.xsl".
+    FAiguilleur.AjouterLienUrl(
+        TypeGenreRequeteHttp::GRH_Get,
+        QStringLiteral("Journaux/") + QString::fromUtf16(NomJournalConsoleEvenements) + QStringLiteral(".xsl"),
+        std::make_unique<TTraitementRequeteFeuilleStyleJournalHttp>(TJournalHttpEvenements::FeuilleStyle()));
     FAiguilleur.AjouterFiltre(TypeGenreRequeteHttp::GRH_Get, std::make_unique<TFiltreRequeteFichierTraduction>(),
                               std::make_unique<TTraitementRequeteFichierTraduction>(FGestionnaireTraductions.get()));
     FAiguilleur.SetTraitementParDefaut(
@@ -118,8 +123,13 @@ void TAdministrationADistanceHttp::Start(bool ARpcLitteral, const QString& APort
 
     TypeParametresEcouteurHttp parametres;
     QString adresse;
-    if (Ref<IGestionParametresServiceWebAdmin> web = GetParametresServiceWebAdmin())
+    if (Ref<IGestionParametresServiceWebAdmin> web = GetParametresServiceWebAdmin()) {
         adresse = web->GetAdresseEcoute();
+        if (web->GetMaxConnexionsParAdresse() != 0)
+            parametres.MaxConnexionsParAdresse = web->GetMaxConnexionsParAdresse();
+        if (web->GetBudgetCorpsMo() != 0)
+            parametres.BudgetCorps = std::size_t(web->GetBudgetCorpsMo()) * 1024 * 1024;
+    }
     if (adresse.isEmpty() || adresse.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         adresse = QString::fromUtf16(AdresseEcouteServiceWebAdminParDefaut);
     parametres.AdresseEcoute = adresse.toStdString();

@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/ResourceString.h"
+#include "platform/xml/DomXml.h"
 
 #include <QString>
 #include <cstdint>
@@ -35,6 +36,10 @@ struct TypeLimitesSoap
     // References followed in one call, and how deep values (and the references within them) nest.
     int32_t NombreReferencesMax = 10'000;
     int32_t ProfondeurMax = 64;
+    // Counted over the bytes before the parser sees them (its work grows with the square of an
+    // element's attributes, and with the elements): room for as many values as above, each with
+    // its type and reference attributes, and a root's namespace declarations.
+    TypeLimitesXml Xml{64, 250'000, 150'000};
 };
 
 ORV_RESOURCESTRING(ConstantesSoap_RS_EnveloppeIncorrecte_S, u"Enveloppe SOAP incorrecte : %s")

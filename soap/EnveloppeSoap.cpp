@@ -32,7 +32,7 @@ void TEnveloppeSoap::Lire(const QByteArray& AOctets, const TypeLimitesSoap& ALim
     FAppel = {};
     FVersionConnue = false;
     try {
-        FDocument.ChargerOctets(AOctets, ALimites.TailleMax);
+        FDocument.ChargerOctets(AOctets, ALimites.TailleMax, ALimites.Xml);
     } catch (const EXmlError& E) {
         FDocument.Vider();
         throw EFauteSoap(Format(ConstantesSoap_RS_EnveloppeIncorrecte_S(), {E.Message()}));

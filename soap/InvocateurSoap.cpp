@@ -121,12 +121,21 @@ void TInvocateurSoap::EcrireFaute(QByteArray& AReponse, TypeVersionSoap AVersion
     FermerEnveloppe(AReponse);
 }
 
+int TInvocateurSoap::StatutHttpFaute(TypeVersionSoap AVersion, TypeCodeFauteSoap ACode)
+{
+    return AVersion == TypeVersionSoap::VS_12 && ACode == TypeCodeFauteSoap::CFS_Client ? 400 : 500;
+}
+
 bool TInvocateurSoap::Invoquer(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse,
-                               TypeVersionSoap AVersionParDefaut)
+                               TypeVersionSoap AVersionParDefaut, TypeCodeFauteSoap* ACode, TypeVersionSoap* AVersion)
 {
     TypeVersionSoap version = AVersionParDefaut;
-    auto faute = [&](TypeCodeFauteSoap ACode, const QString& AMessage, const QString& AClasse) {
-        EcrireFaute(AReponse, version, ACode, AMessage, AClasse, FRegistre.EspaceTypes());
+    auto faute = [&](TypeCodeFauteSoap ACodeFaute, const QString& AMessage, const QString& AClasse) {
+        EcrireFaute(AReponse, version, ACodeFaute, AMessage, AClasse, FRegistre.EspaceTypes());
+        if (ACode)
+            *ACode = ACodeFaute;
+        if (AVersion)
+            *AVersion = version;
         return true;
     };
     try {

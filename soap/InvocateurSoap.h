@@ -22,9 +22,15 @@ public:
 
     // AAction: the SOAP action as the request gave it (quotes and blanks allowed, empty for
     // none); AVersionParDefaut: the version of a fault when the request's own is not known.
-    // Answers True when AReponse is a fault.
+    // Answers True when AReponse is a fault; then ACode, when given, says whose fault it is and
+    // AVersion, when given, the version the answer was written in.
     bool Invoquer(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse,
-                  TypeVersionSoap AVersionParDefaut = TypeVersionSoap::VS_11);
+                  TypeVersionSoap AVersionParDefaut = TypeVersionSoap::VS_11, TypeCodeFauteSoap* ACode = nullptr,
+                  TypeVersionSoap* AVersion = nullptr);
+
+    // The HTTP status of a fault of that code in that version: 500 for every SOAP 1.1 fault; in
+    // SOAP 1.2, 400 for the sender's and 500 for the others.
+    static int StatutHttpFaute(TypeVersionSoap AVersion, TypeCodeFauteSoap ACode);
 
     static void EcrireFaute(QByteArray& AReponse, TypeVersionSoap AVersion, TypeCodeFauteSoap ACode,
                             const QString& AMessage, const QString& AClasse, const QString& AEspaceTypes);

@@ -2,6 +2,8 @@
 
 #include "soap/CodecSoap.h"
 
+#include "http/UtilitaireConnexionHttp.h"
+
 namespace orv {
 
 using namespace Qt::StringLiterals;
@@ -88,13 +90,20 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
         }
         AvantInvocationSoap(AConnexion, action);
         QByteArray reponse;
-        FInvocateurSoap->Invoquer(action, AConnexion.GetCorpsRequete(), reponse,
-                                  soap12 ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11);
+        TypeCodeFauteSoap code = TypeCodeFauteSoap::CFS_Serveur;
+        TypeVersionSoap version = TypeVersionSoap::VS_11;
+        // A fault is no success: clients that look at the status alone must see the failure.
+        if (FInvocateurSoap->Invoquer(action, AConnexion.GetCorpsRequete(), reponse,
+                                      soap12 ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11, &code, &version)) {
+            const int statut = TInvocateurSoap::StatutHttpFaute(version, code);
+            AConnexion.SetStatutEtRaison(statut, TUtilitaireConnexionHttp::DescriptionStatut(statut));
+        }
         AConnexion.SetTexteReponse(QString::fromUtf8(reponse));
         AConnexion.SetCharset(u"UTF-8"_s);
     } catch (const Exception& E) {
         AConnexion.SetTexteReponse(TexteFaute(E.Message()));
         AConnexion.SetCharset(u"UTF-8"_s);
+        AConnexion.SetStatutEtRaison(500, TUtilitaireConnexionHttp::DescriptionStatut(500));
     }
     AConnexion.SetTypeContenu(soap12 ? u"application/soap+xml"_s : u"text/xml"_s);
     AConnexion.SetConnection(u"close"_s);

@@ -47,6 +47,8 @@ public:
     // challenge, one whose credentials the verifier refuses 403; without a verifier every
     // credential is refused.
     bool Verifier(IConnexionHttp& AClient) override;
+    // The credentials are in the headers: a refused client is answered before its body is read.
+    bool VerifierPost(IConnexionHttp& AClient) override { return Verifier(AClient); }
 
     bool GetAuthentificationRequise() const { return FAuthentificationRequise; }
     void SetAuthentificationRequise(bool AValeur) { FAuthentificationRequise = AValeur; }

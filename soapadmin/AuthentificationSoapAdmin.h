@@ -33,6 +33,9 @@ public:
     explicit TTraitementRequeteSoapAdminControleur(TInvocateurSoap* AInvocateur);
 
     bool Verifier(IConnexionHttp& AClient) override;
+    // Who calls is decided on the headers alone, so a refused client is answered before its
+    // body is read: nothing of it is held for a caller the service will not hear.
+    bool VerifierPost(IConnexionHttp& AClient) override { return Verifier(AClient); }
     void ComposerReponse(IConnexionHttp& AConnexion) override;
 
     void SetClassementPair(TypeClassementPairSoap A) { FEstBoucleLocale = std::move(A); }

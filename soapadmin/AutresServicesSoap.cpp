@@ -8,10 +8,13 @@
 #include "platform/app/Application.h"
 #include "platform/text/Format.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
+#include "serialisation/Resultat.h"
 #include "serialisation/XMLUtils.h"
 #include "soapadmin/DossierImportSoapAdmin.h"
+#include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/EnveloppesServicesUTI.h"
+#include "userbase/I_GestionBaseUtilisateurs.h"
 #include "userbase/I_GestionNetBaseUtilisateurs.h"
 
 #include <QFileInfo>
@@ -106,20 +109,29 @@ void TSWGestionUtilisateurs::SetMotDePasseSPR(const QString& AMotDePasse)
     const QString motDePasse = AMotDePasse.trimmed();
     if (motDePasse.size() < 8)
         throw REMotDePasseNonValide(ImplSWGestionUtilisateurs_RS_MotDePasseNonValide());
-    bool fait = false;
+    // The user base's own refusal is the cause the administrator must read, under the failure.
+    Ref<IResultat> cause;
     try {
         TypeMotDePasseChiffre chiffre;
         chiffre.SetEnClair(motDePasse);
         chiffre.FModeComparaison = ModeComparaisonExact;
-        TXiUtilisateur* utilisateurs = GetXiUtilisateur();
-        const uint32_t spr = utilisateurs ? utilisateurs->NumeroSuperUtilisateur() : 0;
-        fait = spr != 0 && ModifierMotDePasseUtilisateur(spr, chiffre, true);
-    } catch (const Exception&) {
-        fait = false;
+        const auto gestion = GetExtensionInterface<IGestionBaseUtilisateurs>();
+        TBaseXiUTI* base = gestion ? gestion->GetBaseXiUTI() : nullptr;
+        if (!base)
+            throw Exception(EnveloppesServicesUTI_RS_BaseNonChargee());
+        const uint32_t spr = base->XiUtilisateur()->NumeroSuperUtilisateur();
+        if (spr == 0)
+            throw Exception(ImplSWGestionUtilisateurs_RS_EchecModificationMdpSPR());
+        GetServiceUtilisateurDeBase(base)->ModifierMotDePasse(spr, chiffre);
+    } catch (const Exception& e) {
+        cause = ResultatDeException(e);
     }
-    if (!fait) {
+    if (cause) {
         JournaliserAdmin(u"HIST"_s, 2, ImplSWGestionUtilisateurs_RS_EchecModificationMdpSPR());
-        throw Exception(ImplSWGestionUtilisateurs_RS_EchecModificationMdpSPR());
+        const Ref<IResultat> echec =
+            ResultatErreur(ImplSWGestionUtilisateurs_RS_EchecModificationMdpSPR() + u" : "_s + cause->GetMessage());
+        echec->AjouterSousResultat(cause.get());
+        throw EResultat(echec);
     }
     JournaliserAdmin(u"HIST"_s, 0, ImplSWGestionUtilisateurs_RS_SuccesModificationMdpSPR());
 }

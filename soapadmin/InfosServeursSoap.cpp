@@ -8,6 +8,7 @@
 #include "network/I_Serveur.h"
 #include "network/UtilitairesReseau.h"
 #include "serialisation/Resultat.h"
+#include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
@@ -63,8 +64,20 @@ void ControlerEtat(TypeEtatServeur AEtat, TypeControleEtat AControle)
         throw EResultat(ImplSWInfosServeurs_RS_ModificationImpossibleServeurActif());
 }
 
-// The user base's wrapper answers False for a refusal (a name taken, a value out of rule):
-// the client is told rather than answered as if the change were made.
+// The user base's refusal (a name taken, a value out of rule) reaches the client with the user
+// base's own message, the text the screens show, as its report rather than a Boolean.
+template <class Appel>
+void AppelerBaseUtilisateurs(Appel AAppel)
+{
+    try {
+        AAppel();
+    } catch (const EResultat&) {
+        throw;
+    } catch (const Exception& e) {
+        throw EResultat(ResultatDeException(e));
+    }
+}
+
 template <class Ecrire>
 void ModifierDonnees(const QString& AGUID, TypeControleEtat AControle, Ecrire AEcrire)
 {
@@ -74,8 +87,7 @@ void ModifierDonnees(const QString& AGUID, TypeControleEtat AControle, Ecrire AE
     if (!LireServeurDonnees(AGUID, numero, serveur))
         throw EResultat(ImplSWInfosServeurs_RS_LeServeurNExistePas());
     ControlerEtat(serveur.Etat, AControle);
-    if (!AEcrire(numero))
-        throw EResultat(ImplSWInfosServeurs_RS_ModificationRefusee());
+    AppelerBaseUtilisateurs([&] { AEcrire(numero); });
 }
 
 template <class Ecrire>
@@ -87,8 +99,7 @@ void ModifierSecondaire(const QString& AGUID, TypeControleEtat AControle, Ecrire
     if (!LireServeurSecondaire(AGUID, numero, serveur))
         throw EResultat(ImplSWInfosServeurs_RS_LeServeurNExistePas());
     ControlerEtat(serveur.Etat, AControle);
-    if (!AEcrire(numero))
-        throw EResultat(ImplSWInfosServeurs_RS_ModificationRefusee());
+    AppelerBaseUtilisateurs([&] { AEcrire(numero); });
 }
 
 constexpr auto PasEnService = TypeControleEtat::CE_PasEnService;
@@ -147,48 +158,62 @@ TParametresPublication TSWInfosServeurs::GetParametresPublicationServeurDonnees(
 
 void TSWInfosServeurs::SetNomSystemeServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierNomSystemeServeurDonnees(N, A); });
+    ModifierDonnees(G, PasEnService,
+                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierNomSysteme(N, A); });
 }
 void TSWInfosServeurs::SetNomPublieServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierNomPublieServeurDonnees(N, A); });
+    ModifierDonnees(G, PasEnService,
+                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierNomPublie(N, A); });
 }
 void TSWInfosServeurs::SetFichierBaseServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierNomBaseAssocieeServeurDonnees(N, A); });
+    ModifierDonnees(G, PasEnService,
+                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierNomBaseAssociee(N, A); });
 }
 void TSWInfosServeurs::SetAdresseIPEcouteServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierAdresseIpEcouteServeurDonnees(N, A); });
+    ModifierDonnees(G, PasEnService,
+                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierAdresseIpEcoute(N, A); });
 }
 void TSWInfosServeurs::SetPortTcpEcouteServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierPortTcpEcouteServeurDonnees(N, A); });
+    ModifierDonnees(G, PasEnService,
+                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierPortTcpEcoute(N, A); });
 }
 void TSWInfosServeurs::SetAdresseIPEcouteAdminServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierAdresseIpEcouteAdminServeurDonnees(N, A); });
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) {
+        GetServiceServeurDonneesDeBase(BaseCourante())->ModifierAdresseIpEcouteAdmin(N, A);
+    });
 }
 void TSWInfosServeurs::SetPortTcpAdminServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierPortTcpEcouteAdminServeurDonnees(N, A); });
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) {
+        GetServiceServeurDonneesDeBase(BaseCourante())->ModifierPortTcpEcouteAdmin(N, A);
+    });
 }
 void TSWInfosServeurs::SetAdressesIPLocaleServeurDonnees(const QString& G, const TListeAdressesIP& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierAdressesIpLocalesServeurDonnees(N, Ouvert(A)); });
+    ModifierDonnees(G, PasEnService, [&](uint32_t N) {
+        GetServiceServeurDonneesDeBase(BaseCourante())->ModifierAdressesIpLocales(N, Ouvert(A));
+    });
 }
 void TSWInfosServeurs::SetNomMachineLocalServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, TypeControleEtat::CE_Arrete,
-                    [&](uint32_t N) { return ModifierNomMachineLocaleServeurDonnees(N, A); });
+    ModifierDonnees(G, TypeControleEtat::CE_Arrete, [&](uint32_t N) {
+        GetServiceServeurDonneesDeBase(BaseCourante())->ModifierNomMachineLocale(N, A);
+    });
 }
 void TSWInfosServeurs::SetAdressePubliqueServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierAdressePubliqueServeurDonnees(N, A); });
+    ModifierDonnees(G, PasEnService,
+                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierAdressePublique(N, A); });
 }
 void TSWInfosServeurs::SetPortTcpPublicServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) { return ModifierPortTcpPublicServeurDonnees(N, A); });
+    ModifierDonnees(G, PasEnService,
+                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierPortTcpPublic(N, A); });
 }
 
 TArrayOfGUID TSWInfosServeurs::GetListeServeursSecondaires(const QString& AGUIDServeurDonnees,
@@ -254,54 +279,66 @@ QString TSWInfosServeurs::GetURLPubliqueParDefautServeurSecondaire(const QString
 
 void TSWInfosServeurs::SetNomPublieServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) { return ModifierNomPublieServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierNomPublie(N, A); });
 }
 void TSWInfosServeurs::SetAdresseIPEcouteServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService,
-                       [&](uint32_t N) { return ModifierAdresseIpEcouteDonneesServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
+        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierAdresseIpEcouteDonnees(N, A);
+    });
 }
 void TSWInfosServeurs::SetPortTcpEcouteServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService,
-                       [&](uint32_t N) { return ModifierPortTcpEcouteDonneesServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
+        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierPortTcpEcouteDonnees(N, A);
+    });
 }
 void TSWInfosServeurs::SetAdresseIPEcouteAdminServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService,
-                       [&](uint32_t N) { return ModifierAdresseIpEcouteAdminDonneesServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
+        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierAdresseIpEcouteAdminDonnees(N, A);
+    });
 }
 void TSWInfosServeurs::SetPortTcpAdminServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService,
-                       [&](uint32_t N) { return ModifierPortTcpEcouteAdminDonneesServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
+        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierPortTcpEcouteAdminDonnees(N, A);
+    });
 }
 void TSWInfosServeurs::SetChiffreServeurSecondaire(const QString& G, bool A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) { return ModifierChiffreServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierChiffre(N, A); });
 }
 void TSWInfosServeurs::SetRacineServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) { return ModifierRacineServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService,
+                       [&](uint32_t N) { GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierRacine(N, A); });
 }
 void TSWInfosServeurs::SetAdressesIPLocaleServeurSecondaire(const QString& G, const TListeAdressesIP& A)
 {
-    ModifierSecondaire(G, PasEnService,
-                       [&](uint32_t N) { return ModifierAdressesIpLocalesDonneesServeurSecondaire(N, Ouvert(A)); });
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
+        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierAdressesIpLocalesDonnees(N, Ouvert(A));
+    });
 }
 void TSWInfosServeurs::SetNomMachineLocalServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, TypeControleEtat::CE_Arrete,
-                       [&](uint32_t N) { return ModifierNomMachineLocaleDonneesServeurSecondaire(N, A); });
+    ModifierSecondaire(G, TypeControleEtat::CE_Arrete, [&](uint32_t N) {
+        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierNomMachineLocaleDonnees(N, A);
+    });
 }
 void TSWInfosServeurs::SetAdressePubliqueServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) { return ModifierUrlPubliqueDonneesServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
+        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierUrlPubliqueDonnees(N, A);
+    });
 }
 void TSWInfosServeurs::SetPortTcpPublicServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService,
-                       [&](uint32_t N) { return ModifierPortTcpPublicDonneesServeurSecondaire(N, A); });
+    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
+        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierPortTcpPublicDonnees(N, A);
+    });
 }
 
 namespace {

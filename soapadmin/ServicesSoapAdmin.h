@@ -21,7 +21,6 @@ ORV_RESOURCESTRING(ImplSWInfosServeurs_RS_ModificationImpossibleServeurDoitEtreA
                    u"Modification impossible : le serveur doit être arreté pour réaliser cette modification.")
 ORV_RESOURCESTRING(ImplSWInfosServeurs_RS_ModificationImpossibleServeurActif,
                    u"Modification impossible : le serveur est actif.")
-ORV_RESOURCESTRING(ImplSWInfosServeurs_RS_ModificationRefusee, u"Modification refusée par la base utilisateurs")
 ORV_RESOURCESTRING(ImplSWPublicationControleur_RS_MiseEnService, u"Mise en service du contrôleur")
 ORV_RESOURCESTRING(ImplSWPublicationControleur_RS_EchecMiseEnService, u"Échec lors de la mise en service du contrôleur")
 ORV_RESOURCESTRING(ImplSWPublicationControleur_RS_ArretMiseEnService, u"Arrêt de la mise en service")

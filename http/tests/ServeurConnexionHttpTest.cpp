@@ -160,6 +160,8 @@ TEST_F(ServeurConnexionHttpTest, RequestsAreRoutedAndAnsweredFromTheMainThread)
         {{}, "/ov", "HTTP/1.1 301", "Location: http://127.0.0.1:PORT/ov/"},
         {{"-X", "PUT"}, "/ov/page.html", "HTTP/1.1 501", "501 Unimplemented"},
         {{"-X", "DELETE"}, "/ov/page.html", "HTTP/1.1 501", "Content-Type: text/plain"},
+        // Answered on the headers, the body never read.
+        {{"-X", "PUT", "--data-binary", "abc"}, "/ov/page.html", "HTTP/1.1 501", "501 Unimplemented"},
         {{}, "/ov/inconnu", "HTTP/1.1 404", ""},
         {{"--data-binary", "abc"}, "/ov/inconnu", "HTTP/1.1 404", ""},
         {{"--data-binary", "abcdef"}, "/ov/envoi", "HTTP/1.1 200", "reçu 6"},
@@ -180,6 +182,9 @@ TEST_F(ServeurConnexionHttpTest, RequestsAreRoutedAndAnsweredFromTheMainThread)
         EXPECT_NE(sortie.Sortie.find(attendu), std::string::npos) << sortie.Sortie.substr(0, 400);
         EXPECT_NE(sortie.Sortie.find("Server: "), std::string::npos);
     }
+    // No handler reads a GET's body: the listener refuses it before holding it.
+    const auto get = Curl({"-X", "GET", "--data-binary", "abc", "-i", Url("/ov/page.html")});
+    EXPECT_EQ(get.Sortie.rfind("HTTP/1.1 413", 0), 0u) << get.Sortie.substr(0, 200);
     EXPECT_EQ(Serveur->NombreEchangesEnCours(), 0u);
 }
 

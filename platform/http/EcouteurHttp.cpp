@@ -138,6 +138,13 @@ std::string TexteHoteExtremite(const TypeExtremiteHttp& AExtremite)
     return ip + ":" + std::to_string(AExtremite.Port);
 }
 
+bool AdresseBoucleLocale(const std::string& AIP)
+{
+    boost::system::error_code ec;
+    const auto adresse = asio::ip::make_address(AIP, ec);
+    return !ec && adresse.is_loopback();
+}
+
 std::chrono::steady_clock::time_point MaintenantEcouteur(IHorlogeEcouteurHttp* AHorloge)
 {
     return AHorloge ? AHorloge->Maintenant() : std::chrono::steady_clock::now();
@@ -279,6 +286,21 @@ struct TEcouteurHttp::TImpl
     void SurErreurAcceptation(const std::shared_ptr<TAcceptationHttp>& AAcceptation,
                               const boost::system::error_code& AErreur);
     void RefuserConnexion(tcp::socket ASocket);
+    bool EstLocale(const std::string& AIP) const
+    {
+        return Parametres.EstLocale ? Parametres.EstLocale(AIP) : AdresseBoucleLocale(AIP);
+    }
+    // Takes AOctets of the bodies' budget; False (nothing taken) when it would go past it.
+    bool PrendreBudget(std::size_t AOctets)
+    {
+        if (AOctets > Parametres.BudgetCorps || OctetsCorps > Parametres.BudgetCorps - AOctets)
+            return false;
+        OctetsCorps += AOctets;
+        std::size_t max = OctetsCorpsMax.load();
+        while (OctetsCorps > max && !OctetsCorpsMax.compare_exchange_weak(max, OctetsCorps.load()))
+            ;
+        return true;
+    }
     void ArmerBalayage();
     void BalayerMaintenant();
     void ArreterSurFil();
@@ -301,6 +323,11 @@ struct TEcouteurHttp::TImpl
     uint64_t DernierIdentifiant = 0;
     std::atomic<bool> Arrete{false}; // set on the listener thread, read by registrations too
     std::atomic<std::size_t> NombreConnexions{0};
+    // Listener thread only: the connections of each address.
+    std::unordered_map<std::string, std::size_t> ConnexionsParAdresse;
+    // Changed on the listener thread only; read by tests.
+    std::atomic<std::size_t> OctetsCorps{0};
+    std::atomic<std::size_t> OctetsCorpsMax{0};
 };
 
 // One connection, on the listener thread only.
@@ -309,10 +336,12 @@ class TSessionHttp : public std::enable_shared_from_this<TSessionHttp>
 public:
     enum class TypeEtat { Inactif, Entetes, Traitement, Corps, Ecriture, Fermeture, Ferme };
 
-    TSessionHttp(TEcouteurHttp::TImpl& AEcouteur, tcp::socket ASocket, std::shared_ptr<TAcceptationHttp> AAcceptation)
+    TSessionHttp(TEcouteurHttp::TImpl& AEcouteur, tcp::socket ASocket, std::shared_ptr<TAcceptationHttp> AAcceptation,
+                 TypeExtremiteHttp AClient)
         : FEcouteur(AEcouteur), FSocket(std::move(ASocket), AAcceptation->Tls.get()),
-          FAcceptation(std::move(AAcceptation))
+          FAcceptation(std::move(AAcceptation)), FClient(std::move(AClient))
     {}
+    const std::string& IPClient() const { return FClient.IP; }
 
     void Demarrer();
     void DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size_t ALimite,
@@ -323,7 +352,8 @@ public:
     void Balayer(std::chrono::steady_clock::time_point AMaintenant);
 
 private:
-    void LireEntetes();
+    void LireEntetes(bool APremiere = false);
+    void RendreBudget();
     void LireMorceauEntetes();
     void TraiterEntetes();
     void LireMorceauCorps();
@@ -358,6 +388,7 @@ private:
     std::string FBrut;
     std::array<char, 4096> FPoubelle{};
     std::size_t FDraine = 0;
+    std::size_t FBudget = 0; // the bytes of the bodies' budget this connection holds
 };
 
 void TSessionHttp::Demarrer()
@@ -366,13 +397,10 @@ void TSessionHttp::Demarrer()
     const auto locale = FSocket.Socket().local_endpoint(ec);
     if (!ec)
         FLocale = ExtremiteDe(locale);
-    const auto distante = FSocket.Socket().remote_endpoint(ec);
-    if (!ec)
-        FClient = ExtremiteDe(distante);
     FSocket.Socket().set_option(tcp::no_delay(true), ec);
     auto* tls = FSocket.Tls();
     if (!tls) {
-        LireEntetes();
+        LireEntetes(true);
         return;
     }
     // The handshake is bounded as the headers are: a client that opens and stays silent is
@@ -385,13 +413,29 @@ void TSessionHttp::Demarrer()
             soi->Fermer();
             return;
         }
-        soi->LireEntetes();
+        soi->LireEntetes(true);
     });
 }
 
-void TSessionHttp::LireEntetes()
+void TSessionHttp::RendreBudget()
 {
+    FEcouteur.OctetsCorps -= FBudget;
+    FBudget = 0;
+}
+
+void TSessionHttp::LireEntetes(bool APremiere)
+{
+    RendreBudget();
+    // A connection's first request has its header's time from the accept (the handshake's
+    // included): a client that connects and stays silent holds its place no longer than one
+    // that trickles.
+    const auto debut = FDebut;
     Etat(TypeEtat::Inactif);
+    if (APremiere) {
+        FEtat = TypeEtat::Entetes;
+        if (FSocket.Tls())
+            FDebut = debut;
+    }
     FRequete.reset();
     FCorps.reset();
     FSuite = nullptr;
@@ -402,7 +446,7 @@ void TSessionHttp::LireEntetes()
     FEntete->header_limit(uint32_t(FEcouteur.Parametres.TailleMaxEntetes));
     // The body's cap is the reader's, checked when the body is asked for.
     FEntete->body_limit(boost::none);
-    if (FTampon.size() > 0)
+    if (FTampon.size() > 0 && !APremiere)
         Etat(TypeEtat::Entetes);
     LireMorceauEntetes();
 }
@@ -448,6 +492,19 @@ void TSessionHttp::TraiterEntetes()
     FGarderOuverteRequete = FEntete->keep_alive();
     if (FVersion != 10 && FVersion != 11) {
         RepondreSeul(505, "HTTP Version not supported");
+        return;
+    }
+    // Two credentials: which one the owner would read is a guess, and a guess about who calls
+    // is refused.
+    if (entete.count(http::field::authorization) > 1) {
+        RepondreSeul(400, "Bad Request");
+        return;
+    }
+    // Only "chunked" is decoded; a body under another coding would reach the owner as if plain.
+    if (entete.count(http::field::transfer_encoding) > 1 ||
+        (entete.count(http::field::transfer_encoding) == 1 &&
+         !EgauxSansCasseHttp(std::string_view(entete[http::field::transfer_encoding]), "chunked"))) {
+        RepondreSeul(501, "Not Implemented");
         return;
     }
     std::string cible(entete.target());
@@ -525,6 +582,12 @@ void TSessionHttp::DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size
         FinirCorps(TypeResultatLectureCorps::TropGrand, {});
         return;
     }
+    // A declared length is held in full from the start (the body's string is sized to it).
+    if (longueur && !FEcouteur.PrendreBudget(std::size_t(*longueur))) {
+        FinirCorps(TypeResultatLectureCorps::Indisponible, {});
+        return;
+    }
+    FBudget += longueur ? std::size_t(*longueur) : 0;
     const bool continuer = FVersion == 11 && EgauxSansCasseHttp(FEntete->get()[http::field::expect], "100-continue");
     FCorps.emplace(std::move(*FEntete));
     FEntete.reset();
@@ -548,30 +611,46 @@ void TSessionHttp::DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size
 
 void TSessionHttp::LireMorceauCorps()
 {
-    http::async_read_some(FSocket, FTampon, *FCorps,
-                          [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t) {
-                              if (soi->FEtat == TypeEtat::Ferme) {
-                                  soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
-                                  return;
-                              }
-                              if (AErreur == http::error::body_limit) {
-                                  soi->FinirCorps(TypeResultatLectureCorps::TropGrand, {});
-                                  return;
-                              }
-                              if (AErreur) {
-                                  soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
-                                  return;
-                              }
-                              // The body's time-out runs between pieces.
-                              soi->Etat(TypeEtat::Corps);
-                              if (!soi->FCorps->is_done()) {
-                                  soi->LireMorceauCorps();
-                                  return;
-                              }
-                              soi->FCorpsLu = true;
-                              soi->Etat(TypeEtat::Traitement);
-                              soi->FinirCorps(TypeResultatLectureCorps::Complet, std::move(soi->FCorps->get().body()));
-                          });
+    http::async_read_some(
+        FSocket, FTampon, *FCorps, [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t) {
+            if (soi->FEtat == TypeEtat::Ferme) {
+                soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
+                return;
+            }
+            if (AErreur == http::error::body_limit) {
+                soi->FinirCorps(TypeResultatLectureCorps::TropGrand, {});
+                return;
+            }
+            // The client's syntax (a chunk size that is no number, or too big):
+            // told so, rather than left with a closed connection.
+            if (AErreur && AErreur.category() == http::make_error_code(http::error::bad_chunk).category() &&
+                AErreur != http::error::partial_message && AErreur != http::error::end_of_stream) {
+                soi->FinirCorps(TypeResultatLectureCorps::Incorrect, {});
+                return;
+            }
+            if (AErreur) {
+                soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
+                return;
+            }
+            // A chunked body is counted as it grows.
+            const std::size_t tenu = soi->FCorps->get().body().size();
+            if (tenu > soi->FBudget) {
+                if (!soi->FEcouteur.PrendreBudget(tenu - soi->FBudget)) {
+                    soi->FinirCorps(TypeResultatLectureCorps::Indisponible, {});
+                    return;
+                }
+                soi->FBudget = tenu;
+            }
+            // The body's time-out runs between pieces.
+            soi->Etat(TypeEtat::Corps);
+            if (!soi->FCorps->is_done()) {
+                soi->LireMorceauCorps();
+                return;
+            }
+            soi->FCorpsLu = true;
+            soi->Etat(TypeEtat::Traitement);
+            soi->FinirCorps(TypeResultatLectureCorps::Complet, std::move(soi->FCorps->get().body()));
+        });
 }
 
 void TSessionHttp::FinirCorps(TypeResultatLectureCorps AResultat, std::string ACorps)
@@ -580,6 +659,10 @@ void TSessionHttp::FinirCorps(TypeResultatLectureCorps AResultat, std::string AC
     FSuite = nullptr;
     if (AResultat == TypeResultatLectureCorps::TropGrand)
         RepondreSeul(413, "Request Entity Too Large");
+    else if (AResultat == TypeResultatLectureCorps::Incorrect)
+        RepondreSeul(400, "Bad Request");
+    else if (AResultat == TypeResultatLectureCorps::Indisponible)
+        RepondreSeul(503, "Service Unavailable");
     else if (AResultat == TypeResultatLectureCorps::Echec && FEtat != TypeEtat::Ferme)
         Fermer();
     if (suite) {
@@ -715,10 +798,16 @@ void TSessionHttp::Fermer()
     FSocket.Socket().shutdown(tcp::socket::shutdown_both, ec);
     FSocket.Socket().close(ec);
     FRequete.reset();
+    FCorps.reset();
+    RendreBudget();
     // The handlers under way hold the session until they have run.
     auto soi = shared_from_this();
-    if (FEcouteur.Sessions.erase(this) > 0)
+    if (FEcouteur.Sessions.erase(this) > 0) {
         --FEcouteur.NombreConnexions;
+        const auto it = FEcouteur.ConnexionsParAdresse.find(FClient.IP);
+        if (it != FEcouteur.ConnexionsParAdresse.end() && --it->second == 0)
+            FEcouteur.ConnexionsParAdresse.erase(it);
+    }
 }
 
 void TSessionHttp::Balayer(std::chrono::steady_clock::time_point AMaintenant)
@@ -771,11 +860,26 @@ void TEcouteurHttp::TImpl::Accepter(const std::shared_ptr<TAcceptationHttp>& AAc
             SurErreurAcceptation(AAcceptation, AErreur);
             return;
         }
-        if (Sessions.size() >= Parametres.MaxConnexions) {
+        boost::system::error_code ec;
+        TypeExtremiteHttp client;
+        if (const auto distante = ASocket.remote_endpoint(ec); !ec)
+            client = ExtremiteDe(distante);
+        // Other machines share what the loopback's room leaves, each address its own part of
+        // it: no one address, nor all of them together, can take the machine's own client's place.
+        const bool locale = EstLocale(client.IP);
+        const std::size_t reserve = std::min(Parametres.PlacesBoucleLocale, Parametres.MaxConnexions);
+        const bool refus = locale ? Sessions.size() >= Parametres.MaxConnexions
+                                  : Sessions.size() >= Parametres.MaxConnexions - reserve ||
+                                        ConnexionsParAdresse[client.IP] >= Parametres.MaxConnexionsParAdresse;
+        if (refus) {
+            if (const auto it = ConnexionsParAdresse.find(client.IP);
+                it != ConnexionsParAdresse.end() && it->second == 0)
+                ConnexionsParAdresse.erase(it);
             RefuserConnexion(std::move(ASocket));
         } else {
-            auto session = std::make_shared<TSessionHttp>(*this, std::move(ASocket), AAcceptation);
+            auto session = std::make_shared<TSessionHttp>(*this, std::move(ASocket), AAcceptation, client);
             Sessions.emplace(session.get(), session);
+            ++ConnexionsParAdresse[client.IP];
             ++NombreConnexions;
             session->Demarrer();
         }
@@ -1074,6 +1178,16 @@ void TEcouteurHttp::Arreter()
 std::size_t TEcouteurHttp::NombreConnexions() const
 {
     return FImpl->NombreConnexions.load();
+}
+
+std::size_t TEcouteurHttp::OctetsCorpsRetenus() const
+{
+    return FImpl->OctetsCorps.load();
+}
+
+std::size_t TEcouteurHttp::OctetsCorpsRetenusMax() const
+{
+    return FImpl->OctetsCorpsMax.load();
 }
 
 void TEcouteurHttp::Balayer()

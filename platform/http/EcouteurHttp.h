@@ -5,11 +5,14 @@
 // the body on demand and answers, from any thread; completions come back on the listener thread.
 //
 // What the listener does by itself: matches the prefix from the start of the path, bounds the
-// headers (64 KiB), times out slow headers, slow bodies and idle keep-alive connections, caps the
-// connections, sends "100 Continue" only when the body is read, adds a Date header, answers 400
-// to a malformed request, 404 to a path outside every prefix and 413 to a body over the reader's
-// cap (chunked bodies included), leaves the body out of an answer to HEAD, keeps connections
-// alive, reports a v4-mapped client as its IPv4 address, and stops cleanly, joining its thread.
+// headers (64 KiB), times out slow headers (the whole header), slow bodies and idle keep-alive
+// connections, caps the connections (in all, per address, with room kept for the machine's own
+// clients) and the bodies held by all of them together, sends "100 Continue" only when the body
+// is read, adds a Date header, answers 400 to a malformed request (two Authorization headers and
+// bad chunk sizes included), 404 to a path outside every prefix, 413 to a body over the reader's
+// cap (chunked bodies included), 501 to a coding other than chunked and 503 past a cap or the
+// bodies' budget, leaves the body out of an answer to HEAD, keeps connections alive, reports a
+// v4-mapped client as its IPv4 address, and stops cleanly, joining its thread.
 //
 // An accept that fails for one connection (aborted, refused by the network) is tried again at
 // once, one that fails for want of descriptors or memory after a pause (never a busy loop); a
@@ -70,13 +73,28 @@ struct TypeParametresEcouteurHttp
     // administration is configured for other machines; "::" binds every interface, dual stack.
     std::string AdresseEcoute = "127.0.0.1";
     std::size_t TailleMaxEntetes = 64 * 1024;
-    // From the first byte of a request to the end of its headers.
-    std::chrono::milliseconds DelaiEntetes{120'000};
+    // The whole header, not a byte at a time: from the first byte of a request (from the accept
+    // for a connection's first request) to the end of its headers. A client that trickles its
+    // header holds a connection this long at most.
+    std::chrono::milliseconds DelaiEntetes{15'000};
     // Between two pieces of a body being read.
     std::chrono::milliseconds DelaiCorps{120'000};
     // A connection with no request under way (after its accept or its last answer).
     std::chrono::milliseconds DelaiInactivite{120'000};
     std::size_t MaxConnexions = 1'000;
+    // Connections open at once from one address other than the machine's own; past it the next
+    // one is answered 503 and closed.
+    std::size_t MaxConnexionsParAdresse = 32;
+    // Of MaxConnexions, the places only the machine's own clients may take, so that its
+    // administrator is served whatever other machines hold.
+    std::size_t PlacesBoucleLocale = 64;
+    // The bytes of request bodies that all connections together may hold, from the start of a
+    // body's read until its answer (a declared length counts in full from the start, a chunked
+    // body as it grows); a body that would go past it is answered 503 and its connection closed.
+    std::size_t BudgetCorps = 64 * 1024 * 1024;
+    // True for an address of the machine itself; nil: the loopback (127.0.0.0/8, ::1). Tests
+    // classify other loopback addresses as other machines.
+    std::function<bool(const std::string& AIP)> EstLocale;
     // How often the time-outs are looked at, in real time.
     std::chrono::milliseconds PeriodeBalayage{1'000};
     IHorlogeEcouteurHttp* Horloge = nullptr; // nil: the steady clock
@@ -88,9 +106,11 @@ struct TypeParametresEcouteurHttp
 };
 
 enum class TypeResultatLectureCorps {
-    Complet,   // the whole body is read
-    TropGrand, // over the reader's cap: the listener answered 413 and closes the connection
-    Echec,     // malformed, cut, timed out or the listener stopping: the connection is closed
+    Complet,      // the whole body is read
+    TropGrand,    // over the reader's cap: the listener answered 413 and closes the connection
+    Incorrect,    // a malformed body (a bad chunk size): the listener answered 400 and closes
+    Indisponible, // over the budget of all bodies: the listener answered 503 and closes
+    Echec,        // malformed, cut, timed out or the listener stopping: the connection is closed
 };
 
 struct TReponseHttpEcouteur
@@ -184,6 +204,9 @@ public:
     void Balayer();
     // The connections open now; for tests and the benchmark.
     std::size_t NombreConnexions() const;
+    // The bytes of request bodies held now against BudgetCorps, and the most held at once.
+    std::size_t OctetsCorpsRetenus() const;
+    std::size_t OctetsCorpsRetenusMax() const;
 
     struct TImpl;
 

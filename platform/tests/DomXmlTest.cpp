@@ -85,6 +85,45 @@ TEST(DomXml, RefusesDtdsEntitiesAndOversizedTexts)
     EXPECT_FALSE(ErreurDe([&] { doc.ChargerOctets(QByteArray()); }).isEmpty());
 }
 
+// The counts run over the bytes before the parser: markup that holds quotes or angle brackets
+// where no attribute or element is (comments, CDATA, instructions, values) is not counted, and
+// a text one past a bound is refused whatever the parser would make of it.
+TEST(DomXml, AttributesAndElementsAreCountedBeforeTheParse)
+{
+    const TypeLimitesXml limites{3, 5, 4};
+    struct TypeCas
+    {
+        const char* Nom;
+        QByteArray Texte;
+        bool Accepte;
+    };
+    const TypeCas cas[] = {
+        {"at every bound", R"(<a x="1" y='2' z="3"><b u="1" v="2"/><c/><d/></a>)", true},
+        {"quotes and markup where they count for nothing",
+         R"(<?xml version="1.0" encoding="UTF-8"?><!-- "<e f='1'>" --><a x="<>'" y='">'>)"
+         R"(<![CDATA[<b c="1" d="2" e="3" f="4">]]><?pi g="1" h='2'?>"'</a>)",
+         true},
+        {"one attribute past the element's bound", R"(<a w="0" x="1" y="2" z="3"/>)", false},
+        {"one attribute past the document's bound", R"(<a x="1" y="2" z="3"><b u="1" v="2" w="3"/></a>)", false},
+        {"one element past the bound", R"(<a><b/><c/><d/><e/></a>)", false},
+        {"an unterminated value counts what it opened", R"(<a x="1" y="2" z="3" w=")", false},
+    };
+    for (const auto& c : cas) {
+        bool accepte = true;
+        try {
+            TDocumentXml::VerifierLimites(c.Texte, limites);
+        } catch (const EXmlError&) {
+            accepte = false;
+        }
+        EXPECT_EQ(accepte, c.Accepte) << c.Nom;
+    }
+    // Refused before the parse: the document keeps what it had.
+    TDocumentXml doc;
+    doc.ChargerOctets("<garde/>");
+    EXPECT_THROW(doc.ChargerOctets(R"(<a><b/><c/><d/><e/></a>)", TDocumentXml::TailleMaxDefaut, limites), EXmlError);
+    EXPECT_EQ(doc.Racine().Nom(), u"garde"_s);
+}
+
 TEST(DomXml, DecodedTextIgnoresTheDeclaredEncodingButBytesFollowIt)
 {
     TDocumentXml doc;

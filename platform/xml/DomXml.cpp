@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -137,11 +138,12 @@ void RefuserDTD(void* AContexte, const xmlChar*, const xmlChar*, const xmlChar*)
     xmlStopParser(ctxt);
 }
 
-xmlDocPtr Analyser(const QByteArray& AOctets, int64_t ATailleMax, bool AIgnorerEncodage)
+xmlDocPtr Analyser(const QByteArray& AOctets, int64_t ATailleMax, bool AIgnorerEncodage, const TypeLimitesXml& ALimites)
 {
     Initialiser();
     if (int64_t(AOctets.size()) > ATailleMax)
         throw EXmlError(Format(DomXml_RS_DocumentTropGrand_DD(), {int64_t(AOctets.size()), ATailleMax}));
+    TDocumentXml::VerifierLimites(AOctets, ALimites);
     xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(AOctets.constData(), int(AOctets.size()));
     if (!ctxt)
         Lever(u"analyseur indisponible"_s);
@@ -512,18 +514,67 @@ void TDocumentXml::Remplacer(void* ANouveauDoc)
         static_cast<xmlDocPtr>(FDoc)->_private = this;
 }
 
-void TDocumentXml::ChargerOctets(const QByteArray& AOctets, int64_t ATailleMax)
+void TDocumentXml::VerifierLimites(const QByteArray& AOctets, const TypeLimitesXml& ALimites)
 {
-    Remplacer(Analyser(AOctets, ATailleMax, false));
+    // Markup is found by its "<": XML allows none within an attribute value or as text, so
+    // only comments, CDATA sections and instructions (skipped whole) and the quoted values of a
+    // tag (skipped whole, since they may hold ">") need reading past. A text in an encoding other
+    // than UTF-8 or ASCII may count more than it holds, never less. What is not well-formed is
+    // counted anyhow and left to the parser to refuse.
+    const std::string_view texte(AOctets.constData(), std::size_t(AOctets.size()));
+    int64_t elements = 0;
+    int64_t attributs = 0;
+    std::size_t p = 0;
+    const auto sauterJusqua = [&](std::string_view AFin) {
+        const std::size_t f = texte.find(AFin, p);
+        p = f == std::string_view::npos ? texte.size() : f + AFin.size();
+    };
+    while ((p = texte.find('<', p)) != std::string_view::npos) {
+        ++p;
+        if (texte.substr(p, 3) == "!--") {
+            p += 3;
+            sauterJusqua("-->");
+        } else if (texte.substr(p, 8) == "![CDATA[") {
+            p += 8;
+            sauterJusqua("]]>");
+        } else if (p < texte.size() && texte[p] == '?') {
+            sauterJusqua("?>");
+        } else if (p < texte.size() && (texte[p] == '!' || texte[p] == '/')) {
+            sauterJusqua(">");
+        } else {
+            if (++elements > ALimites.Elements)
+                throw EXmlError(Format(DomXml_RS_TropDElements_D(), {ALimites.Elements}));
+            int64_t ici = 0;
+            while (p < texte.size() && texte[p] != '>' && texte[p] != '<') {
+                const char c = texte[p];
+                if (c != '"' && c != '\'') {
+                    ++p;
+                    continue;
+                }
+                // Every attribute has exactly one quoted value.
+                if (++ici > ALimites.AttributsParElement)
+                    throw EXmlError(Format(DomXml_RS_TropDAttributsElement_D(), {ALimites.AttributsParElement}));
+                if (++attributs > ALimites.Attributs)
+                    throw EXmlError(Format(DomXml_RS_TropDAttributs_D(), {ALimites.Attributs}));
+                const std::size_t f = texte.find(c, p + 1);
+                p = f == std::string_view::npos ? texte.size() : f + 1;
+            }
+        }
+    }
 }
 
-void TDocumentXml::ChargerTexte(const QString& ATexte, int64_t ATailleMax)
+void TDocumentXml::ChargerOctets(const QByteArray& AOctets, int64_t ATailleMax, const TypeLimitesXml& ALimites)
+{
+    Remplacer(Analyser(AOctets, ATailleMax, false, ALimites));
+}
+
+void TDocumentXml::ChargerTexte(const QString& ATexte, int64_t ATailleMax, const TypeLimitesXml& ALimites)
 {
     // The text is already decoded: the encoding its declaration names no longer applies.
-    Remplacer(Analyser(ATexte.toUtf8(), ATailleMax, true));
+    Remplacer(Analyser(ATexte.toUtf8(), ATailleMax, true, ALimites));
 }
 
-void TDocumentXml::ChargerFichier(const QString& ANomFichier, int64_t ATailleMax)
+void TDocumentXml::ChargerFichier(const QString& ANomFichier, int64_t ATailleMax, const TypeLimitesXml& ALimites)
 {
     QFile fichier(ANomFichier);
     if (!fichier.open(QIODevice::ReadOnly))
@@ -543,7 +594,7 @@ void TDocumentXml::ChargerFichier(const QString& ANomFichier, int64_t ATailleMax
     }
     if (fichier.error() != QFileDevice::NoError)
         throw EXmlError(Format(u"Impossible de lire le fichier %s : %s"_s, {ANomFichier, fichier.errorString()}));
-    ChargerOctets(octets, ATailleMax);
+    ChargerOctets(octets, ATailleMax, ALimites);
 }
 
 TNoeudXml TDocumentXml::Noeud() const

@@ -21,7 +21,22 @@ ORV_RESOURCESTRING(DomXml_RS_ErreurAnalyse_DDS, u"Document XML incorrect, ligne 
 ORV_RESOURCESTRING(DomXml_RS_XPathIncorrect_S, u"Expression XPath incorrecte : %s")
 ORV_RESOURCESTRING(DomXml_RS_OperationImpossible_S, u"Opération XML impossible : %s")
 
+ORV_RESOURCESTRING(DomXml_RS_TropDAttributsElement_D, u"Un élément du document XML porte plus de %d attributs")
+ORV_RESOURCESTRING(DomXml_RS_TropDAttributs_D, u"Le document XML porte plus de %d attributs")
+ORV_RESOURCESTRING(DomXml_RS_TropDElements_D, u"Le document XML contient plus de %d éléments")
+
 ORV_EXCEPTION(EXmlError, Exception)
+
+// What a text may hold before the parser sees it. libxml2 checks each attribute of an element
+// against every earlier one (a time that grows with the square of their number), and its tree
+// costs each element a node: both are counted over the bytes first, in one pass, and a text
+// past a bound is refused without being parsed. Namespace declarations count as attributes.
+struct TypeLimitesXml
+{
+    int64_t AttributsParElement = 256;
+    int64_t Attributs = 1'000'000;
+    int64_t Elements = 2'000'000;
+};
 
 enum class TypeNoeudXml { Aucun, Element, Attribut, Texte, CDATA, Commentaire, Instruction, Document, Autre };
 
@@ -102,9 +117,14 @@ public:
 
     // Replace the content by the parsed text; on any error (EXmlError) the document keeps what
     // it had.
-    void ChargerTexte(const QString& ATexte, int64_t ATailleMax = TailleMaxDefaut);
-    void ChargerOctets(const QByteArray& AOctets, int64_t ATailleMax = TailleMaxDefaut);
-    void ChargerFichier(const QString& ANomFichier, int64_t ATailleMax = TailleMaxDefaut);
+    void ChargerTexte(const QString& ATexte, int64_t ATailleMax = TailleMaxDefaut, const TypeLimitesXml& ALimites = {});
+    void ChargerOctets(const QByteArray& AOctets, int64_t ATailleMax = TailleMaxDefaut,
+                       const TypeLimitesXml& ALimites = {});
+    void ChargerFichier(const QString& ANomFichier, int64_t ATailleMax = TailleMaxDefaut,
+                        const TypeLimitesXml& ALimites = {});
+
+    // Raises EXmlError when the text goes past one of the limits; never parses it.
+    static void VerifierLimites(const QByteArray& AOctets, const TypeLimitesXml& ALimites);
 
     TNoeudXml Noeud() const;
     TNoeudXml Racine() const;

@@ -10,6 +10,7 @@
 #include "http/tests/ServeurHttpEssai.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
 #include "serialisation/CustomJournal.h"
+#include "serialisation/PersistanceParametresApplicatif.h"
 #include "serialisation/XMLUtils.h"
 #include "soapadmin/DossierImportSoapAdmin.h"
 #include "tests/support/ApplicationGuiEssai.h"
@@ -17,9 +18,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include <netinet/in.h>
@@ -249,3 +253,86 @@ TEST_F(AdministrationADistanceHttp, APortTextThatIsNoPortStartsNothingAndSaysWhy
 }
 
 } // namespace
+
+// Every journal page renders in a browser: the list, each journal's files, and each file, the
+// events log through the stylesheet its files name (a row per request, the trace's accented
+// text as it was sent).
+TEST_F(AdministrationADistanceHttp, EveryJournalPageRendersInABrowser)
+{
+    ASSERT_TRUE(QFileInfo(u"/usr/bin/chromium"_s).isExecutable())
+        << "Debian's chromium is missing (scripts/install-deps installs it)";
+    const uint16_t port = PortLibreBoucleLocale(SOCK_STREAM);
+    ASSERT_EQ(Demarrer(port), port);
+    const TypeSortieCurl liste = Curl({Url(port, "/log.html")});
+    for (const char* nom : {"Console_Evenements", "Console_Traces", "Console_TracesICS"}) {
+        std::smatch lien;
+        const std::string motif = std::string("\\?n=") + nom + "&a=activer&t=[0-9a-f]{32}";
+        ASSERT_TRUE(std::regex_search(liste.Sortie, lien, std::regex(motif))) << liste.Sortie;
+        Curl({"-o", "/dev/null", Url(port, "/log.html" + lien.str())});
+    }
+    // A request whose answer the traces write: "Aucun fichier trouvé" of an empty journal.
+    Curl({"-o", "/dev/null", Url(port, "/log.html?n=Console_TracesICS")});
+
+    const std::string profil = Dossier.filePath(u"chromium"_s).toStdString();
+    const auto naviguer = [&](const std::string& AChemin) {
+        return PendantService([&] { return QString::fromStdString(DomChromium(profil, Url(port, AChemin))); },
+                              DelaiService);
+    };
+    const QString page = naviguer("/log.html");
+    for (const char* nom : {"Console_Evenements", "Console_Traces", "Console_TracesICS"})
+        EXPECT_TRUE(page.contains(QString::fromLatin1(nom))) << nom << page.toStdString();
+
+    std::size_t fichiers = 0;
+    for (const char* nom : {"Console_Evenements", "Console_Traces", "Console_TracesICS"}) {
+        const QString journal = naviguer(std::string("/log.html?n=") + nom);
+        EXPECT_TRUE(journal.contains(u"Journal : <b>"_s + QString::fromLatin1(nom))) << journal.toStdString();
+        const QRegularExpression lien(u"n="_s + QString::fromLatin1(nom) + u"&amp;d=([0-9A-Za-z_.-]+)\">"_s);
+        for (auto it = lien.globalMatch(journal); it.hasNext();) {
+            const QString d = it.next().captured(1);
+            const QString contenu = naviguer(std::string("/log.html?n=") + nom + "&d=" + d.toStdString());
+            ++fichiers;
+            if (QLatin1String(nom) == QLatin1String("Console_Evenements")) {
+                EXPECT_TRUE(contenu.contains(u"<th>Adresse</th>"_s)) << contenu.toStdString();
+                EXPECT_TRUE(contenu.contains(u"<td>127.0.0.1</td>"_s)) << contenu.toStdString();
+            } else if (QLatin1String(nom) == QLatin1String("Console_Traces")) {
+                EXPECT_TRUE(contenu.contains(u"Aucun fichier trouvé"_s)) << contenu.toStdString();
+            }
+            EXPECT_FALSE(contenu.trimmed().isEmpty()) << nom;
+        }
+    }
+    EXPECT_GE(fichiers, 2u) << "the events log and the traces each wrote a file";
+}
+
+// The listener's bounds against other machines are the administrator's to write in the
+// section: read at the start, kept when the program saves the section, and in force: a body of
+// 2 MiB, within the 10 MiB cap, is past a budget of 1 MiB.
+TEST_F(AdministrationADistanceHttp, TheListenersBoundsComeFromTheParameterFileAndOutliveItsSaving)
+{
+    Parametres->SetAdministrable(true);
+    TNoeudXml section = NoeudParametres(*Persistance, u"PARAMETRESSERVICEWEBADMIN"_s);
+    ASSERT_TRUE(section);
+    TNoeudXml noeud;
+    AjouterNoeudValeur(section, u"BUDGETCORPSMO"_s, u"1"_s, noeud);
+    AjouterNoeudValeur(section, u"CONNEXIONSPARADRESSE"_s, u"4"_s, noeud);
+    const auto relire = [this] {
+        Parametres = CreerRef<TParametresServiceWebAdmin>(Persistance);
+        TSingletonDictionnaireExtensions::SupprimerExtension(IGestionParametresServiceWebAdmin::IID);
+        TSingletonDictionnaireExtensions::AjouterExtension(IGestionParametresServiceWebAdmin::IID,
+                                                           Ref<IGestionParametresServiceWebAdmin>(Parametres));
+    };
+    relire();
+    EXPECT_EQ(Parametres->GetBudgetCorpsMo(), 1u);
+    EXPECT_EQ(Parametres->GetMaxConnexionsParAdresse(), 4u);
+    const uint16_t port = PortLibreBoucleLocale(SOCK_STREAM);
+    Parametres->SetPortTcp(QString::number(port)); // saves the section
+    relire();
+    EXPECT_EQ(Parametres->GetBudgetCorpsMo(), 1u) << "kept by the program's own save";
+    EXPECT_EQ(Parametres->GetMaxConnexionsParAdresse(), 4u);
+
+    ASSERT_EQ(Demarrer(port), port);
+    const std::string fichier = Dossier.filePath(u"corps.xml"_s).toStdString();
+    std::ofstream(fichier, std::ios::binary) << std::string(2 * 1024 * 1024, 'x');
+    const TypeSortieCurl r = Curl(
+        {"-o", "/dev/null", "-w", "%{http_code}", "-H", "Expect:", "--data-binary", "@" + fichier, Url(port, "/")});
+    EXPECT_EQ(r.Sortie, "503") << r.Erreurs;
+}

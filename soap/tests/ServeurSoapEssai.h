@@ -19,17 +19,16 @@ inline constexpr std::chrono::seconds DelaiServiceSoap{150};
 
 // The server over AAiguilleur and ACompresseurs, not yet active: AAiguilleur gets the WSDL of
 // ARegistre and ATraitement.
-inline std::unique_ptr<TServeurConnexionHttp>
-ServeurAdministrationEssai(const TRegistreSoap& ARegistre, TAiguilleurHttp& AAiguilleur,
-                           TGestionnaireCompresseursHttp& ACompresseurs,
-                           std::unique_ptr<TTraitementRequeteHttp> ATraitement)
+inline std::unique_ptr<TServeurConnexionHttp> ServeurAdministrationEssai(
+    const TRegistreSoap& ARegistre, TAiguilleurHttp& AAiguilleur, TGestionnaireCompresseursHttp& ACompresseurs,
+    std::unique_ptr<TTraitementRequeteHttp> ATraitement, TypeParametresEcouteurHttp AParametres = {})
 {
     const QString racine = QString::fromLatin1(RacineAdministrationEssai);
     AAiguilleur.AjouterLienUrl(TypeGenreRequeteHttp::GRH_Get, QStringLiteral("AdminControleurOV.wsdl"),
                                std::make_unique<TTraitementRequeteWsdl>(GenererWsdl(ARegistre, racine)));
     AAiguilleur.SetTraitementParDefaut(TypeGenreRequeteHttp::GRH_Post, std::move(ATraitement));
     auto serveur = std::make_unique<TServeurConnexionHttp>(QStringLiteral("http://+:0") + racine + u'/', nullptr,
-                                                           &ACompresseurs, &AAiguilleur, false);
+                                                           &ACompresseurs, &AAiguilleur, false, std::move(AParametres));
     serveur->SetRacineServeur(racine);
     return serveur;
 }

@@ -124,7 +124,8 @@ TEST_F(ServeurSoapTest, MalformedEnvelopesGetFaultsOverHttpAndTheServerGoesOnSer
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         const auto r = Poster(c.Enveloppe, {"SOAPAction: \"\"", "Content-Type: text/xml"});
-        EXPECT_EQ(r.Sortie.rfind("HTTP/1.1 200", 0), 0u) << r.Sortie.substr(0, 300);
+        // A SOAP 1.1 fault, whoever is at fault, is no success.
+        EXPECT_EQ(r.Sortie.rfind("HTTP/1.1 500", 0), 0u) << r.Sortie.substr(0, 300);
         EXPECT_NE(r.Sortie.find("<faultcode>SOAP-ENV:"), std::string::npos) << r.Sortie.substr(0, 600);
         EXPECT_NE(r.Sortie.find(c.Message), std::string::npos) << r.Sortie.substr(0, 600);
         const auto suite = Poster(Enveloppe(QStringLiteral("<e:EchoEntier><AEntier>8</AEntier></e:EchoEntier>")),

@@ -216,10 +216,16 @@ protected:
         auto traitement = std::make_unique<TTraitementRequeteSoapAdminControleur>(&Invocateur);
         Traitement = traitement.get();
         Traitement->SetSignalementEchec([this](const QString& A) { Echecs.push_back(A); });
-        Serveur = ServeurAdministrationEssai(*Registre, Aiguilleur, Compresseurs, std::move(traitement));
+        TypeParametresEcouteurHttp parametres;
+        ReglerEcouteur(parametres);
+        Serveur = ServeurAdministrationEssai(*Registre, Aiguilleur, Compresseurs, std::move(traitement),
+                                             std::move(parametres));
         Port = ActiverServeurEssai(*Serveur, DelaiServiceSoap);
         ASSERT_NE(Port, 0);
     }
+
+    // What a test changes of the listener's settings before the server starts.
+    virtual void ReglerEcouteur(TypeParametresEcouteurHttp&) {}
 
     static TypeSortieCurl PendantService(std::function<TypeSortieCurl()> AExecuter)
     {

@@ -64,7 +64,7 @@ faute("SetNomPublieServeurDonnees inconnu", lambda: infos.SetNomPublieServeurDon
 faute("SetNomMachineLocalServeurSecondaire lancé", lambda: infos.SetNomMachineLocalServeurSecondaire(GWEB, "x"),
       "doit être arreté")
 faute("SetNomSystemeServeurDonnees refusé", lambda: infos.SetNomSystemeServeurDonnees(G1, "College"),
-      "Modification refusée par la base utilisateurs")
+      "Modification impossible")
 
 pub = publication.GetParametresPublication()
 verifier("GetParametresPublication", (pub.ActiverUdp, pub.PortUdp, pub.PortTcp), (True, "49300", "49300"))

@@ -26,7 +26,8 @@ INCONNU = "{00000000-0000-0000-0000-0000000000AB}"
 ACTIF = "Modification impossible : le serveur est actif."
 ARRETE = "Modification impossible : le serveur doit être arreté pour réaliser cette modification."
 INEXISTANT = "Aucun serveur n'est associé à ce GUID"
-REFUSEE = "Modification refusée par la base utilisateurs"
+# The user base's own refusal of a name already taken, as the screens show it.
+REFUSEE = "Modification impossible"
 DROIT = "REDroitAdministrationRequis"
 
 client = client_local(ADRESSE_WSDL, SCHEMA_ENCODAGE)

@@ -833,18 +833,10 @@ protected:
         return essai::ExecuterCurl(arguments);
     }
 
-    // What Debian's Chromium, headless, makes of a page: its DOM. Anything that is not the
-    // loopback goes to a proxy that does not exist, so the browser reaches nothing else.
+    // What Debian's Chromium, headless, makes of a page: its DOM.
     QString Navigateur(const std::string& AUrl)
     {
-        const std::string profil = Chemin(QStringLiteral("chromium")).toStdString();
-        const auto r = essai::ExecuterClientSousDelai(
-            "/usr/bin/chromium",
-            {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-             "--disable-component-update", "--disable-sync", "--disable-default-apps", "--disable-extensions",
-             "--metrics-recording-only", "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=127.0.0.1",
-             "--user-data-dir=" + profil, "--dump-dom", AUrl});
-        return QString::fromStdString(r.Sortie);
+        return QString::fromStdString(essai::DomChromium(Chemin(QStringLiteral("chromium")).toStdString(), AUrl));
     }
 
     // A page as the server writes it, for what needs no browser (a refusal, a state read back): each

@@ -105,6 +105,20 @@ inline TypeSortieCurl ExecuterClientSousDelai(const std::string& AProgramme, std
     return ExecuterEnfant("/usr/bin/timeout", std::move(AArguments), true);
 }
 
+// What Debian's Chromium, headless, makes of a page: its DOM (the standard output). Anything that
+// is not the loopback goes to a proxy that does not exist, so the browser reaches nothing else.
+// AProfil: a folder of the test's own for the browser's profile.
+inline std::string DomChromium(const std::string& AProfil, const std::string& AUrl)
+{
+    return ExecuterClientSousDelai("/usr/bin/chromium",
+                                   {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                    "--disable-default-apps", "--disable-extensions", "--metrics-recording-only",
+                                    "--proxy-server=http://127.0.0.1:9", "--proxy-bypass-list=127.0.0.1",
+                                    "--user-data-dir=" + AProfil, "--dump-dom", AUrl})
+        .Sortie;
+}
+
 // The socket of this process listening on APort, or -1: tests break it under the listener
 // (shutdown of a listening socket makes the next accept fail as a broken socket would).
 inline int DescripteurEcouteProcessus(uint16_t APort)
@@ -131,11 +145,19 @@ inline int DescripteurEcouteProcessus(uint16_t APort)
 class TClientBrut
 {
 public:
-    explicit TClientBrut(uint16_t APort, bool AIPv6 = false)
+    // ASource: the IPv4 address the client sends from (another loopback address stands for
+    // another machine); nil for the system's choice.
+    explicit TClientBrut(uint16_t APort, bool AIPv6 = false, const char* ASource = nullptr)
     {
         FSocket = ::socket(AIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         timeval delai{10, 0};
         ::setsockopt(FSocket, SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof(delai));
+        if (ASource && !AIPv6) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            ::inet_pton(AF_INET, ASource, &source.sin_addr);
+            ::bind(FSocket, reinterpret_cast<sockaddr*>(&source), sizeof(source));
+        }
         if (AIPv6) {
             sockaddr_in6 a{};
             a.sin6_family = AF_INET6;

@@ -360,13 +360,18 @@ TEST_F(EcouteurHttpTest, TimeOutsCloseIdleSlowHeaderAndSlowBodyConnections)
     Demarrer(parametres);
     Conduite = TypeConduite::LireCorps;
 
+    // Idle once its request is answered: the time of a kept-alive connection.
     TClientBrut inactif(Port);
+    ASSERT_TRUE(inactif.Envoyer("GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n\r\n"));
+    EXPECT_NE(inactif.LireReponse().find("200"), std::string::npos);
+    // Never a byte: its first header's time runs from the accept.
+    TClientBrut muet(Port);
     TClientBrut entetes(Port);
     TClientBrut corps(Port);
     ASSERT_TRUE(entetes.Envoyer("GET /ov/admin/ HTTP/1.1\r\n"));
     ASSERT_TRUE(corps.Envoyer("POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 10\r\n\r\nabc"));
-    ASSERT_TRUE(AttendreConnexions(3));
-    ASSERT_TRUE(AttendreVues(1));
+    ASSERT_TRUE(AttendreConnexions(4));
+    ASSERT_TRUE(AttendreVues(2));
     // The bytes sent are read by now (the later request has been handed over); no clock moves
     // while they are.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -375,19 +380,21 @@ TEST_F(EcouteurHttpTest, TimeOutsCloseIdleSlowHeaderAndSlowBodyConnections)
     Horloge.Avancer(std::chrono::milliseconds(4'999));
     Ecouteur->Balayer();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(Ecouteur->NombreConnexions(), 3u);
+    EXPECT_EQ(Ecouteur->NombreConnexions(), 4u);
 
     Horloge.Avancer(std::chrono::milliseconds(1));
     Ecouteur->Balayer();
     corps.LireJusquALaFin();
     EXPECT_TRUE(corps.FinRecue);
-    ASSERT_TRUE(AttendreResultats(1));
-    EXPECT_EQ(Resultats[0], TypeResultatLectureCorps::Echec);
+    ASSERT_TRUE(AttendreResultats(2));
+    EXPECT_EQ(Resultats[1], TypeResultatLectureCorps::Echec);
 
     Horloge.Avancer(std::chrono::seconds(5));
     Ecouteur->Balayer();
     entetes.LireJusquALaFin();
     EXPECT_TRUE(entetes.FinRecue);
+    muet.LireJusquALaFin();
+    EXPECT_TRUE(muet.FinRecue) << "a client that never sends holds its place no longer than a slow header";
     EXPECT_TRUE(AttendreConnexions(1)) << "the idle one has 20 s left";
 
     Horloge.Avancer(std::chrono::seconds(20));

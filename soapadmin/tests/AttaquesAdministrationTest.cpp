@@ -1,0 +1,352 @@
+// The SOAP administration under attack, over the loopback: other loopback addresses than
+// 127.0.0.1 stand for other machines (the listener's, the server's and the handler's seam say
+// so), and each case is what a client did to the running program: a body held before the
+// credentials were looked at, envelopes whose parse grows with the square of their attributes,
+// connections that trickle or stay silent, a fault answered as a success, credentials twice,
+// chunk sizes that are no number, a coding we do not decode, a refused setter that lost its cause.
+// Memory is what the listener's own accounting holds, never a time.
+
+#include "soapadmin/tests/EssaiSoapAdmin.h"
+#include "userbase/ImplServiceUTI_Utilisateur.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace orv::essai {
+namespace {
+
+// The listener's clock, moved by the test; the sweep that reads it runs every few milliseconds.
+class THorlogeAttaques final : public IHorlogeEcouteurHttp
+{
+public:
+    std::chrono::steady_clock::time_point Maintenant() override
+    {
+        return FDebut + std::chrono::milliseconds(Decalage.load());
+    }
+    std::atomic<int64_t> Decalage{0};
+
+private:
+    const std::chrono::steady_clock::time_point FDebut = std::chrono::steady_clock::now();
+};
+
+bool EstMachineElleMeme(const std::string& AIP)
+{
+    return AIP == "127.0.0.1" || AIP == "::1";
+}
+
+constexpr std::size_t BudgetCorpsEssai = 256 * 1024;
+constexpr std::size_t MaxConnexionsEssai = 12;
+constexpr std::size_t PlacesBoucleLocaleEssai = 4; // other machines: 8 at most
+constexpr std::size_t MaxParAdresseEssai = 2;
+constexpr char CheminPort[] = "/ov/administration/controleur/PortInfosServeurs";
+
+class AttaquesAdministration : public ControleurSoapAdmin
+{
+protected:
+    void ReglerEcouteur(TypeParametresEcouteurHttp& AParametres) override
+    {
+        AParametres.EstLocale = &EstMachineElleMeme;
+        AParametres.BudgetCorps = BudgetCorpsEssai;
+        AParametres.MaxConnexions = MaxConnexionsEssai;
+        AParametres.PlacesBoucleLocale = PlacesBoucleLocaleEssai;
+        AParametres.MaxConnexionsParAdresse = MaxParAdresseEssai;
+        AParametres.Horloge = Horloge.get();
+        AParametres.PeriodeBalayage = std::chrono::milliseconds(10);
+    }
+    void SetUp() override
+    {
+        ControleurSoapAdmin::SetUp();
+        if (HasFatalFailure())
+            return;
+        // As the remote administration does once it checks who calls.
+        Serveur->SetClientsDistantsAutorises(true);
+        Traitement->SetClassementPair([](const QString& A) { return EstMachineElleMeme(A.toStdString()); });
+    }
+
+    static std::string Entetes(const std::string& ACible, const std::vector<std::string>& AAutres)
+    {
+        std::string r = "POST " + ACible + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\n";
+        for (const auto& e : AAutres)
+            r += e + "\r\n";
+        return r + "\r\n";
+    }
+    static std::string Basic(const std::string& AIdentifiants)
+    {
+        return "Authorization: Basic " + QByteArray::fromStdString(AIdentifiants).toBase64().toStdString();
+    }
+
+    // A SOAP 1.2 call (the action in the content type) with curl; the status, then the body.
+    TypeSortieCurl Appeler12(const QString& AOperation, const QString& AParametres, const std::string& AIdentifiants)
+    {
+        const QString espace = u"urn:OVSvcAdminControleur-PortGestionUtilisateurs"_s;
+        const QByteArray enveloppe = (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><e:Envelope"
+                                      " xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\" xmlns:p=\""_s +
+                                      espace + u"\"><e:Body><p:"_s + AOperation + u">"_s + AParametres + u"</p:"_s +
+                                      AOperation + u"></e:Body></e:Envelope>"_s)
+                                         .toUtf8();
+        const std::string fichier = Dossier.filePath(u"enveloppe12.xml"_s).toStdString();
+        std::ofstream(fichier, std::ios::binary).write(enveloppe.constData(), enveloppe.size());
+        std::vector<std::string> arguments{
+            "-s",
+            "-w",
+            "%{http_code}\n",
+            "-H",
+            "Expect:",
+            "-H",
+            ("Content-Type: application/soap+xml; charset=utf-8; action=\"" + espace + u'#' + AOperation + u'"')
+                .toStdString(),
+            "--data-binary",
+            "@" + fichier};
+        if (!AIdentifiants.empty())
+            arguments.insert(arguments.end(), {"-u", AIdentifiants});
+        arguments.push_back(Url("/ov/administration/controleur/PortGestionUtilisateurs"));
+        return PendantService([arguments] { return ExecuterCurl(arguments); });
+    }
+
+    std::unique_ptr<THorlogeAttaques> Horloge = std::make_unique<THorlogeAttaques>();
+};
+
+// What the headers decide is answered before a byte of the body is read: the client below
+// declares a body and sends none, so an answer that waits for it never comes.
+TEST_F(AttaquesAdministration, WhatTheHeadersRefuseIsAnsweredBeforeTheBody)
+{
+    const std::string megaoctet = "Content-Length: 1048576";
+    struct TypeCas
+    {
+        const char* Nom;
+        const char* Source;
+        std::string Requete;
+        const char* Statut;
+    };
+    const TypeCas cas[] = {
+        {"another machine without credentials", "127.0.0.2", Entetes(CheminPort, {megaoctet}), "401"},
+        {"another machine with a wrong password", "127.0.0.3",
+         Entetes(CheminPort, {megaoctet, Basic("alice:Faux-Mot")}), "403"},
+        {"another machine with a malformed credential", "127.0.0.4",
+         Entetes(CheminPort, {megaoctet, "Authorization: Basic ???"}), "403"},
+        {"a path outside every prefix", "127.0.0.5", Entetes("/ailleurs/PortInfosServeurs", {megaoctet}), "404"},
+        {"a body to a page that reads none", "127.0.0.6",
+         "GET /ov/administration/controleur/AdminControleurOV.wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n" + megaoctet +
+             "\r\n\r\n",
+         "413"},
+        {"a declared length over the cap", "127.0.0.1", Entetes(CheminPort, {"Content-Length: 10485761"}), "403"},
+        {"two credentials", "127.0.0.1",
+         Entetes(CheminPort, {megaoctet, Basic("SPR:Racine-2026"), Basic("alice:Mot2Passe")}), "400"},
+        {"a coding other than chunked", "127.0.0.1", Entetes(CheminPort, {"Transfer-Encoding: gzip, chunked"}), "501"},
+    };
+    for (const auto& c : cas) {
+        const std::string reponse = essai::PendantService(
+            [&] {
+                TClientBrut client(Port, false, c.Source);
+                client.Envoyer(c.Requete);
+                return client.LireReponse(false);
+            },
+            DelaiServiceSoap);
+        EXPECT_EQ(reponse.substr(0, 12), std::string("HTTP/1.1 ") + c.Statut) << c.Nom << "\n" << reponse;
+    }
+    EXPECT_EQ(Serveur->OctetsCorpsRetenusMax(), 0u) << "no body was held for any of them";
+    EXPECT_EQ(Echecs.size(), 2u) << "the refused credentials count on the black list once each";
+}
+
+// Bodies that are no HTTP are told so, rather than left with a closed connection.
+TEST_F(AttaquesAdministration, ChunkSizesThatAreNoNumberAreABadRequest)
+{
+    for (const char* taille : {"zz", "-5", "1000000000000000000"}) {
+        const std::string reponse = essai::PendantService(
+            [&] {
+                TClientBrut client(Port);
+                client.Envoyer(Entetes(CheminPort, {"Transfer-Encoding: chunked"}) + taille + "\r\nabc\r\n0\r\n\r\n");
+                return client.LireReponse(false);
+            },
+            DelaiServiceSoap);
+        EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 400") << taille << "\n" << reponse;
+    }
+}
+
+// Clients without credentials that send their bodies whole: none of it is kept, by the
+// listener's own count.
+TEST_F(AttaquesAdministration, BodiesOfClientsWithoutCredentialsAreNeverHeld)
+{
+    const std::string corps(64 * 1024, 'x');
+    std::vector<std::string> reponses = essai::PendantService(
+        [&] {
+            std::vector<std::unique_ptr<TClientBrut>> clients;
+            const std::string requete = Entetes(CheminPort, {"Content-Length: 1048576"}) + corps;
+            for (int i = 0; i < 6; ++i) {
+                const std::string source = "127.0.1." + std::to_string(i + 1);
+                clients.push_back(std::make_unique<TClientBrut>(Port, false, source.c_str()));
+                clients.back()->Envoyer(requete);
+            }
+            std::vector<std::string> r;
+            for (auto& c : clients)
+                r.push_back(c->LireReponse(false));
+            return r;
+        },
+        DelaiServiceSoap);
+    for (const auto& r : reponses)
+        EXPECT_EQ(r.substr(0, 12), "HTTP/1.1 401") << r;
+    EXPECT_EQ(Serveur->OctetsCorpsRetenusMax(), 0u);
+}
+
+// The bodies of all connections together stay within the budget: the one that would go past it
+// is answered 503 and closed, and the others are still read.
+TEST_F(AttaquesAdministration, TheBodiesOfAllConnectionsStayWithinTheBudget)
+{
+    const std::size_t part = 100 * 1024;
+    const std::string entetes = Entetes(CheminPort, {"Content-Length: " + std::to_string(part)});
+    const std::string reponse = essai::PendantService(
+        [&] {
+            TClientBrut premier(Port);
+            TClientBrut second(Port);
+            premier.Envoyer(entetes + std::string(1024, 'a'));
+            second.Envoyer(entetes + std::string(1024, 'b'));
+            // Both are being read (their declared length held) before the third comes.
+            for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() < 2 * part; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            TClientBrut troisieme(Port);
+            troisieme.Envoyer(entetes + std::string(1024, 'c'));
+            return troisieme.LireReponse(false);
+        },
+        DelaiServiceSoap);
+    EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << reponse;
+    EXPECT_LE(Serveur->OctetsCorpsRetenusMax(), BudgetCorpsEssai);
+    EXPECT_EQ(Serveur->OctetsCorpsRetenusMax(), 2 * part);
+    PomperEvenements([&] { return Serveur->OctetsCorpsRetenus() == 0; }, DelaiServiceSoap);
+    EXPECT_EQ(Serveur->OctetsCorpsRetenus(), 0u) << "given back when the connections went";
+}
+
+// Silent clients: each address gets its share, other machines together leave the machine's own
+// client its room, and a header not whole within its time closes the connection, however its
+// bytes trickle.
+TEST_F(AttaquesAdministration, SlowClientsNeverTakeTheServiceFromTheMachineItself)
+{
+    struct TypeCas
+    {
+        const char* Source;
+        const char* Attendu; // "" : accepted and kept waiting
+    };
+    const TypeCas cas[] = {
+        {"127.0.0.3", ""}, {"127.0.0.3", ""}, {"127.0.0.3", "503"}, // past its address's share
+        {"127.0.0.4", ""}, {"127.0.0.4", ""}, {"127.0.0.5", ""},    {"127.0.0.5", ""},
+        {"127.0.0.6", ""}, {"127.0.0.6", ""}, {"127.0.0.7", "503"}, // past what other machines share
+    };
+    std::vector<std::unique_ptr<TClientBrut>> ouverts;
+    essai::PendantService(
+        [&] {
+            for (const auto& c : cas) {
+                auto client = std::make_unique<TClientBrut>(Port, false, c.Source);
+                client->Envoyer("G");
+                if (*c.Attendu) {
+                    const std::string r = client->LireReponse(false);
+                    EXPECT_EQ(r.substr(0, 12), std::string("HTTP/1.1 ") + c.Attendu) << c.Source << "\n" << r;
+                } else {
+                    ouverts.push_back(std::move(client));
+                }
+            }
+            return 0;
+        },
+        DelaiServiceSoap);
+    ASSERT_EQ(ouverts.size(), 8u);
+    const std::string wsdl = "GET /ov/administration/controleur/AdminControleurOV.wsdl HTTP/1.1\r\nHost: "
+                             "127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string local = essai::PendantService(
+        [&] {
+            TClientBrut client(Port);
+            client.Envoyer(wsdl);
+            return client.LireReponse(false);
+        },
+        DelaiServiceSoap);
+    EXPECT_EQ(local.substr(0, 12), "HTTP/1.1 200") << "the machine's own client is served\n" << local;
+
+    // Past the header's time (far less than the idle time of a kept-alive connection), every
+    // trickling client is closed.
+    Horloge->Decalage += 16'000;
+    const int fermes = essai::PendantService(
+        [&] {
+            int n = 0;
+            for (auto& c : ouverts) {
+                c->LireJusquALaFin();
+                n += c->FinRecue ? 1 : 0;
+            }
+            return n;
+        },
+        DelaiServiceSoap);
+    EXPECT_EQ(fermes, 8);
+}
+
+// A fault is no success: 500 in SOAP 1.1; in SOAP 1.2, 400 for the sender's fault and 500 for
+// the receiver's.
+TEST_F(AttaquesAdministration, AFaultAnswersWithTheStatusOfItsVersionAndCode)
+{
+    const auto v11 = Appeler(u"InfosServeurs"_s, u"Inexistante"_s, QString());
+    EXPECT_EQ(v11.Sortie.rfind("HTTP/1.1 500", 0), 0u) << v11.Sortie;
+    EXPECT_NE(v11.Sortie.find("faultcode>SOAP-ENV:Client"), std::string::npos) << v11.Sortie;
+
+    const auto emetteur = Appeler12(u"Inexistante"_s, QString(), {});
+    EXPECT_TRUE(emetteur.Sortie.ends_with("400\n")) << emetteur.Sortie;
+    EXPECT_NE(emetteur.Sortie.find("SOAP-ENV:Sender"), std::string::npos) << emetteur.Sortie;
+
+    // A user without the administrator's right: the service refuses.
+    const auto recepteur =
+        Appeler12(u"SetMotDePasseSPR"_s, u"<AMotDePasse>Assez-Long-2026</AMotDePasse>"_s, "alice:Mot2Passe");
+    EXPECT_TRUE(recepteur.Sortie.ends_with("500\n")) << recepteur.Sortie;
+    EXPECT_NE(recepteur.Sortie.find("SOAP-ENV:Receiver"), std::string::npos) << recepteur.Sortie;
+
+    const auto succes = Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, QString());
+    EXPECT_EQ(succes.Sortie.rfind("HTTP/1.1 200", 0), 0u) << succes.Sortie;
+}
+
+// The administrator of a data server may call the setter, but the user base keeps the super
+// user's password to the super user: the fault says so in the base's own words.
+TEST_F(AttaquesAdministration, ARefusedSetterTellsTheUserBasesOwnCause)
+{
+    const auto r = Appeler(u"GestionUtilisateurs"_s, u"SetMotDePasseSPR"_s,
+                           u"<AMotDePasse>Assez-Long-2026</AMotDePasse>"_s, "admin:Gerer2Tout");
+    EXPECT_NE(r.Sortie.find("Fault"), std::string::npos) << r.Sortie;
+    const std::string cause = ImplServiceUTI_Utilisateur_RS_ModificationMotDePasseRefusee().toStdString();
+    EXPECT_NE(r.Sortie.find(cause), std::string::npos) << r.Sortie;
+    EXPECT_EQ(Journal->Entrees.back().Statut, 2);
+}
+
+// With the bodies' budget of the program, room for an envelope of a few megabytes.
+class EnveloppesAdministration : public AttaquesAdministration
+{
+protected:
+    void ReglerEcouteur(TypeParametresEcouteurHttp& AParametres) override
+    {
+        AttaquesAdministration::ReglerEcouteur(AParametres);
+        AParametres.BudgetCorps = TypeParametresEcouteurHttp{}.BudgetCorps;
+    }
+};
+
+// Envelopes whose parse grows faster than their size are refused on their counts, before the
+// parser sees them: a fault, not a main thread held for seconds.
+TEST_F(EnveloppesAdministration, EnvelopesPastTheCountsAreRefusedBeforeTheParser)
+{
+    struct TypeCas
+    {
+        const char* Nom;
+        QString Parametres;
+        const char* Motif;
+    };
+    QString attributs = u"<AGUID"_s;
+    for (int i = 0; i < 1000; ++i)
+        attributs += u" a"_s + QString::number(i) + u"=\"1\""_s;
+    attributs += u">x</AGUID>"_s;
+    QString freres;
+    for (int i = 0; i < 200'000; ++i)
+        freres += u"<x/>"_s;
+    const TypeCas cas[] = {
+        {"attributes on one element", attributs, "attributs"},
+        {"sibling elements", u"<AGUID>x</AGUID>"_s + freres, "éléments"},
+    };
+    for (const auto& c : cas) {
+        const auto r = Appeler(u"InfosServeurs"_s, u"GetInfosServeurDonnees"_s, c.Parametres);
+        EXPECT_NE(r.Sortie.find("faultcode>SOAP-ENV:Client"), std::string::npos) << c.Nom << r.Sortie.substr(0, 400);
+        EXPECT_NE(r.Sortie.find(c.Motif), std::string::npos) << c.Nom << r.Sortie.substr(0, 400);
+    }
+}
+
+} // namespace
+} // namespace orv::essai
