@@ -293,8 +293,8 @@ void TKxServeur::JournaliserEcoute(const TypeEnsembleProtocoles& AProtocoles)
     if (const QString administration = AdresseAdministrationADistance(); !administration.isEmpty())
         texte += Format(KxServeur_RS_AdministrationADistance_S(), {administration});
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
-        journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteInfo(), texte,
-                                  QString(), 1);
+        journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteInfo(),
+                                  KxServeur_RS_ServeurActif(), texte, 1);
 }
 
 void TKxServeur::Desactiver(TContexteDesactivation* AContexte, bool AForcer)

@@ -51,9 +51,10 @@ ORV_RESOURCESTRING(KxServeur_RS_ClientInconnu, u"Client inconnu")
 ORV_RESOURCESTRING(KxServeur_RS_ClientIndetermine, u"??????")
 // The line journaled when the server is active: where it listens, and where the remote
 // administration answers when it is on.
-ORV_RESOURCESTRING(KxServeur_RS_AEcouteTcpUdp_SS, u"Serveur actif : à l'écoute sur TCP %s et UDP %s.")
-ORV_RESOURCESTRING(KxServeur_RS_AEcouteTcp_S, u"Serveur actif : à l'écoute sur TCP %s (UDP désactivé).")
-ORV_RESOURCESTRING(KxServeur_RS_AEcouteUdp_S, u"Serveur actif : à l'écoute sur UDP %s (TCP désactivé).")
+ORV_RESOURCESTRING(KxServeur_RS_ServeurActif, u"Serveur actif")
+ORV_RESOURCESTRING(KxServeur_RS_AEcouteTcpUdp_SS, u"à l'écoute sur TCP %s et UDP %s.")
+ORV_RESOURCESTRING(KxServeur_RS_AEcouteTcp_S, u"à l'écoute sur TCP %s (UDP désactivé).")
+ORV_RESOURCESTRING(KxServeur_RS_AEcouteUdp_S, u"à l'écoute sur UDP %s (TCP désactivé).")
 ORV_RESOURCESTRING(KxServeur_RS_AdministrationADistance_S, u" Administration à distance sur %s")
 
 // The server's events, raised to every handler of the type registered in its multicast manager.
