@@ -515,7 +515,7 @@ endfunction()
 # core and the bus's suppression cannot match it.
 function(orv_test_x11_pile_lente)
   foreach(essai IN LISTS ARGN)
-    set_property(TEST ${essai} PROPERTY ENVIRONMENT_MODIFICATION
+    set_property(TEST ${essai} APPEND PROPERTY ENVIRONMENT_MODIFICATION
       "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=0")
   endforeach()
 endfunction()

@@ -8,7 +8,22 @@ TypeFabriqueAdministrationADistance& Fabrique()
     static TypeFabriqueAdministrationADistance fabrique;
     return fabrique;
 }
+QString& Adresse()
+{
+    static QString adresse;
+    return adresse;
+}
 } // namespace
+
+void DefinirAdresseAdministrationADistance(const QString& AAdresse)
+{
+    Adresse() = AAdresse;
+}
+
+QString AdresseAdministrationADistance()
+{
+    return Adresse();
+}
 
 void DefinirFabriqueAdministrationADistance(TypeFabriqueAdministrationADistance AFabrique)
 {

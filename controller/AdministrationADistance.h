@@ -48,4 +48,10 @@ void DefinirFabriqueAdministrationADistance(TypeFabriqueAdministrationADistance 
 // Nil without a factory.
 std::unique_ptr<TAdministrationADistance> CreerAdministrationADistance(const TypeCreationAdministrationADistance& A);
 
+// Where the running remote administration answers ("http://127.0.0.1:8081/ov/administration/
+// controleur/"), told by the launch that started it, for the line the server journals when it is
+// active; empty while it is off.
+void DefinirAdresseAdministrationADistance(const QString& AAdresse);
+QString AdresseAdministrationADistance();
+
 } // namespace orv

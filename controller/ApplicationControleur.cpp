@@ -413,6 +413,7 @@ void TApplicationControleur::Finaliser()
     if (Ref<IGestionNetBaseUtilisateurs> gestion = GetExtensionInterface<IGestionNetBaseUtilisateurs>())
         gestion->LibererBases();
     FAdministrationHttp.reset();
+    DefinirAdresseAdministrationADistance(QString());
 
     // The broadcast's services stand over the user base and the mail profiles: they go first.
     if (Ref<IGestionnaireInterlocuteurs> interlocuteurs = GetGestionnaireInterlocuteurs())
@@ -474,6 +475,20 @@ void TApplicationControleur::DemarrerAdministrationADistance(IInformationApplica
     FAdministrationHttp = CreerAdministrationADistance(creation);
     if (FAdministrationHttp)
         FAdministrationHttp->Start(false, QString::fromUtf16(PortAdministrationADistanceControleur));
+    DefinirAdresseAdministrationADistance(QString());
+    if (FAdministrationHttp && FAdministrationHttp->GetPortEcoute() != 0) {
+        QString adresse;
+        if (const Ref<IGestionParametresServiceWebAdmin> web = GetParametresServiceWebAdmin())
+            adresse = web->GetAdresseEcoute();
+        if (adresse.isEmpty() || adresse.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+            adresse = QString::fromUtf16(AdresseEcouteServiceWebAdminParDefaut);
+        if (adresse.contains(u':'))
+            adresse = u'[' + adresse + u']';
+        DefinirAdresseAdministrationADistance(QStringLiteral("http://%1:%2%3/")
+                                                  .arg(adresse)
+                                                  .arg(FAdministrationHttp->GetPortEcoute())
+                                                  .arg(QString::fromUtf16(RacineAdministrationADistanceControleur)));
+    }
 }
 
 // ---- the server side

@@ -1,5 +1,6 @@
 #include "controller/KxServeur.h"
 
+#include "controller/AdministrationADistance.h"
 #include "controller/I_ConsultationEtatModeExclusif.h"
 #include "foundation/I_JournalEvenements.h"
 #include "foundation/JournalEvenements.h"
@@ -10,6 +11,7 @@
 #include "network/LimitationDemandeDePresence.h"
 #include "network/OrdreInvocationService.h"
 #include "network/Tables_CommIP.h"
+#include "platform/text/Format.h"
 #include "tables/file/NetException.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/CommandeModificationChargementBase.h"
@@ -274,8 +276,25 @@ void TKxServeur::Activer(TContexteActivation* AContexte, bool AForcer)
     TContexteActivation contexte(protocoles, AContexte != nullptr && AContexte->VerifierEmplacementBase(),
                                  AContexte != nullptr && AContexte->VerifierArchiveSauvegarde());
     TKxClientServeur::Activer(&contexte, AForcer);
-    if (ServeurActif())
+    if (ServeurActif()) {
         PreparerClesIdentification();
+        JournaliserEcoute(protocoles);
+    }
+}
+
+void TKxServeur::JournaliserEcoute(const TypeEnsembleProtocoles& AProtocoles)
+{
+    // A first run's only word that it is ready, and where to reach it.
+    const bool udp = AProtocoles.Contient(TypeDefinitionProtocole::UDP);
+    const bool tcp = AProtocoles.Contient(TypeDefinitionProtocole::TCP);
+    QString texte = udp && tcp ? Format(KxServeur_RS_AEcouteTcpUdp_SS(), {PortLocalTcp(), PortLocalUdp()})
+                    : tcp      ? Format(KxServeur_RS_AEcouteTcp_S(), {PortLocalTcp()})
+                               : Format(KxServeur_RS_AEcouteUdp_S(), {PortLocalUdp()});
+    if (const QString administration = AdresseAdministrationADistance(); !administration.isEmpty())
+        texte += Format(KxServeur_RS_AdministrationADistance_S(), {administration});
+    if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
+        journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteInfo(),
+                                  KxServeur_RS_ServeurActif(), texte, 1);
 }
 
 void TKxServeur::Desactiver(TContexteDesactivation* AContexte, bool AForcer)

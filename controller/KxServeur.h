@@ -49,6 +49,13 @@ ORV_RESOURCESTRING(KxServeur_RS_RetransmissionImpossible,
                    u"Impossible de retransmettre l'ordre réseau au destinataire approprié (non actif) !")
 ORV_RESOURCESTRING(KxServeur_RS_ClientInconnu, u"Client inconnu")
 ORV_RESOURCESTRING(KxServeur_RS_ClientIndetermine, u"??????")
+// The line journaled when the server is active: where it listens, and where the remote
+// administration answers when it is on.
+ORV_RESOURCESTRING(KxServeur_RS_ServeurActif, u"Serveur actif")
+ORV_RESOURCESTRING(KxServeur_RS_AEcouteTcpUdp_SS, u"à l'écoute sur TCP %s et UDP %s.")
+ORV_RESOURCESTRING(KxServeur_RS_AEcouteTcp_S, u"à l'écoute sur TCP %s (UDP désactivé).")
+ORV_RESOURCESTRING(KxServeur_RS_AEcouteUdp_S, u"à l'écoute sur UDP %s (TCP désactivé).")
+ORV_RESOURCESTRING(KxServeur_RS_AdministrationADistance_S, u" Administration à distance sur %s")
 
 // The server's events, raised to every handler of the type registered in its multicast manager.
 struct TEvenementChangementClientsPresents_Tag;
@@ -377,6 +384,8 @@ protected:
     virtual bool DiffusionActive();
 
 private:
+    // One line in the application's journal: the ports the active server listens on.
+    void JournaliserEcoute(const TypeEnsembleProtocoles& AProtocoles);
     // The guest hook of a kind of program (nil for a kind that has none).
     const TSurDemandeInvite* CrochetInvite(TypeGenreProcess AGenre) const;
     // The change orders of the user base, sent to interlocutor 8 with that send option.

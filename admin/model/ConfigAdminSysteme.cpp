@@ -197,7 +197,10 @@ bool TPresentateurConfigAdminSysteme::Initialiser(const TypeParamConfigAdminWind
         }
         if (FAdministrateur && FParam.ServiceWindows.Action != TypeGenreActionServiceWindows::GASW_Aucune)
             ActionServiceWindows();
-        if (!FAdministrateur && FParam.Affichages != 0)
+        // A service action asked alone (a command of the main window) would otherwise end in
+        // silence when nothing can run the helper.
+        if (!FAdministrateur &&
+            (FParam.Affichages != 0 || FParam.ServiceWindows.Action != TypeGenreActionServiceWindows::GASW_Aucune))
             throw Exception(ConfigAdminSysteme_RS_ConsultationSeule());
     } catch (const Exception& e) {
         Mettre(e.Message(), GMS_NoticeErreur);

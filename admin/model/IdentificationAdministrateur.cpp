@@ -99,6 +99,8 @@ uint32_t TIdentificationAdministrateur::Identifier(const QString& ALoginImpose, 
         TypeResultatReponseLogin resultat{};
         uint32_t numero = 0;
         if (FGestion && FGestion->VerifierLoginMotDePasse(login, motDePasse, resultat, numero) && numero != 0) {
+            if (FAutologin)
+                JournaliserAutologin(Format(NetUserSkinee_RS_AutologinReussie_S(), {code}));
             if (AMemoriser) {
                 TypeUtilisateur utilisateur;
                 if (TXiUtilisateur* utilisateurs = GetXiUtilisateur();
@@ -109,6 +111,8 @@ uint32_t TIdentificationAdministrateur::Identifier(const QString& ALoginImpose, 
             }
             return numero;
         }
+        if (FAutologin)
+            JournaliserAutologin(Format(NetUserSkinee_RS_AutologinRefusee_S(), {code}));
         MessageErreur(NetUserSkinee_RS_IdentifiantIncorrect());
         ++essais;
     }

@@ -26,6 +26,9 @@ ORV_RESOURCESTRING(NetUserSkinee_RS_PasAutorise, u"Vous n'avez pas les autorisat
 ORV_RESOURCESTRING(NetUserSkinee_RS_AutologinSansCode,
                    u"Connexion automatique demandée sans identifiant : aucun utilisateur connecté.")
 ORV_RESOURCESTRING(NetUserSkinee_RS_AutologinEssai_S, u"Connexion automatique essayée pour \"%s\".")
+ORV_RESOURCESTRING(NetUserSkinee_RS_AutologinReussie_S, u"Connexion automatique réussie pour \"%s\".")
+ORV_RESOURCESTRING(NetUserSkinee_RS_AutologinRefusee_S,
+                   u"Connexion automatique refusée pour \"%s\" : identifiant ou mot de passe incorrect.")
 
 inline constexpr char16_t NomEditLogin[] = u"EditLogin";
 inline constexpr char16_t NomEditMotDePasse[] = u"EditMotDePasse";

@@ -7,7 +7,7 @@
 #include "platform/text/Format.h"
 
 #include <QDir>
-
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -112,6 +112,14 @@ TypeResultatAssistant TExecutionPrivilegieeMachine::Executer(const QStringList& 
     return {processus.exitCode(), message};
 }
 
+QString CheminAssistantParDefaut(const QString& AInstalle, const QString& ADossierProgramme)
+{
+    if (QFileInfo(AInstalle).isExecutable() || ADossierProgramme.isEmpty())
+        return AInstalle;
+    const QString voisin = QDir(ADossierProgramme).absoluteFilePath(QString::fromLatin1(NomAssistantConfigSysteme));
+    return QFileInfo(voisin).isExecutable() ? voisin : AInstalle;
+}
+
 QString CheminPkexec()
 {
     return QStandardPaths::findExecutable(u"pkexec"_s);
@@ -132,21 +140,27 @@ void InitialiserUniteConfigSystemeMachine()
 {
     // The update's package is installed by the helper, as the tool's changes are.
     InstallerRemiseInstallation([](const QString& APaquet, const QString&) { return RemettrePaquetAssistant(APaquet); });
-    const auto reglage = [](const char* AVariable, const char* ADefaut) {
+    const auto reglage = [](const char* AVariable, const QString& ADefaut) {
         const QString valeur = qEnvironmentVariable(AVariable);
-        return valeur.isEmpty() ? QString::fromLatin1(ADefaut) : valeur;
+        return valeur.isEmpty() ? ADefaut : valeur;
     };
+    // The program's folder from the system: the toolkit may not run yet.
+    const QFileInfo programme(QFile::symLinkTarget(u"/proc/self/exe"_s));
+    const QString assistant = CheminAssistantParDefaut(QString::fromLatin1(CheminAssistantConfigSysteme),
+                                                       programme.fileName().isEmpty() ? QString() : programme.absolutePath());
     std::optional<bool> root;
     if (qEnvironmentVariable(VarEnvConfigParPkexec) == u"1"_s)
         root = false;
     TSingletonDictionnaireExtensions::AjouterExtension(
         IMagasinConfigSysteme::IID,
         Ref<IMagasinConfigSysteme>(
-            CreerRef<TMagasinConfigSystemeMachine>(reglage(VarEnvDossierConfigHttp, DossierConfigHttpSysteme)).get()));
+            CreerRef<TMagasinConfigSystemeMachine>(
+                reglage(VarEnvDossierConfigHttp, QString::fromLatin1(DossierConfigHttpSysteme)))
+                .get()));
     TSingletonDictionnaireExtensions::AjouterExtension(
         IExecutionPrivilegiee::IID,
         Ref<IExecutionPrivilegiee>(
-            CreerRef<TExecutionPrivilegieeMachine>(reglage(VarEnvAssistantConfig, CheminAssistantConfigSysteme),
+            CreerRef<TExecutionPrivilegieeMachine>(reglage(VarEnvAssistantConfig, assistant),
                                                    CheminPkexec(), root)
                 .get()));
 }

@@ -12,6 +12,13 @@ namespace orv {
 
 // The installed helper; pkexec runs only programs named by an absolute path.
 inline constexpr char CheminAssistantConfigSysteme[] = "/usr/libexec/orventa/orventa-config-admin";
+inline constexpr char NomAssistantConfigSysteme[] = "orventa-config-admin";
+
+// The helper the tool runs unless its environment names one: the installed one (AInstalle), else,
+// for a program run from its build folder and never installed, the one built beside it in
+// ADossierProgramme, else the installed path all the same (the tool then says it cannot change
+// anything). pkexec's own rules still decide whether it runs, wherever it lies.
+QString CheminAssistantParDefaut(const QString& AInstalle, const QString& ADossierProgramme);
 
 class TMagasinConfigSystemeMachine : public TObjetInterfacable, public IMagasinConfigSysteme
 {

@@ -255,8 +255,10 @@ TEST_F(ModuleServeur, TheSecondControllerOnAPortIsToldOfTheFirstAndStandsDown)
                u"le même port d'écoute (%s) !"_s,
                {u"127.0.0.1"_s, QString::number(portTcp)}));
     EXPECT_EQ(FMessages.Gestion->Messages[0].Genre, GMS_NoticeErreur);
-    // The sender is journaled.
-    EXPECT_EQ(Journaux->Evenements, QStringList{u"Application|Anomalie|"_s + FMessages.Gestion->Messages[0].Texte});
+    // The sender is journaled, after each activation's ready line.
+    const QString actif = u"Application|Informations|Serveur actif"_s;
+    EXPECT_EQ(Journaux->Evenements,
+              (QStringList{actif, actif, u"Application|Anomalie|"_s + FMessages.Gestion->Messages[0].Texte}));
     // The first one goes on serving.
     EXPECT_TRUE(premier.Serveur()->GetActif());
 }
@@ -318,6 +320,9 @@ TEST_F(ModuleServeur, AnAnswerToDiscoveryStopsNothingUntilAControllerConfirmsIt)
         TControleurEssai seul(u"127.0.0.1"_s, u"0"_s);
         seul.Module->SetDelaiConfirmationMs(1000);
         ASSERT_TRUE(ActiverServeurAvecReprise(seul.Publication.get()));
+        // Its ready line, before anything came.
+        EXPECT_EQ(Journaux->Evenements, QStringList{u"Application|Informations|Serveur actif"_s});
+        Journaux->Evenements.clear();
         const uint16_t portUdp = seul.Module->Serveur()->CommunicationUdp()->GetPortNum();
         const uint16_t portTcpControleur = seul.Module->Serveur()->CommunicationTcp()->GetPortNum();
 
@@ -392,7 +397,7 @@ TEST_F(ModuleServeur, AControllerDoesNotStandDownOnItsOwnEcho)
         TBoucleSockets::Instance().Traiter(5);
     EXPECT_TRUE(seul.Serveur()->GetActif());
     EXPECT_TRUE(FMessages.Gestion->Messages.empty());
-    EXPECT_TRUE(Journaux->Evenements.isEmpty());
+    EXPECT_EQ(Journaux->Evenements, QStringList{u"Application|Informations|Serveur actif"_s});
 }
 
 } // namespace

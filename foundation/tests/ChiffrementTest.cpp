@@ -180,7 +180,11 @@ TEST_F(ChiffreurAES128, AKeyUsedForManyMessagesGivesWhatAFreshKeyGivesForEach)
             EXPECT_EQ(relu, clair);
             // Parts after whole messages chain from the vector and into each other.
             const QByteArray deuxBlocs = (clair + Clair).left(32);
-            const QByteArray parties = Partie(*c, deuxBlocs.left(16)) + Partie(*c, deuxBlocs.mid(16));
+            // One part after the other: the two calls in one expression would run in an order
+            // the compiler chooses.
+            const QByteArray premiere = Partie(*c, deuxBlocs.left(16));
+            const QByteArray seconde = Partie(*c, deuxBlocs.mid(16));
+            const QByteArray parties = premiere + seconde;
             EXPECT_EQ(parties.toHex(), Partie(neuf, deuxBlocs).toHex());
             c->SetVecteurInitialisation(vecteur);
             EXPECT_EQ(Partie(*c, parties, false), deuxBlocs);

@@ -299,8 +299,10 @@ console.log(typeof debogage);
         QProcess processus;
         processus.start(node, {chemin});
         EXPECT_TRUE(processus.waitForFinished(30000));
-        return std::make_pair(processus.exitCode(),
-                              processus.readAllStandardOutput() + processus.readAllStandardError());
+        // The output before the errors, read one after the other.
+        QByteArray sortie = processus.readAllStandardOutput();
+        sortie += processus.readAllStandardError();
+        return std::make_pair(processus.exitCode(), sortie);
     };
     qsizetype totalSource = 0, totalMinifie = 0;
     for (const Cas& c : cas) {

@@ -82,7 +82,8 @@ TEST(Challenge, LaCleDeSessionEstFaiteDeSoixanteCaracteresDeLAlphabetDuProtocole
                     vues += c;
         EXPECT_EQ(vues.size(), alphabet.size());
     }
-    EXPECT_NE(TirerCleSession(), TirerLeurreCleSession());
+    const QString cle = TirerCleSession();
+    EXPECT_NE(cle, TirerLeurreCleSession());
 }
 
 namespace {

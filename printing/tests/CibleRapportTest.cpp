@@ -32,8 +32,10 @@ TResultatOutil Executer(const QString& AOutil, const QStringList& AArguments)
     QProcess p;
     p.start(chemin, AArguments);
     p.waitForFinished(30000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    // The output before the errors, read one after the other.
+    QByteArray sortie = p.readAllStandardOutput();
+    sortie += p.readAllStandardError();
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(sortie)};
 }
 
 int NbPagesPdf(const QString& AChemin, const QString& AMotDePasse = QString())

@@ -54,6 +54,11 @@ constexpr int PasAttenteMs = 20;
 
 const QString ArretDeLApplication = QStringLiteral("Arrêt de l'application");
 const QString LancementDeLApplication = QStringLiteral("Lancement de l'application");
+// The lines a first run prints once it is ready, and after its automatic login.
+const QString ConnexionAutomatiqueReussie = QStringLiteral("Connexion automatique réussie pour \"SPR\".");
+const QString ConnexionAutomatiqueRefusee =
+    QStringLiteral("Connexion automatique refusée pour \"SPR\" : identifiant ou mot de passe incorrect.");
+const QString ServeurActif = QStringLiteral("Serveur actif : à l'écoute sur");
 
 // A child process with its standard output and error in one file.
 class TProcessus
@@ -341,6 +346,19 @@ protected:
         return sortie.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // Waits until the child's output or journal holds ATexte; False when it ended first.
+    bool AttendreTexte(TProcessus& AProcessus, const QString& ATexte)
+    {
+        for (int attendu = 0; attendu < AttenteMaximaleMs; attendu += PasAttenteMs) {
+            if (AProcessus.SortieEtJournal().contains(ATexte))
+                return true;
+            if (AProcessus.Termine())
+                return AProcessus.SortieEtJournal().contains(ATexte);
+            std::this_thread::sleep_for(std::chrono::milliseconds(PasAttenteMs));
+        }
+        return false;
+    }
+
     // Waits until the child is up: READY=1 for a service, the launch event for a desktop run.
     bool AttendrePret(TProcessus& AProcessus, TSocketNotification* ANotification)
     {
@@ -378,8 +396,9 @@ class ControleurE2EModes : public ControleurE2E, public ::testing::WithParamInte
 {};
 
 // A first run on an empty root makes the base with its built-in users and activates its server
-// (the desktop once its super user has logged in); SIGTERM stops the run through the stop
-// sequence (STOPPING=1 for a service), exit code 0, the stop journaled.
+// (the desktop once its super user has logged in), then says where it listens (the desktop after
+// the line of its automatic login); SIGTERM stops the run through the stop sequence (STOPPING=1
+// for a service), exit code 0, the stop journaled.
 TEST_P(ControleurE2EModes, AFirstRunMakesTheBaseAndSigtermStopsItCleanly)
 {
     const bool service = GetParam().Service;
@@ -389,6 +408,13 @@ TEST_P(ControleurE2EModes, AFirstRunMakesTheBaseAndSigtermStopsItCleanly)
     LancerControleur(controleur, service, QStringLiteral("controleur.txt"), !service);
     ASSERT_TRUE(AttendrePret(controleur, service ? &notification : nullptr)) << controleur.Sortie().toStdString();
     ASSERT_TRUE(AttendreActivation(controleur)) << controleur.Sortie().toStdString();
+    const QString pret = QStringLiteral("Serveur actif : à l'écoute sur TCP %1 et UDP %2.").arg(PortTcp).arg(PortUdp);
+    EXPECT_TRUE(AttendreTexte(controleur, pret)) << controleur.Sortie().toStdString();
+    if (!service) {
+        const QString texte = controleur.SortieEtJournal();
+        EXPECT_TRUE(texte.contains(ConnexionAutomatiqueReussie)) << texte.toStdString();
+        EXPECT_LT(texte.indexOf(ConnexionAutomatiqueReussie), texte.indexOf(pret)) << texte.toStdString();
+    }
     controleur.Signaler(SIGTERM);
     EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
     EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
@@ -447,6 +473,23 @@ TEST_F(ControleurE2E, ADesktopRunWaitingForItsLoginStopsAtSigtermWithoutActivati
     controleur.Signaler(SIGTERM);
     EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
     EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
+    EXPECT_TRUE(DestinationsUdp().isEmpty()) << DestinationsUdp().join(u' ').toStdString();
+}
+
+// The automatic login of a base whose super user has a password is refused, and says so: the run
+// activates nothing and never says it listens; SIGTERM still ends it with 0.
+TEST_F(ControleurE2E, ARefusedAutomaticLoginIsJournaledAndActivatesNothing)
+{
+    QString sortie;
+    ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
+    TProcessus controleur;
+    LancerControleur(controleur, false, QStringLiteral("controleur.txt"), true);
+    ASSERT_TRUE(AttendreTexte(controleur, ConnexionAutomatiqueRefusee)) << controleur.Sortie().toStdString();
+    controleur.Signaler(SIGTERM);
+    EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
+    const QString texte = controleur.SortieEtJournal();
+    EXPECT_FALSE(texte.contains(ConnexionAutomatiqueReussie)) << texte.toStdString();
+    EXPECT_FALSE(texte.contains(ServeurActif)) << texte.toStdString();
     EXPECT_TRUE(DestinationsUdp().isEmpty()) << DestinationsUdp().join(u' ').toStdString();
 }
 
@@ -918,7 +961,8 @@ TEST_F(AdministrationADistanceE2E, ZeepCurlAndABrowserAdministerTheRunningServic
 }
 
 // An administrator's ArreterServeur stops the program as SIGTERM would: exit code 0, the stop
-// journaled, the ports closed. A user without the administrator's right stops nothing.
+// journaled, the ports closed. A user without the administrator's right stops nothing. The ready
+// line names the administration's address beside the protocol's ports.
 TEST_F(AdministrationADistanceE2E, ArreterServeurFromAnAdministratorStopsTheProgram)
 {
     QString sortie;
@@ -930,6 +974,12 @@ TEST_F(AdministrationADistanceE2E, ArreterServeurFromAnAdministratorStopsTheProg
     Demarrer(controleur, QStringLiteral("controleur"));
     if (HasFatalFailure())
         return;
+    const QString pret = QStringLiteral("Serveur actif : à l'écoute sur TCP %1 et UDP %2. Administration à distance "
+                                        "sur http://127.0.0.1:%3/ov/administration/controleur/")
+                             .arg(PortTcp)
+                             .arg(PortUdp)
+                             .arg(PortHttp);
+    EXPECT_TRUE(AttendreTexte(controleur, pret)) << controleur.Sortie().toStdString();
     const auto refuse = Soap("PortDebogage", "ArreterServeur", false, "alice:alice-essai");
     EXPECT_NE(refuse.Sortie.find("Fault"), std::string::npos) << refuse.Sortie;
     EXPECT_EQ(refuse.Sortie.find("ArreterServeurResponse"), std::string::npos) << refuse.Sortie;

@@ -99,10 +99,14 @@ protected:
     QByteArray Etat()
     {
         QByteArray e;
-        for (const uint32_t n : BaseXi->XiGroupeUtilisateurs()->ListeNumeros())
-            e += LireGroupe(n).Nom.toUtf8() + char('0' + int(LireGroupe(n).Autorisations)) + ';';
-        for (const uint32_t n : U()->ListeNumeros())
-            e += Lire(n).Nom.Texte().toUtf8() + char('0' + int(Lire(n).GenreUtilisateur)) + ';';
+        for (const uint32_t n : BaseXi->XiGroupeUtilisateurs()->ListeNumeros()) {
+            const auto groupe = LireGroupe(n);
+            e += groupe.Nom.toUtf8() + char('0' + int(groupe.Autorisations)) + ';';
+        }
+        for (const uint32_t n : U()->ListeNumeros()) {
+            const auto utilisateur = Lire(n);
+            e += utilisateur.Nom.Texte().toUtf8() + char('0' + int(utilisateur.GenreUtilisateur)) + ';';
+        }
         e += QByteArray::number(BaseXi->XiAffectationUtilisateur()->NombreArticles());
         return e;
     }

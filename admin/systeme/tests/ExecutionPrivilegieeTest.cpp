@@ -7,6 +7,7 @@
 #include "admin/systeme/tests/OutilsSystemeEssai.h"
 #include "controller/tests/MessagesFactices.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -102,6 +103,40 @@ TEST_F(ExecutionPkexec, WithoutPkexecNothingCanBeChanged)
     TExecutionPrivilegieeMachine sansAssistant(Dossier.filePath(u"absent"_s), Pkexec, false);
     FakePkexec(0);
     EXPECT_FALSE(sansAssistant.Disponible());
+}
+
+// A program run from its build folder finds the helper built beside it while none is installed;
+// an installed helper wins, and with neither the installed path stays (the tool then says it
+// cannot change anything). Something beside the program that cannot run is not taken.
+TEST_F(ExecutionPkexec, TheHelperIsTheInstalledOneElseTheOneBesideTheProgram)
+{
+    const QString installe = Dossier.filePath(u"libexec/orventa-config-admin"_s);
+    const QString programme = Dossier.filePath(u"build"_s);
+    const QString voisin = programme + u"/orventa-config-admin"_s;
+    ASSERT_TRUE(QDir(Dossier.path()).mkpath(u"libexec"_s));
+    ASSERT_TRUE(QDir(Dossier.path()).mkpath(u"build"_s));
+    struct Cas
+    {
+        const char* Nom;
+        bool Installe, Voisin, VoisinExecutable;
+        bool AttenduVoisin;
+    };
+    for (const Cas& c : {Cas{"installed only", true, false, false, false}, Cas{"both", true, true, true, false},
+                         Cas{"built beside only", false, true, true, true}, Cas{"neither", false, false, false, false},
+                         Cas{"beside but not executable", false, true, false, false}}) {
+        SCOPED_TRACE(c.Nom);
+        QFile::remove(installe);
+        QFile::remove(voisin);
+        if (c.Installe)
+            EcrireProgramme(installe, "#!/bin/sh\n");
+        if (c.Voisin) {
+            EcrireProgramme(voisin, "#!/bin/sh\n");
+            if (!c.VoisinExecutable)
+                QFile(voisin).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        EXPECT_EQ(CheminAssistantParDefaut(installe, programme), c.AttenduVoisin ? voisin : installe);
+    }
+    EXPECT_EQ(CheminAssistantParDefaut(installe, QString()), installe);
 }
 
 } // namespace

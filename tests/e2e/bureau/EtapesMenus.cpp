@@ -1,7 +1,10 @@
 // Step 12's commands before the end: from the locked window, "Fichier" > "Utilitaires" >
 // "Modifier le mot de passe ..." asks who is there (an administrator's login, not the super
-// user's) before the password dialog opens; then "?" > "A propos ..."; then the screens are
-// locked again by their button, as the end of the path expects them.
+// user's) before the password dialog opens; then "?" > "A propos ..."; then "Fichier" > "Créer le
+// service système associé", whose change goes through pkexec to the configuration helper built
+// beside the program (the run's pkexec, from its root, records the argument list and changes
+// nothing); then the screens are locked again by their button, as the end of the path expects
+// them.
 
 #include "EtapesBureau.h"
 
@@ -9,6 +12,9 @@
 #include "admin/model/PresentateurFenetrePrincipale.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -57,6 +63,15 @@ void ChoisirCommandeBureau(const QString& ACommande)
         menu->hide();
     if (auto* commande = EnfantMenus<QAction>(ACommande))
         commande->trigger();
+}
+
+// What the run's pkexec was handed, one argument a line (its root is the data root's parent).
+QStringList ArgumentsPkexec()
+{
+    QFile f(QDir(qEnvironmentVariable("ORVENTA_COMMON_APPDATA")).absoluteFilePath(QStringLiteral("../pkexec.txt")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -141,6 +156,42 @@ void EtapesMenus(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
                            VerifierBureau(*c, QStringLiteral("12 apropos"), logo && logo->isVisible(),
                                           QStringLiteral("la boîte « A propos » avec le logo"));
                            Touche(boite, Qt::Key_Escape);
+                       },
+                       10000, true});
+    // A service command: the helper is found beside the program, never installed on this machine.
+    AEtapes.push_back({12, QStringLiteral("menu-service"),
+                       [] { return ModalActif(QString()) == nullptr && FenetrePrincipaleBureau(); },
+                       [] {
+                           (void)Activer(FenetrePrincipaleBureau());
+                           OuvrirMenuBureau(QStringLiteral("MenuFichier"));
+                       }});
+    AEtapes.push_back({12, QStringLiteral("menu-creer-service"),
+                       [] { return MenuVisibleBureau(QStringLiteral("MenuFichier")); },
+                       [c] {
+                           auto* commande = EnfantMenus<QAction>(QStringLiteral("CmdEnregistrerLeService"));
+                           VerifierBureau(*c, QStringLiteral("12 menu-creer-service"),
+                                          commande && commande->isEnabled() &&
+                                              commande->text() == QStringLiteral("Créer le service système associé"),
+                                          QStringLiteral("« Créer le service système associé » sous « Fichier »"));
+                           ChoisirCommandeBureau(QStringLiteral("CmdEnregistrerLeService"));
+                       },
+                       10000, true});
+    AEtapes.push_back({12, QStringLiteral("service-cree"), [] { return !TexteModalBureau().isEmpty(); },
+                       [c] {
+                           const QString texte = TexteModalBureau();
+                           VerifierBureau(*c, QStringLiteral("12 service-cree"),
+                                          texte.endsWith(QStringLiteral("sera exécuté comme un service système.")),
+                                          QStringLiteral("le service dit créé"), texte);
+                           const QString assistant =
+                               QDir(QApplication::applicationDirPath())
+                                   .absoluteFilePath(QStringLiteral("orventa-config-admin"));
+                           const QStringList arguments = ArgumentsPkexec();
+                           VerifierBureau(*c, QStringLiteral("12 service-cree"),
+                                          arguments.mid(0, 3) ==
+                                              QStringList{assistant, QStringLiteral("service"), QStringLiteral("creer")},
+                                          QStringLiteral("pkexec ") + assistant + QStringLiteral(" service creer …"),
+                                          arguments.join(u' '));
+                           Touche(QApplication::activeModalWidget(), Qt::Key_Return);
                        },
                        10000, true});
     // The end of the path starts from locked screens: its "Quitter" asks for the super user.

@@ -15,3 +15,9 @@ foreach(commande "creer;${MOT_DE_PASSE}" "ports-boucle")
     message(FATAL_ERROR "orventa-base-essai ${commande}: ${code}\n${sortie}")
   endif()
 endforeach()
+# The run's pkexec, first on its PATH: it records what it is handed, one argument a line, and
+# changes nothing on the machine.
+file(MAKE_DIRECTORY ${RACINE}/bin)
+file(WRITE ${RACINE}/bin/pkexec
+  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '${RACINE}/pkexec.txt'\nexit 0\n")
+file(CHMOD ${RACINE}/bin/pkexec PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
