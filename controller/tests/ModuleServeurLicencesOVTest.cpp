@@ -290,7 +290,9 @@ TEST_F(ModuleServeur, AControllerConfirmedElsewhereThanThisMachineStopsNothing)
     ASSERT_EQ(FMessages.Gestion->Messages.size(), 1u);
     EXPECT_EQ(FMessages.Gestion->Messages[0].Texte, message);
     EXPECT_EQ(FMessages.Gestion->Messages[0].Genre, GMS_Notice);
-    EXPECT_EQ(Journaux->Evenements, QStringList{u"Application|Avertissement|"_s + message});
+    // Each activation journals its ready line before the warning.
+    const QString actif = u"Application|Informations|Serveur actif"_s;
+    EXPECT_EQ(Journaux->Evenements, (QStringList{actif, actif, u"Application|Avertissement|"_s + message}));
     EXPECT_TRUE(premier.Serveur()->GetActif());
 }
 
