@@ -270,7 +270,19 @@ QString TApercuBaseXi::NomTable() const
     return FTable ? FTable->ClassName() : QString();
 }
 
-TApercuBaseXi::TypeLectureTable TApercuBaseXi::LireTable(TXiClientServeur_* ATable)
+void TApercuBaseXi::Statut(const QString& AStatut) const
+{
+    if (FSuivi.Statut)
+        FSuivi.Statut(AStatut);
+}
+
+void TApercuBaseXi::Progression(int32_t AValeur, int32_t AMax) const
+{
+    if (FSuivi.Progression)
+        FSuivi.Progression(AValeur, AMax);
+}
+
+TApercuBaseXi::TypeLectureTable TApercuBaseXi::LireTable(TXiClientServeur_* ATable, bool AAvecStatut) const
 {
     TypeLectureTable lecture;
     TDbgXi dbg;
@@ -279,7 +291,11 @@ TApercuBaseXi::TypeLectureTable TApercuBaseXi::LireTable(TXiClientServeur_* ATab
         for (const QString& description : DecoderFluxDebugXi(noms))
             lecture.NomsChamps << description.section(u' ', 0, 0, QString::SectionSkipEmpty);
         const int32_t largeur = int32_t(lecture.NomsChamps.size()) + 1;
+        if (AAvecStatut)
+            Statut(ApercuBaseXi_RS_Serialisation());
         QByteArray flux = dbg.FluxArticles(ATable, nullptr, ATable->NombreArticles(), 1);
+        if (AAvecStatut)
+            Statut(ApercuBaseXi_RS_Decoupage());
         const TStringDynArray textes = DecoderFluxDebugXi(flux);
         // A stream that does not cut into whole rows is not one we can show.
         if (size_t(textes.Length()) % size_t(largeur) != 0)
@@ -333,7 +349,7 @@ void TApercuBaseXi::ChargerTable(TXiClientServeur_* ATable)
     if (!FTable)
         return;
 
-    const TypeLectureTable lecture = LireTable(FTable);
+    const TypeLectureTable lecture = LireTable(FTable, true);
     const TInfosChamps* infos = FTable->GetInfosChamps();
     AjouterColonne(ApercuBaseXi_RS_Numero(), nullptr, nullptr, nullptr, -1, -1);
     std::vector<bool> gardees;
@@ -372,6 +388,9 @@ void TApercuBaseXi::ChargerTable(TXiClientServeur_* ATable)
     for (TXiClientServeur_* source : FTable->TablesReferencant())
         FTablesReferencantes << source->ClassName();
 
+    const int32_t total = int32_t(lecture.Lignes.size());
+    Progression(0, total);
+    FLignes.reserve(lecture.Lignes.size());
     for (const QStringList& textes : lecture.Lignes) {
         // Fields without a description have no column: their texts are dropped with them.
         QStringList ligne{textes.front()};
@@ -381,8 +400,11 @@ void TApercuBaseXi::ChargerTable(TXiClientServeur_* ATable)
         TypeLigneTable l;
         l.Init(ligne);
         FLignes.push_back(std::move(l));
+        Progression(int32_t(FLignes.size()), total);
     }
     ReconstruireAffichage();
+    Statut(QString());
+    Progression(0, 0);
 }
 
 QString TApercuBaseXi::Titre() const
@@ -742,6 +764,49 @@ void TApercuBaseXi::AnnulerVisualiseur(int32_t AColonne)
         l.SetStrVue(AColonne, l.GetStrChamp(AColonne));
 }
 
+bool TApercuBaseXi::VisualiseursOfferts(int32_t AColonne) const
+{
+    if (FVisualiseurs.empty() || AColonne <= 0 || AColonne >= int32_t(FColonnes.size()))
+        return false;
+    const TColonneInfo& c = FColonnes[size_t(AColonne)];
+    return !c.EstReference() && GroupeDuGenre(c.Genre) != TypeGroupeGenre::ggAutre;
+}
+
+void TApercuBaseXi::AppliquerVisualiseur(size_t AVisualiseur, int32_t AColonne)
+{
+    if (AVisualiseur >= FVisualiseurs.size() || !VisualiseursOfferts(AColonne))
+        return;
+    TVizualizer& v = FVisualiseurs[AVisualiseur];
+    v.CurrentCol = AColonne;
+    for (TypeLigneTable& l : FLignes) {
+        const QString brut = l.GetStrChamp(AColonne);
+        QVariant valeur;
+        if (v.TypeSimple == 1) {
+            if (const std::optional<int64_t> e = EntierApercu(brut))
+                valeur = qint64(*e);
+        } else if (v.TypeSimple == 2) {
+            if (const std::optional<double> d = DecimalApercu(brut))
+                valeur = *d;
+        } else
+            valeur = brut;
+        QString vue = brut;
+        // A developer's converter: whatever it raises leaves the cell as it was read.
+        if (valeur.isValid() && v.CvtProc) {
+            try {
+                vue = v.CvtProc(valeur);
+            } catch (const std::exception&) {
+                vue = brut;
+            }
+        }
+        l.SetStrVue(AColonne, vue);
+    }
+}
+
+bool TApercuBaseXi::VisualiseurAnnulable(int32_t AColonne) const
+{
+    return NombreAffichees() > 0 && LigneAffichee(0).GetStrVue(AColonne) != LigneAffichee(0).GetStrChamp(AColonne);
+}
+
 // ---- references ----------------------------------------------------------------------------
 
 uint32_t TApercuBaseXi::NumeroArticle(int32_t ALigne, int32_t AColonne) const
@@ -911,7 +976,7 @@ void TApercuBaseXi::Joindre(int32_t AColonne, TXiClientServeur_* ATable, const Q
     if (nouveaux.isEmpty())
         return;
 
-    const TypeLectureTable lecture = LireTable(ATable);
+    const TypeLectureTable lecture = LireTable(ATable, false);
     QHash<QString, const QStringList*> parNumero;
     for (const QStringList& l : lecture.Lignes)
         parNumero.insert(l.front().trimmed(), &l);
@@ -920,7 +985,10 @@ void TApercuBaseXi::Joindre(int32_t AColonne, TXiClientServeur_* ATable, const Q
         positions.push_back(int(lecture.NomsChamps.indexOf(nom)) + 1);
 
     const TColonneInfo reference = FColonnes[size_t(AColonne)];
+    const int32_t total = int32_t(FLignes.size());
+    Progression(0, total);
     for (size_t i = 0; i < FLignes.size(); ++i) {
+        Progression(int32_t(i) + 1, total);
         TXiClientServeur_* table = nullptr;
         uint32_t numero = 0;
         const QStringList* source = nullptr;
@@ -952,6 +1020,7 @@ void TApercuBaseXi::Joindre(int32_t AColonne, TXiClientServeur_* ATable, const Q
                        champ, estReference ? ATable : nullptr, reference.Champ, reference.Id, AColonne + 1 + int(k));
     }
     ReconstruireAffichage();
+    Progression(0, 0);
 }
 
 void TApercuBaseXi::RetirerColonne(int32_t AColonne)

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,8 @@ ORV_RESOURCESTRING(ApercuBaseXi_RS_Referencants_SD, u"%s (%d références)")
 ORV_RESOURCESTRING(ApercuBaseXi_RS_Jointure, u"#JOIN#")
 ORV_RESOURCESTRING(ApercuBaseXi_RS_ValeurEntiere_S, u"'%s' n'est pas une valeur entière correcte")
 ORV_RESOURCESTRING(ApercuBaseXi_RS_ValeurDecimale_S, u"'%s' n'est pas une valeur décimale correcte")
+ORV_RESOURCESTRING(ApercuBaseXi_RS_Serialisation, u"Sérialisation table...")
+ORV_RESOURCESTRING(ApercuBaseXi_RS_Decoupage, u"Découpage des données...")
 
 // How a column's values compare and which filters it offers, by its field's kind.
 enum class TypeGroupeGenre : uint8_t { ggNombre, ggTexte, ggDecimal, ggAutre };
@@ -154,6 +157,27 @@ struct TypeOptionsExportCSV
     bool LignesFiltrees = false;
 };
 
+// What a load or a join reports while it runs: the status text, and a bar over the rows (AMax 0
+// and AValeur 0 once it is over). The window shows them at once: the work holds its thread.
+struct TSuiviApercuBaseXi
+{
+    std::function<void(const QString& AStatut)> Statut;
+    std::function<void(int32_t AValeur, int32_t AMax)> Progression;
+};
+
+// A value visualizer of the column menu, added by a developer (the program adds none): each raw
+// text of the column it is applied to is read as TypeSimple says (0 text, 1 integer, 2 decimal)
+// and CvtProc gives the text shown; a text that cannot be read, or a conversion that fails,
+// shows the raw text.
+struct TVizualizer
+{
+    std::function<QString(const QVariant& AValeur)> CvtProc;
+    uint8_t TypeSimple = 0;
+    QString Caption;
+    // The column it was last applied to, -1 before.
+    int32_t CurrentCol = -1;
+};
+
 // Deletes an article of a table, or raises with the reason.
 using TSuppressionArticleXi = std::function<void(TXiClientServeur_* ATable, uint32_t ANumero)>;
 
@@ -242,6 +266,17 @@ public:
     void AnnulerVisualiseurs();
     // One column's shown texts take their raw texts again.
     void AnnulerVisualiseur(int32_t AColonne);
+    // Visualizers: offered for a column other than the number column, not a reference column,
+    // of the number, decimal or text group, once one exists.
+    void AjouterVisualiseur(TVizualizer AVisualiseur) { FVisualiseurs.push_back(std::move(AVisualiseur)); }
+    const std::vector<TVizualizer>& Visualiseurs() const { return FVisualiseurs; }
+    bool VisualiseursOfferts(int32_t AColonne) const;
+    void AppliquerVisualiseur(size_t AVisualiseur, int32_t AColonne);
+    // Whether the first displayed row shows another text than its raw one in the column.
+    bool VisualiseurAnnulable(int32_t AColonne) const;
+
+    // The load's and the join's progress.
+    void SetSuivi(TSuiviApercuBaseXi ASuivi) { FSuivi = std::move(ASuivi); }
 
     // References.
     // The article of the column's table a cell belongs to: the row's number, or for a joined
@@ -286,7 +321,10 @@ private:
         QStringList NomsChamps;
         std::vector<QStringList> Lignes;
     };
-    static TypeLectureTable LireTable(TXiClientServeur_* ATable);
+    // With AAvecStatut, the stream's reading and cutting are reported as the load's steps.
+    TypeLectureTable LireTable(TXiClientServeur_* ATable, bool AAvecStatut) const;
+    void Statut(const QString& AStatut) const;
+    void Progression(int32_t AValeur, int32_t AMax) const;
     void ReconstruireAffichage();
     int32_t ComparerLignes(const TypeLigneTable& A, const TypeLigneTable& B) const;
     void AjouterColonne(const QString& ATitre, TInfoChamp* AChamp, TXiClientServeur_* ATable, TInfoChamp* AParent,
@@ -311,6 +349,8 @@ private:
     int32_t FAncreSelection = -1;
     int32_t FProchainId = 0;
     TSuppressionArticleXi FSuppression;
+    std::vector<TVizualizer> FVisualiseurs;
+    TSuiviApercuBaseXi FSuivi;
 };
 
 // The deleter of the user base: each of its five tables through its service's Supprimer, which

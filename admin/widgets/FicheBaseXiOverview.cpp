@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -541,11 +542,27 @@ TFicheBaseXiOverview::TFicheBaseXiOverview(TBaseXi* ABase, QWidget* AParent) : Q
     FNombreTables->setObjectName(QStringLiteral("LblCntTables"));
     FNombreColonnes = new QLabel(barre);
     FNombreColonnes->setObjectName(QStringLiteral("LblColCount"));
+    FProgression = new QProgressBar(barre);
+    FProgression->setObjectName(QStringLiteral("ProgressBar"));
+    FProgression->setTextVisible(false);
+    FProgression->setRange(0, 1);
+    FProgression->setValue(0);
+    FProgression->setFixedWidth(150);
+    // No taller than the status line's texts.
+    FProgression->setFixedHeight(FProgression->fontMetrics().height());
     FStatut = new QLabel(barre);
     FStatut->setObjectName(QStringLiteral("EdStatus"));
     ligneBarre->addWidget(FNombreTables);
     ligneBarre->addWidget(FNombreColonnes);
+    ligneBarre->addWidget(FProgression);
     ligneBarre->addWidget(FStatut, 1);
+    // A load holds this thread until it is over: the bar and the text are painted at once.
+    FApercu.SetSuivi({[this](const QString& AStatut) { MontrerStatut(AStatut); },
+                      [this](int32_t AValeur, int32_t AMax) {
+                          FProgression->setMaximum(std::max(AMax, 1));
+                          // Painted only when it moves by a pixel, which a big table needs.
+                          FProgression->setValue(std::min(AValeur, FProgression->maximum()));
+                      }});
 
     auto* disposition = new QVBoxLayout(this);
     disposition->setContentsMargins(0, 0, 0, 0);
@@ -740,6 +757,13 @@ void TFicheBaseXiOverview::AgencerPage()
     }
 }
 
+void TFicheBaseXiOverview::MontrerStatut(const QString& AStatut)
+{
+    FStatut->setText(AStatut);
+    if (FStatut->isVisible())
+        FStatut->repaint();
+}
+
 void TFicheBaseXiOverview::Afficher(const QString& AMessage)
 {
     if (AMessage.isEmpty())
@@ -813,16 +837,21 @@ QMenu* TFicheBaseXiOverview::MenuColonne(int AColonne)
         FApercu.TrierPar(AColonne);
         Actualiser();
     });
-    // No visualizer is registered: the sub-menu is there for those a developer would add.
+    // The program adds no visualizer: the sub-menu offers those a developer added.
     QMenu* visualiseurs = FMenuColonne->addMenu(QStringLiteral("Visualiseurs"));
-    visualiseurs->setEnabled(false);
+    visualiseurs->setEnabled(FApercu.VisualiseursOfferts(AColonne));
+    if (visualiseurs->isEnabled())
+        for (size_t v = 0; v < FApercu.Visualiseurs().size(); ++v)
+            visualiseurs->addAction(FApercu.Visualiseurs()[v].Caption, this, [this, v, AColonne] {
+                FApercu.AppliquerVisualiseur(v, AColonne);
+                Actualiser();
+            });
     QAction* annulerVisualiseur =
         FMenuColonne->addAction(QStringLiteral("Annuler visualiseur"), this, [this, AColonne] {
             FApercu.AnnulerVisualiseur(AColonne);
             Actualiser();
         });
-    annulerVisualiseur->setEnabled(FApercu.NombreAffichees() > 0 && FApercu.LigneAffichee(0).GetStrVue(AColonne) !=
-                                                                        FApercu.LigneAffichee(0).GetStrChamp(AColonne));
+    annulerVisualiseur->setEnabled(FApercu.VisualiseurAnnulable(AColonne));
     QAction* jointure = FMenuColonne->addAction(QStringLiteral("Faire une jointure"), this,
                                                 [this, AColonne] { OuvrirJointure(AColonne); });
     jointure->setEnabled(colonne.EstReference());
@@ -1071,9 +1100,9 @@ void TFicheBaseXiOverview::Joindre()
         }
     }
     if (!nouveaux.isEmpty()) {
-        FStatut->setText(FicheBaseXiOverview_RS_JointureEnCours());
+        MontrerStatut(FicheBaseXiOverview_RS_JointureEnCours());
         FApercu.Joindre(colonne, table, nouveaux);
-        FStatut->clear();
+        MontrerStatut(QString());
     }
     FPanneauJointure->hide();
     AgencerPage();

@@ -22,6 +22,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMenuBar;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTabWidget;
@@ -154,6 +155,7 @@ private:
     void DoubleClicCellule(const QModelIndex& AIndex);
     void ClicCellule(const QModelIndex& AIndex);
     void Afficher(const QString& AMessage);
+    void MontrerStatut(const QString& AStatut);
     bool Confirmer(const QString& AMessage, const QString& ATitre);
     bool TraiterTouche(QObject* AObjet, int ATouche, Qt::KeyboardModifiers AModificateurs);
     void ChargerTableChoisie();
@@ -180,6 +182,7 @@ private:
     QLabel* FNombreColonnes = nullptr;
     QLabel* FTitre = nullptr;
     QLabel* FStatut = nullptr;
+    QProgressBar* FProgression = nullptr;
     QAction* FRetour = nullptr;
     QAction* FParNombre = nullptr;
     QAction* FColonnesMasquees = nullptr;

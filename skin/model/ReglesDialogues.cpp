@@ -398,26 +398,43 @@ QString DecoderEntites(const QString& ATexte)
     return sortie;
 }
 
+// The names the help files give the buttons and the kinds, in the enumerations' order.
+constexpr std::pair<const char16_t*, TKXBDBouton> NomsBoutonsAide[] = {
+    {u"oui", KXBYes},
+    {u"ouipourtous", KXBYesToAll},
+    {u"non", KXBNo},
+    {u"nonpourtous", KXBNoToAll},
+    {u"annuler", KXBCancel},
+    {u"valider", KXBOK},
+    {u"reessayer", KXBRetry},
+    {u"fermer", KXBFermer},
+    {u"creer", KXBCreer},
+    {u"interrompre", KXBInterrompre},
+    {u"exporter", KXBExporter},
+};
+constexpr std::pair<const char16_t*, TKXTypeEditeur> NomsGenresAide[] = {
+    {u"aucun", TKXTypeEditeur::KXAucun},
+    {u"boite", TKXTypeEditeur::KXBoite},
+    {u"information", TKXTypeEditeur::KXInformation},
+    {u"confirmation", TKXTypeEditeur::KXConfirmation},
+    {u"aide", TKXTypeEditeur::KXAide},
+};
+
 TKXBDBouton BoutonDeNom(const QString& ANom)
 {
-    static const std::pair<const char16_t*, TKXBDBouton> noms[] = {
-        {u"oui", KXBYes},
-        {u"ouipourtous", KXBYesToAll},
-        {u"non", KXBNo},
-        {u"nonpourtous", KXBNoToAll},
-        {u"annuler", KXBCancel},
-        {u"valider", KXBOK},
-        {u"reessayer", KXBRetry},
-        {u"fermer", KXBFermer},
-        {u"creer", KXBCreer},
-        {u"interrompre", KXBInterrompre},
-        {u"exporter", KXBExporter},
-    };
     const QString n = ANom.trimmed().toLower();
-    for (const auto& [nom, bouton] : noms)
+    for (const auto& [nom, bouton] : NomsBoutonsAide)
         if (n == QStringView(nom))
             return bouton;
     return KXBAucun;
+}
+
+// A page size in pixels: a whole number from 1 to 10000; 0 (none) otherwise.
+int TaillePageAide(const QString& ATexte)
+{
+    bool ok = false;
+    const int v = ATexte.trimmed().toInt(&ok);
+    return ok && v > 0 && v <= TaillePageAideMax ? v : 0;
 }
 
 } // namespace
@@ -453,18 +470,15 @@ std::optional<TEnteteAide> LireEnteteAide(const QString& AHtml)
         if (nom == u"titre")
             entete.Titre = contenu;
         else if (nom == u"genre") {
-            static const std::pair<const char16_t*, TKXTypeEditeur> genres[] = {
-                {u"aucun", TKXTypeEditeur::KXAucun},
-                {u"boite", TKXTypeEditeur::KXBoite},
-                {u"information", TKXTypeEditeur::KXInformation},
-                {u"confirmation", TKXTypeEditeur::KXConfirmation},
-                {u"aide", TKXTypeEditeur::KXAide},
-            };
             const QString g = contenu.trimmed().toLower();
-            for (const auto& [n, t] : genres)
+            for (const auto& [n, t] : NomsGenresAide)
                 if (g == QStringView(n))
                     entete.Genre = t;
-        } else if (nom == u"boutons") {
+        } else if (nom == u"largeur")
+            entete.Largeur = TaillePageAide(contenu);
+        else if (nom == u"hauteur")
+            entete.Hauteur = TaillePageAide(contenu);
+        else if (nom == u"boutons") {
             entete.AvecBoutons = true;
             for (const QString& b : contenu.split(u',', Qt::SkipEmptyParts))
                 if (TKXBDBouton bouton = BoutonDeNom(b); bouton != KXBAucun)
@@ -472,6 +486,53 @@ std::optional<TEnteteAide> LireEnteteAide(const QString& AHtml)
         }
     }
     return entete;
+}
+
+QString EcrireEnteteAide(const QString& AHtml, const TEnteteAide& AEntete)
+{
+    QStringList boutons;
+    for (const auto& [nom, bouton] : NomsBoutonsAide)
+        if (AEntete.Boutons.Contient(bouton))
+            boutons << QStringView(nom).toString();
+    QString genre;
+    for (const auto& [nom, type] : NomsGenresAide)
+        if (type == AEntete.Genre)
+            genre = QStringView(nom).toString();
+    auto meta = [](const QString& ANom, const QString& AContenu) {
+        // One line: a title shows on one, and the reader keeps control characters as written.
+        static const QRegularExpression finsDeLigne(QStringLiteral("[\\r\\n]+"));
+        const QString v = QString(AContenu).replace(finsDeLigne, QStringLiteral(" ")).toHtmlEscaped();
+        return QStringLiteral("<meta name=\"%1\" content=\"%2\">\n").arg(ANom, v);
+    };
+    QString metas = meta(QStringLiteral("titre"), AEntete.Titre) + meta(QStringLiteral("genre"), genre) +
+                    meta(QStringLiteral("boutons"), boutons.join(u','));
+    if (AEntete.Largeur > 0 && AEntete.Hauteur > 0)
+        metas += meta(QStringLiteral("largeur"), QString::number(AEntete.Largeur)) +
+                 meta(QStringLiteral("hauteur"), QString::number(AEntete.Hauteur));
+
+    // The text's own head is kept, without the elements written here.
+    static const QRegularExpression tete(QStringLiteral("<head\\b[^>]*>(.*?)</head\\s*>"),
+                                         QRegularExpression::CaseInsensitiveOption |
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression nos(
+        QStringLiteral("<meta\\b[^>]*\\bname\\s*=\\s*[\"']?(titre|genre|boutons|largeur|hauteur)[\"'\\s][^>]*>\\s*"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = tete.match(AHtml);
+    if (m.hasMatch()) {
+        QString interieur = m.captured(1);
+        interieur.remove(nos);
+        while (!interieur.isEmpty() && interieur.front().isSpace())
+            interieur.remove(0, 1);
+        QString sortie = AHtml;
+        sortie.replace(m.capturedStart(1), m.capturedLength(1), u'\n' + metas + interieur);
+        return sortie;
+    }
+    static const QRegularExpression html(QStringLiteral("<html\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch h = html.match(AHtml);
+    const QString enTete = QStringLiteral("<head>\n") + metas + QStringLiteral("</head>\n");
+    if (h.hasMatch())
+        return QString(AHtml).insert(h.capturedEnd(), u'\n' + enTete);
+    return QStringLiteral("<html>\n") + enTete + QStringLiteral("<body>\n") + AHtml + QStringLiteral("\n</body>\n</html>\n");
 }
 
 bool IdentifiantAideValide(const QString& AIdentifiant)

@@ -287,10 +287,18 @@ struct TEnteteAide
     TKXTypeEditeur Genre = TKXTypeEditeur::KXAide;
     TKXBDBoutons Boutons;
     bool AvecBoutons = false; // the file names its buttons
+    // The page's size in pixels ("largeur", "hauteur"), 0 when the file gives none.
+    int Largeur = 0;
+    int Hauteur = 0;
 };
+inline constexpr int TaillePageAideMax = 10000;
 // Reads the <meta> elements before the body; unknown names, kinds and buttons are ignored and
-// entities decoded. None for a text without a <head>.
+// entities decoded, a page size outside 1..TaillePageAideMax is none. None for a text without a
+// <head>.
 std::optional<TEnteteAide> LireEnteteAide(const QString& AHtml);
+// The stored form of a box: the text with the header's <meta> elements in place of those it had
+// (a head made when it has none), its buttons always named, the page size when both are known.
+QString EcrireEnteteAide(const QString& AHtml, const TEnteteAide& AEntete);
 // A help identifier names a file of the help folder: letters, digits, "_", "-" and ".", not
 // starting with a dot, at most 100 characters.
 bool IdentifiantAideValide(const QString& AIdentifiant);

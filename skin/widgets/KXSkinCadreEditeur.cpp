@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QScrollBar>
 
 namespace orv {
@@ -101,6 +102,32 @@ void TKXSkinCadreEditeur::SetTexteHtml(const QString& AHtml)
     MettreAJourAscenseurs();
 }
 
+void TKXSkinCadreEditeur::SetFichierAide(const QString& AIdentifiant)
+{
+    const std::optional<QString> html = AIdentifiant.isEmpty() ? std::nullopt : LireFichierAide(AIdentifiant);
+    FFichierAide = html ? AIdentifiant : QString();
+    if (html) {
+        SetTexteHtml(*html);
+        if (const std::optional<TEnteteAide> entete = LireEnteteAide(*html))
+            SetPage({entete->Largeur, entete->Hauteur});
+    }
+    update();
+}
+
+void TKXSkinCadreEditeur::SetPage(QSize APage)
+{
+    if (APage.isEmpty())
+        return;
+    resize(APage);
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget())
+        if (auto* boite = dynamic_cast<TKXCustomBoiteDeDialogue*>(w)) {
+            if (boite->Cadre() == this)
+                boite->AjusterAuCadre();
+            break;
+        }
+    MettreAJourAscenseurs();
+}
+
 void TKXSkinCadreEditeur::MettreAJourAscenseurs()
 {
     FEditeur->setGeometry(0, 0, width(), height());
@@ -120,16 +147,88 @@ void TKXSkinCadreEditeur::resizeEvent(QResizeEvent* AEvent)
 
 // ---- The help box --------------------------------------------------------------------------
 
-TKXMrFicheEditeur::TKXMrFicheEditeur(QWidget* AOwner, const QString& ACaption, TKXbsSkinData* ASkinData)
+TKXMrFicheEditeur::TKXMrFicheEditeur(QWidget* AOwner, const QString& ACaption, TKXbsSkinData* ASkinData,
+                                     TKXModeEditeur AMode, const QString& AFichierAide)
     : TKXCustomMrFiche(AOwner, ACaption, ClasseCadre<TKXSkinCadreEditeur>(), ASkinData)
 {
     if (TKXSkinCadreEditeur* cadre = CadreEditeur())
         cadre->SetTypeEditeur(TKXTypeEditeur::KXAide);
+    SetModeEdition(AMode);
+    if (!AFichierAide.isEmpty())
+        SetFichierAide(AFichierAide);
 }
 
 TKXSkinCadreEditeur* TKXMrFicheEditeur::CadreEditeur() const
 {
     return dynamic_cast<TKXSkinCadreEditeur*>(Cadre());
+}
+
+TKXModeEditeur TKXMrFicheEditeur::ModeEdition() const
+{
+    const TKXSkinCadreEditeur* cadre = CadreEditeur();
+    return cadre != nullptr ? cadre->Mode() : TKXModeEditeur::KXMVisualisation;
+}
+
+void TKXMrFicheEditeur::SetModeEdition(TKXModeEditeur AMode)
+{
+    TKXSkinCadreEditeur* cadre = CadreEditeur();
+    if (cadre != nullptr)
+        cadre->SetMode(AMode);
+    const bool conception = cadre != nullptr && AMode == TKXModeEditeur::KXMConception;
+    if (conception && FEditionTitre == nullptr) {
+        FEditionTitre = new QLineEdit(this);
+        FEditionTitre->setObjectName(QStringLiteral("EditionTitre"));
+        FEditionTitre->setFrame(false);
+        if (BarreDeTitre() != nullptr)
+            FEditionTitre->setFont(BarreDeTitre()->Libelle().font());
+        FEditionTitre->setText(TKXCustomMrFiche::Caption());
+        PlacerEditionTitre();
+        FEditionTitre->show();
+        FEditionTitre->raise();
+    } else if (!conception && FEditionTitre != nullptr) {
+        const QString titre = FEditionTitre->text();
+        delete FEditionTitre;
+        FEditionTitre = nullptr;
+        TKXCustomMrFiche::SetCaption(titre);
+    }
+    update();
+}
+
+QString TKXMrFicheEditeur::Caption() const
+{
+    return FEditionTitre != nullptr ? FEditionTitre->text() : TKXCustomMrFiche::Caption();
+}
+
+void TKXMrFicheEditeur::SetCaption(const QString& ACaption)
+{
+    TKXCustomMrFiche::SetCaption(ACaption);
+    if (FEditionTitre != nullptr)
+        FEditionTitre->setText(ACaption);
+}
+
+void TKXMrFicheEditeur::SetFichierAide(const QString& AIdentifiant)
+{
+    FFichierAide = AIdentifiant;
+    if (TKXSkinCadreEditeur* cadre = CadreEditeur())
+        cadre->SetFichierAide(AIdentifiant);
+    update();
+}
+
+void TKXMrFicheEditeur::PlacerEditionTitre()
+{
+    if (FEditionTitre == nullptr || BarreDeTitre() == nullptr)
+        return;
+    const QRect bande(BarreDeTitre()->mapTo(this, QPoint(0, 0)), BarreDeTitre()->size());
+    // Right of the band's picture, 8 pixels short of its end.
+    const int largeur = std::max(bande.width() - 32, 0);
+    FEditionTitre->setMaximumWidth(largeur);
+    FEditionTitre->setGeometry(bande.left() + 24, bande.top() + 2, largeur, std::max(bande.height() - 2, 0));
+}
+
+void TKXMrFicheEditeur::resizeEvent(QResizeEvent* AEvent)
+{
+    TKXCustomMrFiche::resizeEvent(AEvent);
+    PlacerEditionTitre();
 }
 
 // ---- The component -------------------------------------------------------------------------
@@ -158,6 +257,27 @@ void TKXTraductionEditeur::LibererPresentation()
     FPresentationCreee = false;
 }
 
+QWidget* TKXTraductionEditeur::Presentation() const
+{
+    if (FDialogue != nullptr)
+        return FDialogue;
+    return FCadre;
+}
+
+void TKXTraductionEditeur::Synchroniser()
+{
+    if (FCadre == nullptr)
+        return;
+    // Only design mode edits the text; a viewed one stays as it was read.
+    if (FModeEdition == TKXModeEditeur::KXMConception)
+        FHtml = FCadre->TexteHtml();
+    if (FTypeCourant == TKXTypeEditeur::KXBoite && FDialogue != nullptr)
+        FTitre = FDialogue->Caption();
+    else if (auto* aide = dynamic_cast<TKXMrFicheEditeur*>(FDialogue))
+        FTitre = aide->Caption();
+    FHeader = FCadre->Page();
+}
+
 void TKXTraductionEditeur::SetTypeCourant(TKXTypeEditeur AType)
 {
     const TKXTypeEditeur ancien = FTypeCourant;
@@ -165,9 +285,11 @@ void TKXTraductionEditeur::SetTypeCourant(TKXTypeEditeur AType)
     const bool possible = FTypeCourant == TKXTypeEditeur::KXAucun || FPossibles[size_t(FTypeCourant)].Possible;
     if (!possible || (FTypeCourant == ancien && FPresentationCreee))
         return;
-    // The text as the frame has it, in case it was edited there.
-    if (FCadre != nullptr && FModeEdition == TKXModeEditeur::KXMConception)
-        FHtml = FCadre->TexteHtml();
+    // The text, title and page as the former presentation has them, in case they were edited.
+    const TKXTypeEditeur courant = FTypeCourant;
+    FTypeCourant = ancien;
+    Synchroniser();
+    FTypeCourant = courant;
     LibererPresentation();
     CreerPresentation();
 }
@@ -183,10 +305,13 @@ void TKXTraductionEditeur::CreerPresentation()
         break;
     case TKXTypeEditeur::KXInformation: FDialogue = new TKXInformation(nullptr, classe, FSkinData); break;
     case TKXTypeEditeur::KXConfirmation: FDialogue = new TKXConfirmation(nullptr, boutons, classe, FSkinData); break;
-    case TKXTypeEditeur::KXAide: FDialogue = new TKXMrFicheEditeur(nullptr, FTitre, FSkinData); break;
+    case TKXTypeEditeur::KXAide: FDialogue = new TKXMrFicheEditeur(nullptr, FTitre, FSkinData, FModeEdition); break;
     }
     if (FDialogue != nullptr) {
         FDialogue->setObjectName(QStringLiteral("BoiteDialogue"));
+        // Inside the component the box is one of its children, not a window of its own.
+        if (!FHorsParent)
+            FDialogue->setParent(this, Qt::Widget);
         FCadre = dynamic_cast<TKXSkinCadreEditeur*>(FDialogue->Cadre());
     }
     FPresentationCreee = true;
@@ -195,15 +320,86 @@ void TKXTraductionEditeur::CreerPresentation()
     FCadre->SetMode(FModeEdition);
     FCadre->SetTypeEditeur(FTypeCourant);
     FCadre->SetTexteHtml(FHtml);
-    // As high as the text, within a message's bounds.
-    QTextDocument* doc = FCadre->Editeur()->document();
-    doc->setTextWidth(LargeurCadreAide - 8);
-    const int hauteur = std::clamp(int(doc->size().height()) + 8, HauteurMinCadreAide, HauteurMaxCadreAide);
-    doc->setTextWidth(-1);
-    FCadre->resize(LargeurCadreAide, hauteur);
+    if (FHeader.isEmpty()) {
+        // As high as the text, within a message's bounds.
+        QTextDocument* doc = FCadre->Editeur()->document();
+        doc->setTextWidth(LargeurCadreAide - 8);
+        const int hauteur = std::clamp(int(doc->size().height()) + 8, HauteurMinCadreAide, HauteurMaxCadreAide);
+        doc->setTextWidth(-1);
+        FCadre->resize(LargeurCadreAide, hauteur);
+        if (FDialogue != nullptr)
+            FDialogue->AjusterAuCadre();
+        FCadre->MettreAJourAscenseurs();
+    }
+    AppliquerHeader();
+    Englober();
+}
+
+void TKXTraductionEditeur::AppliquerHeader()
+{
+    if (FCadre == nullptr || FSynchronisation)
+        return;
+    FCadre->SetPage(FHeader);
+    Englober();
+}
+
+void TKXTraductionEditeur::Englober()
+{
+    QWidget* presentation = Presentation();
+    if (FHorsParent || presentation == nullptr)
+        return;
+    FSynchronisation = true;
+    resize(presentation->size());
+    presentation->setGeometry(rect());
+    presentation->show();
+    FSynchronisation = false;
+}
+
+void TKXTraductionEditeur::resizeEvent(QResizeEvent* AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    // The box fills the component.
+    if (QWidget* presentation = Presentation(); presentation != nullptr && !FHorsParent && !FSynchronisation)
+        presentation->setGeometry(rect());
+}
+
+void TKXTraductionEditeur::SetHeader(QSize AHeader)
+{
+    FHeader = AHeader;
+    AppliquerHeader();
+}
+
+int TKXTraductionEditeur::LargeurEditeur() const
+{
     if (FDialogue != nullptr)
-        FDialogue->AjusterAuCadre();
-    FCadre->MettreAJourAscenseurs();
+        return FDialogue->ClientWidth();
+    return FCadre != nullptr ? FCadre->width() : width();
+}
+
+int TKXTraductionEditeur::HauteurEditeur() const
+{
+    if (FDialogue != nullptr)
+        return FDialogue->ClientHeight();
+    return FCadre != nullptr ? FCadre->height() : height();
+}
+
+void TKXTraductionEditeur::SetLargeurEditeur(int ALargeur)
+{
+    if (FCadre == nullptr || FSynchronisation || ALargeur <= 0)
+        return;
+    // The frame fills the box's client area: sized, it has the box fitted around it.
+    FCadre->SetPage({ALargeur, FCadre->height()});
+    FHeader = FCadre->Page();
+    Englober();
+}
+
+void TKXTraductionEditeur::SetHauteurEditeur(int AHauteur)
+{
+    if (FCadre == nullptr || FSynchronisation || AHauteur <= 0)
+        return;
+    FCadre->SetPage({FCadre->width(), AHauteur});
+    FHeader = FCadre->Page();
+    Englober();
 }
 
 void TKXTraductionEditeur::SetPossible(TKXTypeEditeur AType, const TEditeurPossible& APossible)
@@ -219,7 +415,9 @@ void TKXTraductionEditeur::SetPossible(TKXTypeEditeur AType, const TEditeurPossi
 void TKXTraductionEditeur::SetTitre(const QString& ATitre)
 {
     FTitre = ATitre;
-    if (FDialogue != nullptr && (FTypeCourant == TKXTypeEditeur::KXBoite || FTypeCourant == TKXTypeEditeur::KXAide))
+    if (auto* aide = dynamic_cast<TKXMrFicheEditeur*>(FDialogue))
+        aide->SetCaption(ATitre);
+    else if (FDialogue != nullptr && FTypeCourant == TKXTypeEditeur::KXBoite)
         FDialogue->SetCaption(ATitre);
 }
 
@@ -232,19 +430,34 @@ void TKXTraductionEditeur::SetTexteHtml(const QString& AHtml)
 
 void TKXTraductionEditeur::SetModeEdition(TKXModeEditeur AMode)
 {
+    // Leaving design mode keeps what was edited: the help form's edit box gives the title back.
+    Synchroniser();
     FModeEdition = AMode;
-    if (FCadre != nullptr)
+    if (auto* aide = dynamic_cast<TKXMrFicheEditeur*>(FDialogue))
+        aide->SetModeEdition(AMode);
+    else if (FCadre != nullptr)
         FCadre->SetMode(AMode);
 }
 
-bool TKXTraductionEditeur::ChargerDepuisFichier(const QString& AIdentifiant)
+QString TKXTraductionEditeur::TexteStocke()
 {
-    const std::optional<QString> html = LireFichierAide(AIdentifiant);
-    if (!html)
-        return false;
-    const TEnteteAide entete = LireEnteteAide(*html).value_or(TEnteteAide{});
-    FHtml = *html;
+    Synchroniser();
+    TEnteteAide entete;
+    entete.Titre = FTitre;
+    entete.Genre = FTypeCourant;
+    entete.Boutons = FPossibles[size_t(FTypeCourant)].Boutons;
+    entete.AvecBoutons = true;
+    entete.Largeur = FHeader.width();
+    entete.Hauteur = FHeader.height();
+    return EcrireEnteteAide(FHtml, entete);
+}
+
+void TKXTraductionEditeur::ChargerDepuisTexte(const QString& AHtml)
+{
+    const TEnteteAide entete = LireEnteteAide(AHtml).value_or(TEnteteAide{});
+    FHtml = AHtml;
     FTitre = entete.Titre;
+    FHeader = entete.Largeur > 0 && entete.Hauteur > 0 ? QSize(entete.Largeur, entete.Hauteur) : QSize();
     if (entete.Genre != TKXTypeEditeur::KXAucun) {
         TEditeurPossible& p = FPossibles[size_t(entete.Genre)];
         p.Possible = true;
@@ -253,7 +466,28 @@ bool TKXTraductionEditeur::ChargerDepuisFichier(const QString& AIdentifiant)
     }
     LibererPresentation();
     SetTypeCourant(entete.Genre);
+}
+
+bool TKXTraductionEditeur::ChargerDepuisFichier(const QString& AIdentifiant)
+{
+    const std::optional<QString> html = LireFichierAide(AIdentifiant);
+    if (!html)
+        return false;
+    ChargerDepuisTexte(*html);
     return true;
+}
+
+bool TKXTraductionEditeur::EnregistrerDansFichier(const QString& AIdentifiant)
+{
+    const QString chemin = CheminFichierAide(AIdentifiant);
+    if (chemin.isEmpty())
+        return false;
+    const QByteArray octets = TexteStocke().toUtf8();
+    // What could not be read back is not written.
+    if (octets.size() > TailleMaxFichierAide)
+        return false;
+    QSaveFile fichier(chemin);
+    return fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size() && fichier.commit();
 }
 
 } // namespace orv

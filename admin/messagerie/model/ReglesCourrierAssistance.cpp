@@ -1,5 +1,7 @@
 #include "admin/messagerie/model/ReglesCourrierAssistance.h"
 
+#include "skin/model/ReglesSaisie.h"
+
 namespace orv {
 
 QString LibelleNomExpediteurAssistance(const QString& AReferenceClient)
@@ -17,6 +19,13 @@ TypeTelephoneAssistance SaisieTelephoneAssistance(const QString& ATexte)
             telephone.Stocke += c;
     telephone.Affiche = TCourrierAssistance::FormatageTelephonePourAffichage(telephone.Stocke);
     return telephone;
+}
+
+std::optional<TypeTelephoneAssistance> TelephoneAValider(const QString& ATexte, bool AEntree, bool AModifie)
+{
+    if (TerminerSaisieEnCours(false) || (!AEntree && !AModifie))
+        return std::nullopt;
+    return SaisieTelephoneAssistance(ATexte);
 }
 
 QString ChampRefusAssistance(TCourrierAssistance::TypeErreurConformiteInfos AErreur)

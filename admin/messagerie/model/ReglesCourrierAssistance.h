@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace orv {
 
 ORV_RESOURCESTRING(FicheCourrierAssistance_RS_Titre, u"Poser une question au service d'assistance")
@@ -42,6 +44,10 @@ struct TypeTelephoneAssistance
     QString Affiche;
 };
 TypeTelephoneAssistance SaisieTelephoneAssistance(const QString& ATexte);
+// What leaving the telephone field (AEntree false: only when its text was modified) or Enter in
+// it (AEntree true: at once) gives. A click elsewhere that ends another pending in-place input
+// only ends it: nothing then, as for an unmodified field left.
+std::optional<TypeTelephoneAssistance> TelephoneAValider(const QString& ATexte, bool AEntree, bool AModifie);
 
 // The control a refused sending focuses (empty: the form closes).
 QString ChampRefusAssistance(TCourrierAssistance::TypeErreurConformiteInfos AErreur);

@@ -159,24 +159,32 @@ int TFicheEnvoiCourrierAssistance::exec()
 
 void TFicheEnvoiCourrierAssistance::ValiderTelephone()
 {
+    AppliquerTelephone(SaisieTelephoneAssistance(FEditTelephone->text()));
+}
+
+void TFicheEnvoiCourrierAssistance::AppliquerTelephone(const TypeTelephoneAssistance& ATelephone)
+{
     if (!FCourrier)
         return;
-    const TypeTelephoneAssistance telephone = SaisieTelephoneAssistance(FEditTelephone->text());
-    FCourrier->SetTelephone(telephone.Stocke);
-    FEditTelephone->setText(telephone.Affiche);
+    FCourrier->SetTelephone(ATelephone.Stocke);
+    FEditTelephone->setText(ATelephone.Affiche);
     FEditTelephone->setModified(false);
 }
 
 bool TFicheEnvoiCourrierAssistance::eventFilter(QObject* AObjet, QEvent* AEvenement)
 {
     if (AObjet == FEditTelephone) {
-        if (AEvenement->type() == QEvent::FocusOut && FEditTelephone->isModified())
-            ValiderTelephone();
-        else if (AEvenement->type() == QEvent::KeyPress) {
+        if (AEvenement->type() == QEvent::FocusOut) {
+            if (const auto telephone = TelephoneAValider(FEditTelephone->text(), false, FEditTelephone->isModified()))
+                AppliquerTelephone(*telephone);
+        } else if (AEvenement->type() == QEvent::KeyPress) {
             const int touche = static_cast<QKeyEvent*>(AEvenement)->key();
             if (touche == Qt::Key_Return || touche == Qt::Key_Enter) {
-                ValiderTelephone();
-                FEditContact->setFocus();
+                // Taken even when it only ended another input: it must not press "Envoyer".
+                if (const auto telephone = TelephoneAValider(FEditTelephone->text(), true, true)) {
+                    AppliquerTelephone(*telephone);
+                    FEditContact->setFocus();
+                }
                 return true;
             }
         }

@@ -41,6 +41,7 @@ protected:
 
 private:
     void ValiderTelephone();
+    void AppliquerTelephone(const TypeTelephoneAssistance& ATelephone);
 
     TCourrierAssistance* FCourrier = nullptr;
     uint8_t FOptions = 0;

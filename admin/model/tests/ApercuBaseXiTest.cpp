@@ -8,6 +8,7 @@
 #include "tables/memory/XiCS.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace orv::essai {
 namespace {
@@ -403,6 +404,98 @@ TEST(ApercuBaseXiExemple, SortsAndFiltersDecimalsAndFillsJoinsThatDoNotResolve)
     EXPECT_EQ(joints, (QStringList{u"/0"_s, u"/0"_s, u"/0"_s, u"/0"_s, u"Durand/1"_s}));
     // The joined workshop column resolves through Robert's mentor.
     EXPECT_EQ(apercu.RechercherReferencesInvalides(tuteur + 2), 4);
+}
+
+TEST(ApercuBaseXiExemple, ReportsTheLoadsStepsAndTheJoinsRowsAsTheyGo)
+{
+    const auto base = CreerBaseApercuExemple();
+    TApercuBaseXi apercu(base.get());
+    QStringList suivi;
+    apercu.SetSuivi({[&](const QString& AStatut) { suivi << u"statut:"_s + AStatut; },
+                     [&](int32_t AValeur, int32_t AMax) { suivi << u"%1/%2"_s.arg(AValeur).arg(AMax); }});
+    apercu.ChargerTable(base->Stagiaires);
+    EXPECT_EQ(suivi, (QStringList{u"statut:Sérialisation table..."_s, u"statut:Découpage des données..."_s, u"0/5"_s,
+                                  u"1/5"_s, u"2/5"_s, u"3/5"_s, u"4/5"_s, u"5/5"_s, u"statut:"_s, u"0/0"_s}));
+    EXPECT_EQ(apercu.NombreAffichees(), 5);
+
+    // A join goes over the shown table's rows; its status is the window's.
+    suivi.clear();
+    int tuteur = -1;
+    for (size_t i = 0; i < apercu.Colonnes().size(); ++i)
+        if (apercu.Colonnes()[i].Titre == u"Tuteur"_s)
+            tuteur = int(i);
+    apercu.Joindre(tuteur, base->Stagiaires, {u"Nom"_s});
+    EXPECT_EQ(suivi, (QStringList{u"0/5"_s, u"1/5"_s, u"2/5"_s, u"3/5"_s, u"4/5"_s, u"5/5"_s, u"0/0"_s}));
+}
+
+TEST(ApercuBaseXiExemple, VisualizersAreOfferedByColumnKindAndShowTheirConversion)
+{
+    const auto base = CreerBaseApercuExemple();
+    TApercuBaseXi apercu(base.get());
+    apercu.ChargerTable(base->Stagiaires);
+    auto colonne = [&](const QString& ATitre) {
+        for (size_t i = 0; i < apercu.Colonnes().size(); ++i)
+            if (apercu.Colonnes()[i].Titre == ATitre)
+                return int(i);
+        return -1;
+    };
+    const int nom = colonne(u"Nom"_s), moyenne = colonne(u"Moyenne"_s), atelier = colonne(u"Atelier"_s);
+    ASSERT_GT(nom, 0);
+    ASSERT_GT(moyenne, 0);
+    ASSERT_GT(atelier, 0);
+    // None exists until one is added.
+    EXPECT_FALSE(apercu.VisualiseursOfferts(nom));
+
+    apercu.AjouterVisualiseur({[](const QVariant& AValeur) { return AValeur.toString().toUpper(); }, 0, u"Majuscules"_s});
+    apercu.AjouterVisualiseur({[](const QVariant& AValeur) { return u"#%1"_s.arg(AValeur.toLongLong(), 0, 16); }, 1,
+                               u"Hexadécimal"_s});
+    apercu.AjouterVisualiseur({[](const QVariant& AValeur) { return QString::number(AValeur.toDouble() * 2); }, 2,
+                               u"Double"_s});
+    apercu.AjouterVisualiseur({[](const QVariant&) -> QString { throw std::runtime_error("conversion"); }, 0,
+                               u"En panne"_s});
+    struct Cas
+    {
+        int Colonne;
+        bool Offert;
+    };
+    for (const Cas& c : {Cas{0, false}, Cas{atelier, false}, Cas{nom, true}, Cas{moyenne, true}, Cas{-1, false},
+                         Cas{int(apercu.Colonnes().size()), false}})
+        EXPECT_EQ(apercu.VisualiseursOfferts(c.Colonne), c.Offert) << c.Colonne;
+
+    apercu.TrierPar(0);
+    auto vues = [&](int AColonne) {
+        QStringList t;
+        for (int i = 0; i < apercu.NombreAffichees(); ++i)
+            t << apercu.LigneAffichee(i).GetStrVue(AColonne);
+        return t;
+    };
+    const QStringList noms = vues(nom);
+    apercu.AppliquerVisualiseur(0, nom);
+    EXPECT_EQ(apercu.Visualiseurs()[0].CurrentCol, nom);
+    QStringList majuscules;
+    for (const QString& n : noms)
+        majuscules << n.toUpper();
+    EXPECT_EQ(vues(nom), majuscules);
+    EXPECT_EQ(apercu.LigneAffichee(0).GetStrChamp(nom), noms.front()) << "the raw text stays";
+    EXPECT_TRUE(apercu.VisualiseurAnnulable(nom));
+    // A text that does not read as the visualizer's kind, or a converter that fails, shows the raw text.
+    apercu.AppliquerVisualiseur(1, nom);
+    EXPECT_EQ(vues(nom), noms);
+    EXPECT_FALSE(apercu.VisualiseurAnnulable(nom));
+    apercu.AppliquerVisualiseur(3, nom);
+    EXPECT_EQ(vues(nom), noms);
+    // Decimals are read in the regional format the texts are written in.
+    apercu.AppliquerVisualiseur(2, moyenne);
+    for (int i = 0; i < apercu.NombreAffichees(); ++i) {
+        const QString brut = apercu.LigneAffichee(i).GetStrChamp(moyenne);
+        EXPECT_EQ(apercu.LigneAffichee(i).GetStrVue(moyenne),
+                  QString::number(QString(brut).replace(u',', u'.').toDouble() * 2));
+    }
+    // Offered nowhere else: a reference column keeps its texts.
+    apercu.AppliquerVisualiseur(0, atelier);
+    EXPECT_FALSE(apercu.VisualiseurAnnulable(atelier));
+    apercu.AnnulerVisualiseur(moyenne);
+    EXPECT_FALSE(apercu.VisualiseurAnnulable(moyenne));
 }
 
 TEST(LigneTableApercu, AnswersBeyondItsColumnsAndInsertsPastTheEndAsAnAppend)

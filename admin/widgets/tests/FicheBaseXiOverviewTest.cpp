@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -532,6 +533,76 @@ TEST_F(FicheApercuTest, TheJoinPanelJoinsTheCheckedFieldsAndRemovesAnUncheckedOn
 }
 
 // ---- the grid's note -----------------------------------------------------------------------
+
+// Records the texts a label paints: a load holds the thread, so only what is painted at once shows.
+class TTextesPeints : public QObject
+{
+public:
+    explicit TTextesPeints(QLabel* ALabel) : FLabel(ALabel) { ALabel->installEventFilter(this); }
+    bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
+    {
+        if (AObjet == FLabel && AEvenement->type() == QEvent::Paint && Textes.value(Textes.size() - 1) != FLabel->text())
+            Textes << FLabel->text();
+        return false;
+    }
+    QStringList Textes;
+
+private:
+    QLabel* FLabel;
+};
+
+TEST_F(FicheApercuTest, ALoadPaintsItsStepsAndItsBarAsItGoes)
+{
+    auto* statut = Controle<QLabel>(u"EdStatus"_s);
+    auto* barre = Controle<QProgressBar>(u"ProgressBar"_s);
+    TTextesPeints peints(statut);
+    QList<int> valeurs;
+    int maximum = 0;
+    QObject::connect(barre, &QProgressBar::valueChanged, [&](int AValeur) {
+        valeurs << AValeur;
+        maximum = std::max(maximum, barre->maximum());
+    });
+    // On the screen, as a person's window is by the time a table is chosen.
+    QCoreApplication::processEvents();
+    Fiche->ChargerTable(Base->Ateliers);
+    EXPECT_TRUE(peints.Textes.contains(u"Sérialisation table..."_s)) << peints.Textes.join(u'|').toStdString();
+    EXPECT_TRUE(peints.Textes.contains(u"Découpage des données..."_s)) << peints.Textes.join(u'|').toStdString();
+    // The bar went up to the table's rows and is back at rest, the status empty.
+    EXPECT_EQ(maximum, Base->Ateliers->NombreArticles());
+    EXPECT_TRUE(valeurs.contains(Base->Ateliers->NombreArticles()));
+    EXPECT_EQ(barre->value(), 0);
+    EXPECT_TRUE(statut->text().isEmpty());
+}
+
+TEST_F(FicheApercuTest, AVisualizerOfTheTestsOwnIsOfferedInTheColumnMenuAndShowsItsTexts)
+{
+    const int nom = Colonne(u"Nom"_s);
+    auto sousMenu = [&](int AColonne) {
+        QAction* a = Action(Fiche->MenuColonne(AColonne), u"Visualiseurs"_s);
+        EXPECT_NE(a, nullptr);
+        return a;
+    };
+    // The program adds none: the sub-menu is there, disabled.
+    EXPECT_FALSE(sousMenu(nom)->isEnabled());
+
+    Fiche->Apercu().AjouterVisualiseur(
+        {[](const QVariant& AValeur) { return u"<%1>"_s.arg(AValeur.toString()); }, 0, u"Chevrons"_s});
+    QAction* visualiseurs = sousMenu(nom);
+    ASSERT_TRUE(visualiseurs->isEnabled());
+    ASSERT_NE(visualiseurs->menu(), nullptr);
+    QAction* chevrons = Action(visualiseurs->menu(), u"Chevrons"_s);
+    ASSERT_NE(chevrons, nullptr);
+    EXPECT_FALSE(Action(Fiche->MenuColonne(nom), u"Annuler visualiseur"_s)->isEnabled());
+    chevrons->trigger();
+    const QString premier = Fiche->Apercu().LigneAffichee(0).GetStrChamp(nom);
+    EXPECT_EQ(Fiche->Modele().TexteAffiche(0, nom), u'<' + premier + u'>');
+    // A reference column is not offered one; the shown texts go back through the menu.
+    EXPECT_FALSE(sousMenu(Colonne(u"Atelier"_s))->isEnabled());
+    QAction* annuler = Action(Fiche->MenuColonne(nom), u"Annuler visualiseur"_s);
+    ASSERT_TRUE(annuler->isEnabled());
+    annuler->trigger();
+    EXPECT_EQ(Fiche->Modele().TexteAffiche(0, nom), premier);
+}
 
 TEST_F(FicheApercuTest, TheNoteShowsTheRawTextOrTheTitleOnlyWhileTurnedOn)
 {

@@ -392,6 +392,56 @@ TEST(AideRegles, EnteteDesFichiers)
     EXPECT_FALSE(LireEnteteAide(QStringLiteral("<head><meta name=\"titre\" content=\"tronqué")).has_value());
 }
 
+TEST(AideRegles, LaFormeStockeeSeRelitTelleQuelle)
+{
+    struct Cas
+    {
+        const char* Nom;
+        QString Html;
+        TEnteteAide Entete;
+    };
+    const Cas cas[] = {
+        // A text of the frame: its head keeps its own elements, and the former header goes.
+        {"tete",
+         QStringLiteral("<!DOCTYPE HTML><html><head><meta name=\"qrichtext\" content=\"1\" /><meta name=\"titre\" "
+                        "content=\"ancien\"><META name='largeur' content='5'><style>p{}</style></head><body><p>Texte</p>"
+                        "</body></html>"),
+         {QStringLiteral("Guillemets \" et <balises> & 'apostrophes' sur une ligne"), TKXTypeEditeur::KXConfirmation,
+          TKXBDBoutons{KXBOK, KXBCancel}, true, 420, 180}},
+        {"sans tete", QStringLiteral("<html><body><p>Texte</p></body></html>"),
+         {QStringLiteral("Été"), TKXTypeEditeur::KXBoite, TKXBDBoutons{KXBFermer}, true, 0, 0}},
+        {"fragment", QStringLiteral("<p>Texte</p>"),
+         {QString(), TKXTypeEditeur::KXAucun, TKXBDBoutons{}, true, 300, 100}},
+    };
+    for (const Cas& c : cas) {
+        const QString stocke = EcrireEnteteAide(c.Html, c.Entete);
+        const auto relu = LireEnteteAide(stocke);
+        ASSERT_TRUE(relu.has_value()) << c.Nom;
+        EXPECT_EQ(relu->Titre, c.Entete.Titre) << c.Nom;
+        EXPECT_EQ(relu->Genre, c.Entete.Genre) << c.Nom;
+        EXPECT_EQ(relu->Boutons, c.Entete.Boutons) << c.Nom;
+        EXPECT_TRUE(relu->AvecBoutons) << c.Nom;
+        EXPECT_EQ(relu->Largeur, c.Entete.Largeur) << c.Nom;
+        EXPECT_EQ(relu->Hauteur, c.Entete.Hauteur) << c.Nom;
+        EXPECT_TRUE(stocke.contains(QStringLiteral("<p>Texte</p>"))) << c.Nom;
+        EXPECT_FALSE(stocke.contains(QStringLiteral("ancien"))) << c.Nom;
+        // Written twice, the header is there once.
+        EXPECT_EQ(EcrireEnteteAide(stocke, c.Entete), stocke) << c.Nom;
+    }
+
+    // A title stays on one line.
+    TEnteteAide deuxLignes;
+    deuxLignes.Titre = QStringLiteral("Première\r\nseconde\nligne");
+    EXPECT_EQ(LireEnteteAide(EcrireEnteteAide(QString(), deuxLignes))->Titre, QStringLiteral("Première seconde ligne"));
+
+    // A page size out of bounds, or not a number, is none.
+    for (const char* taille : {"0", "-3", "10001", "abc", "12.5"}) {
+        const auto e = LireEnteteAide(QStringLiteral("<head><meta name=\"largeur\" content=\"%1\"></head>").arg(QLatin1StringView(taille)));
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->Largeur, 0) << taille;
+    }
+}
+
 TEST(AideRegles, IdentifiantsEtLiens)
 {
     for (const char* bon : {"AideUtilisateurs", "aide-profils_2", "Fiche.Connexion"})

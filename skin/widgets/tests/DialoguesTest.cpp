@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -444,6 +446,150 @@ TEST_F(Dialogues, AideDepuisLesFichiers)
     cadre->Editeur()->anchorClicked(QUrl(QStringLiteral("mailto:support@exemple.org")));
     cadre->Editeur()->anchorClicked(QUrl(QStringLiteral("file:///etc/passwd")));
     EXPECT_EQ(ouverts, QStringList{QStringLiteral("https://exemple.org/aide")});
+}
+
+TEST_F(Dialogues, AideEnConceptionTitreEditeSurLaBande)
+{
+    DossierAideD dossier;
+    dossier.Ecrire(QStringLiteral("Planning.html"),
+                   "<html><head><meta name=\"titre\" content=\"Planning\"><meta name=\"largeur\" content=\"360\">"
+                   "<meta name=\"hauteur\" content=\"140\"></head><body><p>Le planning de la semaine.</p></body></html>");
+    TKXMrFicheEditeur aide(nullptr, QStringLiteral("Aide : planning"), nullptr, TKXModeEditeur::KXMConception,
+                           QStringLiteral("Planning"));
+    // The file's page is the frame's, the box fitted around it.
+    EXPECT_EQ(aide.CadreEditeur()->size(), QSize(360, 140));
+    EXPECT_EQ(aide.FichierAide(), QStringLiteral("Planning"));
+    EXPECT_EQ(aide.ModeEdition(), TKXModeEditeur::KXMConception);
+    EXPECT_FALSE(aide.CadreEditeur()->Editeur()->isReadOnly());
+    QLineEdit* titre = aide.EditionTitre();
+    ASSERT_NE(titre, nullptr);
+    EXPECT_EQ(titre->text(), QStringLiteral("Aide : planning"));
+    EXPECT_FALSE(titre->hasFrame());
+
+    const QImage image = Capturer(aide);
+    // Laid over the band, right of its picture.
+    const QRect bande(aide.BarreDeTitre()->mapTo(&aide, QPoint(0, 0)), aide.BarreDeTitre()->size());
+    EXPECT_EQ(titre->geometry(), QRect(bande.left() + 24, bande.top() + 2, bande.width() - 32, bande.height() - 2));
+    EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("aide-conception"), {24, 80}));
+
+    // What is typed there is the caption, and becomes the band's title back in viewing mode.
+    titre->setText(QStringLiteral("Planning de la semaine"));
+    EXPECT_EQ(aide.Caption(), QStringLiteral("Planning de la semaine"));
+    aide.SetCaption(QStringLiteral("Planning annuel"));
+    EXPECT_EQ(titre->text(), QStringLiteral("Planning annuel"));
+    aide.SetModeEdition(TKXModeEditeur::KXMVisualisation);
+    EXPECT_EQ(aide.EditionTitre(), nullptr);
+    EXPECT_EQ(aide.BarreDeTitre()->Caption(), QStringLiteral("Planning annuel"));
+    EXPECT_TRUE(aide.CadreEditeur()->Editeur()->isReadOnly());
+
+    // A name that gives no file leaves the text and forgets the name.
+    const QString texte = aide.CadreEditeur()->Editeur()->toPlainText();
+    aide.CadreEditeur()->SetFichierAide(QStringLiteral("Absent"));
+    EXPECT_TRUE(aide.CadreEditeur()->FichierAide().isEmpty());
+    EXPECT_EQ(aide.CadreEditeur()->Editeur()->toPlainText(), texte);
+}
+
+TEST_F(Dialogues, ComposantQuiEnglobeSaBoiteSaPageEtSesTailles)
+{
+    QWidget fenetre;
+    fenetre.resize(800, 500);
+    fenetre.show();
+    auto* editeur = new TKXTraductionEditeur(&fenetre, nullptr, false);
+    editeur->show();
+    editeur->SetPossible(TKXTypeEditeur::KXBoite, {true, {KXBOK, KXBCancel}});
+    editeur->SetTitre(QStringLiteral("Boîte"));
+    editeur->SetTypeCourant(TKXTypeEditeur::KXBoite);
+    TKXCustomBoiteDeDialogue* boite = editeur->Dialogue();
+    ASSERT_NE(boite, nullptr);
+    // Inside the component: one of its children, filling it.
+    EXPECT_EQ(boite->parentWidget(), editeur);
+    EXPECT_FALSE(boite->isWindow());
+    EXPECT_EQ(boite->geometry(), editeur->rect());
+
+    editeur->SetHeader(QSize(400, 150));
+    EXPECT_EQ(editeur->Cadre()->size(), QSize(400, 150));
+    EXPECT_EQ(editeur->LargeurEditeur(), 400);
+    EXPECT_EQ(editeur->HauteurEditeur(), 150);
+    EXPECT_EQ(editeur->size(), boite->size());
+    EXPECT_EQ(boite->geometry(), editeur->rect());
+
+    struct Cas
+    {
+        bool Largeur;
+        int Valeur;
+        QSize Cadre;
+    };
+    for (const Cas& c : {Cas{true, 480, {480, 150}}, Cas{false, 220, {480, 220}}, Cas{true, 0, {480, 220}}}) {
+        if (c.Largeur)
+            editeur->SetLargeurEditeur(c.Valeur);
+        else
+            editeur->SetHauteurEditeur(c.Valeur);
+        EXPECT_EQ(editeur->Cadre()->size(), c.Cadre) << c.Valeur;
+        EXPECT_EQ(QSize(editeur->LargeurEditeur(), editeur->HauteurEditeur()), c.Cadre) << c.Valeur;
+        EXPECT_EQ(editeur->Header(), c.Cadre) << c.Valeur;
+        EXPECT_EQ(editeur->size(), boite->size()) << c.Valeur;
+    }
+    // The component resized: the box follows.
+    editeur->resize(600, 320);
+    EXPECT_EQ(boite->geometry(), editeur->rect());
+
+    // A plain frame is the component's own child, the page its size.
+    editeur->SetPossible(TKXTypeEditeur::KXBoite, {false, {}});
+    editeur->SetPossible(TKXTypeEditeur::KXAide, {false, {}});
+    editeur->SetTypeCourant(TKXTypeEditeur::KXAucun);
+    EXPECT_EQ(editeur->Dialogue(), nullptr);
+    ASSERT_NE(editeur->Cadre(), nullptr);
+    EXPECT_EQ(editeur->Cadre()->parentWidget(), editeur);
+    editeur->SetHeader(QSize(300, 90));
+    EXPECT_EQ(editeur->Cadre()->size(), QSize(300, 90));
+    EXPECT_EQ(editeur->size(), QSize(300, 90));
+    EXPECT_EQ(editeur->LargeurEditeur(), 300);
+}
+
+TEST_F(Dialogues, UneBoiteSEnregistreEtSeRelitTelleQuelle)
+{
+    DossierAideD dossier;
+    {
+        TKXTraductionEditeur editeur(nullptr, nullptr, true);
+        editeur.SetModeEdition(TKXModeEditeur::KXMConception);
+        editeur.SetTitre(QStringLiteral("Ancien titre"));
+        editeur.SetTypeCourant(TKXTypeEditeur::KXAide);
+        auto* aide = dynamic_cast<TKXMrFicheEditeur*>(editeur.Dialogue());
+        ASSERT_NE(aide, nullptr);
+        ASSERT_NE(aide->EditionTitre(), nullptr);
+        // Edited in the box: the title on the band, the text in the frame.
+        aide->EditionTitre()->setText(QStringLiteral("Droits « avancés » & <profils>"));
+        editeur.Cadre()->Editeur()->setPlainText(QStringLiteral("Un profil regroupe des droits."));
+        editeur.SetHeader(QSize(420, 200));
+        EXPECT_TRUE(editeur.EnregistrerDansFichier(QStringLiteral("Droits")));
+        for (const char* nom : {"", "../Droits", "sous/Droits"})
+            EXPECT_FALSE(editeur.EnregistrerDansFichier(QString::fromUtf8(nom))) << nom;
+    }
+    EXPECT_EQ(QDir(dossier.Dossier.path()).entryList(QDir::Files), QStringList{QStringLiteral("Droits.html")});
+
+    TKXTraductionEditeur relu(nullptr, nullptr, true);
+    ASSERT_TRUE(relu.ChargerDepuisFichier(QStringLiteral("Droits")));
+    EXPECT_EQ(relu.TypeCourant(), TKXTypeEditeur::KXAide);
+    EXPECT_EQ(relu.Titre(), QStringLiteral("Droits « avancés » & <profils>"));
+    EXPECT_EQ(relu.Dialogue()->Caption(), relu.Titre());
+    EXPECT_EQ(relu.Header(), QSize(420, 200));
+    EXPECT_EQ(relu.Cadre()->size(), QSize(420, 200));
+    EXPECT_EQ(relu.Possible(TKXTypeEditeur::KXAide).Boutons, TKXBDBoutons{KXBFermer});
+    EXPECT_EQ(relu.Cadre()->Editeur()->toPlainText(), QStringLiteral("Un profil regroupe des droits."));
+    QString titre;
+    CreerRef<TMonsieurFiche>()->GetTitre(QStringLiteral("Droits"), titre);
+    EXPECT_EQ(titre, relu.Titre());
+
+    // A confirmation keeps its kind and its buttons; read back, it is offered again.
+    relu.SetPossible(TKXTypeEditeur::KXConfirmation, {true, {KXBYes, KXBNo}});
+    relu.SetTypeCourant(TKXTypeEditeur::KXConfirmation);
+    const QString stocke = relu.TexteStocke();
+    TKXTraductionEditeur confirmation(nullptr, nullptr, true);
+    confirmation.ChargerDepuisTexte(stocke);
+    EXPECT_EQ(confirmation.TypeCourant(), TKXTypeEditeur::KXConfirmation);
+    ASSERT_NE(confirmation.Dialogue(), nullptr);
+    EXPECT_EQ(confirmation.Dialogue()->Boutons(), (TKXBDBoutons{KXBYes, KXBNo}));
+    EXPECT_EQ(confirmation.Cadre()->Editeur()->toPlainText(), QStringLiteral("Un profil regroupe des droits."));
 }
 
 class FicheEssaiD : public TObjetInterfacable, public IMonsieurFiche

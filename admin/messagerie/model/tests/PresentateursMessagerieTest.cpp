@@ -6,6 +6,7 @@
 #include "admin/messagerie/model/PresentateurParametresInternet.h"
 #include "admin/messagerie/model/PresentateurProfilsMessagerie.h"
 #include "admin/messagerie/model/ReglesCourrierAssistance.h"
+#include "skin/model/ReglesSaisie.h"
 #include "admin/messagerie/model/tests/ServeurSmtpEssai.h"
 #include "messaging/GestionProfilsMessagerie.h"
 #include "network/Interlocuteur.h"
@@ -370,6 +371,45 @@ TEST(ReglesCourrierAssistance, TelephoneLabelAndRefusals)
     };
     for (const auto& [erreur, champ] : cas)
         EXPECT_EQ(ChampRefusAssistance(erreur), QString::fromLatin1(champ));
+}
+
+// An in-place input of another field standing open while the telephone is left or validated.
+struct TSaisieAssistanceOuverte : IControleDynamiqueSaisie
+{
+    bool Visible = true;
+    void TerminerSaisie(bool) override {}
+    bool EstVisible() const override { return Visible; }
+};
+
+TEST(ReglesCourrierAssistance, TheTelephoneWaitsWhileAnotherInputEnds)
+{
+    TSaisieAssistanceOuverte saisie;
+    struct Cas
+    {
+        bool SaisieOuverte;
+        bool Entree;
+        bool Modifie;
+        bool Valide;
+    };
+    const Cas cas[] = {
+        {false, false, true, true},   // left modified
+        {false, false, false, false}, // left as it was
+        {false, true, false, true},   // Enter takes the text at once
+        {true, false, true, false},   // left while another input ends: only that input ends
+        {true, true, true, false},    // Enter likewise
+    };
+    for (const Cas& c : cas) {
+        SetEtatSaisie(EtatSaisie::EnCours, true);
+        saisie.Visible = c.SaisieOuverte;
+        EnregistrerControleSaisie(&saisie);
+        const auto t = TelephoneAValider(QStringLiteral("01 23 45 67 89"), c.Entree, c.Modifie);
+        EnregistrerControleSaisie(nullptr);
+        EXPECT_EQ(t.has_value(), c.Valide) << c.SaisieOuverte << c.Entree << c.Modifie;
+        if (t)
+            EXPECT_EQ(t->Stocke, QStringLiteral("0123456789"));
+        // The other input is validated, as a click elsewhere ends it.
+        EXPECT_EQ(GetEtatSaisie(), c.SaisieOuverte ? EtatSaisie::ValideFocusOuDehors : EtatSaisie::EnCours);
+    }
 }
 
 TEST(ServiceProfilsMessagerieLocal, IsTheServicePublishedUnderTheBroadcastInterlocutor)

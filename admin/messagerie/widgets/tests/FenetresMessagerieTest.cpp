@@ -19,6 +19,7 @@
 #include "serialisation/PersistanceParametresApplicatif.h"
 #include "skin/model/ImplGestionSkin.h"
 #include "skin/model/KXbsSkinData.h"
+#include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXSkinMemoScrollBars.h"
@@ -264,6 +265,31 @@ TEST_F(FenetresMessagerie, TheAssistanceFormRendersAndStaysOpenWithoutADescripti
     EXPECT_EQ(Messages.Gestion->Messages[0].Texte, u"Un des champs obligatoires n'est pas rempli."_s);
     EXPECT_EQ(Messages.Gestion->Messages[0].Titre, u"Envoi impossible !"_s);
     EXPECT_EQ(fiche.focusWidget(), fiche.MemoDescription());
+
+    // Enter in the telephone while another in-place input stands open only ends that input.
+    struct : IControleDynamiqueSaisie
+    {
+        void TerminerSaisie(bool) override {}
+        bool EstVisible() const override { return true; }
+    } saisie;
+    fiche.EditTelephone()->setFocus();
+    fiche.EditTelephone()->setText(u"09 87 65 43 21"_s);
+    fiche.EditTelephone()->setModified(true);
+    SetEtatSaisie(EtatSaisie::EnCours, true);
+    EnregistrerControleSaisie(&saisie);
+    QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(fiche.EditTelephone(), &entree);
+    EnregistrerControleSaisie(nullptr);
+    EXPECT_TRUE(entree.isAccepted());
+    EXPECT_EQ(GetEtatSaisie(), EtatSaisie::ValideFocusOuDehors);
+    EXPECT_EQ(courrier.Telephone(), u"0123456789"_s);
+    EXPECT_EQ(fiche.focusWidget(), fiche.EditTelephone());
+    EXPECT_EQ(fiche.result(), 0);
+    // With none open, Enter takes it and moves on to the contact.
+    QKeyEvent entree2(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(fiche.EditTelephone(), &entree2);
+    EXPECT_EQ(courrier.Telephone(), u"0987654321"_s);
+    EXPECT_EQ(fiche.focusWidget()->objectName(), u"EditContact"_s);
 
     // A telephone typed with blanks is kept without them and shown again through the mask.
     fiche.EditTelephone()->setText(u"01 23 45 67 89"_s);
