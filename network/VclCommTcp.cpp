@@ -483,6 +483,8 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
         FEnPoignee.erase(ident);
+        // Frames held for a connection that goes never reach one given its number later.
+        FTramesRetenues.erase(ident);
         SignalerSuppressionInfosDistant(ident, identServeur);
         if (SurDeconnexion)
             SurDeconnexion(this, ident, identServeur);
