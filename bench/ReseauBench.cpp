@@ -1462,21 +1462,22 @@ struct TBanc
             Ligne("slapd_modify_random_c8", anchor, "modifies/s (random entries, 8 connections)");
             Ratio("durable ModifierNom / slapd modify, 8 connections (goal >= 4)", parallele / anchor);
         }
-        std::vector<double> parts;
-        for (size_t i = 0; i < seuls.size(); ++i)
-            parts.push_back(pendant[i] / seuls[i]);
+        // The median of each run's share, each run's two rates taken side by side.
+        const auto part = [](const std::vector<double>& APendant, const std::vector<double>& ASeuls) {
+            std::vector<double> parts;
+            for (size_t i = 0; i < ASeuls.size(); ++i)
+                parts.push_back(APendant[i] / ASeuls[i]);
+            return Mediane(parts);
+        };
         Ligne("login_c1_alone", Mediane(seuls), "logins/s");
         Ligne("login_c1_while_renaming", Mediane(pendant), "logins/s (another connection renames in a loop)");
-        Ratio("logins while another connection renames / alone (goal >= 0.8)", Mediane(parts));
+        Ratio("logins while another connection renames / alone (goal >= 0.8)", part(pendant, seuls));
         if (!ldapSeuls.empty()) {
-            std::vector<double> partsLdap;
-            for (size_t i = 0; i < ldapSeuls.size(); ++i)
-                partsLdap.push_back(ldapPendant[i] / ldapSeuls[i]);
             Ligne("slapd_bind_c1_alone", Mediane(ldapSeuls), "sessions/s");
             Ligne("slapd_bind_c1_while_modifying", Mediane(ldapPendant), "sessions/s (another connection modifies)");
-            Ratio("slapd binds while another connection modifies / alone", Mediane(partsLdap));
+            Ratio("slapd binds while another connection modifies / alone", part(ldapPendant, ldapSeuls));
         }
-        Cible("logins while another connection renames >= 80 % of alone", Mediane(parts) >= 0.8);
+        Cible("logins while another connection renames >= 80 % of alone", part(pendant, seuls) >= 0.8);
     }
 
     // The load generator's own work on one echo call, the network left out: the request written

@@ -50,6 +50,11 @@ int TEcrivainCommits::Attendre(uint64_t ATicket)
 {
     std::unique_lock verrou(FVerrou);
     FFait.wait(verrou, [&] { return FFaits >= ATicket; });
+    return CodeEchec(ATicket);
+}
+
+int TEcrivainCommits::CodeEchec(uint64_t ATicket) const
+{
     for (const TypeEchec& echec : FEchecs)
         if (ATicket >= echec.Premier && ATicket <= echec.Dernier)
             return echec.Code;
@@ -65,10 +70,7 @@ uint64_t TEcrivainCommits::Faits() const
 int TEcrivainCommits::Echec(uint64_t ATicket) const
 {
     std::lock_guard verrou(FVerrou);
-    for (const TypeEchec& echec : FEchecs)
-        if (ATicket >= echec.Premier && ATicket <= echec.Dernier)
-            return echec.Code;
-    return 0;
+    return CodeEchec(ATicket);
 }
 
 uint64_t TEcrivainCommits::Synchronisations() const

@@ -53,6 +53,8 @@ public:
 
 private:
     void Boucle();
+    // Under FVerrou.
+    int CodeEchec(uint64_t ATicket) const;
 
     mutable std::mutex FVerrou;
     std::condition_variable FDemande;

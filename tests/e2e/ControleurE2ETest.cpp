@@ -272,6 +272,21 @@ protected:
 
     QString Chemin(const QString& ANom) const { return QDir(Racine.path()).filePath(ANom); }
 
+    // The service started with a notification socket and an output of its own (named after
+    // AMarque), waited for until it says it is ready.
+    void LancerServicePret(TProcessus& AControleur, const QString& AMarque)
+    {
+        const QString socket = Chemin(QStringLiteral("notification") + AMarque);
+        TSocketNotification notification(socket);
+        ASSERT_TRUE(notification.Lie());
+        QStringList env = Environnement(false);
+        env << QStringLiteral("NOTIFY_SOCKET=") + socket;
+        AControleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
+                           Chemin(QStringLiteral("controleur") + AMarque + QStringLiteral(".txt")));
+        ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), AControleur))
+            << AControleur.Sortie().toStdString();
+    }
+
     // The environment of a child: the caller's, without what would reach the machine's real
     // folders or service manager, and the root's folders instead.
     QStringList Environnement(bool AAvecNotification) const
@@ -648,14 +663,9 @@ TEST_F(ControleurE2E, AKillDuringConcurrentRenamesLosesNoAnsweredRename)
     namespace p = orv::pair;
     QString sortie;
     ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
-    TSocketNotification notification(Chemin(QStringLiteral("notification")));
-    ASSERT_TRUE(notification.Lie());
     TProcessus controleur;
-    QStringList env = Environnement(false);
-    env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(QStringLiteral("notification"));
-    controleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
-                      Chemin(QStringLiteral("controleur.txt")));
-    ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), controleur)) << controleur.Sortie().toStdString();
+    LancerServicePret(controleur, QString());
+    ASSERT_FALSE(HasFatalFailure());
 
     p::PairProtocole alice(30000);
     ASSERT_TRUE(alice.Ouvrir("127.0.0.1", PortTcp, p::DonneesLogin::Client("alice", "alice-essai")));
@@ -1049,14 +1059,9 @@ TEST_F(ControleurE2E, TheMessagingProfilesGiveTheirPasswordsAndChangesToAnAdmini
     namespace p = orv::pair;
     QString sortie;
     ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
-    TSocketNotification notification(Chemin(QStringLiteral("notification-profils")));
-    ASSERT_TRUE(notification.Lie());
     TProcessus controleur;
-    QStringList env = Environnement(false);
-    env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(QStringLiteral("notification-profils"));
-    controleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
-                      Chemin(QStringLiteral("controleur-profils.txt")));
-    ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), controleur)) << controleur.Sortie().toStdString();
+    LancerServicePret(controleur, QStringLiteral("-profils"));
+    ASSERT_FALSE(HasFatalFailure());
 
     // Ciphered as a client of the product ciphers them before they travel.
     const auto chiffre = [](const char* AClair) {
