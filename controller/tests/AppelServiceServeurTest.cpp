@@ -37,6 +37,7 @@
 #include <mutex>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -254,6 +255,21 @@ TEST_F(AppelServiceServeur, ARenameIsAnsweredAndToldOnlyOnceOnTheDiskWhileTheLoo
         std::lock_guard attente(verrou);
         return retenue;
     };
+    const auto lacher = [&] {
+        {
+            std::lock_guard attente(verrou);
+            lachee = true;
+        }
+        changement.notify_all();
+    };
+    // A failure half-way still lets the writer go before what it waits on goes.
+    struct TLacherALaFin
+    {
+        const std::function<void()>& Lacher;
+        ~TLacherALaFin() { Lacher(); }
+    };
+    const std::function<void()> lacherFonction = lacher;
+    const TLacherALaFin lacherALaFin{lacherFonction};
 
     std::atomic<bool> fini{false};
     bool renomme = false;
@@ -270,11 +286,7 @@ TEST_F(AppelServiceServeur, ARenameIsAnsweredAndToldOnlyOnceOnTheDiskWhileTheLoo
     EXPECT_FALSE(fini);
     EXPECT_EQ(Serveur->CommunicationTcp()->NombreConnexionsRetenues(), 2u);
 
-    {
-        std::lock_guard attente(verrou);
-        lachee = true;
-    }
-    changement.notify_all();
+    lacher();
     while (!fini)
         TBoucleSockets::Instance().Traiter(5);
     appel.join();
