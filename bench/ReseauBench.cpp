@@ -20,7 +20,9 @@
 // Beside each figure, the controller's processor time per operation and the load generator's
 // own (the peers' codec and ciphers), so that neither is mistaken for the other.
 // Options: --rapide (small counts, no 10,000 connections), --repetitions N, --seulement ROW (one
-// part alone: memoire, logins, demarrage, appels, modifiernom, diffusion, pair: the load
+// part alone: memoire, logins, demarrage, appels, modifiernom, concurrence (renames of random users
+// on 8 connections against slapd's on 8, logins while another connection renames), diffusion,
+// pair: the load
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
 // when named: the controller over 100,000 users after a login, by kind of mapping); --appels is
 // --seulement appels; --serveur-de PROGRAM runs memoirebase's controller from another build's
@@ -1379,6 +1381,105 @@ struct TBanc
         Cible("durable ModifierNom >= 1,000/s on one connection", debit >= CibleModifierNomParSeconde);
     }
 
+    // Durable renames while other work goes on: renames of random users on 8 connections
+    // against slapd's modifies of random entries on 8; logins on one connection while another
+    // renames in a loop, as a share of their rate alone, beside slapd's binds while it modifies.
+    void Concurrence()
+    {
+        const int renommages = Rapide ? 400 : 2000;
+        const int64_t sessions = Rapide ? 300 : 1000;
+        // The users' idents, each found by its own login: the renames' random targets.
+        std::vector<uint32_t> idents;
+        {
+            c::ResultatCharge resultat;
+            auto pairs = c::OuvrirSessions(Parametres(1), UtilisateursBase, resultat);
+            for (auto& pair : pairs)
+                if (pair->DerniereIdentification())
+                    idents.push_back(pair->DerniereIdentification()->IdUtilisateur);
+        }
+        if (idents.empty())
+            Echec("no user's ident for the renames");
+        std::vector<std::unique_ptr<p::PairProtocole>> auteurs;
+        for (int i = 0; i < ConnexionsLogin; ++i)
+            auteurs.push_back(Superviseur());
+        const p::GuidPair base = ListeBase(*auteurs[0]);
+        std::atomic<int> numero{0};
+        std::vector<double> paralleles, ldapParalleles, seuls, pendant, ldapSeuls, ldapPendant;
+        for (int r = 0; r < Repetitions; ++r) {
+            std::atomic<int> suivant{0};
+            std::vector<std::thread> threads;
+            const auto debut = Horloge::now();
+            for (int t = 0; t < ConnexionsLogin; ++t)
+                threads.emplace_back([&, t] {
+                    uint32_t graine = uint32_t(t + 1) * 2654435761u + uint32_t(r);
+                    while (suivant++ < renommages) {
+                        graine = graine * 1664525u + 1013904223u;
+                        Renommer(*auteurs[size_t(t)], base, idents[graine % idents.size()],
+                                 Numerote("Banc %07d", ++numero));
+                    }
+                });
+            for (std::thread& t : threads)
+                t.join();
+            paralleles.push_back(renommages / Secondes(Horloge::now() - debut));
+            if (Slapd != nullptr)
+                ldapParalleles.push_back(
+                    Slapd->DebitModificationsParalleles(ConnexionsLogin, renommages, UtilisateursGrandeBase));
+
+            c::ParametresCharge parametres = ParametresDe(Controleur, 1);
+            parametres.Genre = c::Scenario::Login;
+            parametres.Sessions = sessions;
+            const auto logins = [&] {
+                const c::ResultatCharge resultat = c::Executer(parametres);
+                if (resultat.Echecs > 0 || resultat.Reussies != sessions)
+                    Echec("login run: " + std::to_string(resultat.Echecs) + " failed");
+                return double(resultat.Reussies) / resultat.Secondes;
+            };
+            seuls.push_back(logins());
+            {
+                std::atomic<bool> arret{false};
+                std::thread renommeur([&] {
+                    uint32_t graine = 12345u + uint32_t(r);
+                    while (!arret) {
+                        graine = graine * 1664525u + 1013904223u;
+                        Renommer(*auteurs[0], base, idents[graine % idents.size()], Numerote("Banc %07d", ++numero));
+                    }
+                });
+                pendant.push_back(logins());
+                arret = true;
+                renommeur.join();
+            }
+            if (Slapd != nullptr) {
+                const int pas = UtilisateursGrandeBase / UtilisateursBase;
+                ldapSeuls.push_back(Slapd->DebitConnexionsBind(1, int(sessions), UtilisateursBase, pas));
+                ldapPendant.push_back(
+                    Slapd->DebitConnexionsBindPendantModifications(int(sessions), UtilisateursBase, pas));
+            }
+        }
+        const double parallele = Mediane(paralleles);
+        Ligne("call_modifiernom_random_c8", parallele, "calls/s (random users, 8 connections)");
+        if (!ldapParalleles.empty()) {
+            const double anchor = Mediane(ldapParalleles);
+            Ligne("slapd_modify_random_c8", anchor, "modifies/s (random entries, 8 connections)");
+            Ratio("durable ModifierNom / slapd modify, 8 connections (goal >= 4)", parallele / anchor);
+        }
+        // The median of each run's share, each run's two rates taken side by side.
+        const auto part = [](const std::vector<double>& APendant, const std::vector<double>& ASeuls) {
+            std::vector<double> parts;
+            for (size_t i = 0; i < ASeuls.size(); ++i)
+                parts.push_back(APendant[i] / ASeuls[i]);
+            return Mediane(parts);
+        };
+        Ligne("login_c1_alone", Mediane(seuls), "logins/s");
+        Ligne("login_c1_while_renaming", Mediane(pendant), "logins/s (another connection renames in a loop)");
+        Ratio("logins while another connection renames / alone (goal >= 0.8)", part(pendant, seuls));
+        if (!ldapSeuls.empty()) {
+            Ligne("slapd_bind_c1_alone", Mediane(ldapSeuls), "sessions/s");
+            Ligne("slapd_bind_c1_while_modifying", Mediane(ldapPendant), "sessions/s (another connection modifies)");
+            Ratio("slapd binds while another connection modifies / alone", part(ldapPendant, ldapSeuls));
+        }
+        Cible("logins while another connection renames >= 80 % of alone", part(pendant, seuls) >= 0.8);
+    }
+
     // The load generator's own work on one echo call, the network left out: the request written
     // and ciphered, the answer deciphered and read. Through the peer's kept buffers and keyed
     // cipher, as a peer now runs, against the one-shot functions that key a cipher, make its
@@ -1644,7 +1745,7 @@ int main(int argc, char** argv)
     // The anchor in a folder of its own, on the loopback, stopped by its process number.
     std::unique_ptr<TAncreSlapd> slapd;
     QTemporaryDir dossierSlapd;
-    if (!garder("logins") && !garder("demarrage") && !garder("modifiernom"))
+    if (!garder("logins") && !garder("demarrage") && !garder("modifiernom") && !garder("concurrence"))
         std::printf("slapd rows: not run (--seulement %s)\n", seulement.c_str());
     else if (!TAncreSlapd::Disponible())
         std::printf("slapd rows: skipped, slapd and slapadd are not there (Debian's slapd package)\n");
@@ -1680,6 +1781,8 @@ int main(int argc, char** argv)
         banc.AppelsEcho();
     if (garder("modifiernom"))
         banc.ModifierNom();
+    if (garder("concurrence"))
+        banc.Concurrence();
     if (garder("diffusion"))
         banc.Diffusion();
     if (garder("pair"))

@@ -15,8 +15,11 @@
 #include "platform/net/BoucleSockets.h"
 #include "platform/net/ReseauSysteme.h"
 #include "platform/text/Format.h"
+#include "tables/file/EcrivainCommits.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QRandomGenerator>
 
 #include <malloc.h>
@@ -244,6 +247,8 @@ TCommunicationTcpServeur::TCommunicationTcpServeur(TClassBlackListageClientServe
 TCommunicationTcpServeur::~TCommunicationTcpServeur()
 {
     *FVivant = false;
+    if (FReveilCommits)
+        TEcrivainCommits::Instance().RetirerReveil(FNumeroReveilCommits);
     if (FActif) {
         try {
             DesactiverCommunication(TypeModeDeconnexionApplicatif::MDA_Aucun);
@@ -482,6 +487,8 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
         FEnPoignee.erase(ident);
+        // Frames held for a connection that goes never reach one given its number later.
+        FTramesRetenues.erase(ident);
         SignalerSuppressionInfosDistant(ident, identServeur);
         if (SurDeconnexion)
             SurDeconnexion(this, ident, identServeur);
@@ -566,6 +573,11 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             continue;
         }
         FIdentMachineCourant = AMachine;
+        // A change the frame makes is answered, and told to the others, once it is on the
+        // disk; meanwhile the loop serves the other connections. What it tells the others goes
+        // before its commit: held until the frame's end says whether one is waited for.
+        TPorteeCommitsDifferes commits;
+        auto resoudre = qScopeGuard([&] { ResoudreTramesProvisoires(commits.Ticket()); });
         if (!TraiterOrdreReseau(AAdresse, AMachine, message))
             return;
     }
@@ -897,6 +909,8 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
     // A frame goes to one receiver here: several make a broadcast.
     int32_t destinataire = 0;
     bool trouve = false;
+    // What is told to several connections: held while a frame's handling runs (TicketRetenue).
+    std::optional<QScopedValueRollback<bool>> diffusion;
     switch (AInfosEchange.Genre) {
     case TypeGenreEchange::GE_Unique:
         if (const TypeClientIP* racine = FTableClientConnecte->Racine(AInfosEchange.IdentConnexion)) {
@@ -909,6 +923,7 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& AInfosEchang
     case TypeGenreEchange::GE_TousConnectesSauf:
     case TypeGenreEchange::GE_TousLoguesSauf:
     case TypeGenreEchange::GE_TousLoguesAvecBasePublieeDemandee: {
+        diffusion.emplace(FDiffusionEnCours, true);
         // The receivers are found with their connection in one walk of the table: the main
         // thread looks nothing up again per receiver before its frame is made.
         std::vector<std::pair<int32_t, TConnexionTcp*>> receveurs;
@@ -1000,6 +1015,8 @@ struct TCommunicationTcpServeur::TypeEnvoiDiffuse
     int Erreur = 0;
     // The socket cannot split its send: the whole frame goes through EnvoyerDonneesSocket.
     bool ParLaBoucle = false;
+    // The ticket of the push to the disk the frame waits for (TicketRetenue); 0: none.
+    uint64_t Retenue = 0;
     // What the socket did not take (or all of it, for a connection with output pending).
     QByteArray Reste;
 };
@@ -1039,6 +1056,11 @@ void TCommunicationTcpServeur::EnvoyerTrameDiffusee(
             envoi.Direct = false;
             envoi.ParLaBoucle = true;
         }
+        // A change not yet on the disk: the frame is made whole and held until it is.
+        if ((envoi.Retenue = TicketRetenue(ident)) != 0) {
+            envoi.Direct = false;
+            envoi.ParLaBoucle = false;
+        }
     }
     // Each receiver is one worker's alone: its cipher, its socket, its entry. Nothing of the
     // table or the socket loop is touched until every worker is done.
@@ -1060,6 +1082,11 @@ void TCommunicationTcpServeur::EnvoyerTrameDiffusee(
     // What a socket did not take is queued first, for every receiver, before any event can run:
     // a handler that sends to one of them then comes after the whole frame.
     for (TypeEnvoiDiffuse& envoi : envois) {
+        if (envoi.Prete && envoi.Retenue != 0) {
+            Retenir(envoi.Ident, envoi.Retenue, envoi.Reste.constData(), envoi.Reste.size());
+            envoi.Prete = false;
+            continue;
+        }
         if (!envoi.Prete || envoi.ParLaBoucle || envoi.Reste.isEmpty())
             continue;
         if (TConnexionTcp* connexion = FTableClientConnecte->Connexion(envoi.Ident))
@@ -1151,11 +1178,111 @@ void TCommunicationTcpServeur::TerminerEnvoiDiffuse(TypeEnvoiDiffuse& AEnvoi)
         socket->Fermer();
 }
 
+uint64_t TCommunicationTcpServeur::TicketRetenue(int32_t AIdentRacine) const
+{
+    uint64_t ticket = 0;
+    if (const TPorteeCommitsDifferes* portee = TPorteeCommitsDifferes::Courante(); portee != nullptr) {
+        if (portee->Ticket() != 0 && !TEcrivainCommits::Instance().EstFait(portee->Ticket()))
+            ticket = portee->Ticket();
+        else if (FDiffusionEnCours && portee->Ticket() == 0)
+            ticket = TicketProvisoire;
+    }
+    if (!FTramesRetenues.empty())
+        if (const auto retenues = FTramesRetenues.find(AIdentRacine); retenues != FTramesRetenues.end())
+            ticket = std::max(ticket, retenues->second.back().Ticket);
+    return ticket;
+}
+
+void TCommunicationTcpServeur::Retenir(int32_t AIdentRacine, uint64_t ATicket, const char* AOctets, qsizetype ATaille)
+{
+    if (!FReveilCommits) {
+        FReveilCommits = std::make_unique<TReveilBoucle>([this] {
+            FReveilCommits->Vider();
+            LibererTramesRetenues();
+        });
+        TReveilBoucle* reveil = FReveilCommits.get();
+        FNumeroReveilCommits = TEcrivainCommits::Instance().AjouterReveil([reveil] { reveil->Signaler(); });
+    }
+    // A copy: the caller's block is written again by the next frame.
+    FTramesRetenues[AIdentRacine].push_back({ATicket, QByteArray(AOctets, ATaille)});
+    if (ATicket == TicketProvisoire) {
+        ++FProvisoires;
+        return;
+    }
+    // Done meanwhile: its wake-up may have come before the frame was held.
+    if (TEcrivainCommits::Instance().EstFait(ATicket))
+        FReveilCommits->Signaler();
+}
+
+void TCommunicationTcpServeur::ResoudreTramesProvisoires(uint64_t ATicket)
+{
+    if (FProvisoires == 0)
+        return;
+    FProvisoires = 0;
+    const uint64_t ticket = ATicket != 0 && !TEcrivainCommits::Instance().EstFait(ATicket) ? ATicket : 0;
+    for (auto& [ident, trames] : FTramesRetenues)
+        for (TypeTrameRetenue& trame : trames)
+            if (trame.Ticket == TicketProvisoire)
+                trame.Ticket = ticket;
+    if (ticket == 0)
+        LibererTramesRetenues();
+}
+
+void TCommunicationTcpServeur::LibererTramesRetenues()
+{
+    if (FTramesRetenues.empty())
+        return;
+    TEcrivainCommits& ecrivain = TEcrivainCommits::Instance();
+    const uint64_t faits = ecrivain.Faits();
+    std::vector<int32_t> connexions;
+    for (const auto& [ident, trames] : FTramesRetenues)
+        if (trames.front().Ticket <= faits)
+            connexions.push_back(ident);
+    for (const int32_t ident : connexions) {
+        auto retenues = FTramesRetenues.find(ident);
+        if (retenues == FTramesRetenues.end())
+            continue;
+        // Taken out while they go, so that the sends below are not held behind themselves.
+        std::deque<TypeTrameRetenue> trames = std::move(retenues->second);
+        FTramesRetenues.erase(retenues);
+        bool echec = false;
+        while (!trames.empty() && trames.front().Ticket <= faits) {
+            if (ecrivain.Echec(trames.front().Ticket) != 0) {
+                echec = true;
+                break;
+            }
+            EnvoyerDonneesSocketSansLever(ident, trames.front().Trame);
+            trames.pop_front();
+        }
+        TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
+        if (echec) {
+            TTraceSimple::Tracer(QStringLiteral("Reseau"),
+                                 QStringLiteral("Changement non écrit sur le disque : connexion %1 fermée").arg(ident));
+            ISocketClient* socket =
+                connexion != nullptr && FSocket ? FSocket->Client(connexion->Client().SocketClient) : nullptr;
+            if (socket != nullptr)
+                socket->Fermer();
+            continue;
+        }
+        if (!trames.empty() && connexion != nullptr) {
+            // Frames held meanwhile for the connection went behind these.
+            auto& restantes = FTramesRetenues[ident];
+            for (auto& trame : restantes)
+                trames.push_back(std::move(trame));
+            restantes = std::move(trames);
+        }
+    }
+}
+
 void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const QByteArray& ATrame)
 {
     TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdentRacine) : nullptr;
     if (connexion == nullptr || !FSocket)
         return;
+    if (const uint64_t ticket = TicketRetenue(AIdentRacine)) {
+        Retenir(AIdentRacine, ticket, ATrame.constData(), ATrame.size());
+        return;
+    }
     ISocketClient* socket = FSocket->Client(connexion->Client().SocketClient);
     if (socket == nullptr)
         return;

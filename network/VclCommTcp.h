@@ -23,6 +23,7 @@
 #include "network/BlocReutilise.h"
 #include "network/ConstantesProtocole.h"
 #include "network/EmissionsHorsBoucle.h"
+#include "network/ReveilBoucle.h"
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
 #include "network/Type_ResultatReponseLogin.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -579,6 +581,35 @@ private:
     // channels they hold.
     std::unordered_map<uint64_t, std::shared_ptr<TEmissionsHorsBoucle::TCanal>> FCanaux;
     std::unique_ptr<TEmissionsHorsBoucle> FEmissions;
+
+    // The frames that follow a change whose push to the disk is not done (TEcrivainCommits):
+    // per root connection, in their order, each with the ticket it waits for; a frame for a
+    // connection with frames held goes behind them.
+    struct TypeTrameRetenue
+    {
+        uint64_t Ticket = 0;
+        QByteArray Trame;
+    };
+    std::unordered_map<int32_t, std::deque<TypeTrameRetenue>> FTramesRetenues;
+    std::unique_ptr<TReveilBoucle> FReveilCommits;
+    uint64_t FNumeroReveilCommits = 0;
+    // A frame told to several connections while a frame's handling runs, before any commit:
+    // held until the handling ends (ResoudreTramesProvisoires).
+    static constexpr uint64_t TicketProvisoire = UINT64_MAX;
+    size_t FProvisoires = 0;
+    bool FDiffusionEnCours = false;
+    // The ticket a frame for AIdentRacine sent now waits for; 0: it goes at once.
+    uint64_t TicketRetenue(int32_t AIdentRacine) const;
+    // At the end of a frame's handling: the provisional frames wait for ATicket when it is not
+    // done, or go now.
+    void ResoudreTramesProvisoires(uint64_t ATicket);
+    void Retenir(int32_t AIdentRacine, uint64_t ATicket, const char* AOctets, qsizetype ATaille);
+    // The frames whose ticket is done go, in order; a failed push closes their connection
+    // instead, so that no change the disk did not take is told as made.
+    void LibererTramesRetenues();
+
+public:
+    size_t NombreConnexionsRetenues() const { return FTramesRetenues.size(); }
 };
 
 } // namespace orv

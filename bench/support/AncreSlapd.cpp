@@ -368,6 +368,85 @@ double TAncreSlapd::DebitConnexionsBind(int AConnexions, int ANombre, int AUtili
     return ANombre / secondes;
 }
 
+double TAncreSlapd::DebitModificationsParalleles(int AConnexions, int ANombre, int AUtilisateurs) const
+{
+    std::atomic<int> suivant{0};
+    std::atomic<bool> refus{false};
+    std::vector<int> sockets;
+    for (int t = 0; t < AConnexions; ++t) {
+        const int s = Connecter(FPort);
+        if (s < 0)
+            refus = true;
+        else {
+            sockets.push_back(s);
+            EnvoyerTout(s, Bind(1, Administrateur, MotDePasseAdministrateur));
+            if (RecevoirResultat(s, 0x61) != 0)
+                refus = true;
+        }
+    }
+    std::vector<std::thread> threads;
+    const auto debut = std::chrono::steady_clock::now();
+    for (size_t t = 0; t < sockets.size() && !refus; ++t)
+        threads.emplace_back([&, t] {
+            // Random entries, each connection its own sequence.
+            uint32_t graine = uint32_t(t) * 2654435761u + 1;
+            uint32_t id = 2;
+            for (int i; (i = suivant++) < ANombre;) {
+                graine = graine * 1664525u + 1013904223u;
+                const int u = int(graine % uint32_t(AUtilisateurs));
+                EnvoyerTout(sockets[t], Modification(id++, NomUtilisateur(u), "cn", Numerote("Utilisateur %06d", i)));
+                if (RecevoirResultat(sockets[t], 0x67) != 0)
+                    refus = true;
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+    for (const int s : sockets)
+        ::close(s);
+    if (refus)
+        throw std::runtime_error("slapd refused a modify");
+    return ANombre / secondes;
+}
+
+double TAncreSlapd::DebitConnexionsBindPendantModifications(int ANombre, int AUtilisateurs, int APas) const
+{
+    const int s = Connecter(FPort);
+    if (s < 0)
+        throw std::runtime_error("slapd: no connection");
+    std::atomic<bool> arret{false};
+    std::atomic<bool> refus{false};
+    EnvoyerTout(s, Bind(1, Administrateur, MotDePasseAdministrateur));
+    if (RecevoirResultat(s, 0x61) != 0) {
+        ::close(s);
+        throw std::runtime_error("slapd refused its administrator");
+    }
+    std::thread modifications([&] {
+        for (uint32_t i = 0; !arret; ++i) {
+            EnvoyerTout(s, Modification(i + 2, NomUtilisateur(int(i % 1000)), "cn", Numerote("Utilisateur %06d", int(i))));
+            if (RecevoirResultat(s, 0x67) != 0) {
+                refus = true;
+                return;
+            }
+        }
+    });
+    double debit = 0;
+    try {
+        debit = DebitConnexionsBind(1, ANombre, AUtilisateurs, APas);
+    } catch (...) {
+        arret = true;
+        modifications.join();
+        ::close(s);
+        throw;
+    }
+    arret = true;
+    modifications.join();
+    ::close(s);
+    if (refus)
+        throw std::runtime_error("slapd refused a modify");
+    return debit;
+}
+
 double TAncreSlapd::DebitModifications(int ANombre) const
 {
     const int s = Connecter(FPort);

@@ -34,6 +34,11 @@ public:
     // One connection bound as the directory's administrator: ANombre modifies of one user's
     // common name, each answered once the change is durable; answers the modifies per second.
     double DebitModifications(int ANombre) const;
+    // AConnexions connections bound as the administrator, ANombre modifies in all of random
+    // users' common names among the first AUtilisateurs; the modifies per second.
+    double DebitModificationsParalleles(int AConnexions, int ANombre, int AUtilisateurs) const;
+    // DebitConnexionsBind on one connection while another modifies in a loop.
+    double DebitConnexionsBindPendantModifications(int ANombre, int AUtilisateurs, int APas) const;
 
     int Pid() const { return FPid; }
     uint16_t Port() const { return FPort; }

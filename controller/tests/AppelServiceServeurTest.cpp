@@ -16,6 +16,7 @@
 #include "network/ProxyServiceInvocable.h"
 #include "network/VclCommTcp.h"
 #include "platform/net/BoucleSockets.h"
+#include "platform/stream/FileStream.h"
 #include "tests/peer/PairProtocole.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "userbase/BaseXiUTI.h"
@@ -32,8 +33,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -221,6 +225,78 @@ TEST_F(AppelServiceServeur, TheSupervisorRenamesAUserAndAnotherLoggedInClientIsT
     EXPECT_EQ(change->Classe, "TORDREMODIFICATIONUTILISATEUR");
     EXPECT_EQ(change->Genre, p::GenreModification);
     EXPECT_EQ(change->Ident, IdentAlice);
+}
+
+// The rename's push to the disk held on the writer's thread: meanwhile the loop logs another
+// connection in, while the caller's answer and the change told to alice wait; once the push is
+// done the caller has its answer, and alice the change before the answer to her next request.
+TEST_F(AppelServiceServeur, ARenameIsAnsweredAndToldOnlyOnceOnTheDiskWhileTheLoopServesOthers)
+{
+    p::PairProtocole spr;
+    p::PairProtocole alice;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+
+    std::mutex verrou;
+    std::condition_variable changement;
+    const std::thread::id boucle = std::this_thread::get_id();
+    bool retenue = false;
+    bool lachee = false;
+    TPanneDisque panne(TypePanneDisque{.Observateur = [&](const TypeOperationDisque& AOperation) {
+        if (AOperation.Genre != TypeOperationDisque::TypeGenre::Synchronisation ||
+            std::this_thread::get_id() == boucle)
+            return;
+        std::unique_lock attente(verrou);
+        retenue = true;
+        changement.wait(attente, [&] { return lachee; });
+    }});
+    const auto estRetenue = [&] {
+        std::lock_guard attente(verrou);
+        return retenue;
+    };
+    const auto lacher = [&] {
+        {
+            std::lock_guard attente(verrou);
+            lachee = true;
+        }
+        changement.notify_all();
+    };
+    // A failure half-way still lets the writer go before what it waits on goes.
+    struct TLacherALaFin
+    {
+        const std::function<void()>& Lacher;
+        ~TLacherALaFin() { Lacher(); }
+    };
+    const std::function<void()> lacherFonction = lacher;
+    const TLacherALaFin lacherALaFin{lacherFonction};
+
+    std::atomic<bool> fini{false};
+    bool renomme = false;
+    std::thread appel([&] {
+        renomme = spr.ModifierNom(liste, IdentAlice, "Zoé Martin");
+        fini = true;
+    });
+    while (!estRetenue())
+        TBoucleSockets::Instance().Traiter(5);
+    // In memory already, on the disk not yet: the answer and alice's copy wait.
+    EXPECT_EQ(NomAlice(), u"Zoé Martin"_s);
+    p::PairProtocole autre;
+    Loguer(autre, "alice", "alice-essai");
+    EXPECT_FALSE(fini);
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreConnexionsRetenues(), 2u);
+
+    lacher();
+    while (!fini)
+        TBoucleSockets::Instance().Traiter(5);
+    appel.join();
+    EXPECT_TRUE(renomme) << spr.DerniereException();
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreConnexionsRetenues(), 0u);
+    ASSERT_TRUE(Pendant([&] { return alice.Synchroniser().has_value(); }));
+    EXPECT_TRUE(std::any_of(alice.Notifications.begin(), alice.Notifications.end(), [&](const p::Notification& n) {
+        const auto ordre = p::LireOrdreModification(n.Ordre);
+        return n.NomOrdre == "TOrdreModificationUtilisateur" && ordre && ordre->Ident == IdentAlice;
+    }));
 }
 
 // Enough logged-in peers for the change's sends to be shared between threads: those that left

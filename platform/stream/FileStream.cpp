@@ -165,6 +165,11 @@ int Synchroniser(int AHandle, bool ADonnees = false)
 
 } // namespace
 
+int SynchroniserDonneesDescripteur(int AHandle)
+{
+    return Synchroniser(AHandle, true);
+}
+
 void DefinirPanneDisque(const std::optional<TypePanneDisque>& APanne)
 {
     std::lock_guard verrou(GVerrouPanne);

@@ -77,6 +77,10 @@ struct TypePanneDisque
 // writes.
 void DefinirPanneDisque(const std::optional<TypePanneDisque>& APanne);
 
+// fdatasync of an open descriptor, through the fault a test set, from any thread: 0, or the
+// system's code (EINTR retried). What a thread that pushes another's appends to the disk calls.
+int SynchroniserDonneesDescripteur(int AHandle);
+
 // A fault set for the lifetime of the object.
 class TPanneDisque
 {

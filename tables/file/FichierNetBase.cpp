@@ -8,6 +8,7 @@
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/I_ContexteSerialisation.h"
 #include "tables/file/CommandeModification.h"
+#include "tables/file/EcrivainCommits.h"
 #include "tables/file/FichierReseau.h"
 #include "tables/file/ListeNetFormatterClass.h"
 #include "tables/file/NetBase.h"
@@ -85,6 +86,7 @@ TFichierNetBase::TFichierNetBase(TNetBase* ABase, TClass AFormateurClasse, const
 
 TFichierNetBase::~TFichierNetBase()
 {
+    AttendreEcrivain();
     for (TCustomNetDonnee* donnee : FDonnees)
         donnee->GetInvocateurSuppression()->Enlever(
             TOnDeleteCustomNetDonnee::De<&TFichierNetBase::SurSuppressionDonnee>(this));
@@ -277,8 +279,18 @@ void TFichierNetBase::Fermer()
     Remplacer(nullptr);
 }
 
+void TFichierNetBase::AttendreEcrivain()
+{
+    // The writer's thread syncs the descriptor by its number: it is not closed, nor its file
+    // replaced, under a sync asked for and not done. What failed was told to its ticket's holder.
+    if (FTicketEcrivain != 0)
+        (void)TEcrivainCommits::Instance().Attendre(FTicketEcrivain);
+    FTicketEcrivain = 0;
+}
+
 void TFichierNetBase::Remplacer(TFichierReseau* AFichier)
 {
+    AttendreEcrivain();
     TObject::Free(FFichier);
     FFichier = AFichier;
     FFinValide = -1;
@@ -293,7 +305,17 @@ void TFichierNetBase::Flush()
         return;
     }
     try {
+        const bool reecriture = FFichier->ReecritureEnAttente();
         FFichier->ValiderReecriture();
+        // Under a scope of deferred commits, the push goes to the writer's thread and whoever
+        // opened the scope holds what depends on it; an append into a rewrite just put in
+        // place was pushed with it.
+        if (TPorteeCommitsDifferes* portee = TPorteeCommitsDifferes::Courante(); portee && !reecriture) {
+            FTicketEcrivain = TEcrivainCommits::Instance().Demander(flux->Handle());
+            portee->Noter(FTicketEcrivain);
+            FCommandesEnAttente = false;
+            return;
+        }
         // What a reader needs of an append or of a new content is its bytes and its size: a
         // data sync carries both, and spares the inode write that the times alone would cost.
         flux->FlushDonnees();
@@ -705,6 +727,7 @@ void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* 
     if (LectureSeule(FModeOuverture))
         throw EExceptionEcritureFichierPhysique(
             ResultatErreur(Format(FichierNetBase_RS_EcritureLectureSeule(), {disque->FileName()})));
+    AttendreEcrivain();
     // The live file is never cut: the new content goes beside it, held in the same mode, and
     // replaces it whole; our open of the old file is let go only then, so that no other program
     // ever finds the base free. On failure the old file stays, still ours.
@@ -796,6 +819,7 @@ void TFichierNetBase::RemplacerParImageDifferee(TImageDifferee& AImage)
     if (!AImage.FEcrite || !AImage.FNouveau || FFichier != AImage.FAncien)
         throw EExceptionEcritureFichierPhysique(
             ResultatErreur(Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier})));
+    AttendreEcrivain();
     TStream& ancien = *FFichier->GetFlux();
     TStream& nouveau = *AImage.FFlux;
     try {

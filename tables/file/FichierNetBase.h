@@ -161,6 +161,8 @@ protected:
 
 private:
     void SurSuppressionDonnee(TCustomNetDonnee* ADonnee);
+    // Until the last sync asked of the writer's thread for the open file is done.
+    void AttendreEcrivain();
     // The name with the file's extension in place of its own.
     QString AvecExtension(const QString& ANom) const;
     // The open file freed and AFichier open in its place (nil: nothing open).
@@ -192,6 +194,8 @@ private:
     int64_t FFinAjout = -1;
     const THandleStream* FFluxAjout = nullptr;
     uint64_t FModificationsAjout = 0;
+    // The last push of the open file handed to the writer's thread (TEcrivainCommits); 0: none.
+    uint64_t FTicketEcrivain = 0;
 };
 
 // The file of the user base: the extension ".profils".

@@ -24,12 +24,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
@@ -271,6 +276,21 @@ protected:
     }
 
     QString Chemin(const QString& ANom) const { return QDir(Racine.path()).filePath(ANom); }
+
+    // The service started with a notification socket and an output of its own (named after
+    // AMarque), waited for until it says it is ready.
+    void LancerServicePret(TProcessus& AControleur, const QString& AMarque)
+    {
+        const QString socket = Chemin(QStringLiteral("notification") + AMarque);
+        TSocketNotification notification(socket);
+        ASSERT_TRUE(notification.Lie());
+        QStringList env = Environnement(false);
+        env << QStringLiteral("NOTIFY_SOCKET=") + socket;
+        AControleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
+                           Chemin(QStringLiteral("controleur") + AMarque + QStringLiteral(".txt")));
+        ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), AControleur))
+            << AControleur.Sortie().toStdString();
+    }
 
     // The environment of a child: the caller's, without what would reach the machine's real
     // folders or service manager, and the root's folders instead.
@@ -678,6 +698,82 @@ TEST_F(ControleurE2E, TheSupervisorRenamesAUserOverTheNetworkAndTheNameOutlivesA
     }
 }
 
+// Two connections rename a user each, each waiting for its answer before the next, while the
+// controller is killed: the file read afterwards holds, for each user, the last name answered or
+// the one asked for after it, never an older one, and reads whole.
+TEST_F(ControleurE2E, AKillDuringConcurrentRenamesLosesNoAnsweredRename)
+{
+    namespace p = orv::pair;
+    QString sortie;
+    ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
+    TProcessus controleur;
+    LancerServicePret(controleur, QString());
+    ASSERT_FALSE(HasFatalFailure());
+
+    p::PairProtocole alice(30000);
+    ASSERT_TRUE(alice.Ouvrir("127.0.0.1", PortTcp, p::DonneesLogin::Client("alice", "alice-essai")));
+    ASSERT_TRUE(alice.Login(0, p::StatutDemandeModif).has_value());
+    const uint32_t identAlice = alice.DerniereIdentification()->IdUtilisateur;
+    struct TAuteur
+    {
+        p::PairProtocole Pair{30000};
+        uint32_t Cible = 0;
+        std::string Prefixe;
+        std::atomic<int> Repondus{0};
+    };
+    std::vector<std::unique_ptr<TAuteur>> auteurs;
+    for (int i = 0; i < 2; ++i) {
+        auto auteur = std::make_unique<TAuteur>();
+        ASSERT_TRUE(auteur->Pair.Ouvrir("127.0.0.1", PortTcp, p::DonneesLogin::Client("SPR", "mot-de-passe-spr")));
+        const auto reponse = auteur->Pair.Login(0, p::StatutDemandeModif);
+        ASSERT_TRUE(reponse.has_value() && reponse->Resultat == p::ResultatLoginOk);
+        auteurs.push_back(std::move(auteur));
+    }
+    // One renames alice, the other the supervisor itself.
+    auteurs[0]->Cible = identAlice;
+    auteurs[0]->Prefixe = "Alice ";
+    auteurs[1]->Cible = auteurs[1]->Pair.DerniereIdentification()->IdUtilisateur;
+    auteurs[1]->Prefixe = "Superviseur ";
+    const p::GuidPair liste = auteurs[0]->Pair.IdentifiantBasePubliee(30000);
+    ASSERT_NE(liste, p::GuidNul);
+
+    std::vector<std::thread> threads;
+    for (auto& auteur : auteurs)
+        threads.emplace_back([&liste, a = auteur.get()] {
+            // Until the kill cuts the connection, which the peer reports as a failure or raises.
+            try {
+                for (int n = 1;; ++n) {
+                    if (!a->Pair.ModifierNom(liste, a->Cible, a->Prefixe + std::to_string(n), 30000))
+                        return;
+                    a->Repondus = n;
+                }
+            } catch (const std::exception&) {
+            }
+        });
+    // Killed once both have had answers, while both go on.
+    for (int attendu = 0; attendu < AttenteMaximaleMs && (auteurs[0]->Repondus < 20 || auteurs[1]->Repondus < 20);
+         attendu += 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    controleur.Signaler(SIGKILL);
+    EXPECT_EQ(controleur.Attendre(), 128 + SIGKILL);
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_GE(auteurs[0]->Repondus, 20) << controleur.Sortie().toStdString();
+    ASSERT_GE(auteurs[1]->Repondus, 20) << controleur.Sortie().toStdString();
+
+    const QStringList lignes = Lister();
+    for (const auto& auteur : auteurs) {
+        const int repondus = auteur->Repondus;
+        const QString dernier = QString::fromStdString(auteur->Prefixe + std::to_string(repondus));
+        const QString suivant = QString::fromStdString(auteur->Prefixe + std::to_string(repondus + 1));
+        const bool trouve = std::any_of(lignes.begin(), lignes.end(), [&](const QString& ALigne) {
+            const QStringList champs = ALigne.split(QLatin1Char('|'));
+            return champs.size() > 1 && (champs[1] == dernier || champs[1] == suivant);
+        });
+        EXPECT_TRUE(trouve) << auteur->Prefixe << repondus << " answered: " << lignes.join(u'\n').toStdString();
+    }
+}
+
 // A service never shows a window: once it serves, it has looked for no display platform, and the
 // libraries of uses it has not made (an HTTP transfer, a directory) are not loaded either; a
 // desktop run on the offscreen platform, for comparison, has its platform loaded.
@@ -1005,14 +1101,9 @@ TEST_F(ControleurE2E, TheMessagingProfilesGiveTheirPasswordsAndChangesToAnAdmini
     namespace p = orv::pair;
     QString sortie;
     ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
-    TSocketNotification notification(Chemin(QStringLiteral("notification-profils")));
-    ASSERT_TRUE(notification.Lie());
     TProcessus controleur;
-    QStringList env = Environnement(false);
-    env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(QStringLiteral("notification-profils"));
-    controleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
-                      Chemin(QStringLiteral("controleur-profils.txt")));
-    ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), controleur)) << controleur.Sortie().toStdString();
+    LancerServicePret(controleur, QStringLiteral("-profils"));
+    ASSERT_FALSE(HasFatalFailure());
 
     // Ciphered as a client of the product ciphers them before they travel.
     const auto chiffre = [](const char* AClair) {
