@@ -185,6 +185,8 @@ TEST_F(ServeurConnexionHttpTest, RequestsAreRoutedAndAnsweredFromTheMainThread)
     // No handler reads a GET's body: the listener refuses it before holding it.
     const auto get = Curl({"-X", "GET", "--data-binary", "abc", "-i", Url("/ov/page.html")});
     EXPECT_EQ(get.Sortie.rfind("HTTP/1.1 413", 0), 0u) << get.Sortie.substr(0, 200);
+    // The refused exchange is let go by the main thread once the client has its answer.
+    Pomper([&] { return Serveur->NombreEchangesEnCours() == 0; });
     EXPECT_EQ(Serveur->NombreEchangesEnCours(), 0u);
 }
 
