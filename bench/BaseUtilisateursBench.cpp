@@ -52,8 +52,6 @@ using namespace orv;
 namespace {
 
 constexpr int NombreUtilisateurs = 100000;
-constexpr int NombreServeurs = 10;
-constexpr int NombreGroupes = 25;
 constexpr double TempsMinimum = 1.0;
 
 // Resident memory of the process, in bytes.

@@ -13,6 +13,8 @@
 //   one user change broadcast to 100 and 1,000 logged peers against that many AES encryptions
 //     of the frame;
 //   the controller's memory at 1,000 and 10,000 idle logged connections;
+//   the loop's longest stall (an echo call's longest round trip) while the 100,000-user base
+//     compacts, against the longest over as long with nothing due;
 //   against slapd (started by the benchmark, bench/support/AncreSlapd.h, with the same 100,000
 //     users): logins at 100 and 100,000 users on 1 and 8 connections against its connect + bind
 //     + unbind, the durable ModifierNom against its modify, and the start to the first login of
@@ -22,6 +24,7 @@
 // Options: --rapide (small counts, no 10,000 connections), --repetitions N, --seulement ROW (one
 // part alone: memoire, logins, demarrage, appels, modifiernom, concurrence (renames of random users
 // on 8 connections against slapd's on 8, logins while another connection renames), diffusion,
+// compactage (the loop's longest stall while the 100,000-user base compacts, not with --rapide),
 // pair: the load
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
 // when named: the controller over 100,000 users after a login, by kind of mapping); --appels is
@@ -52,6 +55,7 @@
 #include "tests/load/ChargePair.h"
 #include "tests/load/ReceveursDiffusion.h"
 #include "tests/support/PortsEssai.h"
+#include "userbase/I_GestionNetBaseUtilisateurs.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
 #include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/NetBaseUTI.h"
@@ -74,6 +78,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,6 +234,19 @@ void AnnoncerQuandPret()
     if (!serveur || !serveur->GetActifTcp() || !applicatif) {
         QTimer::singleShot(20, [] { AnnoncerQuandPret(); });
         return;
+    }
+    // The compaction's row waits for the base's idle time: shortened, so that one compaction
+    // follows a change within a fraction of a second.
+    if (const char* delai = std::getenv("BANC_INACTIVITE_MS")) {
+        Ref<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs();
+        TNetBaseUTI* base = gestion ? gestion->GetNetBase() : nullptr;
+        if (base == nullptr) {
+            QTimer::singleShot(20, [] { AnnoncerQuandPret(); });
+            return;
+        }
+        TypeReglagesEcritureBaseUTI reglages = base->GetReglagesEcriture();
+        reglages.DelaiInactiviteMs = std::atoi(delai);
+        base->SetReglagesEcriture(reglages);
     }
     GListeEcho = Creer<TListeProxiesServicesInvocables>();
     CreerRef<TServiceEchoBanc>(GListeEcho);
@@ -1480,6 +1498,94 @@ struct TBanc
         Cible("logins while another connection renames >= 80 % of alone", part(pendant, seuls) >= 0.8);
     }
 
+    // The loop's longest stall while the 100,000-user base compacts. One connection makes echo
+    // calls back to back, each a round trip through the loop; another renames one user, and the
+    // base's idle time (shortened in the child) then compacts the file: the image made, written
+    // beside the file and put in its place. The longest round trip from the rename until the new
+    // file has taken the old one's place (its inode changed) and a little after, against the
+    // longest over as long with no compaction (the same connection, the same calls).
+    void Compactage()
+    {
+        ::setenv("BANC_INACTIVITE_MS", "300", 1);
+        TControleurEnfant grand(UtilisateursGrandeBase);
+        ::unsetenv("BANC_INACTIVITE_MS");
+        QString chemin;
+        for (QDirIterator it(QString::fromStdString(grand.Chemin("donnees")), {QStringLiteral("*.profils")},
+                             QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();)
+            chemin = it.next();
+        if (chemin.isEmpty())
+            Echec("no base file under the controller's data folder");
+        const QByteArray cheminSysteme = QFile::encodeName(chemin);
+        const auto inode = [&] {
+            struct stat infos{};
+            return ::stat(cheminSysteme.constData(), &infos) == 0 ? infos.st_ino : ino_t(0);
+        };
+        uint32_t ident = 0;
+        {
+            c::ResultatCharge resultat;
+            auto pairs = c::OuvrirSessions(ParametresDe(grand, 1), 1, resultat);
+            if (pairs.empty() || !pairs[0]->DerniereIdentification())
+                Echec("no user's ident for the rename");
+            ident = pairs[0]->DerniereIdentification()->IdUtilisateur;
+        }
+        auto auteur = SuperviseurDe(grand);
+        auto sonde = SuperviseurDe(grand);
+        const p::GuidPair base = ListeBase(*auteur);
+        const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
+        p::Octets parametres;
+        p::AjouterTexte(parametres, std::string(64, 'e'));
+        // The longest echo round trip, in ms, until AFini answers true.
+        const auto plusLongAppel = [&](const std::function<bool()>& AFini) {
+            double plusLong = 0;
+            int appels = 0;
+            while (!AFini() || appels == 0) {
+                std::string erreur;
+                const auto debut = Horloge::now();
+                auto r = c::Appeler(*sonde, p::InterlocuteurApplicatif, grand.ListeEcho, service, 3, parametres,
+                                    30000, erreur);
+                if (!r || r->Exception)
+                    Echec("the echo call: " + erreur);
+                plusLong = std::max(plusLong, Secondes(Horloge::now() - debut) * 1000);
+                ++appels;
+            }
+            return plusLong;
+        };
+        // Past the new file's placing, the calls go on as long again as the idle time, so that
+        // a stall after it (the old file's release) is counted too.
+        const auto marge = std::chrono::milliseconds(300);
+        const auto delaiMax = std::chrono::seconds(120);
+        std::vector<double> pendant, seuls, durees;
+        int numero = 0;
+        for (int r = 0; r < Repetitions; ++r) {
+            const ino_t avant = inode();
+            const auto debut = Horloge::now();
+            Renommer(*auteur, base, ident, Numerote("Compacte %07d", ++numero));
+            std::optional<Horloge::time_point> place;
+            pendant.push_back(plusLongAppel([&] {
+                const auto maintenant = Horloge::now();
+                if (!place && inode() != avant)
+                    place = maintenant;
+                if (!place && maintenant - debut > delaiMax)
+                    Echec("no compaction within 2 minutes of a change");
+                return place && maintenant - *place >= marge;
+            }));
+            const auto duree = Horloge::now() - debut;
+            durees.push_back(Secondes(duree) * 1000);
+            // The file compacted, nothing is due: the same calls over as long.
+            const ino_t compacte = inode();
+            const auto debutSeul = Horloge::now();
+            seuls.push_back(plusLongAppel([&] { return Horloge::now() - debutSeul >= duree; }));
+            if (inode() != compacte)
+                Echec("the base file was replaced during the quiet run");
+        }
+        Ligne("compaction_100000u_loop_longest_stall", Mediane(pendant),
+              "ms (longest echo round trip, rename to the new file in place + 0.3 s)");
+        Ligne("compaction_100000u_quiet_longest_round_trip", Mediane(seuls), "ms (as long, no compaction)");
+        Ligne("compaction_100000u_window", Mediane(durees), "ms (rename to the end of the measure)");
+        Cible("no loop stall over 10 ms during a compaction of 100,000 users", Mediane(pendant) <= 10);
+    }
+
     // The load generator's own work on one echo call, the network left out: the request written
     // and ciphered, the answer deciphered and read. Through the peer's kept buffers and keyed
     // cipher, as a peer now runs, against the one-shot functions that key a cipher, make its
@@ -1787,5 +1893,7 @@ int main(int argc, char** argv)
         banc.Diffusion();
     if (garder("pair"))
         banc.CodecPair();
+    if (!rapide && garder("compactage"))
+        banc.Compactage();
     return 0;
 }
