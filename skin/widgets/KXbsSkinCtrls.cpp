@@ -238,7 +238,7 @@ bool TKXbsSkinButton::ToucheDialogue(int AKey, Qt::KeyboardModifiers AModificate
 
 void TKXbsSkinButton::Click()
 {
-    if (FCanFocused && FModalResult != 0)
+    if (FCanFocused && FModalResult != SansResultatModal)
         if (auto* dialogue = qobject_cast<QDialog*>(window()))
             dialogue->done(FModalResult);
     if (OnClick)
