@@ -7,6 +7,41 @@
 
 namespace orv {
 
+namespace {
+
+double LuminanceRelative(TColor AColor)
+{
+    const auto composante = [](uint32_t AOctet) {
+        const double c = double(AOctet) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto v = uint32_t(AColor.Valeur);
+    return 0.2126 * composante(v & 0xFF) + 0.7152 * composante((v >> 8) & 0xFF) +
+           0.0722 * composante((v >> 16) & 0xFF);
+}
+
+} // namespace
+
+double RapportContraste(TColor A, TColor B)
+{
+    const double a = LuminanceRelative(A), b = LuminanceRelative(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TColor CouleurLisible(TColor AVoulue, TColor AFond, double ASeuil, std::initializer_list<TColor> ACandidats)
+{
+    if (RapportContraste(AVoulue, AFond) >= ASeuil)
+        return AVoulue;
+    TColor meilleure = AVoulue;
+    for (const TColor c : ACandidats) {
+        if (RapportContraste(c, AFond) >= ASeuil)
+            return c;
+        if (RapportContraste(c, AFond) > RapportContraste(meilleure, AFond))
+            meilleure = c;
+    }
+    return meilleure;
+}
+
 int32_t ArrondiPair(float AValeur)
 {
     // nearbyint follows the rounding mode, which nothing in the program changes from to-nearest.

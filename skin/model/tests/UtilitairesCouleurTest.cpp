@@ -120,3 +120,37 @@ TEST(UtilitairesCouleur, CouleurActivePrevientASonProprietaireAChaqueEcriture)
 }
 
 } // namespace
+
+namespace orv_contraste {
+
+using namespace orv;
+
+TEST(UtilitairesCouleur, RapportDeContrasteEtCouleurLisible)
+{
+    EXPECT_NEAR(RapportContraste(TColor(0), TColor(0xFFFFFF)), 21.0, 1e-9);
+    EXPECT_NEAR(RapportContraste(TColor(0x808080), TColor(0x808080)), 1.0, 1e-9);
+    EXPECT_NEAR(RapportContraste(TColor(0xFFFFFF), TColor(0)), RapportContraste(TColor(0), TColor(0xFFFFFF)), 1e-12);
+    // Pure red ($0000FF) on white: 4.0.
+    EXPECT_NEAR(RapportContraste(TColor(0x0000FF), TColor(0xFFFFFF)), 4.0, 0.01);
+
+    struct Cas
+    {
+        const char* Nom;
+        TColor Voulue, Fond;
+        std::initializer_list<TColor> Candidats;
+        TColor Attendue;
+    };
+    const TColor blanc(0xFFFFFF), creme(0xE5FFFF), gris(0xC0C0C0), noir(0), sombre(0x203030);
+    const Cas cas[] = {
+        {"lisible, gardee", noir, blanc, {sombre}, noir},
+        {"creme sur blanc, le premier candidat qui lit", creme, blanc, {gris, sombre, noir}, sombre},
+        {"aucun ne lit, le meilleur", creme, blanc, {gris, TColor(0xD0D0D0)}, gris},
+        {"sans candidat", creme, blanc, {}, creme},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        EXPECT_EQ(CouleurLisible(c.Voulue, c.Fond, 4.5, c.Candidats), c.Attendue);
+    }
+}
+
+} // namespace orv_contraste
