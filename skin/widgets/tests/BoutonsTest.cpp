@@ -4,6 +4,7 @@
 #include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
+#include "skin/model/UtilitairesCouleur.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <map>
 
 using namespace orv;
 
@@ -327,6 +329,42 @@ TEST_F(Boutons, BoutonPlatSixEtats)
          5},
     };
     int transparents = 0; // some states fill their whole square, not all
+    // The strongest contrast of the button's pixels with the ground.
+    const auto contraste = [](const QImage& AImage, QColor AFond) {
+        double maximum = 1.0;
+        const TColor fond(AFond.red() | AFond.green() << 8 | AFond.blue() << 16);
+        for (int y = 2; y < 20; ++y)
+            for (int x = 2; x < 20; ++x) {
+                const QColor c = AImage.pixelColor(x, y);
+                maximum = std::max(maximum, RapportContraste(TColor(c.red() | c.green() << 8 | c.blue() << 16), fond));
+            }
+        return maximum;
+    };
+    std::map<std::pair<int, int>, double> contrastes; // (ground, slice) -> contrast
+    const QColor fonds[] = {QColor(Qt::white), QColor(0x33, 0x40, 0x10)}; // a white frame, a dark band
+    for (int f = 0; f < 2; ++f)
+        for (int tranche : {0, 1}) {
+            QWidget fond;
+            QPalette p = fond.palette();
+            p.setColor(QPalette::Window, fonds[f]);
+            fond.setPalette(p);
+            fond.setAutoFillBackground(true);
+            fond.resize(22, 22);
+            auto* b = new TKXFlatBoutonImage(&fond);
+            b->move(2, 2);
+            b->SetImage(bande, false);
+            b->setEnabled(tranche == 0);
+            contrastes[{f, tranche}] = contraste(Capturer(fond), fonds[f]);
+        }
+    // At rest the glyph reads on a white frame as on a dark band (3:1); disabled it is fainter
+    // than at rest, and still seen.
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        const double repos = contrastes[std::pair{f, 0}], inactif = contrastes[std::pair{f, 1}];
+        EXPECT_GE(repos, 3.0);
+        EXPECT_LT(inactif, repos);
+        EXPECT_GT(inactif, 1.2);
+    }
     for (const Cas& c : cas) {
         QWidget fond;
         QPalette p = fond.palette();
@@ -352,7 +390,10 @@ TEST_F(Boutons, BoutonPlatSixEtats)
                 transparents += tranche.pixelColor(x, y) == QColor(255, 0, 255);
                 ecarts += Pixel(image, x + 2, y + 2) != attendu;
             }
-        EXPECT_EQ(ecarts, 0) << c.Nom;
+        // The states with a ground of their own are drawn as they are; at rest and disabled the
+        // glyph takes its ground's reading (above).
+        if (c.Tranche >= 2)
+            EXPECT_EQ(ecarts, 0) << c.Nom;
         EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QString::fromUtf8(c.Nom))) << c.Nom;
     }
     EXPECT_GT(transparents, 0);
