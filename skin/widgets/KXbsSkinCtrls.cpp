@@ -2,6 +2,7 @@
 
 #include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/GeometrieControles.h"
+#include "skin/model/UtilitairesCouleur.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
 #include "skin/widgets/KXbsUtils.h"
 
@@ -257,6 +258,19 @@ void TKXbsSkinButton::paintEvent(QPaintEvent*)
     p.setPen(VersQColor(rendu.Texte));
     p.setFont(font());
     const int glyphe = NumeroGlyphe(FDown, FSourisDedans, etat.Enabled, FNumGlyphs);
+    if (glyphe <= 2 && !FGlyph.isNull() && FNumGlyphs > 0) {
+        // The resting and disabled glyphs have no ground of their own: the resting one is made
+        // to read on the button's face, and the disabled one is it faded towards the face.
+        const int largeur = FGlyph.width() / FNumGlyphs;
+        const QImage repos = FGlyph.copy(0, 0, largeur, FGlyph.height());
+        const QColor face = VersQColor(rendu.Fond); // a system colour resolved
+        const QImage lisible = GlypheLisibleSurFond(repos, TColor(face.red() | face.green() << 8 | face.blue() << 16),
+                                                    !etat.Enabled,
+                                                    {TColor(0x1F3A3A), TColor(0), TColor(0xFFFFFF)});
+        DessinerGlypheEtTexte(p, rect(), FMargin, FSpacing, FLayout, FCaption, lisible, 1, 1,
+                              rendu.Aspect == TAspectBouton::abEnfonce);
+        return;
+    }
     DessinerGlypheEtTexte(p, rect(), FMargin, FSpacing, FLayout, FCaption, FGlyph, FNumGlyphs, glyphe,
                           rendu.Aspect == TAspectBouton::abEnfonce);
 }

@@ -405,6 +405,34 @@ TEST_F(Boutons, BoutonPlatSixEtats)
     EXPECT_EQ(bp->TrancheCourante(), 1);
 }
 
+// A button's glyph at rest reads on the button's face (3:1), and disabled it is fainter.
+TEST_F(Boutons, GlypheDuBoutonLisibleSurSaFace)
+{
+    const auto contraste = [](bool AActif) {
+        TKXbsSkinButton b;
+        b.resize(90, 26);
+        b.SetGlyph(DessinerImageRessource(QStringLiteral("CroixPourFermetureFenetre")).copy(0, 0, 4 * 18, 18));
+        b.SetNumGlyphs(4);
+        b.SetCaption(QStringLiteral("Fermer"));
+        b.setEnabled(AActif);
+        const QImage image = Capturer(b);
+        const QColor face = image.pixelColor(3, 3);
+        const TColor fond(face.red() | face.green() << 8 | face.blue() << 16);
+        double maximum = 1.0;
+        // The glyph stands left of the caption.
+        for (int y = 4; y < 22; ++y)
+            for (int x = 2; x < 26; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                maximum = std::max(maximum, RapportContraste(TColor(c.red() | c.green() << 8 | c.blue() << 16), fond));
+            }
+        return maximum;
+    };
+    const double repos = contraste(true), inactif = contraste(false);
+    EXPECT_GE(repos, 3.0);
+    EXPECT_LT(inactif, repos);
+    EXPECT_GT(inactif, 1.2);
+}
+
 TEST_F(Boutons, BoutonPlatGroupes)
 {
     for (bool allowAllUp : {false, true}) {
