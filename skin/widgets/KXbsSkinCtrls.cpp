@@ -255,6 +255,10 @@ void TKXbsSkinButton::paintEvent(QPaintEvent*)
     p.fillRect(rect(), VersQColor(rendu.Fond));
     p.setPen(VersQColor(rendu.Cadre));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The keyboard's focus has its own mark, a dotted frame inside the border: the mouse over a
+    // button draws the same face and border as the focus does.
+    if (etat.Focus && etat.Enabled && width() > 8 && height() > 8)
+        DessinerCadrePointille(p, rect().adjusted(3, 3, -4, -4), clBlack, false);
     p.setPen(VersQColor(rendu.Texte));
     p.setFont(font());
     const int glyphe = NumeroGlyphe(FDown, FSourisDedans, etat.Enabled, FNumGlyphs);

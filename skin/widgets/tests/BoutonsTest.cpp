@@ -282,6 +282,17 @@ TEST_F(Boutons, RenduDesEtats)
         EXPECT_EQ(Pixel(image, 2, 2), c.Fond) << c.Nom;
         EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QString::fromUtf8(c.Nom))) << c.Nom;
     }
+    // The focus is told from the mouse over: its dotted frame inside the border.
+    const QImage survol = RendreBouton(EtatRendu::Survol), focus = RendreBouton(EtatRendu::Focus);
+    EXPECT_NE(survol, focus);
+    const auto pointsNoirs = [](const QImage& AImage) {
+        int n = 0;
+        for (int x = 3; x < 20; ++x)
+            n += Pixel(AImage, x, 3) == QColor(Qt::black);
+        return n;
+    };
+    EXPECT_GT(pointsNoirs(focus), 4);
+    EXPECT_EQ(pointsNoirs(survol), 0);
 }
 
 // The six states of a flat button over a white ground: the fuchsia of the strip stays
