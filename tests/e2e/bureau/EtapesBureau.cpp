@@ -367,7 +367,14 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                        }});
     AEtapes.push_back({4, QStringLiteral("login-double"),
                        [] { return TexteModalBureau() == EcrListeUtilisateurs_RS_IdentifiantExistant(); },
-                       [] { Touche(QApplication::activeModalWidget(), Qt::Key_Escape); }, 30000, true});
+                       [c] {
+                           // The box closed by Escape from the keyboard.
+                           (void)Activer(QApplication::activeModalWidget());
+                           const QString erreur = TaperAuClavier({QStringLiteral("Escape")});
+                           VerifierBureau(*c, QStringLiteral("4 login-double"), erreur.isEmpty(),
+                                          QStringLiteral("Échap tapé"), erreur);
+                       },
+                       30000, true});
     // Should the input stay open on the refused login, it is cancelled.
     AEtapes.push_back({4, QStringLiteral("login-double-annule"), [] { return ModalActif(QString()) == nullptr; },
                        [] {
