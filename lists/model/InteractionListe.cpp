@@ -332,9 +332,12 @@ bool TZubCustomAbstractList::ToucheOuvreModification(int AKey, TShiftState AShif
     if ((FZubOptions & AvecModification) == 0 || !Editable || sequence || EditionEnCours ||
         FSelection.Count() == 0 || FFixedRows >= FRowCount || (AShift & (ssCtrl | ssAlt)) != 0)
         return false;
-    if (AKey == Qt::Key_Return || AKey == Qt::Key_F2)
-        return (AShift & ssShift) == 0;
-    return !SurParseur && (ACaractere.isLetterOrNumber() || ACaractere.isPunct() || ACaractere.isSymbol());
+    const bool touche = AKey == Qt::Key_Return || AKey == Qt::Key_F2
+                            ? (AShift & ssShift) == 0
+                            : !SurParseur && (ACaractere.isLetterOrNumber() || ACaractere.isPunct() || ACaractere.isSymbol());
+    // A list whose cells the grid does not edit itself (a selection list edits its rows its own
+    // way) leaves the key to its owner and its form (Enter to the default button).
+    return touche && CelluleModificationClavier().X >= 0;
 }
 
 TListCoord TZubCustomAbstractList::CelluleModificationClavier() const

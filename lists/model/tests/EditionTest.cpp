@@ -297,6 +297,14 @@ TEST_F(Edition, ClavierOuvreLaModification)
     TListeEdition lecture(AvecCreation);
     lecture.SelectionnerLigne(2);
     EXPECT_FALSE(lecture.ToucheOuvreModification(Qt::Key_Return, 0, QChar(u'\r')));
+    // A list whose columns the grid does not edit (a selection list edits its rows its own way)
+    // leaves Enter to its form.
+    TListeEdition sansEdition(AvecModification);
+    for (const char* nom : {"A", "C", "D"})
+        sansEdition.SetColEditableParNom(QString::fromUtf8(nom), false);
+    sansEdition.Presser(1, 2);
+    EXPECT_FALSE(sansEdition.ToucheOuvreModification(Qt::Key_Return, 0, QChar(u'\r')));
+    EXPECT_FALSE(sansEdition.ToucheOuvreModification(Qt::Key_F2, 0, QChar()));
 
     // The input opens on the current column, else on the first editable one, and goes on as
     // the keys that end it say.
