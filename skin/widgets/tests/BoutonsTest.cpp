@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QShortcut>
 #include <map>
+#include <memory>
 
 using namespace orv;
 
@@ -351,21 +352,27 @@ TEST_F(Boutons, BoutonPlatSixEtats)
             }
         return maximum;
     };
+    // The button at (2, 2) of a 22-pixel square of AFond.
+    const auto surFond = [&bande](QColor AFond, TKXFlatBoutonImage*& ABouton) {
+        auto fond = std::make_unique<QWidget>();
+        QPalette p = fond->palette();
+        p.setColor(QPalette::Window, AFond);
+        fond->setPalette(p);
+        fond->setAutoFillBackground(true);
+        fond->resize(22, 22);
+        ABouton = new TKXFlatBoutonImage(fond.get());
+        ABouton->move(2, 2);
+        ABouton->SetImage(bande, false);
+        return fond;
+    };
     std::map<std::pair<int, int>, double> contrastes; // (ground, slice) -> contrast
     const QColor fonds[] = {QColor(Qt::white), QColor(0x33, 0x40, 0x10)}; // a white frame, a dark band
     for (int f = 0; f < 2; ++f)
         for (int tranche : {0, 1}) {
-            QWidget fond;
-            QPalette p = fond.palette();
-            p.setColor(QPalette::Window, fonds[f]);
-            fond.setPalette(p);
-            fond.setAutoFillBackground(true);
-            fond.resize(22, 22);
-            auto* b = new TKXFlatBoutonImage(&fond);
-            b->move(2, 2);
-            b->SetImage(bande, false);
+            TKXFlatBoutonImage* b = nullptr;
+            const auto fond = surFond(fonds[f], b);
             b->setEnabled(tranche == 0);
-            contrastes[{f, tranche}] = contraste(Capturer(fond), fonds[f]);
+            contrastes[{f, tranche}] = contraste(Capturer(*fond), fonds[f]);
         }
     // At rest the glyph reads on a white frame as on a dark band (3:1); disabled it is fainter
     // than at rest, and still seen.
@@ -377,20 +384,13 @@ TEST_F(Boutons, BoutonPlatSixEtats)
         EXPECT_GT(inactif, 1.2);
     }
     for (const Cas& c : cas) {
-        QWidget fond;
-        QPalette p = fond.palette();
-        p.setColor(QPalette::Window, Qt::white);
-        fond.setPalette(p);
-        fond.setAutoFillBackground(true);
-        fond.resize(22, 22);
-        auto* b = new TKXFlatBoutonImage(&fond);
-        b->move(2, 2);
-        b->SetImage(bande, false);
+        TKXFlatBoutonImage* b = nullptr;
+        const auto fond = surFond(Qt::white, b);
         c.Preparer(*b);
         EXPECT_EQ(b->TrancheCourante(), c.Tranche) << c.Nom;
         EXPECT_EQ(b->ImageEtat(), bande.copy(c.Tranche * 18, 0, 18, 18).convertToFormat(b->ImageEtat().format()))
             << c.Nom;
-        const QImage image = Capturer(fond);
+        const QImage image = Capturer(*fond);
         // The slice drawn as it is, the ground showing through its fuchsia.
         const QImage tranche = bande.copy(c.Tranche * 18, 0, 18, 18);
         int ecarts = 0;
