@@ -25,7 +25,9 @@ namespace orv {
 void AppliquerPoliceEcrans()
 {
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont police(QStringLiteral("Arial"), 9);
+    // In pixels, as the layouts are: 9 points at 96 dots per inch, whatever the screen's setting.
+    QFont police(QStringLiteral("Arial"));
+    police.setPixelSize(12);
     police.setStyleHint(QFont::SansSerif);
     QApplication::setFont(police);
 }

@@ -12,9 +12,10 @@ void InstallerHooksGraphiques();
 
 namespace orv {
 
-// The screens' layouts are placed in pixels for Arial at 9 points: the application draws with it
-// (Liberation Sans, which has Arial's metrics, where Arial is missing) whatever the desktop's
-// default family and size. Once the GUI application exists.
+// The screens' layouts are placed in pixels for Arial at 12 pixels (9 points at 96 dots per
+// inch): the application draws with it (Liberation Sans, which has Arial's metrics, where Arial
+// is missing) whatever the desktop's default family, size and resolution. Once the GUI
+// application exists.
 void AppliquerPoliceEcrans();
 
 // Qt's own texts (the file dialog, the standard buttons) in French, as the program's are; whether

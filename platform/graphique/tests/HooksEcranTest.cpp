@@ -27,7 +27,7 @@ protected:
 };
 
 // A desktop whose default is another family and size: a plain label still draws in Arial's
-// metrics (Liberation Sans) at 9 points once the program's font is applied.
+// metrics (Liberation Sans) at 12 pixels once the program's font is applied.
 TEST_F(HooksEcranTest, TheScreensFontWinsOverTheDesktopsDefault)
 {
     const QFont avant = QApplication::font();
@@ -38,7 +38,7 @@ TEST_F(HooksEcranTest, TheScreensFontWinsOverTheDesktopsDefault)
         QLabel libelle(QStringLiteral("Identifiant de connexion :"));
         const QFontInfo info(libelle.font());
         EXPECT_EQ(info.family(), QStringLiteral("Liberation Sans"));
-        EXPECT_EQ(info.pointSize(), 9);
+        EXPECT_EQ(info.pixelSize(), 12);
     }
     QApplication::setFont(avant);
 }
