@@ -235,7 +235,7 @@ void TFicheImportAsciiUtilisateurOV::Preparer()
 {
     FPilote->Afficher();
     RestaurerPlacementFenetreImport(this, QStringLiteral("TFicheImportAsciiUtilisateurOV"));
-    FNomFormat->setText(FPilote->NomFormat());
+    TexteElide(*FNomFormat, FPilote->NomFormat());
     MontrerOptions();
 }
 
@@ -291,7 +291,7 @@ void TFicheImportAsciiUtilisateurOV::EnregistrerFormat()
                                                            QString()))
         return;
     if (FPilote->EnregistrerFormat(fichier, FCadre->GetCorrespondance()))
-        FNomFormat->setText(FPilote->NomFormat());
+        TexteElide(*FNomFormat, FPilote->NomFormat());
 }
 
 void TFicheImportAsciiUtilisateurOV::ChargerFormat()
@@ -301,7 +301,7 @@ void TFicheImportAsciiUtilisateurOV::ChargerFormat()
                                              QFileInfo(FPilote->CheminFormat()).absolutePath(), QString(), QString()))
         return;
     FPilote->ChargerFormat(fichier);
-    FNomFormat->setText(FPilote->NomFormat());
+    TexteElide(*FNomFormat, FPilote->NomFormat());
     MontrerOptions();
 }
 

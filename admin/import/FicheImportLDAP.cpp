@@ -117,9 +117,11 @@ TFicheImportUtilisateurOV::TFicheImportUtilisateurOV(QWidget* AParent, std::func
     FObjectClass->setObjectName(u"CBObjectClass"_s);
     FObjectClass->setGeometry(labelObjet->geometry().right() + 5, 2, 170, 22);
     auto* labelFiltre = LibellePlace(FPanelVisualisation, u"LabelFiltre"_s, FicheImportLDAP_RS_Filtre(),
-                                     {FObjectClass->geometry().right() + 6, 4, 120, 20});
+                                     {FObjectClass->geometry().right() + 6, 4, 110, 20});
+    // Narrower than the object's combo, so that "Visualiser toutes les données" fits after
+    // "Appliquer".
     FFiltre = ControlePlace(new TKXbsSkinEdit(FPanelVisualisation), u"EditFiltre"_s,
-                            {labelFiltre->geometry().right() + 6, 2, 170, 22});
+                            {labelFiltre->geometry().right() + 6, 2, 130, 22});
     auto* appliquer =
         ControleTitrePlace<TKXbsSkinButton>(FPanelVisualisation, u"BtnApply"_s, FicheImportLDAP_RS_Appliquer(),
                                             {FFiltre->geometry().right() + 6, 2, 80, 22});
@@ -244,7 +246,7 @@ void TFicheImportUtilisateurOV::Preparer()
     FPilote->Afficher();
     RestaurerPlacementFenetreImport(this, QStringLiteral("TFicheImportUtilisateurOV"));
     FChoixDonnees->setCurrentIndex(0);
-    FNomFormat->setText(FPilote->NomFormat());
+    TexteElide(*FNomFormat, FPilote->NomFormat());
     MontrerConnexion();
 }
 
@@ -376,7 +378,7 @@ void TFicheImportUtilisateurOV::EnregistrerFormat()
         return;
     TypeSaisieConnexionLDAP s = Saisie();
     if (FPilote->EnregistrerFormat(fichier, s))
-        FNomFormat->setText(FPilote->NomFormat());
+        TexteElide(*FNomFormat, FPilote->NomFormat());
 }
 
 void TFicheImportUtilisateurOV::ChargerFormat()
@@ -386,7 +388,7 @@ void TFicheImportUtilisateurOV::ChargerFormat()
                                              QFileInfo(FPilote->CheminFormat()).absolutePath(), QString(), QString()))
         return;
     FPilote->ChargerFormat(fichier);
-    FNomFormat->setText(FPilote->NomFormat());
+    TexteElide(*FNomFormat, FPilote->NomFormat());
     MontrerConnexion();
 }
 

@@ -10,6 +10,7 @@
 #include "userbase/TableUTI_Utilisateur.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 namespace orv {
 
@@ -342,8 +343,9 @@ void TContenuSelecOV_Utilisateurs::DessinerCellule(TListeSelec&, int32_t ACol, i
     if (!ligne || ligne->GenreLigne != GenreLigneGroupe || ACol != 0)
         return;
     const QImage image = ImageContenusAffectation(QStringLiteral("+AjoutItem"));
+    // 4 pixels from the top, or less where the picture would pass the row's bottom.
     if (!image.isNull())
-        ACanvas.Draw(ARect.left() + 4, ARect.top() + 4, image);
+        ACanvas.Draw(ARect.left() + 4, ARect.top() + std::clamp((ARect.height() - image.height()) / 2, 0, 4), image);
 }
 
 } // namespace orv

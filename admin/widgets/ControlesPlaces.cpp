@@ -35,6 +35,13 @@ TKXLabel* LibelleArial8Poids(QWidget* AParent, const QString& ANom, const QStrin
 
 } // namespace
 
+void TexteElide(QLabel& ALabel, const QString& ATexte)
+{
+    const QString elide = ALabel.fontMetrics().elidedText(ATexte, Qt::ElideRight, ALabel.width());
+    ALabel.setText(elide);
+    ALabel.setToolTip(elide == ATexte ? QString() : ATexte);
+}
+
 TKXLabel* LibelleArial8(QWidget* AParent, const QString& ANom, const QString& ATexte)
 {
     return LibelleArial8Poids(AParent, ANom, ATexte, std::nullopt);

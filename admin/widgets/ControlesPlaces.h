@@ -51,6 +51,10 @@ inline QLabel* LibellePlace(QWidget* AParent, const QString& ANom, const QString
 
 TKXbsSkinEdit* EditPlace(QWidget* AParent, const QString& ANom, const QRect& ARect);
 
+// A value of any length in a label of a fixed width (a file's name): cut with "…" where it does
+// not fit, rather than running under its neighbour, the whole value then in its hint.
+void TexteElide(QLabel& ALabel, const QString& ATexte);
+
 // The administration screens' word-wrapped label in Arial 8. Without a rectangle it is placed
 // later by its screen and its weight is its parent's (a value shown bold inside a bold control);
 // with one, its weight is the one asked for.

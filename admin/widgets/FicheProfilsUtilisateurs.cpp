@@ -127,7 +127,8 @@ void TFicheProfilsUtilisateurs::CreerListes()
                 c.CouleurPinceau = CouleurNonEditableListe(&L);
                 c.FillRect(ARect);
             }
-            DessinerTexteMarge(c, ARect, 3, 3, FPresentateur.TexteCellule(ligne, AColonne),
+            // The kind's column is 60 pixels: "CONSULT" fills it, centred without side margins.
+            DessinerTexteMarge(c, ARect, AColonne == 0 ? 3 : 0, 3, FPresentateur.TexteCellule(ligne, AColonne),
                                AColonne == 0 ? DT_LEFT : DT_CENTER);
         };
     };

@@ -414,11 +414,16 @@ TFichePanneauControleSecuriteClientServeur::TFichePanneauControleSecuriteClientS
 
     auto* titreSaturations = new TKXSkinPanelTitre(this);
     titreSaturations->setObjectName(QStringLiteral("Labeltitredernieresaturation"));
-    titreSaturations->SetCaption(FichePanneauControleSecurite_RS_DernieresSaturations());
-    titreSaturations->setGeometry(356, 48, 256, 22);
     FListeSaturations = new TKXSkinListe(this);
     FListeSaturations->setObjectName(QStringLiteral("ZubStringListSaturation"));
     FListeSaturations->setGeometry(356, 72, 256, 360);
+    // The title takes two lines in its 256 pixels: the list starts below it, its foot where it was.
+    titreSaturations->SurHauteurChange = [this](QWidget* ATitre, int, int) {
+        const int haut = ATitre->geometry().bottom() + 3;
+        FListeSaturations->setGeometry(356, haut, 256, 432 - haut);
+    };
+    titreSaturations->SetCaption(FichePanneauControleSecurite_RS_DernieresSaturations());
+    titreSaturations->setGeometry(356, 48, 256, 22);
     TZubStringList& s = FListeSaturations->Liste();
     s.SetZubOptions(0);
     s.SetFixedRows(1);

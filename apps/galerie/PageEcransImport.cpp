@@ -11,12 +11,16 @@
 #include "admin/import/FicheImportAsciiUtilisateur.h"
 #include "admin/import/FicheImportLDAP.h"
 #include "admin/import/FicheImportSelectionChamps.h"
+#include "skin/model/KXConstantes.h"
+#include "skin/model/KXbsSkinData.h"
 #include "skin/widgets/KXPopupMenu.h"
+#include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 using namespace orv;
 using namespace Qt::StringLiterals;
@@ -142,6 +146,15 @@ std::vector<TypeVignette> RendrePageEcransImport()
         }
         vignettes.push_back({u"FicheImportAsciiUtilisateurOV"_s, u"apercu"_s, Capture(fiche)});
         fiche.Cadre().PreparerMenu(u"3"_s);
+        // In the program the window's owner is skinned and the menu opens in its colours; here
+        // the window stands alone, so the menu takes them from an Olive panel.
+        TKXbsSkinData olive;
+        olive.SetSkinJeuxCouleurs(JeuCouleursOlive());
+        TKXSkinPanel ouvreur;
+        ouvreur.SetKXSkinData(&olive);
+        if (!fiche.Cadre().Menu().PrendreCouleursDe(&ouvreur))
+            QTextStream(stderr) << "PopupChoixColonne: pas de couleurs de skin\n";
+        fiche.Cadre().Menu().PreparerAffichage();
         fiche.Cadre().Menu().adjustSize();
         vignettes.push_back({u"PopupChoixColonne"_s, u"champs"_s, Capture(fiche.Cadre().Menu())});
     }

@@ -56,8 +56,12 @@ QImage Case(bool ARadio, TCheckBoxState AEtat, Condition ACondition)
     sol.show();
     if (ACondition == Condition::Inactif)
         c->setEnabled(false);
-    if (ACondition == Condition::Focus)
+    if (ACondition == Condition::Focus) {
         DonnerFocus(*c);
+        // A radio button taking the focus checks itself, as the keyboard's walk does: the picture
+        // of an unchecked one with the focus puts its state back.
+        c->SetState(AEtat);
+    }
     QImage image = Capture(sol);
     sol.hide();
     return image;

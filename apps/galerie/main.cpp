@@ -6,7 +6,7 @@
 #include "Galerie.h"
 
 #include "platform/Unites.h"
-#include "skin/model/Polices.h"
+#include "platform/graphique/HooksEcran.h"
 
 #include <QApplication>
 #include <QDir>
@@ -161,7 +161,7 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     TPorteeUnites unites;
-    SubstituerPolices();
+    AppliquerPoliceEcrans();
     if (sortie.isEmpty())
         return Afficher(application);
     if (pages.isEmpty())

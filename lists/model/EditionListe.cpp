@@ -65,6 +65,19 @@ bool TZubStringList::EditableALaPosition(int32_t ARangAffiche) const
     return colonne != nullptr && colonne->EditableAvecProcedureEdition();
 }
 
+TListCoord TZubStringList::CelluleModificationClavier() const
+{
+    // The current column when it edits, else the first one that does: a key has no pressed
+    // column to search from.
+    TListCoord cellule = TZubCustomAbstractList::CelluleModificationClavier();
+    if (EditableALaPosition(cellule.X + 1))
+        return cellule;
+    for (int32_t p = FixedCols() + 1; p <= ColCount(); ++p)
+        if (EditableALaPosition(p))
+            return TListCoord{p - 1, cellule.Y};
+    return TListCoord{-1, cellule.Y};
+}
+
 void TZubStringList::AbandonnerEdition()
 {
     FCelluleEdition = TListCoord{-1, -1};

@@ -36,6 +36,31 @@ QString TexteFantomeVide()
     return QString(12, u' ');
 }
 
+bool EstToucheModificatrice(int AKey)
+{
+    switch (AKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_Dead_Circumflex:
+    case Qt::Key_Dead_Diaeresis:
+    case Qt::Key_Dead_Grave:
+    case Qt::Key_Dead_Acute:
+    case Qt::Key_Dead_Tilde: return true;
+    default: return false;
+    }
+}
+
 } // namespace
 
 int64_t TZubCustomAbstractList::Maintenant() const
@@ -225,6 +250,10 @@ void TZubCustomAbstractList::KeyDown(int& AKey, TShiftState AShift)
         OnKeyDown(*this, AKey, AShift);
     if (!AccepteTouche(AKey, AShift))
         AKey = 0;
+    // A modifier alone moves nothing; while a cell's procedure edits, the keys are its input's,
+    // and one it left must not move the list (taking the focus would end the input).
+    if (EstToucheModificatrice(AKey) || EditionEnCours)
+        return;
     TListCoord courant = FCourant;
     TListCoord hautGauche = FHautGauche;
     const int32_t derniereVisible = CalculerInfosDessin().Vert.DerniereVisible;
@@ -297,6 +326,37 @@ void TZubCustomAbstractList::KeyDown(int& AKey, TShiftState AShift)
     AppliquerToucheOuCaractere(courant, hautGauche, (AShift & ssShift) == 0);
 }
 
+bool TZubCustomAbstractList::ToucheOuvreModification(int AKey, TShiftState AShift, QChar ACaractere) const
+{
+    const bool sequence = OperationEnCours == OperationCreation || OperationEnCours == OperationModification;
+    if ((FZubOptions & AvecModification) == 0 || !Editable || sequence || EditionEnCours ||
+        FSelection.Count() == 0 || FFixedRows >= FRowCount || (AShift & (ssCtrl | ssAlt)) != 0)
+        return false;
+    const bool touche = AKey == Qt::Key_Return || AKey == Qt::Key_F2
+                            ? (AShift & ssShift) == 0
+                            : !SurParseur && (ACaractere.isLetterOrNumber() || ACaractere.isPunct() || ACaractere.isSymbol());
+    // A list whose cells the grid does not edit itself (a selection list edits its rows its own
+    // way) leaves the key to its owner and its form (Enter to the default button).
+    return touche && CelluleModificationClavier().X >= 0;
+}
+
+TListCoord TZubCustomAbstractList::CelluleModificationClavier() const
+{
+    const int32_t ligne = int32_t(FSelection[0]) + FFixedRows - 1;
+    return TListCoord{std::max(FCourant.X, FFixedCols), ligne};
+}
+
+void TZubCustomAbstractList::ModifierAuClavier()
+{
+    if (FSelection.Count() == 0 || FFixedRows >= FRowCount)
+        return;
+    const TListCoord cellule = CelluleModificationClavier();
+    if (cellule.X < 0 || cellule.X >= FColCount)
+        return;
+    SelectionnerLigneUnique(cellule);
+    LancerModification(cellule);
+}
+
 void TZubCustomAbstractList::KeyPress(QChar& AKey)
 {
     if (OnKeyPress)
@@ -306,6 +366,8 @@ void TZubCustomAbstractList::KeyPress(QChar& AKey)
         AKey = QChar();
         return;
     }
+    if (EditionEnCours)
+        return;
     const bool retour = AKey == QChar(u'\b');
     if (!SurParseur || !(AKey.isLetterOrNumber() || AKey.isPunct() || retour || AKey == QChar(u' ')))
         return;

@@ -289,6 +289,9 @@ public:
     // The edits a press starts: without columns the list only enters the editing state.
     virtual void LancerCreation(const TListCoord& ACellule);
     virtual void LancerModification(const TListCoord& ACellule);
+    // The cell a modification opened from the keyboard starts on, for the selected row; the
+    // column grid moves it to an editable column.
+    virtual TListCoord CelluleModificationClavier() const;
 
     // Counts and fixed counts.
     int32_t ColCount() const { return FColCount; }
@@ -413,6 +416,11 @@ public:
     // Keyboard and mouse, in client coordinates; the window hands its events here.
     void KeyDown(int& AKey, TShiftState AShift);
     void KeyPress(QChar& AKey);
+    // Whether the key opens the selected row's input (Enter, F2, or a character where the list
+    // does not search by typing), so that a list is edited without the mouse.
+    bool ToucheOuvreModification(int AKey, TShiftState AShift, QChar ACaractere) const;
+    // The modification of the selected row, from its current column, as a double click runs it.
+    void ModifierAuClavier();
     void MouseDown(TMouseButton AButton, TShiftState AShift, int32_t AX, int32_t AY);
     void MouseMove(TShiftState AShift, int32_t AX, int32_t AY);
     void MouseUp(TMouseButton AButton, TShiftState AShift, int32_t AX, int32_t AY);

@@ -169,6 +169,7 @@ public:
     QString TexteHintCellule(int32_t ACol, int32_t ARow) override { return GetHintCellule(ACol, ARow); }
     void LancerCreation(const TListCoord& ACellule) override;
     void LancerModification(const TListCoord& ACellule) override;
+    TListCoord CelluleModificationClavier() const override;
     virtual void ContinuerEdition(const TListCoord& ACellule, TypeToucheDeValidation AToucheFinale,
                                   TListCoord& AOffsetSuivant);
     virtual void TerminerEdition();

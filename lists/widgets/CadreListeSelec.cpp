@@ -555,12 +555,15 @@ void TCadreListeSelec::AppliquerOptions()
 
 void TCadreListeSelec::SelectionnerGrille(const TypeLignesSelec& ALignes)
 {
-    std::vector<uint32_t> lignes;
+    // The grid counts its data rows from 1 whatever its fixed rows: the selection's row r is the
+    // grid's data row r + 1 (adding the fixed rows instead was one row off in a list without a
+    // title row, whose clicked row then showed no highlight).
+    TypeEnsembleCardinal lignes;
     for (int32_t r : ALignes)
         if (r >= 0)
-            lignes.push_back(uint32_t(r));
+            lignes.Add(uint32_t(r) + 1);
     FSynchronisation = true;
-    Liste().SetLignesSelectionnees(lignes);
+    Liste().AffecterSelection(lignes);
     FSynchronisation = false;
     Liste().InvaliderListe();
 }

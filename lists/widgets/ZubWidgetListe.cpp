@@ -6,7 +6,9 @@
 #include "skin/widgets/KXHint.h"
 #include "skin/widgets/VclFanto.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -15,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -278,8 +281,26 @@ void TZubWidgetListe::keyPressEvent(QKeyEvent* AEvent)
     if (touche == Qt::Key_Enter)
         touche = Qt::Key_Return;
     const bool creation = FListe->OperationEnCours == OperationCreation;
-    FListe->KeyDown(touche, EtatTouches(AEvent->modifiers()));
+    const TShiftState etat = EtatTouches(AEvent->modifiers());
+    FListe->KeyDown(touche, etat);
     const QString texte = AEvent->text();
+    if (touche != 0 && FListe->ToucheOuvreModification(touche, etat, texte.size() == 1 ? texte[0] : QChar())) {
+        AEvent->accept();
+        if (touche != Qt::Key_Return && touche != Qt::Key_F2) {
+            // The character is the input's first: it reaches the editor once the input opens.
+            // It replaces the cell's text, as typing over a selected cell does.
+            QTimer::singleShot(0, this, [this, touche, modificateurs = AEvent->modifiers(), texte] {
+                auto* editeur = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+                if (editeur != nullptr && isAncestorOf(editeur)) {
+                    editeur->selectAll();
+                    QKeyEvent e(QEvent::KeyPress, touche, modificateurs, texte);
+                    QCoreApplication::sendEvent(editeur, &e);
+                }
+            });
+        }
+        FListe->ModifierAuClavier();
+        return;
+    }
     bool prise = false;
     switch (touche) {
     case Qt::Key_Up:

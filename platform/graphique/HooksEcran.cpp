@@ -8,15 +8,44 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QTranslator>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
 
 namespace orv {
+
+void AppliquerPoliceEcrans()
+{
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    // In pixels, as the layouts are: 9 points at 96 dots per inch, whatever the screen's setting.
+    QFont police(QStringLiteral("Arial"));
+    police.setPixelSize(12);
+    police.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(police);
+}
+
+bool ChargerTraductionsQt()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr)
+        return false;
+    auto* traducteur = new QTranslator(application);
+    if (!traducteur->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traducteur;
+        return false;
+    }
+    QCoreApplication::installTranslator(traducteur);
+    return true;
+}
 
 void InstallerHooksGraphiques()
 {
@@ -25,6 +54,8 @@ void InstallerHooksGraphiques()
                                 TApplication& AProprietaire) -> std::unique_ptr<QCoreApplication> {
         auto application = std::make_unique<TApplicationQt<QApplication>>(AArgc, AArgv, AProprietaire);
         QApplication::setQuitOnLastWindowClosed(false);
+        AppliquerPoliceEcrans();
+        (void)ChargerTraductionsQt();
         return application;
     };
     hooks.FenetresPrincipales = [] {

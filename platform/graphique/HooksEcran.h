@@ -9,3 +9,17 @@ namespace orv {
 void InstallerHooksGraphiques();
 
 } // namespace orv
+
+namespace orv {
+
+// The screens' layouts are placed in pixels for Arial at 12 pixels (9 points at 96 dots per
+// inch): the application draws with it (Liberation Sans, which has Arial's metrics, where Arial
+// is missing) whatever the desktop's default family, size and resolution. Once the GUI
+// application exists.
+void AppliquerPoliceEcrans();
+
+// Qt's own texts (the file dialog, the standard buttons) in French, as the program's are; whether
+// its translations were found (Debian's qt6-translations-l10n). Once the application exists.
+bool ChargerTraductionsQt();
+
+} // namespace orv

@@ -256,7 +256,12 @@ TCouleursPageControl CouleursPageControl(const TJeuxCouleurs* AJeu)
 {
     if (!AJeu)
         return {clBtnFace, clBtnFace, TColor(0xB59385), TColor(0xB59385), clBtnShadow};
-    return {AJeu->CouleurLight, AJeu->CouleurMoyen1, AJeu->CouleurFoncee, AJeu->CouleurMoyen1, AJeu->CouleurFoncee};
+    // A disabled tab's caption stays readable on its tab (3:1), lighter than an enabled one's
+    // black: the set's darker colour where its dark one does not reach it.
+    const TColor inactifSelectionne =
+        CouleurLisible(AJeu->CouleurMoyen1, AJeu->CouleurFoncee, 3.0, {AJeu->CouleurLight, AJeu->CouleurLegere});
+    const TColor inactif = CouleurLisible(AJeu->CouleurFoncee, AJeu->CouleurMoyen1, 3.0, {AJeu->CouleurSombre});
+    return {AJeu->CouleurLight, AJeu->CouleurMoyen1, AJeu->CouleurFoncee, inactifSelectionne, inactif};
 }
 
 TColor FondOnglet(const TCouleursPageControl& ACouleurs, bool ASkin, bool ASurvol, bool ASelectionne, bool AFocus)

@@ -105,6 +105,15 @@ QSize TailleClienteDialogue(const TEntreeDialogue& AEntree, QSize ACadre)
     return {ACadre.width() + 2 * AEntree.BordureClient, ACadre.height() + SupplementHauteur(AEntree)};
 }
 
+QPoint PlaceDialogueSurProprietaire(QSize ATaille, const std::optional<QRect>& AProprietaire, const QRect& AEcran)
+{
+    const QPoint centre = AProprietaire ? AProprietaire->center() : AEcran.center();
+    QPoint coin(centre.x() - ATaille.width() / 2, centre.y() - ATaille.height() / 2);
+    coin.setX(std::max(AEcran.left(), std::min(coin.x(), AEcran.right() + 1 - ATaille.width())));
+    coin.setY(std::max(AEcran.top(), std::min(coin.y(), AEcran.bottom() + 1 - ATaille.height())));
+    return coin;
+}
+
 QSize TailleCadreDialogue(const TEntreeDialogue& AEntree, QSize AClienteForme)
 {
     return {AClienteForme.width() - 2 * AEntree.BordureClient, AClienteForme.height() - SupplementHauteur(AEntree)};

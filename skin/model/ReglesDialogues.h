@@ -11,6 +11,8 @@
 #include "skin/model/MesuresTexte.h"
 #include "skin/model/ReglesFenetres.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <array>
 #include <boost/describe/enum.hpp>
@@ -115,6 +117,11 @@ struct TDispositionDialogue
 // pixels down with a row) down to the row's height from the bottom, the row 4 pixels lower than
 // that, reaching 4 pixels past the client area (which clips it).
 TDispositionDialogue DisposerDialogue(const TEntreeDialogue& AEntree, QSize AClienteForme);
+
+// Where a dialog of ATaille opens: centred on its owner's frame, then moved inside the owner's
+// screen area (its top-left corner first when it is larger than the area); centred on the area
+// without an owner.
+QPoint PlaceDialogueSurProprietaire(QSize ATaille, const std::optional<QRect>& AProprietaire, const QRect& AEcran);
 
 // ---- The queue of message boxes ------------------------------------------------------------
 

@@ -3,9 +3,115 @@
 #include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace orv {
+
+namespace {
+
+double LuminanceRelative(TColor AColor)
+{
+    const auto composante = [](uint32_t AOctet) {
+        const double c = double(AOctet) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto v = uint32_t(AColor.Valeur);
+    return 0.2126 * composante(v & 0xFF) + 0.7152 * composante((v >> 8) & 0xFF) +
+           0.0722 * composante((v >> 16) & 0xFF);
+}
+
+} // namespace
+
+double RapportContraste(TColor A, TColor B)
+{
+    const double a = LuminanceRelative(A), b = LuminanceRelative(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TColor CouleurLisible(TColor AVoulue, TColor AFond, double ASeuil, std::initializer_list<TColor> ACandidats)
+{
+    if (RapportContraste(AVoulue, AFond) >= ASeuil)
+        return AVoulue;
+    TColor meilleure = AVoulue;
+    for (const TColor c : ACandidats) {
+        if (RapportContraste(c, AFond) >= ASeuil)
+            return c;
+        if (RapportContraste(c, AFond) > RapportContraste(meilleure, AFond))
+            meilleure = c;
+    }
+    return meilleure;
+}
+
+namespace {
+
+TColor VersTColor(QRgb ARgb)
+{
+    return TColor(int32_t(uint32_t(qRed(ARgb)) | uint32_t(qGreen(ARgb)) << 8 | uint32_t(qBlue(ARgb)) << 16));
+}
+
+} // namespace
+
+QImage GlypheLisibleSurFond(const QImage& AGlyphe, TColor AFond, bool AInactif, std::initializer_list<TColor> AEncres)
+{
+    QImage image = AGlyphe.convertToFormat(QImage::Format_ARGB32);
+    double meilleur = 1.0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) == 255)
+                meilleur = std::max(meilleur, RapportContraste(VersTColor(p), AFond));
+        }
+    std::optional<TColor> encre;
+    if (meilleur < 3.0) {
+        encre = AEncres.size() > 0 ? *AEncres.begin() : TColor(0);
+        for (const TColor e : AEncres)
+            if (RapportContraste(e, AFond) >= 3.0) {
+                encre = e;
+                break;
+            }
+    }
+    if (!encre && !AInactif)
+        return image;
+    const auto f = uint32_t(AFond.Valeur);
+    const int fr = int(f & 0xFF), fg = int((f >> 8) & 0xFF), fb = int((f >> 16) & 0xFF);
+    // The glyph's inks keep their order reversed: its lightest ink (the one lost on the ground)
+    // takes the new ink, a darker one (a mark drawn inside it) goes towards the ground, so that a
+    // two-ink glyph keeps its drawing.
+    double lmin = 1.0, lmax = 0.0;
+    if (encre)
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qAlpha(p) == 0)
+                    continue;
+                const double l = LuminanceRelative(VersTColor(p));
+                lmin = std::min(lmin, l);
+                lmax = std::max(lmax, l);
+            }
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) == 0)
+                continue;
+            int r = qRed(p), g = qGreen(p), b = qBlue(p);
+            if (encre) {
+                const auto v = uint32_t(encre->Valeur);
+                const double u = lmax > lmin ? (lmax - LuminanceRelative(VersTColor(p))) / (lmax - lmin) : 0.0;
+                const double k = 0.85 * u;
+                r = int(std::lround(double(v & 0xFF) * (1 - k) + fr * k));
+                g = int(std::lround(double((v >> 8) & 0xFF) * (1 - k) + fg * k));
+                b = int(std::lround(double((v >> 16) & 0xFF) * (1 - k) + fb * k));
+            }
+            if (AInactif) {
+                r = (r + fr) / 2;
+                g = (g + fg) / 2;
+                b = (b + fb) / 2;
+            }
+            image.setPixel(x, y, qRgba(r, g, b, qAlpha(p)));
+        }
+    return image;
+}
 
 int32_t ArrondiPair(float AValeur)
 {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 namespace orv {
 
@@ -53,6 +54,20 @@ public:
 
 // Half to even, from a single-precision value: 127.5 gives 128, 126.5 gives 126.
 int32_t ArrondiPair(float AValeur);
+
+// How far apart two colours ($00BBGGRR) read: the ratio of their relative luminances, each plus
+// 0.05, the lighter over the darker (1 for equal colours, 21 for black on white).
+double RapportContraste(TColor A, TColor B);
+// The colour a text or a glyph is drawn in on AFond: AVoulue when it reaches ASeuil against it,
+// else the first of ACandidats that does, else the one that stands out most.
+TColor CouleurLisible(TColor AVoulue, TColor AFond, double ASeuil, std::initializer_list<TColor> ACandidats);
+
+// A glyph's picture (ARGB, its ground transparent) as it reads on AFond: unchanged when its
+// strongest pixel reaches 3:1 against the ground; otherwise its visible pixels in the first of
+// AEncres that does (a strip drawn for dark bands shown on a light ground). AInactif: given the
+// enabled state's picture, every visible pixel then half-way to the ground, so that a disabled
+// glyph is always fainter than the enabled one.
+QImage GlypheLisibleSurFond(const QImage& AGlyphe, TColor AFond, bool AInactif, std::initializer_list<TColor> AEncres);
 
 // A control's colour for its enabled and disabled states. The owner hears of every store,
 // even of an unchanged value, to repaint (the model knows no widget).

@@ -7,7 +7,9 @@
 #include "skin/widgets/KXUtilitairesAffichage.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -454,8 +456,31 @@ void TKXCustomBoiteDeDialogue::resizeEvent(QResizeEvent* AEvent)
     Disposer();
 }
 
+void PlacerSurProprietaire(QWidget& ADialogue)
+{
+    if (!ADialogue.isWindow())
+        return;
+    QWidget* proprietaire = ADialogue.parentWidget() ? ADialogue.parentWidget()->window() : nullptr;
+    if (proprietaire == nullptr || !proprietaire->isVisible()) {
+        proprietaire = QApplication::activeWindow();
+        if (proprietaire == &ADialogue)
+            proprietaire = nullptr;
+    }
+    QScreen* ecran = proprietaire ? proprietaire->screen() : ADialogue.screen();
+    if (ecran == nullptr)
+        return;
+    std::optional<QRect> cadre;
+    if (proprietaire && proprietaire->isVisible())
+        cadre = proprietaire->frameGeometry();
+    ADialogue.move(PlaceDialogueSurProprietaire(ADialogue.frameGeometry().size(), cadre, ecran->availableGeometry()));
+}
+
 void TKXCustomBoiteDeDialogue::showEvent(QShowEvent* AEvent)
 {
+    // Boxes are made without a parent: without this they would open in the screen's middle,
+    // away from the window they speak of.
+    if (!AEvent->spontaneous())
+        PlacerSurProprietaire(*this);
     QDialog::showEvent(AEvent);
     if (GRepondeur)
         QTimer::singleShot(0, this, [this] {

@@ -145,6 +145,10 @@ private:
 using TRepondeurDialogue = std::function<void(TKXCustomBoiteDeDialogue& ADialogue)>;
 TRepondeurDialogue DefinirRepondeurDialogue(TRepondeurDialogue ARepondeur);
 
+// Places a top-level dialog centred on its owner inside the owner's screen: its parent's window,
+// else the active window, else the screen's centre.
+void PlacerSurProprietaire(QWidget& ADialogue);
+
 // The first parent of a control that is a dialog, the control itself included; none for none.
 TKXCustomBoiteDeDialogue* ChercherBoiteDeDialogue(QWidget* AControl);
 

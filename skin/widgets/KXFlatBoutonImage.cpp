@@ -2,6 +2,7 @@
 
 #include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ReglesControles.h"
+#include "skin/model/UtilitairesCouleur.h"
 
 #include <QBitmap>
 #include <QMouseEvent>
@@ -126,12 +127,41 @@ void TKXFlatBoutonImage::paintEvent(QPaintEvent*)
     if (FImageEtat.isNull())
         return;
     QPainter p(this);
-    if (FTransparent && !FImageEtat.hasAlphaChannel()) {
-        QPixmap pixmap = QPixmap::fromImage(FImageEtat);
-        pixmap.setMask(pixmap.createMaskFromColor(VersQColor(FTransparentColor), Qt::MaskInColor));
-        p.drawPixmap(0, 0, pixmap);
-    } else
-        p.drawImage(0, 0, FImageEtat);
+    const int tranche = TrancheCourante();
+    if (tranche <= 1 && parentWidget() != nullptr) {
+        // At rest and disabled the picture has no ground of its own: its glyph is made to read on
+        // the ground it stands on (the same strip serves dark title bands and white frames), and
+        // disabled it is the resting glyph faded half-way to that ground.
+        QImage etat = FImageEtat;
+        if (tranche == 1) {
+            etat = FGestion->InstancierGraphicEtat(width(), height(), FTransparent, FTransparentColor);
+            FGestion->CopierGraphicEtatDepuisGraphicComplet(etat, FImage, width(), height(), 0);
+            if (!FCaption.isEmpty())
+                FGestion->EcrireTexte(etat, font(), FCouleurTexte, rect(), FCaption);
+        }
+        p.drawImage(0, 0, GlypheLisibleSurFond(ImageAvecTransparence(etat), CouleurSous(), tranche == 1,
+                                               {TColor(0x1F3A3A), TColor(0), TColor(0xFFFFFF)}));
+        return;
+    }
+    p.drawImage(0, 0, ImageAvecTransparence(FImageEtat));
+}
+
+QImage TKXFlatBoutonImage::ImageAvecTransparence(const QImage& AEtat) const
+{
+    if (!FTransparent || AEtat.hasAlphaChannel())
+        return AEtat;
+    QPixmap pixmap = QPixmap::fromImage(AEtat);
+    pixmap.setMask(pixmap.createMaskFromColor(VersQColor(FTransparentColor), Qt::MaskInColor));
+    return pixmap.toImage();
+}
+
+TColor TKXFlatBoutonImage::CouleurSous() const
+{
+    // The parent's own painting under the button, without its children (this one among them).
+    QImage fond(size(), QImage::Format_RGB32);
+    fond.fill(palette().color(QPalette::Window));
+    parentWidget()->render(&fond, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    return TUtilitairesCouleur::CouleurDominante(fond);
 }
 
 void TKXFlatBoutonImage::changeEvent(QEvent* AEvent)

@@ -64,6 +64,9 @@ private:
     QImage FImage;
     bool FPng = false;
     std::unique_ptr<TGestionGraphic> FGestion;
+    QImage ImageAvecTransparence(const QImage& AEtat) const;
+    // The colour most of the parent's ground under the button has.
+    TColor CouleurSous() const;
     QImage FImageEtat;
     bool FInactif = false;
     bool FPresse = false;

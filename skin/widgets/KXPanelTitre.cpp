@@ -2,6 +2,7 @@
 
 #include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
+#include "skin/model/UtilitairesCouleur.h"
 #include "skin/widgets/KXHint.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
 
@@ -594,8 +595,9 @@ void TKXSkinPanelTitreDlg::AppliquerSkin(TKXbsSkinData* ASkinData)
     } else {
         SetColor(j.CouleurMoyen1);
         TPoliceSkin police = ASkinData->GetPolice(6);
-        if (police.Couleur != j.CouleurLight)
-            police.Couleur = j.CouleurLight;
+        // The light colour, unless it does not read on the band (4.5:1 for a text): the set's
+        // darkest colour then, or black.
+        police.Couleur = CouleurLisible(j.CouleurLight, j.CouleurMoyen1, 4.5, {j.CouleurSombre, TColor(0)});
         AppliquerPolice(police);
     }
     SetCouleursDegrade(Color(), Color());

@@ -297,11 +297,18 @@ void TKXPopupMenu::PreparerAffichage()
     adjustSize();
 }
 
-void TKXPopupMenu::PopupDepuis(QWidget* AOuvreur, const QPoint& APos)
+bool TKXPopupMenu::PrendreCouleursDe(QWidget* AOuvreur)
 {
     TKXbsSkinData* skin = nullptr;
-    if (AOuvreur && TOutilSkinnable::ChercherSkinData(AOuvreur, skin) && skin)
-        AppliquerCouleurs(CouleursMenuSkin(skin->SkinJeuxCouleurs(), Degrade));
+    if (!AOuvreur || !TOutilSkinnable::ChercherSkinData(AOuvreur, skin) || !skin)
+        return false;
+    AppliquerCouleurs(CouleursMenuSkin(skin->SkinJeuxCouleurs(), Degrade));
+    return true;
+}
+
+void TKXPopupMenu::PopupDepuis(QWidget* AOuvreur, const QPoint& APos)
+{
+    (void)PrendreCouleursDe(AOuvreur);
     PreparerAffichage();
     QPoint pos = APos;
     if (PositionnementLikeBarMenu) {

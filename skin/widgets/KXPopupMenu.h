@@ -83,6 +83,9 @@ public:
     void AppliquerCouleurs(const TCouleursMenu& ACouleurs);
     // Opens at APos with the colours of the opener's skin data when it has some.
     void PopupDepuis(QWidget* AOuvreur, const QPoint& APos);
+    // Takes the colours of the opener's skin data (found on it or its nearest skinned parent),
+    // as an opening from it does; whether it had some.
+    bool PrendreCouleursDe(QWidget* AOuvreur);
     void PreparerAffichage();
     // The point to open at so that the menu, as wide as it now is, stays inside AMoniteur: a
     // left-to-right menu passing the right edge ends there, a right-to-left one passing the left

@@ -2,6 +2,7 @@
 
 #include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/GeometrieControles.h"
+#include "skin/model/UtilitairesCouleur.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
 #include "skin/widgets/KXbsUtils.h"
 
@@ -238,7 +239,7 @@ bool TKXbsSkinButton::ToucheDialogue(int AKey, Qt::KeyboardModifiers AModificate
 
 void TKXbsSkinButton::Click()
 {
-    if (FCanFocused && FModalResult != 0)
+    if (FCanFocused && FModalResult != SansResultatModal)
         if (auto* dialogue = qobject_cast<QDialog*>(window()))
             dialogue->done(FModalResult);
     if (OnClick)
@@ -254,9 +255,26 @@ void TKXbsSkinButton::paintEvent(QPaintEvent*)
     p.fillRect(rect(), VersQColor(rendu.Fond));
     p.setPen(VersQColor(rendu.Cadre));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The keyboard's focus has its own mark, a dotted frame inside the border: the mouse over a
+    // button draws the same face and border as the focus does.
+    if (etat.Focus && etat.Enabled && width() > 8 && height() > 8)
+        DessinerCadrePointille(p, rect().adjusted(3, 3, -4, -4), clBlack, false);
     p.setPen(VersQColor(rendu.Texte));
     p.setFont(font());
     const int glyphe = NumeroGlyphe(FDown, FSourisDedans, etat.Enabled, FNumGlyphs);
+    if (glyphe <= 2 && !FGlyph.isNull() && FNumGlyphs > 0) {
+        // The resting and disabled glyphs have no ground of their own: the resting one is made
+        // to read on the button's face, and the disabled one is it faded towards the face.
+        const int largeur = FGlyph.width() / FNumGlyphs;
+        const QImage repos = FGlyph.copy(0, 0, largeur, FGlyph.height());
+        const QColor face = VersQColor(rendu.Fond); // a system colour resolved
+        const QImage lisible = GlypheLisibleSurFond(repos, TColor(face.red() | face.green() << 8 | face.blue() << 16),
+                                                    !etat.Enabled,
+                                                    {TColor(0x1F3A3A), TColor(0), TColor(0xFFFFFF)});
+        DessinerGlypheEtTexte(p, rect(), FMargin, FSpacing, FLayout, FCaption, lisible, 1, 1,
+                              rendu.Aspect == TAspectBouton::abEnfonce);
+        return;
+    }
     DessinerGlypheEtTexte(p, rect(), FMargin, FSpacing, FLayout, FCaption, FGlyph, FNumGlyphs, glyphe,
                           rendu.Aspect == TAspectBouton::abEnfonce);
 }

@@ -39,6 +39,9 @@ public:
     void SetDefault(bool AValue);
     bool Cancel() const { return FCancel; }
     void SetCancel(bool AValue) { FCancel = AValue; }
+    // The code the button's click closes its dialog with (QDialog::Rejected among them, which is
+    // 0); SansResultatModal, the default, closes nothing.
+    static constexpr int SansResultatModal = -1;
     int ModalResult() const { return FModalResult; }
     void SetModalResult(int AValue) { FModalResult = AValue; }
     // Whether Enter clicks it: the focused button, or the default one while no other button has
@@ -106,7 +109,7 @@ private:
     bool FCanFocused = true;
     bool FDefault = false;
     bool FCancel = false;
-    int FModalResult = 0;
+    int FModalResult = SansResultatModal;
     bool FActif = false;
     bool FSourisDedans = false;
     bool FPresseDedans = false;

@@ -154,8 +154,37 @@ void TChampsSaisieSimple::TerminerSaisie(bool AValider)
     TerminerEditeurSaisie(AValider, Obligatoire, text().isEmpty());
 }
 
+bool TChampsSaisieSimple::RefuserVide(QKeyEvent* AEvent)
+{
+    const int touche = AEvent->key();
+    if (!Obligatoire || !text().isEmpty() || GetEtatSaisie() != EtatSaisie::EnCours ||
+        (touche != Qt::Key_Return && touche != Qt::Key_Enter && touche != Qt::Key_Tab && touche != Qt::Key_Backtab))
+        return false;
+    const TFiltreToucheValidation& filtre = FiltreTouche ? FiltreTouche : TFiltreToucheValidation(FiltreToucheRetour);
+    TypeToucheDeValidation sortie = TypeToucheDeValidation::tvAucune;
+    const int cle = touche == Qt::Key_Enter ? int(Qt::Key_Return) : touche;
+    if (!filtre(cle, AEvent->modifiers(), true, true, sortie))
+        return false;
+    // The box takes the focus for a while: that is no end of the input.
+    QPointer<TChampsSaisieSimple> garde(this);
+    FMessageVide = true;
+    AfficherInformationSaisie(Saisies_RS_TitreSaisieIncorrecte(), Saisies_RS_SaisieObligatoire());
+    if (!garde)
+        return true;
+    FMessageVide = false;
+    if (GetEtatSaisie() == EtatSaisie::EnCours) {
+        activateWindow();
+        setFocus(Qt::OtherFocusReason);
+    }
+    return true;
+}
+
 void TChampsSaisieSimple::keyPressEvent(QKeyEvent* AEvent)
 {
+    if (RefuserVide(AEvent)) {
+        AEvent->accept();
+        return;
+    }
     if (ToucheEditeurSaisie(AEvent->key(), AEvent->modifiers(), CaretAuDebut(*this), CaretALaFin(*this), Obligatoire,
                             text().isEmpty(), FiltreTouche, ToucheValidation)) {
         AEvent->accept();
@@ -172,10 +201,14 @@ void TChampsSaisieSimple::keyPressEvent(QKeyEvent* AEvent)
         if (c != t[0]) {
             QKeyEvent remplace(AEvent->type(), AEvent->key(), AEvent->modifiers(), QString(c));
             QLineEdit::keyPressEvent(&remplace);
+            AEvent->accept();
             return;
         }
     }
     QLineEdit::keyPressEvent(AEvent);
+    // A key the input has no use for (Shift, Caps Lock, an arrow, a function key) stops here:
+    // passed on, it would reach the control under the input, whose own keys end it.
+    AEvent->accept();
 }
 
 bool TChampsSaisieSimple::event(QEvent* AEvent)
@@ -194,8 +227,9 @@ bool TChampsSaisieSimple::event(QEvent* AEvent)
 void TChampsSaisieSimple::focusOutEvent(QFocusEvent* AEvent)
 {
     QLineEdit::focusOutEvent(AEvent);
-    // A popup taking the keyboard for a moment is no end of the input.
-    if (AEvent->reason() != Qt::PopupFocusReason)
+    // A popup taking the keyboard for a moment is no end of the input, nor the box saying why
+    // an empty text does not validate.
+    if (AEvent->reason() != Qt::PopupFocusReason && !FMessageVide)
         PerteFocusEditeurSaisie(Obligatoire, text().isEmpty());
 }
 
@@ -217,6 +251,7 @@ void TChampsSaisieEntier::keyPressEvent(QKeyEvent* AEvent)
         return;
     }
     TKXEditEntier::keyPressEvent(AEvent);
+    AEvent->accept();
 }
 
 void TChampsSaisieEntier::focusOutEvent(QFocusEvent* AEvent)

@@ -42,6 +42,11 @@ protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
     void focusOutEvent(QFocusEvent* AEvent) override;
     bool event(QEvent* AEvent) override;
+
+private:
+    // Enter or Tab on a required input left empty: says why nothing ends, the input staying open.
+    bool RefuserVide(QKeyEvent* AEvent);
+    bool FMessageVide = false;
 };
 
 class TChampsSaisieEntier : public TKXEditEntier, public IControleDynamiqueSaisie
@@ -63,6 +68,8 @@ protected:
 
 ORV_RESOURCESTRING(Saisies_RS_TitreSaisieIncorrecte, u"Saisie incorrecte")
 ORV_RESOURCESTRING(Saisies_RS_NombreHorsBornes, u"Le nombre saisi doit être compris entre %d et %d.")
+ORV_RESOURCESTRING(Saisies_RS_SaisieObligatoire,
+                   u"Cette case ne peut pas rester vide : saisissez-la, ou appuyez sur Échap pour abandonner.")
 
 // Each answers True when the input ended validated, and then gives the value back.
 bool SaisirDansRectangle(QWidget* AControle, const QRect& ARect, int AMaxLength, bool AAutoSelect, bool AObligatoire,

@@ -1,5 +1,7 @@
 #include "tests/support/Rendu.h"
 
+#include "platform/graphique/HooksEcran.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +22,9 @@ void FixerEnvironnementRendu()
         return;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("FONTCONFIG_FILE", ORV_FONTS_CONF);
+    // The desktop's default family changed: the screens' font is the program's own all the same.
+    const bool autre = qgetenv("ORV_RENDU_POLICE_BUREAU") == "autre";
+    qputenv("FONTCONFIG_FILE", autre ? ORV_FONTS_CONF_BUREAU_AUTRE : ORV_FONTS_CONF);
     // Each of these scales the captures or changes the font sizes in pixels.
     for (const char* variable :
          {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING",
@@ -32,7 +36,7 @@ void FixerEnvironnementRendu()
 void ApresDemarrageRendu()
 {
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    AppliquerPoliceEcrans();
 }
 
 ::testing::AssertionResult PolicesRenduPresentes()

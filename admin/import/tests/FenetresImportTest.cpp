@@ -5,6 +5,7 @@
 #include "admin/import/FicheImportLDAP.h"
 #include "admin/import/FicheImportSelectionChamps.h"
 #include "admin/import/PatienceImport.h"
+#include "admin/widgets/ControlesPlaces.h"
 #include "controller/tests/MessagesFactices.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/Registre.h"
@@ -561,6 +562,34 @@ TEST_F(FenetreImportLDAP, LaSelectionMultipleDesClassesSuitLesCoches)
         F.BoutonFermer()->Click();
     });
     EXPECT_EQ(fiche->Pilote().ClassesChoisies(), attendues);
+}
+
+// Texts stay inside their places: the format's name is cut with "…" (the whole name in its
+// hint) rather than running under "Enregistrer", and "Visualiser toutes les données" has the room
+// for its caption after "Appliquer".
+TEST_F(FenetreImportLDAP, LesLibellesTiennentDansLeurPlace)
+{
+    int actualisations = 0;
+    const auto fiche = Fenetre(actualisations);
+    auto* nom = fiche->findChild<QLabel*>(u"LabelNomFormat"_s);
+    ASSERT_NE(nom, nullptr);
+    auto* enregistrer = fiche->findChild<QWidget*>(u"BtnSaveFormat"_s);
+    ASSERT_NE(enregistrer, nullptr);
+    EXPECT_LT(nom->geometry().right(), enregistrer->x());
+    for (const QString& texte : {u"Defaut_ImportUser"_s, u"Format_des_personnes_de_l_annuaire_academique"_s}) {
+        SCOPED_TRACE(texte.toStdString());
+        TexteElide(*nom, texte);
+        EXPECT_LE(nom->fontMetrics().horizontalAdvance(nom->text()), nom->width());
+        const bool coupe = nom->text() != texte;
+        EXPECT_EQ(nom->toolTip(), coupe ? texte : QString());
+        if (coupe)
+            EXPECT_TRUE(nom->text().endsWith(QChar(0x2026)));
+    }
+    auto* tout = fiche->findChild<QWidget*>(u"CBToutVisualiser"_s);
+    ASSERT_NE(tout, nullptr);
+    // The box's square and its gap before the caption take 20 pixels.
+    EXPECT_LE(tout->fontMetrics().horizontalAdvance(u"Visualiser toutes les données"_s) + 20, tout->width());
+    EXPECT_LE(tout->geometry().right(), tout->parentWidget()->width());
 }
 
 TEST_F(FenetreImportLDAP, LaFenetreLDAPSeDessine)

@@ -42,6 +42,75 @@ TKXbsSkinButton* BoutonApercu(QWidget* AParent, const QString& ANom, const QStri
     return b;
 }
 
+// The toolbar's pictures, 16 pixels square on a transparent ground, in a dark grey that reads on
+// the buttons' face.
+enum class TPictogrammeApercu { Ajuster, ZoomMoins, ZoomPlus, Largeur, Premiere, Precedente, Suivante, Derniere };
+
+QImage PictogrammeApercu(TPictogrammeApercu AGenre)
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const QColor encre(0x33, 0x33, 0x33);
+    p.setPen(QPen(encre, 1));
+    p.setBrush(encre);
+    const auto triangle = [&](bool AGauche, int AX) {
+        const QPolygon t = AGauche ? QPolygon({QPoint(AX + 5, 3), QPoint(AX + 5, 12), QPoint(AX, 7)})
+                                   : QPolygon({QPoint(AX, 3), QPoint(AX, 12), QPoint(AX + 5, 7)});
+        p.drawPolygon(t);
+    };
+    const auto loupe = [&](bool APlus) {
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRect(1, 1, 9, 9));
+        p.drawLine(3, 5, 8, 5);
+        if (APlus)
+            p.drawLine(5, 3, 5, 8);
+        p.setPen(QPen(encre, 2));
+        p.drawLine(10, 10, 14, 14);
+    };
+    switch (AGenre) {
+    case TPictogrammeApercu::Ajuster:
+        // A page inside its four corners.
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(4, 3, 7, 9);
+        for (const QPoint c : {QPoint(0, 0), QPoint(15, 0), QPoint(0, 15), QPoint(15, 15)}) {
+            const int dx = c.x() == 0 ? 1 : -1, dy = c.y() == 0 ? 1 : -1;
+            p.drawLine(c, c + QPoint(3 * dx, 0));
+            p.drawLine(c, c + QPoint(0, 3 * dy));
+        }
+        break;
+    case TPictogrammeApercu::ZoomMoins: loupe(false); break;
+    case TPictogrammeApercu::ZoomPlus: loupe(true); break;
+    case TPictogrammeApercu::Largeur:
+        // A double arrow between two bars.
+        p.drawLine(0, 2, 0, 13);
+        p.drawLine(15, 2, 15, 13);
+        p.drawLine(3, 7, 12, 7);
+        p.drawPolygon(QPolygon({QPoint(2, 7), QPoint(5, 4), QPoint(5, 10)}));
+        p.drawPolygon(QPolygon({QPoint(13, 7), QPoint(10, 4), QPoint(10, 10)}));
+        break;
+    case TPictogrammeApercu::Premiere:
+        p.drawLine(3, 3, 3, 12);
+        triangle(true, 6);
+        break;
+    case TPictogrammeApercu::Precedente: triangle(true, 5); break;
+    case TPictogrammeApercu::Suivante: triangle(false, 6); break;
+    case TPictogrammeApercu::Derniere:
+        triangle(false, 5);
+        p.drawLine(12, 3, 12, 12);
+        break;
+    }
+    return image;
+}
+
+TKXbsSkinButton* BoutonPictogramme(TKXbsSkinButton* ABouton, TPictogrammeApercu AGenre)
+{
+    ABouton->SetCaption(QString());
+    ABouton->SetGlyph(PictogrammeApercu(AGenre));
+    ABouton->SetNumGlyphs(1);
+    return ABouton;
+}
+
 QLabel* PanneauApercu(QWidget* AParent, const QString& ANom, const QRect& ARect)
 {
     auto* l = new QLabel(AParent);
@@ -150,24 +219,32 @@ TFicheApercuImp::TFicheApercuImp(TRapport& ARapport, TypeCibleRapport ACible, QW
         return e;
     };
     TKXbsSkinButton* ajuste =
-        outil(QStringLiteral("BoutonZoomAjuste"), QStringLiteral("[ ]"), QStringLiteral("Ajuster"));
+        BoutonPictogramme(outil(QStringLiteral("BoutonZoomAjuste"), QString(), QStringLiteral("Ajuster")),
+                          TPictogrammeApercu::Ajuster);
     TKXbsSkinButton* cent =
         outil(QStringLiteral("BoutonZoom100"), QStringLiteral("1:1"), QStringLiteral("Taille réelle"));
-    TKXbsSkinButton* moins = outil(QStringLiteral("BoutonZoomMoins"), QStringLiteral("-"), QStringLiteral("Zoom -"));
+    TKXbsSkinButton* moins = BoutonPictogramme(
+        outil(QStringLiteral("BoutonZoomMoins"), QString(), QStringLiteral("Zoom -")), TPictogrammeApercu::ZoomMoins);
     FEditZoom = edit(QStringLiteral("EditZoom"), 56);
-    TKXbsSkinButton* plus = outil(QStringLiteral("BoutonZoomPlus"), QStringLiteral("+"), QStringLiteral("Zoom +"));
+    TKXbsSkinButton* plus = BoutonPictogramme(
+        outil(QStringLiteral("BoutonZoomPlus"), QString(), QStringLiteral("Zoom +")), TPictogrammeApercu::ZoomPlus);
     TKXbsSkinButton* largeur =
-        outil(QStringLiteral("BoutonZoomLargeur"), QStringLiteral("<->"), QStringLiteral("Ajuster sur la largeur"), 36);
+        BoutonPictogramme(outil(QStringLiteral("BoutonZoomLargeur"), QString(), QStringLiteral("Ajuster sur la largeur"), 36),
+                          TPictogrammeApercu::Largeur);
     x += 16;
     TKXbsSkinButton* premiere =
-        outil(QStringLiteral("BoutonPremierePage"), QStringLiteral("|<"), QStringLiteral("Première page"));
+        BoutonPictogramme(outil(QStringLiteral("BoutonPremierePage"), QString(), QStringLiteral("Première page")),
+                          TPictogrammeApercu::Premiere);
     TKXbsSkinButton* precedente =
-        outil(QStringLiteral("BoutonPagePrec"), QStringLiteral("<"), QStringLiteral("Page précédente"));
+        BoutonPictogramme(outil(QStringLiteral("BoutonPagePrec"), QString(), QStringLiteral("Page précédente")),
+                          TPictogrammeApercu::Precedente);
     FEditPage = edit(QStringLiteral("EditPage"), 70);
     TKXbsSkinButton* suivante =
-        outil(QStringLiteral("BoutonPageSuiv"), QStringLiteral(">"), QStringLiteral("Page suivante"));
+        BoutonPictogramme(outil(QStringLiteral("BoutonPageSuiv"), QString(), QStringLiteral("Page suivante")),
+                          TPictogrammeApercu::Suivante);
     TKXbsSkinButton* derniere =
-        outil(QStringLiteral("BoutonDernierePage"), QStringLiteral(">|"), QStringLiteral("Dernière page"));
+        BoutonPictogramme(outil(QStringLiteral("BoutonDernierePage"), QString(), QStringLiteral("Dernière page")),
+                          TPictogrammeApercu::Derniere);
 
     const int hautCorps = 38;
     const int basCorps = h - 62;

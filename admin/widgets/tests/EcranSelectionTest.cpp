@@ -6,12 +6,14 @@
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "lists/widgets/CadreListeSelec.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
+#include "lists/widgets/ZubWidgetListe.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QTimer>
 
 using namespace orv;
@@ -100,6 +102,21 @@ TEST_F(EcranSelection, Looks)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_TRUE(ComparerReference(Capturer(ecran), u"admin/widgets"_s, u"selection-utilisateurs"_s));
+
+    // A clicked row shows selected: its ground is no longer the rows' own.
+    TZubWidgetListe& grille = ecran.ListeSelection().Grille();
+    const QRect rangee = grille.Liste().RectangleCellule(1, grille.Liste().FixedRows());
+    const QPoint point = rangee.center();
+    const QColor avant = Capturer(*grille.viewport()).pixelColor(rangee.right() - 4, point.y());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(point), grille.viewport()->mapToGlobal(QPointF(point)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grille.viewport(), &e);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ecran.LignesSelectionnees(), std::vector<int32_t>{1});
+    const QColor apres = Capturer(*grille.viewport()).pixelColor(rangee.right() - 4, point.y());
+    EXPECT_NE(apres, avant) << apres.name().toStdString();
 }
 
 class EcranSelectionReel : public BaseAdminEssai

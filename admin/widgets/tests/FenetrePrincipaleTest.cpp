@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QTimer>
 
 using namespace orv;
@@ -476,14 +477,80 @@ TEST_F(EcransFenetre, ThePasswordDialogInStatesOneAndThree)
     EXPECT_EQ(ecran.result(), int(QDialog::Accepted));
 }
 
+// The password change is cancelled every way a dialog is: a click on "Annuler", Enter on it
+// once focused, and Escape in a field, whether fresh or once the current password was validated.
+TEST_F(EcransFenetre, ThePasswordDialogIsCancelledByItsButtonEnterAndEscape)
+{
+    const auto presser = [](QWidget* ABouton) {
+        const QPointF centre(ABouton->rect().center());
+        QMouseEvent appui(QEvent::MouseButtonPress, centre, ABouton->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(ABouton, &appui);
+        QMouseEvent relache(QEvent::MouseButtonRelease, centre, ABouton->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(ABouton, &relache);
+    };
+    struct Cas
+    {
+        const char* Nom;
+        bool AncienValide;
+        std::function<void(TEcranMotDePasse&)> Annuler;
+    };
+    const Cas cas[] = {
+        {"clic", false, [&](TEcranMotDePasse& E) { presser(E.findChild<QWidget*>(u"BAnnuler"_s)); }},
+        {"entree sur Annuler", false,
+         [](TEcranMotDePasse& E) {
+             auto* annuler = E.findChild<QWidget*>(u"BAnnuler"_s);
+             annuler->setFocus();
+             Entree(annuler);
+         }},
+        {"echap", false,
+         [](TEcranMotDePasse& E) {
+             QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(E.findChild<QWidget*>(u"POldPassword"_s), &echap);
+         }},
+        {"clic apres l'ancien", true, [&](TEcranMotDePasse& E) { presser(E.findChild<QWidget*>(u"BAnnuler"_s)); }},
+        {"echap apres l'ancien", true,
+         [](TEcranMotDePasse& E) {
+             QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(E.findChild<QWidget*>(u"PNewPassword"_s), &echap);
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TEcranMotDePasse ecran;
+        bool joue = false;
+        QTimer::singleShot(0, &ecran, [&] {
+            // The test's main window shows too: the dialog is made the active one, as on a desktop.
+            ecran.activateWindow();
+            QCoreApplication::processEvents();
+            if (c.AncienValide) {
+                auto* ancien = Enfant<TKXbsSkinEdit>(ecran, u"POldPassword"_s);
+                Taper(ancien, u"Racine-2026"_s);
+                Entree(ancien);
+                EXPECT_EQ(ecran.Etat().Etat(), 2);
+            }
+            joue = true;
+            c.Annuler(ecran);
+            if (ecran.isVisible())
+                ecran.done(99); // still open: ended otherwise, so that the failure shows
+        });
+        ecran.exec();
+        EXPECT_TRUE(joue);
+        EXPECT_EQ(ecran.result(), int(QDialog::Rejected));
+        EXPECT_EQ(ecran.Etat().Etat() >= 2, c.AncienValide);
+    }
+}
+
 TEST_F(EcransFenetre, TheAboutBox)
 {
-    const uint8_t pays = GetPaysDistribution();
-    SetPaysDistribution(uint8_t(TypePaysDistribution::FRANCE));
+    // The box as the program shows it: the distribution country is the one the program starts
+    // with, Italy, so that the reference is what a person sees.
+    ASSERT_EQ(GetPaysDistribution(), uint8_t(TypePaysDistribution::ITALIE));
     TAboutBox boite;
-    SetPaysDistribution(pays);
     boite.show();
     QCoreApplication::processEvents();
+    EXPECT_EQ(Enfant<QLabel>(boite, u"Version"_s)->text(), u"Version réseau italienne"_s);
     EXPECT_EQ(ClientDialogue(boite)->size(), QSize(345, 620));
     auto* web = Enfant<QLabel>(boite, u"LabelWeb"_s);
     auto* libelle = Enfant<QLabel>(boite, u"Label1"_s);
@@ -504,7 +571,7 @@ TEST_F(EcransFenetre, TheDialogsWearTheRoundedFormAndItsCrossCancelsThem)
     };
     const Cas cas[] = {
         {"login", [] { return std::make_unique<TPasswordDlgSkinee>(); }, QSize(300, 150), true},
-        {"password", [] { return std::make_unique<TEcranMotDePasse>(); }, QSize(340, 190), false},
+        {"password", [] { return std::make_unique<TEcranMotDePasse>(); }, QSize(340, 190), true},
         {"about", [] { return std::make_unique<TAboutBox>(); }, QSize(345, 620), true},
     };
     for (const Cas& c : cas) {

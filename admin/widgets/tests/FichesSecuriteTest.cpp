@@ -174,6 +174,9 @@ TEST_F(EcransSecurite, ControlPanelSortedByAddressAndByState)
     EXPECT_EQ(Enfant<QLabel>(u"LabelRappelNiveauSecurite"_s)->text(),
               u"Rappel du niveau de sécurité : Elevé (seuil de 50 connexions/seconde)"_s);
     EXPECT_EQ(fiche.Panneau().ModeTri(), MTP_Heure);
+    // The saturations' title, on two lines, is not covered by their list.
+    EXPECT_LT(Enfant<QWidget>(u"Labeltitredernieresaturation"_s)->geometry().bottom(),
+              Enfant<QWidget>(u"ZubStringListSaturation"_s)->y());
 
     fiche.TrierPar(u"ColPosteconnecteIP"_s);
     QCoreApplication::processEvents();

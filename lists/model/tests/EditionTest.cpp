@@ -258,6 +258,100 @@ TEST_F(Edition, ColonneDeDepart)
     EXPECT_TRUE(r.Cellules.empty());
 }
 
+// The keyboard opens the selected row's input as a double click does: Enter and F2, or a
+// character where the list does not search by typing; never with Ctrl or Alt, without a
+// selection, in a list that does not modify, nor while an edit runs.
+TEST_F(Edition, ClavierOuvreLaModification)
+{
+    struct Cas
+    {
+        const char* Nom;
+        int Touche;
+        TShiftState Etat;
+        QChar Caractere;
+        bool Ouvre;
+    };
+    const Cas cas[] = {
+        {"retour", Qt::Key_Return, 0, QChar(u'\r'), true},
+        {"F2", Qt::Key_F2, 0, QChar(), true},
+        {"lettre", Qt::Key_M, ssShift, QChar(u'M'), true},
+        {"accent", Qt::Key_Eacute, 0, QChar(u'é'), true},
+        {"Maj seule", Qt::Key_Shift, ssShift, QChar(), false},
+        {"verr maj", Qt::Key_CapsLock, 0, QChar(), false},
+        {"Maj retour", Qt::Key_Return, ssShift, QChar(u'\r'), false},
+        {"Ctrl lettre", Qt::Key_C, ssCtrl, QChar(u'\x03'), false},
+        {"Alt F2", Qt::Key_F2, ssAlt, QChar(), false},
+        {"fleche", Qt::Key_Left, 0, QChar(), false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TListeEdition l(AvecModification);
+        EXPECT_FALSE(l.ToucheOuvreModification(c.Touche, c.Etat, c.Caractere)); // nothing selected
+        l.Presser(3, 2);
+        EXPECT_EQ(l.ToucheOuvreModification(c.Touche, c.Etat, c.Caractere), c.Ouvre);
+        // A list that searches by typing keeps its characters for the search.
+        l.SurParseur = [](TZubCustomAbstractList&, const QString&) { return -1; };
+        EXPECT_EQ(l.ToucheOuvreModification(c.Touche, c.Etat, c.Caractere),
+                  c.Ouvre && (c.Touche == Qt::Key_Return || c.Touche == Qt::Key_F2));
+    }
+    TListeEdition lecture(AvecCreation);
+    lecture.SelectionnerLigne(2);
+    EXPECT_FALSE(lecture.ToucheOuvreModification(Qt::Key_Return, 0, QChar(u'\r')));
+    // A list whose columns the grid does not edit (a selection list edits its rows its own way)
+    // leaves Enter to its form.
+    TListeEdition sansEdition(AvecModification);
+    for (const char* nom : {"A", "C", "D"})
+        sansEdition.SetColEditableParNom(QString::fromUtf8(nom), false);
+    sansEdition.Presser(1, 2);
+    EXPECT_FALSE(sansEdition.ToucheOuvreModification(Qt::Key_Return, 0, QChar(u'\r')));
+    EXPECT_FALSE(sansEdition.ToucheOuvreModification(Qt::Key_F2, 0, QChar()));
+
+    // The input opens on the current column, else on the first editable one, and goes on as
+    // the keys that end it say.
+    TListeEdition l(AvecModification);
+    l.Presser(3, 2);
+    l.Script = {{T::tvRetour}};
+    l.ModifierAuClavier();
+    EXPECT_EQ(l.Cellules, (Cellules{{1, 2}, {1, 3}}));
+    EXPECT_EQ(l.GetLigneSelectionnee(1), 3u);
+    l.VerifierAuRepos();
+    l.Cellules.clear();
+    l.SetColEditableParNom(QStringLiteral("A"), false); // B is not editable either: C is the first
+    l.Presser(2, 4);
+    l.ModifierAuClavier();
+    EXPECT_EQ(l.Cellules, (Cellules{{3, 4}}));
+    l.VerifierAuRepos();
+}
+
+// While a procedure edits, the keys its input left do nothing of the list's: a modifier alone
+// never moves the list nor takes the focus from the input.
+TEST_F(Edition, ToucheLaisseeParLaSaisie)
+{
+    TListeEdition l(AvecModification);
+    std::vector<TListCoord> courants;
+    l.Script = {};
+    l.SurModification = [&](TZubCustomAbstractList& L) {
+        courants.push_back(L.Courant());
+    };
+    const auto procedure = [&](TZubStringList& L, int32_t, int32_t, T&, bool& AContinuer) {
+        for (int touche : {Qt::Key_Shift, Qt::Key_CapsLock, Qt::Key_Down, Qt::Key_End, Qt::Key_M}) {
+            int k = touche;
+            L.KeyDown(k, ssShift);
+            QChar c(u'M');
+            L.KeyPress(c);
+        }
+        courants.push_back(L.Courant());
+        EXPECT_EQ(L.NombreLignesSelectionnees(), 1);
+        EXPECT_EQ(L.GetLigneSelectionnee(1), 2u);
+        AContinuer = false;
+    };
+    static_cast<TInfoColonneCallbacks*>(l.GetColParNum(2))->ProcedureEdition = procedure;
+    l.DoubleCliquer(1, 2);
+    ASSERT_EQ(courants.size(), 2u);
+    EXPECT_EQ(courants[1], (TListCoord{1, 2}));
+    l.VerifierAuRepos();
+}
+
 TEST_F(Edition, PendantLaProcedure)
 {
     TListeEdition l(AvecModification);

@@ -203,6 +203,76 @@ TEST_F(InteractionRendu, EditionEnPlace)
     EXPECT_FALSE(l.EditionEnCours);
 }
 
+void ToucheVers(QWidget* ACible, int ATouche, Qt::KeyboardModifiers AModificateurs = Qt::NoModifier,
+                const QString& ATexte = QString())
+{
+    QKeyEvent e(QEvent::KeyPress, ATouche, AModificateurs, ATexte);
+    QCoreApplication::sendEvent(ACible, &e);
+    QKeyEvent r(QEvent::KeyRelease, ATouche, AModificateurs, ATexte);
+    QCoreApplication::sendEvent(ACible, &r);
+}
+
+// The keys a person types a name with stay in the cell's input: Shift, Caps Lock, a capital, an
+// accent, a function key and the arrows the input does not use neither end it nor move the
+// list; Enter then validates the whole name. The keyboard opens the input too: Enter and F2 on
+// the selected row, or a character, which replaces the cell's text.
+TEST_F(InteractionRendu, SaisieEnPlaceAuClavier)
+{
+    auto w = Liste(AvecModification);
+    TZubStringList& l = w->Liste();
+    std::vector<QString> saisis;
+    std::vector<TListCoord> cellules;
+    std::function<void(QLineEdit*)> frappe;
+    auto* colonne = l.GetColParNum(3);
+    ASSERT_NE(colonne, nullptr);
+    static_cast<TInfoColonneCallbacks*>(colonne)->ProcedureEdition =
+        [&](TZubStringList&, int32_t ACol, int32_t ARow, TypeToucheDeValidation& ATouche, bool& AContinuer) {
+            cellules.push_back({ACol, ARow});
+            QString texte = QStringLiteral("Durand");
+            QTimer::singleShot(0, w.get(), [&] {
+                auto* editeur = w->viewport()->findChild<QLineEdit*>();
+                ASSERT_NE(editeur, nullptr);
+                frappe(editeur);
+            });
+            const bool valide = SaisirDansCelluleListe(*w, ACol, ARow, 30, false, false, nullptr, ATouche, texte);
+            AContinuer = false;
+            if (valide)
+                saisis.push_back(texte);
+        };
+    frappe = [&](QLineEdit* AEditeur) {
+        AEditeur->setCursorPosition(int(AEditeur->text().size()));
+        ToucheVers(AEditeur, Qt::Key_Shift, Qt::ShiftModifier);
+        ToucheVers(AEditeur, Qt::Key_M, Qt::ShiftModifier, QStringLiteral("M"));
+        ToucheVers(AEditeur, Qt::Key_CapsLock);
+        ToucheVers(AEditeur, Qt::Key_A, Qt::NoModifier, QStringLiteral("A"));
+        ToucheVers(AEditeur, Qt::Key_CapsLock);
+        ToucheVers(AEditeur, Qt::Key_Eacute, Qt::NoModifier, QStringLiteral("é"));
+        for (int t : {Qt::Key_F5, Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Control, Qt::Key_Alt})
+            ToucheVers(AEditeur, t);
+        EXPECT_TRUE(SaisieEnCours());
+        ToucheVers(AEditeur, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    };
+    Souris(*w, QEvent::MouseButtonPress, Centre(*w, 2, 2), Qt::LeftButton);
+    Souris(*w, QEvent::MouseButtonRelease, Centre(*w, 2, 2), Qt::LeftButton);
+    Souris(*w, QEvent::MouseButtonDblClick, Centre(*w, 2, 2), Qt::LeftButton);
+    EXPECT_EQ(saisis, (std::vector<QString>{QStringLiteral("DurandMAé")}));
+    EXPECT_EQ(l.GetLigneSelectionnee(1), 2u);
+
+    // From the keyboard, on the row selected by a click: Enter, F2, then a character.
+    frappe = [&](QLineEdit* AEditeur) { ToucheVers(AEditeur, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r")); };
+    Souris(*w, QEvent::MouseButtonPress, Centre(*w, 2, 4), Qt::LeftButton);
+    Souris(*w, QEvent::MouseButtonRelease, Centre(*w, 2, 4), Qt::LeftButton);
+    cellules.clear();
+    saisis.clear();
+    ToucheVers(w.get(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ToucheVers(w.get(), Qt::Key_F2);
+    ToucheVers(w.get(), Qt::Key_L, Qt::ShiftModifier, QStringLiteral("L"));
+    EXPECT_EQ(cellules, (std::vector<TListCoord>{{2, 4}, {2, 4}, {2, 4}}));
+    EXPECT_EQ(saisis, (std::vector<QString>{QStringLiteral("Durand"), QStringLiteral("Durand"), QStringLiteral("L")}));
+    EXPECT_EQ(l.OperationEnCours, 0);
+    EXPECT_FALSE(l.EditionEnCours);
+}
+
 // The list's own hint goes to the hint manager, whose rules give grids the white rounded hint:
 // the grid says it is one, its Qt class being no grid class of the rules.
 TEST_F(InteractionRendu, TheListsHintShowsInTheWhiteRoundedHint)

@@ -160,6 +160,34 @@ struct FileEssai
     }
 };
 
+// A box opens centred on the window it speaks of, wholly inside that window's screen.
+TEST(DialogueRegles, PlaceCentreeSurLeProprietaireDansLEcran)
+{
+    const QRect ecran(0, 0, 1600, 1000);
+    struct Cas
+    {
+        const char* Nom;
+        QSize Taille;
+        std::optional<QRect> Proprietaire;
+        QPoint Attendu;
+    };
+    const Cas cas[] = {
+        {"centree", {400, 200}, QRect(100, 100, 900, 620), {349, 309}},
+        {"sans proprietaire", {400, 200}, std::nullopt, {599, 399}},
+        {"proprietaire au bord droit", {600, 300}, QRect(1300, 100, 300, 200), {1000, 49}},
+        {"proprietaire en haut a gauche", {600, 300}, QRect(-50, -20, 200, 100), {0, 0}},
+        {"plus grande que l'ecran", {1800, 1200}, QRect(100, 100, 900, 620), {0, 0}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const QPoint coin = PlaceDialogueSurProprietaire(c.Taille, c.Proprietaire, ecran);
+        EXPECT_EQ(coin, c.Attendu);
+    }
+    // A second screen to the right: kept on it.
+    EXPECT_EQ(PlaceDialogueSurProprietaire({400, 200}, QRect(3100, 0, 500, 300), QRect(1600, 0, 1920, 1080)),
+              QPoint(3120, 49));
+}
+
 TEST(FileMessages, InformationAttendantePendantUneConfirmation)
 {
     FileEssai f;

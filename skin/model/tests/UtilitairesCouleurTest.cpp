@@ -120,3 +120,64 @@ TEST(UtilitairesCouleur, CouleurActivePrevientASonProprietaireAChaqueEcriture)
 }
 
 } // namespace
+
+namespace orv_contraste {
+
+using namespace orv;
+
+TEST(UtilitairesCouleur, RapportDeContrasteEtCouleurLisible)
+{
+    EXPECT_NEAR(RapportContraste(TColor(0), TColor(0xFFFFFF)), 21.0, 1e-9);
+    EXPECT_NEAR(RapportContraste(TColor(0x808080), TColor(0x808080)), 1.0, 1e-9);
+    EXPECT_NEAR(RapportContraste(TColor(0xFFFFFF), TColor(0)), RapportContraste(TColor(0), TColor(0xFFFFFF)), 1e-12);
+    // Pure red ($0000FF) on white: 4.0.
+    EXPECT_NEAR(RapportContraste(TColor(0x0000FF), TColor(0xFFFFFF)), 4.0, 0.01);
+
+    struct Cas
+    {
+        const char* Nom;
+        TColor Voulue, Fond;
+        std::initializer_list<TColor> Candidats;
+        TColor Attendue;
+    };
+    const TColor blanc(0xFFFFFF), creme(0xE5FFFF), gris(0xC0C0C0), noir(0), sombre(0x203030);
+    const Cas cas[] = {
+        {"lisible, gardee", noir, blanc, {sombre}, noir},
+        {"creme sur blanc, le premier candidat qui lit", creme, blanc, {gris, sombre, noir}, sombre},
+        {"aucun ne lit, le meilleur", creme, blanc, {gris, TColor(0xD0D0D0)}, gris},
+        {"sans candidat", creme, blanc, {}, creme},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        EXPECT_EQ(CouleurLisible(c.Voulue, c.Fond, 4.5, c.Candidats), c.Attendue);
+    }
+}
+
+// A glyph drawn for dark bands: cream strokes and a darker olive mark inside, on a transparent
+// ground.
+TEST(UtilitairesCouleur, GlypheLisibleSelonSonFond)
+{
+    QImage glyphe(4, 1, QImage::Format_ARGB32);
+    glyphe.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    glyphe.setPixel(1, 0, qRgb(0xFF, 0xFF, 0xE5)); // cream
+    glyphe.setPixel(2, 0, qRgb(0xC8, 0xC8, 0x6E)); // olive mark
+    glyphe.setPixel(3, 0, qRgb(0xFF, 0xFF, 0xE5));
+    const TColor blanc(0xFFFFFF), sombre(0x103030);
+    const auto contraste = [](const QImage& AImage, int AX, TColor AFond) {
+        const QColor c = AImage.pixelColor(AX, 0);
+        return RapportContraste(TColor(c.red() | c.green() << 8 | c.blue() << 16), AFond);
+    };
+    // On a dark band it reads already: unchanged.
+    EXPECT_EQ(GlypheLisibleSurFond(glyphe, sombre, false, {TColor(0)}), glyphe);
+    // On white its strokes take the ink, the mark stays apart from them, the ground stays clear.
+    const QImage blancRepos = GlypheLisibleSurFond(glyphe, blanc, false, {TColor(0x1F3A3A), TColor(0)});
+    EXPECT_EQ(qAlpha(blancRepos.pixel(0, 0)), 0);
+    EXPECT_GE(contraste(blancRepos, 1, blanc), 3.0);
+    EXPECT_LT(contraste(blancRepos, 2, blanc), contraste(blancRepos, 1, blanc));
+    // Disabled: the resting glyph faded, still there.
+    const QImage blancInactif = GlypheLisibleSurFond(glyphe, blanc, true, {TColor(0x1F3A3A), TColor(0)});
+    EXPECT_LT(contraste(blancInactif, 1, blanc), contraste(blancRepos, 1, blanc));
+    EXPECT_GT(contraste(blancInactif, 1, blanc), 1.2);
+}
+
+} // namespace orv_contraste

@@ -4,6 +4,7 @@
 #include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/model/KXConstantes.h"
+#include "skin/model/UtilitairesCouleur.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "tests/support/Rendu.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <map>
+#include <memory>
 
 using namespace orv;
 
@@ -280,6 +283,17 @@ TEST_F(Boutons, RenduDesEtats)
         EXPECT_EQ(Pixel(image, 2, 2), c.Fond) << c.Nom;
         EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QString::fromUtf8(c.Nom))) << c.Nom;
     }
+    // The focus is told from the mouse over: its dotted frame inside the border.
+    const QImage survol = RendreBouton(EtatRendu::Survol), focus = RendreBouton(EtatRendu::Focus);
+    EXPECT_NE(survol, focus);
+    const auto pointsNoirs = [](const QImage& AImage) {
+        int n = 0;
+        for (int x = 3; x < 20; ++x)
+            n += Pixel(AImage, x, 3) == QColor(Qt::black);
+        return n;
+    };
+    EXPECT_GT(pointsNoirs(focus), 4);
+    EXPECT_EQ(pointsNoirs(survol), 0);
 }
 
 // The six states of a flat button over a white ground: the fuchsia of the strip stays
@@ -327,21 +341,56 @@ TEST_F(Boutons, BoutonPlatSixEtats)
          5},
     };
     int transparents = 0; // some states fill their whole square, not all
+    // The strongest contrast of the button's pixels with the ground.
+    const auto contraste = [](const QImage& AImage, QColor AFond) {
+        double maximum = 1.0;
+        const TColor fond(AFond.red() | AFond.green() << 8 | AFond.blue() << 16);
+        for (int y = 2; y < 20; ++y)
+            for (int x = 2; x < 20; ++x) {
+                const QColor c = AImage.pixelColor(x, y);
+                maximum = std::max(maximum, RapportContraste(TColor(c.red() | c.green() << 8 | c.blue() << 16), fond));
+            }
+        return maximum;
+    };
+    // The button at (2, 2) of a 22-pixel square of AFond.
+    const auto surFond = [&bande](QColor AFond, TKXFlatBoutonImage*& ABouton) {
+        auto fond = std::make_unique<QWidget>();
+        QPalette p = fond->palette();
+        p.setColor(QPalette::Window, AFond);
+        fond->setPalette(p);
+        fond->setAutoFillBackground(true);
+        fond->resize(22, 22);
+        ABouton = new TKXFlatBoutonImage(fond.get());
+        ABouton->move(2, 2);
+        ABouton->SetImage(bande, false);
+        return fond;
+    };
+    std::map<std::pair<int, int>, double> contrastes; // (ground, slice) -> contrast
+    const QColor fonds[] = {QColor(Qt::white), QColor(0x33, 0x40, 0x10)}; // a white frame, a dark band
+    for (int f = 0; f < 2; ++f)
+        for (int tranche : {0, 1}) {
+            TKXFlatBoutonImage* b = nullptr;
+            const auto fond = surFond(fonds[f], b);
+            b->setEnabled(tranche == 0);
+            contrastes[{f, tranche}] = contraste(Capturer(*fond), fonds[f]);
+        }
+    // At rest the glyph reads on a white frame as on a dark band (3:1); disabled it is fainter
+    // than at rest, and still seen.
+    for (int f = 0; f < 2; ++f) {
+        SCOPED_TRACE(f);
+        const double repos = contrastes[std::pair{f, 0}], inactif = contrastes[std::pair{f, 1}];
+        EXPECT_GE(repos, 3.0);
+        EXPECT_LT(inactif, repos);
+        EXPECT_GT(inactif, 1.2);
+    }
     for (const Cas& c : cas) {
-        QWidget fond;
-        QPalette p = fond.palette();
-        p.setColor(QPalette::Window, Qt::white);
-        fond.setPalette(p);
-        fond.setAutoFillBackground(true);
-        fond.resize(22, 22);
-        auto* b = new TKXFlatBoutonImage(&fond);
-        b->move(2, 2);
-        b->SetImage(bande, false);
+        TKXFlatBoutonImage* b = nullptr;
+        const auto fond = surFond(Qt::white, b);
         c.Preparer(*b);
         EXPECT_EQ(b->TrancheCourante(), c.Tranche) << c.Nom;
         EXPECT_EQ(b->ImageEtat(), bande.copy(c.Tranche * 18, 0, 18, 18).convertToFormat(b->ImageEtat().format()))
             << c.Nom;
-        const QImage image = Capturer(fond);
+        const QImage image = Capturer(*fond);
         // The slice drawn as it is, the ground showing through its fuchsia.
         const QImage tranche = bande.copy(c.Tranche * 18, 0, 18, 18);
         int ecarts = 0;
@@ -352,7 +401,10 @@ TEST_F(Boutons, BoutonPlatSixEtats)
                 transparents += tranche.pixelColor(x, y) == QColor(255, 0, 255);
                 ecarts += Pixel(image, x + 2, y + 2) != attendu;
             }
-        EXPECT_EQ(ecarts, 0) << c.Nom;
+        // The states with a ground of their own are drawn as they are; at rest and disabled the
+        // glyph takes its ground's reading (above).
+        if (c.Tranche >= 2)
+            EXPECT_EQ(ecarts, 0) << c.Nom;
         EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QString::fromUtf8(c.Nom))) << c.Nom;
     }
     EXPECT_GT(transparents, 0);
@@ -362,6 +414,34 @@ TEST_F(Boutons, BoutonPlatSixEtats)
     bp->SetEnfonce(true);
     bp->setEnabled(false);
     EXPECT_EQ(bp->TrancheCourante(), 1);
+}
+
+// A button's glyph at rest reads on the button's face (3:1), and disabled it is fainter.
+TEST_F(Boutons, GlypheDuBoutonLisibleSurSaFace)
+{
+    const auto contraste = [](bool AActif) {
+        TKXbsSkinButton b;
+        b.resize(90, 26);
+        b.SetGlyph(DessinerImageRessource(QStringLiteral("CroixPourFermetureFenetre")).copy(0, 0, 4 * 18, 18));
+        b.SetNumGlyphs(4);
+        b.SetCaption(QStringLiteral("Fermer"));
+        b.setEnabled(AActif);
+        const QImage image = Capturer(b);
+        const QColor face = image.pixelColor(3, 3);
+        const TColor fond(face.red() | face.green() << 8 | face.blue() << 16);
+        double maximum = 1.0;
+        // The glyph stands left of the caption.
+        for (int y = 4; y < 22; ++y)
+            for (int x = 2; x < 26; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                maximum = std::max(maximum, RapportContraste(TColor(c.red() | c.green() << 8 | c.blue() << 16), fond));
+            }
+        return maximum;
+    };
+    const double repos = contraste(true), inactif = contraste(false);
+    EXPECT_GE(repos, 3.0);
+    EXPECT_LT(inactif, repos);
+    EXPECT_GT(inactif, 1.2);
 }
 
 TEST_F(Boutons, BoutonPlatGroupes)

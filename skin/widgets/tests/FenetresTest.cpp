@@ -158,7 +158,8 @@ TEST_F(Fenetres, BandesSkinneesSelonLeurType)
     EXPECT_TRUE(ProcheF(Pixel(image, 150, secondaire->y() + 20), VersQColor(j.CouleurMoyen1)));
     EXPECT_TRUE(ProcheF(Pixel(image, 150, actif->y() + 20), VersQColor(j.CouleurFoncee)));
     EXPECT_TRUE(ProcheF(Pixel(image, 150, inactif->y() + 20), VersQColor(j.CouleurMoyen1)));
-    EXPECT_EQ(inactif->CouleurPolice(), j.CouleurLight);
+    // The light colour does not read on the Olive band: the inactive title is written in black.
+    EXPECT_EQ(inactif->CouleurPolice(), TColor(0));
     EXPECT_EQ(principal->CouleurPolice(), skin.GetPolice(3).Couleur);
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("bandes-titre"), {24, 40}));
 }

@@ -3,6 +3,9 @@
 
 #include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
+#include "skin/model/UtilitairesCouleur.h"
+#include "skin/widgets/KXPanelTitre.h"
+#include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinTabs.h"
 #include "tests/support/Rendu.h"
 
@@ -24,6 +27,19 @@ protected:
         ASSERT_TRUE(PolicesRenduPresentes());
     }
 };
+
+// The strongest contrast a pixel of ARect makes with AFond: that of a text's or a glyph's full
+// ink, its smoothed edges aside.
+double ContrasteMaximal(const QImage& AImage, const QRect& ARect, TColor AFond)
+{
+    double maximum = 1.0;
+    for (int y = ARect.top(); y <= ARect.bottom(); ++y)
+        for (int x = ARect.left(); x <= ARect.right(); ++x) {
+            const QColor c = QColor::fromRgb(AImage.pixel(x, y));
+            maximum = std::max(maximum, RapportContraste(TColor(c.red() | c.green() << 8 | c.blue() << 16), AFond));
+        }
+    return maximum;
+}
 
 TEST_F(Onglets, BordureDesFeuillesEtSurvol)
 {
@@ -89,12 +105,40 @@ TEST_F(Onglets, RenduAvecFeuilleInactive)
                 gris = std::min(gris, qGray(image.pixel(x, y)));
         return gris;
     };
-    EXPECT_GE(plusSombre(t1), qGray(VersQColor(jeu.CouleurFoncee).rgb()) - 8);
+    // The disabled caption reads on its tab (3:1 at its darkest pixel), lighter than an enabled
+    // one's black.
+    EXPECT_GE(ContrasteMaximal(image, t1, jeu.CouleurMoyen1), 3.0);
+    EXPECT_GT(plusSombre(t1), plusSombre(pc.BarreOnglets()->tabRect(2)) + 20);
     EXPECT_LT(plusSombre(pc.BarreOnglets()->tabRect(2)), 60);
     // The page area: light inside its dark border.
     EXPECT_EQ(Pixel(image, 120, 60), VersQColor(jeu.CouleurLight));
     EXPECT_EQ(Pixel(image, 120, 88), VersQColor(jeu.CouleurFoncee));
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("onglets-feuille-inactive")));
+}
+
+// An inactive dialog's title reads on its band (4.5:1 for a text), in each of the program's
+// colour sets.
+TEST_F(Onglets, TitreDeDialogueInactifLisible)
+{
+    for (const TJeuxCouleurs& jeu : {JeuCouleursOlive(), JeuCouleursViolette()}) {
+        SCOPED_TRACE(jeu.Nom.toStdString());
+        TKXbsSkinData skin;
+        skin.SetSkinJeuxCouleurs(jeu);
+        TKXSkinPanel sol;
+        sol.resize(268, 30);
+        sol.SetKXSkinData(&skin);
+        auto* bande = new TKXSkinPanelTitreDlg(&sol);
+        bande->SetActive(false);
+        bande->setGeometry(4, 4, 260, 22);
+        bande->SetKXSkinData(&skin);
+        bande->SetCaption(QStringLiteral("Emploi du temps"));
+        sol.show();
+        QCoreApplication::processEvents();
+        const QImage image = Capturer(sol);
+        const QRect texte(10, 6, 100, 18);
+        EXPECT_EQ(Pixel(image, 200, 6), VersQColor(jeu.CouleurMoyen1));
+        EXPECT_GE(ContrasteMaximal(image, texte, jeu.CouleurMoyen1), 4.5);
+    }
 }
 
 TEST_F(Onglets, CotesEtImages)

@@ -291,12 +291,26 @@ TEST_F(Saisie, SaisieEnPlaceTermineeParToucheFocusEtProgramme)
     EXPECT_TRUE(SaisirDansRectangle(&controle, QRect(10, 10, 80, 18), 0, false, false, nullptr, false, touche, texte));
     EXPECT_EQ(GetEtatSaisie(), 25);
     QString vide;
+    std::vector<QString> messages;
+    DefinirAfficheurErreurSaisie([&](const QString&, const QString& ATexte) { messages.push_back(ATexte); });
     PendantSaisie(controle, [](QLineEdit& e) {
         Frapper(e, Qt::Key_Return); // ignored: required and empty
         QFocusEvent sortie(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(&e, &sortie);
     });
     EXPECT_FALSE(SaisirDansRectangle(&controle, QRect(10, 10, 80, 18), 0, false, true, nullptr, true, touche, vide));
+    // Enter on it says why it does not end, and the input goes on.
+    EXPECT_EQ(messages, (std::vector<QString>{Saisies_RS_SaisieObligatoire()}));
+    PendantSaisie(controle, [](QLineEdit& e) {
+        Frapper(e, Qt::Key_Return);
+        EXPECT_EQ(GetEtatSaisie(), 0);
+        Frapper(e, Qt::Key_D, QStringLiteral("D"));
+        Frapper(e, Qt::Key_Return);
+    });
+    EXPECT_TRUE(SaisirDansRectangle(&controle, QRect(10, 10, 80, 18), 0, false, true, nullptr, true, touche, vide));
+    EXPECT_EQ(vide, QStringLiteral("D"));
+    EXPECT_EQ(messages.size(), 2u);
+    DefinirAfficheurErreurSaisie({});
 
     // Ended by the program: validated or cancelled.
     PendantSaisie(controle, [](QLineEdit&) { EXPECT_TRUE(TerminerSaisieEnCours(false)); });

@@ -261,23 +261,18 @@ QLineEdit* EditeurListeBureau()
     return fiche ? EditeurGrilleBureau(fiche->Liste().Grille()) : nullptr;
 }
 
-// A value typed into the open input and validated with Enter, as a person does. The keys go to
-// the input itself: without a window manager the focus may still be elsewhere.
-void SaisirCelluleBureau(const QString& ATexte)
+// A value typed into the open input through the X server, then Enter, as a person's keyboard
+// sends them: Shift pressed and released around a capital, an accented letter a key of its own.
+// Without a window manager the window is given the focus first.
+void SaisirCelluleBureau(TContexteBureau& AContexte, const QString& AEtape, const QString& ATexte)
 {
     QLineEdit* editeur = EditeurListeBureau();
     if (editeur == nullptr)
         return;
+    (void)Activer(editeur->window());
     editeur->setFocus();
-    for (const QChar c : ATexte) {
-        const int touche = c.unicode() < 0x80 ? c.toUpper().unicode() : 0;
-        QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(editeur, &appui);
-        QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier, QString(c));
-        QCoreApplication::sendEvent(editeur, &relache);
-    }
-    LaisserTourner(50);
-    Touche(editeur, Qt::Key_Return);
+    const QString erreur = TaperAuClavier(TouchesDuTexte(ATexte) << QStringLiteral("Return"));
+    VerifierBureau(AContexte, AEtape, erreur.isEmpty(), QStringLiteral("les touches tapées"), erreur);
 }
 
 // A click on the creation line's first cell starts the walk login, name, first name.
@@ -325,21 +320,23 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
     // 4: bob created from the creation line, then a login that exists under another case.
     AEtapes.push_back({4, QStringLiteral("creation-login"),
                        [] { return EditeurVideBureau([](TPresentateurListeUtilisateurs&) { return true; }); },
-                       [] { SaisirCelluleBureau(QStringLiteral("bob")); }});
+                       [c] { SaisirCelluleBureau(*c, QStringLiteral("4 creation-login"), QStringLiteral("bob")); }});
     AEtapes.push_back({4, QStringLiteral("creation-nom"),
                        [] {
                            return EditeurVideBureau([](TPresentateurListeUtilisateurs& P) {
                                return P.LoginEnAttente().GetEnClair() == QStringLiteral("bob");
                            });
                        },
-                       [] { SaisirCelluleBureau(QStringLiteral("Martin")); }});
+                       [c] { SaisirCelluleBureau(*c, QStringLiteral("4 creation-nom"), QStringLiteral("Martin")); }});
     AEtapes.push_back({4, QStringLiteral("creation-prenom"),
                        [] {
                            return EditeurVideBureau([](TPresentateurListeUtilisateurs& P) {
                                return P.NomEnAttente() == QStringLiteral("Martin");
                            });
                        },
-                       [] { SaisirCelluleBureau(QStringLiteral("Bob")); }});
+                       [c] {
+                           SaisirCelluleBureau(*c, QStringLiteral("4 creation-prenom"), QStringLiteral("Léonce"));
+                       }});
     AEtapes.push_back({4, QStringLiteral("creation"),
                        [] {
                            TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
@@ -352,8 +349,8 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                                1;
                            const QString vu = p.TexteCellule(TypeColonneUtilisateur::Nom, bob) + u' ' +
                                               p.TexteCellule(TypeColonneUtilisateur::Prenom, bob);
-                           VerifierBureau(*c, QStringLiteral("4 creation"), vu == QStringLiteral("Martin Bob"),
-                                          QStringLiteral("bob Martin Bob dans la liste"), vu);
+                           VerifierBureau(*c, QStringLiteral("4 creation"), vu == QStringLiteral("Martin Léonce"),
+                                          QStringLiteral("bob Martin Léonce dans la liste"), vu);
                            // The walk goes on to a next user by itself; otherwise the creation
                            // line is clicked again.
                            if (EditeurListeBureau() == nullptr)
@@ -366,11 +363,18 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                            VerifierBureau(
                                *c, QStringLiteral("4 login-double-saisie"), EditeurListeBureau()->text().isEmpty(),
                                QStringLiteral("une saisie vide après la création"), EditeurListeBureau()->text());
-                           SaisirCelluleBureau(QStringLiteral("ALICE"));
+                           SaisirCelluleBureau(*c, QStringLiteral("4 login-double-saisie"), QStringLiteral("ALICE"));
                        }});
     AEtapes.push_back({4, QStringLiteral("login-double"),
                        [] { return TexteModalBureau() == EcrListeUtilisateurs_RS_IdentifiantExistant(); },
-                       [] { Touche(QApplication::activeModalWidget(), Qt::Key_Escape); }, 30000, true});
+                       [c] {
+                           // The box closed by Escape from the keyboard.
+                           (void)Activer(QApplication::activeModalWidget());
+                           const QString erreur = TaperAuClavier({QStringLiteral("Escape")});
+                           VerifierBureau(*c, QStringLiteral("4 login-double"), erreur.isEmpty(),
+                                          QStringLiteral("Échap tapé"), erreur);
+                       },
+                       30000, true});
     // Should the input stay open on the refused login, it is cancelled.
     AEtapes.push_back({4, QStringLiteral("login-double-annule"), [] { return ModalActif(QString()) == nullptr; },
                        [] {

@@ -256,8 +256,11 @@ void EtapesFinImportBureau(TContexteBureau* c, std::vector<TEtapeBureau>& AEtape
              const QString texte = TexteBoiteImportBureau(boite);
              VerifierImportBureau(*c, QString::number(ANumero) + u' ' + APrefixe, texte.contains(QStringLiteral("3 ")),
                                   QStringLiteral("le rapport compte trois utilisateurs"), texte);
+             // Enter from the keyboard, through the X server.
              (void)Activer(boite);
-             Touche(boite->focusWidget() ? boite->focusWidget() : boite, Qt::Key_Return);
+             const QString erreur = TaperAuClavier({QStringLiteral("Return")});
+             VerifierImportBureau(*c, QString::number(ANumero) + u' ' + APrefixe, erreur.isEmpty(),
+                                  QStringLiteral("Entrée tapée"), erreur);
          },
          30000, true});
     AEtapes.push_back({ANumero, APrefixe + QStringLiteral("-fermer"), [AFenetre] { return ModalActif(AFenetre); },
@@ -266,12 +269,14 @@ void EtapesFinImportBureau(TContexteBureau* c, std::vector<TEtapeBureau>& AEtape
                        [AFenetre, AQuestionSure] {
                            return BoiteImportBureau(AFenetre) || (!AQuestionSure && ModalActif(QString()) == nullptr);
                        },
-                       [AFenetre] {
+                       [c, ANumero, APrefixe, AFenetre] {
                            QWidget* boite = BoiteImportBureau(AFenetre);
                            if (!boite)
                                return;
                            (void)Activer(boite);
-                           Touche(boite->focusWidget() ? boite->focusWidget() : boite, Qt::Key_Escape);
+                           const QString erreur = TaperAuClavier({QStringLiteral("Escape")});
+                           VerifierImportBureau(*c, QString::number(ANumero) + u' ' + APrefixe, erreur.isEmpty(),
+                                                QStringLiteral("Échap tapé"), erreur);
                        }});
     AEtapes.push_back({ANumero, APrefixe + QStringLiteral("-liste"),
                        [] { return ModalActif(QString()) == nullptr && FenetrePrincipaleImportBureau(); },

@@ -136,7 +136,11 @@ void EtapesMenus(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
                            VerifierBureau(*c, QStringLiteral("12 motdepasse"),
                                           ancien->isEnabled() && nouveau && !nouveau->isEnabled(),
                                           QStringLiteral("l'ancien mot de passe demandé d'abord"));
-                           Touche(ecran, Qt::Key_Escape);
+                           // Escape from the keyboard, in the field that has the focus.
+                           (void)Activer(ecran);
+                           const QString erreur = TaperAuClavier({QStringLiteral("Escape")});
+                           VerifierBureau(*c, QStringLiteral("12 motdepasse"), erreur.isEmpty(),
+                                          QStringLiteral("Échap tapé"), erreur);
                        },
                        10000, true});
     AEtapes.push_back({12, QStringLiteral("motdepasse-ferme"),

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <cstdio>
 
 namespace orv::bureau {
 
@@ -117,11 +118,22 @@ QLineEdit* EditeurUtilisateursProfils()
     return fiche ? EditeurGrilleBureau(fiche->Liste().Grille()) : nullptr;
 }
 
-// The text typed into an open input as key events carrying it, then Enter.
-void SaisirEditeurProfils(QLineEdit* AEditeur, const QString& ATexte)
+// The text typed into an open input, then Enter: through the X server as a keyboard sends it
+// (Shift for a capital), or, for a text with characters behind AltGr ("@"), as key events
+// carrying it.
+void SaisirEditeurProfils(QLineEdit* AEditeur, const QString& ATexte, bool AParLeClavier = true)
 {
     if (AEditeur == nullptr)
         return;
+    if (AParLeClavier) {
+        (void)Activer(AEditeur->window());
+        AEditeur->setFocus();
+        AEditeur->selectAll();
+        const QString erreur = TaperAuClavier(TouchesDuTexte(ATexte) << QStringLiteral("Return"));
+        if (!erreur.isEmpty())
+            std::fprintf(stderr, "orv-e2e-bureau: %s\n", erreur.toUtf8().constData());
+        return;
+    }
     AEditeur->setFocus();
     AEditeur->selectAll();
     Taper(AEditeur->window(), ATexte);
@@ -240,7 +252,7 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
          [] { return EditeurUtilisateursProfils() == nullptr && CelluleBobProfils(C::Civilite) == CiviliteBob; },
          [] { OuvrirCelluleBobProfils(C::Email); }});
     AEtapes.push_back({5, QStringLiteral("email-saisie"), [] { return EditeurUtilisateursProfils() != nullptr; },
-                       [] { SaisirEditeurProfils(EditeurUtilisateursProfils(), EmailBob); }});
+                       [] { SaisirEditeurProfils(EditeurUtilisateursProfils(), EmailBob, false); }});
     AEtapes.push_back(
         {5, QStringLiteral("edition"),
          [] { return EditeurUtilisateursProfils() == nullptr && CelluleBobProfils(C::Email) == EmailBob; },

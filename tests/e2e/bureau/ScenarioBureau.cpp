@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
 
@@ -41,6 +43,10 @@ TScenarioBureau::TScenarioBureau(std::vector<TEtapeBureau> AEtapes, QString ADos
 void TScenarioBureau::Demarrer()
 {
     (void)QDir().mkpath(FDossier);
+    // The keys typed through the server follow its layout: a French keyboard, as the program's
+    // users have.
+    if (const QString erreur = DisposerClavierFrancais(); !erreur.isEmpty())
+        Signaler(erreur);
     FDebutEtape.start();
     FSonde.start();
 }
@@ -170,6 +176,58 @@ void Taper(QWidget* AFenetre, const QString& ATexte)
         QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(cible, &relache);
     }
+}
+
+namespace {
+
+QString LancerOutilX(const QString& AOutil, const QStringList& AArguments)
+{
+    const QString chemin = QStandardPaths::findExecutable(AOutil);
+    if (chemin.isEmpty())
+        return AOutil + QStringLiteral(" est absent (scripts/install-deps)");
+    QProcess outil;
+    outil.start(chemin, AArguments);
+    if (!outil.waitForFinished(30000) || outil.exitStatus() != QProcess::NormalExit || outil.exitCode() != 0)
+        return AOutil + QStringLiteral(" a échoué : ") + QString::fromUtf8(outil.readAllStandardError());
+    return QString();
+}
+
+} // namespace
+
+QString DisposerClavierFrancais()
+{
+    return LancerOutilX(QStringLiteral("setxkbmap"), {QStringLiteral("fr")});
+}
+
+QStringList TouchesDuTexte(const QString& ATexte)
+{
+    static const std::pair<char16_t, const char*> speciales[] = {
+        {u'é', "eacute"}, {u'è', "egrave"}, {u'ê', "ecircumflex"}, {u'à', "agrave"}, {u'ç', "ccedilla"},
+        {u'ù', "ugrave"}, {u' ', "space"},  {u'-', "minus"},       {u'_', "underscore"}, {u'.', "period"},
+        {u'@', "at"},     {u'\'', "apostrophe"},
+    };
+    QStringList touches;
+    for (const QChar c : ATexte) {
+        if (c.unicode() < 0x80 && c.isLetterOrNumber()) {
+            touches << QString(c);
+            continue;
+        }
+        const char* nom = nullptr;
+        for (const auto& [caractere, n] : speciales)
+            if (c.unicode() == caractere)
+                nom = n;
+        // A capital accented letter is Shift with its small letter's key on no French key: kept
+        // out of the runs' texts.
+        touches << (nom ? QString::fromLatin1(nom) : QString(c));
+    }
+    return touches;
+}
+
+QString TaperAuClavier(const QStringList& ATouches)
+{
+    return LancerOutilX(QStringLiteral("xdotool"), QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                                              QStringLiteral("20")} +
+                                                       ATouches);
 }
 
 void Touche(QWidget* ACible, int ATouche)

@@ -69,6 +69,15 @@ QWidget* ModalActif(const QString& ANom);
 void Taper(QWidget* AFenetre, const QString& ATexte);
 void Touche(QWidget* ACible, int ATouche);
 void Cliquer(QWidget* ACible, QPoint APoint = {-1, -1});
+// Keys typed through the X server as a keyboard sends them (XTest events from xdotool, Shift
+// held for a capital, the French layout the run gives the server, so that "é" is a key of its
+// own): key names as xdotool knows them ("Return", "Escape", "shift+Tab"). The events reach the
+// window that has the X focus once the loop turns; an empty answer, or what went wrong.
+QString TaperAuClavier(const QStringList& ATouches);
+// The key names that type ATexte on that layout.
+QStringList TouchesDuTexte(const QString& ATexte);
+// The French layout on the run's X server (setxkbmap); an empty answer, or what went wrong.
+QString DisposerClavierFrancais();
 // Without a window manager nothing is active after a modal closes: the window is made so.
 bool Activer(QWidget* AFenetre);
 // Lets the loop run for a while (a screen drawn, a field filled).

@@ -62,6 +62,17 @@ TEST_F(FicheApercuImpTest, ThePreviewRendersTheFirstPageFittedWithItsThumbnails)
     EXPECT_EQ(fiche.ListeMiniatures()->count(), 3);
     EXPECT_FALSE(fiche.Bouton(u"BoutonPagePrec"_s)->isEnabled());
     EXPECT_TRUE(fiche.Bouton(u"BoutonPageSuiv"_s)->isEnabled());
+    // The toolbar shows pictures, each with its hint, not stand-ins made of characters.
+    for (const QString& nom : {u"BoutonZoomAjuste"_s, u"BoutonZoomMoins"_s, u"BoutonZoomPlus"_s, u"BoutonZoomLargeur"_s,
+                               u"BoutonPremierePage"_s, u"BoutonPagePrec"_s, u"BoutonPageSuiv"_s,
+                               u"BoutonDernierePage"_s}) {
+        SCOPED_TRACE(nom.toStdString());
+        TKXbsSkinButton* b = fiche.Bouton(nom);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->Caption().isEmpty());
+        EXPECT_FALSE(b->Glyph().isNull());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+    }
     // Fitted: the whole page is in view.
     EXPECT_LE(fiche.Image1()->width(), fiche.ScrollBox1()->viewport()->width());
     EXPECT_LE(fiche.Image1()->height(), fiche.ScrollBox1()->viewport()->height());
