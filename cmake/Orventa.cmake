@@ -262,6 +262,21 @@ function(orv_unit_tables exe)
   _orv_tables_unites(${exe} ListerTablesUnites ${libs})
 endfunction()
 
+# orv_programme_pairs(<executable> <folder> <library> [EXTRA <libraries...>])
+#   The tests of <library> that start an outside peer: every source of <folder>/tests/pairs as a
+#   program of its own, given the folder of the outside peers (tests/peers) at build time. The
+#   caller registers it (orv_discover_tests, orv_test_ecran) with its labels.
+function(orv_programme_pairs exe folder lib)
+  cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/tests/pairs/*.cpp)
+  add_executable(${exe} ${srcs})
+  set_property(TARGET ${exe} PROPERTY ORV_SANS_COUVERTURE ON)
+  target_link_libraries(${exe} PRIVATE ${lib} ${ARG_EXTRA} orv_testmain GTest::gtest)
+  target_compile_definitions(${exe} PRIVATE ORV_DOSSIER_PAIRS="${CMAKE_SOURCE_DIR}/tests/peers")
+  orv_unit_tables(${exe} ${lib})
+  orv_test_pch(${exe} ${lib})
+endfunction()
+
 # orv_program(<name> SOURCES <files...> LIBS <orv libraries...>)
 function(orv_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
