@@ -6,6 +6,7 @@
 #include "importexport/ImportExportChampsStd.h"
 #include "importexport/ImportExportTxt.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace orv {
 
 class TProprietes;
+class TSourceImportParTranches;
 class TViewImportExportTable;
 
 ORV_RESOURCESTRING(ImportExportSimulation_RS_ChampObligatoireNonSpecifie, u"Le champ obligatoire %s n'est pas spécifié")
@@ -136,9 +138,17 @@ public:
                                    TCorrespondanceImport& ACorresp) override;
 };
 
+// Where a preview's rows are read. On a worker by default: a preview showing every row of a large
+// file or directory must not hold the GUI thread, which also serves the protocol; the rows (every
+// column's raw value, which the preview shows) come back in slices, and the GUI thread fills the
+// view with them, its loop running between two slices.
+enum class TypeLectureApercu : uint8_t { SurUnFil, SurLeFilAppelant };
+
 // The whole sequence a screen runs for a preview: the real import marked as simulated, the
 // correspondence checked, the rows simulated, the mark cleared whatever happens.
+// ARegler sets the worker's slices and turns (a seam for tests).
 int32_t LancerApercu(TImport& AImport, TCorrespondanceImport& ACorrespondance, TSourceImport& ASource,
-                     TViewImportSimulation& AView);
+                     TViewImportSimulation& AView, TypeLectureApercu ALecture = TypeLectureApercu::SurUnFil,
+                     const std::function<void(TSourceImportParTranches&)>& ARegler = {});
 
 } // namespace orv
