@@ -208,11 +208,44 @@ int TRapport::NbPages() const
     return int(GRapportEnGeneration == this ? FEnCours.Pages.size() : FCible.Pages.size());
 }
 
+void TRapport::ExecuterTravailLong(const std::function<void()>& ATravail, bool AHorsFilPrincipal)
+{
+    // A call the loop serves meanwhile may not start another over the same pages.
+    if (FTravailLong)
+        throw EExceptionImpression(QStringLiteral("Une impression est déjà en cours"));
+    FTravailLong = true;
+    struct TFin
+    {
+        bool& EnCours;
+        ~TFin() { EnCours = false; }
+    } fin{FTravailLong};
+    if (!AHorsFilPrincipal || !SurLeFilDeLApplication()) {
+        ATravail();
+        return;
+    }
+    IProgressionImpression* jauge = Progression;
+    std::optional<TRelaisProgressionImpression> relais;
+    if (jauge != nullptr)
+        Progression = &relais.emplace(*jauge);
+    struct TJauge
+    {
+        TRapport& Rapport;
+        IProgressionImpression* Jauge;
+        std::optional<TRelaisProgressionImpression>& Relais;
+        ~TJauge()
+        {
+            Rapport.Progression = Jauge;
+            if (Relais)
+                Relais->Vider();
+        }
+    } remettre{*this, jauge, relais};
+    ExecuterHorsFilPrincipal(ATravail);
+}
+
 void TRapport::GenererPages()
 {
-    // A call the loop serves during a generation may not start another over the same pages.
-    if (FEnGeneration)
-        throw EExceptionImpression(QStringLiteral("Une génération de pages est déjà en cours"));
+    if (FTravailLong)
+        throw EExceptionImpression(QStringLiteral("Une impression est déjà en cours"));
     FCible.ConfigurerCible();
     ViderPages();
     // Made here: the converter asks the screen, which only the GUI thread may.
@@ -231,24 +264,7 @@ void TRapport::GenererPages()
     };
     FEnGeneration = true;
     try {
-        if (FCible.GenerationHorsFilPrincipal() && SurLeFilDeLApplication()) {
-            IProgressionImpression* jauge = Progression;
-            std::optional<TRelaisProgressionImpression> relais;
-            if (jauge != nullptr)
-                Progression = &relais.emplace(*jauge);
-            try {
-                ExecuterHorsFilPrincipal(generer);
-            } catch (...) {
-                Progression = jauge;
-                if (relais)
-                    relais->Vider();
-                throw;
-            }
-            Progression = jauge;
-            if (relais)
-                relais->Vider();
-        } else
-            generer();
+        ExecuterTravailLong(generer, FCible.GenerationHorsFilPrincipal());
     } catch (...) {
         FEnGeneration = false;
         ViderPages();

@@ -193,6 +193,10 @@ public:
 
     // The target's pages; during the generation, on its own thread, the pages made so far.
     int NbPages() const;
+    // Long work over the pages (their generation, a target writing them): on the GUI thread and
+    // when AHorsFilPrincipal, on a worker while the loop keeps serving, the gauge told from the
+    // GUI thread; elsewhere, on the calling thread. Raises while another is under way.
+    void ExecuterTravailLong(const std::function<void()>& ATravail, bool AHorsFilPrincipal);
     // Drops the pages and their documents, and lets the target put its device back.
     void LibererPages();
     // Sends the pages to the target (generating them when there are none).
@@ -288,6 +292,7 @@ private:
     };
     TPagesEnCours FEnCours;
     bool FEnGeneration = false;
+    bool FTravailLong = false;
     // The pages the layout works on: those being generated, or the target's when the layout is
     // driven outside a generation.
     struct TPagesTravail

@@ -294,7 +294,6 @@ TEST(ImportParTranches, LaBouclesertLesAutresPendantLaLecture)
     EXPECT_THROW(ExecuterHorsFilPrincipal([] { throw Exception(QStringLiteral("recherche refusée")); }), Exception);
 }
 
-
 // What a preview shows: every cell of every row, with its solution and message.
 struct TApercuObtenu
 {

@@ -365,7 +365,9 @@ TEST(GenerationRapport, OnAWorkerTheLoopServesAndThePagesAreThoseOfTheCallingThr
         bool Renvois;
     } cas[] = {
         {"one resource over many pages", {{"Liste", 400}}, TPrinterOrientation::poPortrait, false},
-        {"documents per resource, landscape", {{"A", 60}, {"B", 7}, {"C", 130}}, TPrinterOrientation::poLandscape,
+        {"documents per resource, landscape",
+         {{"A", 60}, {"B", 7}, {"C", 130}},
+         TPrinterOrientation::poLandscape,
          true},
     };
     for (const auto& k : cas) {
@@ -377,7 +379,8 @@ TEST(GenerationRapport, OnAWorkerTheLoopServesAndThePagesAreThoseOfTheCallingThr
                 ATableau.Renvois = {QStringLiteral("1. Renvoi"), QStringLiteral("2. Autre renvoi")};
             std::vector<std::unique_ptr<TSourceEssai>> sources;
             for (const auto& [nom, lignes] : k.Sources)
-                rapport.AjouterSource(sources.emplace_back(std::make_unique<TSourceEssai>(QString::fromUtf8(nom), lignes)).get());
+                rapport.AjouterSource(
+                    sources.emplace_back(std::make_unique<TSourceEssai>(QString::fromUtf8(nom), lignes)).get());
             rapport.AjouterImprimable(&ATableau);
             rapport.GenererPages();
             EXPECT_FALSE(ConvertisseurUnitesImpPresent()) << k.Nom;
