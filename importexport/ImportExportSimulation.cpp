@@ -404,7 +404,9 @@ int32_t LancerApercu(TImport& AImport, TCorrespondanceImport& ACorrespondance, T
     auto simulation = CreerImportExport<TImportSimulation>(AImport, &ACorrespondance);
     AView.InitSimulation(&ACorrespondance);
     AImport.ValiderCorrespondance(ACorrespondance, AView.HandlerCorrespondance());
-    if (ALecture == TypeLectureApercu::SurLeFilAppelant)
+    const bool toutesLesLignes = AView.FViewSource && AView.FViewSource->FNombreLignesASimuler == -1;
+    if (ALecture == TypeLectureApercu::SurLeFilAppelant ||
+        (ALecture == TypeLectureApercu::SelonLeNombreDeLignes && !toutesLesLignes))
         return simulation->LancerImportSimulation(ASource, AView, AView.HandlerSimulation());
     // The simulation links every source column to a field of its own: the worker so reads every
     // raw value of a row, which the view shows beside what the real fields made of it.

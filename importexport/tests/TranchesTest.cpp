@@ -404,4 +404,21 @@ TEST(ImportParTranches, LaBoucleSertLesAutresPendantLApercu)
     EXPECT_EQ(obtenu.Cellules, Apercu(direct, TypeLectureApercu::SurLeFilAppelant, 0).Cellules);
 }
 
+TEST(ImportParTranches, ApercuSurUnFilQuandToutesLesLignesSontDemandees)
+{
+    for (const auto& [lignesASimuler, surUnFil] : {std::pair{-1, true}, {10, false}}) {
+        TSourceListeEssai s;
+        s.Lignes = PersonnesFautives(4);
+        auto import = CreerImportExport<TImportLivreEssai>();
+        std::unique_ptr<TCorrespondanceImport> c = LoginEtNom(s, *import);
+        TViewImportSimulation vue(tsiTexteAvecSeparateur);
+        vue.FViewSource->FNombreLignesASimuler = lignesASimuler;
+        LancerApercu(*import, *c, s, vue);
+        EXPECT_EQ(vue.GetNbLignes(), 4) << lignesASimuler;
+        ASSERT_EQ(s.FilsDeLecture.size(), size_t(4)) << lignesASimuler;
+        for (const std::thread::id fil : s.FilsDeLecture)
+            EXPECT_EQ(fil != std::this_thread::get_id(), surUnFil) << lignesASimuler;
+    }
+}
+
 } // namespace
