@@ -2,6 +2,7 @@
 
 #include "foundation/Times.h"
 #include "importexport/ImportExportView.h"
+#include "importexport/ImportParTranches.h"
 #include "platform/text/Format.h"
 #include "serialisation/Proprietes.h"
 
@@ -391,7 +392,8 @@ void TImportSimulation::ValiderEtTransfererImport(const TypeHandlerImportExport&
 }
 
 int32_t LancerApercu(TImport& AImport, TCorrespondanceImport& ACorrespondance, TSourceImport& ASource,
-                     TViewImportSimulation& AView)
+                     TViewImportSimulation& AView, TypeLectureApercu ALecture,
+                     const std::function<void(TSourceImportParTranches&)>& ARegler)
 {
     struct TMarque
     {
@@ -402,7 +404,17 @@ int32_t LancerApercu(TImport& AImport, TCorrespondanceImport& ACorrespondance, T
     auto simulation = CreerImportExport<TImportSimulation>(AImport, &ACorrespondance);
     AView.InitSimulation(&ACorrespondance);
     AImport.ValiderCorrespondance(ACorrespondance, AView.HandlerCorrespondance());
-    return simulation->LancerImportSimulation(ASource, AView, AView.HandlerSimulation());
+    const bool toutesLesLignes = AView.FViewSource && AView.FViewSource->FNombreLignesASimuler == -1;
+    if (ALecture == TypeLectureApercu::SurLeFilAppelant ||
+        (ALecture == TypeLectureApercu::SelonLeNombreDeLignes && !toutesLesLignes))
+        return simulation->LancerImportSimulation(ASource, AView, AView.HandlerSimulation());
+    // The simulation links every source column to a field of its own: the worker so reads every
+    // raw value of a row, which the view shows beside what the real fields made of it.
+    TSourceImportParTranches tranches(ASource, *simulation->FCorrespondanceSimu);
+    tranches.FProgression = ASource.FProgression;
+    if (ARegler)
+        ARegler(tranches);
+    return simulation->LancerImportSimulation(tranches, AView, AView.HandlerSimulation());
 }
 
 } // namespace orv

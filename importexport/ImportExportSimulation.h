@@ -6,6 +6,7 @@
 #include "importexport/ImportExportChampsStd.h"
 #include "importexport/ImportExportTxt.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace orv {
 
 class TProprietes;
+class TSourceImportParTranches;
 class TViewImportExportTable;
 
 ORV_RESOURCESTRING(ImportExportSimulation_RS_ChampObligatoireNonSpecifie, u"Le champ obligatoire %s n'est pas spécifié")
@@ -136,9 +138,20 @@ public:
                                    TCorrespondanceImport& ACorresp) override;
 };
 
+// Where a preview's rows are read. By default on a worker when every row is asked ("tout voir"):
+// a preview of a whole large file or directory must not hold the GUI thread, which also serves
+// the protocol; the rows (every column's raw value, which the preview shows) come back in
+// slices, and the GUI thread fills the view with them, its loop running between two slices. The
+// first rows alone are read on the calling thread: too few to hold it, and a screen refreshing
+// its preview at each click gets no loop turning in the middle of its own change.
+enum class TypeLectureApercu : uint8_t { SelonLeNombreDeLignes, SurUnFil, SurLeFilAppelant };
+
 // The whole sequence a screen runs for a preview: the real import marked as simulated, the
 // correspondence checked, the rows simulated, the mark cleared whatever happens.
+// ARegler sets the worker's slices and turns (a seam for tests).
 int32_t LancerApercu(TImport& AImport, TCorrespondanceImport& ACorrespondance, TSourceImport& ASource,
-                     TViewImportSimulation& AView);
+                     TViewImportSimulation& AView,
+                     TypeLectureApercu ALecture = TypeLectureApercu::SelonLeNombreDeLignes,
+                     const std::function<void(TSourceImportParTranches&)>& ARegler = {});
 
 } // namespace orv

@@ -1,5 +1,7 @@
 #include "importexport/ImportParTranches.h"
 
+#include "platform/app/HorsFilPrincipal.h"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,51 +16,7 @@ namespace {
 
 constexpr std::chrono::milliseconds KSuitePause{2};
 
-bool SurLeFilDeLApplication()
-{
-    const QCoreApplication* application = QCoreApplication::instance();
-    return application != nullptr && QThread::currentThread() == application->thread();
-}
-
 } // namespace
-
-void ExecuterHorsFilPrincipal(const std::function<void()>& ATravail)
-{
-    std::mutex verrou;
-    bool fini = false;
-    QEventLoop* boucle = nullptr;
-    QObject contexte;
-    std::exception_ptr echec;
-    const bool avecBoucle = SurLeFilDeLApplication();
-    std::thread fil([&] {
-        try {
-            ATravail();
-        } catch (...) {
-            echec = std::current_exception();
-        }
-        std::lock_guard garde(verrou);
-        fini = true;
-        if (boucle != nullptr)
-            QMetaObject::invokeMethod(
-                &contexte, [&] { boucle->quit(); }, Qt::QueuedConnection);
-    });
-    if (avecBoucle) {
-        QEventLoop attente;
-        {
-            std::lock_guard garde(verrou);
-            if (!fini)
-                boucle = &attente;
-        }
-        if (boucle != nullptr)
-            attente.exec(QEventLoop::ExcludeUserInputEvents);
-        std::lock_guard garde(verrou);
-        boucle = nullptr;
-    }
-    fil.join();
-    // The wake-up of a loop gone goes with the context.
-    if (echec)
-        std::rethrow_exception(echec);
-}
 
 // A leaf that keeps, for the row being read, the value the source gives its column.
 class TSourceImportParTranches::TChampEnregistreur : public TChampImport

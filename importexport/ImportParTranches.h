@@ -6,6 +6,7 @@
 // wrote and lets its loop serve the others; the user base's changes stay on the GUI thread.
 
 #include "importexport/ImportExport.h"
+#include "platform/app/HorsFilPrincipal.h"
 
 #include <QObject>
 
@@ -22,12 +23,6 @@
 class QEventLoop;
 
 namespace orv {
-
-// Runs ATravail on a thread of its own and returns when it has ended, raising what it raised.
-// Meanwhile the GUI thread's loop keeps serving everything but the user's input, which waits
-// for the end; elsewhere (no application, another thread), the caller simply waits.
-// ATravail must touch nothing the loop's handlers may touch.
-void ExecuterHorsFilPrincipal(const std::function<void()>& ATravail);
 
 // An import source read on a worker: between InitialiserSource and FinaliserSource, the wrapped
 // source belongs to the worker, which reads each row into the values it gives the run's

@@ -13,8 +13,8 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 #include <algorithm>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 namespace orv {
 
@@ -425,26 +425,34 @@ QImage TCibleRapportEcran::ImagePage(int ANumero, double AEchelle) const
 
 void TCibleRapportPDF::EcrireDocument(const std::set<int>& APages, const QString& AChemin, const QString& ATitre)
 {
-    QByteArray contenu;
-    {
-        QBuffer tampon(&contenu);
-        tampon.open(QIODevice::WriteOnly);
-        EcrirePagesPdf(*this, APages, tampon, ATitre, [this] {
-            if (Rapport() != nullptr)
-                Rapport()->Progresser(1);
-        });
-    }
-    const TOptionsCiblePDF& o = OptionsPDF();
-    if (!o.PDFModifiable)
-        contenu = ChiffrerPdf(contenu, {o.PDFProtegeParMdp ? o.PDFMdp : QString(), o.PDFImprimable});
-    // A file the user made read-only stays as it is (the permission bits, not access(): the
-    // superuser is granted everything).
-    const QFileInfo existant(AChemin);
-    if (existant.exists() && (existant.isDir() || !existant.permissions().testFlag(QFileDevice::WriteOwner)))
-        throw EExceptionImpression(QStringLiteral("Le fichier est protégé en écriture"));
-    QSaveFile fichier(AChemin);
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size() || !fichier.commit())
-        throw EExceptionImpression(fichier.errorString());
+    // The pages drawn into the PDF writer, the encryption and the file: on a worker, the GUI
+    // thread's loop serving meanwhile.
+    auto ecrire = [&] {
+        QByteArray contenu;
+        {
+            QBuffer tampon(&contenu);
+            tampon.open(QIODevice::WriteOnly);
+            EcrirePagesPdf(*this, APages, tampon, ATitre, [this] {
+                if (Rapport() != nullptr)
+                    Rapport()->Progresser(1);
+            });
+        }
+        const TOptionsCiblePDF& o = OptionsPDF();
+        if (!o.PDFModifiable)
+            contenu = ChiffrerPdf(contenu, {o.PDFProtegeParMdp ? o.PDFMdp : QString(), o.PDFImprimable});
+        // A file the user made read-only stays as it is (the permission bits, not access(): the
+        // superuser is granted everything).
+        const QFileInfo existant(AChemin);
+        if (existant.exists() && (existant.isDir() || !existant.permissions().testFlag(QFileDevice::WriteOwner)))
+            throw EExceptionImpression(QStringLiteral("Le fichier est protégé en écriture"));
+        QSaveFile fichier(AChemin);
+        if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size() || !fichier.commit())
+            throw EExceptionImpression(fichier.errorString());
+    };
+    if (Rapport() != nullptr)
+        Rapport()->ExecuterTravailLong(ecrire, true);
+    else
+        ecrire();
 }
 
 bool TCibleRapportPDF::Lancer()

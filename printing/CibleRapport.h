@@ -81,6 +81,9 @@ public:
     void SetCollate(bool ACollate);
     void RestaurerCible() override;
     void OrienterCible(TPrinterOrientation AOrientation) override;
+    // The generation turns the printer's page at each change of orientation and asks it for the
+    // sheet, while the GUI thread's preview and dialogs use the same printer: it stays there.
+    bool GenerationHorsFilPrincipal() const override { return false; }
     // True when the user wants the pages printed.
     bool ConfirmerNombrePages(int ANombre);
     bool Lancer() override;

@@ -12,9 +12,9 @@ namespace {
 constexpr double UnSurDeuxVirguleCinqQuatre = 0.39370078740157480316;
 constexpr double UnSurSoixanteDouze = 0.013888888888888888889;
 
-// The print engine runs on the main thread only (one generation at a time); the holder keeps
-// the pointer's life.
-TConvertisseurUnitesImp* GConvertisseur = nullptr;
+// One per thread: a report generated on a worker has its converter there, and only there; the
+// holder keeps the pointer's life.
+thread_local TConvertisseurUnitesImp* GConvertisseur = nullptr;
 
 } // namespace
 

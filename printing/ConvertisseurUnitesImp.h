@@ -3,7 +3,8 @@
 // Millimetre results of device pixels are tenths of a millimetre (254 per inch): the page
 // sizes and the non-printable border are kept in that unit.
 //
-// The converter of the report being produced is reached through ConvertisseurUnitesImp(). It
+// The converter of the report being produced is reached through ConvertisseurUnitesImp(), on the
+// thread that generates it. It
 // exists only while a TConvertisseurCourant holds it: a generation that fails leaves none
 // behind, instead of a stale converter that later conversions would silently use.
 

@@ -1,9 +1,15 @@
 #include "printing/Rapport.h"
 
+#include "platform/app/HorsFilPrincipal.h"
+
+#include <QCoreApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
 
 namespace orv {
 
@@ -93,9 +99,16 @@ void TRapport::AjouterImprimable(TImprimable* AImprimable)
     FImprimables.push_back(AImprimable);
 }
 
+TRapport::TPagesTravail TRapport::Travail()
+{
+    if (FEnGeneration)
+        return {FEnCours.Pages, FEnCours.TaillesPages, FEnCours.OrientationsPages, FEnCours.Documents};
+    return {FCible.Pages, FCible.TaillesPages, FCible.OrientationsPages, FCible.Documents};
+}
+
 Canvas& TRapport::CanvasCourant()
 {
-    return *FCible.Pages.back();
+    return *Travail().Pages.back();
 }
 
 QString TRapport::TexteMention() const
@@ -103,18 +116,166 @@ QString TRapport::TexteMention() const
     return MentionEditeur + QLatin1Char(' ') + QString::number(Maintenant().date().year());
 }
 
+namespace {
+
+// The report whose generation runs on this thread.
+thread_local const TRapport* GRapportEnGeneration = nullptr;
+
+// What a generation on a worker tells the gauge, told from the GUI thread in the same order. The
+// user's request to stop is asked once the gauge has taken all that was told before, so that a
+// generation stops at the same step as it would on the GUI thread.
+class TRelaisProgressionImpression : public IProgressionImpression
+{
+public:
+    explicit TRelaisProgressionImpression(IProgressionImpression& AJauge) : FJauge(AJauge) {}
+    void Initialiser(int AMax) override
+    {
+        Poster([AMax](IProgressionImpression& J) { J.Initialiser(AMax); });
+    }
+    void Avancer(int AVariation) override
+    {
+        Poster([AVariation](IProgressionImpression& J) { J.Avancer(AVariation); });
+    }
+    bool ArretDemande() const override
+    {
+        std::unique_lock verrou(FVerrou);
+        if (FPostes == FTraites)
+            return FJaugeLue ? FArret : LireArret(verrou);
+        FSignal.wait(verrou, [this] { return FPostes == FTraites; });
+        return FArret;
+    }
+    void SetTitre(const QString& ATitre) override
+    {
+        Poster([ATitre](IProgressionImpression& J) { J.SetTitre(ATitre); });
+    }
+    void SetTexte(const QString& ATexte) override
+    {
+        Poster([ATexte](IProgressionImpression& J) { J.SetTexte(ATexte); });
+    }
+    void Afficher(bool AVisible) override
+    {
+        Poster([AVisible](IProgressionImpression& J) { J.Afficher(AVisible); });
+    }
+    // On the GUI thread, once the worker has ended: what it told last and the loop has not run.
+    void Vider() { QCoreApplication::sendPostedEvents(&FContexte, QEvent::MetaCall); }
+
+private:
+    // Nothing told yet: the gauge is asked from the GUI thread.
+    bool LireArret(std::unique_lock<std::mutex>& AVerrou) const
+    {
+        ++FPostes;
+        AVerrou.unlock();
+        Poster([](IProgressionImpression&) {}, false);
+        AVerrou.lock();
+        FSignal.wait(AVerrou, [this] { return FPostes == FTraites; });
+        return FArret;
+    }
+    template <class F>
+    void Poster(F AAppel, bool ACompter = true) const
+    {
+        if (ACompter) {
+            std::lock_guard verrou(FVerrou);
+            ++FPostes;
+        }
+        QMetaObject::invokeMethod(
+            &FContexte,
+            [this, AAppel] {
+                AAppel(FJauge);
+                const bool arret = FJauge.ArretDemande();
+                std::lock_guard verrou(FVerrou);
+                FArret = arret;
+                FJaugeLue = true;
+                ++FTraites;
+                FSignal.notify_all();
+            },
+            Qt::QueuedConnection);
+    }
+
+    IProgressionImpression& FJauge;
+    mutable std::mutex FVerrou;
+    mutable std::condition_variable FSignal;
+    mutable uint64_t FPostes = 0;
+    mutable uint64_t FTraites = 0;
+    mutable bool FArret = false;
+    mutable bool FJaugeLue = false;
+    mutable QObject FContexte;
+};
+
+} // namespace
+
+int TRapport::NbPages() const
+{
+    return int(GRapportEnGeneration == this ? FEnCours.Pages.size() : FCible.Pages.size());
+}
+
+void TRapport::ExecuterTravailLong(const std::function<void()>& ATravail, bool AHorsFilPrincipal)
+{
+    // A call the loop serves meanwhile may not start another over the same pages.
+    if (FTravailLong)
+        throw EExceptionImpression(QStringLiteral("Une impression est déjà en cours"));
+    FTravailLong = true;
+    struct TFin
+    {
+        bool& EnCours;
+        ~TFin() { EnCours = false; }
+    } fin{FTravailLong};
+    if (!AHorsFilPrincipal || !SurLeFilDeLApplication()) {
+        ATravail();
+        return;
+    }
+    IProgressionImpression* jauge = Progression;
+    std::optional<TRelaisProgressionImpression> relais;
+    if (jauge != nullptr)
+        Progression = &relais.emplace(*jauge);
+    struct TJauge
+    {
+        TRapport& Rapport;
+        IProgressionImpression* Jauge;
+        std::optional<TRelaisProgressionImpression>& Relais;
+        ~TJauge()
+        {
+            Rapport.Progression = Jauge;
+            if (Relais)
+                Relais->Vider();
+        }
+    } remettre{*this, jauge, relais};
+    ExecuterHorsFilPrincipal(ATravail);
+}
+
 void TRapport::GenererPages()
 {
+    if (FTravailLong)
+        throw EExceptionImpression(QStringLiteral("Une impression est déjà en cours"));
     FCible.ConfigurerCible();
     ViderPages();
-    // The converter lives exactly as long as the generation: a failure cannot leave a stale one.
-    const TConvertisseurCourant convertisseur(FCible.CreerConvertisseur());
+    // Made here: the converter asks the screen, which only the GUI thread may.
+    std::unique_ptr<TConvertisseurUnitesImp> conversion = FCible.CreerConvertisseur();
+    auto generer = [this, &conversion] {
+        // The converter lives exactly as long as the generation: a failure cannot leave a stale one.
+        const TConvertisseurCourant convertisseur(std::move(conversion));
+        GRapportEnGeneration = this;
+        try {
+            Generer();
+        } catch (...) {
+            GRapportEnGeneration = nullptr;
+            throw;
+        }
+        GRapportEnGeneration = nullptr;
+    };
+    FEnGeneration = true;
     try {
-        Generer();
+        ExecuterTravailLong(generer, FCible.GenerationHorsFilPrincipal());
     } catch (...) {
+        FEnGeneration = false;
         ViderPages();
         throw;
     }
+    FEnGeneration = false;
+    FCible.Pages = std::move(FEnCours.Pages);
+    FCible.TaillesPages = std::move(FEnCours.TaillesPages);
+    FCible.OrientationsPages = std::move(FEnCours.OrientationsPages);
+    FCible.Documents = std::move(FEnCours.Documents);
+    FEnCours = TPagesEnCours();
 }
 
 void TRapport::LibererPages()
@@ -164,6 +325,7 @@ void TRapport::MasquerProgression()
 
 void TRapport::ViderPages()
 {
+    FEnCours = TPagesEnCours();
     FCible.Pages.clear();
     FCible.TaillesPages.clear();
     FCible.OrientationsPages.clear();
@@ -202,7 +364,7 @@ void TRapport::Generer()
             ReleaseBloc(FBlocTenu, false);
         if (!FQuelqueChoseImprime)
             throw EExceptionImpressionAucuneDonnee();
-        if (!FCible.Pages.empty() && !FPageFermee && (!FPageVierge || FDernierBlocUtilise))
+        if (!Travail().Pages.empty() && !FPageFermee && (!FPageVierge || FDernierBlocUtilise))
             TerminerPage();
         ImprimerNumerosDePage();
         ReservationsNumeros.Vider();
@@ -218,7 +380,7 @@ bool TRapport::GenererSource(TSourceImprimable* ASource)
     bool imprime = false;
     for (size_t rang = 0; rang < FImprimables.size(); ++rang) {
         TImprimable* imprimable = FImprimables[rang];
-        if (!FCible.Pages.empty() && !FPageFermee)
+        if (!Travail().Pages.empty() && !FPageFermee)
             TerminerPage();
         FPageFermee = false;
         FImprimableCourant = imprimable;
@@ -230,7 +392,7 @@ bool TRapport::GenererSource(TSourceImprimable* ASource)
             ~TFin() { I->TerminerImpression(); }
         } fin{imprimable};
 
-        if (FCible.Pages.empty()) {
+        if (Travail().Pages.empty()) {
             NouvellePage(true);
             CalculerMiseEnPage();
             DebuterPage();
@@ -321,31 +483,31 @@ bool TRapport::GenererSource(TSourceImprimable* ASource)
 
 void TRapport::SupprimerDernierePage()
 {
-    if (FCible.Pages.empty())
+    if (Travail().Pages.empty())
         return;
-    FCible.Pages.pop_back();
-    FCible.TaillesPages.pop_back();
-    FCible.OrientationsPages.pop_back();
+    Travail().Pages.pop_back();
+    Travail().TaillesPages.pop_back();
+    Travail().OrientationsPages.pop_back();
 }
 
 void TRapport::NouvellePage(bool APremierePage)
 {
-    if (!FCible.Pages.empty() && !APremierePage)
+    if (!Travail().Pages.empty() && !APremierePage)
         TerminerPage();
     bool orientationChangee = false;
     if (FImprimableCourant != nullptr) {
         const TPrinterOrientation orientation = FImprimableCourant->GetOrientationCourante();
-        orientationChangee = !FCible.Pages.empty() && orientation != FOrientationPage;
+        orientationChangee = !Travail().Pages.empty() && orientation != FOrientationPage;
         Options.Orientation = orientation;
         FCible.OrienterCible(orientation);
         FOrientationPage = orientation;
     }
-    FCible.Pages.push_back(std::make_unique<TListeAffichage>());
-    FCible.TaillesPages.push_back(FCible.TaillePhysiquePage(Options.Orientation));
-    FCible.OrientationsPages.push_back(Options.Orientation);
+    Travail().Pages.push_back(std::make_unique<TListeAffichage>());
+    Travail().TaillesPages.push_back(FCible.TaillePhysiquePage(Options.Orientation));
+    Travail().OrientationsPages.push_back(Options.Orientation);
     if (orientationChangee)
         CalculerMiseEnPage();
-    if (FCible.Pages.size() > 1)
+    if (Travail().Pages.size() > 1)
         DebuterPage();
 }
 
@@ -371,9 +533,9 @@ void TRapport::DebuterPage()
 
 void TRapport::TerminerPage()
 {
-    const int numero = int(FCible.Pages.size());
+    const int numero = int(Travail().Pages.size());
     const QString nomDocument = FImprimableCourant != nullptr ? FImprimableCourant->NouveauDocument() : QString();
-    FCible.Documents.AjouterPage(numero, nomDocument);
+    Travail().Documents.AjouterPage(numero, nomDocument);
 
     Canvas& canvas = CanvasCourant();
     const TEtatCanvas etatSauve = canvas.Etat;
@@ -391,7 +553,7 @@ void TRapport::TerminerPage()
         if (Options.AvecPage) {
             int n = numero;
             if (FCible.Options().UnDocumentParRessource) {
-                const TDocument* document = FCible.Documents.DocumentDePage(numero);
+                const TDocument* document = Travail().Documents.DocumentDePage(numero);
                 n = document != nullptr ? int(document->Pages.size()) : numero;
             }
             droite << ImpressionBloc_RS_Page() + QStringLiteral(" %1").arg(n);
@@ -453,7 +615,7 @@ void TRapport::RepeterPourMassicotage()
     const QSize imprimable(physique.width() - np.Gauche() - np.Droite(), physique.height() - np.Haut() - np.Bas());
     const QSize cellule(imprimable.width() / std::max(grille.width(), 1),
                         imprimable.height() / std::max(grille.height(), 1));
-    std::unique_ptr<TListeAffichage>& page = FCible.Pages.back();
+    std::unique_ptr<TListeAffichage>& page = Travail().Pages.back();
     auto feuille = std::make_unique<TListeAffichage>();
     for (int y = 0; y < grille.height(); ++y)
         for (int x = 0; x < grille.width(); ++x)
@@ -465,16 +627,16 @@ void TRapport::ImprimerNumerosDePage()
 {
     if (ReservationsNumeros.EstVide())
         return;
-    for (const TDocument& document : FCible.Documents.Documents()) {
+    for (const TDocument& document : Travail().Documents.Documents()) {
         int k = 0;
         const int total = int(document.Pages.size());
         for (const int page : document.Pages) {
             ++k;
             const TRectImp rect = ReservationsNumeros.GetRectPageNumero(page);
             if ((!ReservationsNumeros.AvecPageDeDocumentUnique && total <= 1) || page < 1 ||
-                page > int(FCible.Pages.size()) || rect.EstVide())
+                page > int(Travail().Pages.size()) || rect.EstVide())
                 continue;
-            Canvas& canvas = *FCible.Pages[size_t(page - 1)];
+            Canvas& canvas = *Travail().Pages[size_t(page - 1)];
             const TEtatCanvas sauve = canvas.Etat;
             canvas.SetNomPolice(ReservationsNumeros.Police.Nom);
             canvas.SetHauteurPolice(ReservationsNumeros.Police.TailleSouhaiteeEnPixels());

@@ -12,6 +12,7 @@
 #include "printing/OptionsImpression.h"
 
 #include <QDateTime>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -131,6 +132,8 @@ public:
     virtual QSize TaillePhysiquePage(TPrinterOrientation AOrientation) const;
     virtual void OrienterCible(TPrinterOrientation AOrientation) { FOrientation = AOrientation; }
     TPrinterOrientation Orientation() const { return FOrientation; }
+    // Whether a report's pages for this target may be generated on a worker (see GenererPages).
+    virtual bool GenerationHorsFilPrincipal() const { return true; }
     // Sends the pages on (generating them first when there are none); false when nothing went.
     virtual bool Lancer() { return false; }
 
@@ -158,7 +161,8 @@ protected:
 private:
     friend class TRapport;
     TRapport* FRapport = nullptr;
-    TPrinterOrientation FOrientation = TPrinterOrientation::poLandscape;
+    // Set by a generation on its worker, read by the GUI thread meanwhile.
+    std::atomic<TPrinterOrientation> FOrientation = TPrinterOrientation::poLandscape;
 };
 
 class TRapport
@@ -181,9 +185,18 @@ public:
 
     // Raises EExceptionImpressionAucuneDonnee when nothing was drawn; on any failure the pages
     // are dropped and no unit converter is left behind.
+    // On the GUI thread, which also serves the protocol, the pages of a target that allows it are
+    // generated on a worker while the loop keeps serving (the user's input held back), and handed
+    // to the target once whole: the printables then run on that worker and must touch nothing the
+    // loop's handlers touch; the gauge is told from the GUI thread.
     void GenererPages();
 
-    int NbPages() const { return int(FCible.Pages.size()); }
+    // The target's pages; during the generation, on its own thread, the pages made so far.
+    int NbPages() const;
+    // Long work over the pages (their generation, a target writing them): on the GUI thread and
+    // when AHorsFilPrincipal, on a worker while the loop keeps serving, the gauge told from the
+    // GUI thread; elsewhere, on the calling thread. Raises while another is under way.
+    void ExecuterTravailLong(const std::function<void()>& ATravail, bool AHorsFilPrincipal);
     // Drops the pages and their documents, and lets the target put its device back.
     void LibererPages();
     // Sends the pages to the target (generating them when there are none).
@@ -268,6 +281,28 @@ private:
     bool FPageFermee = false;
     TBlocImpression* FBlocTenu = nullptr;
     bool FEstApercu = false;
+
+    // The pages being generated, the target's once whole.
+    struct TPagesEnCours
+    {
+        std::vector<std::unique_ptr<TListeAffichage>> Pages;
+        std::vector<QSize> TaillesPages;
+        std::vector<TPrinterOrientation> OrientationsPages;
+        TListeDocuments Documents;
+    };
+    TPagesEnCours FEnCours;
+    bool FEnGeneration = false;
+    bool FTravailLong = false;
+    // The pages the layout works on: those being generated, or the target's when the layout is
+    // driven outside a generation.
+    struct TPagesTravail
+    {
+        std::vector<std::unique_ptr<TListeAffichage>>& Pages;
+        std::vector<QSize>& TaillesPages;
+        std::vector<TPrinterOrientation>& OrientationsPages;
+        TListeDocuments& Documents;
+    };
+    TPagesTravail Travail();
 };
 
 } // namespace orv

@@ -2,6 +2,7 @@
 // as a run on the source itself; the import's writes committed before each turn of the loop; the
 // loop serving others while the worker reads.
 
+#include "importexport/ImportExportSimulation.h"
 #include "importexport/ImportParTranches.h"
 #include "importexport/tests/ImportEssai.h"
 
@@ -291,6 +292,133 @@ TEST(ImportParTranches, LaBouclesertLesAutresPendantLaLecture)
     EXPECT_TRUE(ouvert);
     EXPECT_NE(fil, std::this_thread::get_id());
     EXPECT_THROW(ExecuterHorsFilPrincipal([] { throw Exception(QStringLiteral("recherche refusée")); }), Exception);
+}
+
+// What a preview shows: every cell of every row, with its solution and message.
+struct TApercuObtenu
+{
+    int32_t Nombre = -1;
+    QString Echec;
+    int Lignes = 0;
+    std::vector<std::tuple<QString, int, QString>> Cellules;
+};
+
+// Rows with faults a preview reports: an empty login, an e-mail too long, a login the import
+// refuses, blanks around a name.
+std::vector<QStringList> PersonnesFautives(int N)
+{
+    std::vector<QStringList> l = Personnes(N, false);
+    for (int i = 0; i < N; ++i)
+        switch (i % 5) {
+        case 1: l[size_t(i)][0].clear(); break;
+        case 2: l[size_t(i)][3] = QString(60, u'x'); break;
+        case 3: l[size_t(i)][0] = QStringLiteral("refus"); break;
+        case 4: l[size_t(i)][1] = QStringLiteral("  Nom  "); break;
+        default: break;
+        }
+    return l;
+}
+
+TApercuObtenu Apercu(TSourceListeEssai& ASource, TypeLectureApercu ALecture, int ATailleTranche)
+{
+    auto import = CreerImportExport<TImportLivreEssai>();
+    import->FRefuserLogin = true;
+    std::unique_ptr<TCorrespondanceImport> c = LoginEtNom(ASource, *import);
+    c->Associer(QStringLiteral("4"), import->FEmail);
+    TViewImportSimulation vue(tsiLDAP);
+    TApercuObtenu r;
+    try {
+        r.Nombre = LancerApercu(*import, *c, ASource, vue, ALecture, [&](TSourceImportParTranches& ATranches) {
+            ATranches.FTailleTranche = ATailleTranche;
+            ATranches.FTranchesEnAvance = 1;
+            ATranches.FLignesParTour = 2;
+        });
+    } catch (const Exception& e) {
+        r.Echec = e.Message();
+    }
+    EXPECT_FALSE(import->FEnSimulation);
+    EXPECT_TRUE(import->Stockes.empty());
+    r.Lignes = vue.GetNbLignes();
+    for (int ligne = 1; ligne <= r.Lignes; ++ligne)
+        for (const char* colonne : {"", "1", "2", "3", "4"}) {
+            QString valeur, message;
+            TypeSolutionErreurImportation solution = SEI_OK;
+            vue.GetInfosChamp(QString::fromLatin1(colonne), ligne, valeur, solution, &message);
+            r.Cellules.emplace_back(valeur, int(solution), message);
+        }
+    return r;
+}
+
+TEST(ImportParTranches, ApercuLuSurUnFilMontreLesMemesCellules)
+{
+    struct TCas
+    {
+        const char* Nom;
+        int Lignes, Illisible, Fatale, Tranche;
+    } cas[] = {
+        {"vide", 0, -1, -1, 2},
+        {"tout en une tranche", 12, -1, -1, 100},
+        {"tranches de 3, la dernière incomplète", 17, -1, -1, 3},
+        {"une ligne illisible", 11, 6, -1, 2},
+        {"une ligne fatale", 11, -1, 7, 2},
+    };
+    for (const auto& k : cas) {
+        TSourceListeEssai direct, lue;
+        direct.Lignes = lue.Lignes = PersonnesFautives(k.Lignes);
+        direct.LigneIllisible = lue.LigneIllisible = k.Illisible;
+        direct.LigneFatale = lue.LigneFatale = k.Fatale;
+        const TApercuObtenu attendu = Apercu(direct, TypeLectureApercu::SurLeFilAppelant, 0);
+        const TApercuObtenu obtenu = Apercu(lue, TypeLectureApercu::SurUnFil, k.Tranche);
+        EXPECT_EQ(obtenu.Nombre, attendu.Nombre) << k.Nom;
+        EXPECT_EQ(obtenu.Echec, attendu.Echec) << k.Nom;
+        EXPECT_EQ(obtenu.Lignes, attendu.Lignes) << k.Nom;
+        EXPECT_EQ(obtenu.Cellules, attendu.Cellules) << k.Nom;
+        EXPECT_EQ(lue.FilsDeLecture.size(), direct.FilsDeLecture.size()) << k.Nom;
+        for (const std::thread::id fil : lue.FilsDeLecture)
+            EXPECT_NE(fil, std::this_thread::get_id()) << k.Nom;
+    }
+    // The faults are there to be compared: the raw values and the reports both.
+    TSourceListeEssai s;
+    s.Lignes = PersonnesFautives(5);
+    const TApercuObtenu a = Apercu(s, TypeLectureApercu::SurUnFil, 2);
+    ASSERT_EQ(a.Lignes, 5);
+    EXPECT_EQ(std::get<0>(a.Cellules[2 * 5 + 4]), QString(60, u'x'));
+    EXPECT_NE(std::get<1>(a.Cellules[2 * 5 + 4]), int(SEI_OK));
+    EXPECT_EQ(std::get<0>(a.Cellules[1 * 5 + 1]), QString());
+}
+
+TEST(ImportParTranches, LaBoucleSertLesAutresPendantLApercu)
+{
+    TApplicationEssai application;
+    TVerrouBoucle verrou;
+    bool ouvert = false;
+    TSourceListeEssai s, direct;
+    s.Lignes = direct.Lignes = PersonnesFautives(6);
+    s.AvantLigne = [&](int ALigne) {
+        if (ALigne == 3)
+            ouvert = verrou.AttendreLaBoucle();
+    };
+    const TApercuObtenu obtenu = Apercu(s, TypeLectureApercu::SurUnFil, 1);
+    EXPECT_TRUE(ouvert);
+    EXPECT_EQ(obtenu.Lignes, 6);
+    EXPECT_EQ(obtenu.Cellules, Apercu(direct, TypeLectureApercu::SurLeFilAppelant, 0).Cellules);
+}
+
+TEST(ImportParTranches, ApercuSurUnFilQuandToutesLesLignesSontDemandees)
+{
+    for (const auto& [lignesASimuler, surUnFil] : {std::pair{-1, true}, {10, false}}) {
+        TSourceListeEssai s;
+        s.Lignes = PersonnesFautives(4);
+        auto import = CreerImportExport<TImportLivreEssai>();
+        std::unique_ptr<TCorrespondanceImport> c = LoginEtNom(s, *import);
+        TViewImportSimulation vue(tsiTexteAvecSeparateur);
+        vue.FViewSource->FNombreLignesASimuler = lignesASimuler;
+        LancerApercu(*import, *c, s, vue);
+        EXPECT_EQ(vue.GetNbLignes(), 4) << lignesASimuler;
+        ASSERT_EQ(s.FilsDeLecture.size(), size_t(4)) << lignesASimuler;
+        for (const std::thread::id fil : s.FilsDeLecture)
+            EXPECT_EQ(fil != std::this_thread::get_id(), surUnFil) << lignesASimuler;
+    }
 }
 
 } // namespace

@@ -286,6 +286,45 @@ TEST(GenerationRapport, DebugModeOutlinesTheHeaderThePageNumbersAndTheFooterBand
     }
 }
 
+// Told from the GUI thread. Its first step posts a call, which the loop has run by the second
+// step only when the work runs elsewhere while the loop turns.
+class TProgressionBoucle : public IProgressionImpression
+{
+public:
+    void Initialiser(int) override { Pas = 0; }
+    void Avancer(int) override
+    {
+        if (++Pas == 1)
+            QMetaObject::invokeMethod(
+                &FContexte, [this] { Servi = true; }, Qt::QueuedConnection);
+        else if (Pas == 2)
+            ServiAuDeuxiemePas = Servi;
+    }
+    bool ArretDemande() const override { return false; }
+    int Pas = 0;
+    bool Servi = false;
+    bool ServiAuDeuxiemePas = false;
+
+private:
+    QObject FContexte;
+};
+
+TEST_F(CibleRapportPdfTest, TheLoopServesBetweenTheStepsOfTheGenerationAndOfTheWriting)
+{
+    TProgressionBoucle generation;
+    FBanc.Rapport.Progression = &generation;
+    FBanc.Rapport.LancerApercu();
+    ASSERT_EQ(FBanc.Rapport.NbPages(), 3);
+    EXPECT_TRUE(generation.ServiAuDeuxiemePas);
+    TProgressionBoucle ecriture;
+    FBanc.Rapport.Progression = &ecriture;
+    ASSERT_TRUE(FBanc.Cible.Lancer());
+    EXPECT_EQ(ecriture.Pas, 3);
+    EXPECT_TRUE(ecriture.ServiAuDeuxiemePas);
+    EXPECT_TRUE(FErreurs.isEmpty()) << FErreurs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(NbPagesPdf(Chemin(QStringLiteral("Emploi_du_temps.pdf"))), 3);
+}
+
 TEST_F(CibleRapportPdfTest, PagesMadeForAPreviewAreSentAsTheyAre)
 {
     FBanc.Rapport.LancerApercu();

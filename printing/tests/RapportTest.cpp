@@ -5,6 +5,10 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace orv {
 namespace {
 
@@ -275,6 +279,137 @@ TEST(BlocImpressionTest, PageNumberReservations)
     r.LibellePage = false;
     r.AvecPageTotale = false;
     EXPECT_EQ(r.Texte(2, 3), QStringLiteral("2"));
+}
+
+// A target that keeps its generation on the calling thread, as the printer does.
+class TCibleSurLeFilAppelant : public TCibleRapport
+{
+public:
+    bool GenerationHorsFilPrincipal() const override { return false; }
+};
+
+// Every page as text: its size, orientation, document, and each primitive with its state.
+QStringList DecrirePages(const TCibleRapport& ACible)
+{
+    QStringList description;
+    for (size_t i = 0; i < ACible.Pages.size(); ++i) {
+        const TDocument* document = ACible.Documents.DocumentDePage(int(i) + 1);
+        description << QStringLiteral("page %1 %2x%3 %4 %5")
+                           .arg(i + 1)
+                           .arg(ACible.TaillesPages[i].width())
+                           .arg(ACible.TaillesPages[i].height())
+                           .arg(int(ACible.OrientationsPages[i]))
+                           .arg(document != nullptr ? document->Nom : QStringLiteral("?"));
+        const TListeAffichage& page = *ACible.Pages[i];
+        for (const TPrimitive& p : page.Primitives()) {
+            const TEtatCanvas& e = page.EtatDe(p);
+            QString ligne = QStringLiteral("%1 %2 [%3] %4 %5 %6 %7")
+                                .arg(int(p.Type))
+                                .arg(p.Texte, e.Police.toString(), e.Crayon.name(), e.Pinceau.name())
+                                .arg(e.LargeurCrayon)
+                                .arg(e.Inclinaison);
+            for (const QPoint& pt : p.Points)
+                ligne += QStringLiteral(" %1,%2").arg(pt.x()).arg(pt.y());
+            description << ligne;
+        }
+    }
+    return description;
+}
+
+// Holds its second block until the calling thread's loop has run a call it posted; that call
+// looks at the report from the loop meanwhile.
+class TImprimableRetenu : public TImprimableTableauEssai
+{
+public:
+    std::function<void()> PendantLaGeneration;
+    bool BoucleServie = false;
+    std::thread::id Fil;
+
+    bool ImprimerBloc(TBlocImpression& ABloc, bool APageVierge) override
+    {
+        Fil = std::this_thread::get_id();
+        if (++FBlocs == 2) {
+            QMetaObject::invokeMethod(
+                &FContexte,
+                [this] {
+                    PendantLaGeneration();
+                    std::lock_guard v(FVerrou);
+                    FOuvert = true;
+                    FSignal.notify_all();
+                },
+                Qt::QueuedConnection);
+            std::unique_lock v(FVerrou);
+            // Were the loop held, the wait would end on its (long) limit, the latch closed.
+            BoucleServie = FSignal.wait_for(v, std::chrono::seconds(60), [this] { return FOuvert; });
+        }
+        return TImprimableTableauEssai::ImprimerBloc(ABloc, APageVierge);
+    }
+
+private:
+    int FBlocs = 0;
+    QObject FContexte;
+    std::mutex FVerrou;
+    std::condition_variable FSignal;
+    bool FOuvert = false;
+};
+
+TEST(GenerationRapport, OnAWorkerTheLoopServesAndThePagesAreThoseOfTheCallingThread)
+{
+    ApplicationRendu();
+    ASSERT_TRUE(PolicesRenduPresentes());
+    struct TCas
+    {
+        const char* Nom;
+        std::vector<std::pair<const char*, int>> Sources;
+        TPrinterOrientation Orientation;
+        bool Renvois;
+    } cas[] = {
+        {"one resource over many pages", {{"Liste", 400}}, TPrinterOrientation::poPortrait, false},
+        {"documents per resource, landscape",
+         {{"A", 60}, {"B", 7}, {"C", 130}},
+         TPrinterOrientation::poLandscape,
+         true},
+    };
+    for (const auto& k : cas) {
+        auto generer = [&](TCibleRapport& ACible, TImprimableTableauEssai& ATableau) {
+            TRapport rapport(ACible);
+            rapport.Maintenant = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6)); };
+            ATableau.Orientation = k.Orientation;
+            if (k.Renvois)
+                ATableau.Renvois = {QStringLiteral("1. Renvoi"), QStringLiteral("2. Autre renvoi")};
+            std::vector<std::unique_ptr<TSourceEssai>> sources;
+            for (const auto& [nom, lignes] : k.Sources)
+                rapport.AjouterSource(
+                    sources.emplace_back(std::make_unique<TSourceEssai>(QString::fromUtf8(nom), lignes)).get());
+            rapport.AjouterImprimable(&ATableau);
+            rapport.GenererPages();
+            EXPECT_FALSE(ConvertisseurUnitesImpPresent()) << k.Nom;
+        };
+        TCibleSurLeFilAppelant direct;
+        TImprimableTableauEssai tableauDirect;
+        generer(direct, tableauDirect);
+
+        TCibleRapport cible;
+        TImprimableRetenu retenu;
+        int pagesVues = -1;
+        bool refusee = false;
+        retenu.PendantLaGeneration = [&] {
+            // The target's pages are untouched until the generation ends, and a second one waits.
+            pagesVues = int(cible.Pages.size());
+            try {
+                cible.Rapport()->GenererPages();
+            } catch (const EExceptionImpression&) {
+                refusee = true;
+            }
+        };
+        generer(cible, retenu);
+        EXPECT_TRUE(retenu.BoucleServie) << k.Nom;
+        EXPECT_NE(retenu.Fil, std::this_thread::get_id()) << k.Nom;
+        EXPECT_EQ(pagesVues, 0) << k.Nom;
+        EXPECT_TRUE(refusee) << k.Nom;
+        ASSERT_GT(direct.Pages.size(), size_t(2)) << k.Nom;
+        EXPECT_EQ(DecrirePages(cible), DecrirePages(direct)) << k.Nom;
+    }
 }
 
 } // namespace
