@@ -797,15 +797,38 @@ std::vector<uint32_t> TCacheClesIdentification::Balayer(const TypeBalayage& ABal
     const size_t forme = size_t(ABalayage.Forme);
     if (!FCles[forme].Pret())
         return {};
-    std::vector<uint32_t> places = ChercherRecents(forme, ABalayage);
+    std::vector<uint32_t> places;
+    if (!ABalayage.RecentsLus)
+        places = ChercherRecents(forme, ABalayage);
     if (places.empty())
         places = ChercherTous(forme, ABalayage, true);
-    if (places.empty())
+    return NumerosTrouves(forme, places);
+}
+
+std::vector<uint32_t> TCacheClesIdentification::BalayerRecents(TypeBalayage& ABalayage) const
+{
+    if (!ABalayage.Valide || ABalayage.RecentsLus)
         return {};
-    NoterRecents(places);
-    AjouterJumeaux(forme, places);
+    const std::shared_lock verrouCles(FVerrouCles);
+    const size_t forme = size_t(ABalayage.Forme);
+    if (!FCles[forme].Pret())
+        return {};
+    std::vector<uint32_t> places = ChercherRecents(forme, ABalayage);
+    if (places.empty()) {
+        ABalayage.RecentsLus = true;
+        return {};
+    }
+    return NumerosTrouves(forme, places);
+}
+
+std::vector<uint32_t> TCacheClesIdentification::NumerosTrouves(size_t AForme, std::vector<uint32_t>& ASlots) const
+{
+    if (ASlots.empty())
+        return {};
+    NoterRecents(ASlots);
+    AjouterJumeaux(AForme, ASlots);
     std::vector<uint32_t> resultat;
-    for (const uint32_t slot : places)
+    for (const uint32_t slot : ASlots)
         if (FNumeros[slot] != 0)
             resultat.push_back(FNumeros[slot]);
     std::sort(resultat.begin(), resultat.end());
