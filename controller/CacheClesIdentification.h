@@ -107,7 +107,9 @@ public:
     bool PreparationEnAttente() const { return FPreparation != nullptr; }
     // Forgets every key: the next search makes them again.
     void Invalider();
-    // At most that many threads share a scan (1: the calling thread alone).
+    // At most that many threads share a scan (1: the calling thread alone; by default the
+    // processors the process may run on, up to eight); the keys' preparation takes at most
+    // four of them.
     void SetNombreThreads(int ANombre);
     // The engine the keys are kept for (VAES falls back to AES-NI, AES-NI to OpenSSL, on a processor without
     // it); a change makes the keys again at the next search. Tests force OpenSSL with it.
