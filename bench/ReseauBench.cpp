@@ -23,7 +23,9 @@
 // own (the peers' codec and ciphers), so that neither is mistaken for the other.
 // Options: --rapide (small counts, no 10,000 connections), --repetitions N, --seulement ROW (one
 // part alone: memoire, logins, demarrage, appels, modifiernom, concurrence (renames of random users
-// on 8 connections against slapd's on 8, logins while another connection renames), diffusion,
+// on 8 connections against slapd's on 8, logins while another connection renames), nonvus (logins of
+// users not seen lately: a random user of the whole large base each time, against slapd's binds of
+// random entries), diffusion,
 // compactage (the loop's longest stall while the 100,000-user base compacts, not with --rapide),
 // pair: the load
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
@@ -32,7 +34,8 @@
 // bench_reseau too, the two in turn. memoirebase also starts the program as it is shipped
 // (orventa-controleur -svc, as its service manager starts it, over the same roots and bases):
 // --programme PROGRAM names it (by default this build's), --programme-de PROGRAM another build's,
-// the two in turn.
+// the two in turn. --utilisateurs N gives the large base (and slapd) N users instead of 100,000:
+// the rows of users not seen lately and of the start at 1,000,000 users.
 
 #include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -102,6 +105,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <random>
 #include <vector>
 
 extern char** environ;
@@ -117,6 +121,9 @@ using Horloge = std::chrono::steady_clock;
 constexpr int UtilisateursBase = 100;
 // The large base of the logins and of the start, and slapd's.
 constexpr int UtilisateursGrandeBase = 100000;
+// The large base of a run given --utilisateurs (the rows of users not seen lately and of the
+// start); slapd then holds as many.
+int GUtilisateursGrandeBase = UtilisateursGrandeBase;
 constexpr const char* MotDePasseSuperviseur = "spr-banc";
 constexpr int ConnexionsLogin = 8;
 // The broadcast rows' receiving threads: one per processor the benchmark is given (taskset -c
@@ -974,6 +981,61 @@ struct TBanc
         }
     }
 
+    // Logins of users not seen lately: each session a user drawn at random from the whole large
+    // base, so that the slots of the recent logins hold hardly any of them and the scan reads
+    // half the keys on average, against slapd's connect + bind + unbind of random entries.
+    void NonVus()
+    {
+        if (Grand == nullptr)
+            return;
+        const int64_t sessions = Rapide ? 200 : 2000;
+        const std::string base = std::to_string(Grand->Utilisateurs) + "u";
+        std::mt19937 alea(20261216);
+        std::uniform_int_distribution<int> tirage(0, Grand->Utilisateurs - 1);
+        for (const int connexions : {1, ConnexionsLogin}) {
+            std::vector<double> logins, processeur, boucle, ldap;
+            for (int r = 0; r < Repetitions; ++r) {
+                std::vector<int> tires(static_cast<size_t>(sessions));
+                for (int& u : tires)
+                    u = tirage(alea);
+                c::ParametresCharge parametres = Parametres(connexions);
+                parametres.Port = Grand->PortTcp;
+                parametres.Utilisateurs.clear();
+                for (const int u : tires)
+                    parametres.Utilisateurs.push_back(
+                        p::DonneesLogin::Client(Numerote("user.%06d", u), Numerote("pw-%06d", u)));
+                parametres.Genre = c::Scenario::Login;
+                parametres.Sessions = sessions;
+                const double cpu = Grand->TempsProcesseur();
+                const double cpuBoucle = Grand->TempsFilPrincipal();
+                const c::ResultatCharge resultat = c::Executer(parametres);
+                processeur.push_back((Grand->TempsProcesseur() - cpu) / double(sessions));
+                boucle.push_back((Grand->TempsFilPrincipal() - cpuBoucle) / double(sessions));
+                if (resultat.Echecs > 0 || resultat.Reussies != sessions)
+                    Echec("login run of users not seen lately: " + std::to_string(resultat.Echecs) +
+                          " failed, first: " + (resultat.Erreurs.empty() ? std::string("none") : resultat.Erreurs[0]));
+                logins.push_back(double(resultat.Reussies) / resultat.Secondes);
+                if (Slapd != nullptr)
+                    ldap.push_back(Slapd->DebitConnexionsBindListe(connexions, tires));
+            }
+            const double login = Mediane(logins);
+            const std::string nom = "login_notseen_" + base + "_c" + std::to_string(connexions);
+            Ligne(nom, login, "logins/s (a random user of the whole base each time)");
+            Ligne(nom + "_controller_cpu", Mediane(processeur) * 1e6, "us per login");
+            Ligne(nom + "_loop_thread_cpu", Mediane(boucle) * 1e6, "us per login (the controller's loop thread)");
+            if (Slapd != nullptr) {
+                const double anchor = Mediane(ldap);
+                Ligne("slapd_connect_bind_unbind_random_" + base + "_c" + std::to_string(connexions), anchor,
+                      "sessions/s (slapd, random entries of as many users)");
+                Ratio("login of users not seen lately, " + base + " / slapd connect+bind+unbind of random entries, " +
+                          std::to_string(connexions) + " connection(s) (goal >= 1)",
+                      login / anchor);
+                Cible("users not seen lately at " + base + " on c" + std::to_string(connexions) + " >= 1x slapd",
+                      login / anchor >= 1);
+            }
+        }
+    }
+
     // The controller over the large base stopped and started again, from its start to its
     // first login answered, against slapd's start to its first bind; then its memory against
     // its file.
@@ -981,6 +1043,7 @@ struct TBanc
     {
         if (Grand == nullptr)
             return;
+        const std::string base = std::to_string(Grand->Utilisateurs) + "u";
         std::vector<double> nous, service, processeur, ldap;
         for (int r = 0; r < Repetitions; ++r) {
             Grand->Arreter();
@@ -1001,26 +1064,29 @@ struct TBanc
                 ldap.push_back(Slapd->Relancer());
         }
         const double demarrage = Mediane(nous);
-        Ligne("start_to_serving_100000u", Mediane(service) * 1000, "ms (process start to the server answering)");
-        Ligne("start_to_serving_100000u_controller_cpu", Mediane(processeur) * 1000,
+        Ligne("start_to_serving_" + base, Mediane(service) * 1000, "ms (process start to the server answering)");
+        Ligne("start_to_serving_" + base + "_controller_cpu", Mediane(processeur) * 1000,
               "ms (the controller's processor time until it answers, all threads)");
-        Ligne("start_to_first_login_100000u", demarrage * 1000, "ms (process start, load, first login)");
+        Ligne("start_to_first_login_" + base, demarrage * 1000, "ms (process start, load, first login)");
         if (Slapd != nullptr) {
             const double anchor = Mediane(ldap);
             Ligne("slapd_start_to_first_bind", anchor * 1000, "ms");
             Ratio("start to first login / slapd start to first bind (goal <= 1)", demarrage / anchor);
         }
-        Cible("start to first login <= 0.3 s at 100,000 users", demarrage <= 0.3);
+        if (Grand->Utilisateurs <= UtilisateursGrandeBase)
+            Cible("start to first login <= 0.3 s at 100,000 users", demarrage <= 0.3);
+        else
+            Cible("start to first login <= 2 s at 1,000,000 users", demarrage <= 2);
         double fichier = 0;
         for (QDirIterator it(QString::fromStdString(Grand->Chemin("donnees")), {QStringLiteral("*.profils")},
                              QDir::Files, QDirIterator::Subdirectories);
              it.hasNext();)
             fichier = double(QFileInfo(it.next()).size());
         const double rss = Grand->Memoire();
-        Ligne("rss_100000u", rss / (1024 * 1024), "MiB");
-        Ligne("file_100000u", fichier / (1024 * 1024), "MiB");
+        Ligne("rss_" + base, rss / (1024 * 1024), "MiB");
+        Ligne("file_" + base, fichier / (1024 * 1024), "MiB");
         if (fichier > 0)
-            Ratio("memory / file bytes, 100,000 users (goal <= 3)", rss / fichier);
+            Ratio("memory / file bytes, " + base + " (goal <= 3)", rss / fichier);
     }
 
     // The memory of a controller over the 100,000-user base once it has served a login, against
@@ -1825,6 +1891,8 @@ int main(int argc, char** argv)
             programmeLivre = argv[++i];
         else if (std::strcmp(argv[i], "--programme-de") == 0 && i + 1 < argc)
             autreProgrammeLivre = argv[++i];
+        else if (std::strcmp(argv[i], "--utilisateurs") == 0 && i + 1 < argc)
+            GUtilisateursGrandeBase = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
             repetitions = std::max(1, std::atoi(argv[++i]));
         else if (std::strncmp(argv[i], "--benchmark", 11) == 0)
@@ -1832,7 +1900,7 @@ int main(int argc, char** argv)
         else
             Echec(std::string("unknown option ") + argv[i] +
                   " (--rapide, --repetitions N, --seulement ROW, --serveur-de PROGRAM, --programme PROGRAM,"
-                  " --programme-de PROGRAM)");
+                  " --programme-de PROGRAM, --utilisateurs N)");
     }
     ::signal(SIGPIPE, SIG_IGN);
     c::GarderMemoireLiberee();
@@ -1851,7 +1919,8 @@ int main(int argc, char** argv)
     // The anchor in a folder of its own, on the loopback, stopped by its process number.
     std::unique_ptr<TAncreSlapd> slapd;
     QTemporaryDir dossierSlapd;
-    if (!garder("logins") && !garder("demarrage") && !garder("modifiernom") && !garder("concurrence"))
+    if (!garder("logins") && !garder("demarrage") && !garder("modifiernom") && !garder("concurrence") &&
+        !garder("nonvus"))
         std::printf("slapd rows: not run (--seulement %s)\n", seulement.c_str());
     else if (!TAncreSlapd::Disponible())
         std::printf("slapd rows: skipped, slapd and slapadd are not there (Debian's slapd package)\n");
@@ -1860,9 +1929,9 @@ int main(int argc, char** argv)
     else {
         slapd = std::make_unique<TAncreSlapd>();
         try {
-            const double premier = slapd->Demarrer(dossierSlapd.path().toStdString(), UtilisateursGrandeBase);
+            const double premier = slapd->Demarrer(dossierSlapd.path().toStdString(), GUtilisateursGrandeBase);
             std::printf("slapd pid %d, port %u, %d users; first start to first bind %.1f ms\n", slapd->Pid(),
-                        unsigned(slapd->Port()), UtilisateursGrandeBase, premier * 1000);
+                        unsigned(slapd->Port()), GUtilisateursGrandeBase, premier * 1000);
         } catch (const std::exception& e) {
             Echec(e.what());
         }
@@ -1870,8 +1939,8 @@ int main(int argc, char** argv)
         GSlapd = slapd.get();
     }
     std::unique_ptr<TControleurEnfant> grand;
-    if (!rapide && (garder("logins") || garder("demarrage"))) {
-        grand = std::make_unique<TControleurEnfant>(UtilisateursGrandeBase);
+    if (!rapide && (garder("logins") || garder("demarrage") || garder("nonvus"))) {
+        grand = std::make_unique<TControleurEnfant>(GUtilisateursGrandeBase);
         banc.Grand = grand.get();
     }
     if (garder("memoire"))
@@ -1881,6 +1950,8 @@ int main(int argc, char** argv)
         banc.MemoireBase(autreProgramme, programmeLivre, autreProgrammeLivre);
     if (garder("logins"))
         banc.Logins();
+    if (garder("nonvus"))
+        banc.NonVus();
     if (garder("demarrage"))
         banc.Demarrage();
     if (garder("appels"))

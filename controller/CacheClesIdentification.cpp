@@ -79,6 +79,10 @@ EVP_MD_CTX* ContexteCondensatCle()
 
 // Below this many users a thread of the preparation costs more than it saves.
 constexpr size_t UtilisateursMinParThreadPreparation = 4096;
+// Each thread of the preparation leaves an arena of the allocator behind it: four at most,
+// whatever the scans share out on.
+constexpr size_t ThreadsPreparationMax = 4;
+constexpr size_t ThreadsScanMax = 8;
 // Above this many changed slots the twins are found again over the whole table rather than
 // by comparing each changed key with every other.
 constexpr size_t ChangementsJumeauxSansTri = 64;
@@ -347,8 +351,10 @@ void TCacheClesIdentification::PreparerAuChargement()
 
 TCacheClesIdentification::TCacheClesIdentification(TypeMoteurAes AMoteur) : FMoteur(aes_cles::MoteurPossible(AMoteur))
 {
-    const unsigned coeurs = std::thread::hardware_concurrency();
-    FNombreThreads = int(std::clamp(coeurs, 1u, 4u));
+    // A scan that stays on its thread's way (a lone connection's, or a login's on a quiet
+    // server) is what a person waits for: every processor the process may run on shares it,
+    // up to eight.
+    FNombreThreads = int(std::clamp<size_t>(TPoolTravailleurs::ProcesseursPermis(), 1, ThreadsScanMax));
     AjouterNotifierChangementUtilisateurs(
         TypeNotifierChangementUtilisateurs::De<&TCacheClesIdentification::SurChangementUtilisateurs>(this));
 }
@@ -526,7 +532,8 @@ void TCacheClesIdentification::PreparerEnFond(TXiUtilisateur& ATable)
     for (TTamponCles& cles : preparation->Cles)
         cles.Dimensionner(total, aes_cles::TailleEntree(FMoteur));
     const size_t threads =
-        std::clamp<size_t>(total / UtilisateursMinParThreadPreparation, 1, size_t(std::max(1, FNombreThreads)));
+        std::clamp<size_t>(total / UtilisateursMinParThreadPreparation, 1,
+                           std::min(ThreadsPreparationMax, size_t(std::max(1, FNombreThreads))));
     preparation->Echecs.resize(threads);
     preparation->Derives.assign(threads, 0);
     preparation->Numeros = FNumeros;
@@ -797,15 +804,38 @@ std::vector<uint32_t> TCacheClesIdentification::Balayer(const TypeBalayage& ABal
     const size_t forme = size_t(ABalayage.Forme);
     if (!FCles[forme].Pret())
         return {};
-    std::vector<uint32_t> places = ChercherRecents(forme, ABalayage);
+    std::vector<uint32_t> places;
+    if (!ABalayage.RecentsLus)
+        places = ChercherRecents(forme, ABalayage);
     if (places.empty())
         places = ChercherTous(forme, ABalayage, true);
-    if (places.empty())
+    return NumerosTrouves(forme, places);
+}
+
+std::vector<uint32_t> TCacheClesIdentification::BalayerRecents(TypeBalayage& ABalayage) const
+{
+    if (!ABalayage.Valide || ABalayage.RecentsLus)
         return {};
-    NoterRecents(places);
-    AjouterJumeaux(forme, places);
+    const std::shared_lock verrouCles(FVerrouCles);
+    const size_t forme = size_t(ABalayage.Forme);
+    if (!FCles[forme].Pret())
+        return {};
+    std::vector<uint32_t> places = ChercherRecents(forme, ABalayage);
+    if (places.empty()) {
+        ABalayage.RecentsLus = true;
+        return {};
+    }
+    return NumerosTrouves(forme, places);
+}
+
+std::vector<uint32_t> TCacheClesIdentification::NumerosTrouves(size_t AForme, std::vector<uint32_t>& ASlots) const
+{
+    if (ASlots.empty())
+        return {};
+    NoterRecents(ASlots);
+    AjouterJumeaux(AForme, ASlots);
     std::vector<uint32_t> resultat;
-    for (const uint32_t slot : places)
+    for (const uint32_t slot : ASlots)
         if (FNumeros[slot] != 0)
             resultat.push_back(FNumeros[slot]);
     std::sort(resultat.begin(), resultat.end());

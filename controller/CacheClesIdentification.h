@@ -83,9 +83,16 @@ public:
         TypeFormeCleIdentification Forme{};
         std::array<uint8_t, 16> Clair{};
         std::array<uint8_t, 16> Attendu{};
+        // Set by BalayerRecents when the recent slots hold nobody: Balayer then reads the rest.
+        bool RecentsLus = false;
     };
     TypeBalayage Preparer(TXiUtilisateur& ATable, const void* ABloc, int ATaille, TypeFormeCleIdentification AForme);
     std::vector<uint32_t> Balayer(const TypeBalayage& ABalayage) const;
+    // Balayer's first step alone, the slots of the latest searches (a thousand keys, cheaper
+    // to read where the search comes than to hand to another thread): what Balayer would
+    // answer when they hold the user; else nothing, and ABalayage notes it so that Balayer,
+    // wherever it runs, reads only the rest.
+    std::vector<uint32_t> BalayerRecents(TypeBalayage& ABalayage) const;
     // Starts making both forms' keys of ATable's users on other threads and returns once the
     // users' stored logins are taken: the caller goes on while the keys are made. The next
     // search takes them (waiting for the rest when they are not all made); changes made
@@ -100,7 +107,9 @@ public:
     bool PreparationEnAttente() const { return FPreparation != nullptr; }
     // Forgets every key: the next search makes them again.
     void Invalider();
-    // At most that many threads share a scan (1: the calling thread alone).
+    // At most that many threads share a scan (1: the calling thread alone; by default the
+    // processors the process may run on, up to eight); the keys' preparation takes at most
+    // four of them.
     void SetNombreThreads(int ANombre);
     // The engine the keys are kept for (VAES falls back to AES-NI, AES-NI to OpenSSL, on a processor without
     // it); a change makes the keys again at the next search. Tests force OpenSSL with it.
@@ -127,9 +136,10 @@ public:
     // nothing: what an answer costs that must not tell a known user from an unknown one.
     void BalayerEntier() const;
 
-    // Below this many users per thread the scan stays on the calling thread. By default, about
-    // a quarter of a millisecond of scan for the engine, well above the cost of waking a thread.
-    static constexpr size_t UtilisateursMinParThreadVaes = 65536;
+    // Below this many users per thread the scan stays on the calling thread. By default, a
+    // tenth to a quarter of a millisecond of scan for the engine (the wide one makes each raw
+    // key's schedule as it reads it, about 8 ns a user), well above the cost of waking a thread.
+    static constexpr size_t UtilisateursMinParThreadVaes = 16384;
     static constexpr size_t UtilisateursMinParThreadAesNi = 32768;
     static constexpr size_t UtilisateursMinParThreadOpenSSL = 2048;
     void SetUtilisateursMinParThread(size_t A) { FUtilisateursMinParThread = A < 1 ? 1 : A; }
@@ -183,6 +193,8 @@ private:
     std::vector<uint32_t> ChercherRecents(size_t AForme, const TypeBalayage& ABalayage) const;
     std::vector<uint32_t> ChercherTous(size_t AForme, const TypeBalayage& ABalayage, bool AArreter) const;
     void NoterRecents(const std::vector<uint32_t>& ASlots) const;
+    // The users of the slots found, twins brought along, ascending; the slots noted as recent.
+    std::vector<uint32_t> NumerosTrouves(size_t AForme, std::vector<uint32_t>& ASlots) const;
     // Twins: the slots whose key of that form another held slot shares.
     void CalculerJumeaux(size_t AForme);
     void MettreAJourJumeaux(size_t AForme, const std::vector<uint32_t>& ASlotsChanges);

@@ -195,12 +195,13 @@ public:
 
     TClassBlackListageClientServeur* BlackList() const { return FBlackList; }
 
-    // From that many users on, an identification's scan runs off the loop thread (0: always).
-    // None by default: where a thread's wake-up is dear (a virtual machine shared with other
-    // work), the hand-off's two wake-ups cost the process more than the loop thread saves,
-    // and the logins come slower; a server whose loop thread is the limit sets it (4,096 users
-    // is about where a scan costs more than a hand-off).
-    static constexpr size_t UtilisateursMinIdentificationDiffereeDefaut = SIZE_MAX;
+    // From that many users on, an identification's scan of the users not seen lately runs off
+    // the loop thread (0: always); the recent users' slots are read on the loop thread
+    // whatever the base, since a hand-off's two wake-ups cost more than those thousand keys.
+    // Past 65,536 users the rest of the scan (half the base on average, a few hundred
+    // microseconds from 100,000 users on) costs the loop thread more than the hand-off, and
+    // scans of several connections run side by side.
+    static constexpr size_t UtilisateursMinIdentificationDiffereeDefaut = 65536;
     void SetUtilisateursMinIdentificationDifferee(size_t A) { FUtilisateursMinIdentificationDifferee = A; }
     // Connections accepted and not logged in (mid-handshake), this server's count.
     size_t ConnexionsEnPoignee() const { return FConnexionsEnPoignee.size(); }
@@ -436,12 +437,18 @@ private:
     static std::optional<TypeFormeCleIdentification> FormeRecherche(const TypeClientIP& AClient, uint8_t AModeDeLogin);
     static TypeResultatReponseLogin MasqueUtilisable(TypeResultatReponseLogin AResultat,
                                                      const TypeResultatIdentification& AIdentification);
-    // Over a large base, while other connections are there to be served, the scan leaves the
-    // loop thread and the answer is given when it ends, the connection's next frames waiting
-    // for it; False when the identification is answered here (a small base, a connection
+    // Over a large base, while other connections are there to be served, the recent users'
+    // slots are read here and, when they hold nobody, the scan of the rest leaves the loop
+    // thread and the answer is given when it ends, the connection's next frames waiting for
+    // it; False when the identification is still to be answered (a small base, a connection
     // alone, a search that is not a scan).
-    bool DifererIdentification(TCommunicationTcpServeur& ATcp, const TypeClientIP& AClient, uint8_t AModeDeLogin,
-                               const QByteArray& ABloc);
+    bool DifererIdentification(TCommunicationTcpServeur& ATcp, uint32_t ANumero, const TypeClientIP& AClient,
+                               uint8_t AModeDeLogin, const QByteArray& ABloc);
+    // The identification's end once the scan gave its candidates: the full check, then
+    // TerminerIdentification.
+    void IdentifierParmi(TCommunicationTcpServeur& ATcp, uint32_t ANumero, const TypeClientIP& AClient,
+                         uint8_t AModeDeLogin, const QByteArray& ABloc, TypeFormeCleIdentification AForme,
+                         const std::vector<uint32_t>& ACandidats);
     // What follows the search: the address's failures, the record, the answer and its event.
     void TerminerIdentification(TCommunicationTcpServeur& ATcp, uint32_t ANumero, TypeClientIP AClient,
                                 uint8_t AModeDeLogin, TypeResultatReponseLogin AResultat,

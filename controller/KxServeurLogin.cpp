@@ -298,7 +298,7 @@ bool TKxServeur::TraiterDemandeIdentification(const sockaddr_in& AAdresse, const
     identification.StrIdentiteClient = QStringLiteral("???");
     TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginInconnu;
     if (client.NbEchecsConnexionConsecutifs < LimiteEchecs) {
-        if (DifererIdentification(*tcp, client, modeDeLogin, bloc))
+        if (DifererIdentification(*tcp, numero, client, modeDeLogin, bloc))
             return true;
         resultat = Identifier(client, modeDeLogin, bloc, identification);
     }
@@ -306,7 +306,7 @@ bool TKxServeur::TraiterDemandeIdentification(const sockaddr_in& AAdresse, const
     return true;
 }
 
-bool TKxServeur::DifererIdentification(TCommunicationTcpServeur& ATcp, const TypeClientIP& AClient,
+bool TKxServeur::DifererIdentification(TCommunicationTcpServeur& ATcp, uint32_t ANumero, const TypeClientIP& AClient,
                                        uint8_t AModeDeLogin, const QByteArray& ABloc)
 {
     const auto forme = FormeRecherche(AClient, AModeDeLogin);
@@ -320,12 +320,18 @@ bool TKxServeur::DifererIdentification(TCommunicationTcpServeur& ATcp, const Typ
         FCacheCles = std::make_shared<TCacheClesIdentification>();
     // Brought up to the table's changes here, so that the scan sees the base as the order
     // found it.
-    const TCacheClesIdentification::TypeBalayage balayage =
+    TCacheClesIdentification::TypeBalayage balayage =
         FCacheCles->Preparer(*table, ABloc.constData(), int(ABloc.size()), *forme);
     const size_t autres = FConnexionsEnPoignee.size() - FConnexionsEnPoignee.count(AClient.IdentConnexion);
     if (!balayage.Valide || !DifererBalayageIdentification(FCacheCles->NombreUtilisateurs(),
                                                            FUtilisateursMinIdentificationDifferee, autres))
         return false;
+    // Whoever logged in lately is found among the recent slots, a thousand keys: fewer than
+    // the hand-off's two wake-ups cost, so read here; only the rest of the scan leaves.
+    if (const std::vector<uint32_t> recents = FCacheCles->BalayerRecents(balayage); !recents.empty()) {
+        IdentifierParmi(ATcp, ANumero, AClient, AModeDeLogin, ABloc, *forme, recents);
+        return true;
+    }
     const TCommunicationTcpServeur::TypeReponseDifferee attente = ATcp.DifererReponse(AClient.IdentConnexion);
     if (attente.Serie == 0)
         return false;
@@ -351,21 +357,26 @@ bool TKxServeur::DifererIdentification(TCommunicationTcpServeur& ATcp, const Typ
                 // only the scan saw the keys of the moment it came.
                 uint32_t numero = 0;
                 TypeClientIP client;
-                if (!TrouverClientConnecte(attente.IdentConnexion, numero, client))
-                    return;
-                TypeResultatIdentification identification;
-                identification.StrIdentiteClient = QStringLiteral("???");
-                TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginInconnu;
-                if (TXiUtilisateur* table = GetXiUtilisateur())
-                    resultat = VerifierCandidats(
-                        *table, bloc, forme,
-                        forme == TypeFormeCleIdentification::fciServeur ? client.IdentServeurDonnees : 0, *candidats,
-                        identification);
-                resultat = MasqueUtilisable(resultat, identification);
-                TerminerIdentification(*tcp, numero, client, modeDeLogin, resultat, identification);
+                if (TrouverClientConnecte(attente.IdentConnexion, numero, client))
+                    IdentifierParmi(*tcp, numero, client, modeDeLogin, bloc, forme, *candidats);
             });
         });
     return true;
+}
+
+void TKxServeur::IdentifierParmi(TCommunicationTcpServeur& ATcp, uint32_t ANumero, const TypeClientIP& AClient,
+                                 uint8_t AModeDeLogin, const QByteArray& ABloc, TypeFormeCleIdentification AForme,
+                                 const std::vector<uint32_t>& ACandidats)
+{
+    TypeResultatIdentification identification;
+    identification.StrIdentiteClient = QStringLiteral("???");
+    TypeResultatReponseLogin resultat = TypeResultatReponseLogin::LoginInconnu;
+    if (TXiUtilisateur* table = GetXiUtilisateur())
+        resultat = VerifierCandidats(*table, ABloc, AForme,
+                                     AForme == TypeFormeCleIdentification::fciServeur ? AClient.IdentServeurDonnees : 0,
+                                     ACandidats, identification);
+    resultat = MasqueUtilisable(resultat, identification);
+    TerminerIdentification(ATcp, ANumero, AClient, AModeDeLogin, resultat, identification);
 }
 
 void TKxServeur::TerminerIdentification(TCommunicationTcpServeur& ATcp, uint32_t ANumero, TypeClientIP AClient,

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -348,24 +349,38 @@ void TAncreSlapd::Arreter()
 
 double TAncreSlapd::DebitConnexionsBind(int AConnexions, int ANombre, int AUtilisateurs, int APas) const
 {
-    std::atomic<int> suivant{0};
+    std::vector<int> utilisateurs(size_t(std::max(0, ANombre)));
+    for (int i = 0; i < ANombre; ++i)
+        utilisateurs[size_t(i)] = (i % AUtilisateurs) * APas;
+    return DebitConnexionsBindListe(AConnexions, utilisateurs);
+}
+
+double TAncreSlapd::DebitConnexionsBindListe(int AConnexions, const std::vector<int>& AUtilisateurs) const
+{
+    std::vector<std::string> noms, motsDePasse;
+    noms.reserve(AUtilisateurs.size());
+    motsDePasse.reserve(AUtilisateurs.size());
+    for (const int u : AUtilisateurs) {
+        noms.push_back(NomUtilisateur(u));
+        motsDePasse.push_back(Numerote("pw-%06d", u));
+    }
+    const size_t nombre = AUtilisateurs.size();
+    std::atomic<size_t> suivant{0};
     std::atomic<bool> refus{false};
     std::vector<std::thread> threads;
     const auto debut = std::chrono::steady_clock::now();
     for (int t = 0; t < AConnexions; ++t)
         threads.emplace_back([&] {
-            for (int i; (i = suivant++) < ANombre;) {
-                const int u = (i % AUtilisateurs) * APas;
-                if (!SessionBind(FPort, NomUtilisateur(u), Numerote("pw-%06d", u)))
+            for (size_t i; (i = suivant++) < nombre;)
+                if (!SessionBind(FPort, noms[i], motsDePasse[i]))
                     refus = true;
-            }
         });
     for (std::thread& t : threads)
         t.join();
     const double secondes = std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     if (refus)
         throw std::runtime_error("slapd refused a bind");
-    return ANombre / secondes;
+    return double(nombre) / secondes;
 }
 
 double TAncreSlapd::DebitModificationsParalleles(int AConnexions, int ANombre, int AUtilisateurs) const

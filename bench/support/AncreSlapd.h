@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TAncreSlapd
 {
@@ -31,6 +32,8 @@ public:
     // Connect, bind as user AUtilisateur, unbind, close, ANombre times over AConnexions threads;
     // answers the sessions per second. Raises on a refused bind.
     double DebitConnexionsBind(int AConnexions, int ANombre, int AUtilisateurs, int APas) const;
+    // The same sessions, one per user of AUtilisateurs (numbers among the entries), in that order.
+    double DebitConnexionsBindListe(int AConnexions, const std::vector<int>& AUtilisateurs) const;
     // One connection bound as the directory's administrator: ANombre modifies of one user's
     // common name, each answered once the change is durable; answers the modifies per second.
     double DebitModifications(int ANombre) const;

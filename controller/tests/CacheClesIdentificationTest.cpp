@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -402,6 +404,74 @@ TEST_P(CacheCles, RecentUsersInEveryLotAreFoundAlone)
             << i;
     EXPECT_EQ(Candidats(Bloc(u"alice"_s, fciClient), fciClient), std::vector<uint32_t>{Alice});
     EXPECT_TRUE(Candidats(Bloc(u"personne"_s, fciClient), fciClient).empty());
+}
+
+// The search split as the server runs it over a large base, the recent slots read where the
+// order comes and the rest on another thread, shared out on standing threads in small slices,
+// finds for every block what one thread reading every key in one pass finds: the user, a pair
+// sharing a key, both forms, nobody; the first time (the recent slots hold nobody, the rest is
+// scanned) and the second (found among the recent slots, nothing handed on).
+TEST_P(CacheCles, RecentSlotsReadApartThenTheRestFindWhatOneSequentialPassFinds)
+{
+    using enum TypeFormeCleIdentification;
+    for (int i = 0; i < 70; ++i)
+        T.Utilisateur(u"s%1"_s.arg(i), u"S%1"_s.arg(i));
+    const uint32_t jumeau = T.Utilisateur(u"zoa"_s, u"Noir"_s);
+    const uint32_t zoe = T.Utilisateur(u"zoe"_s, u"Roux"_s);
+    // A pair sharing a key, written behind the table's index as a base written elsewhere may.
+    TArticle<TypeUtilisateur>* article = nullptr;
+    ASSERT_TRUE(T.Utilisateurs->TryGetArticleXi(jumeau, article));
+    article->FContenu.LoginUtilisateur = Login(u"ZOÉ"_s);
+    const auto remettre = qScopeGuard([&] { article->FContenu.LoginUtilisateur = Login(u"zoa"_s); });
+
+    Cache.SetNombreThreads(4);
+    Cache.SetUtilisateursMinParThread(8);
+    Cache.SetUtilisateursParTranche(3);
+    struct Cas
+    {
+        QString Tape;
+        TypeFormeCleIdentification Forme;
+        std::vector<uint32_t> Attendu;
+    };
+    const Cas cas[] = {
+        {u"s0"_s, fciClient, {T.Utilisateurs->NumeroParLogin(Login(u"s0"_s))}},
+        {u"S69"_s, fciClient, {T.Utilisateurs->NumeroParLogin(Login(u"s69"_s))}},
+        {u"s35"_s, fciServeur, {T.Utilisateurs->NumeroParLogin(Login(u"s35"_s))}},
+        {u"zoe"_s, fciClient, {jumeau, zoe}},
+        {u"Zoé"_s, fciServeur, {jumeau, zoe}},
+        {u"elodie"_s, fciClient, {Elodie}},
+        {u"personne"_s, fciClient, {}},
+        {u"personne"_s, fciServeur, {}},
+    };
+    // The users found so far: their slots are the recent ones, for either form.
+    std::set<uint32_t> vus;
+    for (const int fois : {0, 1})
+        for (const Cas& c : cas) {
+            SCOPED_TRACE(c.Tape.toStdString() + (c.Forme == fciClient ? " client " : " server ") +
+                         std::to_string(fois));
+            const QByteArray bloc = Bloc(c.Tape, c.Forme);
+            TCacheClesIdentification sequentiel(GetParam());
+            sequentiel.SetNombreThreads(1);
+            const std::vector<uint32_t> attendu =
+                sequentiel.Candidats(*T.Utilisateurs, bloc.constData(), int(bloc.size()), c.Forme);
+            ASSERT_EQ(attendu, c.Attendu);
+
+            TCacheClesIdentification::TypeBalayage balayage =
+                Cache.Preparer(*T.Utilisateurs, bloc.constData(), int(bloc.size()), c.Forme);
+            const std::vector<uint32_t> recents = Cache.BalayerRecents(balayage);
+            // Found among the recent slots only once found before, in either form.
+            EXPECT_EQ(recents.empty(), attendu.empty() || !vus.contains(attendu.front()));
+            EXPECT_EQ(balayage.RecentsLus, recents.empty());
+            std::vector<uint32_t> trouves = recents;
+            if (trouves.empty()) {
+                std::vector<uint32_t> ailleurs;
+                std::thread([&] { ailleurs = Cache.Balayer(balayage); }).join();
+                trouves = ailleurs;
+            }
+            EXPECT_EQ(trouves, attendu);
+            vus.insert(attendu.begin(), attendu.end());
+        }
+    EXPECT_EQ(vus.size(), 6u);
 }
 
 // The wide and the narrow engines are each what the processor can run of them.

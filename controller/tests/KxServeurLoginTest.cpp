@@ -693,15 +693,49 @@ TEST_F(IdentificationDifferee, OnlyConnectionsMidHandshakeSendTheScanOffTheLoopT
     ASSERT_TRUE(Ouvrir(alice, "alice", "Mot2Passe"));
     EXPECT_EQ(Serveur->IdentificationsDifferees(), 0u);
 
-    // One connection described and silent is one waiting: the next scan leaves.
+    // One connection described and silent is one waiting: the next scan leaves (for a user the
+    // recent slots do not hold).
     p::PairProtocole attente;
     ASSERT_TRUE(Pendant([&] {
         attente.Connecter("127.0.0.1", Port);
         return attente.DecrireHote(p::GenreClient).has_value();
     }));
-    p::PairProtocole alice2;
-    ASSERT_TRUE(Ouvrir(alice2, "alice", "Mot2Passe"));
+    p::PairProtocole carole;
+    ASSERT_TRUE(Ouvrir(carole, "carole", "c4role"));
     EXPECT_EQ(Serveur->IdentificationsDifferees(), 1u);
+}
+
+// Whoever logged in lately is found among the recent slots where the order comes: nothing is
+// handed off for them, and they are the same users the scan found.
+TEST_F(IdentificationDifferee, AUserSeenLatelyIsAnsweredInItsOrdersHandlerAsTheScanFoundIt)
+{
+    struct Cas
+    {
+        const char* Login;
+        const char* MotDePasse;
+        bool Ouvert;
+        uint64_t DiffereesApres;
+    };
+    // The first of each is scanned off the loop; the second is found among the recent slots,
+    // except the login nobody has, which the recent slots never hold.
+    const Cas cas[] = {
+        {"alice", "Mot2Passe", true, 1}, {"alice", "Mot2Passe", true, 1}, {"dave", "d4ve", true, 2},
+        {"DAVE", "d4ve", true, 2},       {"zoe", "z", false, 3},          {"zoe", "z", false, 4},
+        {"bob", "b0b", true, 5},         {"alice", "Mot2Passe", true, 5},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Login);
+        p::PairProtocole pair;
+        EXPECT_EQ(Ouvrir(pair, c.Login, c.MotDePasse), c.Ouvert);
+        EXPECT_EQ(Serveur->IdentificationsDifferees(), c.DiffereesApres);
+        if (c.Ouvert) {
+            const QString attendu = std::string(c.Login) == "alice" ? u"Martin (alice)"_s
+                                    : std::string(c.Login) == "bob" ? u"Durand (bob)"_s
+                                                                     : u"Petit (dave)"_s;
+            EXPECT_EQ(DernierClient().StrIdentiteClient, attendu);
+        }
+    }
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
 }
 
 TEST_F(IdentificationDifferee, AConnectionClosedOrToldToGoDuringItsScanHasItsAnswerDropped)
@@ -709,8 +743,11 @@ TEST_F(IdentificationDifferee, AConnectionClosedOrToldToGoDuringItsScanHasItsAns
     for (const TypeModeDeconnexionApplicatif mode :
          {TypeModeDeconnexionApplicatif::MDA_Aucun, TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur}) {
         SCOPED_TRACE(int(mode));
+        // A user the recent slots do not hold, each time: the scan that ran for nobody still
+        // noted the one it found.
         p::PairProtocole pair;
-        const int32_t ident = IdentificationEnCours(pair, "alice");
+        const int32_t ident =
+            IdentificationEnCours(pair, mode == TypeModeDeconnexionApplicatif::MDA_Aucun ? "alice" : "carole");
         TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
         tcp->DeconnecterClient(ident, mode, TDateTime());
         ASSERT_TRUE(PasserJusqua([&] { return Serveur->IdentificationsEnCours() == 0; }));
