@@ -35,6 +35,33 @@ QImage PlancheContact(const QString& ATitre, const std::vector<TypeVignette>& AV
 // At least two colours: a picture of one colour is a blank.
 bool ImageNonVide(const QImage& AImage);
 
+// A control's picture read as a ground and what is drawn on it: the ground is the colour most of
+// the control's own pixels have (the picture less AMarge pixels on each side, which leaves out
+// the white it stands on and its border), the trace the colour, among those that cover at least
+// a few pixels, that stands out most against it.
+struct TypeMesureContraste
+{
+    QRgb Fond = 0;
+    QRgb Trace = 0;
+    double Rapport = 1.0;
+};
+TypeMesureContraste MesurerContraste(const QImage& AImage, int AMarge);
+
+// The controls whose states are held to a contrast: every state but the disabled one reaches
+// Seuil (4.5 for a text, 3 for a glyph), and the disabled one stands out no more than the
+// enabled one. Exceptions carry their reason. Returns the faults, one line each; AMesures gets a
+// line per measured picture.
+struct TypeRegleContraste
+{
+    QString Page;
+    QString Controle;
+    double Seuil;
+    int Marge;
+};
+const std::vector<TypeRegleContraste>& ReglesContraste();
+QStringList ControlerContraste(const QString& APage, const std::vector<TypeVignette>& AVignettes,
+                               QStringList& AMesures);
+
 // A white ground of the given size for controls to be shown on, and a control's picture as it
 // paints itself.
 std::unique_ptr<QWidget> SolBlanc(int AW, int AH);

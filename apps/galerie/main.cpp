@@ -2,6 +2,7 @@
 //   orv-galerie                                  a window listing the pages
 //   orv-galerie --sortie DIR [--pages a,b,...]   DIR/<page>-<control>-<state>.png and DIR/<page>.png
 //   ... --controle                               exits 1 unless every file is there and not blank
+//   ... --contraste                              exits 1 when a control's state reads too faint
 
 #include "Galerie.h"
 
@@ -50,7 +51,7 @@ int ControlerPage(const QDir& ADossier, const QString& APage, const QStringList&
 
 // Every page asked for is rendered in this one process: a sanitised start of the program costs
 // more than most pages, and the checks ran one process per page.
-int Ecrire(const QString& ADossier, const QStringList& APages, bool AControler)
+int Ecrire(const QString& ADossier, const QStringList& APages, bool AControler, bool AContraste)
 {
     QTextStream erreurs(stderr);
     if (!QDir().mkpath(ADossier)) {
@@ -73,6 +74,8 @@ int Ecrire(const QString& ADossier, const QStringList& APages, bool AControler)
     int images = 0;
     int fautes = 0;
     QStringList enDefaut;
+    QStringList fautesContraste;
+    QStringList mesures;
     for (const TypePageGalerie* page : pages) {
         QStringList attendus;
         {
@@ -87,6 +90,8 @@ int Ecrire(const QString& ADossier, const QStringList& APages, bool AControler)
             attendus << planche;
             if (!PlancheContact(page->Titre, vignettes).save(dossier.filePath(planche), "PNG"))
                 erreurs << "orv-galerie: échec de l'écriture de " << planche << "\n";
+            if (AContraste)
+                fautesContraste << ControlerContraste(page->Nom, vignettes, mesures);
         }
         if (!AControler)
             continue;
@@ -96,12 +101,19 @@ int Ecrire(const QString& ADossier, const QStringList& APages, bool AControler)
             enDefaut << page->Nom;
         fautes += fautesPage;
     }
+    if (AContraste) {
+        QTextStream sortie(stdout);
+        for (const QString& m : mesures)
+            sortie << m << "\n";
+        for (const QString& f : fautesContraste)
+            erreurs << "orv-galerie: contraste : " << f << "\n";
+    }
     if (!AControler)
-        return 0;
+        return fautesContraste.isEmpty() ? 0 : 1;
     QTextStream(stdout) << images << " images, " << fautes << " en défaut\n";
     if (!enDefaut.isEmpty())
         erreurs << "orv-galerie: pages en défaut : " << enDefaut.join(QStringLiteral(", ")) << "\n";
-    return fautes == 0 ? 0 : 1;
+    return fautes == 0 && fautesContraste.isEmpty() ? 0 : 1;
 }
 
 int Afficher(QApplication& AApplication)
@@ -138,6 +150,7 @@ int main(int argc, char** argv)
     QString sortie;
     QStringList pages;
     bool controler = false;
+    bool contraste = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == QLatin1String("--sortie") && i + 1 < argc)
@@ -146,13 +159,15 @@ int main(int argc, char** argv)
             pages = QString::fromLocal8Bit(argv[++i]).split(u',', Qt::SkipEmptyParts);
         else if (a == QLatin1String("--controle"))
             controler = true;
+        else if (a == QLatin1String("--contraste"))
+            contraste = true;
         else {
-            QTextStream(stderr) << "usage: orv-galerie [--sortie DOSSIER [--pages a,b,...] [--controle]]\n";
+            QTextStream(stderr) << "usage: orv-galerie [--sortie DOSSIER [--pages a,b,...] [--controle] [--contraste]]\n";
             return 2;
         }
     }
-    if (sortie.isEmpty() && (controler || !pages.isEmpty())) {
-        QTextStream(stderr) << "orv-galerie: --pages et --controle demandent --sortie DOSSIER\n";
+    if (sortie.isEmpty() && (controler || contraste || !pages.isEmpty())) {
+        QTextStream(stderr) << "orv-galerie: --pages, --controle et --contraste demandent --sortie DOSSIER\n";
         return 2;
     }
     // Pictures written to files need no screen.
@@ -167,5 +182,5 @@ int main(int argc, char** argv)
     if (pages.isEmpty())
         for (const TypePageGalerie& page : PagesGalerie())
             pages << page.Nom;
-    return Ecrire(sortie, pages, controler);
+    return Ecrire(sortie, pages, controler, contraste);
 }

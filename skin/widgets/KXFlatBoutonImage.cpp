@@ -143,7 +143,22 @@ void TKXFlatBoutonImage::paintEvent(QPaintEvent*)
                                                {TColor(0x1F3A3A), TColor(0), TColor(0xFFFFFF)}));
         return;
     }
-    p.drawImage(0, 0, ImageAvecTransparence(FImageEtat));
+    // Pressed, down or under the mouse the slice has a face of its own, framed by a one-pixel
+    // border: the glyph inside is made to read on that face (the down face of the light glyphs
+    // was a mid colour they hardly stood out from).
+    const QImage etat = ImageAvecTransparence(FImageEtat).convertToFormat(QImage::Format_ARGB32);
+    p.drawImage(0, 0, etat);
+    const QColor face = VersQColor(TUtilitairesCouleur::CouleurDominante(etat));
+    QImage glyphe = etat;
+    const QRect interieur = glyphe.rect().adjusted(1, 1, -1, -1);
+    for (int y = 0; y < glyphe.height(); ++y)
+        for (int x = 0; x < glyphe.width(); ++x)
+            if (!interieur.contains(x, y) || (glyphe.pixel(x, y) & 0xFFFFFFu) == (face.rgb() & 0xFFFFFFu))
+                glyphe.setPixel(x, y, 0);
+    const QImage lisible = GlypheLisibleSurFond(glyphe, DepuisQColor(face), false,
+                                                {TColor(0x1F3A3A), TColor(0), TColor(0xFFFFFF)});
+    if (lisible != glyphe)
+        p.drawImage(0, 0, lisible);
 }
 
 QImage TKXFlatBoutonImage::ImageAvecTransparence(const QImage& AEtat) const

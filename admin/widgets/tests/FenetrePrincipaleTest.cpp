@@ -6,6 +6,7 @@
 #include "admin/widgets/DialogueArrondi.h"
 #include "admin/widgets/DialoguesAdmin.h"
 #include "admin/widgets/FichesAffichage.h"
+#include "admin/widgets/FicheProfilsUtilisateurs.h"
 #include "admin/widgets/FormServeurLicences.h"
 #include "admin/widgets/MenuFenetrePrincipale.h"
 #include "admin/widgets/tests/VerrouFenetreEssai.h"
@@ -298,6 +299,44 @@ TEST_F(EcransFenetre, ADisplayButtonShowsItsScreenAndARefusedOneStaysUnpressed)
     EXPECT_EQ(AffichageCourant(), u"LST_PRF_UTIL"_s);
     EXPECT_TRUE(BoutonAffichage(u"LST_PRF_UTIL"_s)->GetEnfonce());
     EXPECT_EQ(Fenetre->findChild<QWidget*>(u"TFicheListesAffectationUtilisateurs"_s), nullptr);
+}
+
+// The profiles screen in the window of its usual size and in lower ones: the automatic
+// disconnection box stays whole inside the rounded panel that shows the screen.
+TEST_F(EcransFenetre, TheProfilesScreenKeepsItsDisconnectionBoxInTheWindow)
+{
+    CreerFenetre();
+    Reponse = Spr;
+    Fenetre->Presentateur().ApresDemarrage();
+    OngletGraphique(u"UTLS"_s)->Cliquer();
+    QCoreApplication::processEvents();
+    TKXFlatBoutonImageOptim* profils = BoutonAffichage(u"LST_PRF_UTIL"_s);
+    ASSERT_NE(profils, nullptr);
+    Fenetre->ControleOnglets()->ClicBoutonAffichage(profils);
+    QCoreApplication::processEvents();
+    auto* fiche = Fenetre->findChild<TFicheProfilsUtilisateurs*>(u"TFicheProfilsUtilisateurs"_s);
+    ASSERT_NE(fiche, nullptr);
+    fiche->SelectionnerProfil(GroupeModification);
+    QWidget* panneau = Enfant<QWidget>(*Fenetre, u"SkinPanelArrondi"_s);
+    for (const QSize taille : {QSize(900, 620), QSize(800, 520), QSize(900, 480)}) {
+        SCOPED_TRACE(taille.height());
+        Fenetre->resize(taille);
+        QCoreApplication::processEvents();
+        QWidget* boite = Enfant<QWidget>(*fiche, u"GBDeconnexionAutomatique"_s);
+        ASSERT_NE(boite, nullptr);
+        EXPECT_TRUE(boite->isVisible());
+        const QRect dansPanneau(boite->mapTo(panneau, QPoint(0, 0)), boite->size());
+        EXPECT_TRUE(panneau->rect().contains(dansPanneau)) << dansPanneau.y() << "+" << dansPanneau.height();
+        const QRect dansFenetre(boite->mapTo(Fenetre.get(), QPoint(0, 0)), boite->size());
+        EXPECT_LE(dansFenetre.bottom(), Fenetre->height() - 1);
+        // Its check box, the delay and the end of the sentence within it.
+        for (const char16_t* nom :
+             {u"CBDeconnexionAutomatique", u"EditDelaiDeconnexion", u"LabelFinDeconnexionAutomatique"}) {
+            QWidget* w = boite->findChild<QWidget*>(QString::fromUtf16(nom));
+            ASSERT_NE(w, nullptr) << QString::fromUtf16(nom).toStdString();
+            EXPECT_TRUE(boite->rect().contains(w->geometry())) << QString::fromUtf16(nom).toStdString();
+        }
+    }
 }
 
 TEST_F(EcransFenetre, AFiledScreenTakesThePlaceholdersPlaceAndIsGivenTheWindowsContext)

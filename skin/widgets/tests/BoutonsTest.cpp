@@ -393,18 +393,38 @@ TEST_F(Boutons, BoutonPlatSixEtats)
         const QImage image = Capturer(*fond);
         // The slice drawn as it is, the ground showing through its fuchsia.
         const QImage tranche = bande.copy(c.Tranche * 18, 0, 18, 18);
+        std::map<QRgb, int> nombres;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 18; ++x)
+                ++nombres[tranche.pixel(x, y)];
+        const QRgb face = std::max_element(nombres.begin(), nombres.end(), [](const auto& A, const auto& B) {
+                              return A.second < B.second;
+                          })->first;
         int ecarts = 0;
+        double glyphe = 1.0;
         for (int y = 0; y < 18; ++y)
             for (int x = 0; x < 18; ++x) {
                 const QColor attendu =
                     tranche.pixelColor(x, y) == QColor(255, 0, 255) ? QColor(Qt::white) : tranche.pixelColor(x, y);
                 transparents += tranche.pixelColor(x, y) == QColor(255, 0, 255);
-                ecarts += Pixel(image, x + 2, y + 2) != attendu;
+                const bool dansLeGlyphe =
+                    x > 0 && y > 0 && x < 17 && y < 17 && tranche.pixel(x, y) != face && attendu != Qt::white;
+                if (!dansLeGlyphe) {
+                    ecarts += Pixel(image, x + 2, y + 2) != attendu;
+                    continue;
+                }
+                const QColor p = Pixel(image, x + 2, y + 2);
+                glyphe = std::max(glyphe, RapportContraste(TColor(p.red() | p.green() << 8 | p.blue() << 16),
+                                                           TColor(int32_t(qRed(face) | qGreen(face) << 8 |
+                                                                          qBlue(face) << 16))));
             }
-        // The states with a ground of their own are drawn as they are; at rest and disabled the
-        // glyph takes its ground's reading (above).
-        if (c.Tranche >= 2)
+        // The states with a face of their own keep their face and border as drawn, and their glyph
+        // reads on that face (the down face's light glyph is redrawn dark); at rest and disabled
+        // the glyph takes its ground's reading (above).
+        if (c.Tranche >= 2) {
             EXPECT_EQ(ecarts, 0) << c.Nom;
+            EXPECT_GE(glyphe, 3.0) << c.Nom;
+        }
         EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QString::fromUtf8(c.Nom))) << c.Nom;
     }
     EXPECT_GT(transparents, 0);
