@@ -4,6 +4,7 @@
 
 #include "application/ServicesApplication.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
+#include "userbase/tests/TablesEssaiUTI.h"
 
 #include "platform/stream/FileStream.h"
 
@@ -420,11 +421,13 @@ TEST_F(JournalUTI, ACompactionThatFailsOnAnotherThreadLeavesTheOldFileWhole)
 }
 
 // A compaction's image made on the loop a few records at a time, and what is done between its
-// slices: I, the slice's rank (0: before the first); N, the servers' numbers in ident order.
+// slices: I, the slice's rank (0: before the first); N and U, the servers' and the users' numbers
+// in ident order.
 struct TypeCasTranches
 {
     const char* Nom;
-    std::map<int, std::function<void(JournalUTI&, const std::vector<uint32_t>&)>> Etapes;
+    std::map<int, std::function<void(JournalUTI&, const std::vector<uint32_t>&, const std::vector<uint32_t>&)>>
+        Etapes;
     bool Abandon = false;
 };
 
@@ -446,40 +449,57 @@ void CreerNomme(JournalUTI& T, const char* ANom)
     T.CreerServeur(QStringLiteral("{%1}").arg(QLatin1String(ANom)), QString::fromLatin1(ANom));
 }
 
+uint32_t CreerUtilisateur(JournalUTI& T, const char* ALogin)
+{
+    TypeUtilisateur u;
+    InitialiserArticle(u);
+    u.LoginUtilisateur = essai_uti::Login(QString::fromLatin1(ALogin));
+    u.Nom = QString::fromLatin1(ALogin);
+    return T.Paire.BaseXi->XiUtilisateur()->CreerArticle(u);
+}
+
+void RenommerUtilisateur(JournalUTI& T, uint32_t ANumero, const char* ANom)
+{
+    TypeUtilisateur u;
+    T.Paire.BaseXi->XiUtilisateur()->GetArticle(ANumero, u);
+    u.Nom = QString::fromLatin1(ANom);
+    T.Paire.BaseXi->XiUtilisateur()->ModifierArticle(ANumero, u);
+}
+
 const std::vector<TypeCasTranches>& CasTranches()
 {
     static const std::vector<TypeCasTranches> cas = {
         {"ChangesBeforeAndAfterTheirTurn",
-         {{0, [](JournalUTI& T, const auto& N) { RenommerNumero(T, N.back(), "fin1"); }},
+         {{0, [](JournalUTI& T, const auto& N, const auto&) { RenommerNumero(T, N.back(), "fin1"); }},
           {3,
-           [](JournalUTI& T, const auto& N) {
+           [](JournalUTI& T, const auto& N, const auto&) {
                RenommerNumero(T, N.front(), "debut");
                RenommerNumero(T, N.back(), "fin2");
                RenommerNumero(T, N[N.size() / 2], "milieu");
            }}}},
         {"DeletionsBeforeAndAfterTheirTurn",
-         {{0, [](JournalUTI& T, const auto& N) { SupprimerNumero(T, N[N.size() - 2]); }},
+         {{0, [](JournalUTI& T, const auto& N, const auto&) { SupprimerNumero(T, N[N.size() - 2]); }},
           {3,
-           [](JournalUTI& T, const auto& N) {
+           [](JournalUTI& T, const auto& N, const auto&) {
                SupprimerNumero(T, N[1]);
                SupprimerNumero(T, N.back());
            }}}},
         {"CreationsOneInThePlaceOfARecordStillToWrite",
          {{0,
-           [](JournalUTI& T, const auto& N) {
+           [](JournalUTI& T, const auto& N, const auto&) {
                CreerNomme(T, "neuf1");
                SupprimerNumero(T, N[N.size() - 3]);
                CreerNomme(T, "neuf2");
            }},
           {2,
-           [](JournalUTI& T, const auto& N) {
+           [](JournalUTI& T, const auto& N, const auto&) {
                SupprimerNumero(T, N.front());
                CreerNomme(T, "neuf3");
                RenommerNumero(T, N.back(), "fin");
            }}}},
         {"ARolledBackLevel",
          {{1,
-           [](JournalUTI& T, const auto& N) {
+           [](JournalUTI& T, const auto& N, const auto&) {
                Ref<ITransactionBase> transaction;
                T.Paire.Base->CreerTransaction(false, transaction);
                RenommerNumero(T, N.back(), "annule");
@@ -487,11 +507,23 @@ const std::vector<TypeCasTranches>& CasTranches()
                CreerNomme(T, "annule");
                transaction->Annuler();
            }},
-          {3, [](JournalUTI& T, const auto& N) { RenommerNumero(T, N.back(), "garde"); }}}},
+          {3, [](JournalUTI& T, const auto& N, const auto&) { RenommerNumero(T, N.back(), "garde"); }}}},
+        {"UsersChangedAndDeletedBeforeAndAfterTheirTurn",
+         {{0,
+           [](JournalUTI& T, const auto&, const auto& U) {
+               RenommerUtilisateur(T, U.back(), "Fin");
+               T.Paire.BaseXi->XiUtilisateur()->SupprimerArticle(U[U.size() - 2]);
+           }},
+          {3,
+           [](JournalUTI& T, const auto&, const auto& U) {
+               RenommerUtilisateur(T, U.front(), "Debut");
+               RenommerUtilisateur(T, U.back(), "Fin2");
+               CreerUtilisateur(T, "neuf");
+           }}}},
         {"GivenUpMidwayByAFullWrite",
-         {{0, [](JournalUTI& T, const auto& N) { RenommerNumero(T, N.back(), "avant"); }},
+         {{0, [](JournalUTI& T, const auto& N, const auto&) { RenommerNumero(T, N.back(), "avant"); }},
           {2,
-           [](JournalUTI& T, const auto&) {
+           [](JournalUTI& T, const auto&, const auto&) {
                Ref<IErreur> erreur;
                T.Paire.Base->Ecrire(nullptr, nullptr, erreur);
                ASSERT_FALSE(erreur);
@@ -513,12 +545,16 @@ struct CompactageEnTranches : JournalUTI, ::testing::WithParamInterface<size_t>
 TEST_P(CompactageEnTranches, TheImageIsTheBaseAsItStoodWhenTheCompactionBegan)
 {
     const TypeCasTranches& c = CasTranches()[GetParam()];
-    TypeReglagesEcritureBaseUTI reglages = Lache();
+    // The usual thresholds: no compaction starts before the test's own.
+    TypeReglagesEcritureBaseUTI reglages;
     reglages.SeuilCompactageEnFond = 0;
     Paire.Base->SetReglagesEcriture(reglages);
     std::vector<uint32_t> numeros{Serveur};
     for (int i = 0; i < 24; ++i)
         numeros.push_back(CreerServeur(QStringLiteral("{%1}").arg(i), QStringLiteral("S%1").arg(i + 2)));
+    std::vector<uint32_t> utilisateurs;
+    for (const char* login : {"u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9", "u10", "u11", "u12"})
+        utilisateurs.push_back(CreerUtilisateur(*this, login));
     Renommer("A");
     const ino_t inode = Inode(Nom());
     const QByteArray auDebut = OctetsEcritsUTI(Paire.Base.get());
@@ -529,7 +565,7 @@ TEST_P(CompactageEnTranches, TheImageIsTheBaseAsItStoodWhenTheCompactionBegan)
     int tranche = 0;
     for (; Paire.Base->ImageEnTranches(); ++tranche) {
         if (const auto etape = c.Etapes.find(tranche); etape != c.Etapes.end()) {
-            etape->second(*this, numeros);
+            etape->second(*this, numeros, utilisateurs);
             // Stopped here, the old file is the base with every change made.
             if (Paire.Base->CompactageEnFondEnCours())
                 EXPECT_EQ(Inode(Nom()), inode);
