@@ -227,7 +227,7 @@ void BM_CompactageEnFond(benchmark::State& AEtat)
     TypeReglagesEcritureBaseUTI reglages;
     reglages.SeuilCompactageEnFond = 0;
     d.Paire.Base->SetReglagesEcriture(reglages);
-    std::vector<double> debuts, fins;
+    std::vector<double> debuts, tranches, fins;
     using Horloge = std::chrono::steady_clock;
     const auto micro = [](Horloge::duration ADuree) {
         return std::chrono::duration<double, std::micro>(ADuree).count();
@@ -240,21 +240,26 @@ void BM_CompactageEnFond(benchmark::State& AEtat)
         if (!d.Paire.Base->CompactageEnFondEnCours())
             Sortir("CompacterSansBloquer");
         double fin = 0;
+        // The image's records are made a slice per turn: the longest turn among them.
+        double tranche = 0;
         for (;;) {
             const auto essai = Horloge::now();
             const bool place = d.Paire.Base->TerminerCompactageEnFond(false);
             fin = micro(Horloge::now() - essai);
             if (place)
                 break;
+            tranche = std::max(tranche, fin);
             if (!d.Paire.Base->CompactageEnFondEnCours())
                 Sortir("TerminerCompactageEnFond");
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         debuts.push_back(micro(demarre - debut));
+        tranches.push_back(tranche);
         fins.push_back(fin);
         AEtat.SetIterationTime((debuts.back() + fin) / 1e6);
     }
     Retenir("ub_compaction_background_start", debuts);
+    Retenir("ub_compaction_longest_slice", tranches);
     Retenir("ub_compaction_background_finish", fins);
     d.Paire.Base->SetReglagesEcriture(TypeReglagesEcritureBaseUTI());
 }

@@ -122,6 +122,10 @@ struct TNetBaseUTI::TCompactageEnFond
 
 namespace {
 
+// How long a slice of an image made on the loop may write records before the loop goes on: the
+// clock counts whole milliseconds, so a slice lasts under 5 ms.
+constexpr int64_t DureeTrancheImageMs = 4;
+
 // The identity of the open file, so that a new file is put only in the place of the one its
 // image was made from.
 bool IdentiteFichier(TNetBase& ABase, dev_t& APeripherique, ino_t& AInode)
@@ -148,6 +152,9 @@ public:
     explicit TServiceInactiviteBaseUTI(TNetBaseUTI* ABase)
         : TServiceTramontis(QStringLiteral("InactiviteBaseUTI"), nullptr), FBase(ABase)
     {}
+
+    // While an image is made in slices the loop comes back at once rather than wait for an event.
+    bool Invoquer() override { return TServiceTramontis::Invoquer() && !FBase->ImageEnTranches(); }
 
 protected:
     void ExecuterService(Ref<IErreur>& AErreur) override
@@ -594,7 +601,9 @@ bool TNetBaseUTI::DemarrerCompactageEnFond()
         {
             EntrerEtat(EtatNetBase_Ecriture);
             auto sortir = qScopeGuard([&] { SortirEtat(EtatNetBase_Ecriture); });
-            enFond->Image = fichier->PreparerImageDifferee(erreur);
+            // The records follow in slices, at the next turns of the loop; without the idle
+            // service no turn would come for them but the next change's.
+            enFond->Image = fichier->PreparerImageDifferee(erreur, FInactivite != nullptr);
         }
         if (erreur)
             throw EExceptionEcritureFichier(Ref<IResultat>(erreur));
@@ -605,7 +614,15 @@ bool TNetBaseUTI::DemarrerCompactageEnFond()
     }
     if (!enFond->Image)
         return false;
-    TCompactageEnFond* p = enFond.get();
+    FEnFond = std::move(enFond);
+    if (FEnFond->Image->Complete())
+        LancerEcritureImage();
+    return true;
+}
+
+void TNetBaseUTI::LancerEcritureImage()
+{
+    TCompactageEnFond* p = FEnFond.get();
     p->Thread = std::thread([p] {
         try {
             p->Image->Ecrire();
@@ -615,12 +632,49 @@ bool TNetBaseUTI::DemarrerCompactageEnFond()
         }
         p->Fini.store(true, std::memory_order_release);
     });
-    FEnFond = std::move(enFond);
-    return true;
+}
+
+bool TNetBaseUTI::ImageEnTranches() const
+{
+    return FEnFond && !FEnFond->Image->Complete();
+}
+
+bool TNetBaseUTI::AvancerImageEnTranches(bool AJusquAuBout)
+{
+    try {
+        dev_t peripherique = 0;
+        ino_t inode = 0;
+        auto* fichier = dynamic_cast<TFichierNetBase*>(GetFichier().get());
+        // Another file took the place of the one the image was begun from: it is no image of it.
+        if (fichier == nullptr || !IdentiteFichier(*this, peripherique, inode) ||
+            peripherique != FEnFond->Peripherique || inode != FEnFond->Inode) {
+            AbandonnerCompactageEnFond();
+            return false;
+        }
+        bool complete = false;
+        {
+            EntrerEtat(EtatNetBase_Ecriture);
+            auto sortir = qScopeGuard([&] { SortirEtat(EtatNetBase_Ecriture); });
+            const int64_t debut = FHorloge();
+            complete = fichier->AvancerImageDifferee(
+                *FEnFond->Image, [&] { return AJusquAuBout || FHorloge() - debut < DureeTrancheImageMs; });
+        }
+        if (!complete)
+            return false;
+        LancerEcritureImage();
+        return true;
+    } catch (const Exception& e) {
+        AbandonnerCompactageEnFond();
+        FCompactageDu = true;
+        JournaliserCompactage(Format(NetBaseUTI_RS_EchecCompactage(), {GetNomFichier(), e.Message()}), false);
+        return false;
+    }
 }
 
 bool TNetBaseUTI::TerminerCompactageEnFond(bool AAttendre)
 {
+    if (ImageEnTranches() && !AvancerImageEnTranches(AAttendre))
+        return false;
     if (!FEnFond || (!AAttendre && !FEnFond->Fini.load(std::memory_order_acquire)))
         return false;
     std::unique_ptr<TCompactageEnFond> enFond = std::move(FEnFond);

@@ -184,6 +184,10 @@ public:
     void CompacterSansBloquer();
     // Whether a compaction runs on another thread.
     bool CompactageEnFondEnCours() const { return FEnFond != nullptr; }
+    // Whether that compaction's image is still being made on the loop, a slice of its records
+    // at each turn (TerminerCompactageEnFond), before its write on the other thread: the file's
+    // image is then the base as it stood when the compaction began.
+    bool ImageEnTranches() const;
     // Puts the new file of a compaction run on another thread in place once its image is on
     // the disk (with AAttendre, waiting for it): the changes appended meanwhile are added after
     // the image, pushed, and the new file renamed over the old one. Answers whether a new file
@@ -237,6 +241,11 @@ private:
     // Whether the folder has room for a second copy of the file; journaled once when not.
     bool PlacePourImage();
     bool DemarrerCompactageEnFond();
+    // One slice of the image's records (all of them with AJusquAuBout); once the image is whole,
+    // its write started on the other thread. Answers whether it was; a failure drops the
+    // compaction, journaled, and makes it due again.
+    bool AvancerImageEnTranches(bool AJusquAuBout);
+    void LancerEcritureImage();
     // The compaction under way on another thread waited for and dropped, the old file kept.
     void AbandonnerCompactageEnFond();
     // The full write, through the literal policy's steps.

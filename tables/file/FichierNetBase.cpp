@@ -12,12 +12,16 @@
 #include "tables/file/FichierReseau.h"
 #include "tables/file/ListeNetFormatterClass.h"
 #include "tables/file/NetBase.h"
+#include "tables/file/NetDatabaseFormatter.h"
 #include "tables/file/NetException.h"
 #include "tables/file/NetFormatter.h"
+#include "tables/file/NetXi.h"
+#include "tables/memory/XiObj.h"
 
 #include <QScopeGuard>
 
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace orv {
 
@@ -745,8 +749,198 @@ void TFichierNetBase::RemplacerContenu(TFichierReseau*& AGarde, TFichierReseau* 
 
 // --- Images written beside the file by another thread
 
+namespace {
+
+class TImageTableXi;
+
+// Told by the table before it changes, deletes or clears records, with the records as they
+// still stand; the table frees it when it goes first.
+class THookImageTable : public THookXi
+{
+public:
+    THookImageTable(TCustomXi* AXi, TImageTableXi* AImage) : THookXi(AXi), FImage(AImage) {}
+    ~THookImageTable() override;
+    bool AccepterModification(uint32_t ANumero, const void*, const void*) override;
+    bool AccepterSuppression(uint32_t ANumero, const void*) override;
+    void SurVidage() override;
+    // Nothing kept per level: a rolled back change finds its record's stored form already kept
+    // as it was when the image began, which is what the image holds.
+    TObject* InitTransaction() override { return nullptr; }
+    void Rollback(TObject*) override {}
+    void Commit(TObject*) override {}
+
+    TImageTableXi* FImage;
+};
+
+// The records of a table's image as they stood when the image began, written one at a time in
+// the order of their idents. A record still to write keeps its stored form, made just before
+// the table first changes or deletes it; records made since are not the image's.
+class TImageTableXi
+{
+public:
+    TImageTableXi(TNetXi* ANetXi, TCardinalDynArray ANumeros, IFormatter* APreImages, TMemoryStream* AFluxPreImages)
+        : FNetXi(ANetXi), FNumeros(std::move(ANumeros)), FPreImages(APreImages), FFluxPreImages(AFluxPreImages)
+    {
+        uint32_t maximum = 0;
+        for (const uint32_t numero : FNumeros)
+            maximum = std::max(maximum, numero);
+        FEtats.assign(size_t(maximum) + 1, Hors);
+        for (const uint32_t numero : FNumeros)
+            FEtats[numero] = EnAttente;
+        FConteneur = FNetXi->CreerConteneurNet();
+        FHook = new THookImageTable(FNetXi->Table(), this);
+        FNetXi->Table()->AjouterHook(FHook);
+    }
+    ~TImageTableXi()
+    {
+        if (FHook) {
+            FHook->FImage = nullptr;
+            if (TCustomXi* xi = FHook->Xi())
+                xi->RetirerHook(FHook);
+            TObject::Free(FHook);
+        }
+        if (FConteneur)
+            FNetXi->DetruireConteneurNet(FConteneur);
+    }
+    TImageTableXi(const TImageTableXi&) = delete;
+    TImageTableXi& operator=(const TImageTableXi&) = delete;
+
+    bool Finie() const { return FSuivant >= FNumeros.Length(); }
+
+    // The next record into AImage: its kept form, or the record as it stands (unchanged since
+    // the image began). Raises EExceptionEcritureFichier when the record cannot be written, a
+    // kept form could not be made, or the table went away.
+    void EcrireSuivant(IFormatter* AImage)
+    {
+        if (FEchec || !FHook)
+            throw EExceptionEcritureFichier(Ref<IResultat>(FErreur));
+        const uint32_t numero = FNumeros[FSuivant++];
+        if (FEtats[numero] == Gardee) {
+            const std::pair<int64_t, int64_t> place = FGardees.at(numero);
+            const uint8_t* octets = FFluxPreImages->Memory() + place.first;
+            const int64_t taille = place.second;
+            if (!TransfertComplet([&] { return AImage->WriteBuffer(octets, int32_t(taille)); }))
+                throw EExceptionEcritureFichier(Ref<IResultat>());
+        } else {
+            Ref<IErreur> erreur;
+            FNetXi->EcrireArticle(AImage, numero, erreur);
+            if (erreur)
+                throw EExceptionEcritureFichier(Ref<IResultat>(erreur));
+        }
+        FEtats[numero] = Hors;
+    }
+
+    // Called on a change to come: never raises, a failure being told by the next record written.
+    void Garder(uint32_t ANumero) noexcept
+    {
+        if (FEchec || ANumero >= FEtats.size() || FEtats[ANumero] != EnAttente)
+            return;
+        try {
+            const int64_t debut = FFluxPreImages->GetSize();
+            FFluxPreImages->SetPosition(debut);
+            Ref<IErreur> erreur;
+            // The table's own container may hold the change under way.
+            FNetXi->EcrireArticle(FPreImages, ANumero, erreur, FConteneur);
+            if (erreur) {
+                FErreur = erreur;
+                FEchec = true;
+                return;
+            }
+            FGardees[ANumero] = {debut, FFluxPreImages->GetPosition() - debut};
+            FEtats[ANumero] = Gardee;
+        } catch (const std::exception& e) {
+            FErreur = Supports<IErreur>(ResultatDeException(e).get());
+            FEchec = true;
+        }
+    }
+    void GarderTout() noexcept
+    {
+        for (int32_t i = FSuivant; i < FNumeros.Length(); ++i)
+            Garder(FNumeros[i]);
+    }
+    void TableDisparue() noexcept
+    {
+        FHook = nullptr;
+        FConteneur = nullptr;
+        FEchec = true;
+    }
+
+private:
+    enum : uint8_t { Hors, EnAttente, Gardee };
+    TNetXi* FNetXi;
+    TCardinalDynArray FNumeros;
+    int32_t FSuivant = 0;
+    // Per article number: whether it is still to write, and whether its stored form was kept.
+    std::vector<uint8_t> FEtats;
+    // Where each kept form lies in FPreImages' stream.
+    std::unordered_map<uint32_t, std::pair<int64_t, int64_t>> FGardees;
+    IFormatter* FPreImages;
+    TMemoryStream* FFluxPreImages;
+    // The table's item may go with its table: then it is let go with it (TableDisparue).
+    TConteneurParametre* FConteneur = nullptr;
+    THookImageTable* FHook = nullptr;
+    Ref<IErreur> FErreur;
+    bool FEchec = false;
+};
+
+THookImageTable::~THookImageTable()
+{
+    if (FImage)
+        FImage->TableDisparue();
+}
+
+bool THookImageTable::AccepterModification(uint32_t ANumero, const void*, const void*)
+{
+    if (FImage)
+        FImage->Garder(ANumero);
+    return true;
+}
+
+bool THookImageTable::AccepterSuppression(uint32_t ANumero, const void*)
+{
+    if (FImage)
+        FImage->Garder(ANumero);
+    return true;
+}
+
+void THookImageTable::SurVidage()
+{
+    if (FImage)
+        FImage->GarderTout();
+}
+
+} // namespace
+
+// An image made in slices: every item but the tables' records is made at its start, each
+// item's bytes (for a table, its section's opening and header) set aside in its order; the
+// slices then add them to the image one after the other, a table's records in between.
+struct TFichierNetBase::TImageDifferee::TTranches
+{
+    struct TPiece
+    {
+        QByteArray Octets;
+        // For a table: where its section's size goes, from the start of Octets.
+        int64_t PositionTaille = -1;
+        std::unique_ptr<TImageTableXi> Table;
+    };
+    TObjetPossede<TNetFormatter> Formateur;
+    TNetDatabaseFormatter* ParSections = nullptr;
+    TMemoryStream* Memoire = nullptr;
+    TObjetPossede<TMemoryStream> FluxPreImages;
+    TObjetPossede<TNetFormatter> FormateurPreImages;
+    size_t Suivante = 0;
+    // Where the size of the table section being written goes; -1 between sections.
+    int64_t PositionTaille = -1;
+    // Last: the tables' hooks go before the formatters they write through.
+    std::vector<TPiece> Pieces;
+};
+
+TFichierNetBase::TImageDifferee::TImageDifferee() = default;
+
 TFichierNetBase::TImageDifferee::~TImageDifferee()
 {
+    // The tables are told no more.
+    FTranches.reset();
     // Never put in place: the temporary file goes with its stream.
     if (FNouveau)
         FNouveau->AbandonnerReecriture();
@@ -762,7 +956,8 @@ void TFichierNetBase::TImageDifferee::Ecrire()
     FEcrite = true;
 }
 
-std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageDifferee(Ref<IErreur>& AErreur)
+std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageDifferee(Ref<IErreur>& AErreur,
+                                                                                       bool AParTranches)
 {
     AErreur = nullptr;
     auto* disque = FFichier != nullptr ? dynamic_cast<TFileStream*>(FFichier->GetFlux()) : nullptr;
@@ -796,22 +991,124 @@ std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageD
         EcrireEntete(erreurEtape);
         AjouterAErreur(erreurEtape.get(), erreur, titre);
         erreurEtape = nullptr;
-        EcrireDonnees(nullptr, erreurEtape);
+        auto* parSections = AParTranches ? dynamic_cast<TNetDatabaseFormatter*>(FFormateurEcriture) : nullptr;
+        if (parSections != nullptr) {
+            image->FTranches = std::make_unique<TImageDifferee::TTranches>();
+            PreparerTranches(*image->FTranches, *parSections, *memoire, classe, erreurEtape);
+            image->FTranches->Formateur.reset(std::exchange(FFormateurEcriture, nullptr));
+            image->FTranches->ParSections = parSections;
+            image->FTranches->Memoire = memoire;
+        } else {
+            EcrireDonnees(nullptr, erreurEtape);
+        }
         AjouterAErreur(erreurEtape.get(), erreur, titre);
     }
     AErreur = erreur;
     // Everything up to here is in the image; what the file gains from now on is added after it.
     image->FFinAncien = FFinValide >= 0 ? FFinValide : disque->GetSize();
+    image->FAncien = garde;
+    if (image->FTranches == nullptr)
+        TenirReecriture(*image);
+    return image;
+}
+
+void TFichierNetBase::PreparerTranches(TImageDifferee::TTranches& ATranches, TNetDatabaseFormatter& AFormateur,
+                                       TMemoryStream& AMemoire, TClass AClasse, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    // The kept forms of records are written as the image's records are, in a stream of their own.
+    ATranches.FluxPreImages.reset(::orv::Creer<TMemoryStream>());
+    {
+        TObjetPossede<TBinaryFormatter> brut(
+            ::orv::Creer<TBinaryFormatter>(AFormateur.GetEncodage(), ATranches.FluxPreImages.get(), false));
+        ATranches.FormateurPreImages = TNetFormatter::CreerSurFormateur(AClasse, brut.get());
+    }
+    ATranches.FormateurPreImages->SetContexte(FBase->GetContexteSerialisation().get());
+    const QString titre = Format(FichierNetBase_RS_ErreurEcritureDonnees(), {FNomFichier});
     try {
-        image->FNouveau.reset(::orv::Creer<TFichierReseau>(*garde, FModeOuverture));
+        for (TCustomNetDonnee* donnee : std::vector(FDonnees)) {
+            const int64_t debut = AMemoire.GetPosition();
+            TImageDifferee::TTranches::TPiece piece;
+            Ref<IErreur> erreur;
+            auto* xi = dynamic_cast<TNetXi*>(donnee);
+            if (xi != nullptr && xi->Table() != nullptr && !xi->GetEnvoiPartiel()) {
+                TTransfertStrict strict(&AFormateur);
+                piece.PositionTaille = AFormateur.OuvrirNetDonnee(donnee) - debut;
+                TCardinalDynArray numeros = xi->EcrireEnteteImage(&AFormateur, erreur);
+                piece.Table =
+                    std::make_unique<TImageTableXi>(xi, std::move(numeros), ATranches.FormateurPreImages.get(),
+                                                 ATranches.FluxPreImages.get());
+            } else {
+                AFormateur.EcrireNetDonnee(donnee, erreur);
+            }
+            AjouterAErreur(erreur.get(), AErreur, titre);
+            const int64_t fin = AMemoire.GetPosition();
+            piece.Octets = QByteArray(reinterpret_cast<const char*>(AMemoire.Memory()) + debut, qsizetype(fin - debut));
+            AMemoire.SetSize(debut);
+            AMemoire.SetPosition(debut);
+            ATranches.Pieces.push_back(std::move(piece));
+        }
+    } catch (...) {
+        LeverRassemblee<EExceptionEcritureFichier>(AErreur, titre);
+    }
+}
+
+bool TFichierNetBase::AvancerImageDifferee(TImageDifferee& AImage, const std::function<bool()>& AContinuer)
+{
+    TImageDifferee::TTranches* tranches = AImage.FTranches.get();
+    if (tranches == nullptr)
+        return true;
+    if (FFichier != AImage.FAncien)
+        throw EExceptionEcritureFichierPhysique(
+            ResultatErreur(Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier})));
+    TNetDatabaseFormatter& formateur = *tranches->ParSections;
+    TMemoryStream& memoire = *tranches->Memoire;
+    try {
+        TTransfertStrict strict(&formateur);
+        while (tranches->Suivante < tranches->Pieces.size()) {
+            TImageDifferee::TTranches::TPiece& piece = tranches->Pieces[tranches->Suivante];
+            if (tranches->PositionTaille < 0) {
+                const int64_t debut = memoire.GetSize();
+                memoire.SetPosition(debut);
+                memoire.WriteBuffer(piece.Octets.constData(), piece.Octets.size());
+                if (!piece.Table) {
+                    ++tranches->Suivante;
+                    continue;
+                }
+                tranches->PositionTaille = debut + piece.PositionTaille;
+            }
+            TImageTableXi& table = *piece.Table;
+            while (!table.Finie()) {
+                table.EcrireSuivant(&formateur);
+                if (!table.Finie() && !AContinuer())
+                    return false;
+            }
+            formateur.FermerNetDonnee(tranches->PositionTaille);
+            tranches->PositionTaille = -1;
+            piece.Table.reset();
+            ++tranches->Suivante;
+        }
+    } catch (const std::exception& e) {
+        if (dynamic_cast<const EExceptionEcritureFichier*>(&e))
+            throw;
+        throw EExceptionEcritureFichier(ResultatDeException(e));
+    }
+    AImage.FTranches.reset();
+    TenirReecriture(AImage);
+    return true;
+}
+
+void TFichierNetBase::TenirReecriture(TImageDifferee& AImage)
+{
+    try {
+        AImage.FNouveau.reset(::orv::Creer<TFichierReseau>(*AImage.FAncien, FModeOuverture));
     } catch (const Exception& e) {
         throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
     }
-    image->FAncien = garde;
-    image->FFlux = image->FNouveau->GetFlux();
-    image->FOctets = memoire->Memory();
-    image->FTailleImage = memoire->GetSize();
-    return image;
+    AImage.FFlux = AImage.FNouveau->GetFlux();
+    auto* memoire = static_cast<TMemoryStream*>(AImage.FContenu->GetFlux());
+    AImage.FOctets = static_cast<const uint8_t*>(memoire->Memory());
+    AImage.FTailleImage = memoire->GetSize();
 }
 
 void TFichierNetBase::RemplacerParImageDifferee(TImageDifferee& AImage)

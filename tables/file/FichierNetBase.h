@@ -21,6 +21,9 @@
 
 namespace orv {
 
+class TMemoryStream;
+class TNetDatabaseFormatter;
+
 ORV_RESOURCESTRING(FichierNetBase_RS_ErreurLecture, u"TNetFichier.Lire : Erreur de lecture %s")
 ORV_RESOURCESTRING(FichierNetBase_RS_FormatInconnu, u"TNetFichier.Lire : Format de fichier inconnu")
 ORV_RESOURCESTRING(FichierNetBase_RS_ErreurLectureDonnees, u"Erreur de lecture donnees")
@@ -134,10 +137,15 @@ public:
         // Raises the stream's failure (EWriteError with the system's reason).
         void Ecrire();
         int64_t TailleImage() const { return FTailleImage; }
+        // Whether the image is whole in memory (one prepared in slices is not until its last
+        // slice, see AvancerImageDifferee).
+        bool Complete() const { return FTranches == nullptr; }
 
     private:
         friend class TFichierNetBase;
-        TImageDifferee() = default;
+        struct TTranches;
+        TImageDifferee();
+        std::unique_ptr<TTranches> FTranches;
         TObjetPossede<TFichierReseau> FContenu;
         TObjetPossede<TFichierReseau> FNouveau;
         TFichierReseau* FAncien = nullptr;
@@ -150,7 +158,18 @@ public:
     // Nil when the open file is no disk file open for writing (the caller writes the usual
     // way). The image's errors go to AErreur, as Ecrire's do; a rewrite that cannot be made
     // raises EExceptionEcritureFichierPhysique.
-    std::unique_ptr<TImageDifferee> PreparerImageDifferee(Ref<IErreur>& AErreur);
+    // With AParTranches, only what the image holds besides the tables' records is made here:
+    // the file's header, the small items, and each table's header with the list of its records
+    // as they stand; the records follow in slices (AvancerImageDifferee), each as it stood here:
+    // a record still to write that the table is about to change or delete has its stored form
+    // kept first. Records created meanwhile are left to the appended changes, as are the changes.
+    std::unique_ptr<TImageDifferee> PreparerImageDifferee(Ref<IErreur>& AErreur, bool AParTranches = false);
+    // Writes records of an image prepared in slices until AContinuer answers False (asked after
+    // each record) or the image is whole; answers whether it is. When it is, the file's safe
+    // rewrite is held as PreparerImageDifferee holds it. A failure raises
+    // (EExceptionEcritureFichier, or EExceptionEcritureFichierPhysique for the rewrite): the
+    // image is then to be dropped.
+    bool AvancerImageDifferee(TImageDifferee& AImage, const std::function<bool()>& AContinuer);
     // Raises EExceptionEcritureFichierPhysique with the reason, the old file left as it was and
     // still open, when the image was not written whole or a step fails.
     void RemplacerParImageDifferee(TImageDifferee& AImage);
@@ -161,6 +180,11 @@ protected:
 
 private:
     void SurSuppressionDonnee(TCustomNetDonnee* ADonnee);
+    // The pieces of an image made in slices, as the base stands (PreparerImageDifferee).
+    void PreparerTranches(TImageDifferee::TTranches& ATranches, TNetDatabaseFormatter& AFormateur,
+                          TMemoryStream& AMemoire, TClass AClasse, Ref<IErreur>& AErreur);
+    // The file's safe rewrite held for a whole image, ready for its write.
+    void TenirReecriture(TImageDifferee& AImage);
     // Until the last sync asked of the writer's thread for the open file is done.
     void AttendreEcrivain();
     // The name with the file's extension in place of its own.

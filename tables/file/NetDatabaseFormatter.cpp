@@ -214,9 +214,7 @@ void TNetDatabaseFormatter::EcrireEnteteFichier(Ref<IErreur>& AErreur)
 void TNetDatabaseFormatter::EcrireNetDonnee(TCustomNetDonnee* ADonnee, Ref<IErreur>& AErreur)
 {
     AErreur = nullptr;
-    for (const QString& texte : {QStringLiteral("DATA"), ADonnee->GetNom(), ADonnee->ClassName()})
-        if (!TransfertComplet([&] { return WriteString(texte); }))
-            LeverEcriture();
+    EcrireNomsNetDonnee(ADonnee);
     EcrireAvecTaille([&] {
         try {
             TFSTout::Classe()->EcrireObjet(ADonnee, this);
@@ -224,6 +222,27 @@ void TNetDatabaseFormatter::EcrireNetDonnee(TCustomNetDonnee* ADonnee, Ref<IErre
             AErreur = Supports<IErreur>(ResultatDeException(E).get());
         }
     });
+}
+
+void TNetDatabaseFormatter::EcrireNomsNetDonnee(TCustomNetDonnee* ADonnee)
+{
+    for (const QString& texte : {QStringLiteral("DATA"), ADonnee->GetNom(), ADonnee->ClassName()})
+        if (!TransfertComplet([&] { return WriteString(texte); }))
+            LeverEcriture();
+}
+
+int64_t TNetDatabaseFormatter::OuvrirNetDonnee(TCustomNetDonnee* ADonnee)
+{
+    EcrireNomsNetDonnee(ADonnee);
+    const int64_t position = GetFlux()->GetPosition();
+    if (!TransfertComplet([&] { return WriteLongInt(0); }))
+        LeverEcriture();
+    return position;
+}
+
+void TNetDatabaseFormatter::FermerNetDonnee(int64_t APositionTaille)
+{
+    EcrireTailleA(APositionTaille);
 }
 
 int32_t TNetDatabaseFormatter::LireVersionFichier(TypeVersion& AVersion, uint8_t& AGenre)
@@ -490,36 +509,38 @@ void TNetDatabaseFormatter::EcrireSquelette(const TSqueletteNetFichier& ASquelet
     }
 }
 
-void TNetDatabaseFormatter::EcrireAvecTaille(const std::function<void()>& AContenu)
+void TNetDatabaseFormatter::EcrireTailleA(int64_t APosition)
 {
     TStream* flux = GetFlux();
-    const int64_t position = flux->GetPosition();
+    const int64_t fin = flux->GetPosition();
+    const int64_t taille = fin - APosition - 4;
+    if (taille < 0 || taille > std::numeric_limits<int32_t>::max())
+        LeverEcriture();
+    if (flux->Seek(APosition, TSeekOrigin::soBeginning) != APosition)
+        LeverEcriture();
+    if (!TransfertComplet([&] { return WriteLongInt(int32_t(taille)); }))
+        LeverEcriture();
+    if (flux->Seek(fin, TSeekOrigin::soBeginning) != fin)
+        LeverEcriture();
+}
+
+void TNetDatabaseFormatter::EcrireAvecTaille(const std::function<void()>& AContenu)
+{
+    const int64_t position = GetFlux()->GetPosition();
     if (!TransfertComplet([&] { return WriteLongInt(0); }))
         LeverEcriture();
-    auto ecrireTaille = [&] {
-        const int64_t fin = flux->GetPosition();
-        const int64_t taille = fin - position - 4;
-        if (taille > std::numeric_limits<int32_t>::max())
-            LeverEcriture();
-        if (flux->Seek(position, TSeekOrigin::soBeginning) != position)
-            LeverEcriture();
-        if (!TransfertComplet([&] { return WriteLongInt(int32_t(taille)); }))
-            LeverEcriture();
-        if (flux->Seek(fin, TSeekOrigin::soBeginning) != fin)
-            LeverEcriture();
-    };
     try {
         AContenu();
     } catch (...) {
         try {
-            ecrireTaille();
+            EcrireTailleA(position);
         } catch (...) {
             // The content's own failure, rethrown below, is the one to report.
             TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi, QStringLiteral("EcrireAvecTaille ") + NomFichier());
         }
         throw;
     }
-    ecrireTaille();
+    EcrireTailleA(position);
 }
 
 } // namespace orv

@@ -258,6 +258,12 @@ public:
     void EcrireEnteteFichier(Ref<IErreur>& AErreur) override;
     // One DATA section: the item's name and class name, then the item in the scope TFSTout.
     void EcrireNetDonnee(TCustomNetDonnee* ADonnee, Ref<IErreur>& AErreur) override;
+    // The same section in two steps, for an item whose content is written a piece at a time:
+    // the names and a size placeholder, whose position is answered; then, once the content
+    // follows, the size written in that place, the position left at the end. A failed write
+    // raises EExceptionEcritureFichier.
+    int64_t OuvrirNetDonnee(TCustomNetDonnee* ADonnee);
+    void FermerNetDonnee(int64_t APositionTaille);
     // The version and kind of base of the file the stream holds, from its first 276 bytes; 1, or
     // -1 on any failure. The position is kept.
     int32_t LireVersionFichier(TypeVersion& AVersion, uint8_t& AGenre) override;
@@ -316,6 +322,9 @@ private:
     // also when AContenu raises, before the failure goes on; a failed placeholder, seek or size
     // raises EExceptionEcritureFichier.
     void EcrireAvecTaille(const std::function<void()>& AContenu);
+    void EcrireNomsNetDonnee(TCustomNetDonnee* ADonnee);
+    // The size of what follows APosition's placeholder written there, the position left at the end.
+    void EcrireTailleA(int64_t APosition);
 };
 
 } // namespace orv

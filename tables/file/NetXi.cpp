@@ -285,7 +285,24 @@ void TNetXi::EcrireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
         throw EExceptionEcritureFichier(Ref<IResultat>());
 }
 
+TCardinalDynArray TNetXi::EcrireEnteteImage(IFormatter* AFormateur, Ref<IErreur>& AErreur)
+{
+    AErreur = nullptr;
+    if (!FTable || GetEnvoiPartiel())
+        return {};
+    TCardinalDynArray numeros = FTable->ListeNumerosParIdent();
+    FNombreArticles = numeros.Length();
+    EcrireEntete(AFormateur, AErreur);
+    return numeros;
+}
+
 void TNetXi::EcrireArticle(IFormatter* AFormateur, uint32_t ANumeroArticle, Ref<IErreur>& AErreur)
+{
+    EcrireArticle(AFormateur, ANumeroArticle, AErreur, ConteneurNet());
+}
+
+void TNetXi::EcrireArticle(IFormatter* AFormateur, uint32_t ANumeroArticle, Ref<IErreur>& AErreur,
+                           TConteneurParametre* AConteneur)
 {
     AErreur = nullptr;
     TArticleXi_* article = FTable ? FTable->ArticleOuNil(ANumeroArticle) : nullptr;
@@ -295,7 +312,7 @@ void TNetXi::EcrireArticle(IFormatter* AFormateur, uint32_t ANumeroArticle, Ref<
     }
     bool echec = false;
     try {
-        TableVersConteneur(FTable->AdresseContenu(article), ConteneurNet(), AErreur, ANumeroArticle, true);
+        TableVersConteneur(FTable->AdresseContenu(article), AConteneur, AErreur, ANumeroArticle, true);
     } catch (const EExceptionSerialisationArticle& E) {
         AErreur = Erreur(MessageRefus(E));
         echec = true;
@@ -312,7 +329,7 @@ void TNetXi::EcrireArticle(IFormatter* AFormateur, uint32_t ANumeroArticle, Ref<
         throw EExceptionEcritureFichier(Ref<IResultat>(AErreur));
     }
     if (!echec)
-        EcrireEnregistrement(AFormateur, ConteneurNet());
+        EcrireEnregistrement(AFormateur, AConteneur);
 }
 
 void TNetXi::EcrireEnregistrement(IFormatter* AFormateur, TConteneurParametre* AConteneur)

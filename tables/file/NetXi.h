@@ -152,6 +152,13 @@ public:
     // refused articles (the table then holds the others).
     bool LireArticles(IFormatter* AFormateur, bool AUniciteDifferee, Ref<IErreur>& AErreur);
     void EcrireArticle(IFormatter* AFormateur, uint32_t ANumeroArticle, Ref<IErreur>& AErreur);
+    // The same through AConteneur (one of CreerConteneurNet) rather than the table's own, which
+    // the change under way may still be using.
+    void EcrireArticle(IFormatter* AFormateur, uint32_t ANumeroArticle, Ref<IErreur>& AErreur,
+                       TConteneurParametre* AConteneur);
+    // The header of the table's full image as the table stands, its articles then left to the
+    // caller, one EcrireArticle each in the order answered. Nothing in partial send.
+    TCardinalDynArray EcrireEnteteImage(IFormatter* AFormateur, Ref<IErreur>& AErreur);
     // Applies one article command received or replayed (the container holds its stored
     // record); the change is neither journaled again nor passed through the delegate.
     void AppliquerCommandeArticle(TConteneurParametre* AConteneur, TypeNetCommande AGenre, Ref<IErreur>& AErreur,

@@ -4,6 +4,7 @@
 
 #include "application/ServicesApplication.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
+#include "userbase/tests/TablesEssaiUTI.h"
 
 #include "platform/stream/FileStream.h"
 
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <future>
 #include <sys/stat.h>
 #include <thread>
@@ -416,6 +419,193 @@ TEST_F(JournalUTI, ACompactionThatFailsOnAnotherThreadLeavesTheOldFileWhole)
     EXPECT_NE(Inode(Nom()), inode);
     EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
 }
+
+// A compaction's image made on the loop a few records at a time, and what is done between its
+// slices: I, the slice's rank (0: before the first); N and U, the servers' and the users' numbers
+// in ident order.
+struct TypeCasTranches
+{
+    const char* Nom;
+    std::map<int, std::function<void(JournalUTI&, const std::vector<uint32_t>&, const std::vector<uint32_t>&)>>
+        Etapes;
+    bool Abandon = false;
+};
+
+void RenommerNumero(JournalUTI& T, uint32_t ANumero, const char* ANom)
+{
+    TypeServeurDonnees serveur;
+    T.Paire.BaseXi->XiServeurDonnees()->GetArticle(ANumero, serveur);
+    serveur.NomPublie = QString::fromLatin1(ANom);
+    T.Paire.BaseXi->XiServeurDonnees()->ModifierArticle(ANumero, serveur);
+}
+
+void SupprimerNumero(JournalUTI& T, uint32_t ANumero)
+{
+    T.Paire.BaseXi->XiServeurDonnees()->SupprimerArticle(ANumero);
+}
+
+void CreerNomme(JournalUTI& T, const char* ANom)
+{
+    T.CreerServeur(QStringLiteral("{%1}").arg(QLatin1String(ANom)), QString::fromLatin1(ANom));
+}
+
+uint32_t CreerUtilisateur(JournalUTI& T, const char* ALogin)
+{
+    TypeUtilisateur u;
+    InitialiserArticle(u);
+    u.LoginUtilisateur = essai_uti::Login(QString::fromLatin1(ALogin));
+    u.Nom = QString::fromLatin1(ALogin);
+    return T.Paire.BaseXi->XiUtilisateur()->CreerArticle(u);
+}
+
+void RenommerUtilisateur(JournalUTI& T, uint32_t ANumero, const char* ANom)
+{
+    TypeUtilisateur u;
+    T.Paire.BaseXi->XiUtilisateur()->GetArticle(ANumero, u);
+    u.Nom = QString::fromLatin1(ANom);
+    T.Paire.BaseXi->XiUtilisateur()->ModifierArticle(ANumero, u);
+}
+
+const std::vector<TypeCasTranches>& CasTranches()
+{
+    static const std::vector<TypeCasTranches> cas = {
+        {"ChangesBeforeAndAfterTheirTurn",
+         {{0, [](JournalUTI& T, const auto& N, const auto&) { RenommerNumero(T, N.back(), "fin1"); }},
+          {3,
+           [](JournalUTI& T, const auto& N, const auto&) {
+               RenommerNumero(T, N.front(), "debut");
+               RenommerNumero(T, N.back(), "fin2");
+               RenommerNumero(T, N[N.size() / 2], "milieu");
+           }}}},
+        {"DeletionsBeforeAndAfterTheirTurn",
+         {{0, [](JournalUTI& T, const auto& N, const auto&) { SupprimerNumero(T, N[N.size() - 2]); }},
+          {3,
+           [](JournalUTI& T, const auto& N, const auto&) {
+               SupprimerNumero(T, N[1]);
+               SupprimerNumero(T, N.back());
+           }}}},
+        {"CreationsOneInThePlaceOfARecordStillToWrite",
+         {{0,
+           [](JournalUTI& T, const auto& N, const auto&) {
+               CreerNomme(T, "neuf1");
+               SupprimerNumero(T, N[N.size() - 3]);
+               CreerNomme(T, "neuf2");
+           }},
+          {2,
+           [](JournalUTI& T, const auto& N, const auto&) {
+               SupprimerNumero(T, N.front());
+               CreerNomme(T, "neuf3");
+               RenommerNumero(T, N.back(), "fin");
+           }}}},
+        {"ARolledBackLevel",
+         {{1,
+           [](JournalUTI& T, const auto& N, const auto&) {
+               Ref<ITransactionBase> transaction;
+               T.Paire.Base->CreerTransaction(false, transaction);
+               RenommerNumero(T, N.back(), "annule");
+               SupprimerNumero(T, N[N.size() - 2]);
+               CreerNomme(T, "annule");
+               transaction->Annuler();
+           }},
+          {3, [](JournalUTI& T, const auto& N, const auto&) { RenommerNumero(T, N.back(), "garde"); }}}},
+        {"UsersChangedAndDeletedBeforeAndAfterTheirTurn",
+         {{0,
+           [](JournalUTI& T, const auto&, const auto& U) {
+               RenommerUtilisateur(T, U.back(), "Fin");
+               T.Paire.BaseXi->XiUtilisateur()->SupprimerArticle(U[U.size() - 2]);
+           }},
+          {3,
+           [](JournalUTI& T, const auto&, const auto& U) {
+               RenommerUtilisateur(T, U.front(), "Debut");
+               RenommerUtilisateur(T, U.back(), "Fin2");
+               CreerUtilisateur(T, "neuf");
+           }}}},
+        {"GivenUpMidwayByAFullWrite",
+         {{0, [](JournalUTI& T, const auto& N, const auto&) { RenommerNumero(T, N.back(), "avant"); }},
+          {2,
+           [](JournalUTI& T, const auto&, const auto&) {
+               Ref<IErreur> erreur;
+               T.Paire.Base->Ecrire(nullptr, nullptr, erreur);
+               ASSERT_FALSE(erreur);
+               EXPECT_FALSE(T.Paire.Base->CompactageEnFondEnCours());
+           }}},
+         true},
+    };
+    return cas;
+}
+
+struct CompactageEnTranches : JournalUTI, ::testing::WithParamInterface<size_t>
+{};
+
+// The image is the base as it stood when the compaction began, whatever is changed, deleted,
+// created or rolled back between its slices, before or after each record's turn; the changes
+// follow it as its tail. Until the new file takes the old one's place, the old one holds every
+// change (a stop at any point loses none); a compaction given up midway leaves the tables
+// telling it nothing more.
+TEST_P(CompactageEnTranches, TheImageIsTheBaseAsItStoodWhenTheCompactionBegan)
+{
+    const TypeCasTranches& c = CasTranches()[GetParam()];
+    // The usual thresholds: no compaction starts before the test's own.
+    TypeReglagesEcritureBaseUTI reglages;
+    reglages.SeuilCompactageEnFond = 0;
+    Paire.Base->SetReglagesEcriture(reglages);
+    std::vector<uint32_t> numeros{Serveur};
+    for (int i = 0; i < 24; ++i)
+        numeros.push_back(CreerServeur(QStringLiteral("{%1}").arg(i), QStringLiteral("S%1").arg(i + 2)));
+    std::vector<uint32_t> utilisateurs;
+    for (const char* login : {"u1", "u2", "u3", "u4", "u5", "u6", "u7", "u8", "u9", "u10", "u11", "u12"})
+        utilisateurs.push_back(CreerUtilisateur(*this, login));
+    Renommer("A");
+    const ino_t inode = Inode(Nom());
+    const QByteArray auDebut = OctetsEcritsUTI(Paire.Base.get());
+    // Each look at the clock finds it a millisecond later: a slice writes a few records.
+    Paire.Base->SetHorloge([this] { return Maintenant++; });
+    Paire.Base->CompacterSansBloquer();
+    ASSERT_TRUE(Paire.Base->ImageEnTranches());
+    int tranche = 0;
+    for (; Paire.Base->ImageEnTranches(); ++tranche) {
+        if (const auto etape = c.Etapes.find(tranche); etape != c.Etapes.end()) {
+            etape->second(*this, numeros, utilisateurs);
+            // Stopped here, the old file is the base with every change made.
+            if (Paire.Base->CompactageEnFondEnCours())
+                EXPECT_EQ(Inode(Nom()), inode);
+            EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get())) << tranche;
+        }
+        Paire.Base->TerminerCompactageEnFond(false);
+    }
+    if (c.Abandon) {
+        EXPECT_FALSE(Paire.Base->CompactageEnFondEnCours());
+        // The tables tell the image given up nothing more.
+        RenommerNumero(*this, numeros.back(), "apres1");
+        RenommerNumero(*this, numeros.front(), "apres2");
+    } else {
+        EXPECT_GT(tranche, 4);
+        EXPECT_TRUE(Paire.Base->TerminerCompactageEnFond(true));
+        EXPECT_NE(Inode(Nom()), inode);
+        EXPECT_GT(Paire.Base->TailleQueue(), 0);
+        // The new file's image alone, without the changes that follow it, is the base as it
+        // stood at the start.
+        QFile nouveau(Nom());
+        ASSERT_TRUE(nouveau.open(QIODevice::ReadOnly));
+        const QByteArray octets = nouveau.readAll();
+        QTemporaryDir ailleurs;
+        QFile image(ailleurs.filePath(QStringLiteral("image.profils")));
+        ASSERT_TRUE(image.open(QIODevice::WriteOnly));
+        image.write(octets.left(octets.size() - Paire.Base->TailleQueue()));
+        image.close();
+        EXPECT_EQ(Relu(image.fileName()), auDebut);
+    }
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
+    // Appends go on after the image.
+    Renommer("Z");
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
+    EXPECT_EQ(QDir(Dossier.path()).entryList(QDir::Files), QStringList{QStringLiteral("base.profils")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, CompactageEnTranches, ::testing::Range<size_t>(0, CasTranches().size()),
+                         [](const ::testing::TestParamInfo<size_t>& AInfo) {
+                             return std::string(CasTranches()[AInfo.param].Nom);
+                         });
 
 TEST_F(JournalUTI, WithoutRoomForASecondCopyAppendsGoOnAndAnIdleTimeCompactsLater)
 {
