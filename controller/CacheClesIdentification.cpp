@@ -83,9 +83,9 @@ constexpr size_t UtilisateursMinParThreadPreparation = 4096;
 // whatever the scans share out on.
 constexpr size_t ThreadsPreparationMax = 4;
 constexpr size_t ThreadsScanMax = 8;
-// Above this many changed slots the twins are found again over the whole table rather than
-// by comparing each changed key with every other.
-constexpr size_t ChangementsJumeauxSansTri = 64;
+// Above one changed slot in this many the twins are found again over the whole table, sorted,
+// rather than by meeting the changed keys in one read of the slots.
+constexpr size_t ChangementsJumeauxSansTri = 16;
 
 void RendrePagesLibresCacheCles()
 {
@@ -630,18 +630,28 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
     std::sort(idents.begin(), idents.end());
     idents.erase(std::unique(idents.begin(), idents.end()), idents.end());
 
-    // Free slots hold number 0 and ident 0: they are never found.
+    // Free slots hold number 0 and ident 0: they are never found. Only the changed idents and
+    // their users' numbers are ever looked for, so only the slots holding one are indexed, in
+    // one read of the slots: a refresh costs its changes, not the whole table's (a login during
+    // an import refreshes a few hundred new users among many thousands).
     const bool parTable = idents.size() > ChangementsSansTable;
     std::unordered_map<uint32_t, size_t> slotParIdent;
     std::unordered_map<uint32_t, size_t> slotParNumero;
+    std::vector<uint32_t> numeros;
     if (parTable) {
-        slotParIdent.reserve(FNumeros.size());
-        slotParNumero.reserve(FNumeros.size());
+        numeros.reserve(idents.size());
+        for (const uint32_t ident : idents)
+            if (const uint32_t numero = ident != 0 ? ATable.NumeroParIdent(ident) : 0; numero != 0)
+                numeros.push_back(numero);
+        std::sort(numeros.begin(), numeros.end());
         for (size_t s = 0; s < FNumeros.size(); ++s)
             if (FNumeros[s] != 0) {
-                slotParIdent.emplace(FIdents[s], s);
-                slotParNumero.emplace(FNumeros[s], s);
+                if (std::binary_search(idents.begin(), idents.end(), FIdents[s]))
+                    slotParIdent.emplace(FIdents[s], s);
+                if (std::binary_search(numeros.begin(), numeros.end(), FNumeros[s]))
+                    slotParNumero.emplace(FNumeros[s], s);
             }
+        FEntreesIndexees += idents.size() + numeros.size();
     }
     const auto trouver = [&](const std::vector<uint32_t>& AValeurs, std::unordered_map<uint32_t, size_t>& ATable,
                              uint32_t AValeur) -> size_t {
@@ -695,6 +705,7 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
 void TCacheClesIdentification::CalculerJumeaux(size_t AForme)
 {
     FJumeaux[AForme].clear();
+    FEntreesIndexees += NombreUtilisateurs();
     if (FCles[AForme].Pret()) {
         TypePrefixesCles prefixes;
         FJumeaux[AForme] = SlotsJumeaux(FCles[AForme].Donnees(), aes_cles::TailleEntree(FMoteur), FNumeros, prefixes);
@@ -705,25 +716,34 @@ void TCacheClesIdentification::MettreAJourJumeaux(size_t AForme, const std::vect
 {
     if (ASlotsChanges.empty())
         return;
-    if (ASlotsChanges.size() > ChangementsJumeauxSansTri) {
+    if (ASlotsChanges.size() > FNumeros.size() / ChangementsJumeauxSansTri) {
         CalculerJumeaux(AForme);
         return;
     }
     std::vector<uint32_t>& jumeaux = FJumeaux[AForme];
     const uint8_t* cles = FCles[AForme].Donnees();
     const size_t taille = aes_cles::TailleEntree(FMoteur);
-    for (const uint32_t slot : ASlotsChanges) {
-        if (FNumeros[slot] == 0)
-            continue;
-        const uint8_t* cle = cles + size_t(slot) * taille;
-        const uint64_t prefixe = PrefixeCleEntree(cle);
-        for (size_t autre = 0; autre < FNumeros.size(); ++autre)
-            if (autre != slot && FNumeros[autre] != 0 && PrefixeCleEntree(cles + autre * taille) == prefixe &&
-                MemeCleEntree(cles + autre * taille, cle)) {
-                jumeaux.push_back(slot);
-                jumeaux.push_back(uint32_t(autre));
-            }
-    }
+    // The changed keys by prefix; one read of the slots then meets every key equal to one.
+    TypePrefixesCles changes;
+    changes.reserve(ASlotsChanges.size());
+    for (const uint32_t slot : ASlotsChanges)
+        if (FNumeros[slot] != 0)
+            changes.emplace_back(PrefixeCleEntree(cles + size_t(slot) * taille), slot);
+    std::sort(changes.begin(), changes.end());
+    FEntreesIndexees += changes.size();
+    if (!changes.empty())
+        for (size_t autre = 0; autre < FNumeros.size(); ++autre) {
+            if (FNumeros[autre] == 0)
+                continue;
+            const uint8_t* cle = cles + autre * taille;
+            const uint64_t prefixe = PrefixeCleEntree(cle);
+            for (auto it = std::lower_bound(changes.begin(), changes.end(), std::make_pair(prefixe, uint32_t(0)));
+                 it != changes.end() && it->first == prefixe; ++it)
+                if (it->second != autre && MemeCleEntree(cles + size_t(it->second) * taille, cle)) {
+                    jumeaux.push_back(it->second);
+                    jumeaux.push_back(uint32_t(autre));
+                }
+        }
     std::sort(jumeaux.begin(), jumeaux.end());
     jumeaux.erase(std::unique(jumeaux.begin(), jumeaux.end()), jumeaux.end());
     // A slot freed or given another key keeps its place only if another twin still shares its

@@ -118,6 +118,9 @@ public:
     // Keys made since creation, one per user and form made: what tests look at to see that a
     // search made none.
     uint64_t NombreDerivations() const { return FNombreDerivations; }
+    // Slots put in the indexes made to find changed users' slots and their keys' twins (tests
+    // see that a refresh of a few users among many indexes those, not every user).
+    uint64_t EntreesIndexees() const { return FEntreesIndexees; }
     size_t NombreUtilisateurs() const { return FNumeros.size() - FLibres.size(); }
     // Bytes the prepared keys take.
     size_t TailleCles() const;
@@ -220,6 +223,7 @@ private:
     mutable std::vector<uint32_t> FRecents;
     mutable size_t FProchainRecent = 0;
     uint64_t FNombreDerivations = 0;
+    uint64_t FEntreesIndexees = 0;
     // Scans hold it shared while they read the keys and the slots' numbers; whatever writes
     // them holds it alone.
     mutable std::shared_mutex FVerrouCles;

@@ -159,6 +159,58 @@ TEST_P(CacheCles, TheKeysRoomDoublesWhenFullNotAtEveryNewUser)
     EXPECT_GE(tailles.back(), 2 * tailles.front() - aes_cles::TailleEntree(Cache.Moteur()));
 }
 
+// Users created between two logins (an import under way) are refreshed at the next search by
+// indexing them alone, not every user of the table, and those sharing a key with an older
+// user (a login differing in case or accents) still come with it.
+TEST_P(CacheCles, ARefreshIndexesItsChangesNotEveryUserAndKeepsTheTwins)
+{
+    using enum TypeFormeCleIdentification;
+    constexpr int Anciens = 1600;
+    constexpr int Nouveaux = 80;
+    for (int i = 0; i < Anciens; ++i)
+        T.Utilisateur(u"u%1"_s.arg(i), u"Nom%1"_s.arg(i));
+    const uint32_t u5 = T.Utilisateurs->NumeroParLogin(Login(u"u5"_s));
+    const uint32_t u6 = T.Utilisateurs->NumeroParLogin(Login(u"u6"_s));
+    ASSERT_NE(u5, 0u);
+    for (const TypeFormeCleIdentification forme : {fciClient, fciServeur})
+        ASSERT_EQ(Candidats(Bloc(u"alice"_s, forme), forme), std::vector<uint32_t>{Alice});
+    // Three share a key with an older user; the login index refuses such logins, so they are
+    // written in place, as in the tests above.
+    const std::pair<int, QString> jumeaux[] = {{10, u"U5"_s}, {40, u"ÉLODIE"_s}, {70, u"U6"_s}};
+    std::vector<uint32_t> nouveaux;
+    for (int i = 0; i < Nouveaux; ++i) {
+        nouveaux.push_back(T.Utilisateur(u"n%1"_s.arg(i), u"Nouveau%1"_s.arg(i)));
+        for (const auto& [rang, login] : jumeaux)
+            if (rang == i) {
+                TArticle<TypeUtilisateur>* article = nullptr;
+                ASSERT_TRUE(T.Utilisateurs->TryGetArticleXi(nouveaux.back(), article));
+                article->FContenu.LoginUtilisateur = Login(login);
+            }
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation, T.Utilisateurs->IdentParNumero(nouveaux.back()),
+                                       T.Utilisateurs);
+    }
+    const uint64_t avant = Cache.EntreesIndexees();
+    EXPECT_EQ(Candidats(Bloc(u"n3"_s, fciClient), fciClient), std::vector<uint32_t>{nouveaux[3]});
+    // Per change: its ident, its number, its key in each form; every user would be 1,600 and more.
+    EXPECT_LE(Cache.EntreesIndexees() - avant, uint64_t(4 * Nouveaux));
+
+    const std::pair<QString, std::vector<uint32_t>> cas[] = {
+        {u"u5"_s, {u5, nouveaux[10]}},
+        {u"Elodie"_s, {Elodie, nouveaux[40]}},
+        {u"U6"_s, {u6, nouveaux[70]}},
+        {u"n79"_s, {nouveaux[79]}},
+        {u"u1599"_s, {T.Utilisateurs->NumeroParLogin(Login(u"u1599"_s))}},
+    };
+    TCacheClesIdentification neuf(GetParam());
+    for (const TypeFormeCleIdentification forme : {fciClient, fciServeur})
+        for (const auto& [login, attendus] : cas) {
+            SCOPED_TRACE(login.toStdString());
+            const QByteArray bloc = Bloc(login, forme);
+            EXPECT_EQ(Candidats(bloc, forme), attendus);
+            EXPECT_EQ(neuf.Candidats(*T.Utilisateurs, bloc.constData(), int(bloc.size()), forme), attendus);
+        }
+}
+
 // Users made, deleted and changed in any order end where a cache made from scratch over the
 // same table ends: the same candidates, in ascending number order, for every user's block.
 // Slots freed by deletions are taken again by later users, so numbers and slots part ways.
