@@ -216,14 +216,17 @@ uint32_t TImportUtilisateurs::ParIdentifiantLDAP(const QString& AIdentifiant)
     if (!FParIdentLDAP) {
         FParIdentLDAP.emplace();
         TXiUtilisateur* utilisateurs = Base()->XiUtilisateur();
-        TypeUtilisateur u;
+        // Built on the loop at the first row that carries an identifier: read in place and
+        // decode that one field, since a copy of each user would copy every text of the base
+        // (and its ciphered login and password) to keep one of them.
         for (const uint32_t n : utilisateurs->ListeNumeros()) {
-            utilisateurs->GetArticle(n, u);
-            if (u.IdentifiantLDAP.isEmpty())
+            TArticle<TypeUtilisateur>* article = nullptr;
+            if (!utilisateurs->TryGetArticleXi(n, article) || article->FContenu.IdentifiantLDAP.isEmpty())
                 continue;
-            auto it = FParIdentLDAP->find(u.IdentifiantLDAP);
+            const QString identifiant = article->FContenu.IdentifiantLDAP.Texte();
+            auto it = FParIdentLDAP->find(identifiant);
             if (it == FParIdentLDAP->end())
-                FParIdentLDAP->insert(u.IdentifiantLDAP, n);
+                FParIdentLDAP->insert(identifiant, n);
             else
                 *it = 0;
         }

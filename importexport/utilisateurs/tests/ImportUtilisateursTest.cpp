@@ -138,6 +138,91 @@ TEST_F(TBaseImportEssai, DesComptesDistinctsNeSontJamaisFondus)
     EXPECT_EQ(Lire(ParLogin(u"jdupont"_s)).Email, u"neuf@x.fr"_s);
 }
 
+// Rows that name users by the directory's identifier stored in the base: present, absent, held
+// by two users (names nobody), given to an account by an earlier row of the same run. Each row
+// says whose e-mail it must reach, as in RechercheUtilisateur.
+struct TypeCasIdentLDAP
+{
+    const char* Nom;
+    const char16_t* Lignes;
+    std::vector<const char16_t*> Attendus;
+};
+
+void PrintTo(const TypeCasIdentLDAP& ACas, std::ostream* AFlux)
+{
+    *AFlux << ACas.Nom;
+}
+
+class RechercheParIdentLDAP : public TBaseImportEssai, public ::testing::WithParamInterface<TypeCasIdentLDAP>
+{};
+
+TEST_P(RechercheParIdentLDAP, LaLigneAtteintLUtilisateurAttendu)
+{
+    const TypeCasIdentLDAP& cas = GetParam();
+    const std::pair<uint32_t, QString> idents[] = {
+        {Utilisateur(u"Alpha"_s, u"Ana"_s, u"ua"_s), u"id-a"_s},
+        {Utilisateur(u"Beta"_s, u"Bob"_s, u"ub"_s), u"id-b"_s},
+        {Utilisateur(u"Gamma"_s, u"Cy"_s, u"uc"_s), u"id-double"_s},
+        {Utilisateur(u"Delta"_s, u"Di"_s, u"ud"_s), u"ID-DOUBLE"_s},
+        {Utilisateur(u"Epsilon"_s, u"Eve"_s, u"ue"_s), u"id-double"_s},
+    };
+    {
+        TPorteeTravailSysteme systeme;
+        const Ref<IServiceUtilisateur> service = GetServiceUtilisateurDeBase(Base);
+        for (const auto& [numero, ident] : idents)
+            service->ModifierIdentifiantLDAP(numero, ident);
+    }
+    const QStringList colonnes{u"Nom"_s, u"Prenom"_s, u"Login"_s, u"IDLDAP"_s, u"Mail"_s};
+    const TypeLancementEssai l = Importer(colonnes, QString::fromUtf16(cas.Lignes));
+    ASSERT_EQ(l.Erreur, QString());
+    const QStringList lignes = QString::fromUtf16(cas.Lignes).split(u'\n');
+    ASSERT_EQ(size_t(lignes.size()), cas.Attendus.size());
+    int32_t acceptees = 0;
+    for (qsizetype i = 0; i < lignes.size(); ++i) {
+        const QString mail = lignes[i].section(u';', 4, 4);
+        const QString attendu = QString::fromUtf16(cas.Attendus[size_t(i)]);
+        uint32_t porteur = 0;
+        int porteurs = 0;
+        for (const uint32_t n : Base->XiUtilisateur()->ListeNumeros())
+            if (Lire(n).Email == mail) {
+                porteur = n;
+                ++porteurs;
+            }
+        if (attendu.isEmpty()) {
+            EXPECT_EQ(porteurs, 0) << "ligne " << i + 1;
+            continue;
+        }
+        ++acceptees;
+        EXPECT_EQ(porteurs, 1) << "ligne " << i + 1;
+        EXPECT_EQ(porteur, ParLogin(attendu.startsWith(u'+') ? attendu.mid(1) : attendu)) << "ligne " << i + 1;
+    }
+    EXPECT_EQ(l.Acceptees, acceptees);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImportUtilisateurs, RechercheParIdentLDAP,
+    ::testing::Values(
+        TypeCasIdentLDAP{"IdentConnuLoginChange", u"Alpha;Ana;ua2;id-a;m1@x.fr", {u"ua"}},
+        TypeCasIdentLDAP{"IdentEtLoginDuMemeCompte", u"Beta;Bob;ub;id-b;m2@x.fr", {u"ub"}},
+        TypeCasIdentLDAP{"IdentEtLoginDeDeuxComptesRefuse", u"Beta;Bob;ub;id-a;m3@x.fr", {u""}},
+        TypeCasIdentLDAP{"IdentInconnuCree", u"Neuf;Nina;un;id-z;m4@x.fr", {u"+un"}},
+        TypeCasIdentLDAP{"IdentInconnuEtLoginConnu", u"Beta;Bob;ub;id-z;m5@x.fr", {u"ub"}},
+        // Held by two users: it names neither, the login decides.
+        TypeCasIdentLDAP{"IdentEnDoubleEtLogin", u"Gamma;Cy;uc;id-double;m6@x.fr", {u"uc"}},
+        TypeCasIdentLDAP{"IdentEnDoubleSansCompteCree", u"Neuf;Nina;un;id-double;m7@x.fr", {u"+un"}},
+        // Identifiers compare as stored: another case is another identifier.
+        TypeCasIdentLDAP{"IdentDUneAutreCasse", u"Neuf;Nina;un;id-DOUBLE;m8@x.fr", {u"+un"}},
+        // An earlier row gives an account a new identifier: a later row naming it reaches that
+        // account, already imported, and is refused; so is one naming its old identifier.
+        TypeCasIdentLDAP{"IdentDonneParUneLigneDuLot",
+                         u"Alpha;Ana;ua;id-n;m9@x.fr\nNeuf;Nina;un;id-n;m10@x.fr\nAutre;Al;uo;id-a;m11@x.fr",
+                         {u"ua", u"", u""}},
+        // A row that creates an account with a new identifier: a later row naming it is refused.
+        TypeCasIdentLDAP{"IdentDUnCompteCreeDansLeLot",
+                         u"Neuf;Nina;un;id-n;m12@x.fr\nAutre;Al;uo;id-n;m13@x.fr\nBeta;Bob;ub;id-b;m14@x.fr",
+                         {u"+un", u"", u"ub"}}),
+    [](const auto& AInfo) { return std::string(AInfo.param.Nom); });
+
 // The record's widths bound what a row may bring, and no control character is stored: such a
 // row is refused with its reason, never cut or stored as it came.
 TEST_F(TBaseImportEssai, LesLargeursEtLesCaracteresDeControleSontAppliques)
