@@ -567,8 +567,9 @@ TEST_P(CompactageEnTranches, TheImageIsTheBaseAsItStoodWhenTheCompactionBegan)
         if (const auto etape = c.Etapes.find(tranche); etape != c.Etapes.end()) {
             etape->second(*this, numeros, utilisateurs);
             // Stopped here, the old file is the base with every change made.
-            if (Paire.Base->CompactageEnFondEnCours())
+            if (Paire.Base->CompactageEnFondEnCours()) {
                 EXPECT_EQ(Inode(Nom()), inode);
+            }
             EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get())) << tranche;
         }
         Paire.Base->TerminerCompactageEnFond(false);

@@ -582,8 +582,9 @@ TEST_F(FenetreImportLDAP, LesLibellesTiennentDansLeurPlace)
         EXPECT_LE(nom->fontMetrics().horizontalAdvance(nom->text()), nom->width());
         const bool coupe = nom->text() != texte;
         EXPECT_EQ(nom->toolTip(), coupe ? texte : QString());
-        if (coupe)
+        if (coupe) {
             EXPECT_TRUE(nom->text().endsWith(QChar(0x2026)));
+        }
     }
     auto* tout = fiche->findChild<QWidget*>(u"CBToutVisualiser"_s);
     ASSERT_NE(tout, nullptr);

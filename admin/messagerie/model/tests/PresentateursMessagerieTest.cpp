@@ -405,8 +405,9 @@ TEST(ReglesCourrierAssistance, TheTelephoneWaitsWhileAnotherInputEnds)
         const auto t = TelephoneAValider(QStringLiteral("01 23 45 67 89"), c.Entree, c.Modifie);
         EnregistrerControleSaisie(nullptr);
         EXPECT_EQ(t.has_value(), c.Valide) << c.SaisieOuverte << c.Entree << c.Modifie;
-        if (t)
+        if (t) {
             EXPECT_EQ(t->Stocke, QStringLiteral("0123456789"));
+        }
         // The other input is validated, as a click elsewhere ends it.
         EXPECT_EQ(GetEtatSaisie(), c.SaisieOuverte ? EtatSaisie::ValideFocusOuDehors : EtatSaisie::EnCours);
     }
