@@ -955,10 +955,17 @@ std::vector<uint32_t> TCacheClesIdentification::ChercherTous(size_t AForme, cons
     else {
         if (!FPool)
             FPool = std::make_unique<TPoolTravailleurs>(size_t(FNombreThreads - 1));
-        FPool->Executer(parts, 1, [&parcourir](size_t ADebut, size_t AFin, size_t) {
-            for (size_t part = ADebut; part < AFin; ++part)
-                parcourir(part);
-        });
+        // The calling thread, most often the loop that serves the protocol, reads no key while
+        // the standing threads are enough for every part: it only waits for them.
+        FPool->Executer(
+            parts, 1,
+            [this, &parcourir](size_t ADebut, size_t AFin, size_t AOuvrier) {
+                if (AOuvrier == 0)
+                    FPartsLuesParAppelant.fetch_add(AFin - ADebut, std::memory_order_relaxed);
+                for (size_t part = ADebut; part < AFin; ++part)
+                    parcourir(part);
+            },
+            false);
     }
     for (const std::exception_ptr& echec : echecs)
         if (echec)

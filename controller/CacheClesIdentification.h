@@ -40,6 +40,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -146,6 +147,9 @@ public:
     static constexpr size_t UtilisateursMinParThreadAesNi = 32768;
     static constexpr size_t UtilisateursMinParThreadOpenSSL = 2048;
     void SetUtilisateursMinParThread(size_t A) { FUtilisateursMinParThread = A < 1 ? 1 : A; }
+    // Parts of scans shared with the standing threads that the searching thread read itself:
+    // none while the standing threads are enough for every part (tests look at it).
+    uint64_t PartsLuesParAppelant() const { return FPartsLuesParAppelant.load(std::memory_order_relaxed); }
 
 private:
     // Prepared keys of one form, slot by slot, aligned for the AES instructions; wiped when
@@ -230,6 +234,7 @@ private:
     // The standing threads serve one scan at a time: a scan that finds them busy runs alone.
     mutable std::mutex FVerrouPool;
     mutable std::unique_ptr<TPoolTravailleurs> FPool;
+    mutable std::atomic<uint64_t> FPartsLuesParAppelant{0};
     std::unique_ptr<TPreparation> FPreparation;
     // Gives the allocator's free pages back after the search that took a large base's keys,
     // beside it rather than before its answer; joined by the next one and by the destructor.

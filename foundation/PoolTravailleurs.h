@@ -3,11 +3,18 @@
 // in slices between the calling thread and them, and returns once the last slice is done. For
 // work whose threads would otherwise be started per call (a broadcast's sends, where the kernel's
 // work per receiver dwarfs the cipher; an identification scan over a large base).
+//
+// Waking a sleeping thread costs the waker a system call and, on a virtual machine, an
+// interrupt to another processor: tens of microseconds each. A run therefore wakes only the
+// threads its slices can keep busy, and the calling thread (often the loop that serves the
+// protocol) wakes one of them; each woken thread wakes two more before it works, so the wakes
+// spread over the workers in a tree instead of queuing on the caller.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -33,23 +40,42 @@ public:
     size_t NombreOuvriers() const { return FThreads.size() + 1; }
 
     // Runs ATache over ANombre items in slices of ATranche, on the calling thread and the
-    // standing ones, and returns once every slice is done. One run at a time.
-    void Executer(size_t ANombre, size_t ATranche, const TypeTache& ATache);
+    // standing ones, and returns once every slice is done. One run at a time. Of the standing
+    // threads, only as many as there are slices beyond the caller's take part: those numbered 1
+    // to that count. Without AAppelantTravaille the caller takes no slice while the standing
+    // threads are enough for all of them (it waits, asleep): for a caller whose time is worth
+    // more than the run's latency, the loop that serves the protocol.
+    void Executer(size_t ANombre, size_t ATranche, const TypeTache& ATache, bool AAppelantTravaille = true);
+
+    // Wakes asked for since creation: by the calling threads of the runs, and by all (callers
+    // and workers). Tests see in them that a run's caller wakes one thread whatever the run's
+    // size, and that no thread is woken for nothing.
+    uint64_t ReveilsParAppelant() const { return FReveilsParAppelant; }
+    uint64_t Reveils() const { return FReveils.load(std::memory_order_relaxed); }
 
 private:
     void Boucle(size_t AOuvrier);
     void Travailler(size_t AOuvrier);
+    // Wakes the standing thread numbered AOuvrier (from 1) for the run under way.
+    void Reveiller(size_t AOuvrier);
 
     const TypeTache* FTache = nullptr;
     size_t FNombre = 0;
     size_t FTranche = 1;
+    // Standing threads in the run: numbers 1 to that.
+    size_t FParticipants = 0;
     std::atomic<size_t> FProchain{0};
-    // The workers wait on the run's number and the caller on the count of workers still in the
-    // run, each a futex of its own: a run wakes every worker at once, none queues on a lock
-    // behind the others before it can take its first slice.
-    std::atomic<uint32_t> FGeneration{0};
+    // Each worker waits on the count of its own wakes (a line of its own, so that a wake does
+    // not disturb the others); the caller waits on the count of workers still in the run.
+    struct alignas(64) TypeAttente
+    {
+        std::atomic<uint32_t> Reveils{0};
+    };
+    std::unique_ptr<TypeAttente[]> FAttentes;
     std::atomic<uint32_t> FActifs{0};
     std::atomic<bool> FArret{false};
+    uint64_t FReveilsParAppelant = 0;
+    std::atomic<uint64_t> FReveils{0};
     std::vector<std::thread> FThreads;
 };
 

@@ -338,6 +338,17 @@ TEST_P(CacheCles, ThreadsFindWhatOneThreadFinds)
         EXPECT_EQ(Candidats(Bloc(QString(u"u%1"_s).arg(i), fciClient), fciClient),
                   std::vector<uint32_t>{numeros[size_t(i)]});
     EXPECT_TRUE(Candidats(Bloc(u"nobody"_s, fciClient), fciClient).empty());
+    // While the standing threads are enough for every part (63 users in 3 parts, 3 standing
+    // threads), the searching thread, the loop that serves the protocol, reads none itself.
+    Cache.SetUtilisateursParTranche(4096);
+    Cache.SetNombreThreads(4);
+    Cache.SetUtilisateursMinParThread(20);
+    const uint64_t avant = Cache.PartsLuesParAppelant();
+    for (const int i : {1, 30, 57})
+        EXPECT_EQ(Candidats(Bloc(QString(u"u%1"_s).arg(i), fciClient), fciClient),
+                  std::vector<uint32_t>{numeros[size_t(i)]});
+    EXPECT_TRUE(Candidats(Bloc(u"nobody"_s, fciClient), fciClient).empty());
+    EXPECT_EQ(Cache.PartsLuesParAppelant(), avant);
 }
 
 // Logins that differ only by case or accents make one key. The users table refuses such a

@@ -41,6 +41,72 @@ TEST(PoolTravailleurs, ChaqueElementEstTraiteUneFoisParRun)
     }
 }
 
+// A run wakes only the threads its slices can keep busy, and its caller (often the loop that
+// serves the protocol) wakes one of them whatever the run's size: the others are woken by the
+// workers. Which worker takes which slice varies; which workers may take part does not.
+TEST(PoolTravailleurs, UnRunReveilleSeulementSesOuvriersEtSonAppelantUnSeul)
+{
+    struct TypeCas
+    {
+        size_t Threads;
+        size_t Nombre;
+        size_t Tranche;
+        size_t Participants;
+    };
+    const TypeCas cas[] = {{7, 1, 1, 0}, {7, 16, 16, 0}, {7, 3, 1, 2},  {7, 17, 16, 1},
+                           {7, 6, 1, 5}, {7, 8, 1, 7},   {7, 1000, 4, 7}, {3, 100, 1, 3}};
+    for (const TypeCas& c : cas) {
+        TPoolTravailleurs pool(c.Threads);
+        for (int run = 1; run <= 100; ++run) {
+            std::atomic<size_t> plusGrand{0};
+            pool.Executer(c.Nombre, c.Tranche, [&](size_t, size_t, size_t AOuvrier) {
+                size_t vu = plusGrand.load();
+                while (AOuvrier > vu && !plusGrand.compare_exchange_weak(vu, AOuvrier)) {
+                }
+            });
+            ASSERT_LE(plusGrand.load(), c.Participants) << c.Nombre << "/" << c.Tranche;
+            ASSERT_EQ(pool.Reveils(), uint64_t(run) * c.Participants) << c.Nombre << "/" << c.Tranche;
+            ASSERT_EQ(pool.ReveilsParAppelant(), c.Participants == 0 ? 0u : uint64_t(run))
+                << c.Nombre << "/" << c.Tranche;
+        }
+    }
+}
+
+// A caller that does not work takes no slice while the standing threads are enough for all of
+// them, and takes its share past that; every item is still done once.
+TEST(PoolTravailleurs, UnAppelantQuiNeTravaillePasNePrendRienTantQueLesThreadsSuffisent)
+{
+    struct TypeCas
+    {
+        size_t Threads;
+        size_t Nombre;
+        size_t Tranche;
+        bool AppelantPossible;
+    };
+    const TypeCas cas[] = {{7, 1, 1, false}, {7, 6, 1, false}, {7, 7, 1, false},
+                           {7, 8, 1, true},  {3, 100, 1, true}, {0, 5, 1, true}};
+    for (const TypeCas& c : cas) {
+        TPoolTravailleurs pool(c.Threads);
+        for (int run = 0; run < 100; ++run) {
+            std::vector<std::atomic<int>> vus(c.Nombre);
+            std::atomic<bool> appelant{false};
+            pool.Executer(
+                c.Nombre, c.Tranche,
+                [&](size_t ADebut, size_t AFin, size_t AOuvrier) {
+                    if (AOuvrier == 0)
+                        appelant = true;
+                    for (size_t i = ADebut; i < AFin; ++i)
+                        vus[i].fetch_add(1, std::memory_order_relaxed);
+                },
+                false);
+            for (size_t i = 0; i < c.Nombre; ++i)
+                ASSERT_EQ(vus[i].load(), 1) << c.Threads << "/" << c.Nombre << " run " << run << " item " << i;
+            if (!c.AppelantPossible)
+                ASSERT_FALSE(appelant.load()) << c.Threads << "/" << c.Nombre;
+        }
+    }
+}
+
 // A pool made and dropped at once, before its threads ever waited, stops them all.
 TEST(PoolTravailleurs, UnPoolJamaisUtiliseSArrete)
 {
