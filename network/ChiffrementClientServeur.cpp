@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <cstring>
+#include <list>
 #include <unordered_map>
 
 namespace orv {
@@ -64,21 +65,26 @@ QByteArray CleCache(std::initializer_list<const TValeurChiffreeBase*> AValeurs)
     return cle;
 }
 
-struct TypeEntreeCache
-{
-    std::shared_ptr<TChiffreurClientServeur> Chiffreur;
-    uint64_t Usage = 0;
-};
-
 struct HachageOctets
 {
     size_t operator()(const QByteArray& AOctets) const { return size_t(qHash(AOctets)); }
 };
 
+// Least recently used first out, each step in constant time: a user not seen lately misses
+// both caches at each login, and a search of the oldest among a full cache's scattered entries
+// cost more than the cipher's making.
 struct TypeCacheChiffreurs
 {
-    std::unordered_map<QByteArray, TypeEntreeCache, HachageOctets> Entrees;
-    uint64_t Horloge = 0;
+    using TypeOrdre = std::list<std::pair<QByteArray, std::shared_ptr<TChiffreurClientServeur>>>;
+    // The most recently used first.
+    TypeOrdre Ordre;
+    std::unordered_map<QByteArray, TypeOrdre::iterator, HachageOctets> Entrees;
+
+    void Vider()
+    {
+        Entrees.clear();
+        Ordre.clear();
+    }
 };
 
 TypeCacheChiffreurs& CacheChiffreurs()
@@ -101,20 +107,18 @@ std::shared_ptr<TChiffreurClientServeur> ChiffreurEnCache(TypeCacheChiffreurs& A
 {
     const auto trouve = ACache.Entrees.find(ACle);
     if (trouve != ACache.Entrees.end()) {
-        trouve->second.Usage = ++ACache.Horloge;
-        return trouve->second.Chiffreur;
+        ACache.Ordre.splice(ACache.Ordre.begin(), ACache.Ordre, trouve->second);
+        return trouve->second->second;
     }
     std::shared_ptr<TChiffreurClientServeur> chiffreur(ACreer(),
                                                        [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
     if (ACache.Entrees.size() >= TChiffreurClientServeur::TailleCacheLoginsMotsDePasse) {
         // The least recently used goes; a handshake that still holds it keeps it until it ends.
-        auto ancien = ACache.Entrees.begin();
-        for (auto i = ACache.Entrees.begin(); i != ACache.Entrees.end(); ++i)
-            if (i->second.Usage < ancien->second.Usage)
-                ancien = i;
-        ACache.Entrees.erase(ancien);
+        ACache.Entrees.erase(ACache.Ordre.back().first);
+        ACache.Ordre.pop_back();
     }
-    ACache.Entrees.emplace(ACle, TypeEntreeCache{chiffreur, ++ACache.Horloge});
+    ACache.Ordre.emplace_front(ACle, chiffreur);
+    ACache.Entrees.emplace(ACle, ACache.Ordre.begin());
     return chiffreur;
 }
 
@@ -139,8 +143,8 @@ std::shared_ptr<TChiffreurClientServeur> TChiffreurClientServeur::DeLogins(const
 
 void TChiffreurClientServeur::ViderCacheLoginsMotsDePasse()
 {
-    CacheChiffreurs().Entrees.clear();
-    CacheChiffreursLogins().Entrees.clear();
+    CacheChiffreurs().Vider();
+    CacheChiffreursLogins().Vider();
 }
 
 size_t TChiffreurClientServeur::NombreEnCacheLoginsMotsDePasse()

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace orv {
 
@@ -256,6 +258,37 @@ TEST(ChiffrementClientServeur, TheTwoLoginCipherIsKeptApartFromTheFourTextOnes)
     ASSERT_TRUE(Dechiffre(*premier, frais.Chiffrer(clair.constData(), 16), lu));
     TChiffreurClientServeur::ViderCacheLoginsMotsDePasse();
     EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLogins(), 0u);
+}
+
+// A full cache lets go of exactly the entry used least recently, a use being a find as much as
+// a making: logins of users not seen lately pass through it one after the other, and those
+// under way or coming back must stay.
+TEST(ChiffrementClientServeur, AFullCacheLetsGoOfTheEntryUsedLeastRecently)
+{
+    TChiffreurClientServeur::ViderCacheLoginsMotsDePasse();
+    const TypeLoginChiffre vide;
+    // The stored values, each ciphered once: the cache knows a record by them.
+    std::vector<TypeLoginChiffre> logins(TChiffreurClientServeur::TailleCacheLoginsMotsDePasse + 1);
+    for (size_t i = 0; i < logins.size(); ++i)
+        logins[i].SetEnClair(QStringLiteral("u%1").arg(i));
+    const auto de = [&](size_t ANumero) { return TChiffreurClientServeur::DeLogins(logins[ANumero], vide).get(); };
+    // Held, so that no cipher made again can take the address of one let go.
+    std::vector<std::shared_ptr<TChiffreurClientServeur>> faits;
+    for (size_t i = 0; i < TChiffreurClientServeur::TailleCacheLoginsMotsDePasse; ++i)
+        faits.push_back(TChiffreurClientServeur::DeLogins(logins[i], vide));
+    EXPECT_EQ(de(0), faits[0].get());
+    const auto nouveau = TChiffreurClientServeur::DeLogins(logins.back(), vide);
+    EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLogins(), TChiffreurClientServeur::TailleCacheLoginsMotsDePasse);
+    // u1 went for the newcomer: u0 was used since. Each find below keeps its entry.
+    EXPECT_EQ(de(0), faits[0].get());
+    EXPECT_EQ(de(2), faits[2].get());
+    EXPECT_EQ(de(logins.size() - 1), nouveau.get());
+    // Made again, u1 pushes out u3, the oldest left.
+    EXPECT_NE(de(1), faits[1].get());
+    EXPECT_EQ(de(4), faits[4].get());
+    EXPECT_NE(de(3), faits[3].get());
+    EXPECT_EQ(TChiffreurClientServeur::NombreEnCacheLogins(), TChiffreurClientServeur::TailleCacheLoginsMotsDePasse);
+    TChiffreurClientServeur::ViderCacheLoginsMotsDePasse();
 }
 
 } // namespace orv
