@@ -43,11 +43,15 @@ void TPoolTravailleurs::Executer(size_t ANombre, size_t ATranche, const TypeTach
     const bool appelantTravaille = AAppelantTravaille || tranches > FThreads.size();
     // A thread beyond the slices, the caller's included when it takes some, would wake for nothing.
     FParticipants = std::min(FThreads.size(), appelantTravaille ? tranches - 1 : tranches);
+    // A caller that only waits wakes one worker, which passes the wakes on in a tree: its time
+    // is what the run is for. One that takes its slices wakes them all at once, as the wakes are
+    // a small share of its own work, and each one handed on delays a slice's start.
+    FArbre = !appelantTravaille;
     FProchain.store(0, std::memory_order_relaxed);
     FActifs.store(uint32_t(FParticipants), std::memory_order_relaxed);
-    if (FParticipants > 0) {
+    for (size_t i = 1; i <= (FArbre ? std::min<size_t>(1, FParticipants) : FParticipants); ++i) {
         ++FReveilsParAppelant;
-        Reveiller(1);
+        Reveiller(i);
     }
     if (appelantTravaille)
         Travailler(0);
@@ -92,9 +96,10 @@ void TPoolTravailleurs::Boucle(size_t AOuvrier)
         if (FArret.load(std::memory_order_relaxed))
             return;
         // Its two in the tree: 1 wakes 2 and 3, 2 wakes 4 and 5, and so on.
-        for (const size_t suivant : {2 * AOuvrier, 2 * AOuvrier + 1})
-            if (suivant <= FParticipants)
-                Reveiller(suivant);
+        if (FArbre)
+            for (const size_t suivant : {2 * AOuvrier, 2 * AOuvrier + 1})
+                if (suivant <= FParticipants)
+                    Reveiller(suivant);
         Travailler(AOuvrier);
         if (FActifs.fetch_sub(1, std::memory_order_acq_rel) == 1)
             FActifs.notify_one();

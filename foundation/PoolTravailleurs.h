@@ -6,9 +6,11 @@
 //
 // Waking a sleeping thread costs the waker a system call and, on a virtual machine, an
 // interrupt to another processor: tens of microseconds each. A run therefore wakes only the
-// threads its slices can keep busy, and the calling thread (often the loop that serves the
-// protocol) wakes one of them; each woken thread wakes two more before it works, so the wakes
-// spread over the workers in a tree instead of queuing on the caller.
+// threads its slices can keep busy. A caller that takes no slice (the loop that serves the
+// protocol, waiting for a scan) wakes one of them and each woken thread wakes two more before
+// it works, so the wakes spread over the workers in a tree instead of queuing on the caller; a
+// caller that works wakes them all itself, a small share of its own work, and no slice waits
+// for a wake handed on.
 
 #include <atomic>
 #include <cstddef>
@@ -48,8 +50,8 @@ public:
     void Executer(size_t ANombre, size_t ATranche, const TypeTache& ATache, bool AAppelantTravaille = true);
 
     // Wakes asked for since creation: by the calling threads of the runs, and by all (callers
-    // and workers). Tests see in them that a run's caller wakes one thread whatever the run's
-    // size, and that no thread is woken for nothing.
+    // and workers). Tests see in them that a caller that takes no slice wakes one thread
+    // whatever the run's size, and that no thread is woken for nothing.
     uint64_t ReveilsParAppelant() const { return FReveilsParAppelant; }
     uint64_t Reveils() const { return FReveils.load(std::memory_order_relaxed); }
 
@@ -62,8 +64,9 @@ private:
     const TypeTache* FTache = nullptr;
     size_t FNombre = 0;
     size_t FTranche = 1;
-    // Standing threads in the run: numbers 1 to that.
+    // Standing threads in the run: numbers 1 to that; woken in a tree, or all by the caller.
     size_t FParticipants = 0;
+    bool FArbre = false;
     std::atomic<size_t> FProchain{0};
     // Each worker waits on the count of its own wakes (a line of its own, so that a wake does
     // not disturb the others); the caller waits on the count of workers still in the run.

@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 using namespace orv;
@@ -41,68 +42,57 @@ TEST(PoolTravailleurs, ChaqueElementEstTraiteUneFoisParRun)
     }
 }
 
-// A run wakes only the threads its slices can keep busy, and its caller (often the loop that
-// serves the protocol) wakes one of them whatever the run's size: the others are woken by the
-// workers. Which worker takes which slice varies; which workers may take part does not.
-TEST(PoolTravailleurs, UnRunReveilleSeulementSesOuvriersEtSonAppelantUnSeul)
+// A run wakes only the threads its slices can keep busy. A caller that takes slices wakes
+// them itself; one that takes none while the standing threads are enough for all of them (the
+// loop that serves the protocol, waiting for a scan) wakes one, the workers the rest; past
+// them it takes its share. Which worker takes which slice varies; which may take part, that
+// the caller takes none, and each item done once do not.
+TEST(PoolTravailleurs, UnRunReveilleSeulementSesOuvriersEtUnAppelantQuiAttendUnSeul)
 {
     struct TypeCas
     {
         size_t Threads;
         size_t Nombre;
         size_t Tranche;
+        bool AppelantTravaille;
         size_t Participants;
+        size_t ReveilsParAppelant;
+        bool AppelantPrend;
     };
-    const TypeCas cas[] = {{7, 1, 1, 0}, {7, 16, 16, 0}, {7, 3, 1, 2},  {7, 17, 16, 1},
-                           {7, 6, 1, 5}, {7, 8, 1, 7},   {7, 1000, 4, 7}, {3, 100, 1, 3}};
+    const TypeCas cas[] = {
+        {7, 1, 1, true, 0, 0, true},     {7, 16, 16, true, 0, 0, true},   {7, 3, 1, true, 2, 2, true},
+        {7, 17, 16, true, 1, 1, true},   {7, 8, 1, true, 7, 7, true},     {7, 1000, 4, true, 7, 7, true},
+        {3, 100, 1, true, 3, 3, true},   {7, 1, 1, false, 1, 1, false},   {7, 6, 1, false, 6, 1, false},
+        {7, 7, 1, false, 7, 1, false},   {7, 8, 1, false, 7, 7, true},    {3, 100, 1, false, 3, 3, true},
+        {0, 5, 1, false, 0, 0, true},
+    };
     for (const TypeCas& c : cas) {
         TPoolTravailleurs pool(c.Threads);
         for (int run = 1; run <= 100; ++run) {
-            std::atomic<size_t> plusGrand{0};
-            pool.Executer(c.Nombre, c.Tranche, [&](size_t, size_t, size_t AOuvrier) {
-                size_t vu = plusGrand.load();
-                while (AOuvrier > vu && !plusGrand.compare_exchange_weak(vu, AOuvrier)) {
-                }
-            });
-            ASSERT_LE(plusGrand.load(), c.Participants) << c.Nombre << "/" << c.Tranche;
-            ASSERT_EQ(pool.Reveils(), uint64_t(run) * c.Participants) << c.Nombre << "/" << c.Tranche;
-            ASSERT_EQ(pool.ReveilsParAppelant(), c.Participants == 0 ? 0u : uint64_t(run))
-                << c.Nombre << "/" << c.Tranche;
-        }
-    }
-}
-
-// A caller that does not work takes no slice while the standing threads are enough for all of
-// them, and takes its share past that; every item is still done once.
-TEST(PoolTravailleurs, UnAppelantQuiNeTravaillePasNePrendRienTantQueLesThreadsSuffisent)
-{
-    struct TypeCas
-    {
-        size_t Threads;
-        size_t Nombre;
-        size_t Tranche;
-        bool AppelantPossible;
-    };
-    const TypeCas cas[] = {{7, 1, 1, false}, {7, 6, 1, false}, {7, 7, 1, false},
-                           {7, 8, 1, true},  {3, 100, 1, true}, {0, 5, 1, true}};
-    for (const TypeCas& c : cas) {
-        TPoolTravailleurs pool(c.Threads);
-        for (int run = 0; run < 100; ++run) {
             std::vector<std::atomic<int>> vus(c.Nombre);
+            std::atomic<size_t> plusGrand{0};
             std::atomic<bool> appelant{false};
             pool.Executer(
                 c.Nombre, c.Tranche,
                 [&](size_t ADebut, size_t AFin, size_t AOuvrier) {
                     if (AOuvrier == 0)
                         appelant = true;
+                    size_t vu = plusGrand.load();
+                    while (AOuvrier > vu && !plusGrand.compare_exchange_weak(vu, AOuvrier)) {
+                    }
                     for (size_t i = ADebut; i < AFin; ++i)
                         vus[i].fetch_add(1, std::memory_order_relaxed);
                 },
-                false);
+                c.AppelantTravaille);
+            const std::string nom = std::to_string(c.Threads) + "/" + std::to_string(c.Nombre) + "/" +
+                                    std::to_string(c.Tranche) + (c.AppelantTravaille ? "" : " waiting");
             for (size_t i = 0; i < c.Nombre; ++i)
-                ASSERT_EQ(vus[i].load(), 1) << c.Threads << "/" << c.Nombre << " run " << run << " item " << i;
-            if (!c.AppelantPossible)
-                ASSERT_FALSE(appelant.load()) << c.Threads << "/" << c.Nombre;
+                ASSERT_EQ(vus[i].load(), 1) << nom << " run " << run << " item " << i;
+            ASSERT_LE(plusGrand.load(), c.Participants) << nom;
+            if (!c.AppelantPrend)
+                ASSERT_FALSE(appelant.load()) << nom;
+            ASSERT_EQ(pool.Reveils(), uint64_t(run) * c.Participants) << nom;
+            ASSERT_EQ(pool.ReveilsParAppelant(), uint64_t(run) * c.ReveilsParAppelant) << nom;
         }
     }
 }
