@@ -725,10 +725,10 @@ TEST_P(BasculeCompactage, NoStepWaitsOnTheDiskOnTheLoopAndNoChangeIsLost)
     }
     EXPECT_NE(Inode(Nom()), inode);
     EXPECT_FALSE(Paire.Base->CompactageEnFondEnCours());
-    EXPECT_EQ(operations.Lire(&TOperationsBascule::PousseesBoucle), changements >= 0 ? 0 : 1);
+    ASSERT_EQ(operations.Lire(&TOperationsBascule::PousseesBoucle), changements >= 0 ? 0 : 1);
     // Pushes asked while one runs may share the next, but one follows the appends made after
     // the first.
-    EXPECT_GE(operations.Lire(&TOperationsBascule::PousseesNouveau), changements != 0 ? 2 : 1);
+    ASSERT_GE(operations.Lire(&TOperationsBascule::PousseesNouveau), changements != 0 ? 2 : 1);
     EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
 
     // Renamed, the folder not yet flushed: a change is held until it is.
