@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -950,8 +951,6 @@ TFichierNetBase::TImageDifferee::TImageDifferee() = default;
 
 TFichierNetBase::TImageDifferee::~TImageDifferee()
 {
-    if (FPeuplement.joinable())
-        FPeuplement.join();
     // The tables are told no more.
     FTranches.reset();
     // Never put in place: the temporary file goes with its stream, once the writer's thread no
@@ -984,6 +983,13 @@ std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageD
     TFichierReseau* garde = FFichier;
     auto* memoire = new TMemoryStream();
     memoire->SetCapacity(TailleImagePrevue(disque->GetSize()));
+    if (AParTranches && EstGrandBloc(size_t(memoire->GetCapacity()))) {
+        // A large image's memory would lie in huge pages, each made (zeroed, and room found for
+        // it) at its first touch, a few milliseconds for some: a slice that came upon one would
+        // hold the loop that long. Small pages cost a fraction of a microsecond each, spread
+        // over the slices.
+        (void)::madvise(memoire->Memory(), size_t(memoire->GetCapacity()), MADV_NOHUGEPAGE);
+    }
     image->FContenu.reset(::orv::Creer<TFichierReseau>(memoire, FFormateurClasse, true));
     const QString titre = Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier});
     Ref<IErreur> erreur;
@@ -1014,12 +1020,6 @@ std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageD
             image->FTranches->Formateur.reset(std::exchange(FFormateurEcriture, nullptr));
             image->FTranches->ParSections = parSections;
             image->FTranches->Memoire = memoire;
-            // The image's memory lies in huge pages, each made (zeroed, and room found for it)
-            // at its first touch: a few milliseconds for some, which the slices would take on the
-            // loop. Another thread makes them all ahead; the slices find them made. Touching a
-            // page already made, or written by the loop meanwhile, changes nothing in it.
-            image->FPeuplement = std::thread(
-                [bloc = memoire->Memory(), taille = size_t(memoire->GetCapacity())] { PeuplerGrandBloc(bloc, taille); });
         } else {
             EcrireDonnees(nullptr, erreurEtape);
         }
@@ -1076,12 +1076,6 @@ void TFichierNetBase::PreparerTranches(TImageDifferee::TTranches& ATranches, TNe
     }
 }
 
-namespace {
-// Far more than a slice writes: the room left in an image's memory below which the thread
-// making its pages must be done.
-constexpr int64_t MargePeuplement = int64_t(8) << 20;
-} // namespace
-
 bool TFichierNetBase::AvancerImageDifferee(TImageDifferee& AImage, const std::function<bool()>& AContinuer)
 {
     TImageDifferee::TTranches* tranches = AImage.FTranches.get();
@@ -1092,11 +1086,6 @@ bool TFichierNetBase::AvancerImageDifferee(TImageDifferee& AImage, const std::fu
             ResultatErreur(Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier})));
     TNetDatabaseFormatter& formateur = *tranches->ParSections;
     TMemoryStream& memoire = *tranches->Memoire;
-    // The memory would move if the image outgrew it: the thread making its pages is done first,
-    // long before (it is done in a few milliseconds, half an image takes many slices).
-    if (AImage.FPeuplement.joinable() &&
-        (memoire.GetSize() >= memoire.GetCapacity() / 2 || memoire.GetCapacity() - memoire.GetSize() < MargePeuplement))
-        AImage.FPeuplement.join();
     try {
         TTransfertStrict strict(&formateur);
         while (tranches->Suivante < tranches->Pieces.size()) {

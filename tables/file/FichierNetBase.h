@@ -17,7 +17,6 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace orv {
@@ -160,9 +159,6 @@ public:
         uint64_t FTicketNouveau = 0;
         int FRecopies = 0;
         bool FEcrite = false;
-        // Makes the pages of the image's memory while its slices fill it (see
-        // PreparerImageDifferee); joined before the memory goes.
-        std::thread FPeuplement;
     };
     // Nil when the open file is no disk file open for writing (the caller writes the usual
     // way). The image's errors go to AErreur, as Ecrire's do; a rewrite that cannot be made
