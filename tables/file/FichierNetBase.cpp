@@ -969,6 +969,10 @@ void TFichierNetBase::TImageDifferee::Ecrire()
         throw EWriteError();
     disque->Flush();
     FEcrite = true;
+    // The image is no longer needed (what follows it is copied from the old file): its memory,
+    // thousands of small pages, is given back here rather than on the loop when the switch ends.
+    FOctets = nullptr;
+    static_cast<TMemoryStream*>(FContenu->GetFlux())->Clear();
 }
 
 std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageDifferee(Ref<IErreur>& AErreur,

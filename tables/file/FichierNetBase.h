@@ -134,7 +134,8 @@ public:
         ~TImageDifferee();
         TImageDifferee(const TImageDifferee&) = delete;
         TImageDifferee& operator=(const TImageDifferee&) = delete;
-        // Raises the stream's failure (EWriteError with the system's reason).
+        // Raises the stream's failure (EWriteError with the system's reason). Once written, the
+        // image's memory is given back (on the calling thread): an image is written once.
         void Ecrire();
         int64_t TailleImage() const { return FTailleImage; }
         // Whether the image is whole in memory (one prepared in slices is not until its last
