@@ -677,24 +677,31 @@ bool TNetBaseUTI::TerminerCompactageEnFond(bool AAttendre)
         return false;
     if (!FEnFond || (!AAttendre && !FEnFond->Fini.load(std::memory_order_acquire)))
         return false;
-    std::unique_ptr<TCompactageEnFond> enFond = std::move(FEnFond);
-    enFond->Attendre();
+    FEnFond->Attendre();
     FQueueMesuree = -1;
     try {
-        if (enFond->Echec)
-            std::rethrow_exception(enFond->Echec);
+        if (FEnFond->Echec)
+            std::rethrow_exception(FEnFond->Echec);
         dev_t peripherique = 0;
         ino_t inode = 0;
         auto* fichier = dynamic_cast<TFichierNetBase*>(GetFichier().get());
         if (fichier == nullptr || !IdentiteFichier(*this, peripherique, inode) ||
-            peripherique != enFond->Peripherique || inode != enFond->Inode)
+            peripherique != FEnFond->Peripherique || inode != FEnFond->Inode) {
+            FEnFond.reset();
             return false;
-        fichier->RemplacerParImageDifferee(*enFond->Image);
+        }
+        // Without the wait, one step of the switch per turn: none waits on the disk.
+        if (AAttendre)
+            fichier->RemplacerParImageDifferee(*FEnFond->Image);
+        else if (!fichier->BasculerVersImageDifferee(*FEnFond->Image))
+            return false;
     } catch (const Exception& e) {
+        FEnFond.reset();
         FCompactageDu = true;
         JournaliserCompactage(Format(NetBaseUTI_RS_EchecCompactage(), {GetNomFichier(), e.Message()}), false);
         return false;
     }
+    std::unique_ptr<TCompactageEnFond> enFond = std::move(FEnFond);
     FTailleImage = enFond->Image->TailleImage();
     FCompactageDu = false;
     FPlaceManquanteSignalee = false;

@@ -190,9 +190,12 @@ public:
     bool ImageEnTranches() const;
     // Puts the new file of a compaction run on another thread in place once its image is on
     // the disk (with AAttendre, waiting for it): the changes appended meanwhile are added after
-    // the image, pushed, and the new file renamed over the old one. Answers whether a new file
-    // took the old one's place; a failure is journaled, the old file kept whole with its tail,
-    // and the compaction due again.
+    // the image, pushed, and the new file renamed over the old one. Without AAttendre, a call
+    // takes one step of that switch and never waits on the disk: the pushes and the folder's
+    // flush go to the commit writer's thread, and the rename comes at a later call, once the
+    // new file holds on the disk all the old one does (TFichierNetBase::BasculerVersImageDifferee).
+    // Answers whether a new file took the old one's place; a failure is journaled, the old file
+    // kept whole with its tail, and the compaction due again.
     bool TerminerCompactageEnFond(bool AAttendre);
     // What the idle time does: a compaction when one is due (after an opening that replayed a
     // tail, a failed attempt, a tail past its thresholds) or when no change came for the idle

@@ -170,6 +170,11 @@ int SynchroniserDonneesDescripteur(int AHandle)
     return Synchroniser(AHandle, true);
 }
 
+int SynchroniserDescripteur(int AHandle)
+{
+    return Synchroniser(AHandle);
+}
+
 void DefinirPanneDisque(const std::optional<TypePanneDisque>& APanne)
 {
     std::lock_guard verrou(GVerrouPanne);
@@ -619,6 +624,16 @@ QString TFluxRemplacement::MessageEchecEcriture() const
 
 void TFluxRemplacement::Valider(bool ARemplacer)
 {
+    ValiderEtapes(ARemplacer, true);
+}
+
+void TFluxRemplacement::Renommer()
+{
+    ValiderEtapes(true, false);
+}
+
+void TFluxRemplacement::ValiderEtapes(bool ARemplacer, bool APousser)
+{
     if (FValide)
         return;
     auto lever = [this](const QString& ARaison) {
@@ -627,7 +642,7 @@ void TFluxRemplacement::Valider(bool ARemplacer)
     if (FEchecEcriture)
         lever(FCodeEchec != 0 ? SysErrorMessage(FCodeEchec) : SysUtils_RS_ErreurEcritureFlux());
     // The new file's bytes and size: its name is made durable by the folder's flush below.
-    if (const int code = Synchroniser(FHandle, true))
+    if (const int code = APousser ? Synchroniser(FHandle, true) : 0)
         lever(SysErrorMessage(code));
     const QByteArray source = CheminSysteme(FileName());
     const QByteArray cible = CheminSysteme(FCible);
@@ -640,7 +655,8 @@ void TFluxRemplacement::Valider(bool ARemplacer)
         lever(SysErrorMessage(code));
     FValide = true;
     SetFileName(FCible);
-    SynchroniserDossier(QFileInfo(FCible).absolutePath());
+    if (APousser)
+        SynchroniserDossier(QFileInfo(FCible).absolutePath());
 }
 
 namespace {

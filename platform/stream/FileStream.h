@@ -80,6 +80,8 @@ void DefinirPanneDisque(const std::optional<TypePanneDisque>& APanne);
 // fdatasync of an open descriptor, through the fault a test set, from any thread: 0, or the
 // system's code (EINTR retried). What a thread that pushes another's appends to the disk calls.
 int SynchroniserDonneesDescripteur(int AHandle);
+// fsync of an open descriptor (a folder's, for the names made in it), the same way.
+int SynchroniserDescripteur(int AHandle);
 
 // A fault set for the lifetime of the object.
 class TPanneDisque
@@ -196,6 +198,10 @@ public:
     // file, still open with its locks. Raises EFCreateError with the system's reason, the file
     // left as it was, when a write failed before or a step fails. Does nothing once done.
     void Valider(bool ARemplacer = true);
+    // Valider for a content whose every byte the caller already pushed to the disk: the rename
+    // alone, which the caller makes durable by flushing the folder (SynchroniserDossier, or a
+    // sync of the folder's descriptor) before anything depends on it.
+    void Renommer();
     bool EstValide() const { return FValide; }
     // The full path of the file being replaced.
     const QString& Cible() const { return FCible; }
@@ -208,6 +214,7 @@ private:
         QString Cible;
     };
     static TypeTemporaire CreerTemporaire(const QString& AFileName, uint16_t AMode);
+    void ValiderEtapes(bool ARemplacer, bool APousser);
     explicit TFluxRemplacement(const TypeTemporaire& ATemporaire);
 
     QString FCible;

@@ -31,6 +31,31 @@ TEcrivainCommits::~TEcrivainCommits()
 
 uint64_t TEcrivainCommits::Demander(int AHandle)
 {
+    return Enfiler(AHandle, TypeDemande::Donnees);
+}
+
+uint64_t TEcrivainCommits::DemanderDossier(int AHandleDossier)
+{
+    return Enfiler(AHandleDossier, TypeDemande::Dossier);
+}
+
+uint64_t TEcrivainCommits::Fermer(int AHandle)
+{
+    return Enfiler(AHandle, TypeDemande::Fermeture);
+}
+
+uint64_t TEcrivainCommits::Enfiler(int AHandle, TypeDemande AGenre)
+{
+    // Only the loop thread asks, so the process is read without the lock. In a process forked
+    // from one whose writer ran, that writer is not there: it may have held the locks or waited
+    // on the conditions at the fork, which would then never be released or woken. They are
+    // made anew; the requests it left are the new thread's.
+    if (FProcessus != 0 && FProcessus != ::getpid()) {
+        new (&FVerrou) std::mutex();
+        new (&FVerrouReveils) std::mutex();
+        new (&FDemande) std::condition_variable();
+        new (&FFait) std::condition_variable();
+    }
     std::lock_guard verrou(FVerrou);
     if (FProcessus != ::getpid()) {
         // First request, or the first of a process forked from one whose writer ran: the thread
@@ -41,7 +66,7 @@ uint64_t TEcrivainCommits::Demander(int AHandle)
         FProcessus = ::getpid();
     }
     const uint64_t ticket = ++FDernier;
-    FAttente.emplace_back(ticket, AHandle);
+    FAttente.push_back({ticket, AHandle, AGenre});
     FDemande.notify_one();
     return ticket;
 }
@@ -96,8 +121,8 @@ void TEcrivainCommits::RetirerReveil(uint64_t ANumero)
 
 void TEcrivainCommits::Boucle()
 {
-    std::vector<std::pair<uint64_t, int>> lot;
-    std::vector<int> descripteurs;
+    std::vector<TypeRequete> lot;
+    std::vector<std::pair<int, int>> codes;
     for (;;) {
         {
             std::unique_lock verrou(FVerrou);
@@ -107,22 +132,39 @@ void TEcrivainCommits::Boucle()
             lot.swap(FAttente);
         }
         // One sync per file covers every append made to it before the sync began, so every
-        // request of the group is answered by it.
-        descripteurs.clear();
-        for (const auto& demande : lot)
-            if (std::find(descripteurs.begin(), descripteurs.end(), demande.second) == descripteurs.end())
-                descripteurs.push_back(demande.second);
-        std::vector<std::pair<int, int>> codes;
-        for (const int descripteur : descripteurs)
-            codes.emplace_back(descripteur, SynchroniserDonneesDescripteur(descripteur));
+        // request of the group is answered by it. A descriptor handed over to be closed is not
+        // closed before the group's syncs, so its number names the same file throughout.
+        codes.clear();
+        uint64_t donnees = 0;
+        std::vector<std::pair<uint64_t, int>> codesDossiers;
+        for (const TypeRequete& requete : lot) {
+            if (requete.Genre == TypeDemande::Dossier) {
+                codesDossiers.emplace_back(requete.Ticket, SynchroniserDescripteur(requete.Handle));
+                ::close(requete.Handle);
+            } else if (requete.Genre == TypeDemande::Donnees &&
+                       std::find_if(codes.begin(), codes.end(),
+                                    [&](const auto& ACode) { return ACode.first == requete.Handle; }) == codes.end()) {
+                codes.emplace_back(requete.Handle, SynchroniserDonneesDescripteur(requete.Handle));
+                ++donnees;
+            }
+        }
+        for (const TypeRequete& requete : lot)
+            if (requete.Genre == TypeDemande::Fermeture)
+                ::close(requete.Handle);
         {
             std::lock_guard verrou(FVerrou);
-            FSynchronisations += descripteurs.size();
-            for (const auto& demande : lot) {
-                const uint64_t ticket = demande.first;
-                const int code = std::find_if(codes.begin(), codes.end(), [&](const auto& ACode) {
-                                     return ACode.first == demande.second;
-                                 })->second;
+            FSynchronisations += donnees;
+            for (const TypeRequete& requete : lot) {
+                const uint64_t ticket = requete.Ticket;
+                int code = 0;
+                if (requete.Genre == TypeDemande::Donnees)
+                    code = std::find_if(codes.begin(), codes.end(), [&](const auto& ACode) {
+                               return ACode.first == requete.Handle;
+                           })->second;
+                else if (requete.Genre == TypeDemande::Dossier)
+                    code = std::find_if(codesDossiers.begin(), codesDossiers.end(), [&](const auto& ACode) {
+                               return ACode.first == ticket;
+                           })->second;
                 if (code == 0)
                     continue;
                 if (!FEchecs.empty() && FEchecs.back().Dernier + 1 == ticket && FEchecs.back().Code == code)
@@ -130,7 +172,7 @@ void TEcrivainCommits::Boucle()
                 else
                     FEchecs.push_back({ticket, ticket, code});
             }
-            FFaits = lot.back().first;
+            FFaits = lot.back().Ticket;
         }
         lot.clear();
         FFait.notify_all();

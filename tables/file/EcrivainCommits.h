@@ -10,6 +10,11 @@
 // it is given, which the file's owner keeps open until its tickets are done (TFichierNetBase
 // waits for them before it closes or replaces its file).
 //
+// It also takes the steps of a compaction's switch that would hold the loop on the disk: the
+// new file's sync is an ordinary request, the flush of its folder after the rename one of its
+// own (DemanderDossier), done before any ticket asked later, and the close of the file renamed
+// over, which frees its blocks, is left to it (Fermer).
+//
 // A commit made while a TPorteeCommitsDifferes is current does not wait: its ticket is noted in
 // the scope, and whoever opened the scope holds what depends on the change (the answer and what
 // is told to the other connections) until the ticket is done; the writer then calls the wake-ups
@@ -36,6 +41,12 @@ public:
 
     // A data sync of everything written to AHandle so far; answers its ticket (never 0).
     uint64_t Demander(int AHandle);
+    // A sync of a folder through its descriptor (what makes a rename in it durable), which the
+    // writer then closes: the descriptor is the writer's from this call. Answers its ticket.
+    uint64_t DemanderDossier(int AHandleDossier);
+    // Closes a descriptor once the requests made before are done: it is the writer's from this
+    // call. Answers its ticket, whose code is always 0.
+    uint64_t Fermer(int AHandle);
     // Waits until ATicket is done: 0 when its sync succeeded, the system's code otherwise.
     int Attendre(uint64_t ATicket);
     // The last ticket done: every ticket up to it is.
@@ -43,7 +54,7 @@ public:
     bool EstFait(uint64_t ATicket) const { return ATicket <= Faits(); }
     // The system's code of a done ticket's failed sync; 0 when it succeeded.
     int Echec(uint64_t ATicket) const;
-    // Data syncs made so far (benchmarks, tests).
+    // Data syncs made so far (benchmarks, tests); folder syncs are not counted.
     uint64_t Synchronisations() const;
 
     // Called on the writer's thread after each group of tickets is done; answers a number for
@@ -52,6 +63,14 @@ public:
     void RetirerReveil(uint64_t ANumero);
 
 private:
+    enum class TypeDemande : uint8_t { Donnees, Dossier, Fermeture };
+    struct TypeRequete
+    {
+        uint64_t Ticket;
+        int Handle;
+        TypeDemande Genre;
+    };
+    uint64_t Enfiler(int AHandle, TypeDemande AGenre);
     void Boucle();
     // Under FVerrou.
     int CodeEchec(uint64_t ATicket) const;
@@ -59,7 +78,7 @@ private:
     mutable std::mutex FVerrou;
     std::condition_variable FDemande;
     std::condition_variable FFait;
-    std::vector<std::pair<uint64_t, int>> FAttente;
+    std::vector<TypeRequete> FAttente;
     uint64_t FDernier = 0;
     uint64_t FFaits = 0;
     uint64_t FSynchronisations = 0;

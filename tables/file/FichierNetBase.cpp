@@ -4,7 +4,9 @@
 #include "foundation/KXFile.h"
 #include "foundation/TraceSimple.h"
 #include "platform/rtl/Chemins.h"
+#include "platform/rtl/GrandsBlocs.h"
 #include "platform/text/Format.h"
+#include "platform/text/MessageSysteme.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/I_ContexteSerialisation.h"
 #include "tables/file/CommandeModification.h"
@@ -18,10 +20,16 @@
 #include "tables/file/NetXi.h"
 #include "tables/memory/XiObj.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
+#include <utility>
 
 namespace orv {
 
@@ -323,6 +331,10 @@ void TFichierNetBase::Flush()
         // What a reader needs of an append or of a new content is its bytes and its size: a
         // data sync carries both, and spares the inode write that the times alone would cost.
         flux->FlushDonnees();
+        // The writer's last ticket may be the flush of the folder a compaction just renamed
+        // this file in: until it is done, a crash could bring back the old file under the name,
+        // without this change.
+        AttendreEcrivain();
     } catch (const Exception& e) {
         // The commands appended are not known to be on the disk: they stay pending.
         throw EExceptionEcritureFichierPhysique(
@@ -941,7 +953,10 @@ TFichierNetBase::TImageDifferee::~TImageDifferee()
 {
     // The tables are told no more.
     FTranches.reset();
-    // Never put in place: the temporary file goes with its stream.
+    // Never put in place: the temporary file goes with its stream, once the writer's thread no
+    // longer syncs its descriptor.
+    if (FTicketNouveau != 0)
+        (void)TEcrivainCommits::Instance().Attendre(FTicketNouveau);
     if (FNouveau)
         FNouveau->AbandonnerReecriture();
 }
@@ -954,6 +969,10 @@ void TFichierNetBase::TImageDifferee::Ecrire()
         throw EWriteError();
     disque->Flush();
     FEcrite = true;
+    // The image is no longer needed (what follows it is copied from the old file): its memory,
+    // thousands of small pages, is given back here rather than on the loop when the switch ends.
+    FOctets = nullptr;
+    static_cast<TMemoryStream*>(FContenu->GetFlux())->Clear();
 }
 
 std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageDifferee(Ref<IErreur>& AErreur,
@@ -968,6 +987,13 @@ std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageD
     TFichierReseau* garde = FFichier;
     auto* memoire = new TMemoryStream();
     memoire->SetCapacity(TailleImagePrevue(disque->GetSize()));
+    if (AParTranches && EstGrandBloc(size_t(memoire->GetCapacity()))) {
+        // A large image's memory would lie in huge pages, each made (zeroed, and room found for
+        // it) at its first touch, a few milliseconds for some: a slice that came upon one would
+        // hold the loop that long. Small pages cost a fraction of a microsecond each, spread
+        // over the slices.
+        (void)::madvise(memoire->Memory(), size_t(memoire->GetCapacity()), MADV_NOHUGEPAGE);
+    }
     image->FContenu.reset(::orv::Creer<TFichierReseau>(memoire, FFormateurClasse, true));
     const QString titre = Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier});
     Ref<IErreur> erreur;
@@ -1006,6 +1032,7 @@ std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageD
     AErreur = erreur;
     // Everything up to here is in the image; what the file gains from now on is added after it.
     image->FFinAncien = FFinValide >= 0 ? FFinValide : disque->GetSize();
+    image->FFinCopiee = image->FFinAncien;
     image->FAncien = garde;
     if (image->FTranches == nullptr)
         TenirReecriture(*image);
@@ -1111,28 +1138,104 @@ void TFichierNetBase::TenirReecriture(TImageDifferee& AImage)
     AImage.FTailleImage = memoire->GetSize();
 }
 
+namespace {
+// Steps of a switch that each found new appends before one pushes on the loop.
+constexpr int RecopiesAvantPousseeDirecte = 8;
+} // namespace
+
+bool TFichierNetBase::CopierSuiteAncien(TImageDifferee& AImage)
+{
+    TStream& ancien = *FFichier->GetFlux();
+    const int64_t fin = FFinValide >= 0 ? FFinValide : ancien.GetSize();
+    if (fin < AImage.FFinCopiee)
+        throw EWriteError();
+    if (fin == AImage.FFinCopiee)
+        return false;
+    TStream& nouveau = *AImage.FFlux;
+    ancien.SetPosition(AImage.FFinCopiee);
+    nouveau.Seek(0, TSeekOrigin::soEnd);
+    nouveau.CopyFrom(ancien, fin - AImage.FFinCopiee);
+    AImage.FFinCopiee = fin;
+    return true;
+}
+
 void TFichierNetBase::RemplacerParImageDifferee(TImageDifferee& AImage)
 {
     if (!AImage.FEcrite || !AImage.FNouveau || FFichier != AImage.FAncien)
         throw EExceptionEcritureFichierPhysique(
             ResultatErreur(Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier})));
     AttendreEcrivain();
-    TStream& ancien = *FFichier->GetFlux();
-    TStream& nouveau = *AImage.FFlux;
     try {
-        const int64_t fin = FFinValide >= 0 ? FFinValide : ancien.GetSize();
-        if (fin < AImage.FFinAncien)
-            throw EWriteError();
-        if (fin > AImage.FFinAncien) {
-            ancien.SetPosition(AImage.FFinAncien);
-            nouveau.Seek(0, TSeekOrigin::soEnd);
-            nouveau.CopyFrom(ancien, fin - AImage.FFinAncien);
-        }
+        // A push of the new file a step of the switch asked for is done before it is renamed.
+        if (AImage.FTicketNouveau != 0)
+            (void)TEcrivainCommits::Instance().Attendre(std::exchange(AImage.FTicketNouveau, 0));
+        CopierSuiteAncien(AImage);
         // Pushes the added commands and the image, renames, flushes the folder.
         AImage.FNouveau->ValiderReecriture();
     } catch (const Exception& e) {
         throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
     }
+    PrendreImageDifferee(AImage, false);
+}
+
+bool TFichierNetBase::BasculerVersImageDifferee(TImageDifferee& AImage)
+{
+    if (!AImage.FEcrite || !AImage.FNouveau || FFichier != AImage.FAncien)
+        throw EExceptionEcritureFichierPhysique(
+            ResultatErreur(Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier})));
+    TEcrivainCommits& ecrivain = TEcrivainCommits::Instance();
+    auto* nouveau = dynamic_cast<THandleStream*>(AImage.FFlux);
+    if (nouveau == nullptr)
+        throw EExceptionEcritureFichierPhysique(
+            ResultatErreur(Format(FichierNetBase_RS_ErreurEcriture(), {FNomFichier})));
+    try {
+        const bool suite = CopierSuiteAncien(AImage);
+        if (suite && AImage.FTicketNouveau != 0)
+            ++AImage.FRecopies;
+        if (suite && AImage.FRecopies >= RecopiesAvantPousseeDirecte) {
+            // Everything the old file holds is in the new one: pushed here, it can take the name.
+            nouveau->FlushDonnees();
+        } else if (suite || AImage.FTicketNouveau == 0) {
+            AImage.FTicketNouveau = ecrivain.Demander(nouveau->Handle());
+            return false;
+        } else if (!ecrivain.EstFait(AImage.FTicketNouveau)) {
+            return false;
+        } else if (const int code = ecrivain.Echec(AImage.FTicketNouveau)) {
+            AImage.FTicketNouveau = 0;
+            throw EWriteError(SysErrorMessage(code));
+        }
+        // The new file holds, on the disk, the image and every byte appended to the old one:
+        // what a crash finds under the name from here on has every change acknowledged.
+        AImage.FTicketNouveau = 0;
+        AImage.FNouveau->ValiderReecriturePoussee();
+    } catch (const Exception& e) {
+        throw EExceptionEcritureFichierPhysique(ResultatErreur(e.Message()));
+    }
+    PrendreImageDifferee(AImage, true);
+    return true;
+}
+
+void TFichierNetBase::PrendreImageDifferee(TImageDifferee& AImage, bool APousserDossier)
+{
+    TEcrivainCommits& ecrivain = TEcrivainCommits::Instance();
+    // The old descriptor's number is not given up under a sync asked for it; a step of the
+    // switch finds them done (its own push was asked after them).
+    AttendreEcrivain();
+    // The rename is durable once the folder is flushed: a ticket asked before any change made
+    // to the new file, which is acknowledged only after it (see Flush). A folder that cannot be
+    // opened is not flushed, as SynchroniserDossier leaves it.
+    if (APousserDossier) {
+        const QByteArray dossier = QFile::encodeName(QFileInfo(FNomFichier).absolutePath());
+        const int handle = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (handle >= 0)
+            FTicketEcrivain = ecrivain.DemanderDossier(handle);
+    }
+    // The old file, renamed over, frees its blocks when its last descriptor closes, which
+    // takes milliseconds for a large file: a copy of its descriptor goes to the writer's thread
+    // and is closed there. Its sharing locks, on a file no name leads to, go with that close.
+    auto* ancien = dynamic_cast<THandleStream*>(FFichier->GetFlux());
+    if (const int copie = ancien != nullptr ? ::fcntl(ancien->Handle(), F_DUPFD_CLOEXEC, 0) : -1; copie >= 0)
+        FTicketEcrivain = ecrivain.Fermer(copie);
     // The new file has the name and is held: the old one is let go only now.
     TFichierReseau* remplacant = AImage.FNouveau.release();
     TObject::Free(FFichier);

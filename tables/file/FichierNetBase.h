@@ -134,7 +134,8 @@ public:
         ~TImageDifferee();
         TImageDifferee(const TImageDifferee&) = delete;
         TImageDifferee& operator=(const TImageDifferee&) = delete;
-        // Raises the stream's failure (EWriteError with the system's reason).
+        // Raises the stream's failure (EWriteError with the system's reason). Once written, the
+        // image's memory is given back (on the calling thread): an image is written once.
         void Ecrire();
         int64_t TailleImage() const { return FTailleImage; }
         // Whether the image is whole in memory (one prepared in slices is not until its last
@@ -153,6 +154,11 @@ public:
         const uint8_t* FOctets = nullptr;
         int64_t FTailleImage = 0;
         int64_t FFinAncien = 0;
+        // Where the old file's content copied into the new file ends, the writer's ticket of
+        // the push of that copy (0: none asked), and how many steps of the switch found more.
+        int64_t FFinCopiee = 0;
+        uint64_t FTicketNouveau = 0;
+        int FRecopies = 0;
         bool FEcrite = false;
     };
     // Nil when the open file is no disk file open for writing (the caller writes the usual
@@ -173,6 +179,18 @@ public:
     // Raises EExceptionEcritureFichierPhysique with the reason, the old file left as it was and
     // still open, when the image was not written whole or a step fails.
     void RemplacerParImageDifferee(TImageDifferee& AImage);
+    // The same switch in steps that never wait on the disk, one per call, each made on a later
+    // turn of the loop; answers whether the new file took the old one's name. A step adds to
+    // the new file what was appended to the old one since the last step and hands its push to
+    // the writer's thread (TEcrivainCommits); once that push is done and nothing was appended
+    // since, the new file is renamed over the old one, and the flush of the folder that makes
+    // the rename durable is a ticket of the writer asked before any later commit's, which a
+    // commit that pushes on the loop waits for too: no change is acknowledged before a crash
+    // would find it under the name. The old file's close, which frees its blocks, is the
+    // writer's as well. After a few steps that each found new appends, the next one pushes on
+    // the calling thread, so that a steady flow of changes cannot put the switch off for ever.
+    // Failures raise as RemplacerParImageDifferee's do, the old file left in place.
+    bool BasculerVersImageDifferee(TImageDifferee& AImage);
 
 protected:
     // A file class gives its own extension here.
@@ -185,6 +203,12 @@ private:
                           TMemoryStream& AMemoire, TClass AClasse, Ref<IErreur>& AErreur);
     // The file's safe rewrite held for a whole image, ready for its write.
     void TenirReecriture(TImageDifferee& AImage);
+    // What the old file gained since the last copy added to the new one; answers whether
+    // there was something. Raises EWriteError when the old file is shorter than what was copied.
+    bool CopierSuiteAncien(TImageDifferee& AImage);
+    // The new file of AImage, renamed, made the open file in the old one's place; with
+    // APousserDossier, the folder's flush that makes the rename durable is asked of the writer.
+    void PrendreImageDifferee(TImageDifferee& AImage, bool APousserDossier);
     // Until the last sync asked of the writer's thread for the open file is done.
     void AttendreEcrivain();
     // The name with the file's extension in place of its own.

@@ -210,6 +210,14 @@ void TFichierReseau::ValiderReecriture()
     FAncien.reset();
 }
 
+void TFichierReseau::ValiderReecriturePoussee()
+{
+    if (!ReecritureEnAttente())
+        return;
+    FRemplacement->Renommer();
+    FAncien.reset();
+}
+
 bool TFichierReseau::DetruitParException() const
 {
     if (std::uncaught_exceptions() > FExceptionsALaConstruction)

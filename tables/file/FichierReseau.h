@@ -69,6 +69,9 @@ public:
     // and the system's reason, the old file left as it was, when a write failed or the
     // replacement cannot be made. Nothing otherwise.
     void ValiderReecriture();
+    // The same for a new content the caller already pushed to the disk whole: the rename alone,
+    // the folder's flush left to the caller (TFluxRemplacement::Renommer).
+    void ValiderReecriturePoussee();
     // The new content of a safe rewrite will never replace the file (a write that failed where
     // it could not be remembered, a push to the disk that failed): freeing the object drops it
     // rather than validating it.

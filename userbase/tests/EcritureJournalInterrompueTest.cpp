@@ -13,6 +13,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace orv {
@@ -109,6 +110,14 @@ void EcrireChangements(const QString& ANom, int ADebut, int ANombre, bool AEnFon
         Changer(*paire.BaseXi, serveurs, i);
         AConfirmer(i);
         TServicesApplication::Invoquer(TServicesApplication::TypeGenreService::S_OnIdle);
+        // After every second change, the idle times go on until the new file is in place, a step
+        // of its switch at each (the push of the new file, then its rename and the flush of the
+        // folder, on the commit writer's thread); after the others, the next change is appended
+        // while the switch may be under way.
+        while (AEnFond && i % 2 == 1 && paire.Base->CompactageEnFondEnCours()) {
+            std::this_thread::yield();
+            TServicesApplication::Invoquer(TServicesApplication::TypeGenreService::S_OnIdle);
+        }
     }
 }
 

@@ -7,16 +7,21 @@
 #include "userbase/tests/TablesEssaiUTI.h"
 
 #include "platform/stream/FileStream.h"
+#include "tables/file/EcrivainCommits.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
+#include <condition_variable>
 #include <map>
 #include <future>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 
@@ -606,6 +611,149 @@ TEST_P(CompactageEnTranches, TheImageIsTheBaseAsItStoodWhenTheCompactionBegan)
 INSTANTIATE_TEST_SUITE_P(Cas, CompactageEnTranches, ::testing::Range<size_t>(0, CasTranches().size()),
                          [](const ::testing::TestParamInfo<size_t>& AInfo) {
                              return std::string(CasTranches()[AInfo.param].Nom);
+                         });
+
+// The disk operations of a compaction's switch, by thread: the loop's (this thread), the image
+// writer's (the thread that writes), and the commit writer's pushes of the new file and flushes
+// of the folder, the latter held until the test lets them go.
+struct TOperationsBascule
+{
+    std::mutex Verrou;
+    std::condition_variable Changement;
+    const std::thread::id Boucle = std::this_thread::get_id();
+    std::set<std::thread::id> Ecrivains;
+    bool Compter = false;
+    int PousseesBoucle = 0;
+    int PousseesNouveau = 0;
+    int DossiersPousses = 0;
+    bool RetenirDossier = false;
+    bool DossierEnCours = false;
+
+    void Observer(const TypeOperationDisque& AOperation)
+    {
+        std::unique_lock verrou(Verrou);
+        const std::thread::id moi = std::this_thread::get_id();
+        if (AOperation.Genre == TypeOperationDisque::TypeGenre::Ecriture) {
+            if (moi != Boucle)
+                Ecrivains.insert(moi);
+            return;
+        }
+        if (moi == Boucle) {
+            PousseesBoucle += Compter ? 1 : 0;
+            return;
+        }
+        if (Ecrivains.count(moi) != 0)
+            return;
+        struct stat etat
+        {};
+        if (::fstat(AOperation.Handle, &etat) != 0 || !S_ISDIR(etat.st_mode)) {
+            ++PousseesNouveau;
+            return;
+        }
+        ++DossiersPousses;
+        DossierEnCours = true;
+        Changement.notify_all();
+        Changement.wait(verrou, [&] { return !RetenirDossier; });
+    }
+    int Lire(const int TOperationsBascule::*AChamp)
+    {
+        std::lock_guard verrou(Verrou);
+        return this->*AChamp;
+    }
+    void Compte(bool AValeur)
+    {
+        std::lock_guard verrou(Verrou);
+        Compter = AValeur;
+    }
+    void AttendreDossier()
+    {
+        std::unique_lock verrou(Verrou);
+        Changement.wait(verrou, [&] { return DossierEnCours; });
+    }
+    void LacherDossier()
+    {
+        std::lock_guard verrou(Verrou);
+        RetenirDossier = false;
+        Changement.notify_all();
+    }
+};
+
+// The switch to a compaction's new file, taken a step per turn of the loop, with changes between
+// the steps: AChangements of them after the writer was asked to push the new file (-1: after
+// every step). At every point a kill finds under the name a file holding every change that
+// returned: the old one until the new one holds on the disk all the old one does (the appends
+// made between its push and the rename copied and pushed again), the new one from the rename;
+// no step pushes on the loop unless changes never stop, and then one does; and a change made
+// after the rename is done only once the folder's flush that makes the rename durable is.
+class BasculeCompactage : public JournalUTI, public ::testing::WithParamInterface<int>
+{};
+
+TEST_P(BasculeCompactage, NoStepWaitsOnTheDiskOnTheLoopAndNoChangeIsLost)
+{
+    const int changements = GetParam();
+    TypeReglagesEcritureBaseUTI reglages = Lache();
+    reglages.SeuilCompactageEnFond = 0;
+    Paire.Base->SetReglagesEcriture(reglages);
+    Renommer("A");
+    const ino_t inode = Inode(Nom());
+    TOperationsBascule operations;
+    operations.RetenirDossier = true;
+    TPanneDisque observee(
+        TypePanneDisque{.Observateur = [&](const TypeOperationDisque& AOperation) { operations.Observer(AOperation); }});
+    // A failed check must not leave the writer held.
+    const auto lacher = qScopeGuard([&] { operations.LacherDossier(); });
+    Paire.Base->CompacterSansBloquer();
+    ASSERT_TRUE(Paire.Base->CompactageEnFondEnCours());
+    int faits = 0;
+    for (;;) {
+        // The image's thread and the writer's run meanwhile.
+        std::this_thread::yield();
+        operations.Compte(true);
+        const bool place = Paire.Base->TerminerCompactageEnFond(false);
+        operations.Compte(false);
+        if (place)
+            break;
+        ASSERT_TRUE(Paire.Base->CompactageEnFondEnCours());
+        if (operations.Lire(&TOperationsBascule::PousseesNouveau) == 0 ||
+            (changements >= 0 && faits >= changements))
+            continue;
+        // Appended to the old file, which the new one must take again before it is renamed.
+        Renommer(faits % 2 ? "pair" : "impair");
+        ++faits;
+        EXPECT_EQ(Inode(Nom()), inode);
+        EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get())) << faits;
+    }
+    EXPECT_NE(Inode(Nom()), inode);
+    EXPECT_FALSE(Paire.Base->CompactageEnFondEnCours());
+    ASSERT_EQ(operations.Lire(&TOperationsBascule::PousseesBoucle), changements >= 0 ? 0 : 1);
+    // Pushes asked while one runs may share the next, but one follows the appends made after
+    // the first.
+    ASSERT_GE(operations.Lire(&TOperationsBascule::PousseesNouveau), changements != 0 ? 2 : 1);
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
+
+    // Renamed, the folder not yet flushed: a change is held until it is.
+    operations.AttendreDossier();
+    uint64_t ticket = 0;
+    {
+        TPorteeCommitsDifferes portee;
+        Renommer("apres");
+        ticket = portee.Ticket();
+    }
+    ASSERT_NE(ticket, 0u);
+    EXPECT_FALSE(TEcrivainCommits::Instance().EstFait(ticket));
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
+    operations.LacherDossier();
+    EXPECT_EQ(TEcrivainCommits::Instance().Attendre(ticket), 0);
+    EXPECT_EQ(operations.Lire(&TOperationsBascule::DossiersPousses), 1);
+    // A change that pushes on the loop goes on after it.
+    Renommer("enfin");
+    EXPECT_EQ(Relu(Nom()), OctetsEcritsUTI(Paire.Base.get()));
+    EXPECT_EQ(QDir(Dossier.path()).entryList(QDir::Files), QStringList{QStringLiteral("base.profils")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cas, BasculeCompactage, ::testing::Values(0, 2, -1),
+                         [](const ::testing::TestParamInfo<int>& AInfo) {
+                             return AInfo.param < 0 ? std::string("SansFin") : "Changements" + std::to_string(AInfo.param);
                          });
 
 TEST_F(JournalUTI, WithoutRoomForASecondCopyAppendsGoOnAndAnIdleTimeCompactsLater)

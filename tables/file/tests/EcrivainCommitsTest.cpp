@@ -1,6 +1,7 @@
 // Commits whose push to the disk goes to the writer's thread: the pushes asked for while one
 // runs share the next, a ticket is done only once its push is, in order, and a failed push is
-// the ticket's, never told as done well.
+// the ticket's, never told as done well. A compaction's folder flush and close take their turn
+// among them.
 
 #include "platform/stream/FileStream.h"
 #include "tables/file/EcrivainCommits.h"
@@ -11,9 +12,11 @@
 #include <QTemporaryDir>
 
 #include <condition_variable>
+#include <fcntl.h>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 using namespace orv;
 
@@ -161,4 +164,56 @@ TEST(EcrivainCommits, AFailedPushIsTheTicketsAndACommitOutsideAScopeStillRaisesI
     const uint64_t apres = base.CreerDiffere(QStringLiteral("apres"));
     EXPECT_EQ(ecrivain.Attendre(apres), 0);
     EXPECT_EQ(ecrivain.Echec(apres), 0);
+}
+
+// A folder's flush and a descriptor's close handed to the writer: the flush goes through the disk
+// seam on the writer's thread, its failure is its ticket's alone, and the close comes after the
+// syncs asked before it, so that the number names the same file until then.
+TEST(EcrivainCommits, AFolderFlushAndACloseAreTicketsDoneInTheirTurn)
+{
+    TBaseEcrite base;
+    TEcrivainCommits& ecrivain = TEcrivainCommits::Instance();
+    const QByteArray dossier = QFile::encodeName(base.Dossier.path());
+    std::mutex verrou;
+    std::vector<std::pair<int, bool>> synchronisations;
+    const std::thread::id boucle = std::this_thread::get_id();
+    TPanneDisque observee(TypePanneDisque{.Observateur = [&](const TypeOperationDisque& AOperation) {
+        std::lock_guard garde(verrou);
+        if (AOperation.Genre == TypeOperationDisque::TypeGenre::Synchronisation)
+            synchronisations.emplace_back(AOperation.Handle, std::this_thread::get_id() != boucle);
+    }});
+    const int handleDossier = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(handleDossier, 0);
+    const uint64_t commit = base.CreerDiffere(QStringLiteral("g0"));
+    const uint64_t flush = ecrivain.DemanderDossier(handleDossier);
+    const int copie = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(copie, 0);
+    const uint64_t fermeture = ecrivain.Fermer(copie);
+    EXPECT_LT(commit, flush);
+    EXPECT_LT(flush, fermeture);
+    EXPECT_EQ(ecrivain.Attendre(fermeture), 0);
+    EXPECT_EQ(ecrivain.Echec(flush), 0);
+    EXPECT_EQ(ecrivain.Echec(commit), 0);
+    {
+        std::lock_guard garde(verrou);
+        // The commit's push and the folder's flush, both on the writer's thread; no close syncs.
+        ASSERT_EQ(synchronisations.size(), 2u);
+        EXPECT_EQ(synchronisations[1], std::make_pair(handleDossier, true));
+        EXPECT_TRUE(synchronisations[0].second);
+    }
+    // Both descriptors are closed.
+    EXPECT_EQ(::fcntl(handleDossier, F_GETFD), -1);
+    EXPECT_EQ(::fcntl(copie, F_GETFD), -1);
+
+    // A failed flush is its ticket's; a commit asked after it is pushed as usual.
+    {
+        TPanneDisque panne(TypePanneDisque{.EchecSynchronisation = true, .Code = EIO});
+        const int handle = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(handle, 0);
+        const uint64_t echoue = ecrivain.DemanderDossier(handle);
+        EXPECT_EQ(ecrivain.Attendre(echoue), EIO);
+    }
+    const uint64_t apres = base.CreerDiffere(QStringLiteral("g1"));
+    EXPECT_EQ(ecrivain.Attendre(apres), 0);
+    EXPECT_EQ(base.GroupesDuFichier(), (std::set<QString>{"g0", "g1"}));
 }
