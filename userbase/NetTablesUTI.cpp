@@ -289,7 +289,7 @@ using ParticuliersUtilisateur = TChampsParticuliers<&TypeUtilisateur::NumeroOrph
 void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUtilisateur& AArticle,
                                          Ref<IErreur>& AErreur)
 {
-    TTextesStockesLus* lus = LuDirectement(&ANet) ? &FTextesLus : nullptr;
+    TTextesStockesLus* lus = LuDirectement(&ANet) ? &TextesLus(&ANet) : nullptr;
     if (!ChampsDepuisNet<ParticuliersUtilisateur, true>(*this, ANet, AArticle, AErreur, lus))
         return;
     TBaseXiUTI* base = BaseUTI();
@@ -298,8 +298,32 @@ void TNetUtilisateur::ConvertirDepuisNet(const TypeNetUtilisateur& ANet, TypeUti
 
 bool TNetUtilisateur::LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet)
 {
-    LireChampsStockesTextesPlaces(AFormateur, *static_cast<TypeNetUtilisateur*>(AEnregistrementNet), FTextesLus);
+    LireChampsStockesTextesPlaces(AFormateur, *static_cast<TypeNetUtilisateur*>(AEnregistrementNet),
+                                  TextesLus(AEnregistrementNet));
     return true;
+}
+
+TTextesStockesLus& TNetUtilisateur::TextesLus(const void* ANet)
+{
+    if (!FTextesLusEnAvance.empty()) {
+        const auto trouves = FTextesLusEnAvance.find(ANet);
+        if (trouves != FTextesLusEnAvance.end())
+            return trouves->second;
+    }
+    return FTextesLus;
+}
+
+void TNetUtilisateur::PreparerLectureEnAvance(const std::vector<void*>& AEnregistrements)
+{
+    FTextesLusEnAvance.clear();
+    FTextesLusEnAvance.reserve(AEnregistrements.size());
+    for (const void* enregistrement : AEnregistrements)
+        FTextesLusEnAvance[enregistrement];
+}
+
+void TNetUtilisateur::TerminerLectureEnAvance() noexcept
+{
+    FTextesLusEnAvance.clear();
 }
 
 void TNetUtilisateur::InitialiserPourLecture(void* AEnregistrement)

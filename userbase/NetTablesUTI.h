@@ -7,6 +7,9 @@
 #include "userbase/NetXiBaseUtilisateurs.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace orv {
 
 struct TypeNetServeurDonnees
@@ -148,10 +151,20 @@ public:
     // fields: a stored user overwrites them, or is left out, so a load ciphers nothing for them.
     void InitialiserPourLecture(void* AEnregistrement) override;
     bool CleTriLoginAttendue() override;
+    // A large table's records are read ahead on another thread, each with its texts apart.
+    bool LectureEnAvancePossible() const override { return true; }
+    void PreparerLectureEnAvance(const std::vector<void*>& AEnregistrements) override;
+    void TerminerLectureEnAvance() noexcept override;
 
 private:
+    // The texts the direct read placed for the record at ANet: its own while records are read
+    // ahead, else those of the record read last.
+    TTextesStockesLus& TextesLus(const void* ANet);
     // The texts of the record the direct read read last (LuDirectement).
     TTextesStockesLus FTextesLus;
+    // While records are read ahead: each record's own, set before the other thread starts and
+    // unchanged until it is joined (both threads look them up).
+    std::unordered_map<const void*, TTextesStockesLus> FTextesLusEnAvance;
 };
 
 class TNetGroupeUtilisateurs : public TNetXiBaseUtilisateursType<TypeGroupeUtilisateurs, TypeNetGroupeUtilisateurs>
@@ -177,8 +190,10 @@ public:
                             Ref<IErreur>& AErreur) override;
     void ConvertirVersNet(const TypeAffectationUtilisateur& AArticle, TypeNetAffectationUtilisateur& ANet,
                           uint32_t ANumeroArticle, Ref<IErreur>& AErreur) override;
-    // As many as the users: read without the generic serialiser too.
+    // As many as the users: read without the generic serialiser too, and ahead on another
+    // thread (the reader keeps nothing beside the record).
     bool LireEnregistrementDirect(IFormatter* AFormateur, void* AEnregistrementNet) override;
+    bool LectureEnAvancePossible() const override { return true; }
 };
 
 // What every group read goes through, whatever its stored form: the administrators group, and

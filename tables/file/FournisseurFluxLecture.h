@@ -51,9 +51,18 @@ private:
 class TFournisseurFluxLectureFichiersVerrouilles : public TFournisseurFluxLecture
 {
     ORV_CLASSE(TFournisseurFluxLectureFichiersVerrouilles, TFournisseurFluxLecture)
+public:
+    // From how many bytes a disk file is copied in a few parts at once, each on a thread of its
+    // own; set before any read, main thread (a test copies small files so).
+    static void SetTailleLectureEnParties(int64_t ATaille) { FTailleLectureEnParties = ATaille; }
+    static int64_t TailleLectureEnParties() { return FTailleLectureEnParties; }
+
 protected:
     // No open file, or a copy shorter than the file: EExceptionLectureFichier.
     void Remplir(IFichierNetBase* AFichier, TMemoryStream& AFlux) override;
+
+private:
+    static inline int64_t FTailleLectureEnParties = int64_t(32) << 20;
 };
 
 // One stream field of a binary formatter (a base sent whole in a stream).

@@ -16,7 +16,11 @@
 #include <QScopeGuard>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -417,6 +421,200 @@ void TNetXi::LireDonnee(IFormatter* AFormateur, Ref<IErreur>& AErreur)
     (void)LireArticles(AFormateur, false, AErreur);
 }
 
+// The records of a large batch are read on a thread of their own while this one converts and
+// files those read before, so that the table's filing, which is this thread's alone, no longer
+// waits for the decoding. The other thread reads the stream in its order, article after
+// article, exactly as the loop on this thread would; this thread takes the articles in the same
+// order, and the failure of an article's read is raised here, when its turn comes, once the
+// articles before it are filed: the other thread stops there, and this one reads that article
+// again itself, from its first byte, and the rest after it, as it always reads them: the same
+// articles filed, the same errors, the same failure.
+class TNetXi::TLectureEnAvance
+{
+public:
+    struct TLu
+    {
+        TConteneurParametre* Conteneur = nullptr;
+        // Stored as not written: no record follows its marker.
+        bool NonEcrit = false;
+        // Its read took no byte of the stream.
+        bool SansProgres = false;
+    };
+
+    TLectureEnAvance(TNetXi& AItem, IFormatter* AFormateur, int32_t ANombre)
+        : FItem(AItem), FFormateur(AFormateur), FNombre(ANombre), FNom(AItem.GetNom()),
+          FArticlesParLot(std::max(1, std::min(ANombre, ArticlesParLotEnAvance())))
+    {}
+
+    // The records made and the other thread started; what a failure leaves, the destructor frees.
+    void Demarrer(bool AAreneCompacts)
+    {
+        if (AAreneCompacts)
+            FArene = std::make_unique<TAreneTextes>();
+        std::vector<void*> enregistrements;
+        for (TLot& lot : FLots) {
+            lot.Lus.resize(size_t(FArticlesParLot));
+            for (TLu& lu : lot.Lus) {
+                lu.Conteneur = FItem.CreerConteneurNet();
+                enregistrements.push_back(lu.Conteneur->FAdresseValeur);
+            }
+        }
+        FPrepare = true;
+        FItem.PreparerLectureEnAvance(enregistrements);
+        FFil = std::thread([this] { Lire(); });
+    }
+
+    ~TLectureEnAvance()
+    {
+        Arreter();
+        if (FPrepare)
+            FItem.TerminerLectureEnAvance();
+        for (TLot& lot : FLots)
+            for (TLu& lu : lot.Lus)
+                if (lu.Conteneur)
+                    FItem.DetruireConteneurNet(lu.Conteneur);
+    }
+
+    TLectureEnAvance(const TLectureEnAvance&) = delete;
+    TLectureEnAvance& operator=(const TLectureEnAvance&) = delete;
+
+    // The next article in the stream's order; nil when its read failed: the other thread is
+    // then stopped, and the stream back at the article's first byte.
+    const TLu* Suivant()
+    {
+        TLot* lot = FCourant;
+        if (lot != nullptr && FPosition == lot->Nombre) {
+            if (lot->Echec)
+                return Reprendre(*lot);
+            {
+                std::lock_guard verrou(FVerrou);
+                ++FLotsRendus;
+            }
+            FChangement.notify_all();
+            lot = nullptr;
+        }
+        if (lot == nullptr) {
+            {
+                std::unique_lock verrou(FVerrou);
+                FChangement.wait(verrou, [&] { return FLotsRemplis > FLotsPris; });
+            }
+            lot = &FLots[FLotsPris % NombreLots];
+            ++FLotsPris;
+            FCourant = lot;
+            FPosition = 0;
+            if (lot->Nombre == 0 && lot->Echec)
+                return Reprendre(*lot);
+        }
+        return &lot->Lus[size_t(FPosition++)];
+    }
+
+    // The other thread stopped and joined: the stream is this thread's again.
+    void Arreter() noexcept
+    {
+        {
+            std::lock_guard verrou(FVerrou);
+            FArret = true;
+        }
+        FChangement.notify_all();
+        if (FFil.joinable())
+            FFil.join();
+    }
+
+private:
+    static constexpr int NombreLots = 4;
+    struct TLot
+    {
+        std::vector<TLu> Lus;
+        int32_t Nombre = 0;
+        // The read of the article that follows the lot's last one failed; where it starts.
+        bool Echec = false;
+        int64_t DebutEchec = 0;
+    };
+
+    const TLu* Reprendre(const TLot& ALot)
+    {
+        const int64_t debut = ALot.DebutEchec;
+        Arreter();
+        FFormateur->GetFlux()->SetPosition(debut);
+        return nullptr;
+    }
+
+    // The other thread: lots filled in turn until the articles are all read, a read fails or
+    // this thread stops it.
+    void Lire() noexcept
+    {
+        // What the reads make here (a failure's exception) stays here, or is handed over
+        // through the lock.
+        TPorteeComptageHorsThreadPrincipal comptage;
+        TPorteeLectureTextes lectureTextes(FArene.get());
+        TStream* flux = FFormateur->GetFlux();
+        int32_t restants = FNombre;
+        uint64_t rempli = 0;
+        bool fini = false;
+        while (restants > 0 && !fini) {
+            {
+                std::unique_lock verrou(FVerrou);
+                FChangement.wait(verrou, [&] { return FArret || rempli - FLotsRendus < NombreLots; });
+                if (FArret)
+                    return;
+            }
+            TLot& lot = FLots[rempli % NombreLots];
+            lot.Nombre = 0;
+            lot.Echec = false;
+            while (lot.Nombre < FArticlesParLot && restants > 0) {
+                TLu& lu = lot.Lus[size_t(lot.Nombre)];
+                const int64_t position = flux ? flux->GetPosition() : 0;
+                try {
+                    lu.NonEcrit = !FItem.LireMarqueur(FFormateur, FNom);
+                    if (!lu.NonEcrit)
+                        TransfererEnregistrement<EExceptionLectureFichier>(FFormateur, nullptr, [&] {
+                            (void)FItem.LireEnregistrementDirect(FFormateur, lu.Conteneur->FAdresseValeur);
+                        });
+                } catch (...) {
+                    lot.Echec = true;
+                    lot.DebutEchec = position;
+                    fini = true;
+                    break;
+                }
+                lu.SansProgres = flux && flux->GetPosition() == position;
+                ++lot.Nombre;
+                --restants;
+                // This thread raises there: nothing after it is read.
+                if (lu.SansProgres) {
+                    fini = true;
+                    break;
+                }
+            }
+            {
+                std::lock_guard verrou(FVerrou);
+                ++rempli;
+                FLotsRemplis = rempli;
+            }
+            FChangement.notify_all();
+        }
+    }
+
+    TNetXi& FItem;
+    IFormatter* FFormateur;
+    const int32_t FNombre;
+    const QString FNom;
+    const int32_t FArticlesParLot;
+    // The compact texts the other thread reads are set side by side in blocks of its own.
+    std::unique_ptr<TAreneTextes> FArene;
+    std::array<TLot, NombreLots> FLots;
+    std::mutex FVerrou;
+    std::condition_variable FChangement;
+    bool FPrepare = false;
+    uint64_t FLotsRemplis = 0;
+    uint64_t FLotsRendus = 0;
+    bool FArret = false;
+    // This thread's side.
+    uint64_t FLotsPris = 0;
+    TLot* FCourant = nullptr;
+    int32_t FPosition = 0;
+    std::thread FFil;
+};
+
 bool TNetXi::LireArticles(IFormatter* AFormateur, bool AUniciteDifferee, Ref<IErreur>& AErreur)
 {
     TStream* flux = AFormateur->GetFlux();
@@ -438,19 +636,48 @@ bool TNetXi::LireArticles(IFormatter* AFormateur, bool AUniciteDifferee, Ref<IEr
         if (FTable && !lotFini)
             (void)FTable->FinLot();
     });
+    const TypeOptionsStockageNet& options = OptionsStockage();
+    const bool enAvance = FTable != nullptr && flux != nullptr && FFormateurDirect != nullptr && !options.Chiffre &&
+                          !options.LectureEcritureSpecifique && FNombreArticles >= std::max(1, FSeuilLectureEnAvance) &&
+                          LectureEnAvancePossible();
     {
         TPorteeLectureTextes lectureTextes(FTextesRecurrents ? FTextesRecurrents->AreneCompacts() : nullptr);
+        // Declared after the batch's end: the other thread is joined first, however the loop ends.
+        std::unique_ptr<TLectureEnAvance> lecture;
+        if (enAvance) {
+            lecture = std::make_unique<TLectureEnAvance>(*this, AFormateur, FNombreArticles);
+            lecture->Demarrer(FTextesRecurrents && FTextesRecurrents->AreneCompacts());
+        }
+        const QString nom = GetNom();
         for (int32_t i = 0; i < FNombreArticles; ++i) {
-            const int64_t position = flux ? flux->GetPosition() : 0;
             Ref<IErreur> erreur;
-            LireArticle(AFormateur, erreur);
+            bool sansProgres = false;
+            const TLectureEnAvance::TLu* lu = lecture ? lecture->Suivant() : nullptr;
+            if (lu == nullptr)
+                lecture.reset();
+            if (lu != nullptr) {
+                sansProgres = lu->SansProgres;
+                if (lu->NonEcrit) {
+                    erreur = Erreur(Format(NetXi_RS_ArticleNonEcrit(), {nom}));
+                } else {
+                    FLuDirectement = lu->Conteneur->FAdresseValeur;
+                    auto oublierLecture = qScopeGuard([this] { FLuDirectement = nullptr; });
+                    RangerArticle(lu->Conteneur, nom, erreur);
+                }
+            } else {
+                const int64_t position = flux ? flux->GetPosition() : 0;
+                LireArticle(AFormateur, erreur);
+                sansProgres = flux && flux->GetPosition() == position;
+            }
             if (erreur)
                 AjouterAErreurFmt(erreur.get(), AErreur, NetXi_RS_ErreurChargement(), {GetNom()});
             // An article that took no byte leaves every next one at the same place: the reader
             // and the stream no longer agree.
-            if (flux && flux->GetPosition() == position)
+            if (sansProgres)
                 throw EExceptionLectureFichier(ResultatErreur(Format(NetXi_RS_MarqueurNonVerifie(), {GetNom()})));
         }
+        if (lecture)
+            lecture->Arreter();
     }
     FFormateurDirect = nullptr;
     FTextesRecurrents.reset();
@@ -458,32 +685,44 @@ bool TNetXi::LireArticles(IFormatter* AFormateur, bool AUniciteDifferee, Ref<IEr
     return !FTable || FTable->FinLot().empty();
 }
 
+bool TNetXi::LireMarqueur(IFormatter* AFormateur, const QString& ANom) const
+{
+    if (!OptionsStockage().AvecMarqueur)
+        return true;
+    uint32_t marqueur = 0;
+    const bool lu = TransfertComplet([&] { return AFormateur->ReadLongWord(marqueur); });
+    if (lu && marqueur == MarqueurArticleNonEcrit)
+        return false;
+    // The stream position can no longer be trusted.
+    if (!lu || marqueur != MarqueurArticleEcrit)
+        throw EExceptionLectureFichier(ResultatErreur(Format(NetXi_RS_MarqueurNonVerifie(), {ANom})));
+    return true;
+}
+
 void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
 {
     AErreur = nullptr;
     const QString nom = GetNom();
-    if (OptionsStockage().AvecMarqueur) {
-        uint32_t marqueur = 0;
-        const bool lu = TransfertComplet([&] { return AFormateur->ReadLongWord(marqueur); });
-        if (lu && marqueur == MarqueurArticleNonEcrit) {
-            AErreur = Erreur(Format(NetXi_RS_ArticleNonEcrit(), {nom}));
-            return;
-        }
-        // The stream position can no longer be trusted.
-        if (!lu || marqueur != MarqueurArticleEcrit)
-            throw EExceptionLectureFichier(ResultatErreur(Format(NetXi_RS_MarqueurNonVerifie(), {nom})));
+    if (!LireMarqueur(AFormateur, nom)) {
+        AErreur = Erreur(Format(NetXi_RS_ArticleNonEcrit(), {nom}));
+        return;
     }
     auto oublierLecture = qScopeGuard([this] { FLuDirectement = nullptr; });
     LireEnregistrement(AFormateur, ConteneurNet());
+    RangerArticle(ConteneurNet(), nom, AErreur);
+}
+
+void TNetXi::RangerArticle(TConteneurParametre* AConteneur, const QString& ANom, Ref<IErreur>& AErreur)
+{
     // Without a table the record is read to keep the stream in step, and dropped.
     if (!FTable)
         return;
-
+    const QString& nom = ANom;
     TTamponXi tampon(FTable, true);
     InitialiserPourLecture(tampon.Tampon);
     try {
         Ref<IErreur> erreurConversion;
-        ConteneurVersTable(ConteneurNet(), tampon.Tampon, erreurConversion, TypeNetCommande::C);
+        ConteneurVersTable(AConteneur, tampon.Tampon, erreurConversion, TypeNetCommande::C);
         if (Supports<IAbandonLectureArticle>(erreurConversion.get())) {
             AErreur = nullptr;
             return;
@@ -508,7 +747,7 @@ void TNetXi::LireArticle(IFormatter* AFormateur, Ref<IErreur>& AErreur)
             return;
         }
         Ref<IErreur> erreurApres;
-        ApresLectureArticle(ConteneurNet()->FAdresseValeur, numero, erreurApres, tampon.Tampon);
+        ApresLectureArticle(AConteneur->FAdresseValeur, numero, erreurApres, tampon.Tampon);
         if (erreurApres)
             AjouterAErreurFmt(erreurApres.get(), AErreur, NetXi_RS_ErreurConversion(), {nom});
     } catch (const EExceptionDeserialisationArticle& E) {

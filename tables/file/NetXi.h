@@ -21,6 +21,7 @@
 #include "tables/memory/I_PersistanceXi.h"
 
 #include <memory>
+#include <vector>
 
 namespace orv {
 
@@ -123,6 +124,15 @@ public:
     // second, which never raises: meanwhile no other table changes.
     virtual void DebutLotArticles() {}
     virtual void FinLotArticles() noexcept {}
+    // Whether the item's own reader may read the records of a large batch on another thread,
+    // ahead of this one, which converts and files them in the stream's order: it then always
+    // answers True, and keeps what it reads beside a record (LuDirectement) in a place of that
+    // record's own from PreparerLectureEnAvance to TerminerLectureEnAvance.
+    virtual bool LectureEnAvancePossible() const { return false; }
+    // The records the other thread reads into, each read and converted on its own; told on
+    // this thread before that thread starts and after it is joined.
+    virtual void PreparerLectureEnAvance(const std::vector<void*>& /*AEnregistrements*/) {}
+    virtual void TerminerLectureEnAvance() noexcept {}
 
     // The count of the header becomes that of the articles to write, then the sequence runs.
     void Serialiser(IFormatter* AFormateur, TypeClasseFormatSerialisation AFormat) override;
@@ -202,6 +212,15 @@ private:
     static inline bool FTextesEnBlocs = true;
     static inline bool FLectureDirecte = true;
     static inline bool FUniciteEnFinDeLot = true;
+    static inline int32_t FSeuilLectureEnAvance = 4096;
+    static inline int32_t FArticlesParLotEnAvance = 256;
+    // The records of a batch read ahead on another thread (LireArticles).
+    class TLectureEnAvance;
+    // The marker in front of an article: False for an article stored as not written; raises
+    // when it is neither marker.
+    bool LireMarqueur(IFormatter* AFormateur, const QString& ANom) const;
+    // The record read for an article (AConteneur) converted and filed in the table.
+    void RangerArticle(TConteneurParametre* AConteneur, const QString& ANom, Ref<IErreur>& AErreur);
 
 public:
     // Whether the texts of a table read from its file are set in shared blocks (on unless a
@@ -215,6 +234,16 @@ public:
     // (on unless a benchmark or a test compares with the look at each article); set before any
     // read, main thread.
     static void SetUniciteEnFinDeLot(bool AEnFin) { FUniciteEnFinDeLot = AEnFin; }
+    // From how many articles a table whose item allows it has its records read ahead on
+    // another thread (LectureEnAvancePossible), and how many the other thread hands over at a
+    // time; set before any read, main thread (a test reads small bases so).
+    static void SetLectureEnAvance(int32_t ASeuil, int32_t AArticlesParLot)
+    {
+        FSeuilLectureEnAvance = ASeuil;
+        FArticlesParLotEnAvance = AArticlesParLot;
+    }
+    static int32_t SeuilLectureEnAvance() { return FSeuilLectureEnAvance; }
+    static int32_t ArticlesParLotEnAvance() { return FArticlesParLotEnAvance; }
 
 private:
     TypeEnsembleCardinal FIdentsModifies;

@@ -7,16 +7,19 @@
 #include "foundation/Hexa.h"
 #include "tables/file/CommandeModificationArticle.h"
 #include "tables/file/LectureEcritureCommandesModifications.h"
+#include "tables/file/NetXi.h"
 #include "userbase/NetTablesUTIAnciennes.h"
 #include "userbase/tests/NetBaseUTIEssai.h"
 #include "userbase/tests/TablesEssaiUTI.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <sys/stat.h>
+#include <type_traits>
 
 namespace orv {
 namespace {
@@ -371,6 +374,45 @@ TEST(FichiersAnciens, AreReadWithTheFormsOfTheirVersionAndWrittenAsCurrent)
         EXPECT_FALSE(erreur) << nom << " " << MessagesErreurUTI(erreur).toStdString();
         relue.Base->SetVersion(relue.Base->GetVersionApplication(), false);
         TBaseXiUTI& base = *relue.BaseXi;
+
+        // Read with every table large enough to be read ahead on another thread, the file gives
+        // the same base (an older form is read by this thread still).
+        {
+            const int32_t seuil = TNetXi::SeuilLectureEnAvance();
+            const int32_t lot = TNetXi::ArticlesParLotEnAvance();
+            TNetXi::SetLectureEnAvance(1, 1);
+            auto remettre = qScopeGuard([&] { TNetXi::SetLectureEnAvance(seuil, lot); });
+            PaireUTI enAvance;
+            enAvance.Base->DefinirVersionApplication(orventa, 1, {autre});
+            Ref<IErreur> erreurEnAvance;
+            LireOctetsUTI(enAvance.Base.get(), octets, erreurEnAvance);
+            EXPECT_EQ(MessagesErreurUTI(erreurEnAvance), MessagesErreurUTI(erreur)) << nom;
+            TBaseXiUTI& autreBase = *enAvance.BaseXi;
+            const auto memes = [&](auto* AUne, auto* AAutre, auto AArticle) {
+                const TCardinalDynArray une = AUne->ListeNumeros();
+                const TCardinalDynArray autres = AAutre->ListeNumeros();
+                ASSERT_EQ(std::vector<uint32_t>(une.begin(), une.end()),
+                          std::vector<uint32_t>(autres.begin(), autres.end()))
+                    << nom;
+                for (const uint32_t numero : une) {
+                    auto autre = AArticle;
+                    AUne->GetArticle(numero, AArticle);
+                    AAutre->GetArticle(numero, autre);
+                    // An older form's ciphered values are ciphered again under a seed drawn at the
+                    // conversion: they are compared in clear.
+                    if constexpr (std::is_same_v<decltype(autre), TypeUtilisateur>) {
+                        EXPECT_EQ(AArticle.LoginUtilisateur.GetEnClair(), autre.LoginUtilisateur.GetEnClair()) << nom;
+                        EXPECT_EQ(AArticle.MotDePasse.GetEnClair(), autre.MotDePasse.GetEnClair()) << nom;
+                        autre.LoginUtilisateur = AArticle.LoginUtilisateur;
+                        autre.MotDePasse = AArticle.MotDePasse;
+                    }
+                    EXPECT_TRUE(AArticle == autre) << nom;
+                }
+            };
+            memes(base.XiUtilisateur(), autreBase.XiUtilisateur(), TypeUtilisateur());
+            memes(base.XiAffectationUtilisateur(), autreBase.XiAffectationUtilisateur(), TypeAffectationUtilisateur());
+            memes(base.XiGroupeUtilisateurs(), autreBase.XiGroupeUtilisateurs(), TypeGroupeUtilisateurs());
+        }
 
         ASSERT_EQ(base.XiServeurDonnees()->NombreArticles(), 1) << nom;
         TypeServeurDonnees serveur;

@@ -9,6 +9,7 @@
 
 #include <QScopeGuard>
 #include <QStringList>
+#include <QtEndian>
 
 #include <cstring>
 #include <functional>
@@ -266,18 +267,29 @@ TEST(OctetsFichierUTI, AnEnumerationPastItsValuesLeavesItsArticleOut)
     }
 }
 
-// What a read leaves: its messages, and every user and assignment held afterwards.
+// What a read leaves: its messages, every user and assignment held afterwards, and the users in
+// the login index's order.
 struct TIssueLecture
 {
     QString Messages;
     std::vector<TypeUtilisateur> Utilisateurs;
     std::vector<TypeAffectationUtilisateur> Affectations;
+    std::vector<uint32_t> OrdreLogins;
 };
 
-TIssueLecture LireUTI(const QByteArray& AOctets, bool ADirecte)
+// A read ahead on another thread from ASeuil articles, ALot at a time (the defaults: as the
+// program reads).
+TIssueLecture LireUTI(const QByteArray& AOctets, bool ADirecte, int32_t ASeuil = TNetXi::SeuilLectureEnAvance(),
+                      int32_t ALot = TNetXi::ArticlesParLotEnAvance())
 {
     TNetXi::SetLectureDirecte(ADirecte);
-    auto remettre = qScopeGuard([] { TNetXi::SetLectureDirecte(true); });
+    const int32_t seuil = TNetXi::SeuilLectureEnAvance();
+    const int32_t lot = TNetXi::ArticlesParLotEnAvance();
+    TNetXi::SetLectureEnAvance(ASeuil, ALot);
+    auto remettre = qScopeGuard([&] {
+        TNetXi::SetLectureDirecte(true);
+        TNetXi::SetLectureEnAvance(seuil, lot);
+    });
     BaseRemplieFixe relue;
     Ref<IErreur> erreur;
     TIssueLecture issue;
@@ -295,7 +307,19 @@ TIssueLecture LireUTI(const QByteArray& AOctets, bool ADirecte)
     for (const uint32_t numero : b.XiAffectationUtilisateur()->ListeNumeros()) {
         b.XiAffectationUtilisateur()->GetArticle(numero, issue.Affectations.emplace_back());
     }
+    const TCardinalDynArray ordre = b.XiUtilisateur()->IndexLogin()->ListeNumeros();
+    issue.OrdreLogins.assign(ordre.begin(), ordre.end());
     return issue;
+}
+
+void ComparerIssues(const TIssueLecture& AObtenue, const TIssueLecture& AAttendue)
+{
+    EXPECT_EQ(AObtenue.Messages.toStdString(), AAttendue.Messages.toStdString());
+    ASSERT_EQ(AObtenue.Utilisateurs.size(), AAttendue.Utilisateurs.size());
+    for (size_t i = 0; i < AObtenue.Utilisateurs.size(); ++i)
+        EXPECT_TRUE(AObtenue.Utilisateurs[i] == AAttendue.Utilisateurs[i]) << "user " << i;
+    EXPECT_EQ(AObtenue.Affectations, AAttendue.Affectations);
+    EXPECT_EQ(AObtenue.OrdreLogins, AAttendue.OrdreLogins);
 }
 
 // The users and the assignments are read by their own readers rather than the generic
@@ -357,12 +381,7 @@ TEST(OctetsFichierUTI, TheUsersOwnReaderEndsEveryDamageAsTheGenericOne)
     for (const auto& [nom, fichier] : cas) {
         SCOPED_TRACE(nom);
         const TIssueLecture generique = LireUTI(fichier, false);
-        const TIssueLecture directe = LireUTI(fichier, true);
-        EXPECT_EQ(directe.Messages.toStdString(), generique.Messages.toStdString());
-        ASSERT_EQ(directe.Utilisateurs.size(), generique.Utilisateurs.size());
-        for (size_t i = 0; i < directe.Utilisateurs.size(); ++i)
-            EXPECT_TRUE(directe.Utilisateurs[i] == generique.Utilisateurs[i]);
-        EXPECT_EQ(directe.Affectations, generique.Affectations);
+        ComparerIssues(LireUTI(fichier, true), generique);
     }
     // The intact file gives its user and its assignment, without an error.
     const TIssueLecture intacte = LireUTI(octets, true);
@@ -370,6 +389,148 @@ TEST(OctetsFichierUTI, TheUsersOwnReaderEndsEveryDamageAsTheGenericOne)
     ASSERT_EQ(intacte.Utilisateurs.size(), 1u);
     EXPECT_TRUE(intacte.Utilisateurs[0] == ecrite.Utilisateur);
     ASSERT_EQ(intacte.Affectations.size(), 1u);
+}
+
+// ANombre more users with an assignment each, of fixed values: texts and logins of one length
+// each, so that every user's article has the same layout, and logins whose order is not the
+// users' (the login index's order is checked too).
+void AjouterUtilisateurs(BaseRemplieFixe& ABase, int ANombre)
+{
+    TBaseXiUTI& b = *ABase.BaseXi;
+    for (int i = 0; i < ANombre; ++i) {
+        const QString rang = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString login = QStringLiteral("l%1").arg((i * 7) % ANombre, 2, 10, QLatin1Char('0'));
+        TypeUtilisateur utilisateur;
+        InitialiserArticle(utilisateur);
+        utilisateur.Civilite = QStringLiteral("M.");
+        utilisateur.Nom = QStringLiteral("Nom") + rang;
+        utilisateur.Prenom = QStringLiteral("P") + rang;
+        utilisateur.LoginUtilisateur = ValeurChiffreeFixe<TypeLoginChiffre>(login, 0x10000 + uint32_t(i), 1);
+        utilisateur.MotDePasse =
+            ValeurChiffreeFixe<TypeMotDePasseChiffre>(QStringLiteral("m") + rang, 0x20000 + uint32_t(i), 0);
+        utilisateur.Email = rang + QStringLiteral("@e.fr");
+        const uint32_t numero = b.XiUtilisateur()->CreerArticle(utilisateur);
+        TypeAffectationUtilisateur affectation;
+        InitialiserArticle(affectation);
+        affectation.NumeroServeurDonnees = b.XiServeurDonnees()->ListeNumeros()[0];
+        affectation.NumeroGroupeUtilisateurs = b.XiGroupeUtilisateurs()->ListeNumeros()[0];
+        affectation.NumeroUtilisateur = numero;
+        b.XiAffectationUtilisateur()->CreerArticle(affectation);
+    }
+}
+
+// How a large table is read ahead: from how many articles, and how many at a time.
+struct TReglageEnAvance
+{
+    const char* Nom;
+    int32_t Seuil;
+    int32_t Lot;
+};
+constexpr TReglageEnAvance ReglagesEnAvance[] = {
+    {"one article at a time", 2, 1},
+    {"three at a time", 2, 3},
+    {"all in one lot", 2, 1000},
+};
+constexpr int32_t JamaisEnAvance = 0x7FFFFFFF;
+
+// The users and the assignments of a large table are read ahead on another thread while this
+// one files them: whatever the base's size and the lots' size, the read gives what one thread
+// reading article after article gives (the records, their numbers, the login index's order) and
+// the same bytes written again.
+TEST(OctetsFichierUTI, ReadingALargeTableAheadGivesWhatOneThreadReadingItGives)
+{
+    const struct
+    {
+        const char* Nom;
+        // -1: the base without any article; else the fixed base with as many more users.
+        int Utilisateurs;
+    } bases[] = {{"empty base", -1}, {"one user, below the threshold", 0}, {"21 users", 20}, {"41 users", 40}};
+    for (const auto& base : bases) {
+        SCOPED_TRACE(base.Nom);
+        BaseRemplieFixe ecrite;
+        if (base.Utilisateurs >= 0) {
+            ecrite.Remplir();
+            AjouterUtilisateurs(ecrite, base.Utilisateurs);
+        }
+        const QByteArray octets = OctetsEcritsUTI(ecrite.Base.get());
+        const TIssueLecture sequentielle = LireUTI(octets, true, JamaisEnAvance);
+        EXPECT_TRUE(sequentielle.Messages.isEmpty()) << sequentielle.Messages.toStdString();
+        EXPECT_EQ(int(sequentielle.Utilisateurs.size()), base.Utilisateurs + 1);
+        for (const TReglageEnAvance& reglage : ReglagesEnAvance) {
+            SCOPED_TRACE(reglage.Nom);
+            ComparerIssues(LireUTI(octets, true, reglage.Seuil, reglage.Lot), sequentielle);
+            const int32_t seuil = TNetXi::SeuilLectureEnAvance();
+            const int32_t lot = TNetXi::ArticlesParLotEnAvance();
+            TNetXi::SetLectureEnAvance(reglage.Seuil, reglage.Lot);
+            auto remettre = qScopeGuard([&] { TNetXi::SetLectureEnAvance(seuil, lot); });
+            BaseRemplieFixe relue;
+            Ref<IErreur> erreur;
+            LireOctetsUTI(relue.Base.get(), octets, erreur);
+            EXPECT_FALSE(erreur);
+            EXPECT_EQ(OctetsEcritsUTI(relue.Base.get()).toHex().toStdString(), octets.toHex().toStdString());
+        }
+    }
+}
+
+// A damaged article read on the other thread (the file cut inside it, its marker not written
+// or unknown, a count or a byte changed, two users with one login) ends the read as one thread
+// reading article after article ends it: the same messages, the same records kept, whether the
+// damage is in the first lot, in one of the next or in the last article.
+TEST(OctetsFichierUTI, ADamagedArticleReadAheadEndsTheReadAsOneThreadEndsIt)
+{
+    BaseRemplieFixe ecrite;
+    ecrite.Remplir();
+    AjouterUtilisateurs(ecrite, 20);
+    const QByteArray octets = OctetsEcritsUTI(ecrite.Base.get());
+    std::vector<qsizetype> articles;
+    for (qsizetype i = octets.indexOf(QByteArray("ArTi"), octets.indexOf(QByteArray("TNetUtilisateur")));
+         i > 0 && i < octets.indexOf(QByteArray("TNetGroupeUtilisateurs"));
+         i = octets.indexOf(QByteArray("ArTi"), i + 4))
+        articles.push_back(i);
+    ASSERT_EQ(articles.size(), 21u);
+    // After the marker: the ident (4), the kind (1), three texts of 2, 5 and 3 bytes, then the
+    // login with its byte count.
+    const auto login = [&](size_t AArticle) { return articles[AArticle] + 4 + 4 + 1 + (4 + 2) + (4 + 5) + (4 + 3); };
+    const qsizetype tailleLogin = 4 + qFromLittleEndian<int32_t>(octets.constData() + login(2));
+    ASSERT_EQ(octets.mid(articles[2] + 4 + 4 + 1 + 4, 2), QByteArray("M."));
+
+    std::vector<std::pair<std::string, QByteArray>> cas;
+    // An article of the first lot of three, one of a later lot, the last one.
+    for (const size_t article : {size_t(2), size_t(10), size_t(20)}) {
+        const std::string ou = "article " + std::to_string(article);
+        const qsizetype debut = articles[article];
+        const qsizetype fin = article + 1 < articles.size() ? articles[article + 1] : login(article) + tailleLogin + 8;
+        for (qsizetype i = debut; i < fin; i += 11)
+            cas.emplace_back(ou + " cut at " + std::to_string(i - debut), octets.left(i));
+        for (const QByteArray& marqueur : {QByteArray("AnEc"), QByteArray("ArTx")}) {
+            QByteArray faux = octets;
+            faux.replace(debut, 4, marqueur);
+            cas.emplace_back(ou + " marker " + marqueur.toStdString(), faux);
+        }
+        for (const int32_t compte : {-1, 1, 0x7FFFFFFF}) {
+            QByteArray faux = octets;
+            std::memcpy(faux.data() + login(article), &compte, sizeof(compte));
+            cas.emplace_back(ou + " login count " + std::to_string(compte), faux);
+        }
+        for (qsizetype i = debut + 4; i < fin; i += 9) {
+            QByteArray faux = octets;
+            faux[i] = char(uint8_t(faux[i]) ^ 0xA5);
+            cas.emplace_back(ou + " byte " + std::to_string(i - debut) + " changed", faux);
+        }
+        if (article != 2) {
+            QByteArray faux = octets;
+            faux.replace(login(article), tailleLogin, octets.mid(login(2), tailleLogin));
+            cas.emplace_back(ou + " with the login of article 2", faux);
+        }
+    }
+    for (const auto& [nom, fichier] : cas) {
+        SCOPED_TRACE(nom);
+        const TIssueLecture sequentielle = LireUTI(fichier, true, JamaisEnAvance);
+        for (const TReglageEnAvance& reglage : {ReglagesEnAvance[0], ReglagesEnAvance[1]}) {
+            SCOPED_TRACE(reglage.Nom);
+            ComparerIssues(LireUTI(fichier, true, reglage.Seuil, reglage.Lot), sequentielle);
+        }
+    }
 }
 
 } // namespace

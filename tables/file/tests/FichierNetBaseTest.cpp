@@ -982,6 +982,42 @@ TEST_F(BaseSurDisque, ATornLastCommandIsDroppedAndTheNextAppendGoesBeforeIt)
     }
 }
 
+// The copy an opening reads is the file's bytes, whether the file is copied in one run or in
+// parts at once (the threshold set below it, at it and past it), and the base read from it is
+// the same.
+TEST_F(BaseSurDisque, AFileCopiedInPartsAtOnceIsCopiedByteForByte)
+{
+    for (int i = 0; i < 40; ++i)
+        Ajouter(QStringLiteral("Groupe %1").arg(i));
+    Ref<IErreur> erreur;
+    Base->Ecrire(nullptr, nullptr, erreur);
+    ASSERT_FALSE(erreur);
+    Base->GetFichier()->Fermer();
+    const QByteArray attendu = ContenuFichierNetBase(Nom);
+    ASSERT_GT(attendu.size(), 100);
+    const int64_t avant = TFournisseurFluxLectureFichiersVerrouilles::TailleLectureEnParties();
+    auto remettre = qScopeGuard([&] { TFournisseurFluxLectureFichiersVerrouilles::SetTailleLectureEnParties(avant); });
+    for (const int64_t seuil : {int64_t(1), int64_t(attendu.size()), int64_t(attendu.size()) + 1}) {
+        SCOPED_TRACE(seuil);
+        TFournisseurFluxLectureFichiersVerrouilles::SetTailleLectureEnParties(seuil);
+        TPaireBasesEssai lectrice(Instanciateur);
+        ASSERT_TRUE(lectrice->SetNomFichier(Nom, false));
+        lectrice->GetFichier()->Ouvrir(TypeModeOuvertureFichier::GOF_LectureSeule, false, erreur);
+        ASSERT_FALSE(erreur);
+        Ref<TFournisseurFluxLectureFichiersVerrouilles> source = CreerRef<TFournisseurFluxLectureFichiersVerrouilles>();
+        source->Preparer(lectrice->GetFichier().get());
+        TStream* copie = lectrice->GetFichier()->GetFichierReseau()->GetFlux();
+        QByteArray octets(qsizetype(copie->GetSize()), '\0');
+        copie->SetPosition(0);
+        ASSERT_EQ(copie->Read(octets.data(), int32_t(octets.size())), int32_t(octets.size()));
+        EXPECT_EQ(octets, attendu);
+        source->Restaurer(lectrice->GetFichier().get());
+        auto relue = Relire(erreur);
+        EXPECT_FALSE(erreur);
+        EXPECT_EQ((*relue)->Groupes()->NombreArticles(), 41);
+    }
+}
+
 TEST_F(BaseSurDisque, ACommandThatCannotBeReadBeforeTheLastStillFailsTheRead)
 {
     const QByteArray image = ContenuFichierNetBase(Nom);
