@@ -711,7 +711,10 @@ TEST_F(ControleurE2E, AKillDuringConcurrentRenamesLosesNoAnsweredRename)
     ASSERT_FALSE(HasFatalFailure());
 
     p::PairProtocole alice(30000);
-    ASSERT_TRUE(alice.Ouvrir("127.0.0.1", PortTcp, p::DonneesLogin::Client("alice", "alice-essai")));
+    ASSERT_TRUE(alice.Ouvrir("127.0.0.1", PortTcp, p::DonneesLogin::Client("alice", "alice-essai")))
+        << "identification: "
+        << (alice.DerniereIdentification() ? int(alice.DerniereIdentification()->Resultat) : -1) << '\n'
+        << controleur.Sortie().toStdString();
     ASSERT_TRUE(alice.Login(0, p::StatutDemandeModif).has_value());
     const uint32_t identAlice = alice.DerniereIdentification()->IdUtilisateur;
     struct TAuteur
