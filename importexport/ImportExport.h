@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace orv {
@@ -109,6 +110,10 @@ public:
     virtual void FinaliserImport() {}
     // Commits what the rows wrote so far: between two rows, the loop is about to serve others.
     virtual void LivrerEcritures() {}
+    // Work the rows need before the first one, done a piece at a time by a run whose loop
+    // serves others between its turns: goes on, a piece at least, until done or until
+    // ATourFini answers true; true once done. A run that never asks leaves it to the rows.
+    virtual bool AvancerPreparation(const std::function<bool()>& /*ATourFini*/) { return true; }
     virtual void ValiderEtTransfererImport(const TypeHandlerImportExport& AHandlerErreur,
                                            TCorrespondanceImport& ACorresp) = 0;
     virtual void InitialiserImport(TCorrespondanceImport& ACorresp) = 0;

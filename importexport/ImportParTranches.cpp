@@ -102,6 +102,7 @@ void TSourceImportParTranches::InitialiserSource()
     FEchecLecture = nullptr;
     FArret = false;
     FTermine = false;
+    FPrepare = false;
     FLignesDuTour = 0;
     FDebutTour = FHorloge();
     FProgressionSource = FSource.FProgression;
@@ -198,6 +199,22 @@ void TSourceImportParTranches::Pause()
     FDebutTour = FHorloge();
 }
 
+bool TSourceImportParTranches::TourFini()
+{
+    return FLignesDuTour >= FLignesParTour || FHorloge() - FDebutTour >= FDureeTour;
+}
+
+void TSourceImportParTranches::Preparer()
+{
+    if (!FPreparation)
+        FPrepare = true;
+    while (!FPrepare) {
+        if (TourFini())
+            Pause();
+        FPrepare = FPreparation([this] { return TourFini(); });
+    }
+}
+
 void TSourceImportParTranches::AttendreTranche()
 {
     {
@@ -243,7 +260,7 @@ bool TSourceImportParTranches::ProchainTupleImport()
 {
     if (FTermine)
         return false;
-    if (FLignesDuTour >= FLignesParTour || FHorloge() - FDebutTour >= FDureeTour)
+    if (TourFini())
         Pause();
     ++FLignesDuTour;
     if (FIndex >= FTranche.size()) {
@@ -268,6 +285,8 @@ bool TSourceImportParTranches::ProchainTupleImport()
     FCourante = &FTranche[FIndex++];
     FNumeroCourant = FCourante->Numero;
     FLieuCourant = FCourante->Lieu;
+    // Only a run that has a row prepares for it: one without rows ends as it always did.
+    Preparer();
     return true;
 }
 
@@ -299,11 +318,17 @@ void TSourceImportParTranches::FinaliserSource()
 }
 
 int32_t LancerImportParTranches(TImport& AImport, TSourceImport& ASource, TCorrespondanceImport& ACorresp,
-                                const TypeHandlerImportExport& AHandler, IProgressionImport* AProgression)
+                                const TypeHandlerImportExport& AHandler, IProgressionImport* AProgression,
+                                const std::function<void(TSourceImportParTranches&)>& ARegler)
 {
     TSourceImportParTranches tranches(ASource, ACorresp);
     tranches.FProgression = AProgression;
     tranches.FAvantPause = [&AImport] { AImport.LivrerEcritures(); };
+    tranches.FPreparation = [&AImport](const std::function<bool()>& ATourFini) {
+        return AImport.AvancerPreparation(ATourFini);
+    };
+    if (ARegler)
+        ARegler(tranches);
     return AImport.LancerImport(tranches, ACorresp, AHandler);
 }
 

@@ -51,6 +51,9 @@ public:
     // Before the loop runs: the import commits what its rows wrote, so that nothing the loop's
     // handlers do lands inside the import's open batch.
     std::function<void()> FAvantPause;
+    // Work the run does before its first row, a piece per turn (TImport::AvancerPreparation):
+    // the rows wait until it answers true.
+    std::function<bool(const std::function<bool()>& ATourFini)> FPreparation;
     // How the loop runs between two turns; by default the events waiting, the user's input
     // apart.
     std::function<void()> FPause;
@@ -87,6 +90,9 @@ private:
     void Livrer(TypeTranche& ATranche, bool AFin, std::exception_ptr AEchec = nullptr);
     void Arreter();
     void Pause();
+    bool TourFini();
+    // Before the first row: the run's preparation, the loop running between its pieces.
+    void Preparer();
     // The calling thread waits for the next slice, its loop running when it may.
     void AttendreTranche();
     void TransmettreProgression();
@@ -115,13 +121,16 @@ private:
     int32_t FNumeroCourant = 0;
     QString FLieuCourant;
     bool FTermine = false;
+    bool FPrepare = false;
     int FLignesDuTour = 0;
     std::chrono::steady_clock::time_point FDebutTour;
     int FPauses = 0;
 };
 
 // The run of AImport over ASource read on a worker, its progress given to AProgression.
+// ARegler: adjusts the reading before the run (tests: the clock, the pause).
 int32_t LancerImportParTranches(TImport& AImport, TSourceImport& ASource, TCorrespondanceImport& ACorresp,
-                                const TypeHandlerImportExport& AHandler, IProgressionImport* AProgression);
+                                const TypeHandlerImportExport& AHandler, IProgressionImport* AProgression,
+                                const std::function<void(TSourceImportParTranches&)>& ARegler = {});
 
 } // namespace orv

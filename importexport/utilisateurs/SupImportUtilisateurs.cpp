@@ -115,12 +115,13 @@ void TImportUtilisateurs::InitialiserImport(TCorrespondanceImport& ACorresp)
     FLieuxHomonymes.clear();
     FUtilisateursImportes.clear();
     FParIdentLDAP.reset();
+    FIdentLDAPLie = ACorresp.ConcerneChamp(FIdentLDAP);
     FBaseCourante = nullptr;
     FService = nullptr;
     FLignesDuLot = 0;
 }
 
-TBaseXiUTI* TImportUtilisateurs::Base()
+TBaseXiUTI* TImportUtilisateurs::BaseOuNil()
 {
     if (FBaseCourante)
         return FBaseCourante;
@@ -128,9 +129,14 @@ TBaseXiUTI* TImportUtilisateurs::Base()
         FBaseCourante = FBase;
     else if (const Ref<IGestionBaseUtilisateurs> gestion = GetGestionBaseUtilisateurs())
         FBaseCourante = gestion->GetBaseXiUTI();
-    if (!FBaseCourante)
-        throw Exception(EnveloppesServicesUTI_RS_BaseNonChargee());
     return FBaseCourante;
+}
+
+TBaseXiUTI* TImportUtilisateurs::Base()
+{
+    if (TBaseXiUTI* base = BaseOuNil())
+        return base;
+    throw Exception(EnveloppesServicesUTI_RS_BaseNonChargee());
 }
 
 IServiceUtilisateur* TImportUtilisateurs::Service()
@@ -150,6 +156,23 @@ void TImportUtilisateurs::ValiderLot()
 void TImportUtilisateurs::LivrerEcritures()
 {
     ValiderLot();
+}
+
+TIndexIdentifiantsLDAP& TImportUtilisateurs::IndexLDAP(TBaseXiUTI* ABase)
+{
+    if (!FParIdentLDAP) {
+        FParIdentLDAP = std::make_unique<TIndexIdentifiantsLDAP>(ABase->XiUtilisateur());
+        if (FIndexLDAPParPas > 0)
+            FParIdentLDAP->FParPas = FIndexLDAPParPas;
+    }
+    return *FParIdentLDAP;
+}
+
+bool TImportUtilisateurs::AvancerPreparation(const std::function<bool()>& ATourFini)
+{
+    // Without a base the rows fail as they always did.
+    TBaseXiUTI* base = FEnSimulation || !FIdentLDAPLie ? nullptr : BaseOuNil();
+    return base == nullptr || IndexLDAP(base).Avancer(ATourFini);
 }
 
 bool TImportUtilisateurs::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImport& ACorresp,
@@ -178,13 +201,8 @@ bool TImportUtilisateurs::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImpo
     // Counted once the row's work is kept.
     if (resultat) {
         FUtilisateursImportes.insert(numero, FLieuTuple.isEmpty() ? QString::number(ANumeroLigne) : FLieuTuple);
-        if (FParIdentLDAP && FIdentLDAP->ValeurEstRenseignee()) {
-            auto it = FParIdentLDAP->find(FIdentLDAP->StrValeur());
-            if (it == FParIdentLDAP->end())
-                FParIdentLDAP->insert(FIdentLDAP->StrValeur(), numero);
-            else if (*it != numero)
-                *it = 0;
-        }
+        if (FParIdentLDAP && FParIdentLDAP->Complet() && FIdentLDAP->ValeurEstRenseignee())
+            FParIdentLDAP->NoterIdentifiant(FIdentLDAP->StrValeur(), numero);
         if (cree)
             AjouterCreationEntite(KUtilisateurs, true, 1);
         else if (modifie)
@@ -213,25 +231,10 @@ void TImportUtilisateurs::FinaliserImport()
 
 uint32_t TImportUtilisateurs::ParIdentifiantLDAP(const QString& AIdentifiant)
 {
-    if (!FParIdentLDAP) {
-        FParIdentLDAP.emplace();
-        TXiUtilisateur* utilisateurs = Base()->XiUtilisateur();
-        // Built on the loop at the first row that carries an identifier: read in place and
-        // decode that one field, since a copy of each user would copy every text of the base
-        // (and its ciphered login and password) to keep one of them.
-        for (const uint32_t n : utilisateurs->ListeNumeros()) {
-            TArticle<TypeUtilisateur>* article = nullptr;
-            if (!utilisateurs->TryGetArticleXi(n, article) || article->FContenu.IdentifiantLDAP.isEmpty())
-                continue;
-            const QString identifiant = article->FContenu.IdentifiantLDAP.Texte();
-            auto it = FParIdentLDAP->find(identifiant);
-            if (it == FParIdentLDAP->end())
-                FParIdentLDAP->insert(identifiant, n);
-            else
-                *it = 0;
-        }
-    }
-    return FParIdentLDAP->value(AIdentifiant, 0);
+    // A run that did not build it between its turns builds the rest here, in one go.
+    TIndexIdentifiantsLDAP& index = IndexLDAP(Base());
+    index.Avancer([] { return false; });
+    return index.Numero(AIdentifiant);
 }
 
 uint32_t TImportUtilisateurs::ChercherOuCreerUtilisateur(const QString& ANom, const QString& ALogin, bool& ACree)

@@ -12,11 +12,12 @@
 
 #include "importexport/ImportAvecRapport.h"
 #include "importexport/ImportExportChampsStd.h"
+#include "importexport/utilisateurs/IndexIdentifiantsLDAP.h"
 #include "platform/com/Interface.h"
 
 #include <QHash>
 
-#include <optional>
+#include <memory>
 
 namespace orv {
 
@@ -103,7 +104,13 @@ public:
     void FinaliserImport() override;
     // The batch so far is committed: the next row opens another.
     void LivrerEcritures() override;
+    // A run whose rows carry directory identifiers indexes those of the base first.
+    bool AvancerPreparation(const std::function<bool()>& ATourFini) override;
     QString RecupererRapportFinal() const override;
+    // The index of the base's directory identifiers, nil until a run needs it.
+    TIndexIdentifiantsLDAP* IndexIdentifiantsLDAP() const { return FParIdentLDAP.get(); }
+    // Users the index reads in one step (its own default when 0).
+    int32_t FIndexLDAPParPas = 0;
 
     // The user the current row names, found or created (ACree); 0 when none.
     uint32_t ChercherOuCreerUtilisateur(const QString& ANom, const QString& ALogin, bool& ACree);
@@ -111,6 +118,9 @@ public:
 
 private:
     TBaseXiUTI* Base();
+    // Nil when no base is loaded.
+    TBaseXiUTI* BaseOuNil();
+    TIndexIdentifiantsLDAP& IndexLDAP(TBaseXiUTI* ABase);
     IServiceUtilisateur* Service();
     void ValiderLot();
     // The user whose stored directory identifier is AIdentifiant; 0 when none or several.
@@ -125,8 +135,9 @@ private:
     // row reaching one of them names the same account twice (the same person twice in the
     // source, or two people the matching cannot tell apart), and is refused rather than merged.
     QHash<uint32_t, QString> FUtilisateursImportes;
-    // Directory identifiers of the base, read once a run asks; 0 for one several users hold.
-    std::optional<QHash<QString, uint32_t>> FParIdentLDAP;
+    // Directory identifiers of the base, read once a run asks, then following the run's rows.
+    std::unique_ptr<TIndexIdentifiantsLDAP> FParIdentLDAP;
+    bool FIdentLDAPLie = false;
 };
 
 } // namespace orv

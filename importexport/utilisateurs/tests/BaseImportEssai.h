@@ -6,6 +6,7 @@
 
 #include "foundation/DictionnaireExtensions.h"
 #include "importexport/ImportExportTxt.h"
+#include "importexport/ImportParTranches.h"
 #include "importexport/utilisateurs/SupImportExportOptionsOV.h"
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
 #include "tables/memory/XiObj.h"
@@ -55,6 +56,9 @@ struct TypeLancementEssai
     QString Erreur; // the message of the failure that ended the run
     QString Rapport;
 };
+
+// How a test adjusts an import read on a worker and handed over in turns.
+using TypeReglageTranches = std::function<void(TSourceImportParTranches&, TImportUtilisateurs&)>;
 
 class TBaseImportEssai : public ::testing::Test
 {
@@ -120,9 +124,11 @@ protected:
         Base->XiUtilisateur()->AjouterHook(Hook.get());
     }
 
-    // Imports ATexte, column k feeding the field named AChamps[k] (empty: nothing).
+    // Imports ATexte, column k feeding the field named AChamps[k] (empty: nothing); with
+    // ATranches, read on a worker and handed over in turns as the administration runs it, the
+    // reading adjusted by ATranches.
     TypeLancementEssai Importer(const QStringList& AChamps, const QString& ATexte, bool ASimulation = false,
-                                int32_t ATailleLot = 1000)
+                                int32_t ATailleLot = 1000, const TypeReglageTranches& ATranches = {})
     {
         TypeLancementEssai l;
         l.Import = CreerImportExport<TImportUtilisateurs>();
@@ -139,7 +145,12 @@ protected:
                 correspondance->Associer(QString::number(k + 1),
                                          dynamic_cast<TChampImport*>(l.Import->ChercherChampParNom(AChamps[k])));
         try {
-            l.Acceptees = l.Import->LancerImport(source, *correspondance, l.Import->HandlerComptage());
+            if (ATranches)
+                l.Acceptees = LancerImportParTranches(
+                    *l.Import, source, *correspondance, l.Import->HandlerComptage(), nullptr,
+                    [&](TSourceImportParTranches& AReglage) { ATranches(AReglage, *l.Import); });
+            else
+                l.Acceptees = l.Import->LancerImport(source, *correspondance, l.Import->HandlerComptage());
         } catch (const std::exception& AException) {
             l.Erreur = MessageException(AException);
         }

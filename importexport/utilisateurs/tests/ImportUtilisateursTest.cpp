@@ -153,50 +153,94 @@ void PrintTo(const TypeCasIdentLDAP& ACas, std::ostream* AFlux)
     *AFlux << ACas.Nom;
 }
 
-class RechercheParIdentLDAP : public TBaseImportEssai, public ::testing::WithParamInterface<TypeCasIdentLDAP>
-{};
-
-TEST_P(RechercheParIdentLDAP, LaLigneAtteintLUtilisateurAttendu)
+// Five users with stored identifiers: two distinct, one held by two users, one that differs
+// from it only in case.
+class TBaseIdentsLDAPEssai : public TBaseImportEssai
 {
-    const TypeCasIdentLDAP& cas = GetParam();
-    const std::pair<uint32_t, QString> idents[] = {
-        {Utilisateur(u"Alpha"_s, u"Ana"_s, u"ua"_s), u"id-a"_s},
-        {Utilisateur(u"Beta"_s, u"Bob"_s, u"ub"_s), u"id-b"_s},
-        {Utilisateur(u"Gamma"_s, u"Cy"_s, u"uc"_s), u"id-double"_s},
-        {Utilisateur(u"Delta"_s, u"Di"_s, u"ud"_s), u"ID-DOUBLE"_s},
-        {Utilisateur(u"Epsilon"_s, u"Eve"_s, u"ue"_s), u"id-double"_s},
-    };
+protected:
+    void Peupler()
     {
+        const std::pair<uint32_t, QString> idents[] = {
+            {Utilisateur(u"Alpha"_s, u"Ana"_s, u"ua"_s), u"id-a"_s},
+            {Utilisateur(u"Beta"_s, u"Bob"_s, u"ub"_s), u"id-b"_s},
+            {Utilisateur(u"Gamma"_s, u"Cy"_s, u"uc"_s), u"id-double"_s},
+            {Utilisateur(u"Delta"_s, u"Di"_s, u"ud"_s), u"ID-DOUBLE"_s},
+            {Utilisateur(u"Epsilon"_s, u"Eve"_s, u"ue"_s), u"id-double"_s},
+        };
         TPorteeTravailSysteme systeme;
         const Ref<IServiceUtilisateur> service = GetServiceUtilisateurDeBase(Base);
         for (const auto& [numero, ident] : idents)
             service->ModifierIdentifiantLDAP(numero, ident);
     }
-    const QStringList colonnes{u"Nom"_s, u"Prenom"_s, u"Login"_s, u"IDLDAP"_s, u"Mail"_s};
-    const TypeLancementEssai l = Importer(colonnes, QString::fromUtf16(cas.Lignes));
-    ASSERT_EQ(l.Erreur, QString());
-    const QStringList lignes = QString::fromUtf16(cas.Lignes).split(u'\n');
-    ASSERT_EQ(size_t(lignes.size()), cas.Attendus.size());
-    int32_t acceptees = 0;
-    for (qsizetype i = 0; i < lignes.size(); ++i) {
-        const QString mail = lignes[i].section(u';', 4, 4);
-        const QString attendu = QString::fromUtf16(cas.Attendus[size_t(i)]);
-        uint32_t porteur = 0;
-        int porteurs = 0;
-        for (const uint32_t n : Base->XiUtilisateur()->ListeNumeros())
-            if (Lire(n).Email == mail) {
-                porteur = n;
-                ++porteurs;
+    // Imports the rows (Nom;Prenom;Login;IDLDAP;Mail), then checks whose e-mail each reached:
+    // the login given ("+": an account the run created), or nobody's when empty.
+    void ImporterEtVerifier(const char16_t* ALignes, const std::vector<const char16_t*>& AAttendus,
+                            const TypeReglageTranches& ATranches = {})
+    {
+        const QStringList colonnes{u"Nom"_s, u"Prenom"_s, u"Login"_s, u"IDLDAP"_s, u"Mail"_s};
+        const TypeLancementEssai l = Importer(colonnes, QString::fromUtf16(ALignes), false, 1000, ATranches);
+        ASSERT_EQ(l.Erreur, QString());
+        const QStringList lignes = QString::fromUtf16(ALignes).split(u'\n');
+        ASSERT_EQ(size_t(lignes.size()), AAttendus.size());
+        int32_t acceptees = 0;
+        for (qsizetype i = 0; i < lignes.size(); ++i) {
+            const QString mail = lignes[i].section(u';', 4, 4);
+            const QString attendu = QString::fromUtf16(AAttendus[size_t(i)]);
+            uint32_t porteur = 0;
+            int porteurs = 0;
+            for (const uint32_t n : Base->XiUtilisateur()->ListeNumeros())
+                if (Lire(n).Email == mail) {
+                    porteur = n;
+                    ++porteurs;
+                }
+            if (attendu.isEmpty()) {
+                EXPECT_EQ(porteurs, 0) << "ligne " << i + 1;
+                continue;
             }
-        if (attendu.isEmpty()) {
-            EXPECT_EQ(porteurs, 0) << "ligne " << i + 1;
-            continue;
+            ++acceptees;
+            EXPECT_EQ(porteurs, 1) << "ligne " << i + 1;
+            EXPECT_EQ(porteur, ParLogin(attendu.startsWith(u'+') ? attendu.mid(1) : attendu)) << "ligne " << i + 1;
         }
-        ++acceptees;
-        EXPECT_EQ(porteurs, 1) << "ligne " << i + 1;
-        EXPECT_EQ(porteur, ParLogin(attendu.startsWith(u'+') ? attendu.mid(1) : attendu)) << "ligne " << i + 1;
+        EXPECT_EQ(l.Acceptees, acceptees);
     }
-    EXPECT_EQ(l.Acceptees, acceptees);
+};
+
+// Every turn of the reading ends after one step of the index, a user long, and the loop runs
+// AEntreTours between two turns.
+TypeReglageTranches UnUtilisateurParTour(std::function<void(TImportUtilisateurs&)> AEntreTours = {})
+{
+    return [AEntreTours](TSourceImportParTranches& ATranches, TImportUtilisateurs& AImport) {
+        AImport.FIndexLDAPParPas = 1;
+        auto t = std::make_shared<std::chrono::steady_clock::time_point>();
+        ATranches.FHorloge = [t] { return *t += std::chrono::milliseconds(30); };
+        ATranches.FPause = [AEntreTours, &AImport] {
+            if (AEntreTours)
+                AEntreTours(AImport);
+        };
+    };
+}
+
+class RechercheParIdentLDAP : public TBaseIdentsLDAPEssai, public ::testing::WithParamInterface<TypeCasIdentLDAP>
+{};
+
+TEST_P(RechercheParIdentLDAP, LaLigneAtteintLUtilisateurAttendu)
+{
+    Peupler();
+    ImporterEtVerifier(GetParam().Lignes, GetParam().Attendus);
+}
+
+// The same rows, the index built a user per turn before the first row: the same accounts.
+TEST_P(RechercheParIdentLDAP, MemesComptesAvecLIndexConstruitEnPlusieursTours)
+{
+    Peupler();
+    int toursEnConstruction = 0;
+    ImporterEtVerifier(GetParam().Lignes, GetParam().Attendus,
+                       UnUtilisateurParTour([&](TImportUtilisateurs& AImport) {
+                           const TIndexIdentifiantsLDAP* index = AImport.IndexIdentifiantsLDAP();
+                           if (index != nullptr && !index->Complet())
+                               ++toursEnConstruction;
+                       }));
+    EXPECT_GE(toursEnConstruction, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -221,6 +265,96 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCasIdentLDAP{"IdentDUnCompteCreeDansLeLot",
                          u"Neuf;Nina;un;id-n;m12@x.fr\nAutre;Al;uo;id-n;m13@x.fr\nBeta;Bob;ub;id-b;m14@x.fr",
                          {u"+un", u"", u"ub"}}),
+    [](const auto& AInfo) { return std::string(AInfo.param.Nom); });
+
+// The base changes between two turns while the index is partly built (by another connection):
+// the rows reach the accounts an index built in one go after the change would name, not those
+// of the identifiers read before it.
+enum class TypeChangementBase
+{
+    Identifiant, // the user of the login gets the identifier
+    Suppression, // the user of the login is deleted
+    Creation,    // a user of the login is created with the identifier
+};
+
+struct TypeCasIndexChange
+{
+    const char* Nom;
+    const char16_t* LuAvant; // the change waits until the index has read this login's user
+    TypeChangementBase Changement;
+    const char16_t* Login;
+    const char16_t* Identifiant;
+    const char16_t* Lignes;
+    std::vector<const char16_t*> Attendus;
+};
+
+void PrintTo(const TypeCasIndexChange& ACas, std::ostream* AFlux)
+{
+    *AFlux << ACas.Nom;
+}
+
+class IndexIdentLDAPChangeEnCours : public TBaseIdentsLDAPEssai,
+                                    public ::testing::WithParamInterface<TypeCasIndexChange>
+{};
+
+TEST_P(IndexIdentLDAPChangeEnCours, LesLignesAtteignentLesComptesDApresLeChangement)
+{
+    const TypeCasIndexChange& cas = GetParam();
+    Peupler();
+    // Users after the others, so that the index is still being built once it has read them.
+    for (const char16_t* login : {u"z1", u"z2", u"z3"})
+        Utilisateur(u"Zeta"_s, QString::fromUtf16(login), QString::fromUtf16(login));
+    const uint32_t luAvant = ParLogin(QString::fromUtf16(cas.LuAvant));
+    ASSERT_NE(luAvant, 0u);
+    bool change = false;
+    ImporterEtVerifier(cas.Lignes, cas.Attendus, UnUtilisateurParTour([&](TImportUtilisateurs& AImport) {
+                           const TIndexIdentifiantsLDAP* index = AImport.IndexIdentifiantsLDAP();
+                           if (change || index == nullptr || index->NumerosLus() < luAvant)
+                               return;
+                           change = true;
+                           EXPECT_FALSE(index->Complet());
+                           TPorteeTravailSysteme systeme;
+                           const Ref<IServiceUtilisateur> service = GetServiceUtilisateurDeBase(Base);
+                           const QString login = QString::fromUtf16(cas.Login);
+                           switch (cas.Changement) {
+                           case TypeChangementBase::Identifiant:
+                               service->ModifierIdentifiantLDAP(ParLogin(login),
+                                                                QString::fromUtf16(cas.Identifiant));
+                               break;
+                           case TypeChangementBase::Suppression:
+                               service->Supprimer(ParLogin(login));
+                               break;
+                           case TypeChangementBase::Creation: {
+                               const uint32_t numero = Utilisateur(u"Nouveau"_s, u"Nu"_s, login);
+                               service->ModifierIdentifiantLDAP(numero, QString::fromUtf16(cas.Identifiant));
+                               break;
+                           }
+                           }
+                       }));
+    EXPECT_TRUE(change);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImportUtilisateurs, IndexIdentLDAPChangeEnCours,
+    ::testing::Values(
+        // ua's identifier, already read, becomes id-a2: id-a names nobody, id-a2 names ua.
+        TypeCasIndexChange{"IdentChangeDUnUtilisateurLu", u"ua", TypeChangementBase::Identifiant, u"ua", u"id-a2",
+                           u"Neuf;Nina;un;id-a;m1@x.fr\nAutre;Al;uo;id-a2;m2@x.fr", {u"+un", u"ua"}},
+        // ua, already read, takes ub's: id-b names neither, and id-a nobody any more.
+        TypeCasIndexChange{"IdentChangeEnDouble", u"ub", TypeChangementBase::Identifiant, u"ua", u"id-b",
+                           u"Beta;Bob;ub;id-a;m3@x.fr\nNeuf;Nina;un;id-b;m4@x.fr", {u"ub", u"+un"}},
+        // uc, one of the two holders of id-double, both read, is deleted: it names ue alone.
+        TypeCasIndexChange{"DetenteurDUnDoubleSupprime", u"ue", TypeChangementBase::Suppression, u"uc", u"",
+                           u"Neuf;Nina;un;id-double;m5@x.fr", {u"ue"}},
+        // ua, already read, is deleted: id-a names nobody.
+        TypeCasIndexChange{"UtilisateurLuSupprime", u"ua", TypeChangementBase::Suppression, u"ua", u"",
+                           u"Neuf;Nina;un;id-a;m6@x.fr", {u"+un"}},
+        // A new user takes id-b, already read: it names neither.
+        TypeCasIndexChange{"NouvelUtilisateurEnDouble", u"ub", TypeChangementBase::Creation, u"unv", u"id-b",
+                           u"Neuf;Nina;un;id-b;m7@x.fr", {u"+un"}},
+        // A new user with an identifier nobody holds: it names them.
+        TypeCasIndexChange{"NouvelUtilisateurSeul", u"ua", TypeChangementBase::Creation, u"unv", u"id-nv",
+                           u"Neuf;Nina;un;id-nv;m8@x.fr", {u"unv"}}),
     [](const auto& AInfo) { return std::string(AInfo.param.Nom); });
 
 // The record's widths bound what a row may bring, and no control character is stored: such a
