@@ -123,8 +123,8 @@ struct TNetBaseUTI::TCompactageEnFond
 namespace {
 
 // How long a slice of an image made on the loop may write records before the loop goes on: the
-// clock counts whole milliseconds, so a slice lasts under 5 ms.
-constexpr int64_t DureeTrancheImageMs = 4;
+// clock counts whole milliseconds, so a slice lasts under 3 ms.
+constexpr int64_t DureeTrancheImageMs = 2;
 
 // The identity of the open file, so that a new file is put only in the place of the one its
 // image was made from.
