@@ -317,8 +317,10 @@ void TKXbsSkinButton::mousePressEvent(QMouseEvent* AEvent)
         return QWidget::mousePressEvent(AEvent);
     if (FCanFocused && !FFocus) {
         setFocus(Qt::MouseFocusReason);
-        // A focus refused (another control kept it) drops the press.
-        if (!hasFocus() && !FFocus)
+        // A focus refused (another control kept it) drops the press. The window's focus child
+        // tells it, not hasFocus: in a window not yet active again (a dialog just closed), the
+        // focus is this button's, given when the window is, and the press must not be lost.
+        if (window()->focusWidget() != this && !FFocus)
             return;
     }
     FPresseDedans = true;

@@ -235,6 +235,25 @@ TEST_F(Boutons, GroupesEtSouris)
     EXPECT_EQ(c->Margin(), 4);
 }
 
+// A button that takes the focus on a press, in a window not active (as the main window is for a
+// moment once a dialog over it closes): the focus is given to it for when the window is active
+// again, and the click is not lost.
+TEST_F(Boutons, UnClicDansUneFenetreInactiveClique)
+{
+    QWidget fiche;
+    auto* autre = new TKXbsSkinButton(&fiche);
+    auto* b = new TKXbsSkinButton(&fiche);
+    b->move(0, 40);
+    autre->setFocus();
+    ASSERT_FALSE(fiche.isActiveWindow());
+    int clics = 0;
+    b->OnClick = [&](QObject*) { ++clics; };
+    Cliquer(*b);
+    EXPECT_EQ(clics, 1);
+    EXPECT_EQ(fiche.focusWidget(), b);
+    EXPECT_FALSE(b->Down());
+}
+
 enum class EtatRendu { Normal, Survol, Enfonce, Inactif, Focus };
 
 QImage RendreBouton(EtatRendu AEtat)
