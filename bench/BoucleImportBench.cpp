@@ -51,14 +51,6 @@ double Ms(Horloge::duration ADuree)
     return std::chrono::duration<double, std::milli>(ADuree).count();
 }
 
-double Mediane(std::vector<double> AValeurs)
-{
-    if (AValeurs.empty())
-        return 0;
-    std::sort(AValeurs.begin(), AValeurs.end());
-    return AValeurs[AValeurs.size() / 2];
-}
-
 // On the main thread: the users of one unit imported into the controller's base as the
 // supervisor, the directory read there (AParTranches false) or on a worker.
 void Importer(const QString& AUnite, bool AParTranches)
@@ -155,7 +147,7 @@ TMesureImport Mesurer(uint16_t APortTcp, const QString& AUnite, bool AParTranche
     m.DureeS = std::chrono::duration<double>(fin - debut).count();
     m.BlocageMaxMs = double(blocageMaxNs) / 1e6;
     m.LoginMaxMs = logins.empty() ? 0 : *std::max_element(logins.begin(), logins.end());
-    m.LoginMedianMs = Mediane(logins);
+    m.LoginMedianMs = banc_wrk::Mediane(logins);
     m.Logins = int(logins.size());
     return m;
 }
@@ -173,7 +165,7 @@ void Mesure(uint16_t APortTcp)
         calme.push_back(Login(APortTcp));
     const TMesureImport avant = Mesurer(APortTcp, QStringLiteral("avant"), false);
     const TMesureImport apres = Mesurer(APortTcp, QStringLiteral("apres"), true);
-    std::printf("supervisor's login on the quiet controller: median %.1f ms\n", Mediane(calme));
+    std::printf("supervisor's login on the quiet controller: median %.1f ms\n", banc_wrk::Mediane(calme));
     char libelle[96];
     std::snprintf(libelle, sizeof libelle, "LDAP import of %d users, read on the main thread", GUtilisateurs);
     Afficher(libelle, avant);

@@ -142,11 +142,11 @@ TypeHandlerImportExport TImportAvecRapport::HandlerComptage(TypeHandlerImportExp
         if (ACode == CVIE_ValeursManquantes) {
             ++FNbLigneIgnoree;
             FLignesIgnorees.push_back(ANumero);
-            FRefusIgnorees.push_back({FLieuTuple.isEmpty() ? QString::number(ANumero) : FLieuTuple, FRaisonRefus});
+            FRefusIgnorees.push_back({LieuLigne(ANumero), FRaisonRefus});
         } else if (ACode == CVIE_LectureTuple || ACode == CVIE_TupleRefuse) {
             ++FNbLignesErreurs;
             FLignesErreurs.push_back(ANumero);
-            FRefusErreurs.push_back({FLieuTuple.isEmpty() ? QString::number(ANumero) : FLieuTuple, FRaisonRefus});
+            FRefusErreurs.push_back({LieuLigne(ANumero), FRaisonRefus});
         }
         if (AAutre)
             AAutre(ACode, ASender, AExcept, ANumero, AListe);

@@ -71,6 +71,8 @@ public:
     TypeHandlerImportExport HandlerComptage(TypeHandlerImportExport AAutre = nullptr);
 
 protected:
+    // Where row ANumero stands in the source: the place the source gave it, else its number.
+    QString LieuLigne(int32_t ANumero) const { return FLieuTuple.isEmpty() ? QString::number(ANumero) : FLieuTuple; }
     // Places of rows as the report lists them on one line, the first twenty only.
     static QString PremiersLieux(const QStringList& ALieux);
     // Refused rows as the report lists them: their places on one line when no reason and no

@@ -92,6 +92,16 @@ bool EstBlanc(QChar c)
 }
 } // namespace
 
+QString SansBlancsAutour(const QString& AValeur)
+{
+    qsizetype d = 0, f = AValeur.size();
+    while (d < f && EstBlanc(AValeur[d]))
+        ++d;
+    while (f > d && EstBlanc(AValeur[f - 1]))
+        --f;
+    return AValeur.mid(d, f - d);
+}
+
 void TChampImportString::AffecterTexte(const QString& AVal, bool AAuto)
 {
     FVal = AVal;
@@ -108,12 +118,7 @@ void TChampImportString::AffecterTexte(const QString& AVal, bool AAuto)
     if (FTrim && !FVal.isEmpty() && (EstBlanc(FVal.front()) || EstBlanc(FVal.back()))) {
         if (!AAuto)
             throw EExceptionImportExportTrim(SEI_Modification, AVal, ImportExportChampsStd_RS_Trim());
-        qsizetype d = 0, f = FVal.size();
-        while (d < f && EstBlanc(FVal[d]))
-            ++d;
-        while (f > d && EstBlanc(FVal[f - 1]))
-            --f;
-        FVal = FVal.mid(d, f - d);
+        FVal = SansBlancsAutour(FVal);
     }
     // Control characters (a NUL, an escape) have no place in a stored text and no correction.
     for (const QChar c : std::as_const(FVal))

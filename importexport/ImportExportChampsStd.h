@@ -6,6 +6,9 @@
 
 namespace orv {
 
+// AValeur without the blanks and control characters around it, as a trimmed text field takes it.
+QString SansBlancsAutour(const QString& AValeur);
+
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChaineTropLongue,
                    u"La valeur \"%s\" est trop longue (%d caractères maximum)")
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChaineTropCourte,

@@ -14,16 +14,6 @@ namespace orv {
 
 namespace {
 const QString KSautSimulation = QStringLiteral("\r\n");
-
-QString SansBlancs(const QString& AValeur)
-{
-    qsizetype d = 0, f = AValeur.size();
-    while (d < f && AValeur[d].unicode() <= 32)
-        ++d;
-    while (f > d && AValeur[f - 1].unicode() <= 32)
-        --f;
-    return AValeur.mid(d, f - d);
-}
 } // namespace
 
 TViewImportSimulation::TViewImportSimulation(TypeSourceImport ATypeSource) : FTypeSource(ATypeSource)
@@ -292,7 +282,8 @@ void TViewImportSimulation::HandlerErreurImportSimulation(TypeCodeValidationImpo
     else if (dynamic_cast<const EExceptionImportExportFormatDouble*>(statut))
         SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_FormatDouble(), {v}));
     else if (dynamic_cast<const EExceptionImportExportTrim*>(statut))
-        SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_Trim(), {KSautSimulation, v, SansBlancs(v)}));
+        SetInfosChamp(colonne, R, sol,
+                      Format(ImportExportSimulation_RS_Trim(), {KSautSimulation, v, SansBlancsAutour(v)}));
     else
         SetInfosChamp(sol == SEI_PasDeSolution || sol == SEI_ImportImpossible ? QString() : colonne, R, sol,
                       statut->Message());

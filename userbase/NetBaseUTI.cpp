@@ -142,6 +142,14 @@ bool IdentiteFichier(TNetBase& ABase, dev_t& APeripherique, ino_t& AInode)
     return true;
 }
 
+// Whether the open file is still the one of that identity.
+bool EstLeFichier(TNetBase& ABase, dev_t APeripherique, ino_t AInode)
+{
+    dev_t peripherique = 0;
+    ino_t inode = 0;
+    return IdentiteFichier(ABase, peripherique, inode) && peripherique == APeripherique && inode == AInode;
+}
+
 } // namespace
 
 // The idle work of a journaling base: compactions that are due.
@@ -642,12 +650,9 @@ bool TNetBaseUTI::ImageEnTranches() const
 bool TNetBaseUTI::AvancerImageEnTranches(bool AJusquAuBout)
 {
     try {
-        dev_t peripherique = 0;
-        ino_t inode = 0;
         auto* fichier = dynamic_cast<TFichierNetBase*>(GetFichier().get());
         // Another file took the place of the one the image was begun from: it is no image of it.
-        if (fichier == nullptr || !IdentiteFichier(*this, peripherique, inode) ||
-            peripherique != FEnFond->Peripherique || inode != FEnFond->Inode) {
+        if (fichier == nullptr || !EstLeFichier(*this, FEnFond->Peripherique, FEnFond->Inode)) {
             AbandonnerCompactageEnFond();
             return false;
         }
@@ -682,11 +687,8 @@ bool TNetBaseUTI::TerminerCompactageEnFond(bool AAttendre)
     try {
         if (FEnFond->Echec)
             std::rethrow_exception(FEnFond->Echec);
-        dev_t peripherique = 0;
-        ino_t inode = 0;
         auto* fichier = dynamic_cast<TFichierNetBase*>(GetFichier().get());
-        if (fichier == nullptr || !IdentiteFichier(*this, peripherique, inode) ||
-            peripherique != FEnFond->Peripherique || inode != FEnFond->Inode) {
+        if (fichier == nullptr || !EstLeFichier(*this, FEnFond->Peripherique, FEnFond->Inode)) {
             FEnFond.reset();
             return false;
         }

@@ -233,8 +233,11 @@ private:
     pid_t FPid = -1;
 };
 
+// 0 for no values.
 inline double Mediane(std::vector<double> AValeurs)
 {
+    if (AValeurs.empty())
+        return 0;
     std::sort(AValeurs.begin(), AValeurs.end());
     return AValeurs[AValeurs.size() / 2];
 }

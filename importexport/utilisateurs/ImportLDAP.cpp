@@ -1,5 +1,6 @@
 #include "importexport/utilisateurs/ImportLDAP.h"
 
+#include "importexport/ImportExportChampsStd.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/text/Format.h"
 #include "platform/text/FormatLocale.h"
@@ -245,13 +246,7 @@ void TSourceImportLDAP::ImporterTuple(TCorrespondanceImport& ACorresp)
         const QString nom = ACorresp.GetChampSource(i);
         // Blanks around a value are dropped as the text import drops them (correction is off
         // here, and a directory value " Espacé " is no fault of the row).
-        QString valeur = Valeur(nom);
-        qsizetype d = 0, f = valeur.size();
-        while (d < f && valeur[d].unicode() <= 32)
-            ++d;
-        while (f > d && valeur[f - 1].unicode() <= 32)
-            --f;
-        ACorresp.NotifierDonneeImport(nom, FOptionsFormat, valeur.mid(d, f - d));
+        ACorresp.NotifierDonneeImport(nom, FOptionsFormat, SansBlancsAutour(Valeur(nom)));
     }
     if (FProgression)
         FProgression->SetValeur(FNoLigne);

@@ -200,7 +200,7 @@ bool TImportUtilisateurs::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImpo
     });
     // Counted once the row's work is kept.
     if (resultat) {
-        FUtilisateursImportes.insert(numero, FLieuTuple.isEmpty() ? QString::number(ANumeroLigne) : FLieuTuple);
+        FUtilisateursImportes.insert(numero, LieuLigne(ANumeroLigne));
         if (FParIdentLDAP && FParIdentLDAP->Complet() && FIdentLDAP->ValeurEstRenseignee())
             FParIdentLDAP->NoterIdentifiant(FIdentLDAP->StrValeur(), numero);
         if (cree)
@@ -288,7 +288,7 @@ uint32_t TImportUtilisateurs::ChercherOuCreerUtilisateur(const QString& ANom, co
     }
     if (numero == 0 && homonymes) {
         FLignesHomonymes.push_back(FLigneCourante);
-        FLieuxHomonymes.push_back({FLieuTuple.isEmpty() ? QString::number(FLigneCourante) : FLieuTuple, QString()});
+        FLieuxHomonymes << LieuLigne(FLigneCourante);
         FRaisonRefus = SupImportUtilisateurs_RS_RefusHomonymes();
         return 0;
     }
@@ -415,12 +415,9 @@ bool TImportUtilisateurs::MettreAJourUtilisateur(uint32_t ANumeroUtilisateur, bo
 QString TImportUtilisateurs::RecupererRapportFinal() const
 {
     QString rapport = TImportAvecRapport::RecupererRapportFinal();
-    if (!FLieuxHomonymes.empty()) {
-        QStringList lieux;
-        for (const auto& l : FLieuxHomonymes)
-            lieux << l.Lieu;
-        rapport += QStringLiteral("\r\n") + Format(SupImportUtilisateurs_RS_LignesHomonymes(), {PremiersLieux(lieux)});
-    }
+    if (!FLieuxHomonymes.empty())
+        rapport += QStringLiteral("\r\n") +
+                   Format(SupImportUtilisateurs_RS_LignesHomonymes(), {PremiersLieux(FLieuxHomonymes)});
     return rapport;
 }
 

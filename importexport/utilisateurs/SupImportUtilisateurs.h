@@ -91,7 +91,7 @@ public:
     // Rows refused because their name alone named several users, and where they stand in the
     // source.
     std::vector<int32_t> FLignesHomonymes;
-    std::vector<TypeLigneRefusee> FLieuxHomonymes;
+    QStringList FLieuxHomonymes;
 
     void DeclarerChamps() override;
     void InitialiserImport(TCorrespondanceImport& ACorresp) override;

@@ -1031,8 +1031,7 @@ std::unique_ptr<TFichierNetBase::TImageDifferee> TFichierNetBase::PreparerImageD
     }
     AErreur = erreur;
     // Everything up to here is in the image; what the file gains from now on is added after it.
-    image->FFinAncien = FFinValide >= 0 ? FFinValide : disque->GetSize();
-    image->FFinCopiee = image->FFinAncien;
+    image->FFinCopiee = FFinValide >= 0 ? FFinValide : disque->GetSize();
     image->FAncien = garde;
     if (image->FTranches == nullptr)
         TenirReecriture(*image);

@@ -153,7 +153,6 @@ public:
         TStream* FFlux = nullptr;
         const uint8_t* FOctets = nullptr;
         int64_t FTailleImage = 0;
-        int64_t FFinAncien = 0;
         // Where the old file's content copied into the new file ends, the writer's ticket of
         // the push of that copy (0: none asked), and how many steps of the switch found more.
         int64_t FFinCopiee = 0;
