@@ -8,8 +8,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QTimeZone>
-
-#include <cstring>
+#include <QUrl>
 
 namespace orv {
 
@@ -40,17 +39,7 @@ void AjouterListe(QStringList& AEntetes, const QString& ANom, const QStringList&
 // RFC 2231's extended value: UTF-8, percent-encoded but for the attribute characters.
 QString ParametreRfc2231(const QString& AValeur)
 {
-    static const char hexa[] = "0123456789ABCDEF";
-    QString r = QStringLiteral("UTF-8''");
-    for (const char c : AValeur.toUtf8()) {
-        const auto o = uint8_t(c);
-        if ((o >= '0' && o <= '9') || (o >= 'A' && o <= 'Z') || (o >= 'a' && o <= 'z') ||
-            (c != 0 && std::strchr("!#$&+-.^_`|~", c)))
-            r += QChar(o);
-        else
-            r += QStringLiteral("%") + QChar(hexa[o >> 4]) + QChar(hexa[o & 15]);
-    }
-    return r;
+    return QStringLiteral("UTF-8''") + QString::fromLatin1(QUrl::toPercentEncoding(AValeur, "!#$&+^`|"));
 }
 
 } // namespace

@@ -87,7 +87,7 @@ void ModifierDonnees(const QString& AGUID, TypeControleEtat AControle, Ecrire AE
     if (!LireServeurDonnees(AGUID, numero, serveur))
         throw EResultat(ImplSWInfosServeurs_RS_LeServeurNExistePas());
     ControlerEtat(serveur.Etat, AControle);
-    AppelerBaseUtilisateurs([&] { AEcrire(numero); });
+    AppelerBaseUtilisateurs([&] { AEcrire(*GetServiceServeurDonneesDeBase(BaseCourante()), numero); });
 }
 
 template <class Ecrire>
@@ -99,7 +99,7 @@ void ModifierSecondaire(const QString& AGUID, TypeControleEtat AControle, Ecrire
     if (!LireServeurSecondaire(AGUID, numero, serveur))
         throw EResultat(ImplSWInfosServeurs_RS_LeServeurNExistePas());
     ControlerEtat(serveur.Etat, AControle);
-    AppelerBaseUtilisateurs([&] { AEcrire(numero); });
+    AppelerBaseUtilisateurs([&] { AEcrire(*GetServiceServeurSecondaireDeBase(BaseCourante()), numero); });
 }
 
 constexpr auto PasEnService = TypeControleEtat::CE_PasEnService;
@@ -158,62 +158,51 @@ TParametresPublication TSWInfosServeurs::GetParametresPublicationServeurDonnees(
 
 void TSWInfosServeurs::SetNomSystemeServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService,
-                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierNomSysteme(N, A); });
+    ModifierDonnees(G, PasEnService, [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierNomSysteme(N, A); });
 }
 void TSWInfosServeurs::SetNomPublieServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService,
-                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierNomPublie(N, A); });
+    ModifierDonnees(G, PasEnService, [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierNomPublie(N, A); });
 }
 void TSWInfosServeurs::SetFichierBaseServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService,
-                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierNomBaseAssociee(N, A); });
+    ModifierDonnees(G, PasEnService, [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierNomBaseAssociee(N, A); });
 }
 void TSWInfosServeurs::SetAdresseIPEcouteServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService,
-                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierAdresseIpEcoute(N, A); });
+    ModifierDonnees(G, PasEnService, [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierAdresseIpEcoute(N, A); });
 }
 void TSWInfosServeurs::SetPortTcpEcouteServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService,
-                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierPortTcpEcoute(N, A); });
+    ModifierDonnees(G, PasEnService, [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierPortTcpEcoute(N, A); });
 }
 void TSWInfosServeurs::SetAdresseIPEcouteAdminServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) {
-        GetServiceServeurDonneesDeBase(BaseCourante())->ModifierAdresseIpEcouteAdmin(N, A);
-    });
+    ModifierDonnees(G, PasEnService,
+                    [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierAdresseIpEcouteAdmin(N, A); });
 }
 void TSWInfosServeurs::SetPortTcpAdminServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) {
-        GetServiceServeurDonneesDeBase(BaseCourante())->ModifierPortTcpEcouteAdmin(N, A);
-    });
+    ModifierDonnees(G, PasEnService,
+                    [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierPortTcpEcouteAdmin(N, A); });
 }
 void TSWInfosServeurs::SetAdressesIPLocaleServeurDonnees(const QString& G, const TListeAdressesIP& A)
 {
-    ModifierDonnees(G, PasEnService, [&](uint32_t N) {
-        GetServiceServeurDonneesDeBase(BaseCourante())->ModifierAdressesIpLocales(N, Ouvert(A));
-    });
+    ModifierDonnees(G, PasEnService,
+                    [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierAdressesIpLocales(N, Ouvert(A)); });
 }
 void TSWInfosServeurs::SetNomMachineLocalServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, TypeControleEtat::CE_Arrete, [&](uint32_t N) {
-        GetServiceServeurDonneesDeBase(BaseCourante())->ModifierNomMachineLocale(N, A);
-    });
+    ModifierDonnees(G, TypeControleEtat::CE_Arrete,
+                    [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierNomMachineLocale(N, A); });
 }
 void TSWInfosServeurs::SetAdressePubliqueServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService,
-                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierAdressePublique(N, A); });
+    ModifierDonnees(G, PasEnService, [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierAdressePublique(N, A); });
 }
 void TSWInfosServeurs::SetPortTcpPublicServeurDonnees(const QString& G, const QString& A)
 {
-    ModifierDonnees(G, PasEnService,
-                    [&](uint32_t N) { GetServiceServeurDonneesDeBase(BaseCourante())->ModifierPortTcpPublic(N, A); });
+    ModifierDonnees(G, PasEnService, [&](IServiceServeurDonnees& S, uint32_t N) { S.ModifierPortTcpPublic(N, A); });
 }
 
 TArrayOfGUID TSWInfosServeurs::GetListeServeursSecondaires(const QString& AGUIDServeurDonnees,
@@ -279,66 +268,56 @@ QString TSWInfosServeurs::GetURLPubliqueParDefautServeurSecondaire(const QString
 
 void TSWInfosServeurs::SetNomPublieServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService,
-                       [&](uint32_t N) { GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierNomPublie(N, A); });
+    ModifierSecondaire(G, PasEnService, [&](IServiceServeurSecondaire& S, uint32_t N) { S.ModifierNomPublie(N, A); });
 }
 void TSWInfosServeurs::SetAdresseIPEcouteServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
-        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierAdresseIpEcouteDonnees(N, A);
-    });
+    ModifierSecondaire(G, PasEnService,
+                       [&](IServiceServeurSecondaire& S, uint32_t N) { S.ModifierAdresseIpEcouteDonnees(N, A); });
 }
 void TSWInfosServeurs::SetPortTcpEcouteServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
-        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierPortTcpEcouteDonnees(N, A);
-    });
+    ModifierSecondaire(G, PasEnService,
+                       [&](IServiceServeurSecondaire& S, uint32_t N) { S.ModifierPortTcpEcouteDonnees(N, A); });
 }
 void TSWInfosServeurs::SetAdresseIPEcouteAdminServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
-        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierAdresseIpEcouteAdminDonnees(N, A);
-    });
+    ModifierSecondaire(G, PasEnService,
+                       [&](IServiceServeurSecondaire& S, uint32_t N) { S.ModifierAdresseIpEcouteAdminDonnees(N, A); });
 }
 void TSWInfosServeurs::SetPortTcpAdminServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
-        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierPortTcpEcouteAdminDonnees(N, A);
-    });
+    ModifierSecondaire(G, PasEnService,
+                       [&](IServiceServeurSecondaire& S, uint32_t N) { S.ModifierPortTcpEcouteAdminDonnees(N, A); });
 }
 void TSWInfosServeurs::SetChiffreServeurSecondaire(const QString& G, bool A)
 {
-    ModifierSecondaire(G, PasEnService,
-                       [&](uint32_t N) { GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierChiffre(N, A); });
+    ModifierSecondaire(G, PasEnService, [&](IServiceServeurSecondaire& S, uint32_t N) { S.ModifierChiffre(N, A); });
 }
 void TSWInfosServeurs::SetRacineServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService,
-                       [&](uint32_t N) { GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierRacine(N, A); });
+    ModifierSecondaire(G, PasEnService, [&](IServiceServeurSecondaire& S, uint32_t N) { S.ModifierRacine(N, A); });
 }
 void TSWInfosServeurs::SetAdressesIPLocaleServeurSecondaire(const QString& G, const TListeAdressesIP& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
-        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierAdressesIpLocalesDonnees(N, Ouvert(A));
+    ModifierSecondaire(G, PasEnService, [&](IServiceServeurSecondaire& S, uint32_t N) {
+        S.ModifierAdressesIpLocalesDonnees(N, Ouvert(A));
     });
 }
 void TSWInfosServeurs::SetNomMachineLocalServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, TypeControleEtat::CE_Arrete, [&](uint32_t N) {
-        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierNomMachineLocaleDonnees(N, A);
-    });
+    ModifierSecondaire(G, TypeControleEtat::CE_Arrete,
+                       [&](IServiceServeurSecondaire& S, uint32_t N) { S.ModifierNomMachineLocaleDonnees(N, A); });
 }
 void TSWInfosServeurs::SetAdressePubliqueServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
-        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierUrlPubliqueDonnees(N, A);
-    });
+    ModifierSecondaire(G, PasEnService,
+                       [&](IServiceServeurSecondaire& S, uint32_t N) { S.ModifierUrlPubliqueDonnees(N, A); });
 }
 void TSWInfosServeurs::SetPortTcpPublicServeurSecondaire(const QString& G, const QString& A)
 {
-    ModifierSecondaire(G, PasEnService, [&](uint32_t N) {
-        GetServiceServeurSecondaireDeBase(BaseCourante())->ModifierPortTcpPublicDonnees(N, A);
-    });
+    ModifierSecondaire(G, PasEnService,
+                       [&](IServiceServeurSecondaire& S, uint32_t N) { S.ModifierPortTcpPublicDonnees(N, A); });
 }
 
 namespace {

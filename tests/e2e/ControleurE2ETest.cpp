@@ -277,17 +277,16 @@ protected:
 
     QString Chemin(const QString& ANom) const { return QDir(Racine.path()).filePath(ANom); }
 
-    // The service started with a notification socket and an output of its own (named after
-    // AMarque), waited for until it says it is ready.
-    void LancerServicePret(TProcessus& AControleur, const QString& AMarque)
+    // The service started with a notification socket (ANom.sock) and an output (ANom.txt) of its
+    // own, waited for until it says it is ready.
+    void Demarrer(TProcessus& AControleur, const QString& ANom)
     {
-        const QString socket = Chemin(QStringLiteral("notification") + AMarque);
-        TSocketNotification notification(socket);
+        TSocketNotification notification(Chemin(ANom + QStringLiteral(".sock")));
         ASSERT_TRUE(notification.Lie());
         QStringList env = Environnement(false);
-        env << QStringLiteral("NOTIFY_SOCKET=") + socket;
+        env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(ANom + QStringLiteral(".sock"));
         AControleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
-                           Chemin(QStringLiteral("controleur") + AMarque + QStringLiteral(".txt")));
+                           Chemin(ANom + QStringLiteral(".txt")));
         ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), AControleur))
             << AControleur.Sortie().toStdString();
     }
@@ -707,7 +706,7 @@ TEST_F(ControleurE2E, AKillDuringConcurrentRenamesLosesNoAnsweredRename)
     QString sortie;
     ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
     TProcessus controleur;
-    LancerServicePret(controleur, QString());
+    Demarrer(controleur, QStringLiteral("controleur"));
     ASSERT_FALSE(HasFatalFailure());
 
     p::PairProtocole alice(30000);
@@ -933,18 +932,6 @@ protected:
         ASSERT_EQ(code, 0) << sortie.toStdString();
     }
 
-    void Demarrer(TProcessus& AControleur, const QString& ANom)
-    {
-        TSocketNotification notification(Chemin(ANom + QStringLiteral(".sock")));
-        ASSERT_TRUE(notification.Lie());
-        QStringList env = Environnement(false);
-        env << QStringLiteral("NOTIFY_SOCKET=") + Chemin(ANom + QStringLiteral(".sock"));
-        AControleur.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("-svc")}, env,
-                           Chemin(ANom + QStringLiteral(".txt")));
-        ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), AControleur))
-            << AControleur.Sortie().toStdString();
-    }
-
     std::string Url(const std::string& AChemin) const
     {
         return "http://127.0.0.1:" + std::to_string(PortHttp) + "/ov/administration/controleur" + AChemin;
@@ -1105,7 +1092,7 @@ TEST_F(ControleurE2E, TheMessagingProfilesGiveTheirPasswordsAndChangesToAnAdmini
     QString sortie;
     ASSERT_EQ(Outil({QStringLiteral("creer"), QStringLiteral("mot-de-passe-spr")}, sortie), 0) << sortie.toStdString();
     TProcessus controleur;
-    LancerServicePret(controleur, QStringLiteral("-profils"));
+    Demarrer(controleur, QStringLiteral("controleur-profils"));
     ASSERT_FALSE(HasFatalFailure());
 
     // Ciphered as a client of the product ciphers them before they travel.
