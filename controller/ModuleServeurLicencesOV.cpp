@@ -45,6 +45,13 @@ QString TexteAdresseModule(const sockaddr_in& AAdresse)
     return TIPAddress::EnChaine(int32_t(AAdresse.sin_addr.s_addr));
 }
 
+// The loopback, or an address of one of this machine's interfaces.
+bool AdresseDeCetteMachine(const sockaddr_in& AAdresse)
+{
+    return (ntohl(AAdresse.sin_addr.s_addr) >> 24) == 127 ||
+           GetAdressesIpLocales().contains(TexteAdresseModule(AAdresse));
+}
+
 } // namespace
 
 TModuleServeurLicencesOV::TModuleServeurLicencesOV(const Ref<IPersistanceParametresApplicatif>& APersistance,
@@ -52,10 +59,7 @@ TModuleServeurLicencesOV::TModuleServeurLicencesOV(const Ref<IPersistanceParamet
     : TObjetInterfacable(false), FPersistance(APersistance), FInvocateurs(AInvocateurs),
       FDelaiConfirmationMs(TConfirmationServeurDistant::DelaiParDefautMs)
 {
-    EstAdresseDeCetteMachine = [](const sockaddr_in& AAdresse) {
-        return (ntohl(AAdresse.sin_addr.s_addr) >> 24) == 127 ||
-               GetAdressesIpLocales().contains(TexteAdresseModule(AAdresse));
-    };
+    EstAdresseDeCetteMachine = AdresseDeCetteMachine;
     FBlackList.reset(Creer<TClassBlackListageClientServeur>());
     FLimitation.reset(Creer<TClassLimitationDemandeDePresence>());
 
@@ -225,7 +229,7 @@ bool TModuleServeurLicencesOV::EstCeControleur(const sockaddr_in& AAdresse, uint
     // Listening on every address: any address of this machine on that port is this controller.
     if (!locale.isEmpty() && locale != QLatin1String("0.0.0.0"))
         return false;
-    return (ntohl(AAdresse.sin_addr.s_addr) >> 24) == 127 || GetAdressesIpLocales().contains(adresse);
+    return AdresseDeCetteMachine(AAdresse);
 }
 
 void TModuleServeurLicencesOV::ConclureConfirmation(const sockaddr_in& AAdresse, uint16_t APortTcp,
