@@ -66,8 +66,10 @@ TColor CouleurLisible(TColor AVoulue, TColor AFond, double ASeuil, std::initiali
 // strongest pixel reaches 3:1 against the ground; otherwise its visible pixels in the first of
 // AEncres that does (a strip drawn for dark bands shown on a light ground). AInactif: given the
 // enabled state's picture, every visible pixel then half-way to the ground, so that a disabled
-// glyph is always fainter than the enabled one.
-QImage GlypheLisibleSurFond(const QImage& AGlyphe, TColor AFond, bool AInactif, std::initializer_list<TColor> AEncres);
+// glyph is always fainter than the enabled one. The buttons' inks by default: dark teal, black,
+// white.
+QImage GlypheLisibleSurFond(const QImage& AGlyphe, TColor AFond, bool AInactif,
+                            std::initializer_list<TColor> AEncres = {TColor(0x1F3A3A), TColor(0), TColor(0xFFFFFF)});
 
 // A control's colour for its enabled and disabled states. The owner hears of every store,
 // even of an unchanged value, to repaint (the model knows no widget).

@@ -139,8 +139,7 @@ void TKXFlatBoutonImage::paintEvent(QPaintEvent*)
             if (!FCaption.isEmpty())
                 FGestion->EcrireTexte(etat, font(), FCouleurTexte, rect(), FCaption);
         }
-        p.drawImage(0, 0, GlypheLisibleSurFond(ImageAvecTransparence(etat), CouleurSous(), tranche == 1,
-                                               {TColor(0x1F3A3A), TColor(0), TColor(0xFFFFFF)}));
+        p.drawImage(0, 0, GlypheLisibleSurFond(ImageAvecTransparence(etat), CouleurSous(), tranche == 1));
         return;
     }
     // Pressed, down or under the mouse the slice has a face of its own, framed by a one-pixel
@@ -155,8 +154,7 @@ void TKXFlatBoutonImage::paintEvent(QPaintEvent*)
         for (int x = 0; x < glyphe.width(); ++x)
             if (!interieur.contains(x, y) || (glyphe.pixel(x, y) & 0xFFFFFFu) == (face.rgb() & 0xFFFFFFu))
                 glyphe.setPixel(x, y, 0);
-    const QImage lisible = GlypheLisibleSurFond(glyphe, DepuisQColor(face), false,
-                                                {TColor(0x1F3A3A), TColor(0), TColor(0xFFFFFF)});
+    const QImage lisible = GlypheLisibleSurFond(glyphe, DepuisQColor(face), false);
     if (lisible != glyphe)
         p.drawImage(0, 0, lisible);
 }

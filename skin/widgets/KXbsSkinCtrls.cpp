@@ -267,10 +267,8 @@ void TKXbsSkinButton::paintEvent(QPaintEvent*)
         // to read on the button's face, and the disabled one is it faded towards the face.
         const int largeur = FGlyph.width() / FNumGlyphs;
         const QImage repos = FGlyph.copy(0, 0, largeur, FGlyph.height());
-        const QColor face = VersQColor(rendu.Fond); // a system colour resolved
-        const QImage lisible = GlypheLisibleSurFond(repos, TColor(face.red() | face.green() << 8 | face.blue() << 16),
-                                                    !etat.Enabled,
-                                                    {TColor(0x1F3A3A), TColor(0), TColor(0xFFFFFF)});
+        // A system colour resolved.
+        const QImage lisible = GlypheLisibleSurFond(repos, DepuisQColor(VersQColor(rendu.Fond)), !etat.Enabled);
         DessinerGlypheEtTexte(p, rect(), FMargin, FSpacing, FLayout, FCaption, lisible, 1, 1,
                               rendu.Aspect == TAspectBouton::abEnfonce);
         return;

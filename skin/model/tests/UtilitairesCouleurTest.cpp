@@ -1,5 +1,7 @@
 #include "skin/model/UtilitairesCouleur.h"
 
+#include "platform/graphique/CouleursSysteme.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,7 +167,7 @@ TEST(UtilitairesCouleur, GlypheLisibleSelonSonFond)
     const TColor blanc(0xFFFFFF), sombre(0x103030);
     const auto contraste = [](const QImage& AImage, int AX, TColor AFond) {
         const QColor c = AImage.pixelColor(AX, 0);
-        return RapportContraste(TColor(c.red() | c.green() << 8 | c.blue() << 16), AFond);
+        return RapportContraste(DepuisQColor(c), AFond);
     };
     // On a dark band it reads already: unchanged.
     EXPECT_EQ(GlypheLisibleSurFond(glyphe, sombre, false, {TColor(0)}), glyphe);

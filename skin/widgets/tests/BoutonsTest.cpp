@@ -367,7 +367,7 @@ TEST_F(Boutons, BoutonPlatSixEtats)
         for (int y = 2; y < 20; ++y)
             for (int x = 2; x < 20; ++x) {
                 const QColor c = AImage.pixelColor(x, y);
-                maximum = std::max(maximum, RapportContraste(TColor(c.red() | c.green() << 8 | c.blue() << 16), fond));
+                maximum = std::max(maximum, RapportContraste(DepuisQColor(c), fond));
             }
         return maximum;
     };
@@ -433,9 +433,7 @@ TEST_F(Boutons, BoutonPlatSixEtats)
                     continue;
                 }
                 const QColor p = Pixel(image, x + 2, y + 2);
-                glyphe = std::max(glyphe, RapportContraste(TColor(p.red() | p.green() << 8 | p.blue() << 16),
-                                                           TColor(int32_t(qRed(face) | qGreen(face) << 8 |
-                                                                          qBlue(face) << 16))));
+                glyphe = std::max(glyphe, RapportContraste(DepuisQColor(p), DepuisQColor(QColor(face))));
             }
         // The states with a face of their own keep their face and border as drawn, and their glyph
         // reads on that face (the down face's light glyph is redrawn dark); at rest and disabled
@@ -473,7 +471,7 @@ TEST_F(Boutons, GlypheDuBoutonLisibleSurSaFace)
         for (int y = 4; y < 22; ++y)
             for (int x = 2; x < 26; ++x) {
                 const QColor c = image.pixelColor(x, y);
-                maximum = std::max(maximum, RapportContraste(TColor(c.red() | c.green() << 8 | c.blue() << 16), fond));
+                maximum = std::max(maximum, RapportContraste(DepuisQColor(c), fond));
             }
         return maximum;
     };

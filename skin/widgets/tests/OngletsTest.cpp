@@ -36,7 +36,7 @@ double ContrasteMaximal(const QImage& AImage, const QRect& ARect, TColor AFond)
     for (int y = ARect.top(); y <= ARect.bottom(); ++y)
         for (int x = ARect.left(); x <= ARect.right(); ++x) {
             const QColor c = QColor::fromRgb(AImage.pixel(x, y));
-            maximum = std::max(maximum, RapportContraste(TColor(c.red() | c.green() << 8 | c.blue() << 16), AFond));
+            maximum = std::max(maximum, RapportContraste(DepuisQColor(c), AFond));
         }
     return maximum;
 }
