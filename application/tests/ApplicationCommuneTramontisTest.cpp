@@ -72,8 +72,9 @@ TEST_F(InstancesTest, SlotNamesNeverLeaveTheLockFolder)
         {QStringLiteral("Global\\Ctrl 5"), QStringLiteral("Global_Ctrl_5.lock")},
         {QString(200, QLatin1Char('a')), QString(126, QLatin1Char('a')) + QStringLiteral(".lock")},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(TApplicationCommuneTramontis::FichierVerrou(c.nom), FDossier.path() + QLatin1Char('/') + c.fichier);
+    }
     EXPECT_FALSE(TApplicationCommuneTramontis::IlExisteUneAutreInstance(QStringLiteral("../x")));
     EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".._x.lock")});
 }

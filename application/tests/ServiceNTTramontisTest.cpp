@@ -60,8 +60,9 @@ TEST(ServiceNT, SwitchIsRecognisedWithEitherIntroducerAndAnyCase)
         {{"prog"}, false},        {{"prog", "svc"}, false}, {{"prog", "-svcx"}, false},
         {{"-svc"}, false}, // the program itself is not a switch
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(LigneCommandeAvecSwitchService(c.arguments), c.attendu) << c.arguments.join(' ').toStdString();
+    }
 }
 
 TEST(ServiceNT, NamesFollowTheVersionAndTheProgramsFolder)
@@ -105,8 +106,9 @@ TEST(ServiceNT, CommandLineWordsAreQuotedSoTheManagerExpandsNothing)
         {QStringLiteral("a\"b\\c"), QStringLiteral("\"a\\\"b\\\\c\"")},
         {QStringLiteral("x\ny"), QStringLiteral("\"x\\ny\"")},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(TSystemd::CiterArgument(c.argument), c.cite);
+    }
 }
 
 class InstallationServiceTest : public ::testing::Test
@@ -140,8 +142,9 @@ TEST_F(InstallationServiceTest, TheUnitRunsAsTheServiceAccountWithOneCapabilityA
     for (const char* attendue :
          {"Description=Tramontis - Controleur 52", "Type=notify", "Restart=on-failure", "User=orventa",
           "CapabilityBoundingSet=CAP_NET_BIND_SERVICE", "AmbientCapabilities=CAP_NET_BIND_SERVICE",
-          "NoNewPrivileges=yes", "Requires=systemd-journald.service network-online.target"})
+          "NoNewPrivileges=yes", "Requires=systemd-journald.service network-online.target"}) {
         EXPECT_TRUE(lignes.contains(QString::fromUtf8(attendue))) << attendue;
+    }
     const QString execStart = lignes.filter(QStringLiteral("ExecStart=")).value(0);
     EXPECT_TRUE(execStart.endsWith(QStringLiteral(" \"-port\" \"80\" \"/srv/a b\" \"$$HOME;rm\" \"-svc\"")))
         << execStart.toStdString();
@@ -260,10 +263,11 @@ TEST_F(InstallationServiceTest, TheMakersServicesAreFoundByTitleAndProgram)
 
 TEST_F(InstallationServiceTest, ANameThatWouldLeaveTheFolderIsRefused)
 {
-    for (const char* nom : {"../evade", "a/b", "", "a b"})
+    for (const char* nom : {"../evade", "a/b", "", "a b"}) {
         EXPECT_FALSE(
             TServiceControlManager::InstallerServiceNT(QString::fromUtf8(nom), QStringLiteral("t"), {}, {}, {}, {}))
             << nom;
+    }
     EXPECT_TRUE(QDir(FDossier.path()).isEmpty());
 }
 
@@ -333,8 +337,9 @@ private:
 TEST(ServiceNT, ServiceProgram)
 {
     const QString journal = qEnvironmentVariable(VarEnvEnfant);
-    if (journal.isEmpty())
+    if (journal.isEmpty()) {
         GTEST_SKIP() << "run by RunnerReportsReadyThenStoppingAndRunsTheStopSequence";
+    }
     QFile f(journal);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Append));
     ApplicationGuiEssai().Reinitialiser();

@@ -44,8 +44,9 @@ TEST(Verifiables, OnlyVerifiableObjectsAreKeptAndTheirErrorsGathered)
     auto sain = CreerRef<TVerifiableEssai>(QString());
     auto casse1 = CreerRef<TVerifiableEssai>(QStringLiteral("ident 12"));
     auto casse2 = CreerRef<TVerifiableEssai>(QStringLiteral("ident 40"));
-    for (auto* v : {sain.get(), casse1.get(), casse2.get()})
+    for (auto* v : {sain.get(), casse1.get(), casse2.get()}) {
         EXPECT_TRUE(service->Ajouter(v->AsIInterface()));
+    }
     EXPECT_FALSE(service->Ajouter(sain->AsIInterface()));
 
     Ref<IErreur> erreur;

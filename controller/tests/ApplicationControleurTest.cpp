@@ -105,8 +105,9 @@ TEST(ApplicationControleurLancement, AnInstalledUpdateEndsTheLaunchBeforeTheBase
           ITraceurEvenementsTcp::IID, IControleurServiceNT::IID, IControleurClientsConnectesAvantDesactivation::IID,
           IGestionPublicationControleur::IID, IServeur::IID, IStockageParametresConnexionServeur::IID,
           IVerrouillageAdministrationAuthentification::IID, IUtilisateurConnecte::IID,
-          IPersistanceParametresApplicatif::IID, IParametresServicesNT::IID})
+          IPersistanceParametresApplicatif::IID, IParametresServicesNT::IID}) {
         EXPECT_FALSE(TSingletonDictionnaireExtensions::GetExtension(iid));
+    }
     DefinirMiseAJourAuLancement(std::move(precedente));
     DefinirCodeSortieProcessus(0);
     gui.Reinitialiser();

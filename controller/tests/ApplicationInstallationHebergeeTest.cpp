@@ -38,10 +38,11 @@ TEST(ListeChamps, FieldsWithSeparatorsAndEscapesReadBackAsWritten)
 
 TEST(ListeChamps, ATextCutShortIsRefused)
 {
-    for (const char* texte : {"a;b", "a;\\", "\\", "abc"})
+    for (const char* texte : {"a;b", "a;\\", "\\", "abc"}) {
         EXPECT_EQ(MessageDe([&] { LireListeChamps(QString::fromUtf8(texte)); }),
                   QStringLiteral("Chaîne de caractères tronquée"))
             << texte;
+    }
 }
 
 TEST(ParametresInstallationHebergee, TheFiveFieldsReadAndWriteBack)
@@ -76,10 +77,11 @@ TEST(ParametresInstallationHebergee, AWrongTextIsRefused)
 {
     for (const char* texte :
          {"CIHB1;GAIH_Installation;;;", "CIHB1;GAIH_Installation;;;;;", "cihb1;GAIH_Installation;;;;",
-          "CAW1;GAIH_Installation;;;;", "CIHB1;GAIH_Reinstallation;;;;", "CIHB1;gaih_installation;;;;", ""})
+          "CAW1;GAIH_Installation;;;;", "CIHB1;GAIH_Reinstallation;;;;", "CIHB1;gaih_installation;;;;", ""}) {
         EXPECT_EQ(MessageDe([&] { TypeParamInstallationHebergee::DepuisTexte(QString::fromUtf8(texte)); }),
                   QStringLiteral("Paramètre incorrect"))
             << texte;
+    }
 }
 
 } // namespace

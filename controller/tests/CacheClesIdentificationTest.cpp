@@ -79,10 +79,11 @@ TEST_P(CacheCles, FindsTheUserWhoseKeyOpensTheBlockInEitherForm)
     };
     for (const Cas& c : cas) {
         const auto trouves = Candidats(Bloc(c.LoginTape, c.Forme), c.FormeCherchee);
-        if (c.Attendu == nullptr)
+        if (c.Attendu == nullptr) {
             EXPECT_TRUE(trouves.empty()) << c.LoginTape.toStdString();
-        else
+        } else {
             EXPECT_EQ(trouves, std::vector<uint32_t>{*c.Attendu}) << c.LoginTape.toStdString();
+        }
     }
     // Not a block of 16 clear bytes: nobody.
     const QByteArray court = Bloc(u"alice"_s, fciClient).left(56);
@@ -96,8 +97,9 @@ TEST_P(CacheCles, SearchesDeriveNoKeyAndChangesRefreshOnlyTheirUser)
     // Only the form searched is made.
     const uint64_t apresConstruction = Cache.NombreDerivations();
     EXPECT_EQ(apresConstruction, Cache.NombreUtilisateurs());
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(Candidats(Bloc(u"bob"_s, fciClient), fciClient), std::vector<uint32_t>{Bob});
+    }
     EXPECT_EQ(Cache.NombreDerivations(), apresConstruction);
 
     // Alice's login changes: the change list tells the cache, which makes her keys alone again.
@@ -172,8 +174,9 @@ TEST_P(CacheCles, ARefreshIndexesItsChangesNotEveryUserAndKeepsTheTwins)
     const uint32_t u5 = T.Utilisateurs->NumeroParLogin(Login(u"u5"_s));
     const uint32_t u6 = T.Utilisateurs->NumeroParLogin(Login(u"u6"_s));
     ASSERT_NE(u5, 0u);
-    for (const TypeFormeCleIdentification forme : {fciClient, fciServeur})
+    for (const TypeFormeCleIdentification forme : {fciClient, fciServeur}) {
         ASSERT_EQ(Candidats(Bloc(u"alice"_s, forme), forme), std::vector<uint32_t>{Alice});
+    }
     // Three share a key with an older user; the login index refuses such logins, so they are
     // written in place, as in the tests above.
     const std::pair<int, QString> jumeaux[] = {{10, u"U5"_s}, {40, u"ÉLODIE"_s}, {70, u"U6"_s}};
@@ -324,9 +327,10 @@ TEST_P(CacheCles, ThreadsFindWhatOneThreadFinds)
         numeros.push_back(T.Utilisateur(QString(u"u%1"_s).arg(i), QString(u"Nom%1"_s).arg(i)));
     Cache.SetUtilisateursMinParThread(8);
     Cache.SetNombreThreads(4);
-    for (const int i : {0, 17, 31, 59})
+    for (const int i : {0, 17, 31, 59}) {
         EXPECT_EQ(Candidats(Bloc(QString(u"u%1"_s).arg(i), fciClient), fciClient),
                   std::vector<uint32_t>{numeros[size_t(i)]});
+    }
     EXPECT_EQ(Candidats(Bloc(u"alice"_s, fciClient), fciClient), std::vector<uint32_t>{Alice});
     // The same standing threads serve the next searches, and fewer of them after a change.
     Cache.SetNombreThreads(3);
@@ -334,9 +338,10 @@ TEST_P(CacheCles, ThreadsFindWhatOneThreadFinds)
     EXPECT_EQ(Candidats(Bloc(u"u59"_s, fciClient), fciClient), std::vector<uint32_t>{numeros[59]});
     // Slices that stop at the first one to find, on every thread.
     Cache.SetUtilisateursParTranche(2);
-    for (const int i : {5, 44, 58})
+    for (const int i : {5, 44, 58}) {
         EXPECT_EQ(Candidats(Bloc(QString(u"u%1"_s).arg(i), fciClient), fciClient),
                   std::vector<uint32_t>{numeros[size_t(i)]});
+    }
     EXPECT_TRUE(Candidats(Bloc(u"nobody"_s, fciClient), fciClient).empty());
     // While the standing threads are enough for every part (63 users in 3 parts, 3 standing
     // threads), the searching thread, the loop that serves the protocol, reads none itself.
@@ -344,9 +349,10 @@ TEST_P(CacheCles, ThreadsFindWhatOneThreadFinds)
     Cache.SetNombreThreads(4);
     Cache.SetUtilisateursMinParThread(20);
     const uint64_t avant = Cache.PartsLuesParAppelant();
-    for (const int i : {1, 30, 57})
+    for (const int i : {1, 30, 57}) {
         EXPECT_EQ(Candidats(Bloc(QString(u"u%1"_s).arg(i), fciClient), fciClient),
                   std::vector<uint32_t>{numeros[size_t(i)]});
+    }
     EXPECT_TRUE(Candidats(Bloc(u"nobody"_s, fciClient), fciClient).empty());
     EXPECT_EQ(Cache.PartsLuesParAppelant(), avant);
 }
@@ -460,11 +466,13 @@ TEST_P(CacheCles, RecentUsersInEveryLotAreFoundAlone)
         recents.emplace_back(login, T.Utilisateur(login, u"Nom%1"_s.arg(i)));
     }
     Cache.SetUtilisateursParTranche(1);
-    for (const auto& [login, numero] : recents)
+    for (const auto& [login, numero] : recents) {
         ASSERT_EQ(Candidats(Bloc(login, fciClient), fciClient), std::vector<uint32_t>{numero}) << login.toStdString();
-    for (const size_t i : {size_t(149), size_t(128), size_t(64), size_t(63), size_t(0)})
+    }
+    for (const size_t i : {size_t(149), size_t(128), size_t(64), size_t(63), size_t(0)}) {
         EXPECT_EQ(Candidats(Bloc(recents[i].first, fciClient), fciClient), std::vector<uint32_t>{recents[i].second})
             << i;
+    }
     EXPECT_EQ(Candidats(Bloc(u"alice"_s, fciClient), fciClient), std::vector<uint32_t>{Alice});
     EXPECT_TRUE(Candidats(Bloc(u"personne"_s, fciClient), fciClient).empty());
 }
@@ -586,8 +594,9 @@ TEST(CacheClesChargement, TheLoadsKeysServeTheFirstSearchAndNeverALoginChangedSi
         EXPECT_EQ(candidats(cache, u"ELODIE3"_s, forme), std::vector<uint32_t>{numeros[3]});
         EXPECT_TRUE(candidats(cache, logins[4], forme).empty());
         EXPECT_EQ(candidats(cache, u"renommé"_s, forme), std::vector<uint32_t>{numeros[4]});
-        for (const QString& login : logins)
+        for (const QString& login : logins) {
             EXPECT_EQ(candidats(cache, login, forme), candidats(neuf, login, forme)) << login.toStdString();
+        }
     }
     EXPECT_EQ(xi.PrendreClesLoginsLot(), nullptr) << "taken by the cache";
 }

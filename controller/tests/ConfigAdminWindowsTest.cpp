@@ -82,9 +82,10 @@ TEST(ParamConfigAdminWindows, MalformedTextsAreRefusedWithTheirMessage)
         {TexteCAW1(u"0"_s, u"01"_s) + u"x"_s, u"Chaîne de caractères tronquée"_s},
         {TexteCAW1(u"0"_s, u"01"_s) + u"\\"_s, u"Chaîne de caractères tronquée"_s},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(MessageConfigAdmin([&] { TypeParamConfigAdminWindows::DepuisTexte(c.Texte); }), c.Message)
             << c.Texte.toStdString();
+    }
 }
 
 TEST(ParamConfigAdminWindows, BooleansAndDisplaySetsThatAreAccepted)

@@ -58,8 +58,9 @@ TEST(AnalyseLigneCommandeTest, UsageNamesEveryKeywordAndSwitch)
 {
     const QString usage = CreationApplication_RS_Usage();
     for (const char* mot :
-         {"INSTALLATION_HB", "CONFIG_ADMIN_WINDOWS", "CIHB1", "CAW1", "-svc", "-Port", "-autologin", "--help", "--"})
+         {"INSTALLATION_HB", "CONFIG_ADMIN_WINDOWS", "CIHB1", "CAW1", "-svc", "-Port", "-autologin", "--help", "--"}) {
         EXPECT_TRUE(usage.contains(QString::fromUtf8(mot))) << mot;
+    }
 }
 
 } // namespace

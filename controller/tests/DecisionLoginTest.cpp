@@ -144,8 +144,9 @@ TEST(DecisionLogin, TheScanLeavesTheLoopThreadOverALargeBaseWhileOthersAreMidHan
         {"always from zero users, with another waiting", 0, 0, 1, true},
         {"always from zero users, alone", 0, 0, 0, false},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(DifererBalayageIdentification(c.Utilisateurs, c.Minimum, c.Autres), c.Differe) << c.Raison;
+    }
 }
 
 } // namespace orv::essai_decision_login

@@ -265,9 +265,9 @@ TEST_F(ContexteUtilisateur, TheContextIsRestoredAfterACallThatReturnsOrRaises)
         bool Imbrique;
     } cas[] = {{false, false}, {true, false}, {false, true}, {true, true}};
     for (const auto& c : cas) {
-        if (c.Lever)
+        if (c.Lever) {
             EXPECT_THROW(appel(c.Lever, c.Imbrique), std::runtime_error);
-        else
+        } else
             appel(c.Lever, c.Imbrique);
         EXPECT_EQ(Gestion->LireContexte(), exterieur) << c.Lever << c.Imbrique;
         EXPECT_EQ(LoginCourant(), u"alice"_s) << c.Lever << c.Imbrique;

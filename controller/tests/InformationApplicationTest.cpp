@@ -170,8 +170,9 @@ TEST(InformationApplication, NumberAtLeastOne)
         {1, INT32_MAX - 1, INT32_MAX},
     };
     Ref<TInformationApplicationOV> info = Controleur();
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(info->GetNombreAuMoinsUn(c.A, c.B), c.Attendu) << int(c.A) << " + " << c.B;
+    }
 }
 
 // ---- the product and the controller ------------------------------------------------------

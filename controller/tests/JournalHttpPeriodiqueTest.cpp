@@ -105,9 +105,10 @@ TEST_F(JournalPeriodique, AFloodRotatesWithinTheBudget)
     EXPECT_TRUE(fichiers.last().startsWith(u"2026-03-14_0"_s));
     // The budget, plus at most the file being written.
     EXPECT_LE(TailleTotale(QDir(FDossier.filePath(u"Journaux/Communication"_s))), (1 << 20) + 256 * 1024 + 2048);
-    for (const QString& f : fichiers)
+    for (const QString& f : fichiers) {
         EXPECT_LE(QFileInfo(FDossier.filePath(u"Journaux/Communication/"_s + f)).size(), 256 * 1024 + 2048)
             << f.toStdString();
+    }
     // The last line written is there.
     EXPECT_TRUE(Lignes(fichiers.last()).last().endsWith(ligne));
 }
@@ -215,8 +216,9 @@ TEST_F(JournalPeriodique, DeferredWritingLeavesTheFilesImmediateWritingLeaves)
     const QStringList fichiers = immediat.entryList(QDir::Files, QDir::Name);
     ASSERT_GE(fichiers.size(), 4);
     EXPECT_EQ(differe.entryList(QDir::Files, QDir::Name), fichiers);
-    for (const QString& f : fichiers)
+    for (const QString& f : fichiers) {
         EXPECT_EQ(LireFichierTest(differe.filePath(f)), LireFichierTest(immediat.filePath(f))) << f.toStdString();
+    }
     EXPECT_TRUE(LireFichierTest(immediat.filePath(fichiers.first())).contains("14/03/2026 23:59:58:007 : "));
     bool indentee = false;
     for (const QString& f : fichiers)

@@ -334,8 +334,9 @@ TEST_F(ModuleServeur, AnAnswerToDiscoveryStopsNothingUntilAControllerConfirmsIt)
         ASSERT_GE(ecoute.Fd, 0);
         if (c.Genre == Ecoute::Aucune)
             ::close(std::exchange(ecoute.Fd, -1));
-        else
+        else {
             ASSERT_EQ(::listen(ecoute.Fd, 4), 0);
+        }
         ::fcntl(ecoute.Fd, F_SETFL, O_NONBLOCK);
         // The forger sends from the controller's own address, on another port than its UDP one
         // (so no echo): a TCP port named there is the controller's own or the listener's.
@@ -348,10 +349,11 @@ TEST_F(ModuleServeur, AnAnswerToDiscoveryStopsNothingUntilAControllerConfirmsIt)
         TTramesEssai trames;
         for (const QByteArray& trame :
              {trames.Trame(CM_SIGNALER_PRESENCE),
-              trames.Trame(CM_ENVOYER_HOST, TTramesEssai::HostServeur(portAnnonce, u"ORVENTA"_s))})
+              trames.Trame(CM_ENVOYER_HOST, TTramesEssai::HostServeur(portAnnonce, u"ORVENTA"_s))}) {
             ASSERT_EQ(::sendto(faussaire.Fd, trame.constData(), size_t(trame.size()), 0,
                                reinterpret_cast<const sockaddr*>(&controleur), sizeof(controleur)),
                       trame.size());
+        }
 
         TDescripteur accepte;
         bool repondu = false;

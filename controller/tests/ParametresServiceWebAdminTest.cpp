@@ -78,8 +78,9 @@ TEST_F(ParametresServiceWebAdmin, APortTextOutside1To65535IsRefusedAndNothingCha
     for (const char16_t* port : {u"0", u"65536", u"-1", u"80a", u"8 0", u"999999", u"0x50"}) {
         EXPECT_FALSE(LirePortTcpServiceWebAdmin(QString::fromUtf16(port))) << QString::fromUtf16(port).toStdString();
     }
-    for (const char16_t* port : {u"1", u"80", u" 8081 ", u"65535"})
+    for (const char16_t* port : {u"1", u"80", u" 8081 ", u"65535"}) {
         EXPECT_TRUE(LirePortTcpServiceWebAdmin(QString::fromUtf16(port))) << QString::fromUtf16(port).toStdString();
+    }
 
     auto parametres = CreerRef<TParametresServiceWebAdmin>(Persistance());
     parametres->SetPortTcp(u"8081"_s);

@@ -75,8 +75,9 @@ TEST_F(TraitementDiffere, AnItemThatMayNotRunHoldsTheOnesBehindIt)
     auto a = Item('A');
     Item('B');
     a->Pret = false;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(PasseOisive());
+    }
     EXPECT_EQ(Journal, "");
     a->Pret = true;
     PasseOisive();

@@ -242,8 +242,9 @@ TEST(TexteDelaiAvantVerrouillage, OffMinutesSecondsOrHoursMinutes)
         {false, true, 0, u"00'00''"_s},  {false, true, -5, u"00'00''"_s},  {false, true, 3599, u"59'59''"_s},
         {false, true, 3600, u"01:00"_s}, {false, true, 86400, u"24:00"_s},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(TexteDelaiAvantVerrouillage(c.Verrouille, c.Actif, t0.addSecs(c.Reste), t0), c.Texte) << c.Reste;
+    }
 }
 
 } // namespace

@@ -408,10 +408,11 @@ TEST_F(ClientServeur, TheWaitDisablesTheOtherWindowsAndGivesThemBackHoweverItEnd
         Ref<IResultat> resultat;
         if (reponse)
             Point.EnvoyerOrdreSynchrone(TransportTcp, {1, TypeGenreEchange::GE_Unique}, &ordre, 0, resultat);
-        else
+        else {
             EXPECT_THROW(
                 Point.EnvoyerOrdreSynchrone(TransportTcp, {1, TypeGenreEchange::GE_Unique}, &ordre, 0, resultat),
                 Exception);
+        }
         EXPECT_TRUE(vu);
         EXPECT_TRUE(autre.isEnabled());
         EXPECT_FALSE(dejaInactive.isEnabled());
@@ -640,9 +641,9 @@ TEST_F(ClientServeur, SocketErrorsByDefaultDropTheConnectionAndShowAMessageSaveO
         EXPECT_EQ(code, 0);
         EXPECT_EQ(pair.Connecte(), !c.Ferme);
         EXPECT_EQ(ecoute.Codes, std::vector<int>{10054});
-        if (c.Raison == nullptr)
+        if (c.Raison == nullptr) {
             EXPECT_TRUE(messages->Textes.empty());
-        else {
+        } else {
             ASSERT_EQ(messages->Textes.size(), 1u);
             EXPECT_EQ(messages->Textes[0],
                       QStringLiteral("Une erreur réseau est survenue (\"%1\" sur le socket \"127.0.0.1\").\r\n"

@@ -245,8 +245,9 @@ TEST_F(AdminJournalPagesTest, EachPageAnswersItsEventsAndWhereItsNeighboursAre)
         EXPECT_EQ(r.Suivant, c.Suivant) << c.Numero;
         EXPECT_EQ(r.Messages, c.Messages) << c.Numero;
     }
-    for (int32_t absent : {3, 5, -1, std::numeric_limits<int32_t>::max()})
+    for (int32_t absent : {3, 5, -1, std::numeric_limits<int32_t>::max()}) {
         EXPECT_EQ(Journal->LireJournal({u"HIST"_s}, absent), QString()) << absent;
+    }
     EXPECT_EQ(Journal->LireJournal({}, 0), QString());
 }
 

@@ -171,8 +171,9 @@ TEST(TAllocateurParBlocDeathTest, AnElementUsedAfterItsReturnIsReportedUnderAddr
     std::memset(a, 1, 24);
     std::memset(b, 2, 24);
     allocateur.Restituer(a);
-    for (int octet : {0, 8, 23})
+    for (int octet : {0, 8, 23}) {
         EXPECT_TRUE(EstMemoireEmpoisonnee(a + octet)) << octet;
+    }
     EXPECT_FALSE(EstMemoireEmpoisonnee(b));
     EXPECT_DEATH(a[12] = std::byte{3}, "use-after-poison");
     // Back in use, the element is whole.
@@ -265,8 +266,9 @@ TEST(TAllocateurRawObjects, ElementsAreAsFarApartAsTheirClassAlignmentWants)
         }
         for (size_t i = 0; i < objets.size(); ++i) {
             const auto* octets = reinterpret_cast<const unsigned char*>(objets[i]) + sizeof(void*);
-            for (size_t k = 0; k < champs; ++k)
+            for (size_t k = 0; k < champs; ++k) {
                 ASSERT_EQ(octets[k], i) << AClasse.Nom().toStdString() << " " << i;
+            }
         }
         // Zeroed again, the fields are what a new object holds: finalising them frees nothing.
         for (TObject* objet : objets) {

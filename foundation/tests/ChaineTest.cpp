@@ -66,8 +66,9 @@ TEST(Chaine, SplittingWithAndWithoutMaximum)
         {u"a;b"_s, QString(), -1, {u"a;b"_s}},
         {u"1\r\n2\r\n"_s, u"\r\n"_s, -1, {u"1"_s, u"2"_s, QString()}},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(DecouperChaineEnTableau(c.Texte, c.Separateur, c.Maximum), c.Attendu) << c.Texte.toStdString();
+    }
 
     const struct
     {

@@ -12,10 +12,12 @@ TEST(ConversionChaine, BooleansCardinalsAlignmentsBitFields)
 {
     EXPECT_EQ(TC::BooleanToString(true), u"vrai"_s);
     EXPECT_EQ(TC::StrBoolean(false), u"faux"_s);
-    for (const QString& vrai : {u"1"_s, u"true"_s, u"TRUE"_s, u"Vrai"_s})
+    for (const QString& vrai : {u"1"_s, u"true"_s, u"TRUE"_s, u"Vrai"_s}) {
         EXPECT_TRUE(TC::StringToBoolean(vrai)) << vrai.toStdString();
-    for (const QString& faux : {u"0"_s, u"oui"_s, QString(), u" true"_s})
+    }
+    for (const QString& faux : {u"0"_s, u"oui"_s, QString(), u" true"_s}) {
         EXPECT_FALSE(TC::StringToBoolean(faux)) << faux.toStdString();
+    }
 
     EXPECT_EQ(TC::CardinalToString(42, 5), u"00042"_s);
     EXPECT_EQ(TC::StrCardinal(123456, 3), u"123456"_s);
@@ -25,8 +27,9 @@ TEST(ConversionChaine, BooleansCardinalsAlignmentsBitFields)
         uint32_t Valeur;
     } cardinaux[] = {{u"17"_s, 17}, {u"4294967295"_s, 4294967295u}, {u"4294967296"_s, 0}, {u"-3"_s, 0}, {u"12a"_s, 0},
                      {QString(), 0}};
-    for (const auto& c : cardinaux)
+    for (const auto& c : cardinaux) {
         EXPECT_EQ(TC::StringToCardinal(c.Texte), c.Valeur) << c.Texte.toStdString();
+    }
 
     EXPECT_EQ(TC::StringToTAlignment(u"taCenter"_s), TAlignment::taCenter);
     EXPECT_EQ(TC::StringToTAlignment(u"tacenter"_s), TAlignment::taLeftJustify);
@@ -64,10 +67,12 @@ TEST(ConversionChaine, DatesBothWays)
         {u"29/02/2024"_s, true, EncodeDate(2024, 2, 29)},
         {u"1/1/2000 10:00:00 suite"_s, true, EncodeDateTime(2000, 1, 1, 10, 0, 0, 0)},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TC::StringToTDateTime(c.Texte, c.AvecHeure), c.Attendu) << c.Texte.toStdString();
-    for (const QString& incorrect : {u"29/02/2023"_s, u"5/3"_s, u"a/b/c"_s, QString(), u"5/3/2024 25:00"_s})
+    }
+    for (const QString& incorrect : {u"29/02/2023"_s, u"5/3"_s, u"a/b/c"_s, QString(), u"5/3/2024 25:00"_s}) {
         EXPECT_THROW(TC::StringToTDateTime(incorrect, true), EConvertError) << incorrect.toStdString();
+    }
     // A round trip through the text form.
     const TDateTime t = EncodeDateTime(1999, 12, 31, 23, 59, 58, 0);
     EXPECT_EQ(TC::StringToTDateTime(TC::TDateTimeToString(t, true), true), t);
@@ -78,8 +83,9 @@ TEST(ConversionChaine, Colours)
     EXPECT_EQ(TC::TColorToString(CouleurRVB(0x12, 0x34, 0x56)), u"#123456"_s);
     EXPECT_EQ(TC::StringToTColor(u"#123456"_s), CouleurRVB(0x12, 0x34, 0x56));
     EXPECT_EQ(TC::StringToTColor(u"abcdef"_s), CouleurRVB(0xAB, 0xCD, 0xEF));
-    for (const QString& incorrect : {u"#12345"_s, u"#12345G"_s, QString(), u"#1234567"_s})
+    for (const QString& incorrect : {u"#12345"_s, u"#12345G"_s, QString(), u"#1234567"_s}) {
         EXPECT_THROW(TC::StringToTColor(incorrect), EConvertError) << incorrect.toStdString();
+    }
 }
 
 TEST(ConversionChaine, FieldByFieldDecoding)

@@ -159,10 +159,11 @@ TEST(TypeDomaine, TextForm)
     for (const auto& l : lectures) {
         TypeDomaine d = D({30});
         EXPECT_EQ(d.FromString(l.Texte), l.Lu) << l.Texte.toStdString();
-        if (l.Texte != u"[1..52]"_s)
+        if (l.Texte != u"[1..52]"_s) {
             EXPECT_EQ(Semaines(d), l.Semaines) << l.Texte.toStdString();
-        else
+        } else {
             EXPECT_EQ(d, tout);
+        }
     }
 
     // No week survives the text badly: any domain reads back from its text.

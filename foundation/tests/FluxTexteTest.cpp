@@ -141,8 +141,9 @@ TEST(EntiteSgml, MalformedReferencesRaise)
         {u"&#12345678901234567890;"_s,
          u"L'entité '&#12345678901234567890;' est invalide, chaîne '&#12345678901234567890;', position 1"_s},
     };
-    for (const auto& c : noms)
+    for (const auto& c : noms) {
         EXPECT_EQ(MessageConversionDe([&] { (void)html->RemplacerNomsEntitesParCodes(c.Texte); }), c.Message);
+    }
 
     EXPECT_EQ(MessageConversionDe([&] { (void)html->RemplacerCodesEntitesParNoms(u"ok &#12"_s); }),
               u"Une entité n'est pas terminée dans la chaîne 'ok &#12' à la position 4"_s);
@@ -191,8 +192,9 @@ TEST(FluxTexte, LineBreaks)
         {u"\n\r"_s, TypeStyleRetourLigne::LF, u"\n\n"_s},
         {u"\r\r\n"_s, TypeStyleRetourLigne::CRLF, u"\r\n\r\n"_s},
     };
-    for (const auto& c : normaliser)
+    for (const auto& c : normaliser) {
         EXPECT_EQ(NormaliserRetoursLigne(c.Texte, c.Style), c.Attendu) << c.Texte.toStdString();
+    }
     EXPECT_EQ(NormaliserRetoursLigne(u"a\nb"_s), u"a\r\nb"_s);
 }
 
@@ -214,8 +216,9 @@ TEST(FluxTexte, CuttingLines)
         {u"a b"_s, 0, TypeStyleRetourLigne::CRLF, u"a b"_s},
         {u"a b"_s, -3, TypeStyleRetourLigne::CRLF, u"a b"_s},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(CouperLignes(c.Texte, c.Maximum, c.Style), c.Attendu) << c.Texte.toStdString() << " / " << c.Maximum;
+    }
 
     const QString long_(200000, u'x');
     EXPECT_EQ(CouperLignes(long_, 1, TypeStyleRetourLigne::LF).size(), 2 * long_.size() - 1);

@@ -218,11 +218,12 @@ TEST(AfficherMessageSimple, AQuestionNobodyCanAnswerTakesTheSafeAnswerAndIsTrace
         {SeulOK, GMS_NoticeErreur, true, 6},
         {OuiNon, GMS_Question, false, 6}, // the caller asked for the default
     };
-    for (const TCas& c : cas)
+    for (const TCas& c : cas) {
         EXPECT_EQ(AfficherMessageSimple(c.Afficher, QStringLiteral("Supprimer ?"), QStringLiteral("Suppression"), true,
                                         false, nullptr, c.Boutons, c.Genre),
                   c.Attendu)
             << int(c.Genre);
+    }
     EXPECT_EQ(AfficherMessageSimpleAvecDelai(QStringLiteral("Retenter ?"), QString(), 100, true, OuiNon, GMS_Question),
               7);
 
@@ -274,9 +275,10 @@ TEST(GestionMessageSimpleStandard, BoxesOfTheKindsAndButtonSets)
     EXPECT_TRUE(standard->GetOptionGestion());
     int boites = 0;
     TypeRepondeurBoite precedent = DefinirRepondeurBoite([&](const TypeBoiteMessage&) { return ++boites, mrNo; });
-    for (uint8_t genre : {0, 1, 2, 3, 4})
+    for (uint8_t genre : {0, 1, 2, 3, 4}) {
         EXPECT_EQ(standard->Afficher(false, QString(), true, false, nullptr, OuiNon, genre, QString()),
                   (genre == 3 || genre == 4) ? 1 : 6);
+    }
     EXPECT_EQ(boites, 0);
     EXPECT_EQ(standard->Afficher(true, QString(), true, false, nullptr, OuiNon, GMS_Question, QString()), mrNo);
     EXPECT_EQ(boites, 1);

@@ -26,8 +26,9 @@ TEST(Hexa, EncodingAndStrictDecoding)
         QString Texte;
         int Nombre;
     } refuses[] = {{u"0a"_s, 1}, {u"0A0"_s, 2}, {u"0A"_s, 2}, {u"0G"_s, 1}, {u" 0A"_s, 1}, {u"0A"_s, -1}};
-    for (const auto& c : refuses)
+    for (const auto& c : refuses) {
         EXPECT_FALSE(EssayerHexaVersOctets(c.Texte, lu.data(), c.Nombre)) << c.Texte.toStdString();
+    }
 
     uint8_t un = 0;
     EXPECT_TRUE(EssayerHexaVersOctets(u"0A"_s, &un, 1));

@@ -118,8 +118,9 @@ TEST(JournalEvenements, AnEntryIsOneLineThatCannotLeaveItsString)
         {u"ligne\u2028suite"_s, u"ligne\\u2028suite"_s},
         {u"été"_s, u"été"_s},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TJournalEvenementsHTML::EchapperValeur(c.Texte), c.Attendu) << c.Texte.toStdString();
+    }
 
     TJournalEssai essai;
     essai.Journal->AjouterCategorie(u"Base"_s, u"Base de données"_s, QString(), 2, true, 1, 1);
@@ -234,8 +235,9 @@ TEST(JournalEvenements, ABrowserShowsEveryEntryAsText)
     for (const QString& nom : {u"chromium"_s, u"chromium-browser"_s})
         if (navigateur.isEmpty())
             navigateur = QStandardPaths::findExecutable(nom);
-    if (navigateur.isEmpty())
+    if (navigateur.isEmpty()) {
         GTEST_SKIP() << "no Chromium installed: the page is not checked in a browser";
+    }
 
     TJournalEssai essai;
     const QString textes[] = {
@@ -284,8 +286,9 @@ TEST(JournalEvenements, TheSystemSlotWritesToTheSystemJournal)
     journal->AjouterCategorie(categorie, u"Essai"_s, QString(), 7, true, 1, 1);
     // Without a journal daemon the event is lost, silently.
     journal->EcrireEvenement(categorie, u"Avertissement"_s, u"infos % %s"_s, u"detail"_s, 1);
-    if (!JournalSystemeDisponible())
+    if (!JournalSystemeDisponible()) {
         GTEST_SKIP() << "no systemd journal on this machine: the event is not read back";
+    }
     std::vector<TEvenementSysteme> lus;
     // The daemon stores the entry after it took it: look again for a while.
     const QDeadlineTimer limite(10000);

@@ -24,9 +24,10 @@ TEST(KXPath, MakeJoinsWithOneDelimiterAndKeepsAbsoluteNames)
         {u"/a/b"_s, u"../c/./d"_s, true, u"/a/c/d"_s},   {u"rel"_s, u"f"_s, true, courant + u"/rel/f"_s},
         {u"/a"_s, QString(), false, u"/a/"_s},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TPath::Make(c.Dossier, c.Nom, c.Expansion), c.Attendu)
             << c.Dossier.toStdString() << " + " << c.Nom.toStdString();
+    }
     // Long paths need no prefix here.
     const QString long300 = u"/"_s + QString(299, u'x');
     EXPECT_EQ(TPath::AjouterExtendedPrefix(long300), long300);
@@ -74,8 +75,9 @@ TEST(KXPath, CorrespondentComparesWithWildcardsIgnoringCase)
         // One side without a folder: the file names alone.
         {u"/x/f.txt"_s, u"F.TXT"_s, true},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TPath::Correspondent(c.A, c.B), c.Attendu) << c.A.toStdString() << " / " << c.B.toStdString();
+    }
 }
 
 TEST(KXPath, EnvironmentVariablesBetweenPercentSigns)
@@ -94,8 +96,9 @@ TEST(KXPath, EnvironmentVariablesBetweenPercentSigns)
         {u"%%"_s, u"%%"_s},
         {QString(), QString()},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TPath::SubstituerVariablesDEnvironnement(c.Texte), c.Attendu) << c.Texte.toStdString();
+    }
 }
 
 TEST(KXPath, TemporaryAndProgramFolders)

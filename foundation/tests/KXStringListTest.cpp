@@ -91,9 +91,10 @@ TEST(KXStringList, DistancesBetweenPositions)
         {0, 1, 0, 3, 2}, {0, 3, 0, 1, -2}, {0, 2, 1, 2, 3}, {1, 2, 0, 2, -3}, {0, 4, 1, 1, 0},
         {0, 1, 3, 5, 9}, {0, 1, 9, 1, 9},  {1, 1, 3, 1, 2}, {2, 1, 3, 3, 2},  {3, 5, 3, 5, 0},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(liste.DistanceEntrePositions(c.L1, c.C1, c.L2, c.C2), c.Distance)
             << c.L1 << ',' << c.C1 << " -> " << c.L2 << ',' << c.C2;
+    }
 }
 
 TEST(KXStringList, MovingPositionsAcrossLines)

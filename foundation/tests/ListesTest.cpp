@@ -293,8 +293,9 @@ TEST(TypeListe, IterationVisitsTheElementsPresentWhenItStarted)
     EXPECT_EQ(it.GetCurrent(), 7);
     EXPECT_EQ(it.GetCurrent(), 8);
     EXPECT_FALSE(it.MoveNext());
-    for (int32_t x : TypeListeInteger())
+    for (int32_t x : TypeListeInteger()) {
         ADD_FAILURE() << x;
+    }
 }
 
 TEST(TypeListe, AddNoDupAppendsNewValuesInAscendingOrder)
@@ -368,8 +369,9 @@ TEST(TypeListe, GetSortIsThePermutationThatSortInPlaceApplies)
             TypeListeInteger parIndex = l;
             parIndex.ApplyIndex(l.GetSort(comparaison));
             EXPECT_EQ(Vec(parTri), Vec(parIndex));
-            for (int32_t k = 1; k < taille; ++k)
+            for (int32_t k = 1; k < taille; ++k) {
                 EXPECT_LE((comparaison ? comparaison : TraitsListeInteger::Comparer)(parTri[k - 1], parTri[k]), 0);
+            }
         }
     }
 }
@@ -383,8 +385,9 @@ TEST(TypeListe, FaultyComparisonStaysInsideTheList)
     l.SortInPlace([](int32_t, int32_t) { return 1; });
     TypeListeInteger trie = l;
     trie.SortInPlace(nullptr);
-    for (int32_t k = 0; k < 100; ++k)
+    for (int32_t k = 0; k < 100; ++k) {
         EXPECT_EQ(trie[k], k);
+    }
 }
 
 TEST(TypeListe, RemovedStringsAreReleasedByTheList)

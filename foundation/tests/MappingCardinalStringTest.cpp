@@ -63,8 +63,9 @@ TEST(MappingCardinalString, IteratesByKeyOrValueInEitherDirection)
         EXPECT_FALSE(cles.MoveNext());
     }
     auto cles = m.Keys(false, false);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(cles.MoveNext());
+    }
     EXPECT_EQ(cles.GetCurrent(), 3u);
     EXPECT_FALSE(cles.MoveNext());
 }

@@ -70,8 +70,9 @@ TEST(Mathematique, ProductsRoundingDivisionPrimes)
         {1e12, TypeArrondi::ArrondiParDefaut, 2147483647},
         {-1e12, TypeArrondi::ArrondiParExces, -2147483647},
     };
-    for (const auto& c : arrondis)
+    for (const auto& c : arrondis) {
         EXPECT_EQ(TM::ReelEnEntier(c.Reel, c.Arrondi), c.Entier) << c.Reel;
+    }
     EXPECT_EQ(TM::PartieEntiere(std::nan("")), 0);
     EXPECT_EQ(TM::EntierEnReel(2147483647), HUGE_VAL);
     EXPECT_EQ(TM::EntierEnReel(-2147483647), -HUGE_VAL);
@@ -87,10 +88,12 @@ TEST(Mathematique, ProductsRoundingDivisionPrimes)
     EXPECT_THROW(TM::DivExact(1, 0), EDivByZero);
     EXPECT_THROW(TM::DivModExact(-2147483647 - 1, -1, div, mod), EIntOverflow);
 
-    for (int32_t premier : {1, 2, 3, 5, 97, 2147483647})
+    for (int32_t premier : {1, 2, 3, 5, 97, 2147483647}) {
         EXPECT_TRUE(TM::EstNombrePremier(premier)) << premier;
-    for (int32_t compose : {0, 9, 25, 4, 91, -3})
+    }
+    for (int32_t compose : {0, 9, 25, 4, 91, -3}) {
         EXPECT_FALSE(TM::EstNombrePremier(compose)) << compose;
+    }
 
     uint8_t ensemble[3] = {0xFF, 0x01, 0x80};
     EXPECT_EQ(TM::CompterElements(ensemble, 3), 10);

@@ -61,8 +61,9 @@ TEST(MetaInfo, InterfacesAreRegisteredOnceByGuidUnderNameAndAliases)
     EXPECT_EQ(encore, a);
     EXPECT_FALSE(liste.GetMetaInfoParNom(QStringLiteral("IBar")));
 
-    for (const char* nom : {"IFoo", "IFOO", "ifoo", "alias"})
+    for (const char* nom : {"IFoo", "IFOO", "ifoo", "alias"}) {
         EXPECT_EQ(liste.GetMetaInfoParNom(QString::fromLatin1(nom)), a) << nom;
+    }
     EXPECT_EQ(liste.GetGuidMetaInfo(a.get()), GuidA);
 
     // A name that two meta-information carry (a name and another's alias) finds neither.
@@ -94,8 +95,9 @@ TEST(MetaInfo, ClassesGetTheirAncestorsMetaInformationOnce)
     EXPECT_EQ(liste.GetMetaInfoClasse(TNiveau3::Classe()), m3);
     EXPECT_EQ(liste.GetMetaInfoClasse(TNiveau1::Classe()), m1);
     // Whatever the spelling: the class's own (an order's name as it travels) or another.
-    for (const char* nom : {"tniveau2", "TNiveau2", "TNIVEAU2"})
+    for (const char* nom : {"tniveau2", "TNiveau2", "TNIVEAU2"}) {
         EXPECT_EQ(liste.GetMetaInfoParNom(QString::fromLatin1(nom)), Ref<IMetaInfo>(m2)) << nom;
+    }
     EXPECT_FALSE(liste.GetMetaInfoClasse(nullptr));
 
     // Two classes of one name share a name list: the name finds neither.

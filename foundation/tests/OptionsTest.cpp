@@ -46,8 +46,9 @@ TEST(OptionsLibrairies, DefaultsAtStartAndEveryOptionIsDescribed)
     TypeOptionsLibrairies valeurs = OptionsLibrairiesParDefaut;
     auto options = Lister(valeurs, OptionsLibrairiesParDefaut);
     EXPECT_EQ(options.size(), 23u);
-    for (const auto& [chemin, option] : options)
+    for (const auto& [chemin, option] : options) {
         EXPECT_FALSE(option.first.isEmpty()) << chemin.toStdString();
+    }
     EXPECT_EQ(options[QStringLiteral("xi.IgnoreCheckCurrent")],
               std::make_pair(QStringLiteral("ignore interdiction usage article \"courant\""), QStringLiteral("True")));
     EXPECT_EQ(options[QStringLiteral("assertions.asm_int_3")].second, QStringLiteral("cAssertStd"));

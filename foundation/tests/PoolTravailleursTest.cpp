@@ -35,8 +35,9 @@ TEST(PoolTravailleurs, ChaqueElementEstTraiteUneFoisParRun)
                     vus[i].fetch_add(1, std::memory_order_relaxed);
             });
             // Everything is done when the run returns, not merely handed out.
-            for (size_t i = 0; i < c.Nombre; ++i)
+            for (size_t i = 0; i < c.Nombre; ++i) {
                 ASSERT_EQ(vus[i].load(), 1) << c.Threads << "/" << c.Nombre << " run " << run << " item " << i;
+            }
             ASSERT_FALSE(ouvrierHorsBornes);
         }
     }
@@ -86,11 +87,13 @@ TEST(PoolTravailleurs, UnRunReveilleSeulementSesOuvriersEtUnAppelantQuiAttendUnS
                 c.AppelantTravaille);
             const std::string nom = std::to_string(c.Threads) + "/" + std::to_string(c.Nombre) + "/" +
                                     std::to_string(c.Tranche) + (c.AppelantTravaille ? "" : " waiting");
-            for (size_t i = 0; i < c.Nombre; ++i)
+            for (size_t i = 0; i < c.Nombre; ++i) {
                 ASSERT_EQ(vus[i].load(), 1) << nom << " run " << run << " item " << i;
+            }
             ASSERT_LE(plusGrand.load(), c.Participants) << nom;
-            if (!c.AppelantPrend)
+            if (!c.AppelantPrend) {
                 ASSERT_FALSE(appelant.load()) << nom;
+            }
             ASSERT_EQ(pool.Reveils(), uint64_t(run) * c.Participants) << nom;
             ASSERT_EQ(pool.ReveilsParAppelant(), uint64_t(run) * c.ReveilsParAppelant) << nom;
         }
@@ -110,8 +113,9 @@ TEST(PoolTravailleurs, LesProcesseursPermisSuiventLAffinite)
 {
     cpu_set_t avant;
     ASSERT_EQ(::sched_getaffinity(0, sizeof(avant), &avant), 0);
-    if (CPU_COUNT(&avant) < 2)
+    if (CPU_COUNT(&avant) < 2) {
         GTEST_SKIP() << "one processor only";
+    }
     int premier = 0;
     while (!CPU_ISSET(premier, &avant))
         ++premier;

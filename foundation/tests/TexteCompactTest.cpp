@@ -163,8 +163,9 @@ TEST(TexteCompact, TextsInABlockFollowOneAnother)
         const qsizetype longueurSuivante = longueurs[i] <= 127 ? 1 : 2;
         EXPECT_EQ(textes[i].Octets().data() - textes[i - 1].Octets().data(), longueurs[i - 1] + longueurSuivante) << i;
     }
-    for (size_t i = 0; i < textes.size(); ++i)
+    for (size_t i = 0; i < textes.size(); ++i) {
         EXPECT_EQ(textes[i].Texte(), TexteLong(longueurs[i])) << i;
+    }
 }
 
 TEST(TexteCompact, ShortTextsMetAgainShareTheirBytes)
@@ -196,8 +197,9 @@ TEST(TexteCompact, BlocksGoWithTheirLastText)
             << "the kept texts' blocks and the block being filled";
     }
     EXPECT_EQ(TTexteCompact::NombreBlocsVivants() - avant, 4);
-    for (size_t i = 0; i < gardes.size(); ++i)
+    for (size_t i = 0; i < gardes.size(); ++i) {
         EXPECT_EQ(gardes[i].Texte(), TexteLong(300) + QString::number(i * 250));
+    }
     gardes.clear();
     EXPECT_EQ(TTexteCompact::NombreBlocsVivants(), avant);
 }

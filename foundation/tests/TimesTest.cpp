@@ -26,14 +26,17 @@ const TCasMot CasMots[] = {
 // same words again.
 TEST(Times, DurationWordsAreSetAtStartAndAgainAfterAnEnd)
 {
-    for (const TCasMot& c : CasMots)
+    for (const TCasMot& c : CasMots) {
         EXPECT_EQ(c.Mot(), QString::fromUtf8(c.Attendu)) << c.Nom;
+    }
     FinaliserUniteTimes();
-    for (const TCasMot& c : CasMots)
+    for (const TCasMot& c : CasMots) {
         EXPECT_TRUE(c.Mot().isEmpty()) << c.Nom;
+    }
     InitialiserUniteTimes();
-    for (const TCasMot& c : CasMots)
+    for (const TCasMot& c : CasMots) {
         EXPECT_EQ(c.Mot(), QString::fromUtf8(c.Attendu)) << c.Nom;
+    }
 }
 
 } // namespace

@@ -54,8 +54,9 @@ TEST(TypeNetVersion, RawLayoutAndConversions)
     std::memcpy(brut, &net, sizeof(brut));
     EXPECT_EQ(brut[0], 10);
     EXPECT_EQ(std::memcmp(brut + 1, "Contr\xF4leur", 10), 0);
-    for (int i = 11; i < 256; ++i)
+    for (int i = 11; i < 256; ++i) {
         ASSERT_EQ(brut[i], 0) << i;
+    }
     const unsigned char nombres[16] = {0xDD, 0x07, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(brut + 256, nombres, 16), 0);
 

@@ -59,10 +59,11 @@ TEST(FormatsCompressionAcceptes, FollowTheDelimitedTextRuleAndTheWeights)
         {"  \"de flate\" ,br", "de=1 br=1 identity=0.5"},
         {"DEFLATE;Q=0.3", "DEFLATE=0.3 identity=0.15"},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(ListeTexte(*TUtilitaireConnexionHttp::GetFormatsCompressionAcceptes(QString::fromLatin1(c.Entete))),
                   QString::fromLatin1(c.Liste))
             << c.Entete;
+    }
 }
 
 TEST(GestionnaireCompresseursHttp, ChoosesRawDeflateUnchangedOrNothing)

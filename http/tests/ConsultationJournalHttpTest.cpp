@@ -422,8 +422,10 @@ TEST(TraitementRequeteFichierHttp, TheDiskHandlerServesItsRootOnly)
     auto servi = ServirFichier(traitement, "/sous/a.txt");
     EXPECT_EQ(servi->GetStatut(), 200);
     EXPECT_EQ(servi->GetTypeContenu(), u"text/plain"_s);
-    for (const char* chemin : {"/../secret.txt", "/sous/../../secret.txt", "/%2E%2E/secret.txt", "/lien.txt", "/sous"})
+    for (const char* chemin :
+         {"/../secret.txt", "/sous/../../secret.txt", "/%2E%2E/secret.txt", "/lien.txt", "/sous"}) {
         EXPECT_EQ(ServirFichier(traitement, chemin)->GetStatut(), 404) << chemin;
+    }
     const std::string futur = TUtilitaireConnexionHttp::RFC1123_Date(TDateTime(double(Now()) + 1)).toStdString();
     EXPECT_EQ(ServirFichier(traitement, "/sous/a.txt", {{"If-Modified-Since", futur}})->GetStatut(), 304);
     EXPECT_EQ(ServirFichier(traitement, "/sous/a.txt", {{"If-Modified-Since", "pas une date"}})->GetStatut(), 200);

@@ -76,8 +76,9 @@ TEST(ListeChemins, AFileIsFoundInTheFirstFolderAndNeverOutsideIt)
     EXPECT_TRUE(trouve.startsWith(QDir(b).canonicalPath()));
     for (const QString& nom :
          {u"..\\secret.txt"_s, u"js\\..\\..\\secret.txt"_s, u"../secret.txt"_s, dossier.filePath(u"secret.txt"_s),
-          u"\\secret.txt"_s, u"lien.txt"_s, u"js"_s, u"./js/x.js"_s})
+          u"\\secret.txt"_s, u"lien.txt"_s, u"js"_s, u"./js/x.js"_s}) {
         EXPECT_FALSE(liste.TrouverFichier(nom, trouve)) << nom.toStdString();
+    }
 }
 
 class DeclarationFichiers : public ::testing::Test

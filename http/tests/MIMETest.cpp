@@ -32,10 +32,11 @@ TEST(TypesMIMECourants, GiveTheTypeOfAnExtension)
         {"xlsx", "application/vnd.ms-excel"},
         {"cur", "image/bmp"},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TTypesMIMECourants::StrMIMEPourLExtension(QString::fromLatin1(c.Extension)),
                   QString::fromLatin1(c.Type))
             << c.Extension;
+    }
 }
 
 TEST(TypesMIMECourants, MainTypesAreNamedExactlyAndSubtypesIgnoringCase)

@@ -114,13 +114,15 @@ TEST(ParseurCodeJs, TokensOfTheAwkwardCases)
         // Unclosed at the end: kept, not lost.
         {u"a = 'ouverte"_s, {{u"a"_s, G::IDENT}, {u"="_s, G::SYMBOLE}, {u"'ouverte"_s, G::CHAINE}}},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(Tokens(c.Source), c.Attendu) << c.Source.toStdString();
+    }
 
     // In a style sheet "//" and "/x/" are text.
     const auto css = Tokens(u"a{background:url(//h/i.png)}"_s, TypeLangageOffuscation::TLO_Css);
-    for (const auto& t : css)
+    for (const auto& t : css) {
         EXPECT_NE(t.second, G::COMMENTAIRE);
+    }
 }
 
 TEST(ParseurCodeJs, PositionsBlankLinesAndTrailingBlanks)
@@ -174,8 +176,9 @@ TEST(OffuscateurJavascript, PassesOneByOne)
         {u"x = 6e\n+ y; z = 6e\n+5; w = 6e+ 0"_s, ToutesOptions, u"x=6e +y;z=6e +5;w=6e+ 0"_s},
         {u"f(1/**/.5, 2./**/5, 3/**/e5)"_s, TOO_SupprimerCommentaires, u"f(1 .5, 2. 5, 3 e5)"_s},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(Minifier(c.Source, c.Options), c.Attendu) << c.Source.toStdString();
+    }
 
     // Style sheets lose their comments and debug zones only.
     EXPECT_EQ(Minifier(u"a { color : red } /* c */ b{background:url(//h/i.png)}"_s, ToutesOptions,

@@ -59,10 +59,11 @@ TEST(AbsolutisePath, FoldsDotSegmentsNeverAboveTheRoot)
         {"\\a\\.\\.\\b", "\\a\\b"},
         {"a\\b\\..", "a"},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TUtilitaireConnexionHttp::AbsolutisePath(QString::fromLatin1(c.Chemin)),
                   QString::fromLatin1(c.Attendu))
             << c.Chemin;
+    }
     // The twin for URL paths.
     EXPECT_EQ(TUtilitaireConnexionHttp::AbsolutisePath(QStringLiteral("/ov/a/../b/./c"), QLatin1Char('/')),
               QStringLiteral("/ov/b/c"));
@@ -85,9 +86,10 @@ TEST(RFC1123, DatesAreWrittenInUtcAndReadBackToLocalTime)
     EXPECT_EQ(TUtilitaireConnexionHttp::RFC1123_StrToDate(QStringLiteral("Sun, 06 Nov 1994 08:49:37")),
               EncodeDateTime(1994, 11, 6, 8, 49, 37, 0))
         << "without GMT the text is local time";
-    for (const char* invalide : {"Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 31 Feb 1994 08:49:37 GMT", "", "Sun, 06 Nov"})
+    for (const char* invalide : {"Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 31 Feb 1994 08:49:37 GMT", "", "Sun, 06 Nov"}) {
         EXPECT_THROW(TUtilitaireConnexionHttp::RFC1123_StrToDate(QString::fromLatin1(invalide)), EConvertError)
             << invalide;
+    }
 }
 
 TEST(ExtraireParametre, QueriesLoseTheParameterTheyGive)

@@ -86,11 +86,12 @@ TEST(ApercuImport, ChampsObligatoiresSansSource)
         // alternatives, on every row.
         TApercuEssai e(Fichier(3), false, /*ALierNom*/ false);
         e.Lancer();
-        for (int r = 1; r <= 3; ++r)
+        for (int r = 1; r <= 3; ++r) {
             EXPECT_EQ(e.Cellule("1", r),
                       std::make_tuple(QStringLiteral("jd"), SEI_ImportImpossible,
                                       QStringLiteral("Le champ obligatoire \"Identifiant CAS ou Identifiant et nom\" "
                                                      "n'est pas spécifié")));
+        }
     }
     TApercuEssai e(Fichier(2), false, false, false);
     e.Import->FPrenom->FEstObligatoire = true;

@@ -177,8 +177,9 @@ TEST(ImportParTranches, MemesLignesRapportsEtEchecsQueLaSourceElleMeme)
         EXPECT_EQ(obtenu.Rapports, attendu.Rapports) << k.Nom;
         // Nothing after a fatal row is read; every row read was read off the calling thread.
         EXPECT_EQ(lue.FilsDeLecture.size(), direct.FilsDeLecture.size()) << k.Nom;
-        for (const std::thread::id fil : lue.FilsDeLecture)
+        for (const std::thread::id fil : lue.FilsDeLecture) {
             EXPECT_NE(fil, std::this_thread::get_id()) << k.Nom;
+        }
         EXPECT_GE(lue.Finalisations, 1) << k.Nom;
     }
 }
@@ -374,8 +375,9 @@ TEST(ImportParTranches, ApercuLuSurUnFilMontreLesMemesCellules)
         EXPECT_EQ(obtenu.Lignes, attendu.Lignes) << k.Nom;
         EXPECT_EQ(obtenu.Cellules, attendu.Cellules) << k.Nom;
         EXPECT_EQ(lue.FilsDeLecture.size(), direct.FilsDeLecture.size()) << k.Nom;
-        for (const std::thread::id fil : lue.FilsDeLecture)
+        for (const std::thread::id fil : lue.FilsDeLecture) {
             EXPECT_NE(fil, std::this_thread::get_id()) << k.Nom;
+        }
     }
     // The faults are there to be compared: the raw values and the reports both.
     TSourceListeEssai s;
@@ -416,8 +418,9 @@ TEST(ImportParTranches, ApercuSurUnFilQuandToutesLesLignesSontDemandees)
         LancerApercu(*import, *c, s, vue);
         EXPECT_EQ(vue.GetNbLignes(), 4) << lignesASimuler;
         ASSERT_EQ(s.FilsDeLecture.size(), size_t(4)) << lignesASimuler;
-        for (const std::thread::id fil : s.FilsDeLecture)
+        for (const std::thread::id fil : s.FilsDeLecture) {
             EXPECT_EQ(fil != std::this_thread::get_id(), surUnFil) << lignesASimuler;
+        }
     }
 }
 

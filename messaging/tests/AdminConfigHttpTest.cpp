@@ -69,11 +69,12 @@ TEST_F(ConfigHttp, ReservationsAndTheirTwins)
     TAdminConfigHttp admin = Admin();
     admin.CreerReservation({u"https://+:443/ov/administration"_s, u"D:(A;;GX;;;BU)"_s});
     EXPECT_TRUE(admin.PrefixeUrlDejaReserve(u"https://+:443/ov/administration/"_s));
-    for (const QString& prefixe : {u"https://+:443/ov/administration"_s, u"https://+:443/ov/administration/"_s})
+    for (const QString& prefixe : {u"https://+:443/ov/administration"_s, u"https://+:443/ov/administration/"_s}) {
         EXPECT_EQ(Message([&] {
                       admin.CreerReservation({prefixe, u"D:(A;;GX;;;BU)"_s});
                   }),
                   u"Le préfixe d'URL https://+:443/ov/administration/ est déjà réservé."_s);
+    }
     EXPECT_EQ(Message([&] {
                   admin.CreerReservation({u"http://+:443/ov/administration/"_s, u"D:(A;;GX;;;BU)"_s});
               }),
@@ -111,8 +112,9 @@ TEST(SddlEnClair, RightsInWords)
         {u"O:BA"_s, u"Aucun droit"_s},
         {u"D:NO_ACCESS_CONTROL"_s, u"Droits illimités"_s},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TAdminConfigHttp::SddlEnClair(c.sddl, false), c.texte) << c.sddl.toStdString();
+    }
     EXPECT_EQ(TAdminConfigHttp::SddlEnClair(u"D:(A;;GRGX;;;BU)"_s, true), u"\r\n\r\nSDDL : D:(A;;GRGX;;;BU)"_s);
     EXPECT_EQ(TAdminConfigHttp::DroitsEnClair({{u"http://+:80/"_s, u"D:(A;;GX;;;BU)"_s}}, true),
               QStringList{u"BUILTIN\\Utilisateurs peut écouter\r\n\r\nSDDL : D:(A;;GX;;;BU)"_s});
@@ -155,8 +157,9 @@ TEST(VerifierCertificat, FitForServingHttps)
         {"sans clé", &sansCle, u"Le certificat ne convient pas car il n'y a pas de clé privée associée."_s},
         {"expiré", &expire, u"Le certificat n'est valide que du "_s},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_TRUE(Message([&] { TAdminConfigHttp::VerifierCertificat(c.certificat); }).startsWith(c.debut)) << c.nom;
+    }
 }
 
 TEST_F(ConfigHttp, BindingsOfAPortAreCheckedOnBothAnyAddresses)

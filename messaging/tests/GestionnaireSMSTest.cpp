@@ -33,8 +33,9 @@ TEST(BrouillageSMS, RoundTripKeepsEveryByteAndRefusesForeignBodies)
     TypeBrouillageSMS autre = b;
     autre.Graine = 1;
     EXPECT_NE(DecrypterFluxSMS(CrypterFluxSMS("<ISMS/>", b), autre), QByteArray("<ISMS/>"));
-    for (const QByteArray& mauvais : {QByteArray("OVS"), QByteArray("<?xml version=\"1.0\"?>"), QByteArray()})
+    for (const QByteArray& mauvais : {QByteArray("OVS"), QByteArray("<?xml version=\"1.0\"?>"), QByteArray()}) {
         EXPECT_THROW(DecrypterFluxSMS(mauvais, b), EMauvaisFormat) << mauvais.constData();
+    }
 }
 
 TEST(GestionnaireSMS, ContractDateIsTheFirstWellFormedOne)
@@ -52,8 +53,9 @@ TEST(GestionnaireSMS, ContractDateIsTheFirstWellFormedOne)
         {u"2013/06/30"_s, QDate()},
         {u"2013-13-30"_s, QDate()},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TGestionnaireSMS::ExtraireDateContrat(c.texte), c.date) << c.texte.toStdString();
+    }
 }
 
 class GestionnaireSMSSansEnvoi : public ::testing::Test

@@ -44,8 +44,9 @@ TEST(FicheMajAuto, NotesLinkOpensOnlyWebAddresses)
                                             {u"www.tramontis.fr/notes"_s, false},
                                             {u"file:///etc/passwd"_s, false},
                                             {QString(), false}};
-    for (const auto& [url, ouvrable] : cas)
+    for (const auto& [url, ouvrable] : cas) {
         EXPECT_EQ(TModeleFicheMajAuto::LienOuvrable(url), ouvrable) << url.toStdString();
+    }
 }
 
 TEST(FicheMajAuto, OfferAndUpToDateModes)

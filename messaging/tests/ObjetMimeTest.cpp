@@ -32,8 +32,9 @@ TEST(ObjetMime, EncodeLesEntetes)
         // A gap that would grow by 12 characters or more stays in clear.
         {"Subject: é a b c d e f g é", "Subject: =?utf-8?Q?=C3=A9?= a b c d e f g =?utf-8?Q?=C3=A9?="},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TObjetMime::EncoderEntete(Q(c.Entree)), Q(c.Attendu)) << c.Entree;
+    }
 }
 
 TEST(ObjetMime, CoupeLesMotsEncodesA75Caracteres)
@@ -67,8 +68,9 @@ TEST(ObjetMime, PlieLesParametres)
 TEST(ObjetMime, RefuseLesRetoursLigneDansLesEntetes)
 {
     TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain"), QString()));
-    for (const char* e : {"X-A: a\r\nBcc: victime@exemple.org", "X-A: a\nb", "X-A: a\rb", "X-A: \x01"})
+    for (const char* e : {"X-A: a\r\nBcc: victime@exemple.org", "X-A: a\nb", "X-A: a\rb", "X-A: \x01"}) {
         EXPECT_THROW(m->AjouterEntete(Q(e)), EArgumentException) << e;
+    }
     EXPECT_THROW(m->EnChaine({QStringLiteral("Subject: a\r\nBcc: x")}, true), EArgumentException);
     m->AjouterEntete(QStringLiteral("X-A:\tavec tabulation"));
 }
@@ -106,8 +108,9 @@ TEST(ObjetMime, LimiteLaLongueurDesLignesDuCorps)
     EXPECT_EQ(LimiterLongueurLignes(QString(1000, u'b'), 998), QString(998, u'b') + QStringLiteral("\r\nbb"));
     TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/html"), QString()));
     m->SetContenu(QString(3000, u'c'));
-    for (const QString& ligne : m->EnChaine({}, false).split(QStringLiteral("\r\n")))
+    for (const QString& ligne : m->EnChaine({}, false).split(QStringLiteral("\r\n"))) {
         EXPECT_LE(ligne.size(), 998);
+    }
 }
 
 namespace {
@@ -195,8 +198,9 @@ TEST(CourrierHtml, DestinatairesMasquesParDefaut)
     TObjetPossede<TCourrierHtml> c(CourrierEssai());
     const QString texte = c->EntetesEtContenu(ParametresCourrier());
     EXPECT_TRUE(texte.contains(QStringLiteral("\r\nTo: undisclosed-recipients:;\r\n"))) << texte.toStdString();
-    for (const char* adresse : {"emile@", "b@exemple.org", "c@exemple.org", "cache@"})
+    for (const char* adresse : {"emile@", "b@exemple.org", "c@exemple.org", "cache@"}) {
         EXPECT_FALSE(texte.contains(QLatin1String(adresse))) << adresse;
+    }
     EXPECT_EQ(c->AdressesDestinataires().size(), 4);
 
     TObjetPossede<TCourrierHtml> seul(Creer<TCourrierHtml>(QStringLiteral("SEP")));
@@ -235,8 +239,9 @@ TEST(CourrierHtml, UneLigneTropLongueVaEnQuotedPrintable)
     EXPECT_TRUE(texte.contains(QStringLiteral("Content-Transfer-Encoding: quoted-printable\r\n")));
     EXPECT_FALSE(texte.contains(QStringLiteral("7bit")));
     const qsizetype corps = texte.indexOf(QStringLiteral("\r\n\r\n")) + 4;
-    for (const QString& ligne : texte.mid(corps).split(QStringLiteral("\r\n")))
+    for (const QString& ligne : texte.mid(corps).split(QStringLiteral("\r\n"))) {
         EXPECT_LE(ligne.size(), 76);
+    }
     QString attendu = html;
     attendu.replace(QString(QChar(0x263A)), QStringLiteral("&#9786;"));
     EXPECT_EQ(DecoderQuotedPrintable(texte.mid(corps)).trimmed(), attendu);

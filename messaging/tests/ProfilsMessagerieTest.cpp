@@ -230,8 +230,9 @@ TEST_F(ProfilsMessagerie, TheServiceGivesPasswordsAndChangesToAdministratorsOnly
         }
     }
     // Nothing a plain user sent reached the store: the passwords are still there.
-    for (const TypeProfilMessagerie& p : gestion->RecupererListe())
+    for (const TypeProfilMessagerie& p : gestion->RecupererListe()) {
         EXPECT_EQ(p.Parametres.MotDePasse.GetEnClair(), QStringLiteral("secret"));
+    }
 }
 
 namespace {

@@ -70,8 +70,9 @@ TEST(Challenge, LaCleDeSessionEstFaiteDeSoixanteCaracteresDeLAlphabetDuProtocole
         SCOPED_TRACE(tirer == &TirerCleSession ? "clé" : "leurre");
         const QString cle = tirer();
         ASSERT_EQ(cle.size(), 60);
-        for (const QChar c : cle)
+        for (const QChar c : cle) {
             EXPECT_TRUE(alphabet.contains(c)) << int(c.unicode());
+        }
         EXPECT_NE(cle, tirer());
         // Every letter of the alphabet comes, the first and the last included, over a few hundred
         // keys (a letter missing after 12,000 draws would be a chance of one in 10^100).
@@ -369,8 +370,9 @@ TEST_F(Authentification, LesReponsesOntLeursTaillesEtLeursOctetsNuls)
     ASSERT_EQ(messages.size(), 1u);
     const std::vector<uint8_t>& identification = messages[0].Donnees;
     ASSERT_EQ(identification.size(), 102u);
-    for (int i : {1, 2, 3, 29})
+    for (int i : {1, 2, 3, 29}) {
         EXPECT_EQ(identification[size_t(i)], 0) << i;
+    }
     EXPECT_EQ(LireU32(identification.data() + 4), 42u);
 
     TypeChaineCourte60 cle;
@@ -380,8 +382,9 @@ TEST_F(Authentification, LesReponsesOntLeursTaillesEtLeursOctetsNuls)
     ASSERT_EQ(messages.size(), 1u);
     const std::vector<uint8_t>& authentification = messages[0].Donnees;
     ASSERT_EQ(authentification.size(), 342u);
-    for (int i : {2, 3, 166, 167, 340, 341})
+    for (int i : {2, 3, 166, 167, 340, 341}) {
         EXPECT_EQ(authentification[size_t(i)], 0) << i;
+    }
     EXPECT_EQ(LireU32(authentification.data() + 168), 168u);
     EXPECT_EQ(QString(cle).size(), 60);
 

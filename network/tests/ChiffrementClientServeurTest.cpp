@@ -39,8 +39,9 @@ bool Dechiffre(TChiffreurClientServeur& AChiffreur, const QByteArray& ABloc, QBy
 TEST(ChiffrementClientServeur, BlockSizes)
 {
     const std::pair<int, int> cas[] = {{0, 56}, {15, 56}, {16, 72}, {122, 168}, {31, 72}, {32, 88}};
-    for (auto [clair, bloc] : cas)
+    for (auto [clair, bloc] : cas) {
         EXPECT_EQ(TChiffreurClientServeur::TailleApresChiffrement(clair), bloc) << clair;
+    }
 }
 
 TEST(ChiffrementClientServeur, BlockLayoutAndRoundTrip)
@@ -106,10 +107,11 @@ TEST(ChiffrementClientServeur, InconsistentHeadersAreRefusedBeforeDeciphering)
     EcrireI32(vide, 32, 40);
     EcrireI32(vide, 36, -1);
     cas.push_back({"negative clear size in a header-only block", vide});
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_THROW(TChiffreurClientServeur::TailleApresDechiffrement(c.Bloc.constData(), int(c.Bloc.size())),
                      EExceptionChiffrement)
             << c.Nom;
+    }
     // A caller that passes another clear size is refused too.
     QByteArray sortie(40, '\0');
     EXPECT_THROW(chiffreur.TryDechiffrer(bon.constData(), int(bon.size()), sortie.data(), 21), EExceptionChiffrement);

@@ -190,8 +190,9 @@ TEST(TableClientsConnectes, UneDeconnexionEnMasseRetireChaqueSousArbreCommeLePar
     ajouter(900, 901);
     ajouter(901, 900);
 
-    for (const int32_t ident : table.Idents())
+    for (const int32_t ident : table.Idents()) {
         ASSERT_EQ(table.Descendance(ident), DescendanceParParcours(table, ident)) << ident;
+    }
     EXPECT_EQ(table.Descendance(9), (std::vector<int32_t>{1339, 6346, 1346, 1353, 6360, 1360, 9}));
     EXPECT_EQ(table.Enfants(9), (std::vector<int32_t>{1339, 1346, 1353, 1360}));
 

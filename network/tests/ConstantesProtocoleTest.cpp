@@ -14,8 +14,9 @@ TEST(ConstantesProtocole, SocketErrorsTakeTheCodesPeersKnow)
         {ECONNABORTED, 10053}, {EPIPE, 10053},        {ECONNRESET, 10054}, {ETIMEDOUT, 10060},
         {ECONNREFUSED, 10061}, {EHOSTUNREACH, 10065}, {EACCES, EACCES},
     };
-    for (auto [erreur, code] : cas)
+    for (auto [erreur, code] : cas) {
         EXPECT_EQ(CodeWSADepuisErrno(erreur), code) << erreur;
+    }
 }
 
 TEST(ConstantesProtocole, KeyTextCharactersAreDistinctControlCharacters)
@@ -23,8 +24,9 @@ TEST(ConstantesProtocole, KeyTextCharactersAreDistinctControlCharacters)
     const char16_t caracteres[] = {MarqueurCleTexte, SeparateurLogins, SeparateurLoginMotDePasse, SeparateurPaires};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_LT(caracteres[i], u' ');
-        for (size_t j = i + 1; j < 4; ++j)
+        for (size_t j = i + 1; j < 4; ++j) {
             EXPECT_NE(caracteres[i], caracteres[j]);
+        }
     }
 }
 
@@ -51,8 +53,9 @@ TEST(FormatFluxDonnees, TheCipherIsKeptWhileTheKeyStaysAndRemadeWhenItChanges)
     EXPECT_TRUE(second.TryDechiffrer(autre.constData(), int(autre.size()), clair, 3));
     EXPECT_EQ(QByteArray(clair, 3), "xyz");
     format.Cle.FLongueur = TypeChaineCourte60::Capacite + 1;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         EXPECT_THROW(format.Chiffreur(), Exception) << i;
+    }
 }
 
 } // namespace orv

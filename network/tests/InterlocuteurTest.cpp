@@ -128,8 +128,9 @@ TEST(ListeProxiesServicesInvocables, ClientTypeMasksChooseTheProxiesInListOrder)
         {0xFFFFFFFFu, {tous.get(), base.get(), local.get()}},
         {1, {tous.get()}},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(Pointeurs(liste.TableauProxies(c.Type)), c.Attendus) << c.Type;
+    }
 }
 
 TEST(ListeProxiesServicesInvocables, RegisteringReplacesInPlaceAndNilRemoves)

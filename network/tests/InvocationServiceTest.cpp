@@ -286,10 +286,11 @@ TEST_F(InvocationService, ABadCallIsRefusedBeforeTheServiceRuns)
             Envoyer(c.Liste, c.Service, c.Indice, c.Parametres, c.Annexes);
             ADD_FAILURE() << "no exception";
         } catch (const Exception& e) {
-            if (c.Message)
+            if (c.Message) {
                 EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message));
-            else
+            } else {
                 EXPECT_FALSE(e.Message().isEmpty());
+            }
         }
         EXPECT_EQ(Implementation->Appels, 1);
         EXPECT_FALSE(Base->GetTransactionCourante());

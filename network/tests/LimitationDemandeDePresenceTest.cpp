@@ -146,8 +146,9 @@ TEST(LimitationDemandeDePresence, TheAddressesFollowedAreBounded)
     TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
     Demander(*limitation, 8);
     ASSERT_TRUE(limitation->EstEnLimitation(Source));
-    for (uint32_t i = 1; i <= 5000; ++i)
+    for (uint32_t i = 1; i <= 5000; ++i) {
         EXPECT_TRUE(limitation->AutoriserSignalerPresence(0x0A000000u + i));
+    }
     EXPECT_EQ(limitation->NombreSources(), TClassLimitationDemandeDePresence::NombreMaximumSources);
     EXPECT_TRUE(limitation->EstEnLimitation(Source));
     EXPECT_FALSE(limitation->AutoriserSignalerPresence(Source));

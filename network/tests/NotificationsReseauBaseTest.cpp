@@ -36,10 +36,11 @@ TEST(NotificationsReseau, ASizeBeyondTheFrameIsRefusedBeforeAnythingIsKept)
     TPaireBasesEssai paire(CreerRef<TInstanciateurBaseEssai>());
     IContexteSerialisation* contexte = paire->GetContexteSerialisation().get();
     ASSERT_NE(contexte, nullptr);
-    for (int32_t taille : {4, 0x7FFFFFF0, -1, int32_t(0x80000000)})
+    for (int32_t taille : {4, 0x7FFFFFF0, -1, int32_t(0x80000000)}) {
         EXPECT_THROW(LireNotifications(NotificationsRecues(taille, QByteArray("\x01\x02\x03", 3)), contexte),
                      EReadError)
             << taille;
+    }
 }
 
 TEST(NotificationsReseau, ReceivedCommandsAreReplayedOnTheContextsDatabase)

@@ -557,9 +557,10 @@ TEST(FabriqueOrdresReseau, LookupsInAnyOrderFindTheirOwnClass)
         {u"", 0, nullptr},
         {u"TRequeteEssai", 1, TRequeteEssai::Classe()},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(fabrique.ClasseAutorisee(QString::fromUtf16(c.Nom), c.Etat, 0), c.Classe)
             << QString::fromUtf16(c.Nom).toStdString() << " in state " << c.Etat;
+    }
 }
 
 // A request whose base is here runs here when no behaviour is asked; otherwise it goes to its

@@ -428,8 +428,9 @@ TEST_F(ParametresSecurite, ALevelSetAloneWaitsForTheNextText)
     EXPECT_EQ(FParametres->GetNiveauSecurite(), 4);
     EXPECT_EQ(FParametres->GetTousParametres(), TexteParDefaut);
     EXPECT_EQ(Secondes(FListe->DelaiDePermanenceDansLaBlackListe()), 31 * 60);
-    for (int32_t niveau : {0, 5, -1})
+    for (int32_t niveau : {0, 5, -1}) {
         EXPECT_THROW(FParametres->SetNiveauSecurite(niveau), EParametreSecuriteInvalide);
+    }
     EXPECT_EQ(FParametres->GetNiveauSecurite(), 4);
     // A text without a level item applies the level set alone.
     FParametres->SetTousParametres(u"version 1.0;"_s);
@@ -655,9 +656,10 @@ TEST(FiltreParametresSecurite, ATextComposedByTheScreensGoesThroughWholeAndMarku
         {u"version 1.0;IP:10.0.0.1:10.0.0.2:Cat\u00e9gorie:;", u"version 1.0;IP:10.0.0.1:10.0.0.2:Catgorie:;"},
         {u"", u""},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(TParametreSecuriteClientServeur::FiltrerContreInjection(QString::fromUtf16(c.Texte)),
                   QString::fromUtf16(c.Filtre));
+    }
 }
 
 TEST(ServiceWebParametresSecurite, ThePortTypeIsListedWithItsOperationsInOrder)

@@ -623,8 +623,9 @@ TEST(TramesReseau, AnswersOfChangingSizesEachCarryTheirOwnBytes)
         e.Recevoir(e.C->Envois[i].Enveloppe);
     }
     ASSERT_EQ(e.C->Recus.size(), std::size(tailles));
-    for (size_t i = 0; i < std::size(tailles); ++i)
+    for (size_t i = 0; i < std::size(tailles); ++i) {
         EXPECT_EQ(e.C->Recus[i].Donnees, attendus[i]) << tailles[i];
+    }
     EXPECT_TRUE(e.C->Rapports.empty());
 }
 

@@ -265,8 +265,9 @@ TEST(ExceptionsReseau, ConnectionStatusCaptions)
         {TypeStatutConnection::NonAutorise, u"Connexion en cours"},
         {TypeStatutConnection::DemandeAutomatique, u"Connexion en cours"},
     };
-    for (const auto& [statut, texte] : cas)
+    for (const auto& [statut, texte] : cas) {
         EXPECT_EQ(LibelleStatutConnexion(statut), QString::fromUtf16(texte));
+    }
 }
 
 } // namespace orv

@@ -248,8 +248,9 @@ TEST(CommunicationIp, LaCompatibiliteDesApplicationsEstExacte)
         {QStringLiteral("ov"), false},
         {QStringLiteral("Autre"), false},
     };
-    for (const auto& [nom, attendu] : cas)
+    for (const auto& [nom, attendu] : cas) {
         EXPECT_EQ(communication.Compatible(nom), attendu) << nom.toStdString();
+    }
 }
 
 TEST(CommunicationIp, LeNomDuProtocole)

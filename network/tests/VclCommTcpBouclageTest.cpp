@@ -642,8 +642,9 @@ TEST_F(CommunicationTcpBouclage, APeerThatDoesNotReadItsAnswersIsReadNoMoreUntil
         return recues.size() >= envoyees || client.Ferme;
     }));
     ASSERT_EQ(recues.size(), size_t(envoyees));
-    for (uint32_t i = 0; i < envoyees; ++i)
+    for (uint32_t i = 0; i < envoyees; ++i) {
         ASSERT_EQ(NumeroTrame(recues[i]), i);
+    }
     EXPECT_FALSE(connexion->LectureSuspendue);
     EXPECT_TRUE(Deconnexions.empty());
 }
@@ -685,8 +686,9 @@ TEST_F(CommunicationTcpBouclage, AServerThatStopsLetsItsSendersFinishThenCloses)
             return clients[size_t(c)]->Ferme;
         }));
         ASSERT_EQ(recues.size(), size_t(Trames));
-        for (uint32_t t = 0; t < Trames; ++t)
+        for (uint32_t t = 0; t < Trames; ++t) {
             EXPECT_EQ(NumeroTrame(recues[t]), t);
+        }
     }
 }
 

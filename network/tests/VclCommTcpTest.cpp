@@ -335,8 +335,9 @@ TEST_F(CommunicationTcpServeur, UneDiffusionSeLitAvecLaCleDeChaqueDestinataire)
             TypeFormatFluxDonnees autre;
             autre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
             autre.Cle = TypeChaineCourte60(QStringLiteral("cle-autre"));
-            for (const TypeMessageRecu& lu : Pair.Lire(octets, autre))
+            for (const TypeMessageRecu& lu : Pair.Lire(octets, autre)) {
                 EXPECT_NE(lu.OrdreID, 0x7FFF0u) << i;
+            }
         }
         const auto messages = Pair.Lire(octets, format);
         ASSERT_EQ(messages.size(), 1u) << i;

@@ -337,8 +337,9 @@ TEST_F(CommunicationUdpServeur, UneDemandeDePresenceHorsTailleNEstPasRepondueNiB
         QByteArray donnees = TPair::DemandePresence(QStringLiteral("OV"));
         donnees.resize(taille);
         Recevoir(Pair1, Pair.Trame(CM_DEMANDER_PRESENCE, donnees));
-        for (const uint32_t code : Codes(Envoyes(Pair1)))
+        for (const uint32_t code : Codes(Envoyes(Pair1))) {
             EXPECT_NE(code, CM_SIGNALER_PRESENCE);
+        }
         ASSERT_EQ(Rapports.size(), 1u);
         EXPECT_TRUE(Rapports[0].startsWith(QStringLiteral("Taille erronée (%1 hors de [12,12])").arg(taille)));
     }
@@ -364,8 +365,9 @@ TEST_F(CommunicationUdpServeur, UneTrameCoupeeNAttendPasLeDatagrammeSuivant)
     Envoyes(Pair1);
     Recevoir(Pair1, trame.mid(trame.size() / 2));
     // Neither half answered: the first was dropped with its datagram, the second is no frame.
-    for (const uint32_t code : Codes(Envoyes(Pair1)))
+    for (const uint32_t code : Codes(Envoyes(Pair1))) {
         EXPECT_NE(code, CM_ENVOYER_HOST);
+    }
     // A whole frame still goes through.
     Recevoir(Pair1, trame);
     EXPECT_EQ(Codes(Envoyes(Pair1)), std::vector<uint32_t>{CM_ENVOYER_HOST});

@@ -113,8 +113,9 @@ TEST(AesClesMultiples, EnginesCipherTheStandardVectorsAndRandomKeysAsOpenSSLDoes
 
 TEST(AesClesMultiples, RoundKeysAreTheStandardExpansion)
 {
-    if (!aes_cles::AesNiDisponible())
+    if (!aes_cles::AesNiDisponible()) {
         GTEST_SKIP() << "no AES-NI on this processor";
+    }
     // FIPS-197 appendix A.1: the first and the last round key.
     TEntrees entrees(TypeMoteurAes::maAesNi, 1);
     aes_cles::Preparer(TypeMoteurAes::maAesNi, DeHexa("2b7e151628aed2a6abf7158809cf4f3c").data(), entrees.Entree(0));

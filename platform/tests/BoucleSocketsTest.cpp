@@ -107,8 +107,9 @@ protected:
 TEST_F(BoucleSocketsTest, TheMainLoopWaitsOnTheSetAndStillSeesTimersAndPostedCalls)
 {
     TPaireWatchee paire;
-    if (!TBoucleSockets::Instance().AttenteDuFilPrincipal())
+    if (!TBoucleSockets::Instance().AttenteDuFilPrincipal()) {
         GTEST_SKIP() << "the main loop is not glib's here";
+    }
     QCoreApplication::processEvents();
     const uint64_t rendues = TBoucleSockets::Instance().AttentesRendues();
 

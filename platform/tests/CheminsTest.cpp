@@ -38,8 +38,9 @@ TEST(Chemins, ExpansionIsLexicalAndKeepsTheFinalDelimiter)
         {u"/a/./b/../c"_s, u"/a/c"_s},   {u"/a//b/"_s, u"/a/b/"_s},   {u"/../.."_s, u"/"_s},
         {u"x/y"_s, courant + u"/x/y"_s}, {u"./"_s, courant + u"/"_s}, {QString(), QString()},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(ExpandFileName(c.Chemin), c.Attendu) << c.Chemin.toStdString();
+    }
 }
 
 TEST(Chemins, MasksMatchAsFolderSearchesDo)
@@ -55,9 +56,10 @@ TEST(Chemins, MasksMatchAsFolderSearchesDo)
         {u"abcd", u"abc.*", false},      {u"abc.d", u"abc.*", true},   {u"Été.txt", u"été*", true},
         {u"ab", u"a?c", false},          {u"aXbYc", u"a*b*c", true},   {u"aXbY", u"a*b*c", false},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(CorrespondAuMasque(QStringView(c.Nom), QStringView(c.Masque)), c.Attendu)
             << QString::fromUtf16(c.Nom).toStdString() << " / " << QString::fromUtf16(c.Masque).toStdString();
+    }
 }
 
 TEST(Chemins, ListingTellsFoldersAndLinks)

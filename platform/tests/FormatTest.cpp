@@ -70,8 +70,9 @@ TEST(Format, ResourcePatternsGiveTheExpectedTexts)
         {u"%g"_s, {0.000001}, u"1E-6"_s},
         {u"%g"_s, {1e20}, u"1E20"_s},
     };
-    for (const TCasFormat& c : cas)
+    for (const TCasFormat& c : cas) {
         EXPECT_EQ(Appliquer(c), c.Attendu) << c.Format.toStdString();
+    }
     EXPECT_EQ(FloatToStr(1.5), u"1,5"_s);
     EXPECT_EQ(FloatToStr(-2.0), u"-2"_s);
 }
@@ -91,8 +92,9 @@ TEST(Format, MismatchesAndMalformedPatternsRaiseConvertError)
         {u"%.2"_s, {1.0}, {}},
         {u"%2:s%s"_s, {u"a"_s, u"b"_s, u"c"_s}, {}},
     };
-    for (const TCasFormat& c : cas)
+    for (const TCasFormat& c : cas) {
         EXPECT_THROW(Appliquer(c), EConvertError) << c.Format.toStdString();
+    }
     try {
         Format(u"%d"_s, {u"x"_s});
         FAIL();
@@ -132,8 +134,9 @@ TEST(FormatDateTime, PatternsOfTracesJournalsAndFiles)
         {QString(), t, u"05/03/2024 09:05:07"_s},
         {u"t|tt"_s, t, u"09:05|09:05:07"_s},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(FormatDateTime(c.Format, c.Valeur), c.Attendu) << c.Format.toStdString();
+    }
 }
 
 TEST(DateTime, EncodingDecodingAndRounding)

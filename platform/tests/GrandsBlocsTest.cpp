@@ -41,8 +41,9 @@ TEST(GrandsBlocs, AVectorCrossesTheThresholdWithItsValues)
     std::vector<uint32_t, AllocateurGrandsBlocs<uint32_t>> valeurs(1000);
     std::iota(valeurs.begin(), valeurs.end(), 0u);
     valeurs.resize(SeuilGrandBloc / sizeof(uint32_t) * 3);
-    for (uint32_t i = 0; i < 1000; ++i)
+    for (uint32_t i = 0; i < 1000; ++i) {
         ASSERT_EQ(valeurs[i], i);
+    }
     EXPECT_EQ(valeurs.back(), 0u);
     valeurs.resize(10);
     valeurs.shrink_to_fit();

@@ -9,8 +9,9 @@ namespace {
 // alone answers success on a machine where no journal daemon listens.
 TEST(JournalSysteme, UneEntreeSansDemonDuJournalEstRefusee)
 {
-    if (JournalSystemeDisponible())
+    if (JournalSystemeDisponible()) {
         GTEST_SKIP() << "a journal daemon runs on this machine";
+    }
     TEvenementSysteme evenement;
     evenement.Message = QStringLiteral("essai");
     evenement.Identifiant = QStringLiteral("orventa-essai");

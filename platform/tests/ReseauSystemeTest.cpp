@@ -24,8 +24,9 @@ uint32_t AdresseEssai(const char* ATexte)
 TEST(ReseauSysteme, AddressTextsStayTheirOwnWhenTheyAlternate)
 {
     const char* const textes[] = {"127.0.0.1", "10.1.2.3", "127.0.0.1", "0.0.0.0", "255.255.255.255", "10.1.2.3"};
-    for (const char* texte : textes)
+    for (const char* texte : textes) {
         EXPECT_EQ(InetNtoa(AdresseEssai(texte)).toStdString(), texte);
+    }
     std::string autre;
     std::thread([&] { autre = InetNtoa(AdresseEssai("192.168.0.9")).toStdString(); }).join();
     EXPECT_EQ(autre, "192.168.0.9");

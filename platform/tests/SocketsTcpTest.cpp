@@ -369,8 +369,9 @@ TEST(SocketsTcp, DesConnexionsEnAttenteAvantLaBoucleSontToutesAccepteesEtServies
     ASSERT_TRUE(PomperJusqua([&] { return essai.Lus.size() == Clients; }));
     std::vector<std::string> lus = essai.Lus;
     std::sort(lus.begin(), lus.end());
-    for (size_t i = 0; i < Clients; ++i)
+    for (size_t i = 0; i < Clients; ++i) {
         EXPECT_EQ(lus[i], std::to_string(i));
+    }
 }
 
 TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)

@@ -66,8 +66,9 @@ TEST(Windows1252, EveryByteRoundTripsAndUnmappableCharactersBecomeQuestionMarks)
         {u"Ā"_s, "?"},      {u"a😀b"_s, "a?b"},     // one character, one default character
         {u"\xD800"_s, "?"},                        // lone surrogate
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(VersWindows1252(c.Texte), c.Octets) << c.Texte.toStdString();
+    }
     EXPECT_EQ(DepuisWindows1252("\x80\x9F\xFF"), u"€Ÿÿ"_s);
     EXPECT_EQ(TEncoding::ANSI()->GetBytes(u"Été"_s), QByteArray("\xC9t\xE9"));
     EXPECT_EQ(TEncoding::ANSI()->CodePage(), 1252);
@@ -88,8 +89,9 @@ TEST(AsciiBestFit, AccentsDropCompatibilityFormsFoldOthersBecomeQuestionMarks)
         {u"€ ﬁ ½ 中"_s, u"? ? ? ?"_s},
         {u"a😀b"_s, u"a?b"_s},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(ConvertirAsciiBestFit(c.Texte), c.Attendu) << c.Texte.toStdString();
+    }
     EXPECT_EQ(TEncoding::ASCII()->GetBytes(u"Noël €"_s), QByteArray("Noel ?"));
     EXPECT_EQ(TEncoding::ASCII()->GetString("a\xE9"), u"a?"_s);
 }
@@ -125,8 +127,9 @@ TEST(Encodings, ByteOrderMarksAndUtf16)
     EXPECT_EQ(donne, TEncoding::UTF8());
 
     const QString texte = u"Aé€😀"_s;
-    for (const TEncoding* e : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode()})
+    for (const TEncoding* e : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode()}) {
         EXPECT_EQ(e->GetString(e->GetBytes(texte)), texte) << e->CodePage();
+    }
     EXPECT_EQ(TEncoding::Unicode()->GetBytes(u"A€"_s), QByteArray("A\0\xAC\x20", 4));
     EXPECT_EQ(TEncoding::BigEndianUnicode()->GetBytes(u"A€"_s), QByteArray("\0A\x20\xAC", 4));
     EXPECT_EQ(TEncoding::Unicode()->GetString(QByteArray("A\0B", 3)), u"A"_s);

@@ -65,8 +65,9 @@ TEST(TexteValeur, EachKindHasItsText)
         {Texte(static_cast<TObject*>(nullptr)), u"(empty)"_s},
         {TexteValeurTypee(&semaines, nullptr), u"(empty)"_s},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(c.Obtenu, c.Attendu);
+    }
 }
 
 TEST(TexteValeur, ObjectsAndClassesShowTheirNameAndAddress)

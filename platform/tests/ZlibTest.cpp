@@ -134,10 +134,11 @@ TEST(Zlib, MessagesBelowTheThresholdAreStoredAndReadBackByThePlainLibrary)
         QByteArray stocke;
         TCompresseurZlib::Stocker(clair.constData(), size_t(clair.size()), stocke);
         // Below the threshold the stored form; from it on, deflate (much shorter here).
-        if (taille < 1024)
+        if (taille < 1024) {
             EXPECT_EQ(zip, stocke) << taille;
-        else
+        } else {
             EXPECT_LT(zip.size(), clair.size() / 2) << taille;
+        }
         // Blocks of at most 65535 bytes: several for the large ones.
         EXPECT_EQ(stocke.size(), 2 + 5 * std::max(1, (taille + 65534) / 65535) + taille + 4) << taille;
         for (const QByteArray& flux : {zip, stocke}) {
@@ -170,9 +171,10 @@ TEST(Zlib, TheChecksumIsTheLibrarysForEveryLengthAndStart)
                 << taille << (octets == pleins ? " bytes 0xff" : " bytes of a pattern");
             // Carried on from the sum of earlier bytes, the largest sums included.
             const uLong avant = adler32(adler32(0L, Z_NULL, 0), donnees, 7001);
-            for (const uint32_t depart : {uint32_t(avant), 0xfff0fff0u})
+            for (const uint32_t depart : {uint32_t(avant), 0xfff0fff0u}) {
                 EXPECT_EQ(Adler32(depart, donnees, size_t(taille)), adler32(depart, donnees, uInt(taille)))
                     << taille << " after " << depart;
+            }
         }
 }
 

@@ -26,8 +26,9 @@ TEST(ModeleApercu, ZoomButtonsAndTheEditStayWithinTheirBounds)
             m.ZoomMoins();
         else if (action == QLatin1String("+"))
             m.ZoomPlus();
-        else
+        else {
             ASSERT_TRUE(m.SaisirZoom(action)) << c.Action;
+        }
         EXPECT_EQ(m.Zoom(), c.Attendu) << c.Depart << " " << c.Action;
     }
     TModeleApercu m(TypeCibleRapport::impCibleImprimante);

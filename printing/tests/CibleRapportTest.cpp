@@ -794,8 +794,9 @@ TEST(CibleRapportImprimante, TheNonPrintableMarginsComeFromThePrinterInCentimetr
     cible.OrienterCible(TPrinterOrientation::poPortrait);
     const TMarges& m = cible.Options().MargesNonImprimable;
     EXPECT_EQ(m.Unite, TypeUniteImp::impCentimetre);
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_NEAR(m.Valeurs[i], (std::array<double, 4>{0.5, 0.6, 0.7, 0.8})[i], 1e-9) << i;
+    }
     EXPECT_EQ(cible.Papier, QSize(2100, 2970));
 }
 

@@ -28,8 +28,9 @@ TEST(ConvertisseurUnitesImpTest, HalvesRoundToEven)
         double Valeur;
         int Attendu;
     } cas[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4, 2}, {2.6, 3}};
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(Arrondir(c.Valeur), c.Attendu) << c.Valeur;
+    }
     // 0.5 inch at 1 pixel per inch: a half, to even.
     const TConvertisseurUnitesImp c(QSize(1, 3), QSize(1, 1));
     EXPECT_EQ(c.InchesEnPixelsX(2.5), 2);

@@ -36,9 +36,10 @@ TEST_F(DessinImpTest, FittedFontSize)
         {{0, 0, 0, 80}, 0},             // empty
         {{10, 10, 5, 80}, 0},           // inverted
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TDessinImp::CalculerTaillePolice(FListe, c.Rect, QStringLiteral("Texte")), c.Attendu)
             << c.Rect.Left << "," << c.Rect.Right << "x" << c.Rect.Bottom;
+    }
     // Too wide: shrunk until it fits, and the font is given back.
     const int h = TDessinImp::CalculerTaillePolice(FListe, {0, 0, largeur / 2, 80}, QStringLiteral("Texte"));
     EXPECT_LT(h, 50);
@@ -198,8 +199,9 @@ TEST_F(DessinImpTest, PaletteAndTextOnBackground)
         int Indice;
         int32_t Attendu;
     } cas[] = {{0, 0xF0CAA6}, {1, 0xFF0000}, {13, 0xFF0000}, {11, 0xFF00FF}, {-1, 0xFFFFFF}, {-12, 0xF0CAA6}};
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TDessinImp::GetCouleurPalette(c.Indice), c.Attendu) << c.Indice;
+    }
     EXPECT_EQ(TDessinImp::CouleurTexteSurFond(0xFFFFFF), 0);
     EXPECT_EQ(TDessinImp::CouleurTexteSurFond(0x800000), 0xFFFFFF); // dark blue
 }

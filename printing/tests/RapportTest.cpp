@@ -78,8 +78,9 @@ TEST_F(RapportTest, ResourcesGoIntoTheirOwnDocumentsWithTheirPageNumbers)
     EXPECT_TRUE(Textes(2).contains(QStringLiteral("Page 2/3")));
     EXPECT_TRUE(Textes(3).contains(QStringLiteral("Ligne 21")));
     // A document of one page gets no number, unless asked.
-    for (const QString& t : Textes(4))
+    for (const QString& t : Textes(4)) {
         EXPECT_FALSE(t.startsWith(QStringLiteral("Page 1/"))) << t.toStdString();
+    }
     EXPECT_FALSE(ConvertisseurUnitesImpPresent());
 
     FRapport.ReservationsNumeros.AvecPageDeDocumentUnique = true;
@@ -260,8 +261,9 @@ TEST(BlocImpressionTest, SheetGrids)
     } cas[] = {{6, TPrinterOrientation::poLandscape, {3, 2}}, {6, TPrinterOrientation::poPortrait, {2, 3}},
                {65, TPrinterOrientation::poPortrait, {1, 1}}, {0, TPrinterOrientation::poLandscape, {1, 1}},
                {14, TPrinterOrientation::poPortrait, {3, 5}}, {50, TPrinterOrientation::poPortrait, {8, 8}}};
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(r.RepartirBlocs(c.N, c.O), c.Attendu) << c.N;
+    }
 }
 
 TEST(BlocImpressionTest, PageNumberReservations)

@@ -132,8 +132,9 @@ TEST_F(AdministrationADistanceHttp, WithoutTheParametersOrSwitchedOffNothingStar
     EXPECT_TRUE(Messages.Gestion->Messages.empty()) << "an administration left off says nothing";
     // The program makes this object at every launch: left off, it leaves no console journal.
     EXPECT_TRUE(Administration->ListeJournaux().GetListeJournaux().empty());
-    for (const char16_t* nom : {NomJournalConsoleEvenements, NomJournalConsoleTraces, NomJournalConsoleTracesICS})
+    for (const char16_t* nom : {NomJournalConsoleEvenements, NomJournalConsoleTraces, NomJournalConsoleTracesICS}) {
         EXPECT_EQ(TCustomJournal::Trouver(QString::fromUtf16(nom)), nullptr) << QString::fromUtf16(nom).toStdString();
+    }
     EXPECT_TRUE(QDir(Dossier.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty()) << "no journal folder";
     TSingletonDictionnaireExtensions::AjouterExtension(IGestionParametresServiceWebAdmin::IID,
                                                        Ref<IGestionParametresServiceWebAdmin>(Parametres));
@@ -160,8 +161,9 @@ TEST_F(AdministrationADistanceHttp, ItServesTheWsdlTheJournalPageSoapOnEveryPost
     EXPECT_NE(wsdl.Sortie.find("127.0.0.1:" + std::to_string(port) + "/ov/administration/controleur/PortInfosServeurs"),
               std::string::npos);
     for (const char* p : {"PortDebogage", "PortGestionUtilisateurs", "PortInfosHebergement", "PortParametresSecurite",
-                          "PortPublicationControleur"})
+                          "PortPublicationControleur"}) {
         EXPECT_NE(wsdl.Sortie.find(p), std::string::npos) << p;
+    }
 
     const TypeSortieCurl page = Curl({"-w", "\n%{http_code}", Url(port, "/log.html")});
     EXPECT_NE(page.Sortie.find("Console_Evenements"), std::string::npos) << page.Sortie;
@@ -279,8 +281,9 @@ TEST_F(AdministrationADistanceHttp, EveryJournalPageRendersInABrowser)
                               DelaiService);
     };
     const QString page = naviguer("/log.html");
-    for (const char* nom : {"Console_Evenements", "Console_Traces", "Console_TracesICS"})
+    for (const char* nom : {"Console_Evenements", "Console_Traces", "Console_TracesICS"}) {
         EXPECT_TRUE(page.contains(QString::fromLatin1(nom))) << nom << page.toStdString();
+    }
 
     std::size_t fichiers = 0;
     for (const char* nom : {"Console_Evenements", "Console_Traces", "Console_TracesICS"}) {

@@ -211,10 +211,11 @@ TEST(AppelServiceInvocable, MethodIndexesFromTheFarSideAreCheckedAndOnlyLocalDes
     TBancAppel banc;
     Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
     QByteArray reponse;
-    for (int32_t indice : {-1, 0, 1, 2, 12, 1000})
+    for (int32_t indice : {-1, 0, 1, 2, 12, 1000}) {
         EXPECT_THROW(Invoquer(description.get(), banc.Cible->AsIInterface(), indice, nullptr, reponse, QByteArray()),
                      ERangeError)
             << indice;
+    }
     // A truncated request is refused with the formatter's error, and nothing leaks.
     EXPECT_THROW(
         Invoquer(description.get(), banc.Cible->AsIInterface(), 3, nullptr, reponse, Entier(5) + HexaAppel("0a000000")),

@@ -524,8 +524,9 @@ TEST(BinaryFormatterLecture, ElementsNestedBeyondTheBoundAreRefused)
         octets.append(reinterpret_cast<const char*>(&reste), 4);
     }
     TBancBinaryFormatter lecture(true, octets);
-    for (int i = 0; i < niveaux - 1; ++i)
+    for (int i = 0; i < niveaux - 1; ++i) {
         ASSERT_GE(lecture.F()->LireDebutElement(QString()), 0);
+    }
     EXPECT_THROW(lecture.F()->LireDebutElement(QString()), EReadError);
 }
 

@@ -265,8 +265,9 @@ TEST_F(ChampsPersistants, AListReadOverAnotherReusesItsParts)
         TBanc banc(octets);
         cible->Deserialiser(banc.F(), TFSTout::Classe());
         ASSERT_EQ(cible->Lignes.size(), 2u);
-        for (size_t i = 0; i < std::min<size_t>(avant.size(), 2); ++i)
+        for (size_t i = 0; i < std::min<size_t>(avant.size(), 2); ++i) {
             EXPECT_EQ(cible->Lignes[i].get(), avant[i]);
+        }
         EXPECT_EQ(cible->Lignes[0]->Nom, QStringLiteral("a"));
         EXPECT_EQ(cible->Lignes[1]->Numero, 2);
     }

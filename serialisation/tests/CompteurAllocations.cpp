@@ -63,8 +63,9 @@ void CrochetLiberation(const volatile void* ABloc)
 void Installer()
 {
     static const bool installe = __sanitizer_install_malloc_and_free_hooks(&CrochetAllocation, &CrochetLiberation) != 0;
-    if (!installe)
+    if (!installe) {
         ADD_FAILURE() << "the allocation hooks could not be installed";
+    }
 }
 
 } // namespace

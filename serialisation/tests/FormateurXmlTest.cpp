@@ -295,8 +295,9 @@ TEST(FormateurXml, ArrayTraceIsWellFormedAndReadsBack)
     EXPECT_EQ(document.Racine().Nom(), u"Objet"_s);
     const auto elements = document.Selectionner(TNoeudXml(), u"/Objet/Elements/*"_s);
     ASSERT_EQ(elements.size(), size_t(valeurs.size()));
-    for (qsizetype i = 0; i < valeurs.size(); ++i)
+    for (qsizetype i = 0; i < valeurs.size(); ++i) {
         EXPECT_EQ(elements[size_t(i)].Nom(), u"Element_%1"_s.arg(i));
+    }
     EXPECT_EQ(document.Selectionner(TNoeudXml(), u"/Objet/NombreElements"_s).at(0).Contenu(), u"4"_s);
 
     // The same names the trace was written with find the values again, in order.

@@ -78,10 +78,12 @@ TEST(HttpChaine, BooleansAndWeekDomains)
 {
     EXPECT_EQ(THttpChaine::BooleanToString(true), u"true"_s);
     EXPECT_EQ(THttpChaine::BooleanToString(false), u"false"_s);
-    for (const QString& vrai : {u"1"_s, u"true"_s, u"TRUE"_s, u"True"_s})
+    for (const QString& vrai : {u"1"_s, u"true"_s, u"TRUE"_s, u"True"_s}) {
         EXPECT_TRUE(THttpChaine::StringToBoolean(vrai)) << vrai.toStdString();
-    for (const QString& faux : {u"0"_s, u"-1"_s, u"vrai"_s, QString(), u" true"_s})
+    }
+    for (const QString& faux : {u"0"_s, u"-1"_s, u"vrai"_s, QString(), u" true"_s}) {
         EXPECT_FALSE(THttpChaine::StringToBoolean(faux)) << faux.toStdString();
+    }
 
     TypeDomaine domaine;
     domaine.AjouterSemaine(1);
@@ -148,8 +150,9 @@ TEST(HttpChaine, Colours)
     EXPECT_EQ(THttpChaine::StringToTColor(u"#996633"_s), couleur);
     EXPECT_EQ(THttpChaine::StringToTColor(u"996633"_s), couleur);
     EXPECT_EQ(THttpChaine::TColorToString(TColor(-16)), u"#F0F0F0"_s);
-    for (const QString& mauvais : {u"#99663"_s, u"#99663G"_s, QString(), u"#-12345"_s})
+    for (const QString& mauvais : {u"#99663"_s, u"#99663G"_s, QString(), u"#-12345"_s}) {
         EXPECT_THROW((void)THttpChaine::StringToTColor(mauvais), EConvertError) << mauvais.toStdString();
+    }
 }
 
 TEST(HttpChaine, Dates)
@@ -177,8 +180,9 @@ TEST(HttpChaine, Dates)
         {u"05/03/2013 1x:00"_s, true, TDateTime()},
         {u"aa/03/2013"_s, false, TDateTime()},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(THttpChaine::StringToTDateTime(c.Texte, c.AvecHeure), c.Attendu) << c.Texte.toStdString();
+    }
 }
 
 TEST(HttpChaine, RealsAndRounding)

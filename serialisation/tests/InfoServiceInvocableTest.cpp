@@ -283,8 +283,9 @@ TEST(InfoServiceInvocable, ADescriptionReadOverANativeOneKeepsNothingNative)
         TInfoMethodeServiceInvocable* methode = lue->GetInfoMethodeDIndice(m);
         SCOPED_TRACE(methode->FNom.toStdString());
         EXPECT_EQ(methode->FMethodeNative, nullptr);
-        for (int32_t p = 0; p < methode->GetNombreParametres(); ++p)
+        for (int32_t p = 0; p < methode->GetNombreParametres(); ++p) {
             EXPECT_EQ(methode->GetIEmeInfoParametre(p)->GetPlaceNative(), TypePlaceNative::pnAucune);
+        }
     }
     VerifierNombres(lue.get());
 }
@@ -328,8 +329,9 @@ TEST(InfoServiceInvocable, CountsAndSizesReadFromAStreamAreCheckedBeforeUse)
         abime.replace(c.Position, 4, c.Valeur);
         EXPECT_THROW(LireInfoServiceInvocable(abime), EReadError);
     }
-    for (int longueur : {0, 10, 40, int(octets.size()) - 1})
+    for (int longueur : {0, 10, 40, int(octets.size()) - 1}) {
         EXPECT_THROW(LireInfoServiceInvocable(octets.left(longueur)), EReadError) << longueur;
+    }
 }
 
 TEST(InfoServiceInvocable, ReplacedSerialisersKeepTheValueTypeOfTheFrames)

@@ -239,8 +239,9 @@ TEST_F(InfosChamps, NamesAreFoundWithoutRegardToCaseAndStarsExpandToEveryIndex)
         {u"Horaire.Fin"_s, {u"Horaire.Fin"_s}},
         {u"Absent"_s, {u"nil"_s}},
     };
-    for (const auto& e : expansions)
+    for (const auto& e : expansions) {
         EXPECT_EQ(Noms(FInfos->GetChamps(e.Demande)), e.Noms) << e.Demande.toStdString();
+    }
 
     // Names that differ only by case are all listed; a lookup finds the first.
     const auto casse = CreerInfosChamps(TypeInfo<TypeCasseChamps>());
@@ -276,8 +277,9 @@ TEST_F(InfosChamps, ComparatorsSortByTheirFieldsInOrderEachAscendingOrDescending
     {
         int32_t Niveau, Resultat;
     } niveaux[] = {{1, 0}, {0, 1}, {-1, 1}, {2, 1}, {9, 1}};
-    for (const auto& n : niveaux)
+    for (const auto& n : niveaux) {
         EXPECT_EQ(deux->ComparerArticles(&a, &z, n.Niveau), n.Resultat) << n.Niveau;
+    }
     EXPECT_EQ(deux->ComparerArticles(&z, &a, 0), -1);
 
     // Arrays of bytes compare as blobs: the shorter first.
@@ -364,8 +366,9 @@ TEST_F(InfosChamps, DumpsShowEachFieldTheFilterAccepts)
     for (const QString& attendu :
          {u"Nom:Zoé"_s, u"Horaire:(record)"_s, u"Horaire.Fin:540"_s, u"Jours:(array)"_s, u"Jours[Lundi].Debut:0"_s,
           u"Notes[1]:-3"_s, u"Photo:(dynamic array)"_s, u"Semaines:"_s + s.Semaines.ToString(), u"Cache:(empty)"_s,
-          u"Actif:True"_s, u"Capricieux:"_s + invalide, u"Capricieux.Valeur:0"_s})
+          u"Actif:True"_s, u"Capricieux:"_s + invalide, u"Capricieux.Valeur:0"_s}) {
         EXPECT_TRUE(avecNoms.contains(attendu)) << attendu.toStdString();
+    }
     EXPECT_EQ(FInfos->StrContenu(&s, false)[0], u"Zoé"_s);
     EXPECT_EQ(Champ(u"Nom"_s)->StrContenuChamp(nullptr), invalide);
 
@@ -450,11 +453,13 @@ TEST(DebugStream, DecodingStopsAtANegativeCountAndRefusesEntriesPastTheEnd)
         {"010000006100", {u"a"_s}},                 // one byte left over is no entry
         {"0000000000000000", {QString(), QString()}},
     };
-    for (const auto& l : lus)
+    for (const auto& l : lus) {
         EXPECT_EQ(decoder(l.Octets), l.Textes) << l.Octets;
+    }
 
-    for (const char* tronque : {"01000000610000", "0100000061000000", "05000000616263", "ffffff7f00"})
+    for (const char* tronque : {"01000000610000", "0100000061000000", "05000000616263", "ffffff7f00"}) {
         EXPECT_THROW(decoder(tronque), EReadError) << tronque;
+    }
     EXPECT_TRUE(TDebugStream::Decoder(nullptr, 8).IsEmpty());
 }
 

@@ -70,11 +70,13 @@ TEST(LecteursMemoire, NestedElementsAreReadWhereTheyLie)
         uint8_t apres = 0;
         TMesure mesure = Mesurer(true, octets, [&](TBinaryFormatter& F) {
             F.SetAvecException(avecException);
-            for (int i = 0; i < niveaux; ++i)
+            for (int i = 0; i < niveaux; ++i) {
                 ASSERT_GE(F.LireDebutElement(QString()), 0);
+            }
             EXPECT_EQ(F.ReadInteger(valeur), 8);
-            for (int i = 0; i < niveaux; ++i)
+            for (int i = 0; i < niveaux; ++i) {
                 EXPECT_EQ(F.LireFinElement(), 0);
+            }
             EXPECT_EQ(F.ReadByte(apres), 5);
         });
         EXPECT_EQ(valeur, 42);

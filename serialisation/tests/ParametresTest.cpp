@@ -119,8 +119,9 @@ TEST(Methodes, MetaInformationByNameAndAlias)
         {TMethodesIntegerArray::DeclarerMetaInfo(), {"TINTEGERDYNARRAY"}},
     };
     for (const auto& c : cas)
-        for (const char* nom : c.Noms)
+        for (const char* nom : c.Noms) {
             EXPECT_EQ(TSingletonMetaInfo::GetMetaInfoParNom(QString::fromLatin1(nom)).get(), c.Meta.get()) << nom;
+        }
     EXPECT_EQ(Supports<ICacheGuid>(TMethodesString::DeclarerMetaInfo())->GetGuid(),
               "{D1A6AC12-502B-45F7-ACB9-66CBE41680B7}"_guid);
 }
@@ -285,8 +286,9 @@ TEST(Parametre, ClassAndValueTypeMetaInformationAreLinked)
     // The interfaces are known by name.
     for (const char* nom : {"IParametreBooleen", "IParametreByteArray", "IParametreCardinal", "IParametreDateTime",
                             "IParametreInt64", "IParametreInteger", "IParametreIntegerArray", "IParametreReal",
-                            "IParametreString", "IAvecMetaInfoTypeDonnee", "IAvecClasseParametre"})
+                            "IParametreString", "IAvecMetaInfoTypeDonnee", "IAvecClasseParametre"}) {
         EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoParNom(QString::fromLatin1(nom))) << nom;
+    }
     EXPECT_EQ(
         Supports<ICacheGuid>(TSingletonMetaInfo::GetMetaInfoParNom(QStringLiteral("IParametreString")))->GetGuid(),
         IParametreString::IID);

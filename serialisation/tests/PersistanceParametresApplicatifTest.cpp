@@ -97,9 +97,10 @@ TEST_F(ParametresApplicatif, AMissingFileGivesAnEmptyRootThatSavesWithTheVersion
          FDossier.path() + u"/a/"_s + QFileInfo(ChangeFileExt(NomFichierProgramme(), u".xcfg"_s)).fileName()},
         {QString(), ChangeFileExt(NomFichierProgramme(), u".xcfg"_s)},
     };
-    for (const auto& c : noms)
+    for (const auto& c : noms) {
         EXPECT_EQ(CreerRef<TPersistanceParametresApplicatif>(c.Nom, Ref<IRecuperateurConfiguration>())->NomFichier(),
                   c.Attendu);
+    }
 }
 
 TEST_F(ParametresApplicatif, SectionsAndTheirVersions)

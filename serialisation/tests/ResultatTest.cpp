@@ -159,8 +159,9 @@ TEST(Resultat, StatusTests)
         Ref<IErreurStatut> e = CreerRef<TErreurStatut>(QStringLiteral("m"), c.Statut);
         bool obtenus[6] = {e->TesterStatut1(), e->TesterStatut2(), e->TesterStatut3(),
                            e->TesterStatut4(), e->TesterStatut5(), e->TesterStatut6()};
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(obtenus[i], c.Attendus[i]) << "position " << i + 1 << " statut " << int(c.Statut.Octets()[0]);
+        }
         EXPECT_TRUE(e->EstErreur());
         EXPECT_EQ(e->EstAnnulation(), c.Annulation);
     }
@@ -240,8 +241,9 @@ TEST(Resultat, BinaryLayoutAndDamagedStreams)
 
     // The classes are known by name from the start of the program.
     for (const char* nom : {"TRESULTAT", "TERREUR", "TERREURANNULATION", "TERREURSTATUT", "ERESULTAT",
-                            "ERESULTATANNULATION", "EEXCEPTIONSERIALISABLE"})
+                            "ERESULTATANNULATION", "EEXCEPTIONSERIALISABLE"}) {
         EXPECT_TRUE(Supports<IInstanciateur>(TSingletonMetaInfo::GetMetaInfoParNom(QString::fromLatin1(nom)))) << nom;
+    }
 }
 
 // Each result and exception class as it travels, read back and written again to the same bytes.
@@ -383,8 +385,9 @@ TEST(Resultat, AResultHoldingItselfIsRefusedAndTheTreeStaysAsItWas)
         } catch (const EArgumentException& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Un résultat ne peut pas figurer parmi ses propres sous-résultats"));
         }
-        for (const Ref<IErreur>& r : {arbre.A, arbre.B, arbre.C, arbre.D})
+        for (const Ref<IErreur>& r : {arbre.A, arbre.B, arbre.C, arbre.D}) {
             EXPECT_EQ(r->NbSousResultats(), r == arbre.A ? 2 : r == arbre.C ? 0 : 1) << r->GetMessage().toStdString();
+        }
         EXPECT_EQ(FormaterResultat(arbre.A.get()), QStringLiteral("A\r\n\r\nDétail :\r\n\r\nB\r\nC\r\nD\r\nC"));
     }
 }

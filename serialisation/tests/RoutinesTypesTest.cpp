@@ -80,8 +80,9 @@ TEST(RoutinesDomaine, ComparerSerialiserAndTextAreTheTypeAttributes)
                   {D({2, 3}), D({2, 3}), 0},
                   {parasite, D({4}), 0},
                   {D({52}), D({}), -1}};
-    for (const auto& c : compat)
+    for (const auto& c : compat) {
         EXPECT_EQ(TComparerDomaine::ComparerDomainesCompat(&c.A, &c.B), c.Compat) << c.A.ToString().toStdString();
+    }
 
     // One Int64: 8 bytes little-endian, bit n = week n.
     EXPECT_EQ(r.Ecrire(D({1})), HexaRoutinesTypes("0200000000000000"));

@@ -375,10 +375,11 @@ TEST(ObjetSerialisable, WithoutTheRaiseModeAnObjectStillMovesWholeOrRaises)
         TFluxBorne plein((parLaPortee ? octets.size() - debutContenu : octets.size()) - 3);
         TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &plein, false));
         formateur->SetAvecException(false);
-        if (parLaPortee)
+        if (parLaPortee) {
             EXPECT_THROW(TFSTout::Classe()->EcrireObjet(CommeNoeud(arbre), formateur.get()), EWriteError);
-        else
+        } else {
             EXPECT_THROW(formateur->EcrireInterface(arbre.get(), TFSTout::Classe()), EWriteError);
+        }
         EXPECT_FALSE(formateur->GetAvecException());
     }
 }

@@ -91,10 +91,12 @@ TEST_F(AdministrationSoap, AuthenticationDecidesWhoMayCallAndAsWhom)
 
 TEST_F(AdministrationSoap, PeersAreClassedByTheirAddress)
 {
-    for (const char* a : {"127.0.0.1", "127.8.9.10", "::1", "::ffff:127.0.0.1"})
+    for (const char* a : {"127.0.0.1", "127.8.9.10", "::1", "::ffff:127.0.0.1"}) {
         EXPECT_TRUE(TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale(QString::fromLatin1(a))) << a;
-    for (const char* a : {"10.0.0.1", "::ffff:10.0.0.1", "fe80::1", "", "localhost", "127.0.0.1 x"})
+    }
+    for (const char* a : {"10.0.0.1", "::ffff:10.0.0.1", "fe80::1", "", "localhost", "127.0.0.1 x"}) {
         EXPECT_FALSE(TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale(QString::fromLatin1(a))) << a;
+    }
 }
 
 TEST_F(AdministrationSoap, TheSuperUsersPasswordNeedsEightCharactersOnceTrimmed)
@@ -258,8 +260,9 @@ TEST_F(AdministrationSoap, AReplacedBaseGivesTheServerItsProtectedDataServersIde
     TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID, Ref<IServeur>(serveur));
     QTemporaryDir import;
     SetDossierImportSoapAdmin(import.path());
-    for (const QString& nom : {u"a.profils"_s, u"b.profils"_s})
+    for (const QString& nom : {u"a.profils"_s, u"b.profils"_s}) {
         ASSERT_TRUE(QFile::copy(Dossier.filePath(u"controleur.profils"_s), import.filePath(nom)));
+    }
 
     const auto r = Appeler(u"GestionUtilisateurs"_s, u"RemplacerFichierProfils"_s,
                            u"<AFichierProfil>a.profils</AFichierProfil>"_s);

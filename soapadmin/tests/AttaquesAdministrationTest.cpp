@@ -184,8 +184,9 @@ TEST_F(AttaquesAdministration, BodiesOfClientsWithoutCredentialsAreNeverHeld)
             return r;
         },
         DelaiServiceSoap);
-    for (const auto& r : reponses)
+    for (const auto& r : reponses) {
         EXPECT_EQ(r.substr(0, 12), "HTTP/1.1 401") << r;
+    }
     EXPECT_EQ(Serveur->OctetsCorpsRetenusMax(), 0u);
 }
 

@@ -13,34 +13,7 @@
 # skipped; folders named build* and EXCLUDED (relative to ROOT) are not looked into.
 import re, sys, os
 
-# Comments, preprocessor lines, and string and character literals (raw ones included; a quote
-# between digits separates them, 1'000), blanked with their line breaks kept; a literal keeps
-# two quotes, so that it still stands as an argument.
-BLANCS = re.compile('|'.join([
-    r'//[^\n]*', r'/\*.*?\*/', r'^[ \t]*#(?:[^\n]*\\\n)*[^\n]*',
-    r'(?<![\w])(?:u8|[uUL])?R"([^(\s]*)\(.*?\)\1"',
-    r'(?<![\w])(?:u8|[uUL])?"(?:\\.|[^"\\\n])*"',
-    r"(?<![\w])(?:u8|[uUL])?'(?:\\.|[^'\\\n])*'"]), re.S | re.M)
-
-def blanc(m):
-    texte = m.group(0)
-    vide = re.sub(r'[^\n]', ' ', texte)
-    if texte.startswith(('/', '#')) or texte.lstrip().startswith('#'):
-        return vide
-    return '""' + vide[2:]
-
-def strip(text):
-    return BLANCS.sub(blanc, text)
-
-TOK = re.compile(r'\s+|([A-Za-z_]\w*)|(\d[\w.]*)|(->|::|<<=|>>=|<<|>>|&&|\|\||[-+*/%&|^!=<>]=|\+\+|--|.)')
-def tokens(text):
-    line = 1; res = []
-    for m in TOK.finditer(text):
-        s = m.group(0)
-        if not s.strip():
-            line += s.count('\n'); continue
-        res.append((s, line))
-    return res
+from SourceCpp import strip, tokens, sources
 
 PREC = {';': -1, ',': 0, '=': 1, '+=': 1, '-=': 1, '*=': 1, '/=': 1, '%=': 1, '&=': 1, '|=': 1, '^=': 1, '<<=': 1, '>>=': 1,
         '?': 1, ':': 1, '||': 2, '&&': 3, '|': 4, '^': 5, '&': 6, '==': 7, '!=': 7, '<': 8, '>': 8, '<=': 8, '>=': 8,
@@ -174,17 +147,11 @@ def main():
     racine = os.path.abspath(sys.argv[1])
     exclus = {os.path.normpath(e) for e in sys.argv[2:]}
     fautes = 0
-    for d, dossiers, fichiers in os.walk(racine):
-        relatif = os.path.relpath(d, racine)
-        dossiers[:] = sorted(x for x in dossiers if not x.startswith(('build', '.'))
-                             and os.path.normpath(os.path.join(relatif, x)) not in exclus)
-        for f in sorted(fichiers):
-            if f.endswith(('.cpp', '.h')):
-                p = os.path.join(d, f)
-                for ligne, objet, premier, second in scan(p):
-                    print(f'{os.path.relpath(p, racine)}:{ligne}: {premier}() and {second}() on "{objet}" '
-                          'in one expression, in an order the compiler chooses')
-                    fautes += 1
+    for p in sources(racine, exclus):
+        for ligne, objet, premier, second in scan(p):
+            print(f'{os.path.relpath(p, racine)}:{ligne}: {premier}() and {second}() on "{objet}" '
+                  'in one expression, in an order the compiler chooses')
+            fautes += 1
     if fautes:
         print(f'{fautes} order-dependent read(s): one statement per read')
         return 1

@@ -233,8 +233,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Racine.isValid());
-        for (const char* dossier : {"donnees", "verrous", "tmp", "xdg/donnees", "xdg/config", "unites"})
+        for (const char* dossier : {"donnees", "verrous", "tmp", "xdg/donnees", "xdg/config", "unites"}) {
             ASSERT_TRUE(QDir(Racine.path()).mkpath(QString::fromLatin1(dossier)));
+        }
         // Every run serves on ports of its own, never the default one a real controller or a
         // parallel test may hold: the connection settings the controller reads from the machine
         // hive, as older versions kept them (moved into its parameter file on the first start).
@@ -261,9 +262,10 @@ protected:
     // Whatever a test did, nothing its children sent over UDP was meant for another machine.
     void TearDown() override
     {
-        for (const QString& destination : DestinationsUdp())
+        for (const QString& destination : DestinationsUdp()) {
             EXPECT_TRUE(destination.startsWith(QLatin1String("127.")))
                 << "a child sent a datagram to " << destination.toStdString();
+        }
     }
 
     // Every destination of a UDP send of the children, in order ("a.b.c.d:port").
@@ -536,9 +538,10 @@ TEST_F(ControleurE2E, AServiceReadsAMadeBaseKeepsItAndARestartReadsItAgain)
         controleur.Signaler(SIGTERM);
         EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
         const QStringList lignes = Lister();
-        for (const QString& ligne : attendues)
+        for (const QString& ligne : attendues) {
             EXPECT_TRUE(lignes.contains(ligne)) << "run " << passage << ": " << ligne.toStdString() << " missing in\n"
                                                 << lignes.join(u'\n').toStdString();
+        }
     }
 }
 
@@ -792,8 +795,9 @@ TEST_F(ControleurE2E, TheServiceLoadsNoDisplayPlatformNorTheLibrariesOfUsesItHas
     ASSERT_TRUE(notification.Attendre(QStringLiteral("READY=1"), service)) << service.Sortie().toStdString();
     const QString carteService = bibliotheques(service);
     ASSERT_TRUE(carteService.contains(QStringLiteral("libQt6Core"))) << carteService.toStdString();
-    for (const char* absente : {"/platforms/", "libcurl", "libldap", "libgnutls"})
+    for (const char* absente : {"/platforms/", "libcurl", "libldap", "libgnutls"}) {
         EXPECT_FALSE(carteService.contains(QLatin1String(absente))) << absente;
+    }
     service.Signaler(SIGTERM);
     EXPECT_EQ(service.Attendre(), 0) << service.Sortie().toStdString();
 
@@ -845,9 +849,10 @@ TEST_F(ControleurE2E, TheInstallModeWritesAUnitTheServiceManagerAccepts)
         QStringLiteral("Environment=\"QT_QPA_PLATFORM=offscreen\" \"ORVENTA_COMMON_APPDATA=") +
             Chemin(QStringLiteral("donnees")) + QLatin1Char('"'),
     };
-    for (const QString& ligne : lignes)
+    for (const QString& ligne : lignes) {
         EXPECT_TRUE(texte.split(QLatin1Char('\n')).contains(ligne)) << ligne.toStdString() << " missing in\n"
                                                                     << texte.toStdString();
+    }
 
     const QString analyse = QStringLiteral("/usr/bin/systemd-analyze");
     if (QFileInfo(analyse).isExecutable()) {
@@ -915,8 +920,9 @@ protected:
     // a port text that is no port is refused first, with nothing written.
     void ActiverAdministration()
     {
-        if (::geteuid() != 0)
+        if (::geteuid() != 0) {
             GTEST_SKIP() << "the hosted installation that switches the administration on is run by root only";
+        }
         const auto installer = [this](const QString& APort) {
             TProcessus installation;
             installation.Lancer({QStringLiteral(ORV_PROGRAMME_CONTROLEUR), QStringLiteral("INSTALLATION_HB"),
@@ -993,8 +999,9 @@ TEST_F(AdministrationADistanceE2E, ZeepCurlAndABrowserAdministerTheRunningServic
     ActiverAdministration();
     if (IsSkipped())
         return;
-    if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable())
+    if (!QFileInfo(QStringLiteral("/usr/bin/chromium")).isExecutable()) {
         GTEST_SKIP() << "Debian's chromium is not installed (scripts/install-deps installs it)";
+    }
     {
         TProcessus controleur;
         Demarrer(controleur, QStringLiteral("premier"));

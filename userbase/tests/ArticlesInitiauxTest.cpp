@@ -103,8 +103,9 @@ TEST_F(ArticlesInitiaux, AFirstRunMakesTwoUsersAndThreeGroupsThatTheNextStartFin
         // The services a client reaches on this base, the online accounts' among them.
         TListeProxiesServicesInvocables* locaux = g->GetNetBase()->GetProxiesLocaux();
         ASSERT_NE(locaux, nullptr);
-        for (const TGUID& service : {IServiceUtilisateur::IID, IServiceGroupeUtilisateurs::IID, IServiceOrpheal::IID})
+        for (const TGUID& service : {IServiceUtilisateur::IID, IServiceGroupeUtilisateurs::IID, IServiceOrpheal::IID}) {
             EXPECT_TRUE(locaux->ProxyRecense(service)) << GUIDToString(service).toStdString();
+        }
     }
     Ref<TGestionBaseUtilisateurs> relu = Demarrer(Nom());
     ASSERT_TRUE(relu->Charger(true));

@@ -576,8 +576,9 @@ TEST_F(CommandesBaseUtilisateurs, AnAdministratorsClientGetsTheBaseWithEveryPass
         recue.Traiter(reponse);
         ASSERT_FALSE(reponse) << reponse->GetMessage().toStdString();
         const QByteArray octets = recue.Flux()->Octets();
-        for (const QByteArray& chiffre : chiffres)
+        for (const QByteArray& chiffre : chiffres) {
             EXPECT_FALSE(octets.contains(chiffre)) << "a stored password went to a client";
+        }
 
         // Read back by a fresh base: everything but the passwords, with the same idents.
         if (!partiel) {
@@ -619,8 +620,9 @@ TEST_F(CommandesBaseUtilisateurs, AnAdministratorsClientGetsAProfilesFileWithEve
     const TypeContenuBase original = ContenuBase(Base(), true);
     const QList<QByteArray> chiffres = MotsDePasseChiffres(Base());
     const QByteArray fichierAvant = ContenuFichier(Gestion->GetNomFichier());
-    for (const QByteArray& chiffre : chiffres)
+    for (const QByteArray& chiffre : chiffres) {
         ASSERT_TRUE(fichierAvant.contains(chiffre));
+    }
     const int64_t queueAvant = Gestion->GetNetBase()->TailleQueue();
     TDossierTemporaireEssai temporaire;
 
@@ -631,8 +633,9 @@ TEST_F(CommandesBaseUtilisateurs, AnAdministratorsClientGetsAProfilesFileWithEve
     ASSERT_FALSE(reponse) << reponse->GetMessage().toStdString();
     EXPECT_EQ(recue.NomFichier(), QStringLiteral("base.profils"));
     const QByteArray contenu = recue.Contenu()->Octets();
-    for (const QByteArray& chiffre : chiffres)
+    for (const QByteArray& chiffre : chiffres) {
         EXPECT_FALSE(contenu.contains(chiffre)) << "a stored password went to a client";
+    }
     // Neither compacted nor written.
     EXPECT_EQ(ContenuFichier(Gestion->GetNomFichier()), fichierAvant);
     EXPECT_EQ(Gestion->GetNetBase()->TailleQueue(), queueAvant);
@@ -766,10 +769,12 @@ TEST_F(CommandesBaseUtilisateurs, ConnectionsMakeOnlyTheClassesListedForThem)
     for (const char* nom : {"TCommandeRecupererBaseUtilisateurs", "TCommandeFichierProfils",
                             "TCommandeModificationChargementBase", "TCommandeSignalerDechargementBase"}) {
         SCOPED_TRACE(nom);
-        for (G genre : {G::GP_Serveur, G::GP_ServeurHttp, G::GP_Relais})
+        for (G genre : {G::GP_Serveur, G::GP_ServeurHttp, G::GP_Relais}) {
             EXPECT_TRUE(controleur.ClasseAutorisee(QString::fromLatin1(nom), 2, int(genre)));
-        for (G genre : {G::GP_ServiceWeb, G::GP_Inconnu, G::GP_Controleur})
+        }
+        for (G genre : {G::GP_ServiceWeb, G::GP_Inconnu, G::GP_Controleur}) {
             EXPECT_FALSE(controleur.ClasseAutorisee(QString::fromLatin1(nom), 2, int(genre)));
+        }
         // Clients may ask for the base and its file (the commands answer administrators only),
         // never report a loaded base.
         const bool remise =

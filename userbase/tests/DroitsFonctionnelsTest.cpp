@@ -87,8 +87,9 @@ TEST(DroitsFonctionnels, AnArrayOtherThan32BytesReadsAsPaddedOrCut)
         {{0x02}, {1}},                                        // short: padded with zeros
         {std::vector<uint8_t>(33, 0xFF), Intervalle(0, 255)}, // long: its first 32 bytes
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(Droits(TableauVersDroits(c.Tableau)), c.Attendu) << c.Tableau.size();
+    }
 }
 
 // ---- the profile screen's flags ----------------------------------------------------------

@@ -394,10 +394,11 @@ TEST_F(EnveloppesBaseChargee, AGroupsRightsChangeOnlyWhenTheyDifferAndNeverForTh
         if (c.Groupe == 999)
             continue;
         const TypeGroupeUtilisateurs apres = LireGroupe(c.Groupe);
-        if (c.Attendu)
+        if (c.Attendu) {
             EXPECT_EQ(apres.Droits[c.Genre], c.Droits);
-        else
+        } else {
             EXPECT_EQ(apres, avant);
+        }
     }
     AgirCommeUtilisateurOrdinaire();
     EXPECT_FALSE(ModifierDroitsGroupe(modif, TypeGenreClientMetier::GCM_ZUB, actuels));

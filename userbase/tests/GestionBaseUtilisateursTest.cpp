@@ -755,11 +755,12 @@ TEST_F(GestionBaseUTI, AControllerKilledDuringAReplacementLeavesTheOldOrTheNewFi
         for (const uint32_t n : serveurs->ListeNumeros()) {
             TypeServeurDonnees serveur;
             serveurs->GetArticle(n, serveur);
-            if (nombre == 1)
+            if (nombre == 1) {
                 EXPECT_EQ(serveur.NomSysteme, QStringLiteral("S1"));
-            else
+            } else {
                 EXPECT_TRUE(serveur.NomSysteme.startsWith(QStringLiteral("B%1S").arg(nombre - 2)))
                     << serveur.NomSysteme.toStdString();
+            }
         }
         // Whatever the kill left beside the file does not stand in the way of the next one.
         ASSERT_TRUE(lue->RemplacerFichier(autres[1]));

@@ -159,8 +159,9 @@ TEST(IndexLogin, TheTableAgreesWithAWalkOverRandomLogins)
             const uint32_t occupant = NumeroAttendu(xi, cle);
             if (occupant == 0 || occupant == numero)
                 xi.ModifierArticle(numero, u);
-            else
+            else {
                 EXPECT_THROW(xi.ModifierArticle(numero, u), EOperationImpossibleCS);
+            }
         }
     };
     changerDesLogins();
@@ -186,8 +187,9 @@ TEST(IndexLogin, StoredLoginsKeepTheirKeys)
         return static_cast<TArticle<TypeUtilisateur>*>(xi.GetArticleXi(ANumero, ModeArticle_Exception))
             ->FContenu.LoginUtilisateur;
     };
-    for (uint32_t numero : numeros)
+    for (uint32_t numero : numeros) {
         EXPECT_TRUE(loginStocke(numero).GardeUneCle()) << numero;
+    }
     EXPECT_EQ(xi.NumeroParLogin(Login(u"A"_s)), numeros[1]);
     EXPECT_TRUE(loginStocke(numeros[1]).GardeUneCle());
 }

@@ -100,8 +100,9 @@ TEST(NetBaseUTI, WrittenBaseReadsBackAndWritesTheSameBytes)
     const QByteArray octets = OctetsEcritsUTI(source.Base.get());
     EXPECT_TRUE(octets.contains("ORVENTA"));
     for (const char* nom : {"Orpheal", "ServeurDonnees", "ServeurSecondaire", "Utilisateur", "GroupeUtilisateurs",
-                            "AffectationUtilisateur"})
+                            "AffectationUtilisateur"}) {
         EXPECT_TRUE(octets.contains(nom)) << nom;
+    }
     EXPECT_FALSE(octets.contains("ProfilServeur"));
 
     PaireUTI relue;
@@ -111,8 +112,9 @@ TEST(NetBaseUTI, WrittenBaseReadsBackAndWritesTheSameBytes)
     for (TXiClientServeur_* table : std::initializer_list<TXiClientServeur_*>{
              relue.BaseXi->XiOrpheal(), relue.BaseXi->XiServeurDonnees(), relue.BaseXi->XiServeurSecondaire(),
              relue.BaseXi->XiGroupeUtilisateurs(), relue.BaseXi->XiUtilisateur(),
-             relue.BaseXi->XiAffectationUtilisateur()})
+             relue.BaseXi->XiAffectationUtilisateur()}) {
         EXPECT_EQ(table->NombreArticles(), 1) << table->ClassName().toStdString();
+    }
     TypeUtilisateur utilisateur;
     relue.BaseXi->XiUtilisateur()->GetArticle(relue.BaseXi->XiUtilisateur()->ListeNumeros()[0], utilisateur);
     EXPECT_EQ(utilisateur.LoginUtilisateur.GetEnClair(), QStringLiteral("durand"));
@@ -255,8 +257,9 @@ TEST(NetBaseUTI, ProductNamesAccepted)
         const char* Nom;
         bool Accepte;
     } cas[] = {{"ORVENTA", true}, {"orventa", true}, {"AUTRE", true}, {"ZUB", false}, {"", false}};
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(paire.Base->EstNomProduitAccepte(QString::fromUtf8(c.Nom)), c.Accepte) << c.Nom;
+    }
     EXPECT_EQ(paire.Base->GetVersionApplication(), TypeVersion({4, 0, 0, 1}, QStringLiteral("ORVENTA")));
 }
 

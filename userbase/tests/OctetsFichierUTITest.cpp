@@ -316,8 +316,9 @@ void ComparerIssues(const TIssueLecture& AObtenue, const TIssueLecture& AAttendu
 {
     EXPECT_EQ(AObtenue.Messages.toStdString(), AAttendue.Messages.toStdString());
     ASSERT_EQ(AObtenue.Utilisateurs.size(), AAttendue.Utilisateurs.size());
-    for (size_t i = 0; i < AObtenue.Utilisateurs.size(); ++i)
+    for (size_t i = 0; i < AObtenue.Utilisateurs.size(); ++i) {
         EXPECT_TRUE(AObtenue.Utilisateurs[i] == AAttendue.Utilisateurs[i]) << "user " << i;
+    }
     EXPECT_EQ(AObtenue.Affectations, AAttendue.Affectations);
     EXPECT_EQ(AObtenue.OrdreLogins, AAttendue.OrdreLogins);
 }

@@ -370,8 +370,9 @@ void ComparerParIdents(TBaseXiUTI& A, TBaseXiUTI& B)
              {A.XiServeurSecondaire(), B.XiServeurSecondaire()},
              {A.XiGroupeUtilisateurs(), B.XiGroupeUtilisateurs()},
              {A.XiUtilisateur(), B.XiUtilisateur()},
-             {A.XiAffectationUtilisateur(), B.XiAffectationUtilisateur()}})
+             {A.XiAffectationUtilisateur(), B.XiAffectationUtilisateur()}}) {
         EXPECT_EQ(idents(ta), idents(tb)) << ta->ClassName().toStdString();
+    }
 
     for (uint32_t n : A.XiUtilisateur()->ListeNumerosParIdent()) {
         TypeUtilisateur ua, ub;
@@ -629,8 +630,9 @@ TEST_F(OrdresModification, ACutOrBadRequestIsRefused)
     TOrdreModificationServeurDonnees o(nullptr, serveur, serveur.Ident, TypeGenreModifBU::GM_Creation);
     o.SetBase(&S());
     const QByteArray octets = Requete(o);
-    for (int taille : {0, 3, 8, int(octets.size()) - 1})
+    for (int taille : {0, 3, 8, int(octets.size()) - 1}) {
         EXPECT_ANY_THROW(Lire<TOrdreModificationServeurDonnees>(octets.left(taille), &C())) << taille;
+    }
     // A kind of change outside the three, and an address count beyond the bytes left.
     QByteArray genre = octets;
     genre[1] = char(3);

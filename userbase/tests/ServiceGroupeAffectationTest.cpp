@@ -264,8 +264,9 @@ TEST_F(ServiceGroupeAffectation, AFailedGroupDeletionKeepsEverythingAndTellsNoOn
     G()->RetirerHook(hook.get());
     EXPECT_TRUE(Ecoute.Journal.isEmpty());
     EXPECT_TRUE(G()->Existe(groupe));
-    for (const uint32_t a : affectations)
+    for (const uint32_t a : affectations) {
         EXPECT_TRUE(A()->Existe(a));
+    }
     EXPECT_FALSE(Base->GetTransactionCourante());
     SG()->Supprimer(groupe);
     EXPECT_EQ(Ecoute.Journal.size(), 4);

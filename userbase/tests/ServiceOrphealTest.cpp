@@ -98,8 +98,9 @@ TEST_F(ServiceOrpheal, AChangeOfAMissingAccountRaisesAndWritesNothing)
     };
     for (const auto& m : modifications) {
         SCOPED_TRACE(m.Nom);
-        for (const uint32_t absent : {0u, n + 1})
+        for (const uint32_t absent : {0u, n + 1}) {
             EXPECT_THROW(m.Appel(absent), EExceptionArticleInexistant);
+        }
         EXPECT_EQ(O()->NombreArticles(), 1);
         EXPECT_EQ(Compte(n), avant);
     }

@@ -230,11 +230,12 @@ TEST_F(ServiceUtilisateur, EachModificationWritesOneFieldAndIsTold)
         // A number that names no user is refused, and nothing is told; for the CAS identifier
         // the value's owner is looked for first, and here it is another user.
         Ecoute.Journal.clear();
-        if (QLatin1StringView(c.Nom) == "CAS"_L1)
+        if (QLatin1StringView(c.Nom) == "CAS"_L1) {
             EXPECT_EQ(MessageLeve([&] { c.Appel(999); }),
                       u"Modification de l'identifiant CAS interdite car déjà affecté à un autre utilisateur"_s);
-        else
+        } else {
             EXPECT_THROW(c.Appel(999), EExceptionArticleInexistant);
+        }
         EXPECT_TRUE(Ecoute.Journal.isEmpty());
     }
     // The built-in users are changed like any other.
@@ -451,8 +452,9 @@ TEST_F(ServiceUtilisateur, DeletionTakesTheAssignmentsFirstThenTheUser)
     S()->Supprimer(n);
     EXPECT_EQ(Ecoute.Journal, attendu);
     EXPECT_FALSE(U()->Existe(n));
-    for (const uint32_t a : affectations)
+    for (const uint32_t a : affectations) {
         EXPECT_FALSE(BaseXi->XiAffectationUtilisateur()->Existe(a));
+    }
     EXPECT_TRUE(BaseXi->XiAffectationUtilisateur()->Existe(gardee));
     EXPECT_FALSE(Base->GetTransactionCourante());
 }
@@ -474,8 +476,9 @@ TEST_F(ServiceUtilisateur, AFailedDeletionKeepsEverythingAndTellsNoOne)
     EXPECT_TRUE(Ecoute.Journal.isEmpty());
     EXPECT_TRUE(U()->Existe(n));
     EXPECT_EQ(Lire(n), avant);
-    for (const uint32_t a : affectations)
+    for (const uint32_t a : affectations) {
         EXPECT_TRUE(table->Existe(a));
+    }
     EXPECT_FALSE(Base->GetTransactionCourante());
     // The base is sound afterwards: the same deletion now goes through.
     S()->Supprimer(n);

@@ -343,8 +343,9 @@ TEST_F(ServicesServeurs, DataServerDeletionCascadesInOrderInOneTransaction)
     EXPECT_FALSE(D()->Existe(d));
     EXPECT_FALSE(X()->Existe(x1));
     EXPECT_FALSE(X()->Existe(x2));
-    for (const uint32_t a : affectations)
+    for (const uint32_t a : affectations) {
         EXPECT_FALSE(A()->Existe(a));
+    }
     EXPECT_TRUE(D()->Existe(autre));
     EXPECT_TRUE(X()->Existe(xg));
     EXPECT_TRUE(A()->Existe(ag));

@@ -54,10 +54,11 @@ TEST(TableGroupeUtilisateurs, NamesAreUniqueIgnoringCaseOnly)
     for (const auto& c : cas) {
         TTablesUTI t;
         t.Groupe(u"Administration"_s, TypeGenreAutorisation::GA_Admin);
-        if (c.Accepte)
+        if (c.Accepte) {
             EXPECT_EQ(t.Groupe(c.Nom), 2u) << c.Nom.toStdString();
-        else
+        } else {
             EXPECT_THROW(t.Groupe(c.Nom), EOperationImpossibleCS) << c.Nom.toStdString();
+        }
     }
 }
 
@@ -140,9 +141,10 @@ TEST(TableUtilisateur, NumeroParLoginFindsCaseVariantsAndAccentVariantsOnlyInMod
         {u"jdupon"_s, 1, 0},        {u"jdupon"_s, 3, 0},        {u""_s, 1, 0},
         {u"élodie"_s, 1, elodie},   {u"elodie"_s, 1, 0},        {u"ELODIE"_s, 3, elodie},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(t.Utilisateurs->NumeroParLogin(Login(c.Login, c.Mode)), c.Attendu)
             << c.Login.toStdString() << " mode " << c.Mode;
+    }
 
     // A stored login that ignores accents itself is found through them by an ordinary login.
     TypeUtilisateur u;

@@ -160,16 +160,18 @@ TEST_F(TextesCharges, ChangedDeletedAndRolledBackUsersStaySound)
     EXPECT_EQ(Numero(QStringLiteral("autre.10")), change);
     const auto lus = UtilisateursDe(Table());
     ASSERT_EQ(lus.size(), Attendus.size());
-    for (const auto& [login, attendu] : Attendus)
+    for (const auto& [login, attendu] : Attendus) {
         EXPECT_TRUE(lus.at(login) == attendu) << login.toStdString();
+    }
 
     // Written again and read again: the same users.
     const QByteArray octets = OctetsEcritsUTI(Relue->Base.get());
     Relue = Lire(octets);
     const auto relus = UtilisateursDe(Table());
     ASSERT_EQ(relus.size(), Attendus.size());
-    for (const auto& [login, attendu] : Attendus)
+    for (const auto& [login, attendu] : Attendus) {
         EXPECT_TRUE(relus.at(login) == attendu) << login.toStdString();
+    }
 }
 
 TEST_F(TextesCharges, UsersChangedRemovedAndAddedAfterTheLoadReadBackWhole)

@@ -386,8 +386,9 @@ TEST_F(FenetreImportLDAP, LesCommandesSuiventLaConnexionEtLesLiens)
         if (anonyme->Checked() != coche)
             CliquerFenetresImport(anonyme);
         ASSERT_EQ(anonyme->Checked(), coche);
-        for (const char* nom : {"EditLogin", "EditPwd", "CBMemoriserMdp"})
+        for (const char* nom : {"EditLogin", "EditPwd", "CBMemoriserMdp"}) {
             EXPECT_EQ(actif(nom), !coche) << nom;
+        }
     }
     CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
     EXPECT_EQ(fiche->findChild<QLineEdit*>(u"EditURL"_s)->text(), u"LDAP://127.0.0.1/"_s);

@@ -67,8 +67,9 @@ TEST_F(ModeleCadreImport, LesColonnesSansChampSontIgnorees)
 {
     Ouvrir("Dupont;Jean;jdupont;x\nMartin;Anne;amartin;y\n");
     ASSERT_EQ(Modele.Colonnes().size(), 4);
-    for (const QString& c : Modele.Colonnes())
+    for (const QString& c : Modele.Colonnes()) {
         EXPECT_EQ(Modele.TitreColonne(c), u"Champ ignoré"_s);
+    }
     EXPECT_EQ(Modele.NombreLignes(), 2);
 }
 

@@ -30,8 +30,9 @@ TEST(APropos, VersionLineByCountry)
         {TypePaysDistribution::ITALIE, u"Version réseau italienne"_s},
         {TypePaysDistribution::SUISSE, u"Version réseau"_s},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(TexteVersionAPropos(uint8_t(c.Pays)), c.Texte);
+    }
 }
 
 TEST(APropos, OnlyWebAndMailLinksOpen)
@@ -53,8 +54,9 @@ TEST(APropos, OnlyWebAndMailLinksOpen)
         {"two recipients", UrlEMail(u"a@b.example,c@d.example"_s), QString()},
         {"empty mail", UrlEMail(u""_s), QString()},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(c.Url.toString(), c.Attendu) << c.Nom;
+    }
 }
 
 // What the guide's look-up reads of the application.

@@ -57,11 +57,13 @@ TEST_F(ApercuBaseXiTest, ListsTheTablesByNameOrByCountAndFindsThemByPartOfTheNam
     const auto parNom = Apercu->ListeTables(false);
     ASSERT_EQ(int(parNom.size()), Base->NombreTables());
     EXPECT_EQ(Apercu->StatutListeTables(), QStringLiteral("%1 tables").arg(Base->NombreTables()));
-    for (size_t i = 1; i < parNom.size(); ++i)
+    for (size_t i = 1; i < parNom.size(); ++i) {
         EXPECT_LE(QString::localeAwareCompare(parNom[i - 1].Nom, parNom[i].Nom), 0);
+    }
     const auto parNombre = Apercu->ListeTables(true);
-    for (size_t i = 1; i < parNombre.size(); ++i)
+    for (size_t i = 1; i < parNombre.size(); ++i) {
         EXPECT_GE(parNombre[i - 1].Total, parNombre[i].Total);
+    }
 
     // F3 steps through the matches and starts again after the last one.
     const QString partie = Base->XiUtilisateur()->ClassName().mid(3, 5).toLower();
@@ -105,9 +107,10 @@ TEST_F(ApercuBaseXiTest, LoadsATableWithItsReferencesIndexesAndReferrers)
     const int ligne = LigneDuNumero(Affectation);
     ASSERT_GE(ligne, 0);
     EXPECT_EQ(Apercu->Lignes()[size_t(ligne)].GetStrChamp(groupe), QString::number(GroupeModification));
-    for (const TypeInfoIndex& index : Apercu->InfosIndex())
+    for (const TypeInfoIndex& index : Apercu->InfosIndex()) {
         EXPECT_TRUE(index.Nom.startsWith(QStringLiteral("Index <")) && index.Nom.endsWith(u'>'))
             << index.Nom.toStdString();
+    }
 
     Apercu->ChargerTable(Base->XiUtilisateur());
     EXPECT_TRUE(Apercu->TablesReferencantes().contains(Base->XiAffectationUtilisateur()->ClassName()));
@@ -123,8 +126,9 @@ TEST_F(ApercuBaseXiTest, AnEmptyTableShowsNoRowAndCountsZero)
 
 TEST_F(ApercuBaseXiTest, SortsNumbersAsNumbersTextsByLocaleAndReverses)
 {
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         ASSERT_TRUE(CreerServeurDonnees(QStringLiteral("S%1").arg(i), Affectation));
+    }
     Apercu->ChargerTable(Base->XiServeurDonnees());
     auto entiers = [&](int AColonne) {
         std::vector<qlonglong> v;
@@ -144,8 +148,9 @@ TEST_F(ApercuBaseXiTest, SortsNumbersAsNumbersTextsByLocaleAndReverses)
     const int nom = Colonne(QStringLiteral("NomSysteme"));
     Apercu->TrierPar(nom);
     const QStringList noms = ColonneAffichee(nom);
-    for (qsizetype i = 1; i < noms.size(); ++i)
+    for (qsizetype i = 1; i < noms.size(); ++i) {
         EXPECT_LE(QString::localeAwareCompare(noms[i - 1], noms[i]), 0);
+    }
 }
 
 TEST_F(ApercuBaseXiTest, OffersOperatorsByKindGroupAndFiltersRowsByThem)
@@ -215,8 +220,9 @@ TEST_F(ApercuBaseXiTest, SearchStepsThroughMatchesThenClearsThenStartsAgain)
             attendus.push_back(Apercu->Affichees()[size_t(i)]);
     ASSERT_GE(attendus.size(), 2u);
     for (int tour = 0; tour < 2; ++tour) {
-        for (int32_t ligne : attendus)
+        for (int32_t ligne : attendus) {
             EXPECT_EQ(Apercu->ChercherSuivant(QStringLiteral("e")), ligne);
+        }
         EXPECT_EQ(Apercu->ChercherSuivant(QStringLiteral("e")), -1);
         EXPECT_EQ(Apercu->LigneTrouvee(), -1);
     }
@@ -459,8 +465,9 @@ TEST(ApercuBaseXiExemple, VisualizersAreOfferedByColumnKindAndShowTheirConversio
         bool Offert;
     };
     for (const Cas& c : {Cas{0, false}, Cas{atelier, false}, Cas{nom, true}, Cas{moyenne, true}, Cas{-1, false},
-                         Cas{int(apercu.Colonnes().size()), false}})
+                         Cas{int(apercu.Colonnes().size()), false}}) {
         EXPECT_EQ(apercu.VisualiseursOfferts(c.Colonne), c.Offert) << c.Colonne;
+    }
 
     apercu.TrierPar(0);
     auto vues = [&](int AColonne) {

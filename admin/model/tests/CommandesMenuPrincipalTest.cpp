@@ -78,8 +78,9 @@ TEST(CommandesMenuPrincipalTest, AccessChecksOfTheCommands)
         {u"CmdInconnue"_s, A::AC_SuperUtilisateur},
         {u"cmdquitter"_s, A::AC_SuperUtilisateur},
     };
-    for (const auto& [commande, acces] : cas)
+    for (const auto& [commande, acces] : cas) {
         EXPECT_EQ(AccesCommandeMenu(commande), acces) << commande.toStdString();
+    }
 }
 
 // Which login a command of each kind asks for, locked or not, and whether a refused or

@@ -35,10 +35,11 @@ protected:
     {
         Contenu.FNumeroServeurDonnees = ADonnees;
         Contenu.FNumeroServeurSecondaire = ASecondaire;
-        if (ADonnees != 0)
+        if (ADonnees != 0) {
             ASSERT_TRUE(ModifierAdressesIpLocalesServeurDonnees(ADonnees, TOpenArray<QString>(AAdresses)));
-        else
+        } else {
             ASSERT_TRUE(ModifierAdressesIpLocalesDonneesServeurSecondaire(ASecondaire, TOpenArray<QString>(AAdresses)));
+        }
         ASSERT_TRUE(Liste.AffecterContenu(&Contenu, olsLigneCreation | olsModification | olsSuppression));
     }
 

@@ -125,8 +125,9 @@ TEST(PlacementEcranSelec, BesideTheListInsideTheScreen)
         {"a control at the left edge keeps the window's left", QRect(0, 200, 300, 150), QPoint(500, 188)},
         {"a control at the top edge keeps the window's top", QRect(100, 0, 300, 150), QPoint(400, 500)},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(PlacerEcranSelec(c.Controle, fenetre, ecran).topLeft(), c.Attendu) << c.Nom;
+    }
 }
 
 } // namespace

@@ -104,10 +104,11 @@ TEST(PanneauControleSecurite, AMalformedItemKeepsTheRowsBeforeItAndSaysWhichItWa
         EXPECT_EQ(p.Charger(c.Texte), c.Element.isEmpty());
         EXPECT_EQ(p.Postes().size(), c.Postes);
         EXPECT_EQ(p.Saturations().size(), c.Saturations);
-        if (c.Element.isEmpty())
+        if (c.Element.isEmpty()) {
             EXPECT_TRUE(p.Erreur().isEmpty());
-        else
+        } else {
             EXPECT_TRUE(p.Erreur().contains(u"« "_s + c.Element + u" »"_s)) << p.Erreur().toStdString();
+        }
     }
     TPanneauControleSecurite p;
     ASSERT_TRUE(p.Charger(TextePanneauSecurite(QString(), sat)));

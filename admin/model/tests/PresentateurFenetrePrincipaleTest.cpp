@@ -204,8 +204,9 @@ TEST_P(Demarrage, LocksAsksTheSuperUserOnTheDesktopAndActivatesAfter)
                                       : u"ORVENTA Contrôleur 2026 - "_s +
                                             Base->XiUtilisateur()->LibelleUtilisateur(Spr) + u" connecté"_s);
     EXPECT_TRUE(Vue.CommandesActives);
-    for (const auto& o : OngletsPrincipaux)
+    for (const auto& o : OngletsPrincipaux) {
         EXPECT_TRUE(Presentateur->OngletActif(QString::fromUtf16(o.Id)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

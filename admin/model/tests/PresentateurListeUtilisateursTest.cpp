@@ -394,9 +394,10 @@ TEST_F(ListeUtilisateurs, ContinuingAnEditSkipsFilledRows)
         {C::TelFixe, AdminPotentiel, 0},
         {C::Email, AdminPotentiel, 0},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(Presentateur.LigneSuivante(c.Col, Ligne(c.Depuis)), c.Vers == 0 ? 0 : Ligne(c.Vers))
             << int(c.Col) << " from " << c.Depuis;
+    }
 }
 
 TEST_F(ListeUtilisateurs, DeletionRules)
@@ -441,8 +442,9 @@ TEST_F(ListeUtilisateurs, PreviousVersionsAndTheProposedFile)
               (QStringList{u" 2013"_s, u" 2012"_s, u" 2011"_s, u" 2010"_s}));
     EXPECT_EQ(TPresentateurListeUtilisateurs::VersionParDefaut(), 1);
     EXPECT_TRUE(FichierProfilsPropose(u" 2012"_s).endsWith(u"/ORVENTA  2012/SrvLicOV 2012.Profils"_s));
-    for (const QString& version : {u"../x"_s, u"a/b"_s, u" .."_s, u"a\\b"_s})
+    for (const QString& version : {u"../x"_s, u"a/b"_s, u" .."_s, u"a\\b"_s}) {
         EXPECT_EQ(FichierProfilsPropose(version), FichierProfilsPropose(QString())) << version.toStdString();
+    }
 }
 
 class RecuperationProfils : public ListeUtilisateurs

@@ -137,8 +137,9 @@ TEST_F(PresentateurSecurite, ReadingTakesTheBoxesBackWithoutRowsAndToleratesWhat
     EXPECT_TRUE(p.CaseCochee(TypeCaseSecurite::PourServeurServeurHttp));
     EXPECT_TRUE(p.CaseCochee(TypeCaseSecurite::ServiceWebInterdireClient));
     EXPECT_FALSE(p.CaseCochee(TypeCaseSecurite::PourServeurClient));
-    for (TypeListeSecurite l : {TypeListeSecurite::Serveur, TypeListeSecurite::Net, TypeListeSecurite::ServiceWeb})
+    for (TypeListeSecurite l : {TypeListeSecurite::Serveur, TypeListeSecurite::Net, TypeListeSecurite::ServiceWeb}) {
         EXPECT_TRUE(p.LignesListe(l).empty());
+    }
     // The unknown category reads as 0 and writes as "Erreur".
     ASSERT_EQ(p.Regles().size(), 1u);
     EXPECT_EQ(p.Regles()[0].TypeAdresse, 0u);
@@ -183,8 +184,9 @@ TEST_F(PresentateurSecurite, EnablingFollowsTheFilteringAndReadOnlyRefusesEveryC
     EXPECT_FALSE(p.ListesModifiables());
     EXPECT_FALSE(p.CasesActives());
     for (TypeListeSecurite l : {TypeListeSecurite::Privilegiees, TypeListeSecurite::Controlees,
-                                TypeListeSecurite::Serveur, TypeListeSecurite::Net, TypeListeSecurite::ServiceWeb})
+                                TypeListeSecurite::Serveur, TypeListeSecurite::Net, TypeListeSecurite::ServiceWeb}) {
         EXPECT_FALSE(p.ListeActive(l));
+    }
     EXPECT_FALSE(p.ChoisirNiveau(4));
     EXPECT_FALSE(p.ChoisirParInterdiction(true));
     EXPECT_FALSE(p.CocherGroupe(TypeGroupeFiltrage::Serveur, false));
@@ -245,8 +247,9 @@ TEST(TextesSecurite, LevelsAndCategoriesReadAsTheScreenShowsThem)
     EXPECT_EQ(TextesNiveauSecurite(2).Saturation,
               u"Limitation du nombre de tentatives de connexion UDP par seconde (200)"_s);
     EXPECT_TRUE(TextesNiveauSecurite(5).Titre.isEmpty());
-    for (uint32_t c = 1; c <= 9; ++c)
+    for (uint32_t c = 1; c <= 9; ++c) {
         EXPECT_EQ(CategorieSecuriteDeTexte(TexteCategorieSecurite(c)), c);
+    }
     EXPECT_EQ(TexteCategorieSecurite(42), u"ParametreSecuriteClientServeur_Erreur"_s);
     EXPECT_EQ(CategorieSecuriteDeTexte(u"ParametreSecuriteClientServeur_Erreur"_s), 0u);
 }

@@ -70,8 +70,9 @@ TEST(TableDroitsProfil, ChaqueCaseMontreLeDroitDeSonIndexEtChaqueIndexSaufDeuxAS
     EXPECT_EQ(CaseDroitParNom(u"SBModifierProf1"_s)->Legende(), u" Modifier des enseignants (*)"_s);
     EXPECT_EQ(CaseDroitParNom(u"SBAutoriserLettreMDP"_s)->Legende().front(), u'A');
     EXPECT_EQ(CaseDroitParNom(u"Inconnue"_s), nullptr);
-    for (const TypeActivationCaseDroit& a : ActivationsCasesDroits)
+    for (const TypeActivationCaseDroit& a : ActivationsCasesDroits) {
         EXPECT_NE(CaseDroitParNom(QString::fromUtf16(a.Nom)), nullptr);
+    }
 }
 
 TEST(TableDroitsProfil, LegendesDeDeconnexionCoupeesAuPremierEntier)
@@ -338,10 +339,12 @@ TEST_F(ProfilsEssai, DependancesEntreDroits)
         EnregistrerDroitsProfilConserves(c.Groupe, droits);
         Presentateur.AfficherDroits();
         EXPECT_TRUE(Presentateur.Cliquer(Case(c.Case), c.Etat));
-        for (uint8_t i : c.Coches)
+        for (uint8_t i : c.Coches) {
             EXPECT_TRUE(Presentateur.Droits().Droits[i]) << int(i);
-        for (uint8_t i : c.Decoches)
+        }
+        for (uint8_t i : c.Decoches) {
             EXPECT_FALSE(Presentateur.Droits().Droits[i]) << int(i);
+        }
     }
     // One right shown in two boxes changes in both.
     EXPECT_FALSE(Presentateur.EtatCase(Case(u"SBRechercheSalleModif1")).Coche);

@@ -102,8 +102,9 @@ TEST_F(PresentateurPublicationServeurSecondaire, ANonAdministratorSeesEveryContr
         TPresentateurPublicationServeurSecondaire p(Standard);
         p.Initialiser(Web, etat);
         EXPECT_EQ(p.TitreConfiguration(), u"Configuration du Service Web"_s);
-        for (const auto& e : p.EtatsControles())
+        for (const auto& e : p.EtatsControles()) {
             EXPECT_FALSE(e.Active) << e.Controle.toStdString();
+        }
     }
     Connecter(Spr);
     TPresentateurPublicationServeurSecondaire p(Spr);

@@ -20,8 +20,9 @@ TEST(RandomMot, LengthsStayWithinTheirBounds)
             const QString mot = TRandomMot::GetMot(c.Max, c.Min, generateur);
             ASSERT_GE(mot.size(), c.PlusCourt) << c.Max << "," << c.Min << " " << mot.toStdString();
             ASSERT_LE(mot.size(), c.PlusLong) << c.Max << "," << c.Min << " " << mot.toStdString();
-            for (QChar ch : mot)
+            for (QChar ch : mot) {
                 ASSERT_TRUE(ch >= u'a' && ch <= u'z') << mot.toStdString();
+            }
             longueurs.insert(mot.size());
         }
         // Both ends are reached, so the bounds above are not met by accident.
@@ -48,8 +49,9 @@ TEST(RandomMot, TheLoneHOnlyStartsAWord)
 TEST(RandomMot, BoundsNoLengthCanMeetStillGiveAWord)
 {
     std::mt19937 generateur(3);
-    for (int32_t max : {2, 3})
+    for (int32_t max : {2, 3}) {
         EXPECT_LE(TRandomMot::GetMot(max, max, generateur).size(), max);
+    }
 }
 
 TEST(RandomMot, ASeededThreadGeneratorRepeatsItsWords)

@@ -295,8 +295,9 @@ TEST(MessageAttenteEtat, NamesTheStepFromTheCurrentStateToTheWantedOne)
           Cas{E::ES_Lance, E::ES_Arrete, u"Lancer le Serveur X"},
           Cas{E::ES_Lance, E::ES_EnService, u"Désactiver le Serveur X"},
           Cas{E::ES_EnService, E::ES_Arrete, u"Lancer le Serveur X"},
-          Cas{E::ES_EnService, E::ES_Lance, u"Activer le Serveur X"}, Cas{E::ES_Lance, E::ES_Lance, u""}})
+          Cas{E::ES_EnService, E::ES_Lance, u"Activer le Serveur X"}, Cas{E::ES_Lance, E::ES_Lance, u""}}) {
         EXPECT_EQ(MessageAttenteEtat(c.Voulu, c.Actuel, QStringLiteral("X")), QString::fromUtf16(c.Attendu));
+    }
 }
 
 } // namespace

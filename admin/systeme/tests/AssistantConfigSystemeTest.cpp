@@ -284,8 +284,9 @@ TEST_F(InstallationPaquet, OnlyTheProductsOwnDebianFileIsTaken)
 
 TEST_F(InstallationPaquet, ThePackageManagerInstallsIt)
 {
-    if (::geteuid() != 0 || !QFileInfo(Racines.ProgrammeApt).isExecutable())
+    if (::geteuid() != 0 || !QFileInfo(Racines.ProgrammeApt).isExecutable()) {
         GTEST_SKIP() << "installing a package needs root and apt-get";
+    }
     const QString nom = QString::fromUtf16(Produit);
     ASSERT_FALSE(Etat(nom).contains(u" installed"_s)) << "left by an earlier run";
     const TypeResultatAssistant r = ExecuterVerbeConfigSysteme({u"installer-paquet"_s, Paquet}, {}, Racines);

@@ -88,8 +88,9 @@ TEST_F(EcranSelection, NobodyToOfferOpensNoWindow)
     EXPECT_FALSE(SelectionnerUtilisateursAAffecter(nullptr, GroupeAdministration, ServeurEnService));
     ASSERT_EQ(Messages().Messages.size(), 1u);
     EXPECT_EQ(Messages().Messages[0].Texte, u"Pas d'administrateur disponible."_s);
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (QWidget* w : QApplication::topLevelWidgets()) {
         EXPECT_EQ(dynamic_cast<TEcranSelec*>(w), nullptr);
+    }
 }
 
 TEST_F(EcranSelection, Looks)
@@ -124,8 +125,9 @@ class EcranSelectionReel : public BaseAdminEssai
 protected:
     void SetUp() override
     {
-        if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1)
+        if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1) {
             GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_selection_ecran)";
+        }
         BaseAdminEssai::SetUp();
     }
 };

@@ -32,8 +32,9 @@ class FenetreEcranReel : public BaseAdminEssai, protected TVerrouFenetreEssai
 protected:
     void SetUp() override
     {
-        if (!SurXvfbFenetre())
+        if (!SurXvfbFenetre()) {
             GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_fenetre_ecran)";
+        }
         BaseAdminEssai::SetUp();
         TIdentificationAdministrateur::OublierLoginMemorise();
         OuvrirVerrou(BaseAdminEssai::Dossier.filePath(u"p.xcfg"_s));

@@ -300,11 +300,13 @@ TEST_F(FicheApercuTest, EscapeHidesTheNoteAndEveryPanel)
     Fiche->AfficherChoixColonnes(true);
     Touche(Grille(), Qt::Key_F8);
     Fiche->MontrerBulle(Grille()->viewport(), Grille()->visualRect(Fiche->Modele().index(0, 2)).center());
-    for (const char* nom : {"PanelSearch", "PanelJoin", "PanelColumns", "HintGrille"})
+    for (const char* nom : {"PanelSearch", "PanelJoin", "PanelColumns", "HintGrille"}) {
         ASSERT_TRUE(Controle<QWidget>(QString::fromUtf8(nom))->isVisible()) << nom;
+    }
     Touche(Controle<QWidget>(u"CBSearch"_s), Qt::Key_Escape);
-    for (const char* nom : {"PanelSearch", "PanelJoin", "PanelColumns", "HintGrille"})
+    for (const char* nom : {"PanelSearch", "PanelJoin", "PanelColumns", "HintGrille"}) {
         EXPECT_FALSE(Controle<QWidget>(QString::fromUtf8(nom))->isVisible()) << nom;
+    }
     EXPECT_EQ(Controle<QPushButton>(u"BtnColumns"_s)->text(), u"<<"_s);
 }
 
@@ -359,8 +361,9 @@ TEST_F(FicheApercuTest, TheSearchPanelStepsThroughMatchesAndIsolatesOrRemovesAVa
         items << valeurs->itemText(i);
     EXPECT_EQ(items, (QStringList{u"Bernard"_s, u"Durand"_s, u"Martin"_s, u"Petit"_s, u"Robert"_s}));
     QPushButton* chercher = Controle<QPushButton>(u"BtnSearch"_s);
-    for (const char* b : {"BtnSearch", "BtnRemove", "BtnExtract"})
+    for (const char* b : {"BtnSearch", "BtnRemove", "BtnExtract"}) {
         EXPECT_FALSE(Controle<QPushButton>(QString::fromUtf8(b))->isEnabled()) << b;
+    }
 
     // "ar" in Bernard and Martin: Enter steps to each, then to none, then starts again.
     valeurs->setEditText(u"ar"_s);
@@ -425,11 +428,13 @@ TEST_F(FicheApercuTest, TheColumnChooserHidesColumnsAndGivesThemTheirWidthBack)
     EXPECT_EQ(Grille()->columnWidth(nom), 150);
 
     Controle<QPushButton>(u"BtnUnCheckAll"_s)->click();
-    for (int c = 0; c < Fiche->Modele().columnCount(); ++c)
+    for (int c = 0; c < Fiche->Modele().columnCount(); ++c) {
         EXPECT_EQ(Grille()->isColumnHidden(c), c != 0) << c;
+    }
     Controle<QPushButton>(u"BtnCheckAll"_s)->click();
-    for (int c = 0; c < Fiche->Modele().columnCount(); ++c)
+    for (int c = 0; c < Fiche->Modele().columnCount(); ++c) {
         EXPECT_FALSE(Grille()->isColumnHidden(c)) << c;
+    }
     bascule->click();
     EXPECT_FALSE(Controle<QWidget>(u"PanelColumns"_s)->isVisible());
 }
@@ -466,8 +471,9 @@ TEST_F(FicheApercuTest, WidthsFollowTheTextsWithinALimitOrAreForced)
     EXPECT_EQ(Grille()->columnWidth(nom), avant);
     Reponses = {u"60"_s};
     ActionMenus(u"Forcer largeurs"_s)->trigger();
-    for (int c = 0; c < Fiche->Modele().columnCount(); ++c)
+    for (int c = 0; c < Fiche->Modele().columnCount(); ++c) {
         EXPECT_EQ(Grille()->columnWidth(c), 60) << c;
+    }
     EXPECT_EQ(Grille()->horizontalHeader()->defaultSectionSize(), 60);
 }
 

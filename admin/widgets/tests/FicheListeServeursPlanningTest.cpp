@@ -232,8 +232,9 @@ TEST_F(EcranPlannings, FiledForItsDisplay)
         CreerFicheAffichage(u"TFrameListeServeursPlanning"_s, TContexteFiche{&parent, nullptr, nullptr}));
     ASSERT_NE(fiche, nullptr);
     EXPECT_NE(dynamic_cast<IActualisable*>(fiche.get()), nullptr);
-    for (const QString& nom : {u"ListeProfils"_s, u"PanelParametres"_s, u"LabelSelectionVide"_s})
+    for (const QString& nom : {u"ListeProfils"_s, u"PanelParametres"_s, u"LabelSelectionVide"_s}) {
         EXPECT_NE(fiche->findChild<QWidget*>(nom), nullptr) << nom.toStdString();
+    }
     FinaliserFicheListeServeursPlanning();
 }
 

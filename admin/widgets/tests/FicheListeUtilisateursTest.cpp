@@ -103,8 +103,9 @@ TEST_F(EcranListeUtilisateurs, FiledForItsDisplayWithItsControls)
     ASSERT_NE(fiche, nullptr);
     EXPECT_NE(dynamic_cast<TFicheListeUtilisateurs*>(fiche.get()), nullptr);
     for (const QString& nom : {u"ListeUtilisateurs"_s, u"PanelTitre"_s, u"PanelRecupererUtilisateurs"_s,
-                               u"CBVersions"_s, u"BtnValider"_s, u"BtnImporter"_s, u"BtnImportAscii"_s})
+                               u"CBVersions"_s, u"BtnValider"_s, u"BtnImporter"_s, u"BtnImportAscii"_s}) {
         EXPECT_NE(fiche->findChild<QWidget*>(nom), nullptr) << nom.toStdString();
+    }
     auto* liste = dynamic_cast<TFicheListeUtilisateurs*>(fiche.get());
     EXPECT_TRUE(liste->Presentateur().SuperviseurConnecte());
     EXPECT_EQ(liste->Presentateur().NombreLignes(), 3);

@@ -113,8 +113,9 @@ TEST_F(EcransSecurite, ConnectionParametersActiveAndInactive)
             Ref<IGestionPublicationControleur>(CreerRef<TGestionPublicationControleur>(
                 Ref<orv::IServeur>(FServeur), Ref<IStockageParametresConnexionServeur>())),
             [adresses] { return adresses; }, &SkinOliveExemple()));
-        for (const char16_t* nom : {u"PanelSaisiePortUDP", u"PanelSaisiePortTCP", u"BtnDefaut"})
+        for (const char16_t* nom : {u"PanelSaisiePortUDP", u"PanelSaisiePortTCP", u"BtnDefaut"}) {
             EXPECT_EQ(Enfant<QWidget>(QString::fromUtf16(nom))->isEnabled(), !actif);
+        }
         EXPECT_EQ(Enfant<QLabel>(u"LabelAdresseIp"_s)->text(), u"Adresses IP :"_s);
         EXPECT_EQ(Enfant<QListWidget>(u"ListAdressesIp"_s)->count(), 2);
         EXPECT_EQ(Enfant<QLabel>(u"LabelValeurPortTcp"_s)->text(), u"49301"_s);
@@ -149,10 +150,12 @@ TEST_F(EcransSecurite, SecurityParametersAtLevelOneAndFourAndReadOnly)
     fiche.Actualiser();
     QCoreApplication::processEvents();
     for (const char16_t* nom : {u"TrackBarNiveauSecurite", u"RadioButtonadresseinterdiction", u"GroupBoxPrivilegiees",
-                                u"GroupBoxAdresseServeur", u"CheckBoxorventaNetPourServeurClient"})
+                                u"GroupBoxAdresseServeur", u"CheckBoxorventaNetPourServeurClient"}) {
         EXPECT_FALSE(Enfant<QWidget>(QString::fromUtf16(nom))->isEnabled()) << QString::fromUtf16(nom).toStdString();
-    for (size_t i = 0; i < NombreListesSecurite; ++i)
+    }
+    for (size_t i = 0; i < NombreListesSecurite; ++i) {
         EXPECT_EQ(fiche.Liste(TypeListeSecurite(i))->Liste().ZubOptions() & (AvecCreation | AvecSuppression), 0);
+    }
     const QString enVigueur = FParametres->GetTousParametres();
     fiche.Curseur()->setValue(2);
     EXPECT_EQ(FParametres->GetTousParametres(), enVigueur);

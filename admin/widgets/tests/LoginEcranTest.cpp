@@ -30,8 +30,9 @@ bool LoginSurXvfb()
 
 TEST(LoginEcranReel, TheLoginIsModalOverTheLockedWindow)
 {
-    if (!LoginSurXvfb())
+    if (!LoginSurXvfb()) {
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_verrou_ecran)";
+    }
     QTemporaryDir dossier;
     TVerrouFenetreEssai socle;
     socle.OuvrirVerrou(dossier.filePath(u"p.xcfg"_s));

@@ -57,8 +57,9 @@ class MenuFenetreEcranReel : public BaseAdminEssai, protected TVerrouFenetreEssa
 protected:
     void SetUp() override
     {
-        if (!SurXvfbMenu())
+        if (!SurXvfbMenu()) {
             GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_menu_ecran)";
+        }
         BaseAdminEssai::SetUp();
         Machine.emplace(VarEnvRucheMachine, BaseAdminEssai::Dossier.filePath(u"m/machine.ini"_s));
         ASSERT_TRUE(TRucheRegistre::Ecrire(TypeRuche::rMachine, u"Software\\Tramontis\\UsageInterne\\"_s,

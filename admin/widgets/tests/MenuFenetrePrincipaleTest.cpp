@@ -108,8 +108,9 @@ TEST_F(MenuPrincipal, TheTableInItsOrderWithItsCaptions)
     EXPECT_EQ(Legendes(u"CmdMenuTRAMONTIS"_s),
               (QStringList{u"Options debug"_s, u"Test services base utilisateurs"_s, u"Aperçu Base Profils"_s}));
     EXPECT_EQ(Menu->Commandes().size(), 19);
-    for (const QString& c : Menu->Commandes())
+    for (const QString& c : Menu->Commandes()) {
         EXPECT_EQ(Menu->Commande(c)->objectName(), c);
+    }
     EXPECT_TRUE(Menu->Menu(u"CmdMenuTRAMONTIS"_s)->menuAction()->isVisible());
 
     Interne = false;
@@ -151,8 +152,9 @@ TEST_F(MenuPrincipal, EachEntryRunsOnlyOnceItsAccessCheckPassed)
         }
     // The mended ones, named: none of them opens for whoever sits at a locked screen.
     for (const char16_t* c : {u"CmdModifierMotDePasse", u"CmdTestServiceBaseUTI", u"CmdParcourirBaseProfils",
-                              u"CmdGererProfilsMessagerie", u"CmdMAJOV", u"CmdActiverDesactiverMAJAuto"})
+                              u"CmdGererProfilsMessagerie", u"CmdMAJOV", u"CmdActiverDesactiverMAJAuto"}) {
         EXPECT_NE(AccesCommandeMenu(QString::fromUtf16(c)), TypeAccesCommande::AC_Aucun);
+    }
 }
 
 TEST_F(MenuPrincipal, ServiceCommandsFollowTheManagerAtEachOpening)
@@ -202,10 +204,11 @@ TEST_F(MenuPrincipal, ServiceCommandsGoThroughTheToolOrAreRefusedAsTheService)
         Menu->Commande(c)->trigger();
     EXPECT_EQ(Requetes.size(), 1u);
     ASSERT_EQ(Erreurs.size(), 2);
-    for (const QString& e : Erreurs)
+    for (const QString& e : Erreurs) {
         EXPECT_TRUE(e.startsWith(u"Cette commande nécessite que "_s) &&
                     e.endsWith(u" | Suppression de services système impossible"_s))
             << e.toStdString();
+    }
     EXPECT_EQ(Libelle, u"Lancé par un service système"_s) << "the state read again after the refusal";
 
     // A program without the tool says so rather than nothing.
@@ -256,8 +259,9 @@ TEST_F(MenuPrincipal, CommandsInstalledFromAboveAndWhatStandsInTheirWay)
     for (const QString& c : externes)
         Menu->Commande(c)->trigger();
     EXPECT_EQ(Erreurs.size(), externes.size());
-    for (const QString& e : Erreurs)
+    for (const QString& e : Erreurs) {
         EXPECT_TRUE(e.startsWith(u"Cette commande est indisponible dans ce programme."_s)) << e.toStdString();
+    }
 
     QStringList appels;
     bool arreter = false;
@@ -296,8 +300,9 @@ TEST_F(MenuPrincipal, MenusWaitForTheStartUpStepButAbout)
 {
     Creer();
     Menu->ActiverCommandes(false);
-    for (const char16_t* m : {u"MenuFichier", u"MenuWeb", u"MenuAssistance", u"CmdMenuTRAMONTIS"})
+    for (const char16_t* m : {u"MenuFichier", u"MenuWeb", u"MenuAssistance", u"CmdMenuTRAMONTIS"}) {
         EXPECT_FALSE(Menu->Menu(QString::fromUtf16(m))->isEnabled()) << QString::fromUtf16(m).toStdString();
+    }
     EXPECT_TRUE(Menu->Menu(u"APropos"_s)->isEnabled());
     Menu->ActiverCommandes(true);
     EXPECT_TRUE(Menu->Menu(u"MenuFichier"_s)->isEnabled());

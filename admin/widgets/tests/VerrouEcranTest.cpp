@@ -31,8 +31,9 @@ class VerrouEcranReel : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!SurXvfb())
+        if (!SurXvfb()) {
             GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_verrou_ecran)";
+        }
         Persistance = CreerRef<TPersistanceParametresApplicatif>(Dossier.filePath(u"p.xcfg"_s),
                                                                  Ref<IRecuperateurConfiguration>());
         Persistance->Charger();

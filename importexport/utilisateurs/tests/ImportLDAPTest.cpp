@@ -183,9 +183,10 @@ TEST(ValeursLdap, ChaqueSyntaxeDonneSonTexte)
         {"x", u"1.2.3.4"_s, QString()},
         {"x", QString(), QString()},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(ValeurLdapEnTexte(c.Valeur, c.Syntaxe), c.Attendu)
             << c.Valeur.toStdString() << " " << c.Syntaxe.toStdString();
+    }
 }
 
 TEST(ValeursLdap, LAdresseDuServeur)
@@ -341,8 +342,9 @@ TEST(PiloteLDAP, LURLDuServeur)
         {u"ldaps://annuaire"_s, u"LDAPS://annuaire/"_s},
         {QString(), QString()},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TPiloteImportLDAPUtilisateur::NormaliserUrl(c[0]), c[1]) << c[0].toStdString();
+    }
 }
 
 TEST(PiloteLDAP, LeFiltreDeRecherche)
@@ -354,8 +356,9 @@ TEST(PiloteLDAP, LeFiltreDeRecherche)
         {u"(uid=u1)"_s, u"(&(objectclass=*)(uid=u1))"_s},
         {u"(|(uid=u1)(uid=u2))"_s, u"(&(objectclass=*)(|(uid=u1)(uid=u2)))"_s},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TPiloteImportLDAPUtilisateur::FiltreRecherche(c[0]), c[1]) << c[0].toStdString();
+    }
 }
 
 TEST(PiloteLDAP, LElementDesClasses)

@@ -65,8 +65,9 @@ TEST(ChoixTriSelec, ALevelTakesItsColourWhateverItsSign)
         {3, jeu.CouleurFoncee},  {4, jeu.CouleurSombre},  {9, jeu.CouleurSombre},
         {-2, jeu.CouleurMoyen2}, {-1, jeu.CouleurClaire}, {INT32_MIN, jeu.CouleurSombre},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(TListeSelec::GetCouleurNiveau(jeu, c.Niveau), c.Couleur) << c.Niveau;
+    }
 }
 
 TListeColonnes ColonnesEssaiChoix()
@@ -110,8 +111,9 @@ TEST(ChoixColonneSelec, TheShortNameWhenTheLongOneFillsTheCell)
         int32_t Cellule;
         QString Titre;
     } cas[] = {{200, c.NomLong}, {177, c.NomLong}, {176, c.NomCourt}, {50, c.NomCourt}};
-    for (const auto& k : cas)
+    for (const auto& k : cas) {
         EXPECT_EQ(TitreColonneChoisie(c, k.Cellule, largeur), k.Titre) << k.Cellule;
+    }
 }
 
 } // namespace

@@ -207,8 +207,9 @@ TEST_F(Colonnes, PositionsEtIndications)
         const char* Nom;
     };
     for (const Cas& c : {Cas{-1, ""}, Cas{0, "A"}, Cas{1, "A"}, Cas{43, "A"}, Cas{44, "B"}, Cas{84, "B"}, Cas{85, "C"},
-                         Cas{5000, "E"}})
+                         Cas{5000, "E"}}) {
         EXPECT_EQ(l.GetNomColParPosition(c.X), QString::fromLatin1(c.Nom)) << c.X;
+    }
     EXPECT_EQ(l.GetPositionColParNom(QStringLiteral("A")), 3);
     EXPECT_EQ(l.GetPositionColParNom(QStringLiteral("C")), 85);
     EXPECT_EQ(l.GetPositionColParNom(QStringLiteral("?")), 3 + 5 * 41);

@@ -99,8 +99,9 @@ TEST_F(TBalaiseEssai, ParentCumulatif)
     CliquerCoche(2);
     EXPECT_EQ(Liste.EtatCoche(0), cEtatPseudoCoche);
     CliquerCoche(0);
-    for (int32_t r : {0, 1, 2, 4})
+    for (int32_t r : {0, 1, 2, 4}) {
         EXPECT_EQ(Liste.EtatCoche(r), cEtatDecoche) << r;
+    }
     // A click on the empty group checks its children again.
     CliquerCoche(0);
     EXPECT_EQ(Liste.GetSelection(), (TypeLignesSelec{1, 2, 4}));

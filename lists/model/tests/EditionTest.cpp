@@ -395,10 +395,11 @@ TEST_F(Edition, ProcedureQuiLeve)
         TListeEdition l(options);
         l.ShowHint = true;
         l.Lever = true;
-        if ((options & AvecCreation) != 0)
+        if ((options & AvecCreation) != 0) {
             EXPECT_THROW(l.Presser(1, 1), std::runtime_error);
-        else
+        } else {
             EXPECT_THROW(l.DoubleCliquer(1, 2), std::runtime_error);
+        }
         EXPECT_EQ(l.Cellules.size(), 1u);
         l.VerifierAuRepos();
         EXPECT_TRUE(l.ShowHint);

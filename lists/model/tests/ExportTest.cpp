@@ -40,8 +40,9 @@ TEST_F(Export, CitationDesTextes)
         // The text stays the user's own: no formula is escaped.
         {{"=SOMME(A1)", "+33 1", "-1", "@x"}, u'\t', "=SOMME(A1)\t\"+33 1\"\t-1\t@x"},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(FormaterLigneCSV(c.Textes, c.Separateur), c.Ligne) << c.Ligne.toStdString();
+    }
 }
 
 // Titles in row 0, "r<row>c<col>" in the data rows; column C draws two texts.
@@ -197,8 +198,9 @@ TEST_F(Export, RoutinesDeTexte)
     EXPECT_EQ(t[3].Format, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     EXPECT_EQ(t[3].Rect, QRect(3, 0, 34, 20));
     EXPECT_EQ(t[4].Format, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-    for (const auto& trace : t)
+    for (const auto& trace : t) {
         EXPECT_TRUE(trace.FondTransparent);
+    }
     EXPECT_FALSE(c.FondTransparent);
 
     // Margins, with and without the fill.

@@ -257,8 +257,9 @@ TEST_F(Grille, RectanglesEtCellulesSousLaSouris)
     };
     for (const Cas& c :
          {Cas{0, 0, {0, 0}}, Cas{64, 0, {0, 0}}, Cas{65, 0, {1, 0}}, Cas{129, 19, {1, 0}}, Cas{130, 20, {2, 1}},
-          Cas{199, 99, {3, 4}}, Cas{200, 5, {-1, -1}}, Cas{5, 100, {-1, -1}}, Cas{-1, 5, {-1, -1}}})
+          Cas{199, 99, {3, 4}}, Cas{200, 5, {-1, -1}}, Cas{5, 100, {-1, -1}}, Cas{-1, 5, {-1, -1}}}) {
         EXPECT_EQ(g.CelluleSousSouris(c.X, c.Y), c.Attendu) << c.X << "," << c.Y;
+    }
 
     // Scrolled by one column: the first scrolling cell is column 2; a block from column 1 starts there.
     g.SetColGauche(2);
@@ -292,8 +293,9 @@ TEST_F(Grille, GeometrieSurDesEtenduesChoisies)
     };
     // A line belongs to the cell before it.
     for (const Cas& c : {Cas{86, 43, {1, 1}}, Cas{87, 44, {1, 2}}, Cas{89, 86, {1, 2}}, Cas{90, 87, {2, 3}},
-                         Cas{66, 21, {0, 0}}, Cas{67, 22, {1, 1}}})
+                         Cas{66, 21, {0, 0}}, Cas{67, 22, {1, 1}}}) {
         EXPECT_EQ(g.CelluleSousSouris(c.X, c.Y), c.Attendu) << c.X << "," << c.Y;
+    }
 }
 
 TEST_F(Grille, ColonnesDroitesFixesEpingleesOuALaSuite)
@@ -559,8 +561,9 @@ TEST_F(Grille, LigneDeCreationEtSonLibelle)
     TCanvasEnregistreur sansSkin;
     g.Paint(sansSkin);
     EXPECT_EQ(sansSkin.CouleurEn(70, 25), TColor(0xFFFF80));
-    for (const auto& t : sansSkin.De(TypeTraceDessin::tdTexte))
+    for (const auto& t : sansSkin.De(TypeTraceDessin::tdTexte)) {
         EXPECT_FALSE(t.Texte.startsWith(u'<')); // no caption without the skin mode
+    }
 
     g.SetModeSkin(true);
     TCanvasEnregistreur avecSkin;
@@ -663,8 +666,9 @@ TEST_F(Grille, UneLignePeinteEnEntierGardeSaBandeSurLesCellulesSuivantes)
     TCanvasEnregistreur canvas;
     canvas.Zone = QRegion(g.RectangleCellule(2, 3));
     g.Paint(canvas);
-    for (const TListCoord& c : g.Cellules)
+    for (const TListCoord& c : g.Cellules) {
         EXPECT_NE(c.Y, 2);
+    }
     EXPECT_FALSE(g.Cellules.empty());
 }
 

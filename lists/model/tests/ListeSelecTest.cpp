@@ -251,9 +251,9 @@ TEST_F(TListeSelecEssai, ValidationDitToujoursSonIssue)
         Contenu.Accepter = c.Accepter;
         Contenu.AbandonRemplir = c.Abandon;
         Contenu.LeverActualiser = c.Lever;
-        if (c.Lever)
+        if (c.Lever) {
             EXPECT_THROW(Liste.Valider(), Exception);
-        else
+        } else
             Liste.Valider();
         EXPECT_EQ(Container.Appels, QStringList{c.Attendu});
         Contenu.AbandonRemplir = Contenu.LeverActualiser = false;
@@ -330,8 +330,9 @@ TEST_F(TListeSelecEssai, ExceptionsDesEditions)
         Liste.SurSelection({1});
         if (avaler)
             Liste.ToucheEnfoncee(Qt::Key_Delete);
-        else
+        else {
             EXPECT_THROW(Liste.ToucheEnfoncee(Qt::Key_Delete), Exception);
+        }
         EXPECT_TRUE(Contenu.Appels.contains(QStringLiteral("exception 3")));
     }
 }
@@ -550,8 +551,9 @@ TEST_F(TListeSelecEssai, RechercheSaisie)
         {QStringLiteral("zulu"), 2}, // beyond every text: the first row allowed
         {QString(), -1},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(Liste.RechercheSaisie(c.Texte), c.Attendu) << c.Texte.toStdString();
+    }
     Attacher(olsColonneCoche);
     EXPECT_EQ(Liste.RechercheSaisie(QStringLiteral("d")), 3) << "with a check column the row itself";
     Attacher(olsSansRechercheSaisie);
@@ -596,8 +598,9 @@ TEST(PlacementSelec, ResteDansLaZoneDeTravail)
         // No anchor: the window stays.
         {QRect(), QRect(7, 8, 200, 300), QRect(7, 8, 200, 300)},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(PlacerFenetreSelec(c.Ancre, c.Fenetre, zone), c.Attendu) << c.Ancre.x() << "," << c.Ancre.y();
+    }
     // A work area lower than 20 pixels still leaves the window 20 pixels.
     EXPECT_EQ(PlacerFenetreSelec(QRect(10, 5, 10, 5), QRect(0, 0, 50, 40), QRect(0, 0, 500, 15)), QRect(25, 0, 50, 20));
 }

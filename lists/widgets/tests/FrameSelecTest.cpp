@@ -120,8 +120,9 @@ TEST_F(FrameSelec, ColumnsTheUserMovesAndSizes)
         int32_t De, Vers;
         bool Permis;
     } deplacements[] = {{1, 2, true}, {3, 1, true}, {0, 2, false}, {2, 0, false}};
-    for (const auto& d : deplacements)
+    for (const auto& d : deplacements) {
         EXPECT_EQ(l.SurAutoriserDeplacementColonne(l, d.De, d.Vers), d.Permis) << d.De << "->" << d.Vers;
+    }
     EXPECT_TRUE(l.SurAutoriserTailleColonne(l, 1));
     EXPECT_FALSE(l.SurAutoriserTailleColonne(l, 3));
 

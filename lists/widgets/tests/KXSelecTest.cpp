@@ -253,8 +253,9 @@ TEST_F(FenetreSelec, TheContentGoesWithTheWindowOnlyWhenAsked)
 
 TEST_F(FenetreSelec, TheWindowIsSizedAroundItsListAndLooksAsItShould)
 {
-    if (SurXvfbSelec())
+    if (SurXvfbSelec()) {
         GTEST_SKIP() << "rendered offscreen only";
+    }
     const QImage image = RendreFenetreSelecExemple();
     ASSERT_FALSE(image.isNull());
     // Six rows and the buttons under them: taller than wide is not asked, only room for both.
@@ -266,8 +267,9 @@ TEST_F(FenetreSelec, TheWindowIsSizedAroundItsListAndLooksAsItShould)
 
 TEST_F(FenetreSelec, EcranReelOpensNextToItsAnchorInsideTheWorkArea)
 {
-    if (!SurXvfbSelec())
+    if (!SurXvfbSelec()) {
         GTEST_SKIP() << "checked under Xvfb only (ctest -L ecran)";
+    }
     const QRect zone = QGuiApplication::primaryScreen()->availableGeometry();
     const struct
     {

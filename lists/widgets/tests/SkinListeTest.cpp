@@ -85,8 +85,9 @@ TEST_F(SkinListe, BoutonsFaitsEtLibéresParLeursProprietes)
 {
     auto l = Liste(300, 200, 3);
     EXPECT_TRUE(l->AvecBoutonExportCSV());
-    for (int b = blCle; b < blNombre; ++b)
+    for (int b = blCle; b < blNombre; ++b) {
         EXPECT_FALSE(l->AvecBouton(TypeBoutonListe(b)));
+    }
     QStringList clics;
     l->OnBoutonCleClick = [&](TKXSkinListe&) { clics << QStringLiteral("cle"); };
     l->OnBoutonCrayonClick = [&](TKXSkinListe&) { clics << QStringLiteral("crayon"); };
@@ -256,10 +257,12 @@ TEST_F(SkinListe, ToucheDeDefilementEncadreeParDebutEtFin)
         return evenements;
     };
     const QStringList encadre{QStringLiteral("debut"), QStringLiteral("fin")};
-    for (int k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End})
+    for (int k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End}) {
         EXPECT_EQ(touche(k), encadre) << k;
-    for (int k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_A})
+    }
+    for (int k : {Qt::Key_Left, Qt::Key_Right, Qt::Key_A}) {
         EXPECT_TRUE(touche(k).isEmpty()) << k;
+    }
 }
 
 TEST_F(SkinListe, BandeauDeTriEtCurseurGlisse)
@@ -421,8 +424,9 @@ TEST_F(SkinListe, DeplacementEtCouleursDuFantomeSelonLaListe)
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
         QCursor::setPos(v->mapToGlobal(c.Dedans ? QPoint(20, 40) : QPoint(-30, -30)));
-        if (QCursor::pos() != v->mapToGlobal(c.Dedans ? QPoint(20, 40) : QPoint(-30, -30)))
+        if (QCursor::pos() != v->mapToGlobal(c.Dedans ? QPoint(20, 40) : QPoint(-30, -30))) {
             GTEST_SKIP() << "this platform does not move the pointer";
+        }
         g.OperationEnCours = c.Operation;
         TColor fond{0}, forme{0};
         g.SurAccederCouleursFantome(g, fond, forme);

@@ -324,8 +324,9 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
             erreur = e.Message();
         }
         EXPECT_EQ(erreur, QString::fromUtf8(c.Erreur)) << c.Scenario;
-        for (const QString& attendu : QString::fromUtf8(c.Journal).split(u'|'))
+        for (const QString& attendu : QString::fromUtf8(c.Journal).split(u'|')) {
             EXPECT_TRUE(LireJournal(pair).contains(attendu)) << c.Scenario << " " << attendu.toStdString();
+        }
         EXPECT_EQ(client.SessionTLS().Etat(), TypeEtatSessionTLS::estNonInitialisee) << c.Scenario;
     }
 }

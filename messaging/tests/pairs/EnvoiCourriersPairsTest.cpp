@@ -272,8 +272,9 @@ TEST(PairEnvoiCourriers, TheAssistanceMailArrivesWithItsCustomerHeaderAndCutLine
     const QString brut = m[u"brut"_s].toString();
     EXPECT_TRUE(brut.contains(u"X-NClient: 4242\r\n"_s)) << brut.toStdString();
     EXPECT_TRUE(brut.contains(QString(998, u'x') + u"\r\n"_s + QString(202, u'x') + u"<br>"_s));
-    for (const QString& ligne : brut.split(u"\r\n"_s))
+    for (const QString& ligne : brut.split(u"\r\n"_s)) {
         EXPECT_LE(ligne.size(), 998);
+    }
     if (ancienneRuche.isEmpty())
         qunsetenv(VarEnvRucheUtilisateur);
     else

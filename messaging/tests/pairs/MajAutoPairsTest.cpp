@@ -159,10 +159,11 @@ TEST_F(ServiceMaj, PublishedVersionDecides)
         TMAJAuto s(false, TypeVersion({11, 0, 5, 6}), MajOR_VersionSuperieure);
         s.DemanderUrlMaj();
         EXPECT_EQ(s.SWVersion().EnChaine(u"."_s), c.publiee);
-        if (c.nonProduite)
+        if (c.nonProduite) {
             EXPECT_THROW(s.MiseAJourDisponible(), EExceptionControleVersionNonProduite);
-        else
+        } else {
             EXPECT_EQ(s.MiseAJourDisponible(), c.offerte) << c.publiee.toStdString();
+        }
     }
     // The request as the service read it.
     const QString soap = Soap();

@@ -177,8 +177,9 @@ TEST_F(EcouteurHttpTest, PrefixesAnswerTheCodesOfTheSystemsService)
         {"http://+/x/", CodesEcouteurHttp::ParametreInvalide},
         {"http://pas.une.adresse:8080/x/", CodesEcouteurHttp::ParametreInvalide},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(autre.AjouterUrl(c.Prefixe), c.Code) << c.Prefixe;
+    }
     // The same listener adds a prefix on its own port.
     EXPECT_EQ(Ecouteur->AjouterUrl("http://+:" + port + "/ov/autre/"), CodesEcouteurHttp::Succes);
 }

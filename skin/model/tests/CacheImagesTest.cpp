@@ -127,8 +127,9 @@ TEST(CacheImagesRecense, ObtenirImageCacheParLeRegistre)
 TEST(ChargementGraphique, NomInconnuDonneUnSubstitutDeDeuxPixels)
 {
     for (const QString& nom :
-         {QStringLiteral("Inconnue"), QString(), QStringLiteral("../crayon"), QStringLiteral("/etc/passwd")})
+         {QStringLiteral("Inconnue"), QString(), QStringLiteral("../crayon"), QStringLiteral("/etc/passwd")}) {
         EXPECT_EQ(ChargerGraphiqueRessource(TypeClasseGraphique::Png, nom).size(), QSize(2, 2)) << nom.toStdString();
+    }
     EXPECT_EQ(ChargerGraphiqueRessource(TypeClasseGraphique::Bitmap, QStringLiteral("crayon")).size(), QSize(18, 18));
     EXPECT_EQ(
         ChargerGraphiqueRessource(TypeClasseGraphique::Bitmap, QStringLiteral("CroixPourFermetureFenetre")).size(),
@@ -144,8 +145,9 @@ TEST(ChargementGraphique, TranchesDUnBoutonPlat)
     };
     const Cas cas[] = {{false, false, false, false, 0}, {true, true, true, true, 1},    {false, false, true, true, 2},
                        {false, true, false, false, 3},  {false, false, false, true, 4}, {false, true, true, true, 5}};
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(IndiceTrancheBoutonPlat(c.Inactif, c.Enfonce, c.Presse, c.Survole), c.Tranche);
+    }
 
     const QImage bande = ChargerGraphiqueRessource(TypeClasseGraphique::Bitmap, QStringLiteral("MonsieurFiche"));
     TGestionBitmap gestion;

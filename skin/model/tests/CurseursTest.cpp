@@ -59,6 +59,7 @@ TEST(Curseurs, TousLesNumerosEtRienAutour)
     EXPECT_EQ(noms.size(), 37u); // one name per number
     EXPECT_EQ(pinceaux, 10);
     EXPECT_EQ(couleurs.size(), 10u); // every brush tells itself apart
-    for (int n : {0, -1, 38, 1000})
+    for (int n : {0, -1, 38, 1000}) {
         EXPECT_FALSE(DefinitionCurseur(n)) << n;
+    }
 }

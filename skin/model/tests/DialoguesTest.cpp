@@ -34,8 +34,10 @@ TEST(DialogueRegles, ResultatsLibellesEtEchappement)
     };
     for (const CasEchap& c :
          {CasEchap{{KXBYes, KXBNo}, KXBNo}, CasEchap{{KXBOK}, KXBFermer}, CasEchap{{KXBOK, KXBCancel}, KXBCancel},
-          CasEchap{{KXBYes, KXBNoToAll, KXBNo}, KXBNoToAll}, CasEchap{{KXBCreer}, KXBFermer}, CasEchap{{}, KXBFermer}})
+          CasEchap{{KXBYes, KXBNoToAll, KXBNo}, KXBNoToAll}, CasEchap{{KXBCreer}, KXBFermer},
+          CasEchap{{}, KXBFermer}}) {
         EXPECT_EQ(BoutonEchappement(c.Rangee), c.Attendu);
+    }
     // Escape on [OK] answers mrOk through Fermer.
     EXPECT_EQ(ResultatModalBouton(BoutonEchappement({KXBOK})), 1);
 }
@@ -381,8 +383,9 @@ TEST(MessageSimpleSkin, GenresResultatsEtRangees)
          {CasRangee{{BMS_Oui, BMS_Non}, {KXBYes, KXBNo}}, CasRangee{{BMS_OK}, {KXBFermer}},
           CasRangee{{BMS_Annuler, BMS_OK}, {KXBOK, KXBCancel}},
           CasRangee{{BMS_Oui, BMS_OK, BMS_Annuler}, {KXBYes, KXBFermer, KXBCancel}}, CasRangee{{BMS_SansBouton}, {}},
-          CasRangee{{BMS_Reessayer, BMS_OuiPourTous, BMS_NonPourTous}, {KXBRetry, KXBYesToAll, KXBNoToAll}}})
+          CasRangee{{BMS_Reessayer, BMS_OuiPourTous, BMS_NonPourTous}, {KXBRetry, KXBYesToAll, KXBNoToAll}}}) {
         EXPECT_EQ(RangeeMessage(c.Bits), c.Rangee);
+    }
 }
 
 TEST(MessageSimpleSkin, LargeurAjustee)
@@ -472,16 +475,19 @@ TEST(AideRegles, LaFormeStockeeSeRelitTelleQuelle)
 
 TEST(AideRegles, IdentifiantsEtLiens)
 {
-    for (const char* bon : {"AideUtilisateurs", "aide-profils_2", "Fiche.Connexion"})
+    for (const char* bon : {"AideUtilisateurs", "aide-profils_2", "Fiche.Connexion"}) {
         EXPECT_TRUE(IdentifiantAideValide(QString::fromUtf8(bon))) << bon;
-    for (const char* mauvais : {"", "../secret", "a/b", "a\\b", ".cache", "é", "a b"})
+    }
+    for (const char* mauvais : {"", "../secret", "a/b", "a\\b", ".cache", "é", "a b"}) {
         EXPECT_FALSE(IdentifiantAideValide(QString::fromUtf8(mauvais))) << mauvais;
+    }
     EXPECT_FALSE(IdentifiantAideValide(QString(101, u'a')));
     EXPECT_TRUE(LienAideOuvrable(QStringLiteral("https://exemple.org/aide")));
     EXPECT_TRUE(LienAideOuvrable(QStringLiteral("HTTP://exemple.org")));
     for (const char* non : {"mailto:x@exemple.org", "file:///etc/passwd", "javascript:alert(1)",
-                            "ftp://exemple.org/http:", "http:/", "aide.html?u=http://x"})
+                            "ftp://exemple.org/http:", "http:/", "aide.html?u=http://x"}) {
         EXPECT_FALSE(LienAideOuvrable(QString::fromUtf8(non))) << non;
+    }
 }
 
 TEST(AideRegles, GenresPossibles)

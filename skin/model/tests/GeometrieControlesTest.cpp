@@ -37,8 +37,9 @@ TEST(RegionsArrondies, RayonRameneAuPetitCoteEtCoinsCarres)
 
     // No corner: the plain rectangle.
     const QPainterPath rectangle = CalculerRegion(QRect(0, 0, 20, 20), TCoinsArrondis{}, 8);
-    for (const QPoint p : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19)})
+    for (const QPoint p : {QPoint(0, 0), QPoint(19, 0), QPoint(0, 19), QPoint(19, 19)}) {
         EXPECT_TRUE(Couvre(rectangle, p.x(), p.y())) << p.x() << "," << p.y();
+    }
     EXPECT_FALSE(Couvre(rectangle, 20, 10));
 
     // A larger panel with the default corners: the top-left corner square, the others rounded.
@@ -88,9 +89,10 @@ TEST(DispositionGlyphe, PositionsParDispositionEtMarge)
         {0, 3, {33, 34, 13, 32}},  {1, 3, {57, 34, 91, 32}},  {2, 3, {45, 43, 52, 23}},  {3, 3, {45, 25, 52, 41}},
         {0, -1, {55, 34, 35, 32}}, {1, -1, {35, 34, 69, 32}}, {2, -1, {45, 44, 52, 24}}, {3, -1, {45, 24, 52, 40}},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(CalculerDispositionGlyphe(c.Layout, r, 16, 16, 30, 12, 4, c.Marge), c.Attendu)
             << c.Layout << " " << c.Marge;
+    }
     // Odd sizes: the halves truncate toward zero.
     EXPECT_EQ(CalculerDispositionGlyphe(0, QRect(0, 0, 7, 7), 3, 3, 0, 0, 0, -1), (TDispositionGlyphe{4, 3, 2, 2}));
 }
@@ -174,17 +176,19 @@ TEST(MesuresTexte, TruncatePathGardeRacineEtFin)
         {u"//serveur/partage/dossier/sous/fichier.txt", 38, u"//serveur/partage/.../sous/fichier.txt"},
         {u"//serveur/partage/dossier/sous/fichier.txt", 30, u"//serveur/partage/...chier.txt"},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(TruncatePath(QString::fromUtf16(c.Chemin), Largeur, c.Caracteres * 10), QString::fromUtf16(c.Attendu))
             << QString::fromUtf16(c.Chemin).toStdString() << " " << c.Caracteres;
+    }
     EXPECT_EQ(TruncatePath(QStringLiteral("/a/b/c/d"), TMesureurTexte(), 1), QStringLiteral("/a/b/c/d"));
 }
 
 TEST(MesuresTexte, BoutonSelonCharteEtEperluettes)
 {
     const std::pair<int, int> cas[] = {{44, 75}, {45, 75}, {60, 90}, {0, 75}};
-    for (const auto& [texte, largeur] : cas)
+    for (const auto& [texte, largeur] : cas) {
         EXPECT_EQ(LargeurBoutonPourTexte(texte, true), largeur) << texte;
+    }
     EXPECT_EQ(LargeurBoutonPourTexte(44, false), 44);
     EXPECT_EQ(DoublerEperluette(QStringLiteral("&Oui && non&")), QStringLiteral("&&Oui &&&& non&&"));
 }

@@ -32,8 +32,9 @@ TEST_F(GestionSkinControleur, VingtEtUnJeuxDansLOrdreFrancais)
                                  "Chamois", "Chocolat", "Fraise", "Givré",    "Iris",   "Mandarine", "Mauve",
                                  "Menthe",  "Noisette", "Olive",  "Prairie",  "Souris", "Tomette",   "Violette"};
     ASSERT_EQ(FGestion->GetNbJeuxCouleurs(), 21);
-    for (int i = 0; i < 21; ++i)
+    for (int i = 0; i < 21; ++i) {
         EXPECT_EQ(FGestion->GetNomJeuxCouleurs(i), QString::fromUtf8(ordre[i])) << i;
+    }
     EXPECT_EQ(FGestion->GetNomJeuxCouleurs(21), QString());
     EXPECT_EQ(FGestion->GetNomJeuxCouleurs(-1), QString());
 }

@@ -256,8 +256,9 @@ TEST(ModeleNavigation, Adresses)
         TAffichage* Attendu;
     };
     for (const Cas& c : {Cas{"G.T1.D2", m.D2}, Cas{"G", nullptr}, Cas{"G.T1", nullptr}, Cas{"G.T1.D2.X", nullptr},
-                         Cas{"", nullptr}, Cas{"H.T1.D2", nullptr}, Cas{"G..T1.D1", m.D1}})
+                         Cas{"", nullptr}, Cas{"H.T1.D2", nullptr}, Cas{"G..T1.D1", m.D1}}) {
         EXPECT_EQ(m.Groupes.AffichageFromAdresse(QString::fromLatin1(c.Adresse)), c.Attendu) << c.Adresse;
+    }
 }
 
 TEST(ModeleNavigation, CouleursParNiveau)
@@ -370,8 +371,9 @@ TEST(ReglesNavigation, LargeursEtModeTexte)
         bool PrecedentCourant;
         bool Separateur;
     };
-    for (const Cas& c : {Cas{0, false, false}, Cas{1, false, true}, Cas{1, true, false}, Cas{3, false, true}})
+    for (const Cas& c : {Cas{0, false, false}, Cas{1, false, true}, Cas{1, true, false}, Cas{3, false, true}}) {
         EXPECT_EQ(SeparateurOnglet(c.Index, c.PrecedentCourant), c.Separateur) << c.Index;
+    }
 }
 
 TEST(ReglesNavigation, FormesEtPlacement)

@@ -19,9 +19,11 @@ TEST(PatienceRegles, TailleEcranAvecTrace)
         int Texte;
         QSize Attendu;
     };
-    for (const Cas& c : {Cas{true, true, true, 100, {590, 440}}, Cas{false, false, false, 50, {250, 51}},
-                         Cas{true, false, false, 400, {400 + 2 * 5 + 10, 96}}, Cas{false, true, true, 700, {720, 395}}})
+    for (const Cas& c :
+         {Cas{true, true, true, 100, {590, 440}}, Cas{false, false, false, 50, {250, 51}},
+          Cas{true, false, false, 400, {400 + 2 * 5 + 10, 96}}, Cas{false, true, true, 700, {720, 395}}}) {
         EXPECT_EQ(TailleEcranPatience(c.Bouton, c.Gauge, c.Trace, c.Texte, 5), c.Attendu) << c.Texte;
+    }
     EXPECT_EQ(AjouterTexteTrace(QStringLiteral("a\n"), QStringLiteral("b\n"), false), QStringLiteral("a\nb\n"));
     EXPECT_EQ(AjouterTexteTrace(QStringLiteral("a\n"), QStringLiteral("b\n"), true), QStringLiteral("b\na\n"));
 }

@@ -39,8 +39,9 @@ TEST(Recoloration, ReglesParPixel)
         {"paired colour", qRgb(0x89, 0x8C, 0x1C), true},
         {"other colour", qRgb(0x10, 0x90, 0x40), true},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(PixelRecolore(c.Pixel, r) != c.Pixel, c.Change) << c.Nom;
+    }
     // A pair maps its colour exactly, whatever the curves say.
     EXPECT_EQ(PixelRecolore(qRgb(0x89, 0x8C, 0x1C), r), qRgb(0xCC, 0x25, 0x25));
     // The colour paired with black follows the curves instead.
@@ -89,8 +90,9 @@ TEST_F(SkinDataRecoloration, PremierJeuPuisUnAutrePuisLePremierRendLesPixelsExac
         skin.AjouterImage(DessinerImageRessource(nom), nom, false, nullptr);
     const TJeuxCouleurs olive = JeuCouleursOlive();
     skin.SetSkinJeuxCouleurs(olive);
-    for (const QString& nom : noms)
+    for (const QString& nom : noms) {
         ASSERT_EQ(skin.GetPngParNom(nom), DessinerImageRessource(nom)) << nom.toStdString();
+    }
 
     for (const QString& autre : {QStringLiteral("Fraise"), QStringLiteral("Souris")}) {
         skin.SetSkinJeuxCouleurs(JeuRecoloration(autre));
@@ -101,8 +103,9 @@ TEST_F(SkinDataRecoloration, PremierJeuPuisUnAutrePuisLePremierRendLesPixelsExac
         EXPECT_EQ(skin.SkinJeuxCouleurs().Nom, autre);
     }
     skin.SetSkinJeuxCouleurs(olive);
-    for (const QString& nom : noms)
+    for (const QString& nom : noms) {
         EXPECT_EQ(skin.GetPngParNom(nom), DessinerImageRessource(nom)) << nom.toStdString();
+    }
 }
 
 TEST_F(SkinDataRecoloration, LesCouleursDuJeuDeviennentCellesDeLaCible)

@@ -27,8 +27,9 @@ TEST(BoutonsRegles, LargeurAutomatique)
     for (const Cas& c : {Cas{12, 2, 75},                     // "OK": the floor
                          Cas{45, 25, 75},                    // 25 characters still + 30
                          Cas{46, 25, 76}, Cas{100, 30, 160}, // 26 characters and more: + 60
-                         Cas{100, 26, 160}, Cas{0, 0, 75}})
+                         Cas{100, 26, 160}, Cas{0, 0, 75}}) {
         EXPECT_EQ(LargeurAutomatiqueBouton(c.Texte, c.Caracteres), c.Largeur) << c.Texte << " " << c.Caracteres;
+    }
 
     // Right-justified, the right edge stays; left-justified, the left one.
     EXPECT_EQ(LeftApresLargeur({100, 75}, 120, TLeftRight::taRightJustify), 55);
@@ -126,11 +127,13 @@ TEST(BoutonsRegles, NumeroGlyphe)
         int Nb;
         int Numero;
     };
-    for (const Cas& c : {Cas{true, true, true, 3, 3}, Cas{true, true, true, 2, 1}, Cas{false, true, true, 4, 4},
-                         Cas{false, true, true, 3, 1}, Cas{true, true, true, 4, 3}, Cas{false, false, false, 2, 2},
-                         Cas{false, false, false, 1, 1}, Cas{false, false, true, 4, 1}, Cas{false, true, false, 4, 4}})
+    for (const Cas& c :
+         {Cas{true, true, true, 3, 3}, Cas{true, true, true, 2, 1}, Cas{false, true, true, 4, 4},
+          Cas{false, true, true, 3, 1}, Cas{true, true, true, 4, 3}, Cas{false, false, false, 2, 2},
+          Cas{false, false, false, 1, 1}, Cas{false, false, true, 4, 1}, Cas{false, true, false, 4, 4}}) {
         EXPECT_EQ(NumeroGlyphe(c.Enfonce, c.Actif, c.Enabled, c.Nb), c.Numero)
             << c.Enfonce << c.Actif << c.Enabled << " " << c.Nb;
+    }
 }
 
 TEST(MenusRegles, MesuresEtTitres)
@@ -210,9 +213,10 @@ TEST(ComboEtEditionRegles, LargeurListe)
                          Cas{100, 120, true, 30, 8, 156}, // + the scroll bar's 16
                          Cas{100, 120, true, 8, 8, 140},  // every item shows: no bar
                          Cas{140, 120, true, 30, 8, 0},   // exactly w
-                         Cas{0, 10, false, 1, 8, 0}})     // no width: nothing to cap to but 0
+                         Cas{0, 10, false, 1, 8, 0}}) {   // no width: nothing to cap to but 0
         EXPECT_EQ(LargeurListeCombo(c.Combo, c.Element, c.Barre, c.Nb, c.Visibles, 16), c.Largeur)
             << c.Combo << " " << c.Element;
+    }
 }
 
 TEST(ComboEtEditionRegles, MenuEdition)
@@ -231,8 +235,9 @@ TEST(ComboEtEditionRegles, MenuEdition)
 
     const TEtatEdition modifiable{
         .PeutAnnuler = true, .SelDebut = 2, .SelFin = 5, .LongueurTexte = 10, .PressePapiersTexte = true};
-    for (C c : {C::ceAnnuler, C::ceCouper, C::ceCopier, C::ceColler, C::ceSupprimer, C::ceSelectionnerTout})
+    for (C c : {C::ceAnnuler, C::ceCouper, C::ceCopier, C::ceColler, C::ceSupprimer, C::ceSelectionnerTout}) {
         EXPECT_TRUE(actif(modifiable, c)) << int(c);
+    }
     EXPECT_FALSE(actif({.LongueurTexte = 4}, C::ceColler)); // nothing in the clipboard
     EXPECT_FALSE(actif({.LongueurTexte = 4}, C::ceAnnuler));
 
@@ -258,9 +263,10 @@ TEST(ComboEtEditionRegles, EditionNumerique)
         double Valeur;
     };
     for (const Cas& c : {Cas{"12,5", true, 12.5}, Cas{" 3 ", false, 3}, Cas{"abc", true, 7}, Cas{"", false, 7},
-                         Cas{"12.5", true, 7}, Cas{"12,5", false, 7}, Cas{"-4", false, -4}})
+                         Cas{"12.5", true, 7}, Cas{"12,5", false, 7}, Cas{"-4", false, -4}}) {
         EXPECT_DOUBLE_EQ(ValeurSaisieNumerique(QString::fromUtf8(c.Texte), c.Flottant, QLatin1Char(','), 7), c.Valeur)
             << c.Texte;
+    }
 
     EXPECT_TRUE(SignalerHorsBornes(120, 0, 100, true));
     EXPECT_TRUE(SignalerHorsBornes(-1, 0, 100, true));

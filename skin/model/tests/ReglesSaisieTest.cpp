@@ -81,8 +81,9 @@ TEST(SaisieRegles, TouchesDeValidationEtFiltres)
           Cas{Qt::Key_Left, N, true, false, TV::tvFlecheGauche}, Cas{Qt::Key_Right, N, false, false, TV::tvAucune},
           Cas{Qt::Key_Right, N, false, true, TV::tvFlecheDroite},
           Cas{Qt::Key_Right, Ct, false, false, TV::tvFlecheDroite}, Cas{Qt::Key_Up, N, false, false, TV::tvFlecheHaut},
-          Cas{Qt::Key_Down, Sh, false, false, TV::tvAucune}, Cas{Qt::Key_A, N, true, true, TV::tvAucune}})
+          Cas{Qt::Key_Down, Sh, false, false, TV::tvAucune}, Cas{Qt::Key_A, N, true, true, TV::tvAucune}}) {
         EXPECT_EQ(ToucheVersValidation(c.Touche, c.Mods, c.Debut, c.Fin), c.Attendu) << c.Touche;
+    }
 
     TV sortie = TV::tvAucune;
     // Enter only; Enter and Tab (Shift+Tab backwards); Enter, Tab and Right, all as Enter.

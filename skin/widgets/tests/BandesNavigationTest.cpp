@@ -262,8 +262,9 @@ TEST_F(BandesNavigation, InactiveGriseEtOteLeCourant)
     ASSERT_NE(collection.ObjetAffichageCourant(), nullptr);
     bande.setEnabled(false);
     EXPECT_EQ(collection.ObjetAffichageCourant(), nullptr);
-    for (TGraphicTab* t : bande.Onglets())
+    for (TGraphicTab* t : bande.Onglets()) {
         EXPECT_FALSE(t->isEnabled());
+    }
 }
 
 // The shared timer holds its tab weakly: a tab freed by a refresh while watched is not read.
@@ -300,12 +301,14 @@ TEST_F(BandesNavigation, SurvolOuvreLeMenuApresLeDelai)
     bande.show();
     bande.activateWindow();
     QCoreApplication::processEvents();
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) {
         GTEST_SKIP() << "la plateforme ne rend pas l'application active";
+    }
     TGraphicTab* onglet = bande.GetGraphicsObjetAffichage(a);
     QCursor::setPos(onglet->mapToGlobal(QPoint(15, 10)));
-    if (QCursor::pos() != onglet->mapToGlobal(QPoint(15, 10)))
+    if (QCursor::pos() != onglet->mapToGlobal(QPoint(15, 10))) {
         GTEST_SKIP() << "la plateforme ne place pas le curseur";
+    }
     EntrerBande(*onglet);
     for (int i = 0; i < 15; ++i)
         TUTabTimer::Instance().Tic();
@@ -387,8 +390,9 @@ TEST_F(BandesNavigation, ClicPendantLePlacementRefuse)
 
     AttendreFinPlacement();
     EXPECT_FALSE(TKXControleCollectionAffichage::Placement());
-    for (TKXFlatBoutonImageOptim* b : bande.BoutonsAffichages())
+    for (TKXFlatBoutonImageOptim* b : bande.BoutonsAffichages()) {
         EXPECT_TRUE(b->isVisible());
+    }
     CliquerBande(*bande.GetGraphicsObjetAffichage(g.Securite));
     EXPECT_TRUE(g.Securite->EstCourant());
     EXPECT_TRUE(bande.BoutonsAffichages().empty());

@@ -242,8 +242,9 @@ TEST_F(Conteneurs, PanneauArrondiCoinsBordureEtFond)
         EXPECT_EQ(Pixel(image, 61, 41), QColor(Qt::white));
         // Two pixels of border on each side, then the fill.
         for (const QPoint p : {QPoint(32, 2), QPoint(32, 3), QPoint(2, 22), QPoint(3, 22), QPoint(61, 22),
-                               QPoint(60, 22), QPoint(32, 41), QPoint(32, 40)})
+                               QPoint(60, 22), QPoint(32, 41), QPoint(32, 40)}) {
             EXPECT_EQ(Pixel(image, p.x(), p.y()), bord) << p.x() << "," << p.y();
+        }
         EXPECT_EQ(Pixel(image, 32, 4), CouleurQt(fond));
         EXPECT_EQ(Pixel(image, 32, 22), CouleurQt(fond));
         EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QString::fromLatin1(c.Reference)));
@@ -305,8 +306,9 @@ TEST_F(Conteneurs, PanneauBiseauteEnfantsEtCouleurs)
     const Sonde sondes[] = {{0, 0, clair},   {1, 1, clair},  {59, 39, ombre}, {58, 38, ombre}, {59, 0, ombre},
                             {2, 20, face},   {4, 20, face},  {5, 20, ombre},  {6, 20, ombre},  {54, 20, clair},
                             {30, 34, clair}, {30, 20, face}, {7, 7, face}};
-    for (const Sonde& s : sondes)
+    for (const Sonde& s : sondes) {
         EXPECT_EQ(Pixel(image, s.X, s.Y), s.Attendu) << s.X << "," << s.Y;
+    }
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("panneau-biseaute")));
 
     // Disabled: the disabled colour, unless it is none.
@@ -377,8 +379,9 @@ TEST_F(Conteneurs, TexteCentreTropLargeCommenceDansLeBord)
             // Narrowed by 3 on each side and no longer centred.
             EXPECT_GE(x, 3);
             EXPECT_LE(x, 5);
-        } else
+        } else {
             EXPECT_GE(x, 17);
+        }
     }
 }
 

@@ -21,8 +21,9 @@ TEST(CurseursEcran, ListeParNumero)
     const Cas cas[] = {{2, Qt::PointingHandCursor}, {5, Qt::SplitVCursor},     {17, Qt::BitmapCursor},
                        {24, Qt::BusyCursor},        {30, Qt::WhatsThisCursor}, {0, Qt::ArrowCursor},
                        {38, Qt::ArrowCursor},       {-5, Qt::ArrowCursor}};
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(CurseurEcran(c.Numero).shape(), c.Forme) << c.Numero;
+    }
 
     // A brush shows its colour in its head, its hot spot at the tip.
     for (int n : {16, 17, 22, 32}) {

@@ -429,8 +429,9 @@ TEST_F(Dialogues, AideDepuisLesFichiers)
             d.BoutonRangee(KXBFermer)->Click();
         });
         EXPECT_EQ(fiche.AfficherAide(QStringLiteral("Profils")), 1);
-        for (const char* rien : {"", "Absent", "../Profils", "Enorme"})
+        for (const char* rien : {"", "Absent", "../Profils", "Enorme"}) {
             EXPECT_EQ(fiche.AfficherAide(QString::fromUtf8(rien)), 0) << rien;
+        }
     }
     EXPECT_EQ(montrees, 1);
 
@@ -562,8 +563,9 @@ TEST_F(Dialogues, UneBoiteSEnregistreEtSeRelitTelleQuelle)
         editeur.Cadre()->Editeur()->setPlainText(QStringLiteral("Un profil regroupe des droits."));
         editeur.SetHeader(QSize(420, 200));
         EXPECT_TRUE(editeur.EnregistrerDansFichier(QStringLiteral("Droits")));
-        for (const char* nom : {"", "../Droits", "sous/Droits"})
+        for (const char* nom : {"", "../Droits", "sous/Droits"}) {
             EXPECT_FALSE(editeur.EnregistrerDansFichier(QString::fromUtf8(nom))) << nom;
+        }
     }
     EXPECT_EQ(QDir(dossier.Dossier.path()).entryList(QDir::Files), QStringList{QStringLiteral("Droits.html")});
 

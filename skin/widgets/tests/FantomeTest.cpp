@@ -81,14 +81,15 @@ TEST_F(Fantome, PlaceSurLeBureauEtSurSonMoniteur)
         const QRect g = f.geometry();
         EXPECT_GE(g.left(), Bureau.Left + 3) << c.Nom;
         EXPECT_LE(g.left() + g.width(), Bureau.Right - 3) << c.Nom;
-        if (!c.Bulle && c.Point.x() > 1800)
+        if (!c.Bulle && c.Point.x() > 1800) {
             EXPECT_EQ(g.left() + g.width(), 1917) << c.Nom; // 3 pixels inside the right edge
-        else if (!c.Bulle)
+        } else if (!c.Bulle) {
             EXPECT_EQ(g.left(), c.Point.x() + 3) << c.Nom;
-        else if (c.PointeADroite)
+        } else if (c.PointeADroite) {
             EXPECT_LE(g.left() + g.width(), c.Point.x()) << c.Nom; // left of the point
-        else
+        } else {
             EXPECT_EQ(g.left(), c.Point.x()) << c.Nom;
+        }
     }
 }
 

@@ -411,8 +411,9 @@ QImage SaisirEcran(QWidget& AFenetre, QPoint ASonde, QColor AAttendue)
 
 TEST(FenetresEcranReel, FormeArrondieEtBulle)
 {
-    if (qEnvironmentVariable("ORV_ESSAI_XVFB") != QLatin1String("1"))
+    if (qEnvironmentVariable("ORV_ESSAI_XVFB") != QLatin1String("1")) {
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -L ecran)";
+    }
     DemarrerSurXvfb();
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
 
@@ -428,8 +429,9 @@ TEST(FenetresEcranReel, FormeArrondieEtBulle)
     const int w = ecran.width(), h = ecran.height();
     EXPECT_EQ(QColor(ecran.pixel(200, 150)), vert);
     EXPECT_EQ(QColor(ecran.pixel(w / 2, h - 2)), vert);
-    for (const QPoint coin : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)})
+    for (const QPoint coin : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1)}) {
         EXPECT_EQ(QColor(ecran.pixel(coin)), QColor(Qt::black)) << coin.x() << "," << coin.y();
+    }
     forme.hide();
 
     // A balloon below a control on its right: its tail at the top-left, the other corners rounded.

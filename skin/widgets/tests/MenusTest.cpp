@@ -175,8 +175,9 @@ TEST_F(Menus, MenuPrincipal)
 // black root window. Offscreen ignores window masks, so elsewhere this test is skipped.
 TEST(MenuEcranReel, ContourArrondi)
 {
-    if (!SurEcranReelXvfb())
+    if (!SurEcranReelXvfb()) {
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_menu_contour_xvfb)";
+    }
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
 
     TKXPopupMenu menu;

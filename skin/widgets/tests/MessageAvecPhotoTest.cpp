@@ -53,8 +53,9 @@ TEST(MessageAvecPhoto, PartiesEtAspect)
     const QPoint origine = fiche.Client()->mapTo(&fiche, QPoint(0, 0));
     // The picture fills the client area; the cross shows dark at its place.
     const QImage attendue = photo.toImage();
-    for (QPoint p : {QPoint(100, 80), QPoint(40, 150), QPoint(250, 60)})
+    for (QPoint p : {QPoint(100, 80), QPoint(40, 150), QPoint(250, 60)}) {
         EXPECT_EQ(Pixel(image, origine.x() + p.x(), origine.y() + p.y()), attendue.pixelColor(p)) << p.x();
+    }
     const QRect croix = fiche.ImagePetiteCroix()->geometry().translated(origine);
     EXPECT_LT(Pixel(image, croix.center().x(), croix.center().y()).lightness(), 110);
     EXPECT_TRUE(ComparerReference(image, QStringLiteral("skin/widgets"), QStringLiteral("message-photo"), {24, 60}));

@@ -28,8 +28,9 @@ protected:
 
 TEST(HarnaisRendu, CaptureStableEtEcartSignale)
 {
-    if (qEnvironmentVariable("ORV_MAJ_REFERENCES") == QLatin1String("1"))
+    if (qEnvironmentVariable("ORV_MAJ_REFERENCES") == QLatin1String("1")) {
         GTEST_SKIP() << "les références se réécrivent : la comparaison n'est pas vérifiable";
+    }
     ApplicationRendu();
     ASSERT_TRUE(PolicesRenduPresentes());
     // Arial is drawn as Liberation Sans, from the pinned fonts.

@@ -723,8 +723,9 @@ TEST_F(Saisie, RenduGroupesMemoEditeurEtVerrMaj)
 // follows the lock, switched on and off here through XKB.
 TEST(VerrMajEcranReel, LecteurX11)
 {
-    if (!SurEcranReelXvfb())
+    if (!SurEcranReelXvfb()) {
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_menu_contour_xvfb)";
+    }
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     ASSERT_NE(x11, nullptr);

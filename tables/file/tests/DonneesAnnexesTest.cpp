@@ -127,9 +127,9 @@ TEST_F(DonneesAnnexes, OnlyASuccessfulRealCallIsValidated)
             if (c.Echec)
                 throw Exception(QStringLiteral("échec du service"));
         };
-        if (c.Echec)
+        if (c.Echec) {
             EXPECT_THROW(ExecuterSousTransaction(Gestion.get(), Octets(c.Octets), appel), Exception);
-        else
+        } else
             ExecuterSousTransaction(Gestion.get(), Octets(c.Octets), appel);
         EXPECT_FALSE(Base->GetTransactionCourante());
         EXPECT_EQ(Base->Groupes()->ParNom->Chercher(TypeGroupeEssai{0, nom}) != 0, c.Valide);

@@ -123,10 +123,12 @@ TEST(EcrivainCommits, CommitsMadeWhileAPushRunsShareTheNextAndAreDoneOnlyOncePus
     std::vector<uint64_t> tickets{premier};
     for (int i = 1; i < 5; ++i)
         tickets.push_back(base.CreerDiffere(QStringLiteral("g%1").arg(i)));
-    for (size_t i = 1; i < tickets.size(); ++i)
+    for (size_t i = 1; i < tickets.size(); ++i) {
         EXPECT_GT(tickets[i], tickets[i - 1]);
-    for (const uint64_t ticket : tickets)
+    }
+    for (const uint64_t ticket : tickets) {
         EXPECT_FALSE(ecrivain.EstFait(ticket));
+    }
 
     pousses.Lacher();
     EXPECT_EQ(ecrivain.Attendre(tickets.back()), 0);

@@ -746,11 +746,12 @@ TEST_F(BaseSurDisque, ACommitOfSeveralSectionsIsOnTheDiskSpoiledBeforeItsFirstBy
             Base->GetFichier()->Flush();
         }
         const QString ecriture = QStringLiteral("w%1:%2:%3").arg(fin).arg(lot.size());
-        if (nombre == 1)
+        if (nombre == 1) {
             EXPECT_EQ(journal.Operations, (QStringList{ecriture.arg(premier), "sync"}));
-        else
+        } else {
             EXPECT_EQ(journal.Operations, (QStringList{ecriture.arg(uint8_t(~premier)), "sync",
                                                        QStringLiteral("w%1:1:%2").arg(fin).arg(premier), "sync"}));
+        }
         EXPECT_EQ(Contenu(Nom).mid(fin), lot);
     }
 

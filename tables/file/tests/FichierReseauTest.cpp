@@ -112,8 +112,9 @@ QString MessageCreation(const QString& AChemin)
 TEST(FichierReseau, AccessModesGiveTheFileStreamModes)
 {
     const uint16_t attendus[] = {0x0020, 0x0040, 0x0022, 0x0012, 0x0020};
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(TFichierReseau::ModeFichier(GModes[i]), attendus[i]) << i;
+    }
 }
 
 TEST(FichierReseau, SharingMatrixInOneProcessAndAcrossProcesses)
@@ -399,10 +400,11 @@ TEST(FichierReseau, RetriesABusyFileWithinABoundedWait)
             if (APauses == c.LibereApres)
                 tenu.reset();
         };
-        if (c.Ouvert)
+        if (c.Ouvert) {
             EXPECT_NO_THROW(Ouvrir(chemin, Mode::GOF_LectureSeule, false, false, c.Reessayer));
-        else
+        } else {
             EXPECT_THROW(Ouvrir(chemin, Mode::GOF_LectureSeule, false, false, c.Reessayer), EFOpenError);
+        }
         EXPECT_EQ(horloge.Pauses.size(), c.Pauses);
         // The main thread waits no longer than the bound in all, however long the file is held.
         EXPECT_LE(horloge.TotalPauses(), TEssaisBornes::AttenteMaximale);

@@ -124,8 +124,9 @@ TEST(NetResultat, IndexInformationTravelsAndTheTableItemDoesNot)
     // The five concrete refusals are known by name from the start.
     for (const char* nom :
          {"TRESULTATBASEARTICLEINEXISTANT", "TRESULTATBASESUPPRESSIONIMPOSSIBLE", "TRESULTATBASECREATIONIMPOSSIBLE",
-          "TRESULTATBASEMODIFICATIONIMPOSSIBLE", "TRESULTATBASEARTICLEPARDEFAUT"})
+          "TRESULTATBASEMODIFICATIONIMPOSSIBLE", "TRESULTATBASEARTICLEPARDEFAUT"}) {
         EXPECT_TRUE(Supports<IInstanciateur>(TSingletonMetaInfo::GetMetaInfoParNom(QString::fromLatin1(nom)))) << nom;
+    }
 }
 
 // Each refusal class as it travels, read back and written again to the same bytes.

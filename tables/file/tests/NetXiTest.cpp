@@ -195,10 +195,11 @@ TEST(NetXi, CipheredAndOwnFormRecordsReadBackEqual)
         groupe = {0, QStringLiteral("Élèves")};
         base.Groupes->CreerArticle(groupe);
         const QByteArray octets = Ecrire(base.NetGroupes);
-        if (c.Chiffre)
+        if (c.Chiffre) {
             EXPECT_EQ(octets.indexOf("Profs"), -1);
-        else
+        } else {
             EXPECT_NE(octets.indexOf("Profs"), -1);
+        }
 
         TBaseEssai relue(options);
         Lire(relue.NetGroupes, octets);

@@ -266,8 +266,9 @@ TEST_F(OuvertureBase, AFileThatCannotBeIdentifiedIsRefusedBeforeAnyModeIsTried)
 TEST(OuvertureAutreProgramme, DISABLED_TientLaBaseOuverte)
 {
     const char* nom = std::getenv("ORV_ESSAI_BASE_TENUE");
-    if (nom == nullptr)
+    if (nom == nullptr) {
         GTEST_SKIP() << "run by OuvertureBase.ABaseHeldByAnotherProgramOpensReadOnlyThroughTheHandler";
+    }
     TPaireBasesEssai paire(CreerRef<TInstanciateurBaseEssai>());
     Ref<IErreur> erreur;
     paire->Ouvrir(QString::fromUtf8(nom), {TypeModeOuvertureFichier::GOF_LectureEcriture}, erreur, nullptr, nullptr, 0,
@@ -585,9 +586,10 @@ TEST_F(OuvertureBase, ACreationOverAnExistingFileKeepsItUntilTheNewBaseIsWhole)
         Ref<TControleRefusEssai> refus = CreerRef<TControleRefusEssai>();
         TPaireBasesEssai refusee(CreerRef<TInstanciateurBaseEssai>());
         refusee->AjouterControleurPreEcriture(refus.get());
-        for (const QString& cible : {neuve, nom})
+        for (const QString& cible : {neuve, nom}) {
             EXPECT_THROW(refusee->Creer(cible, {}, erreur, nullptr, 0, 0, 0, nullptr, nullptr),
                          EExceptionControlePreEcriture);
+        }
         EXPECT_FALSE(refusee->FichierOuvert());
     }
     EXPECT_EQ(Fichiers(), avant);

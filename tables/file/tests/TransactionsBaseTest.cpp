@@ -333,8 +333,9 @@ TEST_F(BaseTransactionnelle, OpenTransactionsAreRolledBackInnermostFirst)
     EXPECT_EQ(Base->NombreSimulationsOuvertes(), 0);
     EXPECT_TRUE(NomsGroupes(Base->Groupes()).empty());
     EXPECT_TRUE(Base->Commits.empty());
-    for (const Ref<ITransactionBase>& t : Pile)
+    for (const Ref<ITransactionBase>& t : Pile) {
         EXPECT_THROW(t->Valider(), Exception);
+    }
 }
 
 TEST_F(BaseTransactionnelle, ADatabaseFreedWithOpenTransactionsRollsThemBack)
@@ -422,8 +423,9 @@ TEST_F(BaseTransactionnelle, ChangesPublishedBeforeAndAfter)
     CreerGroupe(QStringLiteral("c"));
     t->Annuler();
     ASSERT_EQ(publies.size(), 6) << publies.join(' ').toStdString();
-    for (int i = 0; i < publies.size(); ++i)
+    for (int i = 0; i < publies.size(); ++i) {
         EXPECT_TRUE(publies[i].startsWith(QStringLiteral("XICS/"))) << publies[i].toStdString();
+    }
 }
 
 // A base changed in random nested transactions, with the journal on, closed without a full

@@ -127,8 +127,9 @@ TEST(TransactionsInterrompues, AKilledWriterLosesNoCommittedTransactionAndLeaves
         ASSERT_TRUE(fin.Interrompu) << "the writer stopped by itself: " << fin.Code;
         ASSERT_TRUE(TransactionsDuFichier(instanciateur, nom, numeros));
         ASSERT_TRUE(numeros.count(0) && numeros.count(TransactionsDuModele - 1)) << "the journal found is lost";
-        for (int confirmee : fin.Confirmes)
+        for (int confirmee : fin.Confirmes) {
             ASSERT_TRUE(numeros.count(confirmee)) << "committed transaction " << confirmee << " lost";
+        }
         ASSERT_LE(*numeros.rbegin(), TransactionsDuModele + int(fin.Confirmes.size()))
             << "a transaction that was never begun";
 

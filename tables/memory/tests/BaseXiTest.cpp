@@ -194,8 +194,9 @@ TEST(BaseXi, ReferencesAreDeclaredOnceEveryTableExists)
     EXPECT_EQ(base->Notes->Declarations, 1);
     EXPECT_EQ(base->Notes->TablesALaDeclaration, 3);
     EXPECT_EQ(base->Notes->AssociationALaDeclaration, base->Association());
-    for (int32_t i = 0; i < base->NombreTables(); ++i)
+    for (int32_t i = 0; i < base->NombreTables(); ++i) {
         EXPECT_EQ(base->GetTableFromIndex(i)->Association(), base->Association());
+    }
     EXPECT_EQ(base->Groupes->ReferencementsSortants().size(), 1u);
     EXPECT_EQ(base->Membres->ReferencementsSortants().size(), 4u);
     EXPECT_EQ(base->Membres->ReferencementsEntrants().size(), 2u); // sponsor, note author
@@ -444,8 +445,9 @@ void VerifierReferences(const TAccesEssai& ABase)
         ASSERT_TRUE(membreParIdent.emplace(m.ident, n).second) << "ident " << m.ident << " twice";
         ASSERT_EQ(ABase.Membres->NumeroParIdent(m.ident), n);
     }
-    for (const auto& [n, g] : etat.Groupes)
+    for (const auto& [n, g] : etat.Groupes) {
         ASSERT_EQ(ABase.Groupes->NumeroParIdent(g.Ident), n);
+    }
     std::map<uint32_t, int> refsGroupe;
     std::map<uint32_t, int> refsMembre;
     for (const auto& [n, g] : etat.Groupes) {
@@ -467,10 +469,12 @@ void VerifierReferences(const TAccesEssai& ABase)
                 ++refsMembre[membreParIdent[m.Parrain]];
         }
     }
-    for (const auto& [n, g] : etat.Groupes)
+    for (const auto& [n, g] : etat.Groupes) {
         ASSERT_EQ(ABase.Groupes->NombreReferences(n), refsGroupe[n]) << "group " << n;
-    for (const auto& [n, m] : etat.Membres)
+    }
+    for (const auto& [n, m] : etat.Membres) {
         ASSERT_EQ(ABase.Membres->EstReference(n), refsMembre[n] > 0) << "member " << n;
+    }
 }
 
 } // namespace
@@ -554,8 +558,9 @@ TEST(BaseXi, RandomChangesAndNestedBaseTransactionsKeepEveryReference)
             ASSERT_EQ(Etat(base), avant) << "step " << pas;
         }
         VerifierReferences(base);
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             FAIL() << "step " << pas;
+        }
     }
     // Rolling back what is still open brings back the state of the outermost level's start.
     const TEtatBase attendu = niveaux.empty() ? Etat(base) : niveaux.front();

@@ -400,10 +400,11 @@ void Comparer(TColl& AColl, const std::function<T(uint32_t)>& AValeur,
         }
         ASSERT_EQ(AColl.Items().VersVector(), modele) << "step " << etape;
         ASSERT_EQ(AColl.NombreTransactions(), int32_t(debuts.size()));
-        if (debuts.empty())
+        if (debuts.empty()) {
             ASSERT_EQ(ASauvegardes(AColl), 0);
-        else
+        } else {
             ASSERT_LE(ASauvegardes(AColl), int32_t(debuts.size()));
+        }
     }
     // Destroying with open levels keeps the contents and leaks nothing.
 }

@@ -554,8 +554,9 @@ TEST(IndexXi, RandomChangesKeepEveryIndexEqualToAStableSort)
         // Reads in the middle of a level sort pending entries in; leave some pending at times.
         if (aleatoire() % 4 != 0) {
             verifier();
-            if (HasFatalFailure())
+            if (HasFatalFailure()) {
                 FAIL() << "step " << pas;
+            }
         }
     }
     while (niveaux-- > 0)
@@ -919,8 +920,9 @@ TEST(IndexXi, ABatchOfCreationsFilesAndRefusesExactlyAsOneByOne)
             numerosUnParUn.push_back(unParUn.Xi.Creer(a));
             numerosParLot.push_back(parLot.Xi.Creer(b));
             if (i - c.Avant == c.LectureA) {
-                for (size_t k = 0; k < parLot.Indexes.size(); ++k)
+                for (size_t k = 0; k < parLot.Indexes.size(); ++k) {
                     ASSERT_EQ(Vecteur(parLot.Indexes[k]->ListeNumeros()), Vecteur(unParUn.Indexes[k]->ListeNumeros()));
+                }
             }
             if (i - c.Avant == c.ModificationA) {
                 const uint32_t n = Vecteur(unParUn.Xi.ListeNumeros()).at(0);
@@ -1019,25 +1021,28 @@ TEST(IndexXi, ABatchThatLooksForUniqueKeysAtItsEndRefusesTheArticlesOneByOneWoul
         const std::vector<TCustomXi::TypeRefusLot> refus = parLot.Xi.FinLot();
 
         std::vector<std::pair<uint32_t, std::ptrdiff_t>> attendus;
-        for (const TCustomXi::TypeRefusLot& r : refus)
+        for (const TCustomXi::TypeRefusLot& r : refus) {
             EXPECT_EQ(parLot.Xi.ArticleOuNil(r.Numero), nullptr);
-        for (size_t k = 0; k < parLot.Indexes.size(); ++k)
+        }
+        for (size_t k = 0; k < parLot.Indexes.size(); ++k) {
             EXPECT_NO_THROW(parLot.Indexes[k]->VerifierTri()) << k;
+        }
         for (int i = 0; i < total; ++i) {
             // Whatever the batch refused at once, one by one refused too.
-            if (numerosParLot[size_t(i)] == 0)
+            if (numerosParLot[size_t(i)] == 0) {
                 EXPECT_EQ(numerosUnParUn[size_t(i)], 0u) << i;
-            else if (numerosUnParUn[size_t(i)] == 0)
+            } else if (numerosUnParUn[size_t(i)] == 0)
                 attendus.push_back({numerosParLot[size_t(i)], refusUnParUn[size_t(i)]});
         }
         std::vector<std::pair<uint32_t, std::ptrdiff_t>> obtenus;
         for (const TCustomXi::TypeRefusLot& r : refus)
             obtenus.push_back({r.Numero, rangHook(parLot.Xi, r.Hook)});
         EXPECT_EQ(obtenus, attendus);
-        if (c.Avant == 0)
+        if (c.Avant == 0) {
             EXPECT_FALSE(attendus.empty()) << "the case must meet duplicates the end refuses";
-        else
+        } else {
             EXPECT_TRUE(attendus.empty()) << "over articles already filed, each creation is looked at";
+        }
         ASSERT_EQ(parLot.Xi.NombreArticles(), unParUn.Xi.NombreArticles());
         for (size_t k = 0; k < parLot.Indexes.size(); ++k) {
             SCOPED_TRACE(k);
@@ -1102,8 +1107,9 @@ TEST(IndexXi, ABatchEndLeavesEqualKeysInTheOrderOneByOneGives)
         }
         const std::vector<TCustomXi::TypeRefusLot> refus = parLot.Xi.FinLot();
         // The unique keys of the mixed index refuse all but the first of each group.
-        for (const TCustomXi::TypeRefusLot& r : refus)
+        for (const TCustomXi::TypeRefusLot& r : refus) {
             EXPECT_EQ(r.Hook, parLot.Mixte);
+        }
         EXPECT_FALSE(refus.empty());
         // The numbers differ where one by one refused an article (it took none): each
         // article is told by its key field, unique to it.
@@ -1183,8 +1189,9 @@ TEST(IndexXi, ByteKeysOfAFieldComparerOrderAsItsComparisons)
         const TFonctionCleTri cle = CleTriDepuisComparateur(*comparateur);
         ASSERT_TRUE(cle);
         std::vector<std::string> cles(fiches.size());
-        for (size_t i = 0; i < fiches.size(); ++i)
+        for (size_t i = 0; i < fiches.size(); ++i) {
             ASSERT_TRUE(cle(&fiches[i], cles[i]));
+        }
         for (size_t i = 0; i < fiches.size(); ++i)
             for (size_t j = 0; j < fiches.size(); ++j) {
                 const int attendu = Signe(comparateur->ComparerArticles(&fiches[i], &fiches[j], 0));

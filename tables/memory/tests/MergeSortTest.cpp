@@ -71,8 +71,9 @@ TEST(MergeSort, GivesTheOrderOfAStableSort)
                         Motif::PresqueTrie})
         for (size_t taille : tailles) {
             VerifierCommeStableSort(Construire(Cles(motif, taille, aleatoire)));
-            if (HasFatalFailure())
+            if (HasFatalFailure()) {
                 FAIL() << "motif " << int(motif);
+            }
         }
     for (int essai = 0; essai < 300; ++essai)
         VerifierCommeStableSort(Construire(Cles(Motif::PeuDeCles, aleatoire() % 700, aleatoire)));

@@ -401,8 +401,9 @@ TEST(XiObj, HookStatesFollowTheirHookWhenHooksComeAndGoInsideALevel)
                         EXPECT_EQ(hook->Etrangers, 0);
                     }
                     EXPECT_EQ(arrivant->Reconstructions, valider ? 0 : (imbrique ? 2 : 1));
-                    for (size_t i = 0; i + 1 < hooks.size(); ++i)
+                    for (size_t i = 0; i + 1 < hooks.size(); ++i) {
                         EXPECT_EQ(hooks[i]->Reconstructions, 0);
+                    }
                 }
                 EXPECT_EQ(etatsVivants, 0);
             }
@@ -440,8 +441,9 @@ TEST(XiObj, RandomChangesAgreeWithAModel)
             if (!modele.count(n))
                 libresAttendus.push_back(n);
         ASSERT_EQ(xi.Libres(), libresAttendus);
-        for (auto& [numero, valeur] : modele)
+        for (auto& [numero, valeur] : modele) {
             ASSERT_EQ(xi.Lire(numero).Valeur, valeur) << numero;
+        }
     };
     for (int pas = 0; pas < 4000; ++pas) {
         int choix = int(aleatoire() % 100);
@@ -477,8 +479,9 @@ TEST(XiObj, RandomChangesAgreeWithAModel)
             modeles.back().clear();
         }
         verifier();
-        if (HasFatalFailure())
+        if (HasFatalFailure()) {
             FAIL() << "step " << pas;
+        }
     }
     while (modeles.size() > 1) {
         xi.Rollback();
@@ -553,8 +556,9 @@ TEST(XiObj, ArticlesCreatedAndDeletedInOneLevelEndRight)
                 supprimer(restants[i]);
         }
         ASSERT_EQ(xi.NombreArticles(), int32_t(modele.size()));
-        for (const auto& [numero, valeur] : modele)
+        for (const auto& [numero, valeur] : modele) {
             ASSERT_EQ(xi.Lire(numero).Valeur, valeur) << numero;
+        }
         if (c.Valider) {
             xi.Commit();
         } else {
@@ -563,8 +567,9 @@ TEST(XiObj, ArticlesCreatedAndDeletedInOneLevelEndRight)
         }
         EXPECT_FALSE(xi.EnTransaction());
         ASSERT_EQ(xi.NombreArticles(), int32_t(modele.size()));
-        for (const auto& [numero, valeur] : modele)
+        for (const auto& [numero, valeur] : modele) {
             EXPECT_EQ(xi.Lire(numero).Valeur, valeur) << numero;
+        }
         // The table goes on: a deletion outside any level, then a level rolled back.
         const uint32_t premier = modele.begin()->first;
         ASSERT_TRUE(xi.Supprimer(premier));

@@ -273,8 +273,9 @@ TEST_F(ChargeServeur, OpenedSessionsStayLoggedInForTheirHolder)
     EXPECT_EQ(r.Reussies, 7) << Erreurs(r);
     ASSERT_EQ(pairs.size(), 7u);
     EXPECT_EQ(Serveur->CommunicationTcp()->TableClientConnecte()->Idents().size(), 7u);
-    for (const auto& pair : pairs)
+    for (const auto& pair : pairs) {
         EXPECT_FALSE(pair->CleSession().empty());
+    }
     const int64_t vivants = Pendant([&] {
         return c::SurChaquePair(pairs, 3, [](p::PairProtocole& APair) { return APair.Synchroniser().has_value(); });
     });

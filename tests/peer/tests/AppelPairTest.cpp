@@ -62,8 +62,9 @@ TEST(AppelPair, GuidsTravelWithTheirFirstThreeGroupsLittleEndian)
     EXPECT_EQ(TexteGuid(GuidDepuisTexte("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}")),
               "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
     for (const char* faux : {"", "988F0D37-21DE-4D17-BADE-3E2A30EE991B", "{988F0D37-21DE-4D17-BADE-3E2A30EE991}",
-                             "{988F0D37_21DE-4D17-BADE-3E2A30EE991B}", "{988F0D37-21DE-4D17-BADE-3E2A30EE991G}"})
+                             "{988F0D37_21DE-4D17-BADE-3E2A30EE991B}", "{988F0D37-21DE-4D17-BADE-3E2A30EE991G}"}) {
         EXPECT_THROW(GuidDepuisTexte(faux), std::invalid_argument) << faux;
+    }
 }
 
 TEST(AppelPair, RequestBytesFollowTheOrdersLayout)
@@ -160,8 +161,9 @@ TEST(AppelPair, AnswersThatAreNotACallsAreRefused)
                  Concat({OctetsHex("19000000"), Ascii("TOrdreDeclencherException"), OctetsHex("03000000"), Ascii("NIL"),
                          OctetsHex("03000000"), Ascii("NIL")}))},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_FALSE(LireReponseAppel(c.Donnees).has_value()) << c.Cas;
+    }
 }
 
 // A server of one connection, on loopback, that plays a script on its own thread.

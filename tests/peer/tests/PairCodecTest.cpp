@@ -28,8 +28,9 @@ Octets Hex(const std::string& A)
 TEST(PairCodec, BlockSizesFollowTheTable)
 {
     const std::pair<int, int> cas[] = {{0, 56}, {15, 56}, {16, 72}, {122, 168}, {48, 104}, {346, 392}};
-    for (const auto& [clair, bloc] : cas)
+    for (const auto& [clair, bloc] : cas) {
         EXPECT_EQ(TailleBloc(clair), bloc) << clair;
+    }
 }
 
 TEST(PairCodec, BlockMatchesTheKnownAesVectorAndItsHeader)
@@ -268,12 +269,13 @@ TEST(PairCodec, StoredStreamsReadInPlaceAgreeWithZlib)
         attendu.resize(taille);
         const auto lu = Decompresser(c.Flux);
         // zlib's one-shot call refuses what follows a stream's end; the peer passes over it.
-        if (std::string(c.Cas) == "a byte after the stream")
+        if (std::string(c.Cas) == "a byte after the stream") {
             EXPECT_EQ(lu, texte) << c.Cas;
-        else if (zlib)
+        } else if (zlib) {
             EXPECT_EQ(lu, attendu) << c.Cas;
-        else
+        } else {
             EXPECT_FALSE(lu.has_value()) << c.Cas;
+        }
     }
 }
 
@@ -422,8 +424,9 @@ TEST(PairCodec, KeyTexts)
     EXPECT_EQ(TexteCleQuatre("a", "B", "", ""), m + "a" + char(SeparateurLoginMotDePasse) + "B" +
                                                     char(SeparateurPaires) + char(SeparateurLoginMotDePasse) + m);
     const std::pair<uint32_t, std::string> modes[] = {{0, "Été"}, {1, "été"}, {3, "ete"}};
-    for (const auto& [mode, attendu] : modes)
+    for (const auto& [mode, attendu] : modes) {
         EXPECT_EQ(Normaliser(" Été ", mode), attendu) << mode;
+    }
 }
 
 TEST(PairCodec, ChallengeDispersedAtTheMasksPositions)

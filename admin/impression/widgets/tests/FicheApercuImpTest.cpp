@@ -146,10 +146,11 @@ TEST_F(FicheApercuImpTest, TheEditsRefuseWhatIsNotANumberWithTheMessage)
         const bool accepte = c.Edit == fiche.EditPage() ? fiche.ValiderEditPage() : fiche.ValiderEditZoom();
         EXPECT_EQ(accepte, !c.Message);
         EXPECT_EQ(c.Edit->text(), c.Affiche);
-        if (c.Message)
+        if (c.Message) {
             EXPECT_EQ(messages, QStringList{u"Saisie invalide / "_s + c.Saisie + u" : Nombre entier attendu !"_s});
-        else
+        } else {
             EXPECT_TRUE(messages.isEmpty());
+        }
     }
 }
 

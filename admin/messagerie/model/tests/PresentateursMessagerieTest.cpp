@@ -369,8 +369,9 @@ TEST(ReglesCourrierAssistance, TelephoneLabelAndRefusals)
         {E::TECITelephone, "EditTelephone"},
         {E::TECIEmail, "EditEmailDest"},
     };
-    for (const auto& [erreur, champ] : cas)
+    for (const auto& [erreur, champ] : cas) {
         EXPECT_EQ(ChampRefusAssistance(erreur), QString::fromLatin1(champ));
+    }
 }
 
 // An in-place input of another field standing open while the telephone is left or validated.

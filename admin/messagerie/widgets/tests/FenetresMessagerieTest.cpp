@@ -239,8 +239,9 @@ TEST_F(FenetresMessagerie, TheProfilesScreenRendersAndWaitsForAReadablePort)
     fiche.Frame()->EditPortSmtp()->setText(u"2525"_s);
     fiche.BtnValiderClick();
     EXPECT_EQ(fiche.result(), QDialog::Accepted);
-    for (const TypeProfilMessagerie& p : Gestion->RecupererListe())
+    for (const TypeProfilMessagerie& p : Gestion->RecupererListe()) {
         EXPECT_EQ(p.Parametres.PortTcpServeur, p.Nom == u"Bureau"_s ? 2525 : 587) << p.Nom.toStdString();
+    }
 }
 
 TEST_F(FenetresMessagerie, TheAssistanceFormRendersAndStaysOpenWithoutADescription)

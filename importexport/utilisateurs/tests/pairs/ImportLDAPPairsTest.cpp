@@ -136,10 +136,11 @@ TEST(AnnuaireLdapTls, LaChaineEtLeNomSontVerifies)
     };
     for (const auto& c : cas) {
         const QString message = MessageConnexion(c.Parametres);
-        if (c.Debut.isEmpty())
+        if (c.Debut.isEmpty()) {
             EXPECT_TRUE(message.isEmpty()) << c.Cas << ": " << message.toStdString();
-        else
+        } else {
             EXPECT_TRUE(message.startsWith(c.Debut)) << c.Cas << ": " << message.toStdString();
+        }
     }
 }
 
@@ -326,8 +327,9 @@ TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
          {u"- uid=pmartin2,ou=people,dc=essai : un autre compte porte déjà ce nom et ce prénom"_s,
           u"- uid=jdupont,ou=autres,dc=essai : le compte a déjà été importé par une autre ligne "
           u"(uid=jdupont,ou=people,dc=essai)"_s,
-          u"- uid=long,ou=people,dc=essai : Nom : La valeur"_s})
+          u"- uid=long,ou=people,dc=essai : Nom : La valeur"_s}) {
         EXPECT_TRUE(r.Rapport.contains(attendu)) << attendu.toStdString() << "\n" << r.Rapport.toStdString();
+    }
 
     const TypeResultatImportTexte encore = importer();
     ASSERT_TRUE(encore.Reussi) << encore.Erreur.toStdString();

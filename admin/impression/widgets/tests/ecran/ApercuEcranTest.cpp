@@ -57,8 +57,9 @@ int PagesPdfinfo(const QString& AChemin)
 
 TEST(ApercuEcran, PagesTwoToThreePrintedFromThePreviewMakeATwoPagePdf)
 {
-    if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1)
+    if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1) {
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_impression_apercu_ecran)";
+    }
     ASSERT_FALSE(QStandardPaths::findExecutable(u"pdfinfo"_s).isEmpty()) << "pdfinfo missing: poppler-utils";
     TBancApercuEssai banc(5);
     ASSERT_EQ(banc.Rapport->NbPages(), 5);

@@ -65,8 +65,9 @@ QString LireFichierCourrierEssai(const QString& AChemin)
 
 TEST(CourrierEssaiEcranReel, TheSettingsDialogTestsTheServerAndStoresTheValidatedSettings)
 {
-    if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1)
+    if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1) {
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_messagerie_courrier_essai_ecran)";
+    }
     QTemporaryDir ruche;
     qputenv(VarEnvRucheUtilisateur, ruche.filePath(u"utilisateur.ini"_s).toUtf8());
     QTemporaryDir certificats;
