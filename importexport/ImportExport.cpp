@@ -139,8 +139,11 @@ bool TImport::ValiderChampsObligatoires(const TypeHandlerImportExport& AHandler,
 
 QString TImport::RaisonCourte(const QString& ARaison)
 {
-    constexpr qsizetype KMax = 160;
-    return ARaison.size() <= KMax ? ARaison : ARaison.left(KMax) + QStringLiteral("…");
+    // The value a reason quotes sits before what is wrong with it: the middle goes, so that
+    // the field and the end of the reason (why) stay.
+    constexpr qsizetype KDebut = 100;
+    constexpr qsizetype KFin = 60;
+    return ARaison.size() <= KDebut + KFin ? ARaison : ARaison.left(KDebut) + QStringLiteral("…") + ARaison.right(KFin);
 }
 
 QString TImport::RaisonValeursManquantes(const TCorrespondanceImport& ACorresp)

@@ -48,7 +48,7 @@ TSourceImportTxt::TSourceImportTxt(std::unique_ptr<TMemoryStream> AMemoire, QCha
 
 bool TSourceImportTxt::LireLigneSuivante()
 {
-    const QString ligne = FReader->ReadLine();
+    const QString ligne = FReader->LireEnregistrement(FSeparateurChamps);
     const bool complete = DecouperLigne(ligne, FSeparateurChamps, FCellules);
     FStrLigne = JoindreCellules(FCellules, FSeparateurChamps);
     return complete;
@@ -56,13 +56,17 @@ bool TSourceImportTxt::LireLigneSuivante()
 
 QString TSourceImportTxt::LieuEntreeCourante() const
 {
-    return Format(ImportExportTxt_RS_LigneNumero(), {FReader->Curseur() + 1});
+    const int debut = FReader->Curseur();
+    const int fin = FReader->FinEnregistrement(debut, FSeparateurChamps);
+    if (fin > debut)
+        return Format(ImportExportTxt_RS_LignesNumeros(), {debut + 1, fin + 1});
+    return Format(ImportExportTxt_RS_LigneNumero(), {debut + 1});
 }
 
 void TSourceImportTxt::InitialiserSource()
 {
     // The user's settings as they are now, not as they were when the program started.
-    TChampImportExport::SetLocaleMode(LocaleUtilisateurParDefaut());
+    AppliquerReglagesUtilisateur();
     FReader->Rembobiner();
     if (FProgression) {
         FProgression->SetMax(FReader->GetNbLignes());
@@ -94,7 +98,10 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
             ++S.FCompteur;
         }
     } fin{*this};
-    const bool fautive = FReader->LigneFautive(FReader->Curseur());
+    bool fautive = false;
+    const int debut = FReader->Curseur();
+    for (int l = debut, fin = FReader->FinEnregistrement(debut, FSeparateurChamps); l <= fin && !fautive; ++l)
+        fautive = FReader->LigneFautive(l);
     if (!LireLigneSuivante())
         throw EExceptionImportExport(ImportExportTxt_RS_GuillemetNonFerme());
     if (fautive)
@@ -119,9 +126,12 @@ void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondance
         FReader->ReadLine();
     // The widest row gives the columns: a short or unsplit first row must not hide the others'.
     qsizetype colonnes = 0;
-    for (int k = FReader->Curseur(); k < FReader->GetNbLignes(); ++k) {
-        DecouperLigne(FReader->Ligne(k), FSeparateurChamps, FCellules);
+    const int n = FReader->GetNbLignes();
+    for (int k = FReader->Curseur(); k < n;) {
+        const int fin = FReader->FinEnregistrement(k, FSeparateurChamps);
+        DecouperLigne(FReader->Lignes(k, fin), FSeparateurChamps, FCellules);
         colonnes = std::max(colonnes, FCellules.size());
+        k = fin + 1;
     }
     if (FReader->Eof())
         return;
@@ -143,8 +153,11 @@ void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondance
 QStringList TSourceImportTxt::GetEntreeCourante()
 {
     QStringList cellules;
-    if (!FReader->Eof())
-        DecouperLigne(FReader->Ligne(FReader->Curseur()), FSeparateurChamps, cellules);
+    if (!FReader->Eof()) {
+        const int debut = FReader->Curseur();
+        DecouperLigne(FReader->Lignes(debut, FReader->FinEnregistrement(debut, FSeparateurChamps)), FSeparateurChamps,
+                      cellules);
+    }
     return cellules;
 }
 
