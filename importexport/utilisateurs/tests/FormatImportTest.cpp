@@ -216,18 +216,21 @@ TEST_F(FormatImport, UnFichierCoupeDitOuSansLigneZero)
     EXPECT_FALSE(erreur.contains(u"à la ligne"_s)) << erreur.toStdString();
 }
 
-// An empty format file chosen with "Ouvrir" is said to be empty, and changes nothing.
+// An empty format file (or one of blanks only) chosen with "Ouvrir" is said to be empty, and
+// changes nothing.
 TEST_F(FormatImport, UnFichierVideEstDitVide)
 {
     TPiloteImportAsciiUtilisateur pilote;
     pilote.ChoisirSeparateur(KTagVirgule, QString());
     ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"b.xml"_s), Cadre(pilote, {{u"1"_s, u"Login"_s}}).get()));
-    Ecrire(Chemin(u"vide.xml"_s), QByteArray());
-    TImportExportSauvegardeFormat format;
-    EXPECT_FALSE(format.Lire(Chemin(u"vide.xml"_s), u"IMPORT"_s, true));
-    EXPECT_EQ(format.DerniereErreur(), u"Erreur lors du chargement du fichier : Le document XML est vide"_s);
-    EXPECT_FALSE(pilote.ChargerFormat(Chemin(u"vide.xml"_s)));
-    EXPECT_TRUE(pilote.OptionsAffichees().Virgule);
+    for (const QByteArray& contenu : {QByteArray(), QByteArray(" \r\n\t\n")}) {
+        Ecrire(Chemin(u"vide.xml"_s), contenu);
+        TImportExportSauvegardeFormat format;
+        EXPECT_FALSE(format.Lire(Chemin(u"vide.xml"_s), u"IMPORT"_s, true));
+        EXPECT_EQ(format.DerniereErreur(), u"Erreur lors du chargement du fichier : Le document XML est vide"_s);
+        EXPECT_FALSE(pilote.ChargerFormat(Chemin(u"vide.xml"_s)));
+        EXPECT_TRUE(pilote.OptionsAffichees().Virgule);
+    }
 }
 
 TEST_F(FormatImport, UneEcritureEnEchecGardeLAncienFichier)
