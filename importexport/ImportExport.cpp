@@ -143,7 +143,12 @@ QString TImport::RaisonCourte(const QString& ARaison)
     // the field and the end of the reason (why) stay.
     constexpr qsizetype KDebut = 100;
     constexpr qsizetype KFin = 60;
-    return ARaison.size() <= KDebut + KFin ? ARaison : ARaison.left(KDebut) + QStringLiteral("…") + ARaison.right(KFin);
+    if (ARaison.size() <= KDebut + KFin)
+        return ARaison;
+    // Never half a character outside the plane of the commonest ones.
+    const qsizetype debut = ARaison[KDebut - 1].isHighSurrogate() ? KDebut - 1 : KDebut;
+    const qsizetype fin = ARaison[ARaison.size() - KFin].isLowSurrogate() ? KFin - 1 : KFin;
+    return ARaison.left(debut) + QStringLiteral("…") + ARaison.right(fin);
 }
 
 QString TImport::RaisonValeursManquantes(const TCorrespondanceImport& ACorresp)
