@@ -100,12 +100,18 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     } fin{*this};
     bool fautive = false;
     const int debut = FReader->Curseur();
-    for (int l = debut, fin = FReader->FinEnregistrement(debut, FSeparateurChamps); l <= fin && !fautive; ++l)
+    const int derniere = FReader->FinEnregistrement(debut, FSeparateurChamps);
+    for (int l = debut; l <= derniere && !fautive; ++l)
         fautive = FReader->LigneFautive(l);
     if (!LireLigneSuivante())
         throw EExceptionImportExport(ImportExportTxt_RS_GuillemetNonFerme());
     if (fautive)
         throw EExceptionImportExport(ImportExportTxt_RS_OctetsNonUtf8());
+    // No value of an import holds a line break, and a quote left open by mistake would make one
+    // row of several lines: the row is refused whole, its lines named, rather than any of them
+    // imported as a row of its own or swallowed into a column that feeds nothing.
+    if (derniere > debut)
+        throw EExceptionImportExport(ImportExportTxt_RS_SautDeLigneEntreGuillemets());
     // Each row is read by its own cells: column "k" is the k-th cell of this row, whatever the
     // number of cells of the others, and a column the row lacks is empty.
     const int n = ACorresp.NbChampsSources();

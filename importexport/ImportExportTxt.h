@@ -13,6 +13,8 @@ class TMemoryStream;
 ORV_RESOURCESTRING(ImportExportTxt_RS_LigneNumero, u"ligne %d")
 ORV_RESOURCESTRING(ImportExportTxt_RS_LignesNumeros, u"lignes %d à %d")
 ORV_RESOURCESTRING(ImportExportTxt_RS_GuillemetNonFerme, u"guillemet non fermé")
+ORV_RESOURCESTRING(ImportExportTxt_RS_SautDeLigneEntreGuillemets,
+                   u"une cellule entre guillemets contient un saut de ligne")
 ORV_RESOURCESTRING(ImportExportTxt_RS_OctetsNonUtf8,
                    u"la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier")
 
