@@ -139,8 +139,16 @@ bool TImport::ValiderChampsObligatoires(const TypeHandlerImportExport& AHandler,
 
 QString TImport::RaisonCourte(const QString& ARaison)
 {
-    constexpr qsizetype KMax = 160;
-    return ARaison.size() <= KMax ? ARaison : ARaison.left(KMax) + QStringLiteral("…");
+    // The value a reason quotes sits before what is wrong with it: the middle goes, so that
+    // the field and the end of the reason (why) stay.
+    constexpr qsizetype KDebut = 100;
+    constexpr qsizetype KFin = 60;
+    if (ARaison.size() <= KDebut + KFin)
+        return ARaison;
+    // Never half a character outside the plane of the commonest ones.
+    const qsizetype debut = ARaison[KDebut - 1].isHighSurrogate() ? KDebut - 1 : KDebut;
+    const qsizetype fin = ARaison[ARaison.size() - KFin].isLowSurrogate() ? KFin - 1 : KFin;
+    return ARaison.left(debut) + QStringLiteral("…") + ARaison.right(fin);
 }
 
 QString TImport::RaisonValeursManquantes(const TCorrespondanceImport& ACorresp)

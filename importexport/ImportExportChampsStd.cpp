@@ -120,9 +120,10 @@ void TChampImportString::AffecterTexte(const QString& AVal, bool AAuto)
             throw EExceptionImportExportTrim(SEI_Modification, AVal, ImportExportChampsStd_RS_Trim());
         FVal = SansBlancsAutour(FVal);
     }
-    // Control characters (a NUL, an escape) have no place in a stored text and no correction.
+    // Control characters (a NUL, an escape, the C1 ones such as U+0085) have no place in a
+    // stored text and no correction.
     for (const QChar c : std::as_const(FVal))
-        if (c.unicode() < 32 || c.unicode() == 127)
+        if (c.unicode() < 32 || (c.unicode() >= 127 && c.unicode() <= 0x9F))
             throw EExceptionImportExportCaractereIncorrect(
                 SEI_PasDeSolution, QString(), Format(ImportExportChampsStd_RS_CaractereControle(), {int(c.unicode())}));
     if (FLongueurMax > 0 && FVal.size() > FLongueurMax) {

@@ -30,7 +30,16 @@ std::shared_ptr<const TFormatSettings>& ReglagesChamps()
 
 void TChampImportExport::SetLocaleMode(const QLocale& ALocale)
 {
-    auto reglages = std::make_shared<const TFormatSettings>(FormatSettingsDeLocale(ALocale));
+    SetLocaleMode(ALocale, ALocale);
+}
+
+void TChampImportExport::SetLocaleMode(const QLocale& ALocale, const QLocale& ALocaleNombres)
+{
+    TFormatSettings r = FormatSettingsDeLocale(ALocale);
+    const TFormatSettings nombres = FormatSettingsDeLocale(ALocaleNombres);
+    r.DecimalSeparator = nombres.DecimalSeparator;
+    r.ThousandSeparator = nombres.ThousandSeparator;
+    auto reglages = std::make_shared<const TFormatSettings>(std::move(r));
     std::lock_guard verrou(GVerrouReglages);
     ReglagesChamps() = std::move(reglages);
 }
@@ -41,10 +50,13 @@ std::shared_ptr<const TFormatSettings> TChampImportExport::ReglagesConversion()
     return ReglagesChamps();
 }
 
-QLocale LocaleUtilisateurParDefaut()
+namespace {
+
+// The locale the first of the three variables set names, as the C library chooses a category's.
+QLocale LocaleDeLEnvironnement(const char* ACategorie)
 {
     QString nom;
-    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+    for (const char* variable : {"LC_ALL", ACategorie, "LANG"}) {
         nom = qEnvironmentVariable(variable);
         if (!nom.isEmpty())
             break;
@@ -54,6 +66,23 @@ QLocale LocaleUtilisateurParDefaut()
         return QLocale(QLocale::French, QLocale::France);
     const QLocale locale(langue);
     return locale.language() == QLocale::C ? QLocale(QLocale::French, QLocale::France) : locale;
+}
+
+} // namespace
+
+QLocale LocaleUtilisateurParDefaut()
+{
+    return LocaleDeLEnvironnement("LC_TIME");
+}
+
+QLocale LocaleNombresUtilisateurParDefaut()
+{
+    return LocaleDeLEnvironnement("LC_NUMERIC");
+}
+
+void AppliquerReglagesUtilisateur()
+{
+    TChampImportExport::SetLocaleMode(LocaleUtilisateurParDefaut(), LocaleNombresUtilisateurParDefaut());
 }
 
 bool MemeNomChamp(const QString& A, const QString& B)

@@ -142,6 +142,8 @@ public:
     // dates). The library's start gives the user's locale, and the sources give it again before
     // every import, so that a change of the user's settings reaches the next one. Any thread.
     static void SetLocaleMode(const QLocale& ALocale);
+    // The same, the numbers' separators from ALocaleNombres.
+    static void SetLocaleMode(const QLocale& ALocale, const QLocale& ALocaleNombres);
     // The settings of the last SetLocaleMode.
     static std::shared_ptr<const TFormatSettings> ReglagesConversion();
 
@@ -193,6 +195,11 @@ private:
 // The user's locale, read again from the environment at each call (LC_ALL, then LC_TIME, then
 // LANG); the program's own French settings' locale when it names none ("C", "POSIX").
 QLocale LocaleUtilisateurParDefaut();
+// The user's locale for numbers: LC_ALL, then LC_NUMERIC, then LANG, as above.
+QLocale LocaleNombresUtilisateurParDefaut();
+// The fields convert with the user's settings as the environment gives them now: dates from
+// LocaleUtilisateurParDefaut, numbers from LocaleNombresUtilisateurParDefaut.
+void AppliquerReglagesUtilisateur();
 
 // Names compared ignoring case as the user's locale does.
 bool MemeNomChamp(const QString& A, const QString& B);

@@ -48,7 +48,7 @@ TSourceImportTxt::TSourceImportTxt(std::unique_ptr<TMemoryStream> AMemoire, QCha
 
 bool TSourceImportTxt::LireLigneSuivante()
 {
-    const QString ligne = FReader->ReadLine();
+    const QString ligne = FReader->LireEnregistrement(FSeparateurChamps);
     const bool complete = DecouperLigne(ligne, FSeparateurChamps, FCellules);
     FStrLigne = JoindreCellules(FCellules, FSeparateurChamps);
     return complete;
@@ -56,13 +56,17 @@ bool TSourceImportTxt::LireLigneSuivante()
 
 QString TSourceImportTxt::LieuEntreeCourante() const
 {
-    return Format(ImportExportTxt_RS_LigneNumero(), {FReader->Curseur() + 1});
+    const int debut = FReader->Curseur();
+    const int fin = FReader->FinEnregistrement(debut, FSeparateurChamps);
+    if (fin > debut)
+        return Format(ImportExportTxt_RS_LignesNumeros(), {debut + 1, fin + 1});
+    return Format(ImportExportTxt_RS_LigneNumero(), {debut + 1});
 }
 
 void TSourceImportTxt::InitialiserSource()
 {
     // The user's settings as they are now, not as they were when the program started.
-    TChampImportExport::SetLocaleMode(LocaleUtilisateurParDefaut());
+    AppliquerReglagesUtilisateur();
     FReader->Rembobiner();
     if (FProgression) {
         FProgression->SetMax(FReader->GetNbLignes());
@@ -94,11 +98,20 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
             ++S.FCompteur;
         }
     } fin{*this};
-    const bool fautive = FReader->LigneFautive(FReader->Curseur());
+    bool fautive = false;
+    const int debut = FReader->Curseur();
+    const int derniere = FReader->FinEnregistrement(debut, FSeparateurChamps);
+    for (int l = debut; l <= derniere && !fautive; ++l)
+        fautive = FReader->LigneFautive(l);
     if (!LireLigneSuivante())
         throw EExceptionImportExport(ImportExportTxt_RS_GuillemetNonFerme());
     if (fautive)
         throw EExceptionImportExport(ImportExportTxt_RS_OctetsNonUtf8());
+    // No value of an import holds a line break, and a quote left open by mistake would make one
+    // row of several lines: the row is refused whole, its lines named, rather than any of them
+    // imported as a row of its own or swallowed into a column that feeds nothing.
+    if (derniere > debut)
+        throw EExceptionImportExport(ImportExportTxt_RS_SautDeLigneEntreGuillemets());
     // Each row is read by its own cells: column "k" is the k-th cell of this row, whatever the
     // number of cells of the others, and a column the row lacks is empty.
     const int n = ACorresp.NbChampsSources();
@@ -119,9 +132,12 @@ void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondance
         FReader->ReadLine();
     // The widest row gives the columns: a short or unsplit first row must not hide the others'.
     qsizetype colonnes = 0;
-    for (int k = FReader->Curseur(); k < FReader->GetNbLignes(); ++k) {
-        DecouperLigne(FReader->Ligne(k), FSeparateurChamps, FCellules);
+    const int n = FReader->GetNbLignes();
+    for (int k = FReader->Curseur(); k < n;) {
+        const int fin = FReader->FinEnregistrement(k, FSeparateurChamps);
+        DecouperLigne(FReader->Lignes(k, fin), FSeparateurChamps, FCellules);
         colonnes = std::max(colonnes, FCellules.size());
+        k = fin + 1;
     }
     if (FReader->Eof())
         return;
@@ -143,8 +159,11 @@ void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondance
 QStringList TSourceImportTxt::GetEntreeCourante()
 {
     QStringList cellules;
-    if (!FReader->Eof())
-        DecouperLigne(FReader->Ligne(FReader->Curseur()), FSeparateurChamps, cellules);
+    if (!FReader->Eof()) {
+        const int debut = FReader->Curseur();
+        DecouperLigne(FReader->Lignes(debut, FReader->FinEnregistrement(debut, FSeparateurChamps)), FSeparateurChamps,
+                      cellules);
+    }
     return cellules;
 }
 

@@ -11,7 +11,10 @@ namespace orv {
 class TMemoryStream;
 
 ORV_RESOURCESTRING(ImportExportTxt_RS_LigneNumero, u"ligne %d")
+ORV_RESOURCESTRING(ImportExportTxt_RS_LignesNumeros, u"lignes %d à %d")
 ORV_RESOURCESTRING(ImportExportTxt_RS_GuillemetNonFerme, u"guillemet non fermé")
+ORV_RESOURCESTRING(ImportExportTxt_RS_SautDeLigneEntreGuillemets,
+                   u"une cellule entre guillemets contient un saut de ligne")
 ORV_RESOURCESTRING(ImportExportTxt_RS_OctetsNonUtf8,
                    u"la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier")
 
@@ -36,7 +39,8 @@ public:
     void InitialiserCorrespondance(std::unique_ptr<TCorrespondanceImport>& ACorrespondance) override;
     QStringList GetEntreeCourante() override;
     int32_t GetNumeroEntreeCourante() const override { return FReader->Curseur(); }
-    // The file's own line number of the row about to be read.
+    // The file's own line number of the row about to be read (its first and last lines when a
+    // quoted cell holds line breaks).
     QString LieuEntreeCourante() const override;
     int GetNbLignes() { return FReader->GetNbLignes(); }
     QStringList CopierLignesIgnorees();
@@ -47,7 +51,7 @@ protected:
                      TOptionsFormatImportExport* AOptionsFormat);
 
 private:
-    // Reads the next line into its cells; false when a quoted cell is not closed.
+    // Reads the next row into its cells; false when a quoted cell is not closed.
     bool LireLigneSuivante();
     std::unique_ptr<TMemoryStream> FMemoryPropre;
     QStringList FCellules;

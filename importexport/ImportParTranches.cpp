@@ -124,6 +124,9 @@ void TSourceImportParTranches::Lire()
             if (!FSource.ProchainTupleImport())
                 break;
             TypeLigne& ligne = tranche.emplace_back();
+            // Where the row stands is read before the row: reading it moves the source on.
+            ligne.Numero = FSource.GetNumeroEntreeCourante();
+            ligne.Lieu = FSource.LieuEntreeCourante();
             FLigneEnregistree = &ligne;
             bool continuer = true;
             try {
@@ -137,8 +140,6 @@ void TSourceImportParTranches::Lire()
                 continuer = false;
             }
             FLigneEnregistree = nullptr;
-            ligne.Numero = FSource.GetNumeroEntreeCourante();
-            ligne.Lieu = FSource.LieuEntreeCourante();
             if (!continuer)
                 break;
             if (int(tranche.size()) >= FTailleTranche)

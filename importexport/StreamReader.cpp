@@ -10,41 +10,18 @@
 
 namespace orv {
 
-QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM, std::vector<int>* ALignesFautives)
+namespace {
+
+// Counts the well-formed multi-byte UTF-8 sequences of AOctets and notes in AFautives the lines
+// (from 0, split as the reader splits them) that hold bytes which are not UTF-8.
+int64_t ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut, std::vector<int>& AFautives)
 {
-    if (AOctets.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(AOctets.constData() + 3, AOctets.size() - 3);
-    auto utf16 = [&](qsizetype ADebut, bool ALittle) {
-        const qsizetype n = (AOctets.size() - ADebut) / 2;
-        QString t(n, Qt::Uninitialized);
-        const auto* o = reinterpret_cast<const uint8_t*>(AOctets.constData()) + ADebut;
-        for (qsizetype i = 0; i < n; ++i)
-            t[i] = QChar(ALittle ? char16_t(o[2 * i] | (o[2 * i + 1] << 8)) : char16_t((o[2 * i] << 8) | o[2 * i + 1]));
-        return t;
-    };
-    if (AOctets.startsWith("\xFF\xFE"))
-        return utf16(2, true);
-    if (AOctets.startsWith("\xFE\xFF"))
-        return utf16(2, false);
-    switch (AEncodingSiPasBOM) {
-    case TypeEncodageSansBOM::Utf16LE: return utf16(0, true);
-    case TypeEncodageSansBOM::Ansi: return DepuisWindows1252(AOctets);
-    case TypeEncodageSansBOM::Automatique: break;
-    }
-    // An export written in UTF-8 without a mark would otherwise turn every accented name into
-    // two characters of the code page.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texte = utf8.decode(AOctets);
-    if (!utf8.hasError())
-        return texte;
-    // A UTF-8 file with a few stray bytes is still UTF-8: read as the code page, all its
-    // accented names would turn into two characters each. Its faulty lines are told instead.
-    std::vector<int> fautives;
-    int64_t valides = 0, invalides = 0;
+    AFautives.clear();
+    int64_t valides = 0;
     const auto* o = reinterpret_cast<const uint8_t*>(AOctets.constData());
     const qsizetype n = AOctets.size();
     int ligne = 0;
-    for (qsizetype i = 0; i < n;) {
+    for (qsizetype i = ADebut; i < n;) {
         const uint8_t c = o[i];
         if (c < 0x80) {
             if (c == '\n' || (c == '\r' && !(i + 1 < n && o[i + 1] == '\n')))
@@ -72,15 +49,57 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
             ++valides;
             i += suite + 1;
         } else {
-            ++invalides;
-            if (fautives.empty() || fautives.back() != ligne)
-                fautives.push_back(ligne);
+            if (AFautives.empty() || AFautives.back() != ligne)
+                AFautives.push_back(ligne);
             ++i;
         }
     }
-    if (valides > invalides) {
+    return valides;
+}
+
+} // namespace
+
+QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM, std::vector<int>* ALignesFautives)
+{
+    std::vector<int> fautives;
+    auto garderFautives = [&] {
         if (ALignesFautives)
             *ALignesFautives = std::move(fautives);
+    };
+    if (AOctets.startsWith("\xEF\xBB\xBF")) {
+        // The mark says UTF-8: a line that is not is told, not read as something else.
+        ParcourirUtf8(AOctets, 3, fautives);
+        garderFautives();
+        return QString::fromUtf8(AOctets.constData() + 3, AOctets.size() - 3);
+    }
+    auto utf16 = [&](qsizetype ADebut, bool ALittle) {
+        const qsizetype n = (AOctets.size() - ADebut) / 2;
+        QString t(n, Qt::Uninitialized);
+        const auto* o = reinterpret_cast<const uint8_t*>(AOctets.constData()) + ADebut;
+        for (qsizetype i = 0; i < n; ++i)
+            t[i] = QChar(ALittle ? char16_t(o[2 * i] | (o[2 * i + 1] << 8)) : char16_t((o[2 * i] << 8) | o[2 * i + 1]));
+        return t;
+    };
+    if (AOctets.startsWith("\xFF\xFE"))
+        return utf16(2, true);
+    if (AOctets.startsWith("\xFE\xFF"))
+        return utf16(2, false);
+    switch (AEncodingSiPasBOM) {
+    case TypeEncodageSansBOM::Utf16LE: return utf16(0, true);
+    case TypeEncodageSansBOM::Ansi: return DepuisWindows1252(AOctets);
+    case TypeEncodageSansBOM::Automatique: break;
+    }
+    // An export written in UTF-8 without a mark would otherwise turn every accented name into
+    // two characters of the code page. One well-formed multi-byte sequence is enough: in a text
+    // of the code page, an accented capital followed by a symbol of 0x80-0xBF is next to never
+    // met, whereas a UTF-8 file read as the code page garbles every accented name without a
+    // word. Its stray bytes are told line by line instead.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texte = utf8.decode(AOctets);
+    if (!utf8.hasError())
+        return texte;
+    if (ParcourirUtf8(AOctets, 0, fautives) > 0) {
+        garderFautives();
         return texte;
     }
     return DepuisWindows1252(AOctets);
@@ -100,6 +119,7 @@ void TTextStreamReader::Rembobiner()
     FLignes.clear();
     FLignesFautives.clear();
     FCurseur = 0;
+    FEnregistrementDebut = FEnregistrementFin = -1;
 }
 
 void TTextStreamReader::Charger()
@@ -145,6 +165,70 @@ bool TTextStreamReader::LigneFautive(int APosition)
 {
     Charger();
     return std::binary_search(FLignesFautives.begin(), FLignesFautives.end(), APosition);
+}
+
+int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
+{
+    Charger();
+    const int n = int(FLignes.size());
+    if (APosition < 0 || APosition >= n)
+        return APosition;
+    if (APosition == FEnregistrementDebut && ASeparateur == FEnregistrementSeparateur)
+        return FEnregistrementFin;
+    // The quotes as DecouperLigne reads them: a cell opens a quote only at its start; inside,
+    // "" stands for one and a lone quote closes it; what follows up to the separator is text.
+    bool debutCellule = true, guillemets = false;
+    int fin = APosition;
+    for (int l = APosition; l < n; ++l) {
+        const auto [d, f] = FLignes[size_t(l)];
+        for (qsizetype i = d; i < f; ++i) {
+            const QChar c = FTexte[i];
+            if (guillemets) {
+                if (c == u'"') {
+                    if (i + 1 < f && FTexte[i + 1] == u'"')
+                        ++i;
+                    else
+                        guillemets = false;
+                }
+            } else if (c == ASeparateur) {
+                debutCellule = true;
+            } else {
+                guillemets = debutCellule && c == u'"';
+                debutCellule = false;
+            }
+        }
+        if (!guillemets) {
+            fin = l;
+            break;
+        }
+        debutCellule = false;
+    }
+    FEnregistrementDebut = APosition;
+    FEnregistrementFin = fin;
+    FEnregistrementSeparateur = ASeparateur;
+    return fin;
+}
+
+QString TTextStreamReader::Lignes(int ADebut, int AFin)
+{
+    Charger();
+    const int n = int(FLignes.size());
+    if (ADebut < 0 || ADebut >= n || AFin < ADebut)
+        return QString();
+    const qsizetype d = FLignes[size_t(ADebut)].first;
+    const qsizetype f = FLignes[size_t(std::min(AFin, n - 1))].second;
+    return FTexte.mid(d, f - d);
+}
+
+QString TTextStreamReader::LireEnregistrement(QChar ASeparateur)
+{
+    Charger();
+    if (FCurseur >= int(FLignes.size()))
+        return QString();
+    const int fin = FinEnregistrement(FCurseur, ASeparateur);
+    const QString texte = Lignes(FCurseur, fin);
+    FCurseur = fin + 1;
+    return texte;
 }
 
 QString TTextStreamReader::ReadLine()

@@ -44,6 +44,15 @@ public:
     QString Ligne(int APosition);
     // True for a line of a text taken as UTF-8 whose bytes were not all UTF-8.
     bool LigneFautive(int APosition);
+    // The last line of the row that begins at line APosition: a quoted cell may hold line
+    // breaks, the row then runs to the line where its quotes close. A quote that closes nowhere
+    // before the end of the text leaves the row to its own line. APosition itself out of range.
+    int FinEnregistrement(int APosition, QChar ASeparateur);
+    // The text of lines ADebut to AFin with the line breaks between them as the text has them.
+    QString Lignes(int ADebut, int AFin);
+    // The row at the cursor (FinEnregistrement), the cursor moving past it; the empty string
+    // past the last line.
+    QString LireEnregistrement(QChar ASeparateur);
 
 private:
     void Charger();
@@ -58,11 +67,16 @@ private:
     // The lines (from 0) whose bytes were not UTF-8, sorted.
     std::vector<int> FLignesFautives;
     int FCurseur = 0;
+    // The last row's bounds asked, asked again for each row (its place, then its reading).
+    int FEnregistrementDebut = -1;
+    int FEnregistrementFin = -1;
+    QChar FEnregistrementSeparateur;
 };
 
 // Decodes a whole text: a byte-order mark chooses, else AEncodingSiPasBOM. Without a mark, a
-// text that holds more well-formed UTF-8 sequences than bytes that are not is UTF-8; the lines
-// (from 0, split as the reader splits them) holding those bytes go into ALignesFautives.
+// text that holds any well-formed multi-byte UTF-8 sequence is UTF-8. A text taken as UTF-8 (by
+// its mark or so) gives in ALignesFautives the lines (from 0, split as the reader splits them)
+// holding bytes that are not UTF-8.
 QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM,
                      std::vector<int>* ALignesFautives = nullptr);
 

@@ -6,7 +6,7 @@ namespace orv {
 namespace {
 TypeUnite GUnites[] = {
     // The fields convert values with the user's settings from the start.
-    {"ImportExport", [] { TChampImportExport::SetLocaleMode(LocaleUtilisateurParDefaut()); }, nullptr},
+    {"ImportExport", [] { AppliquerReglagesUtilisateur(); }, nullptr},
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -43,9 +44,22 @@ bool CommencePar(const QString& AReponse, const char* ACode)
     return AReponse.startsWith(QLatin1String(ACode), Qt::CaseInsensitive);
 }
 
-bool FinitParCrLf(const QByteArray& AOctets)
+// The length of the whole reply at the start of ABuffer, its last line's end included; -1 while
+// it is incomplete. A reply ends with its first line that is not "NNN-" (RFC 5321 §4.2.1),
+// however the bytes were split across reads.
+qsizetype LongueurReponse(const QByteArray& ABuffer)
 {
-    return AOctets.size() >= 2 && AOctets.endsWith("\r\n");
+    auto chiffre = [](char c) { return c >= '0' && c <= '9'; };
+    for (qsizetype debut = 0;;) {
+        const qsizetype fin = ABuffer.indexOf('\n', debut);
+        if (fin < 0)
+            return -1;
+        const bool suite = fin - debut >= 4 && chiffre(ABuffer[debut]) && chiffre(ABuffer[debut + 1]) &&
+                           chiffre(ABuffer[debut + 2]) && ABuffer[debut + 3] == '-';
+        if (!suite)
+            return fin + 1;
+        debut = fin + 1;
+    }
 }
 
 } // namespace
@@ -139,34 +153,61 @@ int TClientSmtp::Recevoir(char* ABuffer, int ATaille, uint32_t ADebut)
     return n;
 }
 
+bool TClientSmtp::ReponseRecue() const
+{
+    return LongueurReponse(FRecu) >= 0;
+}
+
+QString TClientSmtp::ExtraireReponse()
+{
+    // Only a whole reply is taken; what follows it is the next one's.
+    const qsizetype n = LongueurReponse(FRecu);
+    const QByteArray reponse = n < 0 ? std::exchange(FRecu, QByteArray()) : FRecu.left(n);
+    if (n >= 0)
+        FRecu.remove(0, n);
+    const QString texte = QString::fromLatin1(reponse);
+    if (!texte.isEmpty())
+        TracerChaine(FTraceur, QStringLiteral("<< ") + texte);
+    return texte;
+}
+
 QString TClientSmtp::LireReponse()
 {
     const uint32_t debut = TickSmtp();
-    QByteArray reponse;
     std::vector<char> tampon(65536);
-    for (;;) {
+    while (!ReponseRecue()) {
         VerifierInterruption();
         const int n = Recevoir(tampon.data(), int(tampon.size()), debut);
         if (n <= 0) {
             AttendreDonnees(debut);
             continue;
         }
-        reponse.append(tampon.data(), n);
-        VerifierTaille(reponse.size());
-        if (n >= 2 && tampon[size_t(n - 2)] == '\r' && tampon[size_t(n - 1)] == '\n')
-            break;
+        FRecu.append(tampon.data(), n);
+        VerifierTaille(FRecu.size());
         // A server that trickles its reply must not hold the client past the time-out.
-        VerifierDelai(debut);
+        if (!ReponseRecue())
+            VerifierDelai(debut);
     }
-    const QString texte = QString::fromLatin1(reponse);
-    TracerChaine(FTraceur, QStringLiteral("<< ") + texte);
-    return texte;
+    return ExtraireReponse();
 }
 
-QString TClientSmtp::EchangerTLS()
+QString TClientSmtp::LireReponseTLS()
+{
+    if (!ReponseRecue()) {
+        FSessionTLS.UnMessageDoitArriver();
+        EchangerTLS();
+    }
+    return ExtraireReponse();
+}
+
+QString TClientSmtp::LireReponseSuivante()
+{
+    return FSessionTLS.Etat() != TypeEtatSessionTLS::estNonInitialisee ? LireReponseTLS() : LireReponse();
+}
+
+void TClientSmtp::EchangerTLS()
 {
     const uint32_t debut = TickSmtp();
-    QByteArray reponse;
     std::vector<char> tampon(65536);
     try {
         for (;;) {
@@ -189,10 +230,11 @@ QString TClientSmtp::EchangerTLS()
                 FSessionTLS.TraiterDonneesChiffreesRecues(QByteArray(tampon.data(), n));
                 VerifierDelai(debut);
             } else {
-                const QByteArray morceau = FSessionTLS.DonneesRecuesDechiffrees();
-                reponse += morceau;
-                VerifierTaille(reponse.size());
-                if (!FinitParCrLf(morceau) && FSessionTLS.Etat() == TypeEtatSessionTLS::estInitialisee)
+                FRecu += FSessionTLS.DonneesRecuesDechiffrees();
+                VerifierTaille(FRecu.size());
+                // Whatever the records, a reply begun is read to its last line.
+                if (!FRecu.isEmpty() && !ReponseRecue() &&
+                    FSessionTLS.Etat() == TypeEtatSessionTLS::estInitialisee)
                     FSessionTLS.UnMessageDoitArriver();
             }
         }
@@ -200,10 +242,6 @@ QString TClientSmtp::EchangerTLS()
         FSessionTLS.Abandonner();
         throw;
     }
-    const QString texte = QString::fromLatin1(reponse);
-    if (!texte.isEmpty())
-        TracerChaine(FTraceur, QStringLiteral("<< ") + texte);
-    return texte;
 }
 
 QString TClientSmtp::EnvoyerCommande(const QString& ACommande, const QString& ATrace)
@@ -220,8 +258,7 @@ QString TClientSmtp::EnvoyerCommande(const QString& ACommande, const QString& AT
         if (!FSocket.Envoyer(chiffre, AttenteEnvoi()))
             throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
         TracerChaine(FTraceur, QStringLiteral("  [TLS] >> %1 octets").arg(chiffre.size()));
-        FSessionTLS.UnMessageDoitArriver();
-        return EchangerTLS();
+        return LireReponseTLS();
     }
     if (!FSocket.Envoyer(octets, AttenteEnvoi()))
         throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
@@ -238,6 +275,7 @@ QString TClientSmtp::Verifier(const QString& AReponse, const char* ACode, bool A
 QString TClientSmtp::Connecter()
 {
     const uint32_t debut = TickSmtp();
+    FRecu.clear();
     const int erreur = FSocket.Ouvrir(FParametres.NomServeur, FParametres.PortTcpServeur);
     if (erreur != 0)
         throw EConnexionSmtp(Format(ClientSmtp_RS_ErreurSocket_D(), {erreur}));
@@ -256,18 +294,14 @@ QString TClientSmtp::Connecter()
     QString accueil;
     if (FParametres.TLSImplicite) {
         accueil = DebutTLS();
-        if (accueil.isEmpty()) {
-            FSessionTLS.UnMessageDoitArriver();
-            accueil = EchangerTLS();
-        }
+        if (accueil.isEmpty())
+            accueil = LireReponseTLS();
     } else {
         accueil = LireReponse();
     }
     Verifier(accueil, "220");
     if (accueil.toLower().contains(QStringLiteral("proxy"))) {
-        accueil = FSessionTLS.Etat() != TypeEtatSessionTLS::estNonInitialisee
-                      ? (FSessionTLS.UnMessageDoitArriver(), EchangerTLS())
-                      : LireReponse();
+        accueil = LireReponseSuivante();
         Verifier(accueil, "220");
     }
     return accueil;
@@ -280,17 +314,8 @@ QString TClientSmtp::EnvoyerEhlo()
     QString reponse = EnvoyerCommande(QStringLiteral("EHLO ") + hote);
     if (reponse.startsWith(u'5'))
         return Verifier(EnvoyerCommande(QStringLiteral("HELO ") + hote), "250");
-    Verifier(reponse, "250");
-    while (!reponse.contains(QStringLiteral("250 "))) {
-        if (FSessionTLS.Etat() != TypeEtatSessionTLS::estNonInitialisee) {
-            FSessionTLS.UnMessageDoitArriver();
-            reponse += EchangerTLS();
-        } else {
-            reponse += LireReponse();
-        }
-        VerifierTaille(reponse.size());
-    }
-    return reponse;
+    // The reply is read to its last line, however many reads its lines took.
+    return Verifier(reponse, "250");
 }
 
 QString TClientSmtp::EnvoyerStartTls()
@@ -298,8 +323,7 @@ QString TClientSmtp::EnvoyerStartTls()
     const QString reponse = Verifier(EnvoyerCommande(QStringLiteral("STARTTLS")), "220");
     // Whatever came after the answer was sent before the handshake, in clear, by someone able
     // to write into the connection: it must not be taken as the server's words under TLS.
-    const qsizetype fin = reponse.indexOf(QStringLiteral("\r\n"));
-    if (fin + 2 != reponse.size() || FSocket.DonneesEnAttente())
+    if (!FRecu.isEmpty() || FSocket.DonneesEnAttente())
         throw Exception(ClientSmtp_RS_InjectionStartTls());
     return reponse;
 }
@@ -307,18 +331,21 @@ QString TClientSmtp::EnvoyerStartTls()
 QString TClientSmtp::DebutTLS()
 {
     TracerChaine(FTraceur, QStringLiteral("(Négociation TLS)"));
+    // Nothing read in clear is ever taken as the server's words under TLS.
+    FRecu.clear();
     FSessionTLS.Initialiser(FParametres.NomServeur);
-    const QString resultat = EchangerTLS();
+    EchangerTLS();
     if (FTraceur)
         TracerChaine(FTraceur, QStringLiteral("Info TLS : ") + FSessionTLS.GetInfoTLS());
-    return resultat;
+    return ReponseRecue() ? ExtraireReponse() : QString();
 }
 
 QString TClientSmtp::FinTLS()
 {
     TracerChaine(FTraceur, QStringLiteral("(Fin TLS)"));
     FSessionTLS.Finaliser();
-    return EchangerTLS();
+    EchangerTLS();
+    return ReponseRecue() ? ExtraireReponse() : QString();
 }
 
 QString TClientSmtp::EnvoyerAuthLogin()

@@ -102,8 +102,17 @@ public:
 private:
     QString EnvoyerCommande(const QString& ACommande, const QString& ATrace = QString());
     QString Verifier(const QString& AReponse, const char* ACode, bool ANonVide = false);
+    // Replies are read as a stream of lines: a reply is whole at its last line, whatever the
+    // reads or the TLS records that brought it; what follows it waits in FRecu for the next.
     QString LireReponse();
-    QString EchangerTLS();
+    QString LireReponseTLS();
+    // The next reply, in clear or through TLS as the session stands.
+    QString LireReponseSuivante();
+    // Runs the TLS exchange until the session has nothing more to do; a reply begun is read to
+    // its end. What it deciphers goes to FRecu.
+    void EchangerTLS();
+    bool ReponseRecue() const;
+    QString ExtraireReponse();
     void AttendreDonnees(uint32_t ADebut);
     // Fails when the reply begun at ADebut is past the time-out, whatever arrived meanwhile.
     void VerifierDelai(uint32_t ADebut) const;
@@ -117,6 +126,8 @@ private:
     TypeParametresSmtp FParametres;
     TSocketSmtp FSocket;
     QString FErreursSocket;
+    // Bytes received (deciphered under TLS) not yet taken as a reply.
+    QByteArray FRecu;
     TSessionTLSClient FSessionTLS;
     bool FReinitialisationNecessaire = false;
     bool FInterrompu = false;

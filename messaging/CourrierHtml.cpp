@@ -159,10 +159,14 @@ QStringList TCourrierHtml::FormerAdresseEMail(const QString& APrenom, const QStr
 {
     QString nom =
         (!APrenom.isEmpty() && !ANom.isEmpty()) ? APrenom + u' ' + ANom : (APrenom.isEmpty() ? ANom : APrenom);
+    // The name as a quoted string (RFC 5322 §3.2.4): its quotes and backslashes escaped, so that
+    // it arrives as written; a name with other than ASCII becomes encoded words when the
+    // headers are written. An address cannot hold these characters: they stay replaced there.
+    nom.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    nom.replace(QStringLiteral("\""), QStringLiteral("\\\""));
     QString email = AEmail;
-    for (QString* t : {&nom, &email})
-        for (const QChar c : {u'"', u'<', u'>'})
-            t->replace(c, u'_');
+    for (const QChar c : {u'"', u'<', u'>'})
+        email.replace(c, u'_');
     QStringList resultat;
     for (const QString& adresse : email.split(u';')) {
         const QString crochets = u'<' + adresse + u'>';

@@ -222,6 +222,8 @@ void TGestionnaireSMS::EnvoyerRequeteHttp(const QString& AChemin)
     t.Http10 = true;
     t.DelaiConnexionMs = p.DelaiMs;
     t.DelaiTransfertMs = p.DelaiMs;
+    // A status is only this request's: one left from an earlier answer would hide a network fault.
+    FDernierStatut = 0;
     const TypeResultatTransfert r = ExecuterTransfertHttp(t);
     FDernierStatut = r.Statut;
     // An error page is no answer of the gateway: its status is what the user can report.
@@ -256,8 +258,10 @@ QString TGestionnaireSMS::TexteContact() const
 
 QString TGestionnaireSMS::TexteEchec(const QString& ADebut, const QString& AMessage) const
 {
-    return ADebut + u"\r\n"_s + GestionnaireSMS_RS_Verifiez() + u"\r\n\r\n"_s + GestionnaireSMS_RS_DetailErreur() +
-           u"\r\n"_s + AMessage;
+    // A server that answered with a status was reached: the network, the proxy and the firewall
+    // are not what the user has to look at.
+    const QString conseils = FDernierStatut != 0 ? QString() : GestionnaireSMS_RS_Verifiez() + u"\r\n"_s;
+    return ADebut + u"\r\n"_s + conseils + u"\r\n"_s + GestionnaireSMS_RS_DetailErreur() + u"\r\n"_s + AMessage;
 }
 
 QDate TGestionnaireSMS::ExtraireDateContrat(const QString& ATexte)

@@ -21,14 +21,24 @@ bool CaractereMotQ(uint8_t C)
            C == '+' || C == '-' || C == '/';
 }
 
-// The fold points of a header line: after each "; " but the ones that follow a blank.
+// The fold points of a header line: after each "; " but the ones that follow a blank, and never
+// inside a quoted string (a display name, a file name), which a fold would change.
 QStringList PlierEntete(const QString& ALigne)
 {
     QStringList lignes;
     QString courante;
+    bool guillemets = false;
     for (qsizetype i = 0; i < ALigne.size(); ++i) {
         const QChar c = ALigne[i];
-        if (c == u';' && i + 1 < ALigne.size() && ALigne[i + 1] == u' ' && !(i >= 2 && EstBlancMime(ALigne[i - 1]))) {
+        if (guillemets && c == u'\\' && i + 1 < ALigne.size()) {
+            courante += c;
+            courante += ALigne[++i];
+            continue;
+        }
+        if (c == u'"')
+            guillemets = !guillemets;
+        if (!guillemets && c == u';' && i + 1 < ALigne.size() && ALigne[i + 1] == u' ' &&
+            !(i >= 2 && EstBlancMime(ALigne[i - 1]))) {
             courante += c;
             lignes.append(courante);
             courante = QStringLiteral("\t");
@@ -176,17 +186,33 @@ bool EstAsciiMime(QStringView ATexte)
 QString TObjetMime::EncoderEntete(const QString& ALigne)
 {
     // A display name in quotes before an address: an encoded word inside quotes is not decoded
-    // (RFC 2047 §5), the reader would show it as is. The name goes as encoded words, unquoted.
+    // (RFC 2047 §5), the reader would show it as is. The name goes as encoded words, unquoted,
+    // its backslash escapes undone first: the words carry the characters themselves.
     for (qsizetype q = ALigne.indexOf(u'"'); q >= 0;) {
-        const qsizetype f = ALigne.indexOf(u'"', q + 1);
-        if (f < 0)
+        QString nom;
+        qsizetype f = q + 1;
+        bool ferme = false;
+        while (f < ALigne.size()) {
+            const QChar c = ALigne[f];
+            if (c == u'\\' && f + 1 < ALigne.size()) {
+                nom += ALigne[f + 1];
+                f += 2;
+                continue;
+            }
+            if (c == u'"') {
+                ferme = true;
+                break;
+            }
+            nom += c;
+            ++f;
+        }
+        if (!ferme)
             break;
         qsizetype a = f + 1;
         while (a < ALigne.size() && EstBlancMime(ALigne[a]))
             ++a;
-        const QStringView nom = QStringView(ALigne).mid(q + 1, f - q - 1);
-        if (a < ALigne.size() && ALigne[a] == u'<' && !EstAsciiMime(nom) && !nom.contains(u'\\'))
-            return EncoderRuns(ALigne.left(q)) + QString(MotsEncodes(nom.toString())).replace(QStringLiteral("\r\n "), QStringLiteral(" ")) +
+        if (a < ALigne.size() && ALigne[a] == u'<' && !EstAsciiMime(nom))
+            return EncoderRuns(ALigne.left(q)) + QString(MotsEncodes(nom)).replace(QStringLiteral("\r\n "), QStringLiteral(" ")) +
                    EncoderEntete(ALigne.mid(f + 1));
         q = ALigne.indexOf(u'"', f + 1);
     }

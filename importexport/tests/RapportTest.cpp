@@ -89,4 +89,30 @@ TEST(RapportImport, CasLimites)
     }
 }
 
+// A reason too long for its line loses the middle of the value it quotes: the field before it
+// and why after it stay, and no character is cut in half.
+TEST(RapportImport, UneRaisonTropLongueGardeSonDebutEtSaFin)
+{
+    const QString pourquoi = QStringLiteral("\" est trop longue (255 caractères maximum)");
+    const QString emoji = QStringLiteral("\U0001F600");
+    const struct
+    {
+        const char* Nom;
+        QString Raison;
+    } cas[] = {
+        {"courte", QStringLiteral("Nom : colonne vide")},
+        {"valeur de 300 caractères", QStringLiteral("Nom : La valeur \"") + QString(300, u'n') + pourquoi},
+        {"caractères hors du plan de base", QStringLiteral("Nom : La valeur \"") + emoji.repeated(150) + pourquoi},
+    };
+    for (const auto& c : cas) {
+        const QString courte = TImport::RaisonCourte(c.Raison);
+        EXPECT_LE(courte.size(), 161) << c.Nom;
+        EXPECT_TRUE(courte.startsWith(c.Raison.left(20))) << c.Nom;
+        EXPECT_TRUE(courte.endsWith(c.Raison.right(40))) << c.Nom;
+        EXPECT_EQ(courte == c.Raison, c.Raison.size() <= 160) << c.Nom;
+        // Every character whole: back and forth through UTF-8 gives the same text.
+        EXPECT_EQ(QString::fromUtf8(courte.toUtf8()), courte) << c.Nom;
+    }
+}
+
 } // namespace

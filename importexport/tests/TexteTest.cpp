@@ -1,4 +1,5 @@
 #include "importexport/ImportExportTxt.h"
+#include "importexport/ImportParTranches.h"
 #include "importexport/tests/ImportEssai.h"
 
 #include "platform/stream/Stream.h"
@@ -244,7 +245,7 @@ struct TEnvironnementLocale
     std::vector<std::pair<const char*, QByteArray>> Avant;
     TEnvironnementLocale()
     {
-        for (const char* v : {"LC_ALL", "LC_TIME", "LANG"})
+        for (const char* v : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LANG"})
             Avant.emplace_back(v, qgetenv(v));
     }
     ~TEnvironnementLocale()
@@ -263,6 +264,7 @@ TEST(SourceTexte, ReglagesDeLUtilisateurRelusAvantChaqueImport)
 {
     TEnvironnementLocale sauve;
     qunsetenv("LC_TIME");
+    qunsetenv("LC_NUMERIC");
     const QDate jour(2026, 3, 5);
     const TDateTime date = EncodeDate(2026, 3, 5);
     struct TCas
@@ -297,4 +299,51 @@ TEST(SourceTexte, ReglagesDeLUtilisateurRelusAvantChaqueImport)
     const auto r = TChampImportExport::ReglagesConversion();
     EXPECT_EQ(FormatDateTime(r->ShortDateFormat, date, *r), FormatDateTime(FormatSettings().ShortDateFormat, date));
     EXPECT_EQ(r->DecimalSeparator, FormatSettings().DecimalSeparator);
+}
+
+// As the C library reads them, each category from its own variable: the decimal separator from
+// LC_NUMERIC, the dates from LC_TIME, LC_ALL above both and LANG below; read again by the
+// import the windows run (on its worker) before its rows.
+TEST(SourceTexte, LesNombresSuiventLcNumericEtLesDatesLcTime)
+{
+    TEnvironnementLocale sauve;
+    const QLocale allemand(QLocale::German, QLocale::Germany);
+    const QLocale americain(QLocale::English, QLocale::UnitedStates);
+    const QLocale britannique(QLocale::English, QLocale::UnitedKingdom);
+    const QDate jour(2026, 3, 5);
+    const TDateTime date = EncodeDate(2026, 3, 5);
+    struct TCas
+    {
+        const char* All;
+        const char* Numeric;
+        const char* Time;
+        const char* Lang;
+        QLocale Nombres;
+        QLocale Dates;
+    } cas[] = {
+        {"", "de_DE.UTF-8", "en_US.UTF-8", "", allemand, americain},
+        {"", "en_US.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", americain, allemand},
+        {"", "de_DE.UTF-8", "", "en_GB.UTF-8", allemand, britannique},
+        {"", "", "", "de_DE.UTF-8", allemand, allemand},
+        {"en_US.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", "", americain, americain},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::string(c.Numeric) + " / " + c.Time);
+        for (const auto& [variable, valeur] :
+             {std::pair{"LC_ALL", c.All}, {"LC_NUMERIC", c.Numeric}, {"LC_TIME", c.Time}, {"LANG", c.Lang}})
+            if (*valeur)
+                qputenv(variable, valeur);
+            else
+                qunsetenv(variable);
+        // Settings of another locale, which the import must replace.
+        TChampImportExport::SetLocaleMode(QLocale(QLocale::Japanese, QLocale::Japan));
+        auto import = CreerImportExport<TImportPersonnesEssai>();
+        TSourceEssai e("jd;Dupont\n", 0);
+        e.Corresp->Associer(QStringLiteral("1"), import->FLogin);
+        e.Corresp->Associer(QStringLiteral("2"), import->FNom);
+        EXPECT_EQ(LancerImportParTranches(*import, *e.Source, *e.Corresp, import->HandlerComptage(), nullptr), 1);
+        const std::shared_ptr<const TFormatSettings> r = TChampImportExport::ReglagesConversion();
+        EXPECT_EQ(QString(r->DecimalSeparator), c.Nombres.decimalPoint());
+        EXPECT_EQ(FormatDateTime(r->ShortDateFormat, date, *r), c.Dates.toString(jour, QLocale::ShortFormat));
+    }
 }

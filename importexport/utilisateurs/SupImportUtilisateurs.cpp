@@ -183,8 +183,10 @@ bool TImportUtilisateurs::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImpo
     const bool nomEtLogin = ACorresp.ConcerneChamp(FNom) && FNom->ValeurEstRenseignee() &&
                             ACorresp.ConcerneChamp(FLogin) && FLogin->ValeurEstRenseignee();
     const bool cas = ACorresp.ConcerneChamp(FIdCAS) && FIdCAS->ValeurEstRenseignee();
-    if (!nomEtLogin && !cas)
+    if (!nomEtLogin && !cas) {
+        FRaisonRefus = SupImportUtilisateurs_RS_RefusNonIdentifiee();
         return false;
+    }
     const QString nom = ACorresp.ConcerneChamp(FNom) ? FNom->StrValeur() : QString();
     const QString login = ACorresp.ConcerneChamp(FLogin) ? FLogin->StrValeur() : QString();
 
@@ -324,11 +326,15 @@ uint32_t TImportUtilisateurs::ChercherOuCreerUtilisateur(const QString& ANom, co
             } catch (const std::exception& AException) {
                 TTraceSimple::TracerExceptionIgnoree(QStringLiteral("ImportUtilisateurs"),
                                                      MessageException(AException));
+                FRaisonRefus = Format(SupImportUtilisateurs_RS_RefusCreation_S(), {MessageException(AException)});
                 ACree = false;
                 return 0;
             }
         }
     }
+    // Nobody matched and the row cannot make anyone: it says so rather than go without a word.
+    if (numero == 0 && FRaisonRefus.isEmpty())
+        FRaisonRefus = SupImportUtilisateurs_RS_RefusAucunUtilisateur();
     return numero;
 }
 

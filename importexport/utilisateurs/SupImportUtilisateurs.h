@@ -48,6 +48,12 @@ ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusDeuxComptes,
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusCompteDejaImporte,
                    u"le compte a déjà été importé par une autre ligne (%s)")
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusNomPris, u"un autre compte porte déjà ce nom et ce prénom")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusAucunUtilisateur,
+                   u"aucun utilisateur ne correspond à la ligne, et il faut un nom et un identifiant de connexion "
+                   u"pour en créer un")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusNonIdentifiee,
+                   u"la ligne ne désigne aucun utilisateur (ni identifiant CAS, ni nom et identifiant de connexion)")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusCreation_S, u"le compte n'a pas pu être créé : %s")
 
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibIdLDAP, u"Identifiant LDAP")
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibCivUser, u"Civilité")

@@ -27,6 +27,8 @@ TEST(ObjetMime, EncodeLesEntetes)
         // A display name goes as encoded words without its quotes, which would hide the words.
         {"TO: \"Émile Zola\" <emile@exemple.org>", "TO: =?utf-8?Q?=C3=89mile=20Zola?= <emile@exemple.org>"},
         {"From: \"Zoé Lefèvre\" <z@x>, \"Plain\" <p@x>", "From: =?utf-8?Q?Zo=C3=A9=20Lef=C3=A8vre?= <z@x>, \"Plain\" <p@x>"},
+        // Its escapes undone, the name's quotes and angle brackets travel inside the words.
+        {"From: \"Zoé \\\"Z\\\" <L>\" <z@x>", "From: =?utf-8?Q?Zo=C3=A9=20=22Z=22=20=3CL=3E?= <z@x>"},
         // Quotes in a subject are text, not a display name's: they stay in their word.
         {"Subject: le \"été\" revient", "Subject: le =?utf-8?Q?=22=C3=A9t=C3=A9=22?= revient"},
         // A gap that would grow by 12 characters or more stays in clear.
@@ -266,7 +268,10 @@ TEST(CourrierHtml, AidesDeClasse)
 {
     EXPECT_EQ(
         TCourrierHtml::FormerAdresseEMail(QStringLiteral("A"), QStringLiteral("B<\"C\">"), QStringLiteral("a@x;b@y")),
-        (QStringList{QStringLiteral("\"A B__C__\" <a@x>"), QStringLiteral("\"A B__C__\" <b@y>")}));
+        (QStringList{QStringLiteral("\"A B<\\\"C\\\">\" <a@x>"), QStringLiteral("\"A B<\\\"C\\\">\" <b@y>")}));
+    // A backslash is escaped too, and a semicolon stays inside the quotes.
+    EXPECT_EQ(TCourrierHtml::FormerAdresseEMail(QString(), QStringLiteral("Dupont; J\\P"), QStringLiteral("a@x")),
+              QStringList{QStringLiteral("\"Dupont; J\\\\P\" <a@x>")});
     EXPECT_EQ(TCourrierHtml::FormerAdresseEMail(QString(), QString(), QStringLiteral("a@x")),
               QStringList{QStringLiteral("<a@x>")});
     const QDateTime t(QDate(2013, 9, 3), QTime(14, 5, 9));

@@ -24,6 +24,8 @@ namespace orv {
 
 using namespace Qt::StringLiterals;
 
+ORV_RESOURCESTRING(DomXml_RS_DocumentVide, u"Le document XML est vide")
+
 namespace {
 
 xmlNodePtr N(void* ANoeud)
@@ -144,6 +146,10 @@ xmlDocPtr Analyser(const QByteArray& AOctets, int64_t ATailleMax, bool AIgnorerE
     if (int64_t(AOctets.size()) > ATailleMax)
         throw EXmlError(Format(DomXml_RS_DocumentTropGrand_DD(), {int64_t(AOctets.size()), ATailleMax}));
     TDocumentXml::VerifierLimites(AOctets, ALimites);
+    // The parser makes no context for no bytes at all: that is an empty file, not a parser fault;
+    // nor is a file of blanks anything but empty.
+    if (AOctets.trimmed().isEmpty())
+        throw EXmlError(DomXml_RS_DocumentVide());
     xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(AOctets.constData(), int(AOctets.size()));
     if (!ctxt)
         Lever(u"analyseur indisponible"_s);

@@ -4,7 +4,9 @@
 // Input: one mode byte, then the text's bytes. Mode % 4 picks the separator (";", tab, ",",
 // blank); mode / 4 % 3 the encoding without mark (automatic, UTF-16LE, ANSI). Every line's cells,
 // joined again and split again, must give the same cells; a source over the same bytes must
-// deliver one row per data line. Every failure must be one of the system's exceptions.
+// deliver one row per data row (a row runs over several lines where a quoted cell holds line
+// breaks), each refused or read, never past the end. Every failure must be one of the system's
+// exceptions.
 
 #include "importexport/ImportExportTxt.h"
 #include "platform/Unites.h"
@@ -50,13 +52,24 @@ static int EssayerFuzzLignesImport(const uint8_t* AData, size_t ATaille)
         source.InitialiserCorrespondance(corresp);
         if (!corresp)
             return 0;
+        int enregistrements = 0;
+        for (int k = source.FNbLignesIgnorees; k < lignes; ++enregistrements) {
+            const int fin = lecteur.FinEnregistrement(k, separateur);
+            if (fin < k || fin >= lignes)
+                abort();
+            k = fin + 1;
+        }
         int rangs = 0;
         source.InitialiserSource();
         while (source.ProchainTupleImport()) {
-            source.ImporterTuple(*corresp);
+            try {
+                source.ImporterTuple(*corresp);
+            } catch (const EExceptionImportExport&) {
+                // A row refused (a quote closed nowhere, bytes that are not UTF-8) is still one row.
+            }
             ++rangs;
         }
-        if (rangs != lignes - source.FNbLignesIgnorees)
+        if (rangs != enregistrements)
             abort();
     } catch (const Exception&) {
         // One of the system's refusals: what a bad input must get.

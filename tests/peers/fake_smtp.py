@@ -6,14 +6,23 @@ silence (never answers), injection (bytes after the 220 answer to STARTTLS), hug
 a line end), trickle (a byte every 50 ms, never a line end), trickle_tls (the start of a TLS
 record, then a byte every 50 ms), mute_after_data (the first connection falls silent after its
 first message's end, the others are normal), mute_always (the same, and the later connections
-never greet).
+never greet), bytes (every reply sent a byte at a time), multiline (every reply in two lines,
+"NNN-" then "NNN ", the second 0.1 s later), greeting_cr (the greeting's "\r" and "\n" in two
+writes 0.2 s apart).
+--cert and --key: implicit TLS with that certificate (each write then its own record).
 The commands received go to journal.txt. Prints "READY <port>" once listening.
 """
-import argparse, socket, sys, threading, time
+import argparse, socket, ssl, sys, threading, time
 
 p = argparse.ArgumentParser()
 p.add_argument("--scenario", default="normal")
+p.add_argument("--cert")
+p.add_argument("--key")
 a = p.parse_args()
+contexte = None
+if a.cert:
+    contexte = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    contexte.load_cert_chain(a.cert, a.key)
 journal = open("journal.txt", "a", buffering=1)
 
 
@@ -33,8 +42,29 @@ connexions = [0]
 verrou = threading.Lock()
 
 
+def repondre(c, reponse):
+    """Sends a reply of one line as the scenario splits it."""
+    sc = a.scenario
+    if sc == "bytes":
+        for i in range(len(reponse)):
+            c.sendall(reponse[i:i + 1])
+            time.sleep(0.003)
+    elif sc == "multiline":
+        c.sendall(reponse[:3] + b"-" + reponse[4:])
+        time.sleep(0.1)
+        c.sendall(reponse)
+    else:
+        c.sendall(reponse)
+
+
 def servir(c):
     sc = a.scenario
+    if contexte is not None:
+        try:
+            c = contexte.wrap_socket(c, server_side=True)
+        except (OSError, ssl.SSLError):
+            c.close()
+            return
     with verrou:
         connexions[0] += 1
         rang = connexions[0]
@@ -61,8 +91,12 @@ def servir(c):
             c.sendall(b"220 essai ESMTP\r\n")
         elif sc == "helo":
             c.sendall(b"220 essai pret\r\n")
+        elif sc == "greeting_cr":
+            c.sendall(b"220 essai ESMTP\r")
+            time.sleep(0.2)
+            c.sendall(b"\n")
         else:
-            c.sendall(b"220 essai ESMTP\r\n")
+            repondre(c, b"220 essai ESMTP\r\n")
         donnees = False
         for l in lignes(c):
             if donnees:
@@ -71,7 +105,7 @@ def servir(c):
                     if sc in ("mute_after_data", "mute_always") and rang == 1:
                         time.sleep(30)
                         return
-                    c.sendall(b"250 OK\r\n")
+                    repondre(c, b"250 OK\r\n")
                 continue
             journal.write(l + "\n")
             cmd = l.split(" ")[0].upper()
@@ -85,17 +119,18 @@ def servir(c):
                 elif sc == "injection":
                     c.sendall(b"250-essai\r\n250 STARTTLS\r\n")
                 else:
-                    c.sendall(b"250-essai\r\n250 HELP\r\n")
+                    repondre(c, b"250-essai\r\n")
+                    repondre(c, b"250 HELP\r\n")
             elif cmd == "STARTTLS":
                 c.sendall(b"220 go ahead\r\n250-essai\r\n250 AUTH LOGIN\r\n")
             elif cmd == "DATA":
                 donnees = True
-                c.sendall(b"354 go\r\n")
+                repondre(c, b"354 go\r\n")
             elif cmd == "QUIT":
-                c.sendall(b"221 bye\r\n")
+                repondre(c, b"221 bye\r\n")
                 return
             else:
-                c.sendall(b"250 OK\r\n")
+                repondre(c, b"250 OK\r\n")
     except OSError:
         pass
     finally:

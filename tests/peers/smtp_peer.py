@@ -45,7 +45,11 @@ class Gestion:
         compteur[0] += 1
         brut = envelope.original_content or envelope.content
         m = email.message_from_bytes(brut, policy=email.policy.default)
-        r = {"de": envelope.mail_from, "a": envelope.rcpt_tos, "sujet": str(m["subject"]),
+        # The sender's display name as a reader shows it, and what the parser found wrong.
+        de = m["from"]
+        nom = de.addresses[0].display_name if de is not None and len(de.addresses) == 1 else ""
+        defauts = [type(d).__name__ for d in de.defects] if de is not None else []
+        r = {"nom_from": nom, "defauts_from": defauts, "de": envelope.mail_from, "a": envelope.rcpt_tos, "sujet": str(m["subject"]),
              "to": str(m["to"]) if m["to"] else "", "from": str(m["from"]) if m["from"] else "", "arbre": arbre(m), "brut": brut.decode("latin-1"),
              "tls": server.transport.get_extra_info("ssl_object") is not None}
         with open(os.path.join(a.out, "%d.json.tmp" % compteur[0]), "w") as f:

@@ -216,6 +216,23 @@ TEST_F(FormatImport, UnFichierCoupeDitOuSansLigneZero)
     EXPECT_FALSE(erreur.contains(u"à la ligne"_s)) << erreur.toStdString();
 }
 
+// An empty format file (or one of blanks only) chosen with "Ouvrir" is said to be empty, and
+// changes nothing.
+TEST_F(FormatImport, UnFichierVideEstDitVide)
+{
+    TPiloteImportAsciiUtilisateur pilote;
+    pilote.ChoisirSeparateur(KTagVirgule, QString());
+    ASSERT_TRUE(pilote.EnregistrerFormat(Chemin(u"b.xml"_s), Cadre(pilote, {{u"1"_s, u"Login"_s}}).get()));
+    for (const QByteArray& contenu : {QByteArray(), QByteArray(" \r\n\t\n")}) {
+        Ecrire(Chemin(u"vide.xml"_s), contenu);
+        TImportExportSauvegardeFormat format;
+        EXPECT_FALSE(format.Lire(Chemin(u"vide.xml"_s), u"IMPORT"_s, true));
+        EXPECT_EQ(format.DerniereErreur(), u"Erreur lors du chargement du fichier : Le document XML est vide"_s);
+        EXPECT_FALSE(pilote.ChargerFormat(Chemin(u"vide.xml"_s)));
+        EXPECT_TRUE(pilote.OptionsAffichees().Virgule);
+    }
+}
+
 TEST_F(FormatImport, UneEcritureEnEchecGardeLAncienFichier)
 {
     TPiloteImportAsciiUtilisateur pilote;
@@ -391,6 +408,93 @@ TEST_F(PiloteImport, UnEchecRendLeRapportPartiel)
     EXPECT_EQ(actualisations, 1);
     EXPECT_NE(ParLogin(u"pdurand"_s), 0u);
     EXPECT_EQ(ParLogin(u"zpetit"_s), 0u);
+}
+
+// The window's import, read on a worker and written in turns: a refused row is named by its own
+// line of the file (its first and last when a quoted cell holds a line break), always with why;
+// a file holding UTF-8 stays UTF-8, its stray bytes told line by line.
+TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
+{
+    const QStringList nomLoginPrenom{u"Nom"_s, u"Login"_s, u"Prenom"_s};
+    struct TypeCas
+    {
+        const char* Nom;
+        QByteArray Fichier;
+        bool Entete;
+        QStringList Champs; // the field of column 1, 2, ...
+        QStringList Rapport; // what the report holds
+        QString Jamais; // what it never holds
+        QList<QPair<QString, QString>> Prenoms; // login: the first name stored, empty: no such user
+    };
+    const TypeCas cas[] = {
+        {"valeur manquante après l'en-tête", "Nom;Login;Prenom\n;vide1;Vic\nDurand;pdurand;Paul\n", true,
+         nomLoginPrenom, {u"\r\n- ligne 2 : "_s}, u"ligne 3"_s, {{u"pdurand"_s, u"Paul"_s}, {u"vide1"_s, {}}}},
+        {"valeur manquante sans en-tête", ";vide2;Val\n", false, nomLoginPrenom, {u"\r\n- ligne 1 : "_s},
+         u"ligne 2"_s, {{u"vide2"_s, {}}}},
+        {"octet isolé dans un fichier UTF-8", "Nom;Login;Prenom\nPetit;zpetit;Zo\xc3\xa9\nBad;bad1;B\xe9\n", true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 3 : la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier"_s},
+         u"ligne 4"_s, {{u"zpetit"_s, u"Zoé"_s}, {u"bad1"_s, {}}}},
+        {"octet isolé dans l'en-tête seulement", "Nom;Login;Pr\xe9nom\nLeroy;eleroy;\xc3\x89lise\n", true,
+         nomLoginPrenom, {u"- Un utilisateur a été ajouté"_s}, u"ligne"_s, {{u"eleroy"_s, u"Élise"_s}}},
+        {"marque UTF-8 et octet isolé", "\xef\xbb\xbfNom;Login;Prenom\nRoux;croux;Chlo\xe9\nRoy;mroy;M\xc3\xa9lo\n",
+         true, nomLoginPrenom, {u"\r\n- ligne 2 : la ligne contient des octets"_s}, u"ligne 3"_s,
+         {{u"croux"_s, {}}, {u"mroy"_s, u"Mélo"_s}}},
+        {"renvoi à la ligne qui a importé le compte", "Nom;Login;Prenom\nDubois;adubois;Anne\nDubois;adubois;Anne\n",
+         true, nomLoginPrenom,
+         {u"\r\n- ligne 3 : le compte a déjà été importé par une autre ligne (ligne 2)"_s}, u"ligne 4"_s,
+         {{u"adubois"_s, u"Anne"_s}}},
+        {"sans identifiant de connexion, personne ne correspond", "Inconnu;Ines;cas-inconnu;i@x.fr\n", false,
+         {u"Nom"_s, u"Prenom"_s, u"CAS"_s, u"Mail"_s},
+         {u"\r\n- ligne 1 : aucun utilisateur ne correspond à la ligne"_s}, u"ligne 2"_s, {}},
+        {"saut de ligne dans une cellule entre guillemets",
+         "Nom;Login;Prenom\n\"Petit\nLigne\";lpetit;Luc\nMartin;lmartin;L\xc3\xa9" "a\n", true, nomLoginPrenom,
+         {u"\r\n- lignes 2 à 3 : une cellule entre guillemets contient un saut de ligne"_s}, u"Ligne\""_s,
+         {{u"lpetit"_s, {}}, {u"lmartin"_s, u"Léa"_s}}},
+        // A quote left open in a column that feeds nothing swallows no row without a word.
+        {"guillemet ouvert par erreur dans une colonne ignorée",
+         "Nom;Login;Prenom;Note\nPetit;opetit;Olga;\"ouvert\nRoux;oroux;Omer;\"\nMartin;omartin;Oscar;vu\n", true,
+         {u"Nom"_s, u"Login"_s, u"Prenom"_s, QString()},
+         {u"\r\n- lignes 2 à 3 : une cellule entre guillemets contient un saut de ligne"_s}, u"ligne 4"_s,
+         {{u"opetit"_s, {}}, {u"oroux"_s, {}}, {u"omartin"_s, u"Oscar"_s}}},
+        {"caractère de contrôle C1", "Nom;Login;Prenom\nPe\xc2\x85tit;cpetit;Cl\xc3\xa9o\n", true, nomLoginPrenom,
+         {u"\r\n- ligne 2 : Nom : La valeur contient un caractère de contrôle (code 133)"_s}, u"ligne 3"_s,
+         {{u"cpetit"_s, {}}}},
+        {"valeur trop longue", "Nom;Login;Prenom\n" + QByteArray(300, 'n') + ";nlong;Noe\n", true, nomLoginPrenom,
+         {u"\r\n- ligne 2 : Nom : La valeur \"nnn"_s, u"est trop longue (255 caractères maximum)"_s}, u"ligne 3"_s,
+         {{u"nlong"_s, {}}}},
+    };
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const QString fichier = Dossier.filePath(u"lignes.csv"_s);
+        Ecrire(fichier, c.Fichier);
+        TPiloteImportAsciiUtilisateur pilote;
+        pilote.ChoisirFichierAImporter(fichier);
+        pilote.ChoisirSeparateur(KTagPointVirgule, QString());
+        pilote.ChangerEntete(c.Entete);
+        pilote.ChangerLignesIgnorees(1);
+        QList<QPair<QString, QString>> liens;
+        for (qsizetype k = 0; k < c.Champs.size(); ++k)
+            liens.append({QString::number(k + 1), c.Champs[k]});
+        const TypeResultatImportTexte r = pilote.Importer(*Cadre(pilote, liens));
+        ASSERT_TRUE(r.Reussi) << r.Erreur.toStdString();
+        for (const QString& attendu : c.Rapport) {
+            EXPECT_TRUE(r.Rapport.contains(attendu)) << attendu.toStdString() << "\n" << r.Rapport.toStdString();
+        }
+        EXPECT_FALSE(r.Rapport.contains(c.Jamais)) << r.Rapport.toStdString();
+        // Every refused row says why: none is listed by its place alone.
+        for (const QString& ligne : r.Rapport.split(u"\r\n"_s))
+            if (ligne.startsWith(u"- ligne"_s)) {
+                EXPECT_TRUE(ligne.contains(u" : "_s)) << ligne.toStdString();
+            }
+        for (const auto& [login, prenom] : c.Prenoms) {
+            const uint32_t numero = ParLogin(login);
+            EXPECT_EQ(numero != 0, !prenom.isEmpty()) << login.toStdString();
+            if (numero != 0) {
+                EXPECT_EQ(QString(Lire(numero).Prenom), prenom) << login.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(PiloteImport, UnFichierIlisibleGardeLePrecedent)

@@ -307,6 +307,8 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
         {"injection",
          "Le serveur SMTP a envoyé des données inattendues après sa réponse à STARTTLS : l'échange est refusé.", ""},
         {"huge", "La réponse du serveur SMTP dépasse 65536 octets.", ""},
+        // The greeting's line end split between two reads.
+        {"greeting_cr", "", "EHLO |MAIL FROM:<planning@exemple.org>"},
     };
     for (const auto& c : cas) {
         TPairExterne pair;
@@ -329,6 +331,47 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
         }
         EXPECT_EQ(client.SessionTLS().Etat(), TypeEtatSessionTLS::estNonInitialisee) << c.Scenario;
     }
+}
+
+// However the server's writes split its replies (a byte at a time, the lines of a multi-line
+// reply apart), in clear and through TLS (a record per write), each command's reply is read to
+// its last line: nothing waits out the time-out, nothing is taken for the next command's reply.
+TEST(PairSmtpScripte, ChaqueReponseEstLueJusquASaDerniereLigne)
+{
+    TCertificatsEssai certificats;
+    for (const char* scenario : {"bytes", "multiline"})
+        for (const bool tls : {false, true}) {
+            SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair"));
+            QStringList arguments{DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                                  QString::fromLatin1(scenario)};
+            if (tls)
+                arguments << QStringLiteral("--cert") << certificats.Chemin(QStringLiteral("serveur.pem"))
+                          << QStringLiteral("--key") << certificats.Chemin(QStringLiteral("serveur.key"));
+            TPairExterne pair;
+            ASSERT_TRUE(pair.Demarrer(Python, arguments));
+            TypeParametresSmtp p = ParametresPair(pair.Port());
+            p.TLSImplicite = tls;
+            p.IgnorerStartTls = !tls;
+            TClientSmtp client(p, nullptr, nullptr, {certificats.Chemin(QStringLiteral("ca.pem")), {}});
+            try {
+                client.DebutSessionSmtp();
+                const QString message = QStringLiteral("Subject: essai\r\n\r\ncorps\r\n");
+                EXPECT_EQ(client.Envoyer(message, {QStringLiteral("a@exemple.org"), QStringLiteral("b@exemple.org")}),
+                          QStringList());
+                EXPECT_EQ(client.Envoyer(message, {QStringLiteral("c@exemple.org")}), QStringList());
+                // The whole reply, its last line included.
+                const QString quit = client.EnvoyerQuit();
+                EXPECT_TRUE(quit.startsWith(QStringLiteral("221")) && quit.endsWith(QStringLiteral("221 bye\r\n")))
+                    << quit.toStdString();
+            } catch (const Exception& e) {
+                ADD_FAILURE() << e.Message().toStdString();
+            }
+            client.Deconnecter();
+            const QString journal = LireJournal(pair);
+            for (const char* attendu : {"RCPT TO:<b@exemple.org>", "RSET", "RCPT TO:<c@exemple.org>", "QUIT"}) {
+                EXPECT_TRUE(journal.contains(QLatin1String(attendu))) << attendu << "\n" << journal.toStdString();
+            }
+        }
 }
 
 // The TLS handshake's reads keep the same deadline: a record that trickles in byte by byte

@@ -182,6 +182,33 @@ TEST(PairEnvoiCourriers, SeveralRecipientsAreHiddenAndNamesLinksAndFileNamesArri
     EXPECT_EQ(parties[1].toObject()[u"nom"_s].toString(), u"Résumé été 2026.pdf"_s);
 }
 
+// A sender's name arrives as written, whatever it holds: quotes and angle brackets, a
+// semicolon and a backslash, with and without accents (a quoted string or encoded words, never a
+// character replaced or a fold inside the name).
+TEST(PairEnvoiCourriers, TheSendersNameArrivesAsWritten)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerAiosmtpd(pair));
+    const QString noms[] = {u"Jean \"JJ\" <Dupont>"_s, u"Zoé \"Z\" <Lefèvre>"_s, u"Dupont; Jean \\ Paul"_s,
+                            u"Élodie; Bérangère \\ \"B\""_s, u"Zoé Lefèvre"_s};
+    TypeParametresSmtp p = ParametresEnClair(pair.Port());
+    for (const QString& nom : noms) {
+        p.NomExpediteur = nom;
+        TEnvoiCourriersHtml envoi(u"Orventa"_s, u"Orventa 3.1.0.7"_s);
+        TCourrierHtml* c = envoi.NouveauCourrier();
+        c->AjouterDestinataire(u"a@exemple.org"_s, TCourrierHtml::TypeDestinataire::Direct);
+        c->Titre = u"Convocation"_s;
+        c->SetContenuHtml(TCourrierHtml::DebutHTML(u"Convocation"_s) + TCourrierHtml::FinHTML());
+        const Ref<IResultat> r = envoi.EnvoyerTout(p, nullptr, nullptr);
+        EXPECT_FALSE(r->EstErreur()) << r->GetMessage().toStdString();
+    }
+    for (int i = 0; i < int(std::size(noms)); ++i) {
+        const QJsonObject m = Recu(pair, i + 1);
+        EXPECT_EQ(m[u"nom_from"_s].toString(), noms[i]) << m[u"brut"_s].toString().left(400).toStdString();
+        EXPECT_EQ(m[u"defauts_from"_s].toArray(), QJsonArray()) << noms[i].toStdString();
+    }
+}
+
 // A server gone silent costs one new session, not a time-out per message: the message is sent
 // again on it; when the new session fails too, the batch stops and says so.
 TEST(PairEnvoiCourriers, ASilentServerCostsOneReconnectionNotATimeOutPerMessage)

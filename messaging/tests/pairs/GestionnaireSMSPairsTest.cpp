@@ -193,7 +193,9 @@ TEST_F(PasserelleSMS, HugeAnswerIsCutShort)
         << texte.toStdString();
 }
 
-// An error page gives its HTTP status, and the advice names what this system's user can check.
+// An error page gives its HTTP status, and no advice on the network, the proxy or the firewall
+// (the server was reached); a server out of reach gets that advice, naming what this system's
+// user can check.
 TEST_F(PasserelleSMS, AnErrorPageGivesItsStatusAndAdviceForThisSystem)
 {
     ASSERT_TRUE(Demarrer({u"--sms-status"_s, u"500"_s}));
@@ -205,12 +207,15 @@ TEST_F(PasserelleSMS, AnErrorPageGivesItsStatusAndAdviceForThisSystem)
     EXPECT_FALSE(g.EnvoyerSMS(Entete(), 1, tab, code, texte, titre, fin));
     EXPECT_EQ(g.DernierStatutHttp(), 500);
     EXPECT_TRUE(texte.endsWith(u"Le serveur de SMS a répondu par le statut HTTP 500."_s)) << texte.toStdString();
-    EXPECT_TRUE(texte.contains(u"https_proxy"_s)) << texte.toStdString();
+    for (const QString& conseil : {u"ping"_s, u"https_proxy"_s, u"pare-feu"_s}) {
+        EXPECT_FALSE(texte.contains(conseil)) << texte.toStdString();
+    }
     EXPECT_FALSE(texte.contains(u"Windows"_s));
     // A server that is not there: the phase in words, not a library's function.
     ParametresPasserelleSMS().Port = 1;
     EXPECT_FALSE(g.EnvoyerSMS(Entete(), 1, tab, code, texte, titre, fin));
     EXPECT_TRUE(texte.contains(u"Erreur de communication (connexion au serveur, code 7)"_s)) << texte.toStdString();
+    EXPECT_TRUE(texte.contains(u"https_proxy"_s)) << texte.toStdString();
     EXPECT_FALSE(texte.contains(u"Internet"_s));
 }
 

@@ -289,9 +289,10 @@ TEST_F(ImportLDAPServeur, LImportLitToutAuDelaDeLaLimiteDuServeur)
     EXPECT_EQ(Lire(ParLogin(u"u2498"_s)).Email, u"u2498@essai.fr"_s);
 }
 
-// Two people of one name, one uid in two branches, a value with blanks around it, a value past
-// its width: no account merges two entries, each refused entry is told by its DN and reason, the
-// blanks go as in the text import, and the unchanged directory imported again changes nothing.
+// Two people of one name, one uid in two branches, a value with blanks (or no-break spaces)
+// around it, a value past its width: no account merges two entries, each refused entry is told
+// by its DN and reason, the blanks go as in the text import, and the unchanged directory
+// imported again changes nothing.
 TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
 {
     const QByteArray suite = "dn: ou=autres,dc=essai\nobjectClass: organizationalUnit\nou: autres\n\n"
@@ -305,6 +306,10 @@ TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
                              "cn: J D\nsn: Dupont\ngivenName: Jean\nmail: j2@essai.fr\n\n"
                              "dn: uid=espace,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: espace\n"
                              "cn: E\nsn:: IEVzcGFjw6kg\ngivenName: Eve\n\n"
+                             // No-break spaces around the name, which the directory's matching
+                             // takes for spaces.
+                             "dn: uid=insecable,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: insecable\n"
+                             "cn: I\nsn:: wqBJbnPDqWNhYmxlwqA=\ngivenName: Ivo\n\n"
                              "dn: uid=long,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: long\n"
                              "cn: L\nsn: " +
                              QByteArray(300, 'l') + "\ngivenName: Luc\n\n";
@@ -322,12 +327,15 @@ TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
     EXPECT_EQ(ParLogin(u"pmartin2"_s), 0u);
     EXPECT_EQ(Lire(ParLogin(u"jdupont"_s)).Email, u"j1@essai.fr"_s);
     EXPECT_EQ(QString(Lire(ParLogin(u"espace"_s)).Nom), u"Espacé"_s);
+    EXPECT_EQ(QString(Lire(ParLogin(u"insecable"_s)).Nom), u"Insécable"_s);
     EXPECT_EQ(ParLogin(u"long"_s), 0u);
     for (const QString& attendu :
          {u"- uid=pmartin2,ou=people,dc=essai : un autre compte porte déjà ce nom et ce prénom"_s,
           u"- uid=jdupont,ou=autres,dc=essai : le compte a déjà été importé par une autre ligne "
           u"(uid=jdupont,ou=people,dc=essai)"_s,
-          u"- uid=long,ou=people,dc=essai : Nom : La valeur"_s}) {
+          u"- uid=long,ou=people,dc=essai : Nom : La valeur"_s,
+          // A value too long to quote whole still leaves why it was refused.
+          u"est trop longue (255 caractères maximum)"_s}) {
         EXPECT_TRUE(r.Rapport.contains(attendu)) << attendu.toStdString() << "\n" << r.Rapport.toStdString();
     }
 

@@ -1,8 +1,7 @@
 // Each assertion below stands alone as the body of a condition or a loop.
 #include <gtest/gtest.h>
 
-TEST(Nues, Chacune)
-{
+TEST(Nues, Chacune) {
     int a = 1;
     if (a == 1)
         ASSERT_EQ(a, 1) << "if";
@@ -16,10 +15,6 @@ TEST(Nues, Chacune)
     for (int i = 0; i < 2; ++i)
         if (i == (a + 1) * 2)
             ADD_FAILURE() << "if in a loop";
-    if constexpr (sizeof(int) == 0)
-        GTEST_SKIP() << "on one line";
-    if (a)
-        EXPECT_EQ(a, 1);
-    else
-        FAIL();
+    if constexpr (sizeof(int) == 0) GTEST_SKIP() << "on one line";
+    if (a) EXPECT_EQ(a, 1); else FAIL();
 }
