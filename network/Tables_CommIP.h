@@ -85,6 +85,8 @@ public:
     // own, since before authentication each costs a peer nothing.
     int EtapeAtteinte = 0;
     TDateTime EtapeAtteinteLe;
+    // Filed among those that may give way to a newcomer (the server's order of eviction).
+    bool ClasseePourEviction = false;
     // Its socket is not read until its pending output has gone down (back-pressure before
     // authentication).
     bool LectureSuspendue = false;

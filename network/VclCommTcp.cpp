@@ -382,6 +382,7 @@ void TCommunicationTcpServeur::ViderTable()
     FTotalTramesPartielles = 0;
     FReponsesDifferees.clear();
     FEnPoignee.clear();
+    FOrdreEviction.clear();
     FermerCanauxEmission();
     for (const int32_t ident : table->Idents()) {
         const TypeClientIP* client = table->ParIdent(ident);
@@ -415,6 +416,8 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
         return;
     }
     const int32_t numero = FIdentConnexion++;
+    if (TConnexionTcp* nouvelle = FTableClientConnecte->Connexion(numero))
+        ClasserPourEviction(*nouvelle);
     const uint32_t a = adresse.sin_addr.s_addr;
     TracerReseau(Format(VclCommTcp_RS_ConnexionAcceptee_DDDDD(),
                         {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),
@@ -489,6 +492,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
             FOctetsLiberes += tenus;
         retires.push_back(InfosConnexion(connexion->Client()));
         TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
+        DeclasserPourEviction(*connexion);
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
         FEnPoignee.erase(ident);
@@ -614,9 +618,34 @@ void TCommunicationTcpServeur::NoterEtapeAtteinte(TConnexionTcp& AConnexion)
                          : AConnexion.TrameRecue                             ? 1
                                                                              : 0;
     if (atteinte > AConnexion.EtapeAtteinte) {
+        const bool classee = AConnexion.ClasseePourEviction;
+        DeclasserPourEviction(AConnexion);
         AConnexion.EtapeAtteinte = atteinte;
         AConnexion.EtapeAtteinteLe = MaintenantReseau();
+        if (classee)
+            ClasserPourEviction(AConnexion);
     }
+}
+
+TCommunicationTcpServeur::TypeCleEviction TCommunicationTcpServeur::CleEviction(const TConnexionTcp& AConnexion)
+{
+    return {AConnexion.EtapeAtteinteLe, AConnexion.EtapeAtteinte, AConnexion.Client().IdentConnexion};
+}
+
+void TCommunicationTcpServeur::ClasserPourEviction(TConnexionTcp& AConnexion)
+{
+    if (AConnexion.ClasseePourEviction || AConnexion.Client().SocketClient == 0)
+        return;
+    FOrdreEviction.insert(CleEviction(AConnexion));
+    AConnexion.ClasseePourEviction = true;
+}
+
+void TCommunicationTcpServeur::DeclasserPourEviction(TConnexionTcp& AConnexion)
+{
+    if (!AConnexion.ClasseePourEviction)
+        return;
+    FOrdreEviction.erase(CleEviction(AConnexion));
+    AConnexion.ClasseePourEviction = false;
 }
 
 TCommunicationTcpServeur::TypeReponseDifferee TCommunicationTcpServeur::DifererReponse(int32_t AIdentConnexion)
@@ -827,16 +856,27 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
     // logs in shows is steps that follow each other at its round trip's pace, where a crowd of
     // connections, silent or not, stops after its first steps and only grows staler. Among
     // equals, the one that said least, then the oldest.
+    // Kept in that order as they change, so that a server at its limit under a crowd pays a
+    // look-up per newcomer, not a walk over every connection.
     const TConnexionTcp* victime = nullptr;
-    for (const int32_t ident : FTableClientConnecte->Idents()) {
-        const TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
-        if (connexion == nullptr || ident == ANouvelle || connexion->Client().SocketClient == 0 ||
-            connexion->EstAuthentifiee() || FSocket->Client(connexion->Client().SocketClient) == nullptr)
+    for (auto cle = FOrdreEviction.begin(); cle != FOrdreEviction.end();) {
+        const int32_t ident = std::get<2>(*cle);
+        TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
+        if (connexion == nullptr) {
+            cle = FOrdreEviction.erase(cle);
             continue;
-        if (victime == nullptr || connexion->EtapeAtteinteLe < victime->EtapeAtteinteLe ||
-            (connexion->EtapeAtteinteLe == victime->EtapeAtteinteLe &&
-             connexion->EtapeAtteinte < victime->EtapeAtteinte))
-            victime = connexion;
+        }
+        if (connexion->EstAuthentifiee()) {
+            connexion->ClasseePourEviction = false;
+            cle = FOrdreEviction.erase(cle);
+            continue;
+        }
+        if (ident == ANouvelle || FSocket->Client(connexion->Client().SocketClient) == nullptr) {
+            ++cle;
+            continue;
+        }
+        victime = connexion;
+        break;
     }
     if (victime == nullptr)
         return false;
@@ -848,8 +888,13 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
 
 void TCommunicationTcpServeur::SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee)
 {
-    if (AEtaitAuthentifiee && !AConnexion.EstAuthentifiee())
+    if (AEtaitAuthentifiee && !AConnexion.EstAuthentifiee()) {
         AConnexion.NonAuthentifieDepuis = MaintenantReseau();
+        // It may give way again, from where its handshake stands now.
+        DeclasserPourEviction(AConnexion);
+        AConnexion.EtapeAtteinteLe = AConnexion.NonAuthentifieDepuis;
+        ClasserPourEviction(AConnexion);
+    }
 }
 
 bool TCommunicationTcpServeur::EmetteurAutorise(const TypeClientIP& ARacine, TypeInfosEchange& AInfos)
@@ -2124,6 +2169,8 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& A
         return true;
     }
     const int32_t numero = FIdentConnexion++;
+    if (TConnexionTcp* nouvelle = FTableClientConnecte->Connexion(numero))
+        ClasserPourEviction(*nouvelle);
     const uint32_t a = adresse.sin_addr.s_addr;
     TracerReseau(Format(VclCommTcp_RS_ClientIntermediaire_DDDDD(),
                         {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),

@@ -41,6 +41,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -506,13 +508,21 @@ private:
     // Reads it again once its output has gone down, starting with the frames that waited.
     void ReprendreLecture(int32_t AIdent);
     // Keeps the furthest step of its handshake the connection reached, and when.
-    static void NoterEtapeAtteinte(TConnexionTcp& AConnexion);
+    void NoterEtapeAtteinte(TConnexionTcp& AConnexion);
+    // The root connections with a socket that may give way to a newcomer, stalest handshake
+    // first: (the furthest step's date, that step, the number). A connection found
+    // authenticated there leaves it, and comes back if it loses its authentication.
+    using TypeCleEviction = std::tuple<TDateTime, int, int32_t>;
+    std::set<TypeCleEviction> FOrdreEviction;
+    static TypeCleEviction CleEviction(const TConnexionTcp& AConnexion);
+    void ClasserPourEviction(TConnexionTcp& AConnexion);
+    void DeclasserPourEviction(TConnexionTcp& AConnexion);
     // Makes room for a new connection when the server holds too many; False when it could not.
     bool FairePlace(int32_t ANouvelle);
     // An order the connection may not send at its step: traced, and nothing else.
     void TracerHorsEtape(const QString& ALigne);
     // Keeps when a connection stopped being authenticated.
-    static void SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee);
+    void SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee);
     // Whether the header's number may speak on the connection; 0 becomes the connection's own.
     bool EmetteurAutorise(const TypeClientIP& ARacine, TypeInfosEchange& AInfos);
     void RetirerClient(int32_t AIdent);
