@@ -103,11 +103,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <random>
 #include <vector>
 
 extern char** environ;
@@ -327,16 +327,16 @@ public:
         char* arguments[] = {programme, option, nullptr};
         std::string programmeServeur = Programme.empty() ? GProgrammeServeur : Programme;
         // prlimit runs it by its path: "/proc/self/exe" would be prlimit itself.
-        if (char reel[4096]; !GLimiteDescripteursEnfant.empty() &&
-                             ::realpath(programmeServeur.c_str(), reel) != nullptr)
+        if (char reel[4096];
+            !GLimiteDescripteursEnfant.empty() && ::realpath(programmeServeur.c_str(), reel) != nullptr)
             programmeServeur = reel;
         // Under descriptor limits of its own (the attack rows): started through prlimit.
         std::string prlimit = "prlimit", limite = "--nofile=" + GLimiteDescripteursEnfant;
         char* argumentsLimites[] = {prlimit.data(), limite.data(), programmeServeur.data(), option, nullptr};
         const bool limitee = !GLimiteDescripteursEnfant.empty();
         const std::string lance = limitee ? std::string("/usr/bin/prlimit") : programmeServeur;
-        const int erreur = posix_spawn(&Pid, lance.c_str(), &actions, nullptr,
-                                       limitee ? argumentsLimites : arguments, environ);
+        const int erreur =
+            posix_spawn(&Pid, lance.c_str(), &actions, nullptr, limitee ? argumentsLimites : arguments, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(tube[1]);
         if (erreur != 0)
@@ -1997,8 +1997,8 @@ private:
             for (size_t c = 0; c < pairs.size(); ++c) {
                 if (envoyes[c] >= rafale.size())
                     continue;
-                const ssize_t n = ::send(pairs[c]->Descripteur(), rafale.data() + envoyes[c], rafale.size() - envoyes[c],
-                                         MSG_DONTWAIT | MSG_NOSIGNAL);
+                const ssize_t n = ::send(pairs[c]->Descripteur(), rafale.data() + envoyes[c],
+                                         rafale.size() - envoyes[c], MSG_DONTWAIT | MSG_NOSIGNAL);
                 if (n > 0) {
                     envoyes[c] += size_t(n);
                     avance = true;
@@ -2040,8 +2040,8 @@ TypeLoginsSousAttaque LoginsSousAttaque(uint16_t APort, int AThreads, int ADuree
         threads.emplace_back([&, t] {
             int u = t;
             while (Horloge::now() < fin) {
-                const p::DonneesLogin donnees =
-                    p::DonneesLogin::Client(Numerote("user.%06d", u % UtilisateursBase), Numerote("pw-%06d", u % UtilisateursBase));
+                const p::DonneesLogin donnees = p::DonneesLogin::Client(Numerote("user.%06d", u % UtilisateursBase),
+                                                                        Numerote("pw-%06d", u % UtilisateursBase));
                 u += AThreads;
                 const auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(ARttMs)); };
                 const auto depart = Horloge::now();

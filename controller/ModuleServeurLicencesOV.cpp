@@ -300,8 +300,8 @@ void TModuleServeurLicencesOV::ArreterPourAutreControleur(const sockaddr_in& AAd
 
     // The listening port both share: the one this controller's discovery went out on and the
     // other answered on (its TCP port may be any other).
-    const QString message = Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(),
-                                   {TexteAdresseModule(AAdresse), port});
+    const QString message =
+        Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(), {TexteAdresseModule(AAdresse), port});
     // The journal keeps who it was.
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
         journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteErreur(), message,

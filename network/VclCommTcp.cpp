@@ -486,8 +486,8 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         RendreTramePartielle(*connexion);
         // What its queues held at most, not what they hold now: a large frame it sent, or a
         // flood's reads, were handled and left them empty, and the allocator kept the memory.
-        const uint64_t tenus = std::max(connexion->OctetsTenusMax, uint64_t(connexion->Emission().GetSize()) +
-                                                                       connexion->Reception().GetSize());
+        const uint64_t tenus = std::max(connexion->OctetsTenusMax,
+                                        uint64_t(connexion->Emission().GetSize()) + connexion->Reception().GetSize());
         if (tenus >= SeuilOctetsTenusARendre)
             FOctetsLiberes += tenus;
         retires.push_back(InfosConnexion(connexion->Client()));
@@ -615,8 +615,8 @@ void TCommunicationTcpServeur::NoterEtapeAtteinte(TConnexionTcp& AConnexion)
     const TypeEtapeAuthentification etape = AConnexion.Client().EtapeAuthentification;
     const int atteinte = etape == TypeEtapeAuthentification::EA_Authentifie ? 3
                          : etape == TypeEtapeAuthentification::EA_Identifie ? 2
-                         : AConnexion.TrameRecue                             ? 1
-                                                                             : 0;
+                         : AConnexion.TrameRecue                            ? 1
+                                                                            : 0;
     if (atteinte > AConnexion.EtapeAtteinte) {
         const bool classee = AConnexion.ClasseePourEviction;
         DeclasserPourEviction(AConnexion);

@@ -13,8 +13,8 @@
 #include <QDir>
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -590,8 +590,7 @@ TEST_F(CommunicationTcpBouclage, APeerThatResetsWhileTheServerSendsLeavesWithout
         // The loop has not looked at the socket since: the sends are the first to meet the reset.
         const QByteArray trame = TrameNumerotee(1, 3000);
         for (int i = 0; i < c.EnvoisApresReset; ++i)
-            Serveur.EnvoyerOrdreRecord(Serveur.AuClient(ident), CodeReponseEcho, trame.constData(),
-                                       int(trame.size()));
+            Serveur.EnvoyerOrdreRecord(Serveur.AuClient(ident), CodeReponseEcho, trame.constData(), int(trame.size()));
         ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == avant + 1; }));
         EXPECT_EQ(Deconnexions.back(), ident);
         for (const auto& [genre, code] : erreurs)

@@ -1156,13 +1156,12 @@ TEST_F(CommunicationTcpServeur, UnePoigneeQuiAvanceResteQuellesQueSoientLesEtape
         {"a slow peer among a crowd that identifies", Foule::Identifiee, 300, false},
     };
     // The owner's identification, as its answer leaves the connection: identified.
-    Serveur.DefinirOrdreReseau(CM_DEMANDER_IDENTIFICATION, QStringLiteral("CM_DEMANDER_IDENTIFICATION"), 0, 501,
-                               [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*,
-                                      uint32_t) {
-                                   Client(AInfos.IdentConnexion).EtapeAuthentification =
-                                       TypeEtapeAuthentification::EA_Identifie;
-                                   return true;
-                               });
+    Serveur.DefinirOrdreReseau(
+        CM_DEMANDER_IDENTIFICATION, QStringLiteral("CM_DEMANDER_IDENTIFICATION"), 0, 501,
+        [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*, uint32_t) {
+            Client(AInfos.IdentConnexion).EtapeAuthentification = TypeEtapeAuthentification::EA_Identifie;
+            return true;
+        });
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);
         Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true);
