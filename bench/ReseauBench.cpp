@@ -94,18 +94,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <random>
 #include <vector>
 
 extern char** environ;
@@ -185,6 +187,9 @@ TAncreSlapd* GSlapd = nullptr;
 }
 
 // Both processes hold thousands of sockets: the soft limit of descriptors goes up to the hard one.
+// Not empty: the soft and hard descriptor limits ("1024:4096") the next child starts under.
+std::string GLimiteDescripteursEnfant;
+
 rlim_t LeverLimiteDescripteurs()
 {
     rlimit limite{};
@@ -320,8 +325,18 @@ public:
         char programme[] = "bench_reseau";
         char option[] = "--serveur";
         char* arguments[] = {programme, option, nullptr};
-        const std::string programmeServeur = Programme.empty() ? GProgrammeServeur : Programme;
-        const int erreur = posix_spawn(&Pid, programmeServeur.c_str(), &actions, nullptr, arguments, environ);
+        std::string programmeServeur = Programme.empty() ? GProgrammeServeur : Programme;
+        // prlimit runs it by its path: "/proc/self/exe" would be prlimit itself.
+        if (char reel[4096];
+            !GLimiteDescripteursEnfant.empty() && ::realpath(programmeServeur.c_str(), reel) != nullptr)
+            programmeServeur = reel;
+        // Under descriptor limits of its own (the attack rows): started through prlimit.
+        std::string prlimit = "prlimit", limite = "--nofile=" + GLimiteDescripteursEnfant;
+        char* argumentsLimites[] = {prlimit.data(), limite.data(), programmeServeur.data(), option, nullptr};
+        const bool limitee = !GLimiteDescripteursEnfant.empty();
+        const std::string lance = limitee ? std::string("/usr/bin/prlimit") : programmeServeur;
+        const int erreur =
+            posix_spawn(&Pid, lance.c_str(), &actions, nullptr, limitee ? argumentsLimites : arguments, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(tube[1]);
         if (erreur != 0)
@@ -1868,6 +1883,265 @@ struct TBanc
 
 } // namespace
 
+// ---- attacks: legitimate logins while a crowd floods the controller
+
+// What each connection of a crowd does before it holds its place: nothing, a host record, a host
+// record and an identification as the built-in "SPR" (whose identification needs no password),
+// or a host record then service calls before identification, never reading their answers.
+enum class GenreFoule { Aucune, Muette, Hote, Identification, AppelsSansLire };
+
+const char* NomFoule(GenreFoule AGenre)
+{
+    switch (AGenre) {
+    case GenreFoule::Aucune: return "alone";
+    case GenreFoule::Muette: return "idle_flood";
+    case GenreFoule::Hote: return "host_record_flood";
+    case GenreFoule::Identification: return "spr_identification_flood";
+    case GenreFoule::AppelsSansLire: return "unread_calls_flood";
+    }
+    return "?";
+}
+
+// A crowd on threads of its own until stopped: connection floods open connections as fast as
+// they go and hold the latest (more than the controller has places), the calls flood holds a
+// hundred connections that send calls and never read.
+class TFoule
+{
+public:
+    TFoule(GenreFoule AGenre, uint16_t APort, int AThreads) : FGenre(AGenre), FPort(APort)
+    {
+        if (AGenre == GenreFoule::Aucune)
+            return;
+        for (int t = 0; t < AThreads; ++t)
+            FThreads.emplace_back(
+                [this, t] { FGenre == GenreFoule::AppelsSansLire ? Appels() : Connexions(uint32_t(t)); });
+    }
+    ~TFoule() { Arreter(); }
+    void Arreter()
+    {
+        FArret = true;
+        for (std::thread& thread : FThreads)
+            thread.join();
+        FThreads.clear();
+    }
+    int64_t Ouvertes() const { return FOuvertes; }
+
+private:
+    // The crowd comes from a thousand loopback addresses (127.1.t.x), as from as many machines:
+    // from one, the black list would soon refuse it whole.
+    static std::string AdresseFoule(uint32_t AThread, uint32_t ANumero)
+    {
+        return "127.1." + std::to_string(AThread % 250) + "." + std::to_string(1 + ANumero % 250);
+    }
+
+    void Connexions(uint32_t AThread)
+    {
+        std::deque<std::unique_ptr<p::PairProtocole>> tenues;
+        uint32_t numero = 0;
+        while (!FArret) {
+            auto pair = std::make_unique<p::PairProtocole>(2000);
+            try {
+                const uint32_t n = numero++;
+                pair->Connecter("127.0.0.1", FPort, AdresseFoule(AThread * 4 + n / 250 % 4, n));
+                if (FGenre != GenreFoule::Muette && pair->DecrireHote(p::GenreClient) &&
+                    FGenre == GenreFoule::Identification)
+                    pair->Identifier("SPR");
+            } catch (const std::exception&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            ++FOuvertes;
+            tenues.push_back(std::move(pair));
+            if (tenues.size() > 2500)
+                tenues.pop_front();
+        }
+    }
+
+    void Appels()
+    {
+        // 129 bytes of order, which nobody can read: the refusal answers it all the same.
+        p::Octets donnees(277, 0);
+        donnees[0] = 1;
+        donnees[6] = p::GenreEchangeUnique;
+        const std::string nom = "TOrdreInvocationService";
+        donnees[7] = uint8_t(nom.size());
+        for (size_t i = 0; i < nom.size(); ++i)
+            donnees[9 + 2 * i] = uint8_t(nom[i]);
+        const uint32_t taille = 129;
+        std::memcpy(donnees.data() + 273, &taille, 4);
+        donnees.resize(donnees.size() + taille, 0x5A);
+        p::Message message;
+        message.Ordre = p::OrdreEnvoyerOrdreReseau;
+        message.Donnees = donnees;
+        const p::Octets appel = p::EnvelopperZippe(p::EncoderMessage(message));
+        p::Octets rafale;
+        for (int i = 0; i < 5000; ++i)
+            rafale.insert(rafale.end(), appel.begin(), appel.end());
+        std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+        std::vector<size_t> envoyes;
+        for (int c = 0; c < 100 && !FArret; ++c) {
+            auto pair = std::make_unique<p::PairProtocole>(2000);
+            try {
+                pair->Connecter("127.0.0.1", FPort, AdresseFoule(200, uint32_t(c)));
+                if (!pair->DecrireHote(p::GenreClient))
+                    continue;
+            } catch (const std::exception&) {
+                continue;
+            }
+            ++FOuvertes;
+            pairs.push_back(std::move(pair));
+            envoyes.push_back(0);
+        }
+        while (!FArret) {
+            bool avance = false;
+            for (size_t c = 0; c < pairs.size(); ++c) {
+                if (envoyes[c] >= rafale.size())
+                    continue;
+                const ssize_t n = ::send(pairs[c]->Descripteur(), rafale.data() + envoyes[c],
+                                         rafale.size() - envoyes[c], MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (n > 0) {
+                    envoyes[c] += size_t(n);
+                    avance = true;
+                } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                    envoyes[c] = rafale.size();
+                }
+            }
+            if (!avance)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    GenreFoule FGenre;
+    uint16_t FPort;
+    std::atomic<bool> FArret{false};
+    std::atomic<int64_t> FOuvertes{0};
+    std::vector<std::thread> FThreads;
+};
+
+struct TypeLoginsSousAttaque
+{
+    int64_t Reussies = 0;
+    int64_t Tentees = 0;
+    double ParSeconde = 0;
+    double PlusLongueMs = 0;
+};
+
+// Logins one after the other on AThreads threads for ADureeMs, each step sent a round trip
+// after the last answer (ARttMs: the peer's think time stands for the network's delay).
+TypeLoginsSousAttaque LoginsSousAttaque(uint16_t APort, int AThreads, int ADureeMs, int ARttMs)
+{
+    std::atomic<int64_t> reussies{0}, tentees{0};
+    std::mutex verrou;
+    double plusLongue = 0;
+    const auto debut = Horloge::now();
+    const auto fin = debut + std::chrono::milliseconds(ADureeMs);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < AThreads; ++t)
+        threads.emplace_back([&, t] {
+            int u = t;
+            while (Horloge::now() < fin) {
+                const p::DonneesLogin donnees = p::DonneesLogin::Client(Numerote("user.%06d", u % UtilisateursBase),
+                                                                        Numerote("pw-%06d", u % UtilisateursBase));
+                u += AThreads;
+                const auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(ARttMs)); };
+                const auto depart = Horloge::now();
+                bool reussi = false;
+                try {
+                    p::PairProtocole pair(10000);
+                    pair.Connecter("127.0.0.1", APort);
+                    pause();
+                    if (pair.DecrireHote(p::GenreClient)) {
+                        pause();
+                        const auto identification = pair.Identifier(donnees.Login);
+                        if (identification && identification->Resultat == p::ResultatLoginOk) {
+                            pause();
+                            const auto authentification = pair.Authentifier(donnees);
+                            if (authentification && authentification->Resultat == p::ResultatLoginOk) {
+                                pause();
+                                const auto login = pair.Login(0, p::StatutDemandeModif);
+                                reussi = login && login->Resultat == p::ResultatLoginOk;
+                            }
+                        }
+                    }
+                } catch (const std::exception&) {
+                }
+                const double ms = std::chrono::duration<double, std::milli>(Horloge::now() - depart).count();
+                ++tentees;
+                if (reussi) {
+                    ++reussies;
+                    std::lock_guard<std::mutex> garde(verrou);
+                    plusLongue = std::max(plusLongue, ms);
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    TypeLoginsSousAttaque r;
+    r.Reussies = reussies;
+    r.Tentees = tentees;
+    r.ParSeconde = double(r.Reussies) / Secondes(Horloge::now() - debut);
+    r.PlusLongueMs = plusLongue;
+    return r;
+}
+
+// Legitimate logins (a 50 ms round trip, and none) while each kind of crowd floods a controller
+// whose start raised its soft descriptor limit (1,024) to the hard one (4,096), and while each
+// floods one held at 256 both ways; against the same logins alone on the same controller. Then
+// the controller's resident memory once the calls flood has gone.
+void Attaques(bool ARapide)
+{
+    constexpr double MiB = 1024.0 * 1024.0;
+    const int duree = ARapide ? 2000 : 4000;
+    struct Limite
+    {
+        const char* Nom;
+        const char* Texte;
+    };
+    for (const Limite limite : {Limite{"nofile_1024_4096", "1024:4096"}, Limite{"nofile_256", "256:256"}}) {
+        GLimiteDescripteursEnfant = limite.Texte;
+        TControleurEnfant controleur;
+        GLimiteDescripteursEnfant.clear();
+        for (const int rtt : {50, 0}) {
+            const std::string suffixe = std::string(limite.Nom) + "_rtt" + std::to_string(rtt) + "ms";
+            TypeLoginsSousAttaque seules{};
+            for (const GenreFoule genre : {GenreFoule::Aucune, GenreFoule::Muette, GenreFoule::Hote,
+                                           GenreFoule::Identification, GenreFoule::AppelsSansLire}) {
+                const double memoireAvant = controleur.Memoire();
+                TFoule foule(genre, controleur.PortTcp, genre == GenreFoule::AppelsSansLire ? 1 : 3);
+                // The crowd takes its places first.
+                std::this_thread::sleep_for(std::chrono::milliseconds(genre == GenreFoule::Aucune ? 0 : 1500));
+                const TypeLoginsSousAttaque r = LoginsSousAttaque(controleur.PortTcp, 4, duree, rtt);
+                const int64_t ouvertes = foule.Ouvertes();
+                foule.Arreter();
+                if (genre == GenreFoule::Aucune)
+                    seules = r;
+                const std::string nom = std::string("attack_") + NomFoule(genre) + "_" + suffixe;
+                Ligne(nom + "_logins", r.ParSeconde, "logins/s");
+                const std::string sur = "in 10 (of " + std::to_string(r.Tentees) + " tried)";
+                Ligne(nom + "_succeeded", r.Tentees > 0 ? 10.0 * double(r.Reussies) / double(r.Tentees) : 0,
+                      sur.c_str());
+                Ligne(nom + "_longest", r.PlusLongueMs, "ms (the longest successful login)");
+                if (genre != GenreFoule::Aucune) {
+                    Ligne(nom + "_crowd", double(ouvertes), "connections opened by the crowd");
+                    Ratio("logins/s under " + std::string(NomFoule(genre)) + " / alone, " + suffixe,
+                          seules.ParSeconde > 0 ? r.ParSeconde / seules.ParSeconde : 0);
+                    if (rtt == 50 && std::string(limite.Nom) == "nofile_1024_4096")
+                        Cible("logins at 50 ms succeed >= 8 in 10 under " + std::string(NomFoule(genre)) +
+                                  " (hard limit 4,096)",
+                              r.Tentees > 0 && 10 * r.Reussies >= 8 * r.Tentees);
+                }
+                if (genre == GenreFoule::AppelsSansLire) {
+                    // Its connections gone (closed by the crowd or the identification delay), the
+                    // sweep gives their buffers back.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                    Ligne(nom + "_rss_before", memoireAvant / MiB, "MiB (the controller, before the flood)");
+                    Ligne(nom + "_rss_after", controleur.Memoire() / MiB, "MiB (the controller, 2.5 s after it)");
+                }
+            }
+        }
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--serveur") == 0)
@@ -1966,5 +2240,8 @@ int main(int argc, char** argv)
         banc.CodecPair();
     if (!rapide && garder("compactage"))
         banc.Compactage();
+    // Run only when named: it starts controllers of its own under their own limits.
+    if (seulement == "attaques")
+        Attaques(rapide);
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "network/ProxyServiceInvocable.h"
 #include "platform/app/Application.h"
 #include "platform/journal/JournalSysteme.h"
+#include "platform/net/ReseauSysteme.h"
 #include "platform/rtl/Chemins.h"
 #include "platform/rtl/PagesProjetees.h"
 #include "platform/service/Systemd.h"
@@ -48,6 +49,7 @@
 #include <sys/resource.h>
 
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -60,6 +62,10 @@ namespace {
 // each reaches is the broadcast's send flags' business.
 constexpr int32_t IdentifiantInterlocuteurDiffusion2 = 2;
 constexpr int32_t IdentifiantInterlocuteurDiffusion4 = 4;
+
+// The descriptor limit raised at set-up, journaled at launch once the journal has its first
+// line.
+std::optional<TypeLimiteDescripteursRelevee> GLimiteDescripteursRelevee;
 
 std::vector<TypeExtensionControleur>& ExtensionsControleur()
 {
@@ -300,6 +306,10 @@ void TApplicationControleur::InitialiserControleur()
         IPersistanceParametresApplicatif::IID,
         Ref<IPersistanceParametresApplicatif>(CreerRef<TPersistanceParametresApplicatif>(information, recuperateur)));
 
+    // Before the server is made: each of its connections is a descriptor, and the soft limit a
+    // session or a unit starts with would let a crowd of connections that never log in take
+    // every place from those that do.
+    GLimiteDescripteursRelevee = LeverLimiteDescripteursProcessus();
     ConstruireServeur();
     // The screens' skins, then the tracer over the server, then the lock of the screens (also
     // without screens: its state is the screens' model, and a login through IUtilisateurConnecte
@@ -341,6 +351,10 @@ void TApplicationControleur::DemarrerControleur()
     TApplicationOV::Demarrer();
     EcrireEvenementApplication(ApplicationControleur_RS_LancementApplication(),
                                ApplicationControleur_RS_LancementDeLApplication());
+    if (GLimiteDescripteursRelevee)
+        EcrireEvenementApplication(ApplicationControleur_RS_LimiteDescripteurs(),
+                                   Format(ApplicationControleur_RS_LimiteDescripteursRelevee_DD(),
+                                          {GLimiteDescripteursRelevee->Avant, GLimiteDescripteursRelevee->Apres}));
 
     Ref<IInformationApplication> information =
         GetExtensionObligatoire<IInformationApplication>("IInformationApplication");

@@ -34,6 +34,9 @@ namespace orv {
 ORV_RESOURCESTRING(ApplicationControleur_RS_NomProduit, u"Contrôleur ORVENTA")
 ORV_RESOURCESTRING(ApplicationControleur_RS_LancementApplication, u"Lancement application")
 ORV_RESOURCESTRING(ApplicationControleur_RS_LancementDeLApplication, u"Lancement de l'application")
+ORV_RESOURCESTRING(ApplicationControleur_RS_LimiteDescripteurs, u"Limite des descripteurs")
+ORV_RESOURCESTRING(ApplicationControleur_RS_LimiteDescripteursRelevee_DD,
+                   u"Limite des descripteurs de fichiers ouverts relevée de %d à %d (limite du système)")
 ORV_RESOURCESTRING(ApplicationControleur_RS_ArretApplication, u"Arrêt application")
 ORV_RESOURCESTRING(ApplicationControleur_RS_ArretDeLApplication, u"Arrêt de l'application")
 

@@ -245,9 +245,9 @@ void TModuleServeurLicencesOV::ConclureConfirmation(const sockaddr_in& AAdresse,
         // elsewhere on the network cannot be told from a host imitating one, and a site must
         // not lose its server on such a claim.
         if (EstAdresseDeCetteMachine && EstAdresseDeCetteMachine(AAdresse))
-            ArreterPourAutreControleur(AAdresse, APortTcp);
+            ArreterPourAutreControleur(AAdresse);
         else
-            SignalerAutreControleurDistant(AAdresse, APortTcp);
+            SignalerAutreControleurDistant(AAdresse);
         return;
     case TypeResultatConfirmation::RC_SansReponse:
         JournaliserAnnonceIgnoree(
@@ -270,10 +270,19 @@ void TModuleServeurLicencesOV::JournaliserAnnonceIgnoree(const QString& AMessage
     TTraceSimple::Tracer(NomTrace, AMessage, 1);
 }
 
-void TModuleServeurLicencesOV::SignalerAutreControleurDistant(const sockaddr_in& AAdresse, uint16_t APortTcp)
+QString TModuleServeurLicencesOV::PortEcouteCommun() const
+{
+    const TCommunicationUdpServeur* udp = FServeur ? FServeur->CommunicationUdp() : nullptr;
+    // Stopped already: the port it was given.
+    if (udp == nullptr || udp->GetPortNum() == 0)
+        return FServeur ? static_cast<IServeur*>(FServeur.get())->GetPortUdp() : QString();
+    return QString::number(udp->GetPortNum());
+}
+
+void TModuleServeurLicencesOV::SignalerAutreControleurDistant(const sockaddr_in& AAdresse)
 {
     const QString message = Format(Module_ServeurLicencesOV_RS_AutreControleurDistant_SS(),
-                                   {TexteAdresseModule(AAdresse), QString::number(APortTcp)});
+                                   {TexteAdresseModule(AAdresse), PortEcouteCommun()});
     JournaliserAnnonceIgnoree(message);
     if (EstEnModeService())
         (void)AfficherMessageSimpleAvecDelai(message, QString(), DelaiMessageServiceMs, true, {}, GMS_Notice);
@@ -281,16 +290,18 @@ void TModuleServeurLicencesOV::SignalerAutreControleurDistant(const sockaddr_in&
         (void)AfficherMessageSimple(true, message, QString(), true, false, nullptr, {}, GMS_Notice);
 }
 
-void TModuleServeurLicencesOV::ArreterPourAutreControleur(const sockaddr_in& AAdresse, uint16_t APortTcp)
+void TModuleServeurLicencesOV::ArreterPourAutreControleur(const sockaddr_in& AAdresse)
 {
+    // Taken before the stop closes it.
+    const QString port = PortEcouteCommun();
     TContexteDesactivation contexte({TypeDefinitionProtocole::UDP, TypeDefinitionProtocole::TCP},
                                     TypeModeDeconnexionApplicatif::MDA_Silencieux, false);
     FServeur->Desactiver(&contexte, true);
 
-    // The port the other one answered on, not this one's: that is where the administrator
-    // finds it.
-    const QString message = Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(),
-                                   {TexteAdresseModule(AAdresse), QString::number(APortTcp)});
+    // The listening port both share: the one this controller's discovery went out on and the
+    // other answered on (its TCP port may be any other).
+    const QString message =
+        Format(Module_ServeurLicencesOV_RS_FormatErreurAutreControleur(), {TexteAdresseModule(AAdresse), port});
     // The journal keeps who it was.
     if (Ref<IJournauxEvenements> journaux = GetJournauxEvenements())
         journaux->EcrireEvenement(QStringLiteral("Application"), I_JournalEvenements_RS_PrioriteErreur(), message,

@@ -91,8 +91,11 @@ public:
 private:
     void AbonnerDeconnexions(bool AAbonner);
     void ConclureConfirmation(const sockaddr_in& AAdresse, uint16_t APortTcp, TypeResultatConfirmation AResultat);
-    void ArreterPourAutreControleur(const sockaddr_in& AAdresse, uint16_t APortTcp);
-    void SignalerAutreControleurDistant(const sockaddr_in& AAdresse, uint16_t APortTcp);
+    void ArreterPourAutreControleur(const sockaddr_in& AAdresse);
+    void SignalerAutreControleurDistant(const sockaddr_in& AAdresse);
+    // The listening port this controller shares with the other: its own UDP port, the one its
+    // discovery went out on.
+    QString PortEcouteCommun() const;
     void JournaliserAnnonceIgnoree(const QString& AMessage);
     // Whether that TCP end point is this controller's own listening one.
     bool EstCeControleur(const sockaddr_in& AAdresse, uint16_t APortTcp) const;

@@ -17,6 +17,7 @@ TConnexionTcp::TConnexionTcp(const TypeClientIP& AClient)
 {
     DerniereActivite = FClient.HeureConnexion;
     NonAuthentifieDepuis = FClient.HeureConnexion;
+    EtapeAtteinteLe = FClient.HeureConnexion;
     DemandesHostDisponibles = RafaleDemandesHost;
     RechargeDemandesHost = FClient.HeureConnexion;
 }

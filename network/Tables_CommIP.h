@@ -79,9 +79,20 @@ public:
     bool TrameTerminee = false;
     // A whole frame came on the connection at least once.
     bool TrameRecue = false;
+    // The furthest step of its handshake it ever reached (0 opened, 1 a whole frame, 2
+    // identified, 3 authenticated) and when it reached it: each step counts once, so a step
+    // taken again (another identification) is no progress, and none of them is a rank of its
+    // own, since before authentication each costs a peer nothing.
+    int EtapeAtteinte = 0;
+    TDateTime EtapeAtteinteLe;
+    // Filed among those that may give way to a newcomer (the server's order of eviction).
+    bool ClasseePourEviction = false;
     // Its socket is not read until its pending output has gone down (back-pressure before
     // authentication).
     bool LectureSuspendue = false;
+    // The most its two queues held at once since that memory was last counted as freed: a
+    // frame handled, however large, leaves them empty, but the allocator keeps what they held.
+    uint64_t OctetsTenusMax = 0;
     // Host requests it may still have answered, and when they were last counted.
     int DemandesHostDisponibles = 0;
     TDateTime RechargeDemandesHost;

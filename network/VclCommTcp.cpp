@@ -382,6 +382,7 @@ void TCommunicationTcpServeur::ViderTable()
     FTotalTramesPartielles = 0;
     FReponsesDifferees.clear();
     FEnPoignee.clear();
+    FOrdreEviction.clear();
     FermerCanauxEmission();
     for (const int32_t ident : table->Idents()) {
         const TypeClientIP* client = table->ParIdent(ident);
@@ -415,6 +416,8 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
         return;
     }
     const int32_t numero = FIdentConnexion++;
+    if (TConnexionTcp* nouvelle = FTableClientConnecte->Connexion(numero))
+        ClasserPourEviction(*nouvelle);
     const uint32_t a = adresse.sin_addr.s_addr;
     TracerReseau(Format(VclCommTcp_RS_ConnexionAcceptee_DDDDD(),
                         {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),
@@ -481,9 +484,15 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
             continue;
         const int32_t identServeur = connexion->Client().IdentConnexionServeur;
         RendreTramePartielle(*connexion);
-        FOctetsLiberes += uint64_t(connexion->Emission().GetSize()) + connexion->Reception().GetSize();
+        // What its queues held at most, not what they hold now: a large frame it sent, or a
+        // flood's reads, were handled and left them empty, and the allocator kept the memory.
+        const uint64_t tenus = std::max(connexion->OctetsTenusMax,
+                                        uint64_t(connexion->Emission().GetSize()) + connexion->Reception().GetSize());
+        if (tenus >= SeuilOctetsTenusARendre)
+            FOctetsLiberes += tenus;
         retires.push_back(InfosConnexion(connexion->Client()));
         TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
+        DeclasserPourEviction(*connexion);
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
         FEnPoignee.erase(ident);
@@ -522,6 +531,7 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (connexion == nullptr)
             return;
+        NoterOctetsTenus(*connexion);
         if (connexion->Fermeture) {
             // Told to go: what it still sends is read, so that the socket goes quiet, and
             // dropped, so that it holds no memory until the socket closes.
@@ -531,8 +541,22 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         }
         LireTrames(ident, *buffer, adresse, machine);
         ReserverTramePartielle(ident);
+        if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr) != nullptr)
+            NoterOctetsTenus(*connexion);
     } catch (const std::exception& e) {
         GererErreurLecture(ASocket, e);
+    }
+}
+
+void TCommunicationTcpServeur::NoterOctetsTenus(TConnexionTcp& AConnexion)
+{
+    const uint64_t tenus = uint64_t(AConnexion.Emission().GetSize()) + AConnexion.Reception().GetSize();
+    if (tenus > AConnexion.OctetsTenusMax) {
+        AConnexion.OctetsTenusMax = tenus;
+    } else if (AConnexion.OctetsTenusMax - tenus >= SeuilMemoireARendre) {
+        // A connection that stays after a large frame: what it no longer holds counts now.
+        FOctetsLiberes += AConnexion.OctetsTenusMax - tenus;
+        AConnexion.OctetsTenusMax = tenus;
     }
 }
 
@@ -578,9 +602,50 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         // before its commit: held until the frame's end says whether one is waited for.
         TPorteeCommitsDifferes commits;
         auto resoudre = qScopeGuard([&] { ResoudreTramesProvisoires(commits.Ticket()); });
-        if (!TraiterOrdreReseau(AAdresse, AMachine, message))
+        const bool suite = TraiterOrdreReseau(AAdresse, AMachine, message);
+        if (TConnexionTcp* apres = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr)
+            NoterEtapeAtteinte(*apres);
+        if (!suite)
             return;
     }
+}
+
+void TCommunicationTcpServeur::NoterEtapeAtteinte(TConnexionTcp& AConnexion)
+{
+    const TypeEtapeAuthentification etape = AConnexion.Client().EtapeAuthentification;
+    const int atteinte = etape == TypeEtapeAuthentification::EA_Authentifie ? 3
+                         : etape == TypeEtapeAuthentification::EA_Identifie ? 2
+                         : AConnexion.TrameRecue                            ? 1
+                                                                            : 0;
+    if (atteinte > AConnexion.EtapeAtteinte) {
+        const bool classee = AConnexion.ClasseePourEviction;
+        DeclasserPourEviction(AConnexion);
+        AConnexion.EtapeAtteinte = atteinte;
+        AConnexion.EtapeAtteinteLe = MaintenantReseau();
+        if (classee)
+            ClasserPourEviction(AConnexion);
+    }
+}
+
+TCommunicationTcpServeur::TypeCleEviction TCommunicationTcpServeur::CleEviction(const TConnexionTcp& AConnexion)
+{
+    return {AConnexion.EtapeAtteinteLe, AConnexion.EtapeAtteinte, AConnexion.Client().IdentConnexion};
+}
+
+void TCommunicationTcpServeur::ClasserPourEviction(TConnexionTcp& AConnexion)
+{
+    if (AConnexion.ClasseePourEviction || AConnexion.Client().SocketClient == 0)
+        return;
+    FOrdreEviction.insert(CleEviction(AConnexion));
+    AConnexion.ClasseePourEviction = true;
+}
+
+void TCommunicationTcpServeur::DeclasserPourEviction(TConnexionTcp& AConnexion)
+{
+    if (!AConnexion.ClasseePourEviction)
+        return;
+    FOrdreEviction.erase(CleEviction(AConnexion));
+    AConnexion.ClasseePourEviction = false;
 }
 
 TCommunicationTcpServeur::TypeReponseDifferee TCommunicationTcpServeur::DifererReponse(int32_t AIdentConnexion)
@@ -723,6 +788,11 @@ uint64_t TCommunicationTcpServeur::SortieEnAttente(const TConnexionTcp& AConnexi
     uint64_t octets = AConnexion.Emission().GetSize();
     if (const auto canal = FCanaux.find(AConnexion.Client().SocketClient); canal != FCanaux.end())
         octets += uint64_t(std::max<int64_t>(0, canal->second->OctetsEnVol()));
+    // With what the system still holds for the peer: answers that the socket took at once pile
+    // up there as surely as in the queue, and a peer that never reads would otherwise be read
+    // on for ever.
+    if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
+        octets += uint64_t(std::max(0, socket->OctetsNonPrisParLePair()));
     return octets;
 }
 
@@ -780,37 +850,51 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
     FermerCanauxInactifs();
     if (DescripteursConnexions() <= FNombreMaxConnexions)
         return true;
-    // A connection that has not proved who it is gives way, the one that did least of its
-    // handshake first (nothing sent, then no identity), the oldest among equals: a peer that
-    // holds connections open without a word cannot push out one that is logging in.
-    const TypeClientIP* victime = nullptr;
-    int rangVictime = 3;
-    for (const int32_t ident : FTableClientConnecte->Idents()) {
-        const TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
-        if (connexion == nullptr || ident == ANouvelle || connexion->Client().SocketClient == 0 ||
-            connexion->EstAuthentifiee() || FSocket->Client(connexion->Client().SocketClient) == nullptr)
+    // A connection that has not proved who it is gives way, the one whose handshake has stood
+    // still longest: every step before authentication costs a peer nothing (a host record, an
+    // identification as a user whose login is known), so none buys a rank; what a peer that
+    // logs in shows is steps that follow each other at its round trip's pace, where a crowd of
+    // connections, silent or not, stops after its first steps and only grows staler. Among
+    // equals, the one that said least, then the oldest.
+    // Kept in that order as they change, so that a server at its limit under a crowd pays a
+    // look-up per newcomer, not a walk over every connection.
+    const TConnexionTcp* victime = nullptr;
+    for (auto cle = FOrdreEviction.begin(); cle != FOrdreEviction.end();) {
+        const int32_t ident = std::get<2>(*cle);
+        TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
+        if (connexion == nullptr) {
+            cle = FOrdreEviction.erase(cle);
             continue;
-        const int rang = !connexion->TrameRecue ? 0
-                         : connexion->Client().EtapeAuthentification == TypeEtapeAuthentification::EA_Connecte ? 1
-                                                                                                              : 2;
-        if (rang < rangVictime) {
-            victime = &connexion->Client();
-            rangVictime = rang;
-            if (rang == 0)
-                break;
         }
+        if (connexion->EstAuthentifiee()) {
+            connexion->ClasseePourEviction = false;
+            cle = FOrdreEviction.erase(cle);
+            continue;
+        }
+        if (ident == ANouvelle || FSocket->Client(connexion->Client().SocketClient) == nullptr) {
+            ++cle;
+            continue;
+        }
+        victime = connexion;
+        break;
     }
     if (victime == nullptr)
         return false;
-    TracerReseau(Format(VclCommTcp_RS_PlaceLiberee_DD(), {victime->IdentConnexion, ANouvelle}), NiveauConnexion);
-    FSocket->Client(victime->SocketClient)->Fermer();
+    TracerReseau(Format(VclCommTcp_RS_PlaceLiberee_DD(), {victime->Client().IdentConnexion, ANouvelle}),
+                 NiveauConnexion);
+    FSocket->Client(victime->Client().SocketClient)->Fermer();
     return true;
 }
 
 void TCommunicationTcpServeur::SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee)
 {
-    if (AEtaitAuthentifiee && !AConnexion.EstAuthentifiee())
+    if (AEtaitAuthentifiee && !AConnexion.EstAuthentifiee()) {
         AConnexion.NonAuthentifieDepuis = MaintenantReseau();
+        // It may give way again, from where its handshake stands now.
+        DeclasserPourEviction(AConnexion);
+        AConnexion.EtapeAtteinteLe = AConnexion.NonAuthentifieDepuis;
+        ClasserPourEviction(AConnexion);
+    }
 }
 
 bool TCommunicationTcpServeur::EmetteurAutorise(const TypeClientIP& ARacine, TypeInfosEchange& AInfos)
@@ -832,8 +916,11 @@ void TCommunicationTcpServeur::EcritureSocket(ISocketClient& ASocket)
         return;
     // A failed write closed the socket, whose removal told whoever needed to know.
     const int32_t ident = connexion->Client().IdentConnexion;
-    if (EcrireEnAttente(*connexion, ASocket))
-        ReprendreLecture(ident);
+    if (!EcrireEnAttente(*connexion, ASocket))
+        return;
+    if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr) != nullptr)
+        NoterOctetsTenus(*connexion);
+    ReprendreLecture(ident);
 }
 
 TCompteRendu TCommunicationTcpServeur::EcrireEnAttente(TConnexionTcp& AConnexion, ISocketClient& ASocket)
@@ -864,8 +951,12 @@ void TCommunicationTcpServeur::ErreurSocket(ISocketClient& ASocket, TErrorEvent 
     }
     // A peer that resets its connection (one that connects and leaves without reading what it
     // was sent, a program killed) has gone: its socket closes as at any disconnection, and
-    // nobody is told of a network error that is none.
-    if (AErreur == TErrorEvent::eeGeneral && (ACode == CodeWSAEConnReset || ACode == CodeWSAEConnAborted)) {
+    // nobody is told of a network error that is none. The same whether the loop learns it from
+    // the socket's state, a receive, or a send still under way (a reset, or the broken pipe a
+    // later send finds): a peer that leaves mid-answer would otherwise write to the journal at
+    // will.
+    if ((AErreur == TErrorEvent::eeGeneral || AErreur == TErrorEvent::eeSend || AErreur == TErrorEvent::eeReceive) &&
+        (ACode == CodeWSAEConnReset || ACode == CodeWSAEConnAborted)) {
         TracerReseau(Format(VclCommTcp_RS_ConnexionReinitialisee_D(), {ACode}), NiveauConnexion);
         ACode = 0;
         return;
@@ -1318,6 +1409,7 @@ void TCommunicationTcpServeur::EnvoyerDonneesSocket(int32_t AIdentRacine, const 
     if (connexion == nullptr || !socket->Connecte() || envoye >= taille)
         return;
     buffer->Put(octets + envoye, uint32_t(taille - envoye));
+    NoterOctetsTenus(*connexion);
     const uint32_t plafond = connexion->EstChiffree() ? FTailleMaxSortie : TailleMaxSortieAvantAuthentification;
     if (buffer->GetSize() > plafond)
         // A receiver that does not read is cut off rather than allowed to hold memory.
@@ -1416,6 +1508,7 @@ void TCommunicationTcpServeur::RetourEmission(uint64_t ANumeroSocket, const QByt
             return;
         }
         connexion->Emission().Put(reinterpret_cast<const uint8_t*>(AReste.constData()), uint32_t(AReste.size()));
+        NoterOctetsTenus(*connexion);
         // The write event takes it from here.
         socket->TerminerEnvoi(-1, ATaille, 0);
     } catch (const std::exception&) {
@@ -2076,6 +2169,8 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const sockaddr_in& A
         return true;
     }
     const int32_t numero = FIdentConnexion++;
+    if (TConnexionTcp* nouvelle = FTableClientConnecte->Connexion(numero))
+        ClasserPourEviction(*nouvelle);
     const uint32_t a = adresse.sin_addr.s_addr;
     TracerReseau(Format(VclCommTcp_RS_ClientIntermediaire_DDDDD(),
                         {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),

@@ -41,6 +41,8 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -243,8 +245,8 @@ public:
     void SetDelaiProgressionTrameMs(int A) { FDelaiProgressionTrameMs = A; }
     // The descriptors the connections may hold at most, their sockets and the senders'
     // duplicates together: past it, idle duplicates are given back first, then a new connection
-    // takes the place of one that has not authenticated (the one that did least of its
-    // handshake, the oldest first), or is closed when every one has; no duplicate is made that
+    // takes the place of one that has not authenticated (the one whose handshake last took a
+    // new step longest ago), or is closed when every one has; no duplicate is made that
     // would go past it. By default the process's descriptor limit less a reserve for the rest of
     // the program, so that a connection can always be accepted and answered.
     int NombreMaxConnexions() const { return FNombreMaxConnexions; }
@@ -494,19 +496,33 @@ private:
     void ReserverTramePartielle(int32_t AIdent);
     // Takes the connection's charge off the totals (its address's included).
     void RendreTramePartielle(TConnexionTcp& AConnexion);
-    // What the connection still has to send: its pending output and what its sender holds.
+    // What the connection still has to send: its pending output, what its sender holds and what
+    // the system holds that the peer has not taken (a system call: before authentication only).
     uint64_t SortieEnAttente(const TConnexionTcp& AConnexion) const;
+    // Keeps the most the connection's queues held at once; once they have given back a large
+    // part of it (a large frame handled, its answers sent), that part counts as freed memory.
+    void NoterOctetsTenus(TConnexionTcp& AConnexion);
     // Before authentication, stops reading a connection whose answers pile up; True when it
     // is not read now.
     bool SuspendreSiSortiePleine(TConnexionTcp& AConnexion);
     // Reads it again once its output has gone down, starting with the frames that waited.
     void ReprendreLecture(int32_t AIdent);
+    // Keeps the furthest step of its handshake the connection reached, and when.
+    void NoterEtapeAtteinte(TConnexionTcp& AConnexion);
+    // The root connections with a socket that may give way to a newcomer, stalest handshake
+    // first: (the furthest step's date, that step, the number). A connection found
+    // authenticated there leaves it, and comes back if it loses its authentication.
+    using TypeCleEviction = std::tuple<TDateTime, int, int32_t>;
+    std::set<TypeCleEviction> FOrdreEviction;
+    static TypeCleEviction CleEviction(const TConnexionTcp& AConnexion);
+    void ClasserPourEviction(TConnexionTcp& AConnexion);
+    void DeclasserPourEviction(TConnexionTcp& AConnexion);
     // Makes room for a new connection when the server holds too many; False when it could not.
     bool FairePlace(int32_t ANouvelle);
     // An order the connection may not send at its step: traced, and nothing else.
     void TracerHorsEtape(const QString& ALigne);
     // Keeps when a connection stopped being authenticated.
-    static void SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee);
+    void SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee);
     // Whether the header's number may speak on the connection; 0 becomes the connection's own.
     bool EmetteurAutorise(const TypeClientIP& ARacine, TypeInfosEchange& AInfos);
     void RetirerClient(int32_t AIdent);

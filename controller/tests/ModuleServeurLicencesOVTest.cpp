@@ -248,12 +248,13 @@ TEST_F(ModuleServeur, TheSecondControllerOnAPortIsToldOfTheFirstAndStandsDown)
     ASSERT_TRUE(Pomper([&] { return !second.Serveur()->GetActif(); }));
     EXPECT_FALSE(second.Serveur()->GetActifTcp());
     ASSERT_EQ(FMessages.Gestion->Messages.size(), 1u);
-    // The port named is the one the other answered on, not this one's.
+    // The port named is the listening port both share (this one's, where its discovery went and
+    // was answered), never the other's TCP port, which differs.
     EXPECT_EQ(
         FMessages.Gestion->Messages[0].Texte,
         Format(u"Impossible d'activer ce contrôleur : détection d'un autre Contrôleur ORVENTA à l'adresse %s avec "
                u"le même port d'écoute (%s) !"_s,
-               {u"127.0.0.1"_s, QString::number(portTcp)}));
+               {u"127.0.0.1"_s, QString::number(port)}));
     EXPECT_EQ(FMessages.Gestion->Messages[0].Genre, GMS_NoticeErreur);
     // The sender is journaled, after each activation's ready line.
     const QString actif = u"Application|Informations|Serveur actif"_s;
@@ -286,7 +287,8 @@ TEST_F(ModuleServeur, AControllerConfirmedElsewhereThanThisMachineStopsNothing)
     EXPECT_TRUE(second.Serveur()->GetActifTcp());
     const QString message = Format(u"Un autre Contrôleur ORVENTA répond à l'adresse %s avec le même port d'écoute "
                                    u"(%s) : ce contrôleur continue de servir."_s,
-                                   {u"127.0.0.1"_s, QString::number(portTcp)});
+                                   {u"127.0.0.1"_s, QString::number(port)});
+    ASSERT_NE(portTcp, port);
     ASSERT_EQ(FMessages.Gestion->Messages.size(), 1u);
     EXPECT_EQ(FMessages.Gestion->Messages[0].Texte, message);
     EXPECT_EQ(FMessages.Gestion->Messages[0].Genre, GMS_Notice);

@@ -636,11 +636,13 @@ TEST_F(ClientServeur, SocketErrorsByDefaultDropTheConnectionAndShowAMessageSaveO
         messages->Textes.clear();
         ecoute.Codes.clear();
         TSocketFactice& pair = Fausse->Connecter();
-        int code = 10054;
+        // A failure of the network (a time-out): a peer's reset is a departure, which the TCP
+        // server reports to nobody.
+        int code = 10060;
         Fausse->Evenements.SurErreur(pair, c.Erreur, code);
         EXPECT_EQ(code, 0);
         EXPECT_EQ(pair.Connecte(), !c.Ferme);
-        EXPECT_EQ(ecoute.Codes, std::vector<int>{10054});
+        EXPECT_EQ(ecoute.Codes, std::vector<int>{10060});
         if (c.Raison == nullptr) {
             EXPECT_TRUE(messages->Textes.empty());
         } else {

@@ -29,6 +29,7 @@ public:
     bool Connecte() const override { return FConnecte; }
     const sockaddr_in& AdresseDistante() const override { return FAdresse; }
     int TailleRecevable() override { return int(Entree.size()); }
+    int OctetsNonPrisParLePair() override { return SortieNonPrise ? int(Sortie.size()) : 0; }
     int Recevoir(void* ABuffer, int ATaille) override
     {
         const int n = std::min<int>(ATaille, int(Entree.size()));
@@ -49,6 +50,9 @@ public:
     std::optional<int> Capacite;
     // The code the next send fails with (0: none).
     int CodeEchec = 0;
+    // The peer takes nothing: what the socket took stays in the system's queue (Sortie), as
+    // with a peer that never reads.
+    bool SortieNonPrise = false;
     int Envois = 0;
 
 private:

@@ -13,8 +13,10 @@
 #include <QDir>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -84,6 +86,15 @@ public:
     }
     // Says it has nothing more to send and waits for the server's end of the stream.
     void FinirEnvoi() { ::shutdown(FHandle, SHUT_WR); }
+    int Descripteur() const { return FHandle; }
+    // The port this end connected from, in host order.
+    uint16_t PortLocal() const
+    {
+        sockaddr_in locale{};
+        socklen_t taille = sizeof locale;
+        ::getsockname(FHandle, reinterpret_cast<sockaddr*>(&locale), &taille);
+        return ntohs(locale.sin_port);
+    }
     // Leaves at once with a reset, whatever the server still sends.
     void Abandonner()
     {
@@ -546,6 +557,48 @@ TEST_F(CommunicationTcpBouclage, APeerThatResetsItsConnectionLeavesWithoutAnErro
     EXPECT_TRUE(erreurs.empty());
 }
 
+// A peer that resets while the server is still sending to it has gone as much as one whose
+// reset the loop sees first: the send that finds the reset, and the broken pipe the next one
+// finds, close the connection with nothing reported.
+TEST_F(CommunicationTcpBouclage, APeerThatResetsWhileTheServerSendsLeavesWithoutAnErrorReported)
+{
+    std::vector<std::pair<TErrorEvent, int>> erreurs;
+    Serveur.SurErreurSocket = [&erreurs](TObject*, ISocketClient&, TErrorEvent AErreur, int& ACode) {
+        erreurs.emplace_back(AErreur, ACode);
+    };
+    const struct
+    {
+        const char* Nom;
+        int EnvoisApresReset;
+        int DemandesHoteAvantReset;
+    } cas[] = {
+        {"one send after the reset (the reset itself)", 1, 0},
+        {"sends after the reset (then a broken pipe)", 3, 0},
+        {"host requests, then a reset before their answers are read", 0, 8},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        erreurs.clear();
+        const size_t avant = Deconnexions.size();
+        TPairBrut pair;
+        TClientBrut sonde(Serveur.GetPortNum(), 4096);
+        ASSERT_TRUE(Pomper([&] { return Connexions.size() == avant + 1; }));
+        const int32_t ident = Connexions.back();
+        for (int i = 0; i < c.DemandesHoteAvantReset; ++i)
+            sonde.Envoyer(pair.Trame(CM_DEMANDER_HOST, {}));
+        sonde.Abandonner();
+        // The loop has not looked at the socket since: the sends are the first to meet the reset.
+        const QByteArray trame = TrameNumerotee(1, 3000);
+        for (int i = 0; i < c.EnvoisApresReset; ++i)
+            Serveur.EnvoyerOrdreRecord(Serveur.AuClient(ident), CodeReponseEcho, trame.constData(), int(trame.size()));
+        ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == avant + 1; }));
+        EXPECT_EQ(Deconnexions.back(), ident);
+        for (const auto& [genre, code] : erreurs) {
+            ADD_FAILURE() << "reported: kind " << int(genre) << ", code " << code;
+        }
+    }
+}
+
 // A sender's duplicate is a descriptor like the socket's own: it counts against the server's
 // limit, none is made past it, and it is given back once its frames have left.
 TEST_F(CommunicationTcpBouclage, SendersDuplicatesCountAgainstTheLimitAndAreGivenBackOnceIdle)
@@ -634,17 +687,133 @@ TEST_F(CommunicationTcpBouclage, APeerThatDoesNotReadItsAnswersIsReadNoMoreUntil
     EXPECT_LT(connexion->Emission().GetSize(), TailleMaxSortieAvantAuthentification);
     const uint32_t envoyees = demandes - (reste.isEmpty() ? 0 : 1);
 
-    // It reads: what it sent is answered, whole and in order, and it is read again.
+    // It reads: what it sent is answered, whole and in order, and it is read again (at the
+    // sweep, when what held it back was in the system's queue, which tells nobody it emptied).
     std::vector<TypeMessageRecu> recues;
     ASSERT_TRUE(Pomper([&] {
         for (auto& message : pair.Lire(client.LireDisponible()))
             recues.push_back(std::move(message));
+        Serveur.VerifierConnexions();
         return recues.size() >= envoyees || client.Ferme;
     }));
     ASSERT_EQ(recues.size(), size_t(envoyees));
     for (uint32_t i = 0; i < envoyees; ++i) {
         ASSERT_EQ(NumeroTrame(recues[i]), i);
     }
+    EXPECT_FALSE(connexion->LectureSuspendue);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+namespace {
+
+// The server's end of a client's connection, found among this process's descriptors by its
+// two ports; -1 when none.
+int DescripteurServeurDe(uint16_t APortServeur, uint16_t APortClient)
+{
+    for (int fd = 0; fd < 65536; ++fd) {
+        sockaddr_in locale{};
+        socklen_t taille = sizeof locale;
+        sockaddr_in distante{};
+        socklen_t tailleDistante = sizeof distante;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&locale), &taille) == 0 &&
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&distante), &tailleDistante) == 0 &&
+            ntohs(locale.sin_port) == APortServeur && ntohs(distante.sin_port) == APortClient)
+            return fd;
+    }
+    return -1;
+}
+
+// A service call (CM_ENVOYER_OrdreReseau) with a small order, as a peer sends it before it has
+// identified: refused, and answered with the forced answer when it awaits one.
+QByteArray AppelAvantIdentification(TPairBrut& APair)
+{
+    QByteArray donnees(TailleEnteteEnvoiOrdreReseau, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(donnees.data());
+    p[0] = 1;
+    TypeInfosEchange{0, TypeGenreEchange::GE_Unique}.Ecrire(p + 2);
+    EcrireChaineCourte128(TypeChaineCourte128(QStringLiteral("TOrdreInvocationService")), p + 7);
+    const QByteArray ordre(64, 'o');
+    const uint32_t taille = uint32_t(ordre.size());
+    std::memcpy(p + 273, &taille, 4);
+    return APair.Trame(CM_ENVOYER_OrdreReseau, donnees + ordre);
+}
+
+} // namespace
+
+// Calls before identification, each refused with a forced answer larger than itself, from a
+// peer that never reads: the answers the socket takes at once pile up in the system's queue
+// for the peer, and they count with the server's own. Past the back-pressure threshold the
+// server reads that peer no more, so the system holds little for it, while another peer is
+// served; once it reads, what it asked is answered and it is read again.
+TEST_F(CommunicationTcpBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCountAgainstItsBackPressure)
+{
+    constexpr int TailleReponse = 351;
+    int reponsesForcees = 0;
+    Serveur.LectureReponseAttendue = [](const uint8_t*, uint32_t) { return true; };
+    Serveur.FabriqueReponseException = [&](const QString&, TypeChaineCourte128& ANom, QByteArray& AReponse) {
+        ++reponsesForcees;
+        ANom = QStringLiteral("TOrdreDeclencherException");
+        AReponse = QByteArray(TailleReponse, 'x');
+        return true;
+    };
+    Serveur.SurConnexion = [this](TObject*, int32_t AIdent, int32_t) { Connexions.push_back(AIdent); };
+    TPairBrut pair;
+    TClientBrut client(Serveur.GetPortNum(), 4096);
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 1; }));
+    const int cote = DescripteurServeurDe(Serveur.GetPortNum(), client.PortLocal());
+    ASSERT_GE(cote, 0);
+    const QByteArray appel = AppelAvantIdentification(pair);
+    QByteArray reste;
+    int appels = 0;
+    int bloque = 0;
+    while (appels < 5000 && bloque < 20) {
+        if (reste.isEmpty()) {
+            reste = appel;
+            ++appels;
+        }
+        const ssize_t n =
+            ::send(client.Descripteur(), reste.constData(), size_t(reste.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            reste.remove(0, qsizetype(n));
+        bloque = n > 0 ? 0 : bloque + 1;
+        for (int i = 0; i < 3; ++i)
+            TBoucleSockets::Instance().Traiter(0);
+    }
+    for (int i = 0; i < 50; ++i)
+        TBoucleSockets::Instance().Traiter(0);
+    int fileSysteme = 0;
+    ASSERT_EQ(::ioctl(cote, SIOCOUTQ, &fileSysteme), 0);
+    // What the system holds for it stays near the threshold (one read's answers past it at
+    // most), wherever the socket took them.
+    EXPECT_LE(fileSysteme, int(TailleSortieContrePression) + 64 * 1024) << reponsesForcees << " answers";
+    ASSERT_TRUE(Deconnexions.empty());
+    const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions[0]);
+    ASSERT_NE(connexion, nullptr);
+    EXPECT_TRUE(connexion->LectureSuspendue);
+
+    // Another peer is served meanwhile.
+    TPairBrut pairAutre;
+    TClientBrut autre(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 2; }));
+    autre.Envoyer(pairAutre.Trame(CM_DEMANDER_HOST, {}));
+    std::vector<TypeMessageRecu> hote;
+    ASSERT_TRUE(Pomper([&] {
+        for (auto& message : pairAutre.Lire(autre.LireDisponible()))
+            hote.push_back(std::move(message));
+        return !hote.empty();
+    }));
+    EXPECT_EQ(hote[0].OrdreID, CM_ENVOYER_HOST);
+
+    // It reads: every call it got through is answered, and it is read again.
+    const int envoyes = appels - (reste.isEmpty() ? 0 : 1);
+    int recues = 0;
+    ASSERT_TRUE(Pomper([&] {
+        for (const auto& message : pair.Lire(client.LireDisponible()))
+            recues += message.OrdreID == CM_REPONDRE_OrdreReseau ? 1 : 0;
+        Serveur.VerifierConnexions();
+        return recues >= envoyes || client.Ferme;
+    }));
+    EXPECT_EQ(recues, envoyes);
     EXPECT_FALSE(connexion->LectureSuspendue);
     EXPECT_TRUE(Deconnexions.empty());
 }

@@ -354,7 +354,8 @@ TEST_F(CommunicationTcpServeur, UnEchecDEnvoiNArretePasLaDiffusionAuxAutres)
     TSocketFactice& a = Connecter();
     TSocketFactice& b = Connecter();
     TSocketFactice& c = Connecter();
-    b.CodeEchec = 10054;
+    // A failure of the network, not a peer that reset (which is only a departure).
+    b.CodeEchec = 10060;
     std::vector<int32_t> deconnectes;
     Serveur.SurDeconnexion = [&](TObject*, int32_t AIdent, int32_t) { deconnectes.push_back(AIdent); };
     Serveur.EnvoyerOrdreRecord({0, TypeGenreEchange::GE_TousConnectes}, 0x7FFF0, "x", 1);
@@ -362,7 +363,7 @@ TEST_F(CommunicationTcpServeur, UnEchecDEnvoiNArretePasLaDiffusionAuxAutres)
     EXPECT_EQ(Codes(c), std::vector<uint32_t>{0x7FFF0});
     EXPECT_FALSE(b.Connecte());
     EXPECT_EQ(deconnectes, std::vector<int32_t>{2});
-    EXPECT_EQ(Serveur.CodeErreur(), 10054);
+    EXPECT_EQ(Serveur.CodeErreur(), 10060);
     EXPECT_EQ(Serveur.ErreurEvenement(), TErrorEvent::eeSend);
 }
 
@@ -1129,6 +1130,95 @@ TEST_F(CommunicationTcpServeur, UneConnexionQuiAParleResteQuandDesConnexionsMuet
     EXPECT_TRUE(troisieme.Connecte());
 }
 
+// A crowd of connections opened at a steady pace keeps the server at its limit while a peer
+// logs in at its own round trip. Steps that cost a peer nothing before authentication (a
+// frame, an identification as a user whose login is known, the same identification again)
+// buy no rank over it: what keeps a connection is a handshake that goes on, step after step,
+// and a crowd that took its free steps grows staler than the peer whatever they were. A peer
+// slower than the crowd's turnover goes whatever the crowd does: a free step neither helps
+// the crowd nor the peer.
+TEST_F(CommunicationTcpServeur, UnePoigneeQuiAvanceResteQuellesQueSoientLesEtapesGratuitesDeLaFoule)
+{
+    enum class Foule { Muette, UneTrame, Identifiee, ReIdentifiee };
+    constexpr int Limite = 20;
+    constexpr int PasMs = 10;
+    const struct
+    {
+        const char* Nom;
+        Foule Genre;
+        int AllerRetourMs;
+        bool Reste;
+    } cas[] = {
+        {"a silent crowd", Foule::Muette, 50, true},
+        {"a crowd that sends one frame", Foule::UneTrame, 50, true},
+        {"a crowd that identifies", Foule::Identifiee, 50, true},
+        {"a crowd that identifies again and again", Foule::ReIdentifiee, 50, true},
+        {"a slow peer among a silent crowd", Foule::Muette, 300, false},
+        {"a slow peer among a crowd that identifies", Foule::Identifiee, 300, false},
+    };
+    // The owner's identification, as its answer leaves the connection: identified.
+    Serveur.DefinirOrdreReseau(
+        CM_DEMANDER_IDENTIFICATION, QStringLiteral("CM_DEMANDER_IDENTIFICATION"), 0, 501,
+        [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*, uint32_t) {
+            Client(AInfos.IdentConnexion).EtapeAuthentification = TypeEtapeAuthentification::EA_Identifie;
+            return true;
+        });
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true);
+        ASSERT_TRUE(Serveur.Activer(true));
+        Serveur.SetNombreMaxConnexions(Limite);
+        std::vector<TSocketFactice*> foule;
+        const auto etapesGratuites = [&](TSocketFactice& ASocket) {
+            if (c.Genre == Foule::Muette)
+                return;
+            Envoyer(ASocket, 0, CM_DEMANDER_HOST, {});
+            if (c.Genre != Foule::UneTrame)
+                Envoyer(ASocket, 0, CM_DEMANDER_IDENTIFICATION, QByteArray(1, '\0'));
+        };
+        // One crowd connection per step of the clock, from many addresses, each taking its free
+        // steps at once; those still there identify again at each step when the crowd does.
+        uint32_t adresse = 0;
+        const auto pas = [&] {
+            Horloge.Avancer(PasMs);
+            if (c.Genre == Foule::ReIdentifiee)
+                for (TSocketFactice* socket : foule)
+                    if (socket->Connecte())
+                        Envoyer(*socket, 0, CM_DEMANDER_IDENTIFICATION, QByteArray(1, '\0'));
+            foule.push_back(&Factice->Connecter(0x0A000000u + (++adresse << 8)));
+            etapesGratuites(*foule.back());
+        };
+        // The crowd fills the server first.
+        for (int i = 0; i < 3 * Limite; ++i)
+            pas();
+        TSocketFactice& pair = Connecter();
+        const int32_t ident = int32_t(Serveur.TableClientConnecte()->Idents().back());
+        const int tours = c.AllerRetourMs / PasMs;
+        // Its host record, its identification, its authentication, each a round trip after the
+        // last, the crowd going on meanwhile.
+        for (int etape = 0; etape < 3 && pair.Connecte(); ++etape) {
+            for (int i = 0; i < tours; ++i)
+                pas();
+            if (!pair.Connecte())
+                break;
+            if (etape == 0)
+                Envoyer(pair, ident, CM_DEMANDER_HOST, {});
+            else if (etape == 1)
+                Envoyer(pair, ident, CM_DEMANDER_IDENTIFICATION, QByteArray(1, '\0'));
+            else
+                Authentifier(ident);
+        }
+        EXPECT_EQ(pair.Connecte(), c.Reste);
+        if (c.Reste) {
+            // Authenticated, it stays however long the crowd goes on.
+            for (int i = 0; i < 5 * Limite; ++i)
+                pas();
+            EXPECT_TRUE(pair.Connecte());
+        }
+        EXPECT_LE(Serveur.DescripteursConnexions(), Limite);
+    }
+}
+
 TEST_F(CommunicationTcpServeur, AvantAuthentificationUneConnexionQuiNePrendPasSesReponsesNEstPlusLue)
 {
     TSocketFactice& lente = Connecter();
@@ -1217,6 +1307,89 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesConnexionsPartiesEstRendueAuSystemeA
         Serveur.VerifierConnexions();
         EXPECT_EQ(rendues, c.Rendues);
     }
+}
+
+// A frame handled leaves its connection's queues empty, but the allocator keeps what they
+// held: what a connection's queues held at most counts once it has given it back, whether the
+// connection leaves or stays, and past the threshold the sweep gives the memory back to the
+// system. A connection that never held much (a login's frames) makes nobody give anything back.
+TEST_F(CommunicationTcpServeur, LaMemoireDesTramesTermineesEstRendueAuSystemeAuBalayage)
+{
+    int rendues = 0;
+    Serveur.RendreMemoire = [&rendues] { ++rendues; };
+    int executees = 0;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executees](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+                                               const TypeChaineCourte128&, int32_t, int32_t,
+                                               QByteArray&) { ++executees; };
+    Serveur.LectureReponseAttendue = [](const uint8_t*, uint32_t) { return true; };
+    Serveur.FabriqueReponseException = [](const QString&, TypeChaineCourte128& ANom, QByteArray& AReponse) {
+        ANom = QStringLiteral("TOrdreDeclencherException");
+        AReponse = QByteArray(351, 'x');
+        return true;
+    };
+    const int grande = int(SeuilMemoireARendre) + 1024 * 1024;
+    const struct
+    {
+        const char* Nom;
+        int Connexions;
+        // A complete frame of that many order bytes from each, once logged in.
+        int TailleTrame;
+        // Refused calls before identification from each, read as a flood's are.
+        int Appels;
+        bool Partent;
+        int Rendues;
+    } cas[] = {
+        {"one large complete frame, then the connection leaves", 1, grande, 0, true, 1},
+        {"one large complete frame, and the connection stays", 1, grande, 0, false, 1},
+        {"small frames, then the connection leaves", 3, 2000, 0, true, 0},
+        {"a flood of refused calls whose connections leave", 40, 0, 2000, true, 1},
+    };
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        rendues = 0;
+        std::vector<TSocketFactice*> sockets;
+        for (int i = 0; i < c.Connexions; ++i) {
+            TSocketFactice& socket = Connecter();
+            ++ident;
+            sockets.push_back(&socket);
+            QByteArray octets;
+            if (c.TailleTrame > 0) {
+                // Logged in, its frames ciphered: only then may one be that large.
+                Authentifier(ident);
+                TypeFormatFluxDonnees chiffre;
+                chiffre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+                chiffre.Cle = TypeChaineCourte60(QStringLiteral("cle-memoire"));
+                Client(ident).InfosFluxDonnees.Format[SensReception] = chiffre;
+                Client(ident).InfosFluxDonnees.Format[SensEmission] = chiffre;
+                ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, c.TailleTrame),
+                                                                            chiffre, octets));
+            }
+            const QByteArray appel = Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                                                EnvoiOrdre(ident, QStringLiteral("TOrdre"), QByteArray(64, 'o')));
+            for (int a = 0; a < c.Appels; ++a)
+                octets += appel;
+            // As the socket gives it: a read at a time.
+            Factice->Recevoir(socket, octets);
+            while (!socket.Entree.isEmpty() && socket.Connecte())
+                Factice->Recevoir(socket, {});
+            ASSERT_TRUE(socket.Connecte());
+            socket.Sortie.clear();
+            for (const QString& rapport : Rapports) {
+                ADD_FAILURE() << rapport.toStdString();
+            }
+            Rapports.clear();
+        }
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        if (c.Partent)
+            for (TSocketFactice* socket : sockets)
+                socket->Fermer();
+        Serveur.VerifierConnexions();
+        Serveur.VerifierConnexions();
+        EXPECT_EQ(rendues, c.Rendues);
+    }
+    EXPECT_EQ(executees, 5);
 }
 
 } // namespace orv

@@ -184,4 +184,30 @@ int LimiteDescripteursProcessus()
     return int(limite.rlim_cur);
 }
 
+std::optional<TypeLimiteDescripteursRelevee> LeverLimiteDescripteursProcessus()
+{
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) != 0)
+        return std::nullopt;
+    rlim_t cible = limite.rlim_max;
+    // An unlimited hard limit is still bounded by the system's own for one process.
+    QFile maximum(QStringLiteral("/proc/sys/fs/nr_open"));
+    if (maximum.open(QIODevice::ReadOnly)) {
+        bool lu = false;
+        const qulonglong systeme = maximum.readAll().trimmed().toULongLong(&lu);
+        if (lu && systeme > 0 && (cible == RLIM_INFINITY || cible > systeme))
+            cible = rlim_t(systeme);
+    }
+    if (cible == RLIM_INFINITY || cible > 1u << 30)
+        cible = 1u << 30;
+    if (limite.rlim_cur != RLIM_INFINITY && limite.rlim_cur >= cible)
+        return std::nullopt;
+    const int avant = LimiteDescripteursProcessus();
+    rlimit levee = limite;
+    levee.rlim_cur = cible;
+    if (setrlimit(RLIMIT_NOFILE, &levee) != 0)
+        return std::nullopt;
+    return TypeLimiteDescripteursRelevee{avant, LimiteDescripteursProcessus()};
+}
+
 } // namespace orv

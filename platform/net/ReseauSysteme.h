@@ -46,4 +46,15 @@ std::optional<QString> ProgrammeSurPort(TypeProtocolePort AProtocole, uint16_t A
 // system sets none.
 int LimiteDescripteursProcessus();
 
+struct TypeLimiteDescripteursRelevee
+{
+    int Avant = 0;
+    int Apres = 0;
+};
+// Raises the process's soft limit of open descriptors to its hard one (at most what the system
+// allows a process): a server's connections are descriptors, and the soft limit a session
+// starts with is sized for programs that open a few files. The two limits when it changed;
+// nothing when the soft limit was already there or the system refused.
+std::optional<TypeLimiteDescripteursRelevee> LeverLimiteDescripteursProcessus();
+
 } // namespace orv

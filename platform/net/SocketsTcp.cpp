@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
@@ -84,6 +85,14 @@ public:
     bool Connecte() const override { return FHandle >= 0; }
     int Descripteur() const override { return FHandle; }
     const sockaddr_in& AdresseDistante() const override { return FAdresse; }
+
+    int OctetsNonPrisParLePair() override
+    {
+        int taille = 0;
+        if (FHandle < 0 || ioctl(FHandle, SIOCOUTQ, &taille) != 0)
+            return 0;
+        return taille;
+    }
 
     int TailleRecevable() override
     {

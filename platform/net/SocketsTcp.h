@@ -83,6 +83,9 @@ public:
     // The system's descriptor, for a thread that sends through a duplicate of its own; -1 for a
     // socket without one.
     virtual int Descripteur() const { return -1; }
+    // What the system still holds of what was sent, not yet taken by the peer (its send queue):
+    // a send that took everything says nothing of whether the peer reads. A system call.
+    virtual int OctetsNonPrisParLePair() { return 0; }
 
 protected:
     ~ISocketClient() = default;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <sys/resource.h>
 
 #include <thread>
 
@@ -32,4 +33,34 @@ TEST(ReseauSysteme, AddressTextsStayTheirOwnWhenTheyAlternate)
     EXPECT_EQ(autre, "192.168.0.9");
     EXPECT_EQ(InetNtoa(AdresseEssai("10.1.2.3")).toStdString(), "10.1.2.3");
     EXPECT_EQ(InetAddr(InetNtoa(AdresseEssai("172.16.5.4")).toLatin1()), AdresseEssai("172.16.5.4"));
+}
+
+// A server's start raises the soft limit of descriptors to the hard one, and says from what to
+// what; once there, a second call changes nothing. The process's limits are put back after.
+TEST(ReseauSysteme, TheDescriptorLimitIsRaisedToTheHardOneOnce)
+{
+    rlimit limite{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limite), 0);
+    if (limite.rlim_max != RLIM_INFINITY && limite.rlim_max <= 256) {
+        GTEST_SKIP() << "the hard limit leaves no room below it";
+    }
+    rlimit basse = limite;
+    basse.rlim_cur = 256;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &basse), 0);
+    const auto relevee = LeverLimiteDescripteursProcessus();
+    const int apres = LimiteDescripteursProcessus();
+    const auto encore = LeverLimiteDescripteursProcessus();
+    rlimit obtenue{};
+    getrlimit(RLIMIT_NOFILE, &obtenue);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limite), 0);
+
+    ASSERT_TRUE(relevee.has_value());
+    EXPECT_EQ(relevee->Avant, 256);
+    EXPECT_EQ(relevee->Apres, apres);
+    EXPECT_GT(apres, 256);
+    if (limite.rlim_max != RLIM_INFINITY && limite.rlim_max <= (1u << 30)) {
+        EXPECT_LE(obtenue.rlim_cur, limite.rlim_max);
+    }
+    EXPECT_EQ(obtenue.rlim_max, limite.rlim_max);
+    EXPECT_FALSE(encore.has_value());
 }

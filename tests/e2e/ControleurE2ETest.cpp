@@ -42,6 +42,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -640,6 +641,38 @@ TEST_F(ControleurE2E, TheServicePeersDiscoverItAndLogInOverItsChosenPorts)
     EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
     EXPECT_TRUE(controleur.SortieEtJournal().contains(ArretDeLApplication)) << controleur.Sortie().toStdString();
     EXPECT_TRUE(superviseur.AttendreFermeture(30000));
+}
+
+// Started under a soft descriptor limit below its hard one (as a session or a unit may start
+// it), the service raises it to the hard one before it serves, says so in its journal, and runs
+// under it; the crowd a server must stand before its logins go is as large as that allows.
+TEST_F(ControleurE2E, TheServiceRaisesItsDescriptorLimitToTheHardOneAndSaysSo)
+{
+    rlimit limite{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limite), 0);
+    if (limite.rlim_max != RLIM_INFINITY && limite.rlim_max <= 512) {
+        GTEST_SKIP() << "the hard limit leaves no room above 512";
+    }
+    rlimit basse = limite;
+    basse.rlim_cur = 512;
+    TProcessus controleur;
+    // Only the child starts under it: the limit is the test's own again once it is started.
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &basse), 0);
+    Demarrer(controleur, QStringLiteral("controleur"));
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limite), 0);
+    if (HasFatalFailure())
+        return;
+
+    const QString texte = QStringLiteral("Limite des descripteurs de fichiers ouverts relevée de 512 à ");
+    EXPECT_TRUE(AttendreTexte(controleur, texte)) << controleur.SortieEtJournal().toStdString();
+    rlimit enfant{};
+    ASSERT_EQ(::prlimit(controleur.Pid(), RLIMIT_NOFILE, nullptr, &enfant), 0);
+    EXPECT_GT(enfant.rlim_cur, rlim_t(512));
+    EXPECT_EQ(enfant.rlim_max, limite.rlim_max);
+    const QString sortie = controleur.SortieEtJournal();
+    EXPECT_TRUE(sortie.contains(texte + QString::number(enfant.rlim_cur))) << sortie.toStdString();
+    controleur.Signaler(SIGTERM);
+    EXPECT_EQ(controleur.Attendre(), 0) << controleur.Sortie().toStdString();
 }
 
 // A service call over the network: the supervisor looks the user base's list up through the

@@ -120,13 +120,21 @@ PairProtocole::~PairProtocole()
     Fermer();
 }
 
-void PairProtocole::Connecter(const std::string& AAdresse, uint16_t APort)
+void PairProtocole::Connecter(const std::string& AAdresse, uint16_t APort, const std::string& AAdresseLocale)
 {
     Fermer();
     const sockaddr_in a = Adresse(AAdresse, APort);
     FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (FSocket < 0)
         throw std::runtime_error("socket");
+    if (!AAdresseLocale.empty()) {
+        const sockaddr_in locale = Adresse(AAdresseLocale, 0);
+        if (::bind(FSocket, reinterpret_cast<const sockaddr*>(&locale), sizeof(locale)) != 0) {
+            const int e = errno;
+            Fermer();
+            throw std::runtime_error(std::string("bind: ") + std::strerror(e));
+        }
+    }
     if (::connect(FSocket, reinterpret_cast<const sockaddr*>(&a), sizeof(a)) != 0) {
         const int e = errno;
         Fermer();

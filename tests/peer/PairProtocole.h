@@ -205,8 +205,9 @@ public:
     PairProtocole(const PairProtocole&) = delete;
     PairProtocole& operator=(const PairProtocole&) = delete;
 
-    // Raises std::runtime_error when the connection cannot be made.
-    void Connecter(const std::string& AAdresse, uint16_t APort);
+    // Raises std::runtime_error when the connection cannot be made. AAdresseLocale, when given,
+    // is the address it connects from (another loopback address stands for another machine).
+    void Connecter(const std::string& AAdresse, uint16_t APort, const std::string& AAdresseLocale = {});
     void Fermer();
     bool Connecte() const { return FSocket >= 0; }
     // The socket, for a receiver that waits on many peers at once and reads for them; what it
