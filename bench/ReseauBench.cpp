@@ -1562,7 +1562,8 @@ struct TBanc
             return Mediane(parts);
         };
         Ligne("login_" + base + "_c1_alone", Mediane(seuls), "logins/s");
-        Ligne("login_" + base + "_c1_while_renaming", Mediane(pendant), "logins/s (another connection renames in a loop)");
+        Ligne("login_" + base + "_c1_while_renaming", Mediane(pendant),
+              "logins/s (another connection renames in a loop)");
         Ratio("logins " + base + " while another connection renames / alone (goal >= 0.8)", part(pendant, seuls));
         if (!ldapSeuls.empty()) {
             Ligne("slapd_bind_c1_alone", Mediane(ldapSeuls),

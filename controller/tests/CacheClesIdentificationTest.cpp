@@ -601,22 +601,26 @@ TEST_P(CacheCles, ARefreshedCacheFindsWhatAFullRebuildFindsAfterEveryKindOfChang
         {"rename of one of a pair", [&] { changer(zoe, [](TypeUtilisateur& u) { u.Prenom = u"Zoé"_s; }); }},
         {"password change",
          [&] { changer(numero(u"v4"_s), [](TypeUtilisateur& u) { u.MotDePasse.SetEnClair(u"autre"_s); }); }},
-        {"login change", [&] {
+        {"login change",
+         [&] {
              changer(numero(u"v5"_s), [](TypeUtilisateur& u) { u.LoginUtilisateur = Login(u"v5-bis"_s); });
              logins.insert(u"v5-bis"_s);
          }},
         {"login change making a pair", [&] { ecrireEnPlace(numero(u"v6"_s), u"ALICE"_s, u"v6"_s); }},
-        {"login change breaking a pair", [&] {
+        {"login change breaking a pair",
+         [&] {
              changer(zoe, [](TypeUtilisateur& u) { u.LoginUtilisateur = Login(u"zoe-2"_s); });
              logins.insert(u"zoe-2"_s);
          }},
         {"deletion", [&] { supprimer(numero(u"v7"_s)); }},
         {"deletion of one of a pair", [&] { supprimer(Alice); }},
-        {"deletion then creation of the same login", [&] {
+        {"deletion then creation of the same login",
+         [&] {
              supprimer(numero(u"v8"_s));
              creer(u"v8"_s);
          }},
-        {"many changes of every kind at once", [&] {
+        {"many changes of every kind at once",
+         [&] {
              for (int i = 10; i < 40; ++i) {
                  if (i % 3 == 0)
                      supprimer(numero(u"v%1"_s.arg(i)));
@@ -697,7 +701,8 @@ TEST_P(CacheCles, ARefreshReadsAFewSlotsPerChangeNotEveryUser)
          [&] { changer(u"c12"_s, [](TypeUtilisateur& u) { u.LoginUtilisateur = Login(u"c12b"_s); }); }, u"c12b"_s},
         {"creation", 1, [&] { creer(u"neuf"_s); }, u"neuf"_s},
         {"deletion", 1, [&] { supprimer(u"c13"_s); }, u"c14"_s},
-        {"twenty changes", 20, [&] {
+        {"twenty changes", 20,
+         [&] {
              for (int i = 100; i < 110; ++i) {
                  creer(u"lot%1"_s.arg(i));
                  changer(u"c%1"_s.arg(i), [i](TypeUtilisateur& u) { u.Nom = u"Autre%1"_s.arg(i); });
