@@ -22,8 +22,9 @@
 // Beside each figure, the controller's processor time per operation and the load generator's
 // own (the peers' codec and ciphers), so that neither is mistaken for the other.
 // Options: --rapide (small counts, no 10,000 connections), --repetitions N, --seulement ROW (one
-// part alone: memoire, logins, demarrage, appels, modifiernom, concurrence (renames of random users
-// on 8 connections against slapd's on 8, logins while another connection renames), nonvus (logins of
+// part alone: memoire, logins, demarrage, appels, modifiernom, concurrence (on the large base: renames
+// of random users on 8 connections against slapd's on 8, logins while another connection renames
+// against slapd's binds while another connection modifies), nonvus (logins of
 // users not seen lately: a random user of the whole large base each time, against slapd's binds of
 // random entries), diffusion,
 // compactage (the loop's longest stall while the 100,000-user base compacts, not with --rapide),
@@ -1487,11 +1488,15 @@ struct TBanc
     {
         const int renommages = Rapide ? 400 : 2000;
         const int64_t sessions = Rapide ? 300 : 1000;
+        // On the large base, where a change could cost the next login a pass over every user;
+        // the 100-user controller only with --rapide.
+        TControleurEnfant& cible = Grand != nullptr ? *Grand : Controleur;
+        const std::string base = std::to_string(cible.Utilisateurs) + "u";
         // The users' idents, each found by its own login: the renames' random targets.
         std::vector<uint32_t> idents;
         {
             c::ResultatCharge resultat;
-            auto pairs = c::OuvrirSessions(Parametres(1), UtilisateursBase, resultat);
+            auto pairs = c::OuvrirSessions(ParametresDe(cible, 1), UtilisateursBase, resultat);
             for (auto& pair : pairs)
                 if (pair->DerniereIdentification())
                     idents.push_back(pair->DerniereIdentification()->IdUtilisateur);
@@ -1500,8 +1505,8 @@ struct TBanc
             Echec("no user's ident for the renames");
         std::vector<std::unique_ptr<p::PairProtocole>> auteurs;
         for (int i = 0; i < ConnexionsLogin; ++i)
-            auteurs.push_back(Superviseur());
-        const p::GuidPair base = ListeBase(*auteurs[0]);
+            auteurs.push_back(SuperviseurDe(cible));
+        const p::GuidPair liste = ListeBase(*auteurs[0]);
         std::atomic<int> numero{0};
         std::vector<double> paralleles, ldapParalleles, seuls, pendant, ldapSeuls, ldapPendant;
         for (int r = 0; r < Repetitions; ++r) {
@@ -1513,7 +1518,7 @@ struct TBanc
                     uint32_t graine = uint32_t(t + 1) * 2654435761u + uint32_t(r);
                     while (suivant++ < renommages) {
                         graine = graine * 1664525u + 1013904223u;
-                        Renommer(*auteurs[size_t(t)], base, idents[graine % idents.size()],
+                        Renommer(*auteurs[size_t(t)], liste, idents[graine % idents.size()],
                                  Numerote("Banc %07d", ++numero));
                     }
                 });
@@ -1522,9 +1527,9 @@ struct TBanc
             paralleles.push_back(renommages / Secondes(Horloge::now() - debut));
             if (Slapd != nullptr)
                 ldapParalleles.push_back(
-                    Slapd->DebitModificationsParalleles(ConnexionsLogin, renommages, UtilisateursGrandeBase));
+                    Slapd->DebitModificationsParalleles(ConnexionsLogin, renommages, GUtilisateursGrandeBase));
 
-            c::ParametresCharge parametres = ParametresDe(Controleur, 1);
+            c::ParametresCharge parametres = ParametresDe(cible, 1);
             parametres.Genre = c::Scenario::Login;
             parametres.Sessions = sessions;
             const auto logins = [&] {
@@ -1540,7 +1545,7 @@ struct TBanc
                     uint32_t graine = 12345u + uint32_t(r);
                     while (!arret) {
                         graine = graine * 1664525u + 1013904223u;
-                        Renommer(*auteurs[0], base, idents[graine % idents.size()], Numerote("Banc %07d", ++numero));
+                        Renommer(*auteurs[0], liste, idents[graine % idents.size()], Numerote("Banc %07d", ++numero));
                     }
                 });
                 pendant.push_back(logins());
@@ -1548,17 +1553,20 @@ struct TBanc
                 renommeur.join();
             }
             if (Slapd != nullptr) {
-                const int pas = UtilisateursGrandeBase / UtilisateursBase;
+                // The same entries as the controller's logins: every hundredth of the base.
+                const int pas = std::max(1, GUtilisateursGrandeBase / UtilisateursBase);
                 ldapSeuls.push_back(Slapd->DebitConnexionsBind(1, int(sessions), UtilisateursBase, pas));
                 ldapPendant.push_back(
                     Slapd->DebitConnexionsBindPendantModifications(int(sessions), UtilisateursBase, pas));
             }
         }
         const double parallele = Mediane(paralleles);
-        Ligne("call_modifiernom_random_c8", parallele, "calls/s (random users, 8 connections)");
+        Ligne("call_modifiernom_" + base + "_random_c8", parallele, "calls/s (random users, 8 connections)");
         if (!ldapParalleles.empty()) {
             const double anchor = Mediane(ldapParalleles);
-            Ligne("slapd_modify_random_c8", anchor, "modifies/s (random entries, 8 connections)");
+            Ligne("slapd_modify_random_c8", anchor,
+                  ("modifies/s (random entries, 8 connections, " + std::to_string(GUtilisateursGrandeBase) + " users)")
+                      .c_str());
             Ratio("durable ModifierNom / slapd modify, 8 connections (goal >= 4)", parallele / anchor);
         }
         // The median of each run's share, each run's two rates taken side by side.
@@ -1568,15 +1576,17 @@ struct TBanc
                 parts.push_back(APendant[i] / ASeuls[i]);
             return Mediane(parts);
         };
-        Ligne("login_c1_alone", Mediane(seuls), "logins/s");
-        Ligne("login_c1_while_renaming", Mediane(pendant), "logins/s (another connection renames in a loop)");
-        Ratio("logins while another connection renames / alone (goal >= 0.8)", part(pendant, seuls));
+        Ligne("login_" + base + "_c1_alone", Mediane(seuls), "logins/s");
+        Ligne("login_" + base + "_c1_while_renaming", Mediane(pendant),
+              "logins/s (another connection renames in a loop)");
+        Ratio("logins " + base + " while another connection renames / alone (goal >= 0.8)", part(pendant, seuls));
         if (!ldapSeuls.empty()) {
-            Ligne("slapd_bind_c1_alone", Mediane(ldapSeuls), "sessions/s");
+            Ligne("slapd_bind_c1_alone", Mediane(ldapSeuls),
+                  ("sessions/s (" + std::to_string(GUtilisateursGrandeBase) + " users)").c_str());
             Ligne("slapd_bind_c1_while_modifying", Mediane(ldapPendant), "sessions/s (another connection modifies)");
             Ratio("slapd binds while another connection modifies / alone", part(ldapPendant, ldapSeuls));
         }
-        Cible("logins while another connection renames >= 80 % of alone", part(pendant, seuls) >= 0.8);
+        Cible("logins " + base + " while another connection renames >= 80 % of alone", part(pendant, seuls) >= 0.8);
     }
 
     // The loop's longest stall while the 100,000-user base compacts. One connection makes echo
@@ -2213,7 +2223,7 @@ int main(int argc, char** argv)
         GSlapd = slapd.get();
     }
     std::unique_ptr<TControleurEnfant> grand;
-    if (!rapide && (garder("logins") || garder("demarrage") || garder("nonvus"))) {
+    if (!rapide && (garder("logins") || garder("demarrage") || garder("nonvus") || garder("concurrence"))) {
         grand = std::make_unique<TControleurEnfant>(GUtilisateursGrandeBase);
         banc.Grand = grand.get();
     }

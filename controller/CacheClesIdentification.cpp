@@ -27,7 +27,6 @@
 #include <shared_mutex>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 
 namespace orv {
 
@@ -38,9 +37,6 @@ constexpr int PositionAvantDernier = 40;
 constexpr int PositionDernier = 56;
 constexpr uint8_t OctetRemplissage = 16;
 constexpr size_t Introuvable = size_t(-1);
-// Below this many changes a slot is found by reading the slots' numbers; above, through a map
-// made for the pass.
-constexpr size_t ChangementsSansTable = 8;
 // The slots grow by at least that many at a time, so that a user made one by one does not move
 // every key.
 constexpr size_t CroissanceMinimale = 1024;
@@ -83,9 +79,6 @@ constexpr size_t UtilisateursMinParThreadPreparation = 4096;
 // whatever the scans share out on.
 constexpr size_t ThreadsPreparationMax = 4;
 constexpr size_t ThreadsScanMax = 8;
-// Above one changed slot in this many the twins are found again over the whole table, sorted,
-// rather than by meeting the changed keys in one read of the slots.
-constexpr size_t ChangementsJumeauxSansTri = 16;
 
 void RendrePagesLibresCacheCles()
 {
@@ -105,38 +98,6 @@ uint64_t PrefixeCleEntree(const uint8_t* AEntree)
 bool MemeCleEntree(const uint8_t* AEntree, const uint8_t* AAutre)
 {
     return std::memcmp(AEntree, AAutre, aes_cles::TailleCle) == 0;
-}
-
-using TypePrefixesCles = std::vector<std::pair<uint64_t, uint32_t>>;
-
-// The held slots (non-zero numbers) whose key, at ATaille bytes a slot from AOctets, another
-// held slot shares; ascending. APrefixes is the scratch, given with room for every slot where
-// the caller wants its memory to come from.
-std::vector<uint32_t> SlotsJumeaux(const uint8_t* AOctets, size_t ATaille, const std::vector<uint32_t>& ANumeros,
-                                   TypePrefixesCles& APrefixes)
-{
-    std::vector<uint32_t> jumeaux;
-    TypePrefixesCles& prefixes = APrefixes;
-    prefixes.clear();
-    prefixes.reserve(ANumeros.size());
-    for (size_t slot = 0; slot < ANumeros.size(); ++slot)
-        if (ANumeros[slot] != 0)
-            prefixes.emplace_back(PrefixeCleEntree(AOctets + slot * ATaille), uint32_t(slot));
-    std::sort(prefixes.begin(), prefixes.end());
-    for (size_t debut = 0, fin = 0; debut < prefixes.size(); debut = fin) {
-        for (fin = debut + 1; fin < prefixes.size() && prefixes[fin].first == prefixes[debut].first; ++fin) {
-        }
-        // A run of equal prefixes is most often one key; the whole keys decide.
-        for (size_t i = debut; i < fin; ++i)
-            for (size_t j = debut; j < fin; ++j)
-                if (i != j &&
-                    MemeCleEntree(AOctets + prefixes[i].second * ATaille, AOctets + prefixes[j].second * ATaille)) {
-                    jumeaux.push_back(prefixes[i].second);
-                    break;
-                }
-    }
-    std::sort(jumeaux.begin(), jumeaux.end());
-    return jumeaux;
 }
 
 } // namespace
@@ -200,14 +161,16 @@ struct TCacheClesIdentification::TPreparation
     TypeMoteurAes Moteur = TypeMoteurAes::maOpenSSL;
     std::vector<TOctetsCompacts> Logins;
     TTamponCles Cles[2];
-    // The slots' numbers as they were made, and each form's twins among them, found on the
-    // threads once every key is made: the first search does not sort the keys on the loop
-    // thread.
+    // The slots' numbers and idents as they were made, and the slots indexed by each form's
+    // key, by ident and by number, made on the threads once every key is made: the first
+    // search indexes nothing on the loop thread. Their cells are sized on the main thread: a
+    // thread's allocation of that size would stay resident in an arena of its own, beyond the
+    // trim after the keys are taken.
     std::vector<uint32_t> Numeros;
-    std::vector<uint32_t> Jumeaux[2];
-    // Their scratch, made on the main thread: a thread's allocation of that size would stay
-    // resident in an arena of its own, beyond the trim after the keys are taken.
-    TypePrefixesCles Prefixes[2];
+    std::vector<uint32_t> Idents;
+    TIndexSlots IndexCles[2];
+    TIndexSlots IndexIdents;
+    TIndexSlots IndexNumeros;
     // The keys the table's load made, taken where made from the same stored login.
     std::unique_ptr<TClesLoginsLot> ClesChargement;
     std::unique_ptr<std::barrier<>> ClesFaites;
@@ -252,14 +215,32 @@ struct TCacheClesIdentification::TPreparation
             Echecs[AThread] = std::current_exception();
         }
         ClesFaites->arrive_and_wait();
-        // The first two threads take a form each; a lone thread both.
-        for (size_t forme = AThread; forme < 2; forme += AThreads) {
+        // The four indexes shared out on the threads, a lone thread making them all.
+        for (size_t index = AThread; index < 4; index += AThreads) {
             try {
-                Jumeaux[forme] = SlotsJumeaux(Cles[forme].Donnees(), Cles[forme].Entree(), Numeros, Prefixes[forme]);
+                Indexer(index);
             } catch (...) {
                 Echecs[AThread] = std::current_exception();
             }
         }
+    }
+    // Every slot is held: they were all made from the table's users.
+    void Indexer(size_t AIndex)
+    {
+        const size_t nombre = Numeros.size();
+        if (AIndex < 2) {
+            const uint8_t* cles = Cles[AIndex].Donnees();
+            const size_t entree = Cles[AIndex].Entree();
+            const auto valeur = [cles, entree](uint32_t ASlot) { return PrefixeCleEntree(cles + ASlot * entree); };
+            for (size_t slot = 0; slot < nombre; ++slot)
+                IndexCles[AIndex].Ajouter(uint32_t(slot), valeur(uint32_t(slot)), valeur);
+            return;
+        }
+        const std::vector<uint32_t>& valeurs = AIndex == 2 ? Idents : Numeros;
+        TIndexSlots& index = AIndex == 2 ? IndexIdents : IndexNumeros;
+        const auto valeur = [&valeurs](uint32_t ASlot) { return uint64_t(valeurs[ASlot]); };
+        for (size_t slot = 0; slot < nombre; ++slot)
+            index.Ajouter(uint32_t(slot), valeurs[slot], valeur);
     }
 };
 
@@ -491,8 +472,11 @@ void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<
     FIdents.clear();
     FLibres.clear();
     FIdentsChanges.clear();
-    for (std::vector<uint32_t>& jumeaux : FJumeaux)
-        jumeaux.clear();
+    for (TIndexSlots& index : FIndexCles)
+        index.Vider();
+    FIndexIdents.Vider();
+    FIndexNumeros.Vider();
+    FSlotsIndexes = false;
     {
         const std::lock_guard verrou(FVerrouRecents);
         FRecents.clear();
@@ -518,6 +502,9 @@ void TCacheClesIdentification::Reconstruire(TXiUtilisateur& ATable, std::vector<
     }
     FTable = &ATable;
     FValide = true;
+    // Keys made in the background come with their indexes.
+    if (ALogins == nullptr)
+        IndexerSlots();
 }
 
 void TCacheClesIdentification::PreparerEnFond(TXiUtilisateur& ATable)
@@ -537,13 +524,17 @@ void TCacheClesIdentification::PreparerEnFond(TXiUtilisateur& ATable)
     preparation->Echecs.resize(threads);
     preparation->Derives.assign(threads, 0);
     preparation->Numeros = FNumeros;
+    preparation->Idents = FIdents;
     // Kept only when made for these keys: the engine and the entry's size.
     if (std::unique_ptr<TClesLoginsLot> chargement = ATable.PrendreClesLoginsLot();
         chargement && chargement->Fabrique().Marque == uint32_t(FMoteur) &&
         chargement->Fabrique().TailleEntree == aes_cles::TailleEntree(FMoteur))
         preparation->ClesChargement = std::move(chargement);
-    for (TypePrefixesCles& prefixes : preparation->Prefixes)
-        prefixes.reserve(total);
+    const auto sansValeur = [](uint32_t) { return uint64_t(0); };
+    for (TIndexSlots& index : preparation->IndexCles)
+        index.Dimensionner(total, sansValeur);
+    preparation->IndexIdents.Dimensionner(total, sansValeur);
+    preparation->IndexNumeros.Dimensionner(total, sansValeur);
     preparation->ClesFaites = std::make_unique<std::barrier<>>(std::ptrdiff_t(threads));
     TPreparation* p = preparation.get();
     for (size_t t = 0; t < threads; ++t) {
@@ -605,8 +596,11 @@ void TCacheClesIdentification::PrendreClesPreparees(TPreparation& APreparation)
     for (size_t forme = 0; forme < 2; ++forme) {
         FCles[forme].Echanger(APreparation.Cles[forme]);
         FCles[forme].SetPret(true);
-        FJumeaux[forme].swap(APreparation.Jumeaux[forme]);
+        std::swap(FIndexCles[forme], APreparation.IndexCles[forme]);
     }
+    std::swap(FIndexIdents, APreparation.IndexIdents);
+    std::swap(FIndexNumeros, APreparation.IndexNumeros);
+    FSlotsIndexes = true;
     FNombreDerivations += 2 * uint64_t(FNumeros.size());
 }
 
@@ -620,7 +614,7 @@ void TCacheClesIdentification::PreparerForme(TXiUtilisateur& ATable, size_t AFor
         if (FNumeros[slot] != 0 && ATable.TryGetArticle(FNumeros[slot], utilisateur))
             PreparerSlot(slot, AForme, LoginEnClair(utilisateur.LoginUtilisateur));
     cles.SetPret(true);
-    CalculerJumeaux(AForme);
+    IndexerCles(AForme);
 }
 
 void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
@@ -630,153 +624,145 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
     std::sort(idents.begin(), idents.end());
     idents.erase(std::unique(idents.begin(), idents.end()), idents.end());
 
-    // Free slots hold number 0 and ident 0: they are never found. Only the changed idents and
-    // their users' numbers are ever looked for, so only the slots holding one are indexed, in
-    // one read of the slots: a refresh costs its changes, not the whole table's (a login during
-    // an import refreshes a few hundred new users among many thousands).
-    const bool parTable = idents.size() > ChangementsSansTable;
-    std::unordered_map<uint32_t, size_t> slotParIdent;
-    std::unordered_map<uint32_t, size_t> slotParNumero;
-    std::vector<uint32_t> numeros;
-    if (parTable) {
-        numeros.reserve(idents.size());
-        for (const uint32_t ident : idents)
-            if (const uint32_t numero = ident != 0 ? ATable.NumeroParIdent(ident) : 0; numero != 0)
-                numeros.push_back(numero);
-        std::sort(numeros.begin(), numeros.end());
-        for (size_t s = 0; s < FNumeros.size(); ++s)
-            if (FNumeros[s] != 0) {
-                if (std::binary_search(idents.begin(), idents.end(), FIdents[s]))
-                    slotParIdent.emplace(FIdents[s], s);
-                if (std::binary_search(numeros.begin(), numeros.end(), FNumeros[s]))
-                    slotParNumero.emplace(FNumeros[s], s);
-            }
-        FEntreesIndexees += idents.size() + numeros.size();
-    }
-    const auto trouver = [&](const std::vector<uint32_t>& AValeurs, std::unordered_map<uint32_t, size_t>& ATable,
-                             uint32_t AValeur) -> size_t {
-        if (parTable) {
-            const auto it = ATable.find(AValeur);
-            return it == ATable.end() ? Introuvable : it->second;
-        }
-        for (size_t s = 0; s < AValeurs.size(); ++s)
-            if (FNumeros[s] != 0 && AValeurs[s] == AValeur)
-                return s;
-        return Introuvable;
-    };
-    std::vector<uint32_t> changes;
+    // Each changed user's slot is found, and every index put right, through the indexes alone:
+    // a refresh costs its changes, never a read of every slot (a login after another
+    // connection's rename, or during an import, among a million users).
+    if (!FSlotsIndexes)
+        IndexerSlots();
     const auto liberer = [&](size_t ASlot) {
-        if (parTable) {
-            slotParIdent.erase(FIdents[ASlot]);
-            slotParNumero.erase(FNumeros[ASlot]);
-        }
+        FSlotsLusRafraichissement += DesindexerSlot(uint32_t(ASlot));
         LibererSlot(ASlot);
-        changes.push_back(uint32_t(ASlot));
     };
-
     for (const uint32_t ident : idents) {
-        if (const size_t slot = trouver(FIdents, slotParIdent, ident); slot != Introuvable)
+        if (const size_t slot = SlotParIdent(ident); slot != Introuvable)
             liberer(slot);
         const uint32_t numero = ident != 0 ? ATable.NumeroParIdent(ident) : 0;
         TypeUtilisateur utilisateur;
         if (numero == 0 || !ATable.TryGetArticle(numero, utilisateur))
             continue;
         // A number that moved to another ident is replaced, never kept twice.
-        if (const size_t slot = trouver(FNumeros, slotParNumero, numero); slot != Introuvable)
+        if (const size_t slot = SlotParNumero(numero); slot != Introuvable)
             liberer(slot);
         const size_t slot = PrendreSlot(numero, ident);
-        if (parTable) {
-            slotParIdent.emplace(ident, slot);
-            slotParNumero.emplace(numero, slot);
+        try {
+            const QString login = LoginEnClair(utilisateur.LoginUtilisateur);
+            for (size_t forme = 0; forme < 2; ++forme)
+                if (FCles[forme].Pret())
+                    PreparerSlot(slot, forme, login);
+        } catch (...) {
+            // Indexed with whatever its keys hold: the indexes always tell what the slots hold.
+            FSlotsLusRafraichissement += IndexerSlot(uint32_t(slot));
+            throw;
         }
-        const QString login = LoginEnClair(utilisateur.LoginUtilisateur);
-        for (size_t forme = 0; forme < 2; ++forme)
-            if (FCles[forme].Pret())
-                PreparerSlot(slot, forme, login);
-        changes.push_back(uint32_t(slot));
-    }
-    std::sort(changes.begin(), changes.end());
-    changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
-    for (size_t forme = 0; forme < 2; ++forme)
-        if (FCles[forme].Pret())
-            MettreAJourJumeaux(forme, changes);
-}
-
-void TCacheClesIdentification::CalculerJumeaux(size_t AForme)
-{
-    FJumeaux[AForme].clear();
-    FEntreesIndexees += NombreUtilisateurs();
-    if (FCles[AForme].Pret()) {
-        TypePrefixesCles prefixes;
-        FJumeaux[AForme] = SlotsJumeaux(FCles[AForme].Donnees(), aes_cles::TailleEntree(FMoteur), FNumeros, prefixes);
+        FSlotsLusRafraichissement += IndexerSlot(uint32_t(slot));
     }
 }
 
-void TCacheClesIdentification::MettreAJourJumeaux(size_t AForme, const std::vector<uint32_t>& ASlotsChanges)
+void TCacheClesIdentification::IndexerSlots()
 {
-    if (ASlotsChanges.empty())
+    FIndexIdents.Vider();
+    FIndexNumeros.Vider();
+    const auto ident = [this](uint32_t ASlot) { return uint64_t(FIdents[ASlot]); };
+    const auto numero = [this](uint32_t ASlot) { return uint64_t(FNumeros[ASlot]); };
+    FIndexIdents.Dimensionner(NombreUtilisateurs(), ident);
+    FIndexNumeros.Dimensionner(NombreUtilisateurs(), numero);
+    for (size_t slot = 0; slot < FNumeros.size(); ++slot)
+        if (FNumeros[slot] != 0) {
+            FIndexIdents.Ajouter(uint32_t(slot), FIdents[slot], ident);
+            FIndexNumeros.Ajouter(uint32_t(slot), FNumeros[slot], numero);
+        }
+    FEntreesIndexees += 2 * NombreUtilisateurs();
+    FSlotsIndexes = true;
+}
+
+void TCacheClesIdentification::IndexerCles(size_t AForme)
+{
+    TIndexSlots& index = FIndexCles[AForme];
+    index.Vider();
+    if (!FCles[AForme].Pret())
         return;
-    if (ASlotsChanges.size() > FNumeros.size() / ChangementsJumeauxSansTri) {
-        CalculerJumeaux(AForme);
-        return;
-    }
-    std::vector<uint32_t>& jumeaux = FJumeaux[AForme];
     const uint8_t* cles = FCles[AForme].Donnees();
     const size_t taille = aes_cles::TailleEntree(FMoteur);
-    // The changed keys by prefix; one read of the slots then meets every key equal to one.
-    TypePrefixesCles changes;
-    changes.reserve(ASlotsChanges.size());
-    for (const uint32_t slot : ASlotsChanges)
+    const auto valeur = [cles, taille](uint32_t ASlot) { return PrefixeCleEntree(cles + ASlot * taille); };
+    index.Dimensionner(NombreUtilisateurs(), valeur);
+    for (size_t slot = 0; slot < FNumeros.size(); ++slot)
         if (FNumeros[slot] != 0)
-            changes.emplace_back(PrefixeCleEntree(cles + size_t(slot) * taille), slot);
-    std::sort(changes.begin(), changes.end());
-    FEntreesIndexees += changes.size();
-    if (!changes.empty())
-        for (size_t autre = 0; autre < FNumeros.size(); ++autre) {
-            if (FNumeros[autre] == 0)
-                continue;
-            const uint8_t* cle = cles + autre * taille;
-            const uint64_t prefixe = PrefixeCleEntree(cle);
-            for (auto it = std::lower_bound(changes.begin(), changes.end(), std::make_pair(prefixe, uint32_t(0)));
-                 it != changes.end() && it->first == prefixe; ++it)
-                if (it->second != autre && MemeCleEntree(cles + size_t(it->second) * taille, cle)) {
-                    jumeaux.push_back(it->second);
-                    jumeaux.push_back(uint32_t(autre));
-                }
-        }
-    std::sort(jumeaux.begin(), jumeaux.end());
-    jumeaux.erase(std::unique(jumeaux.begin(), jumeaux.end()), jumeaux.end());
-    // A slot freed or given another key keeps its place only if another twin still shares its
-    // key: every twin of a twin is in the list, so the list alone is read.
-    std::vector<uint32_t> gardes;
-    for (const uint32_t slot : jumeaux) {
-        if (FNumeros[slot] == 0)
-            continue;
-        for (const uint32_t autre : jumeaux)
-            if (autre != slot && FNumeros[autre] != 0 &&
-                MemeCleEntree(cles + size_t(autre) * taille, cles + size_t(slot) * taille)) {
-                gardes.push_back(slot);
-                break;
-            }
+            index.Ajouter(uint32_t(slot), valeur(uint32_t(slot)), valeur);
+    FEntreesIndexees += NombreUtilisateurs();
+}
+
+size_t TCacheClesIdentification::IndexerSlot(uint32_t ASlot)
+{
+    size_t lues = 0;
+    if (FSlotsIndexes) {
+        lues += FIndexIdents.Ajouter(ASlot, FIdents[ASlot], [this](uint32_t A) { return uint64_t(FIdents[A]); });
+        lues += FIndexNumeros.Ajouter(ASlot, FNumeros[ASlot], [this](uint32_t A) { return uint64_t(FNumeros[A]); });
+        FEntreesIndexees += 2;
     }
-    jumeaux.swap(gardes);
+    const size_t taille = aes_cles::TailleEntree(FMoteur);
+    for (size_t forme = 0; forme < 2; ++forme)
+        if (FCles[forme].Pret()) {
+            const uint8_t* cles = FCles[forme].Donnees();
+            const auto valeur = [cles, taille](uint32_t A) { return PrefixeCleEntree(cles + A * taille); };
+            lues += FIndexCles[forme].Ajouter(ASlot, valeur(ASlot), valeur);
+            ++FEntreesIndexees;
+        }
+    return lues;
+}
+
+size_t TCacheClesIdentification::DesindexerSlot(uint32_t ASlot)
+{
+    size_t lues = 0;
+    if (FSlotsIndexes) {
+        lues += FIndexIdents.Retirer(ASlot, FIdents[ASlot], [this](uint32_t A) { return uint64_t(FIdents[A]); });
+        lues += FIndexNumeros.Retirer(ASlot, FNumeros[ASlot], [this](uint32_t A) { return uint64_t(FNumeros[A]); });
+    }
+    const size_t taille = aes_cles::TailleEntree(FMoteur);
+    for (size_t forme = 0; forme < 2; ++forme)
+        if (FCles[forme].Pret()) {
+            const uint8_t* cles = FCles[forme].Donnees();
+            const auto valeur = [cles, taille](uint32_t A) { return PrefixeCleEntree(cles + A * taille); };
+            lues += FIndexCles[forme].Retirer(ASlot, valeur(ASlot), valeur);
+        }
+    return lues;
+}
+
+size_t TCacheClesIdentification::SlotParIdent(uint32_t AIdent)
+{
+    size_t trouve = Introuvable;
+    FSlotsLusRafraichissement += FIndexIdents.Parcourir(AIdent, [&](uint32_t ASlot) {
+        if (FIdents[ASlot] == AIdent)
+            trouve = std::min<size_t>(trouve, ASlot);
+        return true;
+    });
+    return trouve;
+}
+
+size_t TCacheClesIdentification::SlotParNumero(uint32_t ANumero)
+{
+    size_t trouve = Introuvable;
+    FSlotsLusRafraichissement += FIndexNumeros.Parcourir(ANumero, [&](uint32_t ASlot) {
+        if (FNumeros[ASlot] == ANumero)
+            trouve = std::min<size_t>(trouve, ASlot);
+        return true;
+    });
+    return trouve;
 }
 
 void TCacheClesIdentification::AjouterJumeaux(size_t AForme, std::vector<uint32_t>& ASlots) const
 {
-    const std::vector<uint32_t>& jumeaux = FJumeaux[AForme];
-    if (jumeaux.empty())
-        return;
+    const TIndexSlots& index = FIndexCles[AForme];
     const uint8_t* cles = FCles[AForme].Donnees();
     const size_t taille = aes_cles::TailleEntree(FMoteur);
     const size_t trouves = ASlots.size();
     for (size_t i = 0; i < trouves; ++i) {
         const uint32_t slot = ASlots[i];
-        if (!std::binary_search(jumeaux.begin(), jumeaux.end(), slot))
-            continue;
-        for (const uint32_t autre : jumeaux)
-            if (autre != slot && MemeCleEntree(cles + size_t(autre) * taille, cles + size_t(slot) * taille))
-                ASlots.push_back(autre);
+        const uint8_t* cle = cles + size_t(slot) * taille;
+        (void)index.Parcourir(PrefixeCleEntree(cle), [&](uint32_t AAutre) {
+            if (AAutre != slot && MemeCleEntree(cles + size_t(AAutre) * taille, cle))
+                ASlots.push_back(AAutre);
+            return true;
+        });
     }
     std::sort(ASlots.begin(), ASlots.end());
     ASlots.erase(std::unique(ASlots.begin(), ASlots.end()), ASlots.end());

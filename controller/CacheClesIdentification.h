@@ -34,6 +34,7 @@
 // and the caller's full check would still refuse it. A block nobody opens still reads every
 // key, and so does BalayerEntier, for an answer that must take as long as that one.
 
+#include "controller/IndexSlots.h"
 #include "platform/crypto/AesClesMultiples.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
@@ -119,9 +120,12 @@ public:
     // Keys made since creation, one per user and form made: what tests look at to see that a
     // search made none.
     uint64_t NombreDerivations() const { return FNombreDerivations; }
-    // Slots put in the indexes made to find changed users' slots and their keys' twins (tests
+    // Slots put in the indexes that find changed users' slots and their keys' twins (tests
     // see that a refresh of a few users among many indexes those, not every user).
     uint64_t EntreesIndexees() const { return FEntreesIndexees; }
+    // Slots and index cells the refreshes read to find the changed users' slots and their keys'
+    // twins: a few per change, whatever the table's size (tests).
+    uint64_t SlotsLusParRafraichissements() const { return FSlotsLusRafraichissement; }
     size_t NombreUtilisateurs() const { return FNumeros.size() - FLibres.size(); }
     // Bytes the prepared keys take.
     size_t TailleCles() const;
@@ -202,10 +206,18 @@ private:
     void NoterRecents(const std::vector<uint32_t>& ASlots) const;
     // The users of the slots found, twins brought along, ascending; the slots noted as recent.
     std::vector<uint32_t> NumerosTrouves(size_t AForme, std::vector<uint32_t>& ASlots) const;
-    // Twins: the slots whose key of that form another held slot shares.
-    void CalculerJumeaux(size_t AForme);
-    void MettreAJourJumeaux(size_t AForme, const std::vector<uint32_t>& ASlotsChanges);
+    // Twins, the held slots whose key of that form another shares, brought along through the
+    // index of the keys' first bytes.
     void AjouterJumeaux(size_t AForme, std::vector<uint32_t>& ASlots) const;
+    // The held slots indexed by ident and by number, or by a form's key, from scratch.
+    void IndexerSlots();
+    void IndexerCles(size_t AForme);
+    // A held slot put in or taken out of every index that is made; answers the cells read.
+    size_t IndexerSlot(uint32_t ASlot);
+    size_t DesindexerSlot(uint32_t ASlot);
+    // The lowest held slot whose ident (or number) is AValeur; Introuvable otherwise.
+    size_t SlotParIdent(uint32_t AIdent);
+    size_t SlotParNumero(uint32_t ANumero);
 
     TypeMoteurAes FMoteur;
     // Per slot: the user's number (0: a free slot) and ident.
@@ -220,14 +232,19 @@ private:
     // 0: the engine's default.
     size_t FUtilisateursMinParThread = 0;
     size_t FUtilisateursParTranche = UtilisateursParTrancheDefaut;
-    // Per form, ascending; written with the keys.
-    std::vector<uint32_t> FJumeaux[2];
+    // The held slots by ident and by number (made with the slots, or by the keys' preparation),
+    // and per form by their key's first bytes (made with the keys); written with the keys.
+    TIndexSlots FIndexIdents;
+    TIndexSlots FIndexNumeros;
+    bool FSlotsIndexes = false;
+    TIndexSlots FIndexCles[2];
     // A ring of slots, written by the searches (on any thread) under its own lock.
     mutable std::mutex FVerrouRecents;
     mutable std::vector<uint32_t> FRecents;
     mutable size_t FProchainRecent = 0;
     uint64_t FNombreDerivations = 0;
     uint64_t FEntreesIndexees = 0;
+    uint64_t FSlotsLusRafraichissement = 0;
     // Scans hold it shared while they read the keys and the slots' numbers; whatever writes
     // them holds it alone.
     mutable std::shared_mutex FVerrouCles;

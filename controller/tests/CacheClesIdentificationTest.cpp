@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -543,6 +544,193 @@ TEST_P(CacheCles, RecentSlotsReadApartThenTheRestFindWhatOneSequentialPassFinds)
             vus.insert(attendu.begin(), attendu.end());
         }
     EXPECT_EQ(vus.size(), 6u);
+}
+
+// A cache kept current through the change lists answers, after every kind of change the base
+// makes, what a cache made from scratch over the same table answers: the same users, for every
+// login as typed (its case and accents aside), in both forms, old logins included. Pairs of
+// users sharing a key (written behind the table's index, as a base written elsewhere may hold)
+// are made and broken along the way, so that the twins each refresh keeps are checked too.
+TEST_P(CacheCles, ARefreshedCacheFindsWhatAFullRebuildFindsAfterEveryKindOfChange)
+{
+    using enum TypeFormeCleIdentification;
+    for (int i = 0; i < 60; ++i)
+        T.Utilisateur(u"v%1"_s.arg(i), u"V%1"_s.arg(i));
+    // Every login ever given, so that the old ones are looked for too.
+    std::set<QString> logins{u"alice"_s, u"Bob"_s, u"Élodie"_s};
+    for (int i = 0; i < 60; ++i)
+        logins.insert(u"v%1"_s.arg(i));
+    const auto numero = [&](const QString& ALogin) { return T.Utilisateurs->NumeroParLogin(Login(ALogin)); };
+    const auto notifier = [&](TypeGenreModifBU AGenre, uint32_t ANumero) {
+        NotifierChangementUtilisateurs(AGenre, T.Utilisateurs->IdentParNumero(ANumero), T.Utilisateurs);
+    };
+    const auto changer = [&](uint32_t ANumero, const std::function<void(TypeUtilisateur&)>& AChanger) {
+        TypeUtilisateur u;
+        T.Utilisateurs->GetArticle(ANumero, u);
+        AChanger(u);
+        ASSERT_TRUE(T.Utilisateurs->Modifier(ANumero, u));
+        notifier(TypeGenreModifBU::GM_Modification, ANumero);
+    };
+    // A login the table's index would refuse, written in place; put back before the table goes.
+    std::vector<std::pair<TArticle<TypeUtilisateur>*, QString>> enPlace;
+    const auto ecrireEnPlace = [&](uint32_t ANumero, const QString& ALogin, const QString& AOriginal) {
+        TArticle<TypeUtilisateur>* article = nullptr;
+        ASSERT_TRUE(T.Utilisateurs->TryGetArticleXi(ANumero, article));
+        article->FContenu.LoginUtilisateur = Login(ALogin);
+        enPlace.emplace_back(article, AOriginal);
+        logins.insert(ALogin);
+        notifier(TypeGenreModifBU::GM_Modification, ANumero);
+    };
+    const auto remettre = qScopeGuard([&] {
+        for (auto& [article, login] : enPlace)
+            article->FContenu.LoginUtilisateur = Login(login);
+    });
+    const auto supprimer = [&](uint32_t ANumero) {
+        const uint32_t ident = T.Utilisateurs->IdentParNumero(ANumero);
+        ASSERT_TRUE(T.Utilisateurs->Supprimer(ANumero));
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, ident, T.Utilisateurs);
+    };
+    const auto creer = [&](const QString& ALogin) {
+        const uint32_t n = T.Utilisateur(ALogin, ALogin.toUpper());
+        notifier(TypeGenreModifBU::GM_Creation, n);
+        logins.insert(ALogin);
+        return n;
+    };
+    uint32_t zoe = 0;
+    struct Etape
+    {
+        const char* Nom;
+        std::function<void()> Faire;
+    };
+    const Etape etapes[] = {
+        {"creation", [&] { zoe = creer(u"zoe"_s); }},
+        {"creation sharing a key", [&] { ecrireEnPlace(creer(u"zoa"_s), u"ZOÉ"_s, u"zoa"_s); }},
+        {"rename", [&] { changer(numero(u"v3"_s), [](TypeUtilisateur& u) { u.Nom = u"Renommé"_s; }); }},
+        {"rename of one of a pair", [&] { changer(zoe, [](TypeUtilisateur& u) { u.Prenom = u"Zoé"_s; }); }},
+        {"password change",
+         [&] { changer(numero(u"v4"_s), [](TypeUtilisateur& u) { u.MotDePasse.SetEnClair(u"autre"_s); }); }},
+        {"login change",
+         [&] {
+             changer(numero(u"v5"_s), [](TypeUtilisateur& u) { u.LoginUtilisateur = Login(u"v5-bis"_s); });
+             logins.insert(u"v5-bis"_s);
+         }},
+        {"login change making a pair", [&] { ecrireEnPlace(numero(u"v6"_s), u"ALICE"_s, u"v6"_s); }},
+        {"login change breaking a pair",
+         [&] {
+             changer(zoe, [](TypeUtilisateur& u) { u.LoginUtilisateur = Login(u"zoe-2"_s); });
+             logins.insert(u"zoe-2"_s);
+         }},
+        {"deletion", [&] { supprimer(numero(u"v7"_s)); }},
+        {"deletion of one of a pair", [&] { supprimer(Alice); }},
+        {"deletion then creation of the same login",
+         [&] {
+             supprimer(numero(u"v8"_s));
+             creer(u"v8"_s);
+         }},
+        {"many changes of every kind at once",
+         [&] {
+             for (int i = 10; i < 40; ++i) {
+                 if (i % 3 == 0)
+                     supprimer(numero(u"v%1"_s.arg(i)));
+                 else if (i % 3 == 1)
+                     changer(numero(u"v%1"_s.arg(i)),
+                             [i](TypeUtilisateur& u) { u.LoginUtilisateur = Login(u"w%1"_s.arg(i)); });
+                 else
+                     changer(numero(u"v%1"_s.arg(i)), [](TypeUtilisateur& u) { u.MotDePasse.SetEnClair(u"x"_s); });
+                 logins.insert(u"w%1"_s.arg(i));
+                 creer(u"n%1"_s.arg(i));
+             }
+         }},
+    };
+    // Both forms made before the first change, so that every refresh keeps both.
+    for (const TypeFormeCleIdentification forme : {fciClient, fciServeur}) {
+        ASSERT_EQ(Candidats(Bloc(u"bob"_s, forme), forme), std::vector<uint32_t>{Bob});
+    }
+    for (const Etape& etape : etapes) {
+        SCOPED_TRACE(etape.Nom);
+        etape.Faire();
+        TCacheClesIdentification neuf(GetParam());
+        for (const TypeFormeCleIdentification forme : {fciClient, fciServeur})
+            for (const QString& login : logins)
+                for (const QString& tape : {login, login.toUpper()}) {
+                    SCOPED_TRACE(tape.toStdString() + (forme == fciClient ? " client" : " server"));
+                    const QByteArray bloc = Bloc(tape, forme);
+                    const std::vector<uint32_t> attendu =
+                        neuf.Candidats(*T.Utilisateurs, bloc.constData(), int(bloc.size()), forme);
+                    EXPECT_EQ(Candidats(bloc, forme), attendu);
+                    // Whoever holds the login now is among them (the table's index still
+                    // names the users written in place by their old logins).
+                    if (const uint32_t n = numero(login); n != 0 && login != u"zoa"_s && login != u"v6"_s) {
+                        EXPECT_NE(std::find(attendu.begin(), attendu.end(), n), attendu.end());
+                    }
+                }
+        EXPECT_EQ(Cache.NombreUtilisateurs(), neuf.NombreUtilisateurs());
+    }
+}
+
+// A change among many users costs its refresh a few slots, not a read of every slot: each kind
+// of change, alone between two searches, and a batch of them, over 3,000 users.
+TEST_P(CacheCles, ARefreshReadsAFewSlotsPerChangeNotEveryUser)
+{
+    using enum TypeFormeCleIdentification;
+    constexpr int Utilisateurs = 3000;
+    for (int i = 0; i < Utilisateurs; ++i)
+        T.Utilisateur(u"c%1"_s.arg(i), u"C%1"_s.arg(i));
+    for (const TypeFormeCleIdentification forme : {fciClient, fciServeur}) {
+        ASSERT_EQ(Candidats(Bloc(u"bob"_s, forme), forme), std::vector<uint32_t>{Bob});
+    }
+    const auto numero = [&](const QString& ALogin) { return T.Utilisateurs->NumeroParLogin(Login(ALogin)); };
+    const auto changer = [&](const QString& ALogin, const std::function<void(TypeUtilisateur&)>& AChanger) {
+        TypeUtilisateur u;
+        T.Utilisateurs->GetArticle(numero(ALogin), u);
+        AChanger(u);
+        ASSERT_TRUE(T.Utilisateurs->Modifier(numero(ALogin), u));
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, u.Ident, T.Utilisateurs);
+    };
+    const auto creer = [&](const QString& ALogin) {
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Creation,
+                                       T.Utilisateurs->IdentParNumero(T.Utilisateur(ALogin, ALogin)), T.Utilisateurs);
+    };
+    const auto supprimer = [&](const QString& ALogin) {
+        const uint32_t n = numero(ALogin);
+        const uint32_t ident = T.Utilisateurs->IdentParNumero(n);
+        ASSERT_TRUE(T.Utilisateurs->Supprimer(n));
+        NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Suppression, ident, T.Utilisateurs);
+    };
+    struct Cas
+    {
+        const char* Nom;
+        int Changements;
+        std::function<void()> Faire;
+        QString Cherche;
+    };
+    const Cas cas[] = {
+        {"rename", 1, [&] { changer(u"c10"_s, [](TypeUtilisateur& u) { u.Nom = u"Autre"_s; }); }, u"c10"_s},
+        {"password change", 1,
+         [&] { changer(u"c11"_s, [](TypeUtilisateur& u) { u.MotDePasse.SetEnClair(u"autre"_s); }); }, u"c11"_s},
+        {"login change", 1,
+         [&] { changer(u"c12"_s, [](TypeUtilisateur& u) { u.LoginUtilisateur = Login(u"c12b"_s); }); }, u"c12b"_s},
+        {"creation", 1, [&] { creer(u"neuf"_s); }, u"neuf"_s},
+        {"deletion", 1, [&] { supprimer(u"c13"_s); }, u"c14"_s},
+        {"twenty changes", 20,
+         [&] {
+             for (int i = 100; i < 110; ++i) {
+                 creer(u"lot%1"_s.arg(i));
+                 changer(u"c%1"_s.arg(i), [i](TypeUtilisateur& u) { u.Nom = u"Autre%1"_s.arg(i); });
+             }
+         },
+         u"lot105"_s},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        c.Faire();
+        const uint64_t avant = Cache.SlotsLusParRafraichissements();
+        for (const TypeFormeCleIdentification forme : {fciClient, fciServeur}) {
+            EXPECT_EQ(Candidats(Bloc(c.Cherche, forme), forme), std::vector<uint32_t>{numero(c.Cherche)});
+        }
+        // Every slot would be 3,000 and more; a change reads a few cells of each index.
+        EXPECT_LE(Cache.SlotsLusParRafraichissements() - avant, uint64_t(128 * c.Changements));
+    }
 }
 
 // The wide and the narrow engines are each what the processor can run of them.
