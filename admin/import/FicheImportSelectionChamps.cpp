@@ -21,13 +21,17 @@ namespace {
 constexpr int KLargeurFicheSelection = 250;
 constexpr int KLargeurCoche = 17;
 constexpr int KLargeurNom = 184;
+constexpr int KHauteurClient = 230;
+constexpr int KHauteurListeMax = 400;
+// Under the list: the gap and the row of "Annuler" and "Valider".
+constexpr int KHauteurSousListe = 6 + 32 + 4;
 } // namespace
 
 TFicheImportSelectionChamps::TFicheImportSelectionChamps(QWidget* AParent) : QDialog(AParent)
 {
     setObjectName(QStringLiteral("FicheImportSelectionChamps"));
     setWindowTitle(FicheImportSelectionChamps_RS_Titre());
-    QWidget* client = HabillerDialogueArrondi(*this, {KLargeurFicheSelection - 10, 230})->Client();
+    QWidget* client = HabillerDialogueArrondi(*this, {KLargeurFicheSelection - 10, KHauteurClient})->Client();
     FListe = new TKXSkinListe(client);
     FListe->setObjectName(QStringLiteral("ListeSelection"));
     FListe->Liste().SetZubOptions(0);
@@ -134,18 +138,25 @@ void TFicheImportSelectionChamps::Preparer()
 {
     const int lignes = int(FModele.Lignes().size());
     FListe->Liste().SetNombreLignes(lignes, 1, 0);
-    // A short list keeps room for a few more lines.
-    const int hauteurListe = lignes < 5 ? 150 : std::min(400, 40 + 20 * lignes);
+    const QScreen* ecran = QGuiApplication::screenAt(FRectangle.center());
+    // A short list keeps room for a few more lines; a long one scrolls inside a form that keeps
+    // its buttons on the screen.
+    int hauteurListe = lignes < 5 ? 150 : std::min(KHauteurListeMax, 40 + 20 * lignes);
+    if (const QScreen* hote = ecran ? ecran : QGuiApplication::primaryScreen()) {
+        const int horsListe = height() - ClientDialogue(*this)->height() + KHauteurSousListe;
+        hauteurListe = std::max(150, std::min(hauteurListe, hote->availableGeometry().height() - horsListe));
+    }
     FListe->setGeometry(4, 4, KLargeurFicheSelection - 18, hauteurListe);
     if (QWidget* panel = findChild<QWidget*>(QStringLiteral("PanelAnnulerOK")))
         panel->move(0, hauteurListe + 6);
-    resize(KLargeurFicheSelection, hauteurListe + 80);
+    RedimensionnerDialogueArrondi(*this,
+                                  {KLargeurFicheSelection - 10, std::max(KHauteurClient, hauteurListe + KHauteurSousListe)});
     QPoint position = pos();
     if (FRectangle.top() > 0)
         position.setY(FRectangle.top());
     if (FRectangle.left() != 0)
         position.setX(FRectangle.left());
-    if (const QScreen* ecran = QGuiApplication::screenAt(FRectangle.center())) {
+    if (ecran != nullptr) {
         const QRect zone = ecran->availableGeometry();
         if (position.y() + height() > zone.bottom())
             position.setY(std::max(zone.top(), zone.bottom() - height()));

@@ -73,4 +73,21 @@ QWidget* ClientDialogue(QDialog& ADialogue)
     return forme ? forme->Client() : &ADialogue;
 }
 
+void RedimensionnerDialogueArrondi(QDialog& ADialogue, QSize ATailleClient)
+{
+    auto* forme = ADialogue.findChild<TKXSkinFormArrondie*>(NomFormeArrondie, Qt::FindDirectChildrenOnly);
+    if (!forme) {
+        ADialogue.setFixedSize(ATailleClient);
+        return;
+    }
+    const QSize marge = forme->size() - forme->Client()->size();
+    const QSize avant = forme->size();
+    forme->setGeometry(QRect(QPoint(0, 0), ATailleClient + marge));
+    // Hidden, the form hears of its size only when shown: it lays itself out now.
+    QResizeEvent redimension(forme->size(), avant);
+    QCoreApplication::sendEvent(forme, &redimension);
+    ADialogue.setFixedSize(forme->size());
+    ADialogue.setMask(QRegion(forme->Contour().toFillPolygon().toPolygon()));
+}
+
 } // namespace orv

@@ -21,5 +21,8 @@ class TKXSkinFormArrondie;
 TKXSkinFormArrondie* HabillerDialogueArrondi(QDialog& ADialogue, QSize ATailleClient);
 // The client area of a dialog dressed so (the dialog itself otherwise).
 QWidget* ClientDialogue(QDialog& ADialogue);
+// A dialog dressed so given a new client size, for a content whose size is known only once it
+// is filled: the rounded form, the dialog's fixed size and its mask follow.
+void RedimensionnerDialogueArrondi(QDialog& ADialogue, QSize ATailleClient);
 
 } // namespace orv

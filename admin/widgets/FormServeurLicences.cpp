@@ -50,6 +50,17 @@ QString Texte(const char16_t* A)
     return QString::fromUtf16(A);
 }
 
+// The first control of a screen that the keyboard reaches by Tab: where the screen's keys go when
+// it is shown.
+QWidget* PremierControleClavier(QWidget* AFiche)
+{
+    for (QWidget* w = AFiche->nextInFocusChain(); w && w != AFiche; w = w->nextInFocusChain())
+        if (AFiche->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() &&
+            w->isVisibleTo(AFiche) && w->focusProxy() == nullptr)
+            return w;
+    return nullptr;
+}
+
 // The skin's colour set of the screens; the reference set while no skin manager is registered.
 TJeuxCouleurs JeuCouleursFenetrePrincipale()
 {
@@ -337,6 +348,13 @@ void TFormServeurLicences::CreerFiche(const TypeAffichagePrincipal& AAffichage)
     fiche->setGeometry(0, 0, FPanelArrondi->width(), FPanelArrondi->height());
     fiche->show();
     FFiche = fiche;
+    // The keys go to the screen shown, as in any window: the screen it replaces took the focus
+    // with it, and a window without a focused control gives it, once active again, to the first
+    // of its tab chain, the start/stop button, which the next Return would press.
+    if (QWidget* controle = PremierControleClavier(fiche))
+        controle->setFocus(Qt::OtherFocusReason);
+    else
+        fiche->setFocus(Qt::OtherFocusReason);
 }
 
 void TFormServeurLicences::AfficherPanneauVerrouille(bool AVisible)

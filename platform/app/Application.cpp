@@ -3,6 +3,7 @@
 #include "platform/app/ApplicationQt.h"
 #include "platform/app/HooksGraphiques.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/BoiteMessage.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -148,7 +149,22 @@ void TApplication::HandleException(const std::exception& AException)
     }
     if (dynamic_cast<const EAbort*>(&AException))
         return;
-    std::fprintf(stderr, "%s\n", MessageException(AException).toUtf8().constData());
+    ShowException(AException);
+}
+
+void TApplication::ShowException(const std::exception& AException)
+{
+    const QString message = MessageException(AException);
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    // A command that failed in a window must say so in the window: the standard error of a
+    // desktop program is read by nobody.
+    if (!Graphique() || message.isEmpty())
+        return;
+    TypeBoiteMessage boite;
+    boite.Texte = message;
+    boite.Icone = TypeIconeBoite::Erreur;
+    boite.Boutons = {TypeBoutonBoite{mrOk, {}}};
+    (void)AfficherBoiteMessage(boite);
 }
 
 void TApplication::HandleException(std::exception_ptr AException)

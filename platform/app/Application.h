@@ -75,6 +75,9 @@ public:
     // The same for an exception caught anyhow: an object that is no std::exception is reported
     // as an unknown exception. Nothing for nil.
     void HandleException(std::exception_ptr AException);
+    // What HandleException does without an OnException: the message on the standard error and,
+    // in a graphical application, in an error box that the person at the screen sees.
+    void ShowException(const std::exception& AException);
 
     TypeOnIdle OnIdle;
     TypeOnException OnException;

@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/vcl/BoiteMessage.h"
 #include "tests/support/Rendu.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace orv {
@@ -78,6 +80,36 @@ TEST(Application, ExceptionHandlerGetsTheException)
     app.HandleException(EConvertError(QStringLiteral("mauvais")));
     EXPECT_EQ(recu, QStringLiteral("mauvais"));
     app.OnException = nullptr;
+}
+
+// Without a handler of its own, a graphical application shows what a pass of its loop raised in
+// an error box, where the person at the screen sees it, and not only on the standard error that
+// nobody reads; an abort shows nothing.
+TEST(Application, WithoutAHandlerWhatTheLoopRaisesIsShownInAnErrorBox)
+{
+    TApplication& app = App();
+    ASSERT_TRUE(app.Graphique());
+    std::vector<TypeBoiteMessage> boites;
+    const TypeRepondeurBoite avant = DefinirRepondeurBoite([&](const TypeBoiteMessage& ABoite) {
+        boites.push_back(ABoite);
+        return mrOk;
+    });
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { throw EAbort(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] { throw EListError(QStringLiteral("Le nombre de lignes fixes doit être inférieur au nombre de lignes")); },
+        Qt::QueuedConnection);
+    app.OnIdle = [](TObject*, bool& ADone) { ADone = false; };
+    for (int i = 0; i < 10 && boites.empty(); ++i)
+        app.HandleMessage();
+    app.OnIdle = nullptr;
+    DefinirRepondeurBoite(avant);
+    ASSERT_EQ(boites.size(), 1u);
+    EXPECT_EQ(boites[0].Texte, QStringLiteral("Le nombre de lignes fixes doit être inférieur au nombre de lignes"));
+    EXPECT_EQ(boites[0].Icone, TypeIconeBoite::Erreur);
+    ASSERT_EQ(boites[0].Boutons.size(), 1u);
+    EXPECT_EQ(boites[0].Boutons[0].Resultat, mrOk);
 }
 
 TEST(Application, QueueStatusTellsWhetherTheLastLookFoundMessagesWaiting)

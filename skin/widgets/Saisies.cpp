@@ -2,12 +2,12 @@
 
 #include "foundation/GestionMessageSimple.h"
 #include "platform/app/Application.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
-#include <cstdio>
 
 namespace orv {
 
@@ -51,12 +51,13 @@ public:
         if (TApplication* application = Application()) {
             FApplication = application;
             FAncien = application->OnException;
-            application->OnException = [ancien = FAncien](TObject* ASender, const std::exception& AException) {
+            application->OnException = [application, ancien = FAncien](TObject* ASender,
+                                                                        const std::exception& AException) {
                 SetEtatSaisie(EtatSaisie::Exception, false);
                 if (ancien)
                     ancien(ASender, AException);
-                else
-                    std::fprintf(stderr, "%s\n", AException.what());
+                else if (!dynamic_cast<const EAbort*>(&AException))
+                    application->ShowException(AException);
             };
         }
     }
@@ -113,6 +114,49 @@ void PlacerEditeur(QWidget& AEditeur, const QRect& ARect)
     AEditeur.raise();
     AEditeur.setFocus(Qt::OtherFocusReason);
 }
+
+// Where the keyboard goes once an input ends: back to the control that had it when the input
+// opened (the list whose cell is edited, the control clicked), else to the first control up from
+// the edited one that takes it. The editor is hidden only after: hidden with the focus, it would
+// hand it to the next control of the window's tab chain, which in the main window is the
+// controller's start/stop button, and the list would hear no more keys. An input ended by a
+// click elsewhere leaves the focus where that click put it.
+class TRetourFocusSaisie
+{
+public:
+    explicit TRetourFocusSaisie(QWidget* AControle) : FAvant(QApplication::focusWidget()), FControle(AControle) {}
+
+    void Rendre(QWidget& AEditeur) const
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr || (focus != &AEditeur && !AEditeur.isAncestorOf(focus)))
+            return;
+        if (QWidget* cible = Cible(AEditeur))
+            cible->setFocus(Qt::OtherFocusReason);
+        else
+            AEditeur.clearFocus();
+    }
+
+private:
+    static bool PeutPrendre(const QWidget* AWidget, const QWidget& AEditeur)
+    {
+        return AWidget && AWidget != &AEditeur && !AEditeur.isAncestorOf(AWidget) && AWidget->isVisible() &&
+               AWidget->isEnabled() && AWidget->window() == AEditeur.window();
+    }
+
+    QWidget* Cible(const QWidget& AEditeur) const
+    {
+        if (PeutPrendre(FAvant, AEditeur))
+            return FAvant;
+        for (QWidget* w = FControle; w && !w->isWindow(); w = w->parentWidget())
+            if (w->focusPolicy() != Qt::NoFocus && PeutPrendre(w, AEditeur))
+                return w;
+        return nullptr;
+    }
+
+    QPointer<QWidget> FAvant;
+    QPointer<QWidget> FControle;
+};
 
 // Keeps the form's key preview off: here the form's filter of dialog keys would take Enter and
 // Escape from the editor.
@@ -268,6 +312,7 @@ bool SaisirDansRectangle(QWidget* AControle, const QRect& ARect, int AMaxLength,
     if (!AControle)
         return false;
     const TSansApercuClavier sansApercu(AControle);
+    const TRetourFocusSaisie retourFocus(AControle);
     QPointer<QWidget> controle(AControle);
     auto* editeur = new TChampsSaisieSimple(AControle);
     QPointer<QWidget> garde(editeur);
@@ -288,6 +333,7 @@ bool SaisirDansRectangle(QWidget* AControle, const QRect& ARect, int AMaxLength,
         editeur->FiltreCaractere = AFiltreCaractere;
         PlacerEditeur(*editeur, ARect);
         if (BoucleSaisie(controle, garde)) {
+            retourFocus.Rendre(*editeur);
             editeur->hide();
             AToucheValidation = editeur->ToucheValidation;
             if (ACelluleListe)
@@ -332,6 +378,7 @@ bool SaisirMotDePasseDansCelluleListe(IListeCellules& AListe, int ACol, int ARow
     if (!controle)
         return false;
     QPointer<QWidget> garde0(controle);
+    const TRetourFocusSaisie retourFocus(controle);
     auto* editeur = new TChampsSaisieSimple(controle);
     QPointer<QWidget> garde(editeur);
     editeur->hide();
@@ -355,6 +402,7 @@ bool SaisirMotDePasseDansCelluleListe(IListeCellules& AListe, int ACol, int ARow
             r.setHeight(AListe.GetRowHeights(ARow));
         PlacerEditeur(*editeur, r);
         if (BoucleSaisie(garde0, garde)) {
+            retourFocus.Rendre(*editeur);
             editeur->hide();
             AToucheValidation = editeur->ToucheValidation;
             valide = SaisieValidee(GetEtatSaisie());
@@ -374,6 +422,7 @@ bool SaisirEntierDansRectangle(QWidget* AControle, const QRect& ARect, bool ASig
     if (!AControle)
         return false;
     const TSansApercuClavier sansApercu(AControle);
+    const TRetourFocusSaisie retourFocus(AControle);
     QPointer<QWidget> controle(AControle);
     auto* editeur = new TChampsSaisieEntier(AControle);
     QPointer<QWidget> garde(editeur);
@@ -412,6 +461,7 @@ bool SaisirEntierDansRectangle(QWidget* AControle, const QRect& ARect, bool ASig
             }
         };
         if (BoucleSaisie(controle, garde, verifier)) {
+            retourFocus.Rendre(*editeur);
             editeur->hide();
             AToucheValidation = editeur->ToucheValidation;
             RegleFinSaisieObligatoire(AObligatoire, editeur->text().isEmpty());

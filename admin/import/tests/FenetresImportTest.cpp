@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 
 namespace orv::essai_import {
@@ -663,6 +664,49 @@ TEST_F(FicheSelectionChamps, LaFicheSeDessine)
     fiche.Preparer();
     fiche.CliquerCoche(2);
     EXPECT_TRUE(ComparerReference(Capturer(fiche), u"admin/import"_s, u"fiche-selection-champs"_s, {8, 200}));
+}
+
+// A real class offers fifty-odd attributes (inetOrgPerson): the list scrolls inside the form,
+// which keeps its list and both buttons within itself at the size it opens at, on the screen,
+// and "Valider" takes the click ("Annuler" and "Valider" once fell below a form of fixed size).
+TEST_F(FicheSelectionChamps, UneClasseReelleDefileDansUneFicheQuiGardeSesBoutons)
+{
+    TSourceSelectionEssai source;
+    QStringList champs;
+    for (int i = 1; i <= 50; ++i) {
+        champs << u"attribut%1"_s.arg(i, 2, 10, QLatin1Char('0'));
+        source.AjouterChampDisponible(u"inetOrgPerson"_s, champs.last());
+    }
+    source.SetListeChamps(champs);
+    bool vue = false;
+    QTimer::singleShot(0, [&] {
+        auto* fiche = dynamic_cast<TFicheImportSelectionChamps*>(QApplication::activeModalWidget());
+        ASSERT_NE(fiche, nullptr);
+        vue = true;
+        const QScreen* ecran = fiche->screen();
+        ASSERT_NE(ecran, nullptr);
+        EXPECT_TRUE(ecran->availableGeometry().contains(fiche->frameGeometry()));
+        const QRegion masque = fiche->mask();
+        for (const QString& nom : {u"ListeSelection"_s, u"ButtonAnnuler"_s, u"ButtonOK"_s}) {
+            QWidget* w = fiche->findChild<QWidget*>(nom);
+            ASSERT_NE(w, nullptr) << nom.toStdString();
+            const QRect r(w->mapTo(fiche, QPoint(0, 0)), w->size());
+            EXPECT_TRUE(fiche->rect().contains(r))
+                << nom.toStdString() << " " << r.y() << "+" << r.height() << " in " << fiche->height();
+            EXPECT_TRUE(masque.isEmpty() || masque.contains(r.center())) << nom.toStdString();
+        }
+        // Fewer rows shown than the list holds: it scrolls.
+        TZubStringList& l = fiche->Liste().Liste();
+        EXPECT_EQ(l.RowCount() - l.FixedRows(), 51);
+        EXPECT_LT(fiche->Liste().height(), 51 * l.DefaultRowHeight());
+        EXPECT_TRUE(ComparerReference(Capturer(*fiche), u"admin/import"_s, u"fiche-selection-champs-classe"_s,
+                                      {8, 200}));
+        fiche->CliquerCoche(1);
+        CliquerFenetresImport(fiche->findChild<QWidget*>(u"ButtonOK"_s));
+    });
+    EXPECT_TRUE(ChoisirChampsImport(nullptr, tsiLDAP, source, nullptr, QRect(QPoint(100, 100), QSize(10, 20))));
+    EXPECT_TRUE(vue);
+    EXPECT_EQ(source.GetListeChamps(), champs.mid(1));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "admin/widgets/DialogueArrondi.h"
 #include "foundation/GestionMessageSimple.h"
 #include "platform/rtl/Exceptions.h"
+#include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXRadioButton.h"
 #include "skin/widgets/KXSkinMemoScrollBars.h"
 #include "skin/widgets/KXSkinPanel.h"

@@ -8,6 +8,7 @@
 #include "foundation/GestionMessageSimple.h"
 #include "lists/model/Canvas.h"
 #include "lists/widgets/KXSkinListe.h"
+#include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/Saisies.h"
@@ -127,7 +128,12 @@ void TFicheGestionProfilsMessagerie::SetModeEdition(bool AValeur)
     FPresentateur.SetModeEdition(AValeur);
     TZubStringList& l = FListeProfils->Liste();
     l.SetZubOptions(AValeur ? AvecCreation | AvecSuppression | AvecModification : 0);
-    l.SetFixedRows(AValeur ? 2 : 1);
+    const int32_t fixes = AValeur ? 2 : 1;
+    // Without a profile the grid holds its title row alone, and the grid takes no more fixed rows
+    // than it has: the creation row is made a row first.
+    if (l.RowCount() < fixes)
+        l.SetRowCount(fixes);
+    l.SetFixedRows(fixes);
     FPanelParametres->setEnabled(AValeur);
     Actualiser();
 }

@@ -6,6 +6,7 @@
 #include "controller/ActivationDesactivationServeur.h"
 #include "foundation/GestionMessageSimple.h"
 #include "skin/widgets/KXCheckBox.h"
+#include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXGroupBox.h"
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXPuceTitre.h"

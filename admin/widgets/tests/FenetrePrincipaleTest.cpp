@@ -6,6 +6,8 @@
 #include "admin/widgets/DialogueArrondi.h"
 #include "admin/widgets/DialoguesAdmin.h"
 #include "admin/widgets/FichesAffichage.h"
+#include "admin/widgets/FicheListeServeursPlanning.h"
+#include "admin/widgets/FicheListeUtilisateurs.h"
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
 #include "admin/widgets/FormServeurLicences.h"
 #include "admin/widgets/MenuFenetrePrincipale.h"
@@ -14,6 +16,8 @@
 #include "controller/PaysDistribution.h"
 #include "controller/VerrouillageAdmin.h"
 #include "controller/tests/ServeurFactice.h"
+#include "lists/widgets/KXSkinListe.h"
+#include "lists/widgets/ZubWidgetListe.h"
 #include "serialisation/InvocateurMultiple.h"
 #include "skin/model/KXGroupeDeTravail.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
@@ -26,6 +30,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -266,6 +271,95 @@ TEST_F(EcransFenetre, TheStripsClicksGoThroughTheAccessCheck)
                              ->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_EQ(fiche ? fiche->objectName() : QString(), c.Fiche ? QString::fromUtf16(c.Fiche) : QString());
         Fenetre.reset();
+    }
+}
+
+// Where the keys go when the window changes its screen and when an in-place input ends: to the
+// screen's list, as in any grid. Left to the window, they went to its first control, the
+// start/stop button, and the next Return stopped the controller without a question.
+TEST_F(EcransFenetre, TheKeysStayInTheListAfterAScreenChangeAndAfterAnInput)
+{
+    CreerFenetre();
+    Reponse = Spr;
+    Fenetre->Presentateur().ApresDemarrage();
+    QApplication::setActiveWindow(Fenetre.get());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Actif);
+    auto* bouton = Enfant<QWidget>(*Fenetre, u"ButtonArretDemarrage"_s);
+    const auto grilleDe = [this](const QString& AFiche) -> QWidget* {
+        QWidget* fiche = Fenetre->findChild<QWidget*>(AFiche);
+        if (auto* f = dynamic_cast<TFrameListeServeursPlanning*>(fiche))
+            return &f->Liste().Grille();
+        if (auto* f = dynamic_cast<TFicheListeUtilisateurs*>(fiche))
+            return &f->Liste().Grille();
+        if (auto* f = dynamic_cast<TFicheProfilsUtilisateurs*>(fiche))
+            return &f->ListeProfils()->Grille();
+        return nullptr;
+    };
+    // The first row of the screen's list selected, then Return where the keys go: on the list,
+    // the row's input opens over the cell and AFin ends it.
+    const auto saisirLigne = [&grilleDe](const QString& AFiche, std::function<void(QLineEdit&)> AFin) {
+        auto* grille = dynamic_cast<TZubWidgetListe*>(grilleDe(AFiche));
+        ASSERT_NE(grille, nullptr);
+        grille->Liste().ViderSelection();
+        ASSERT_TRUE(grille->Liste().SelectionnerLigne(1));
+        bool ouverte = false;
+        QTimer::singleShot(0, grille, [grille, AFin, &ouverte] {
+            QLineEdit* editeur = nullptr;
+            for (QLineEdit* e : grille->viewport()->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editeur = e;
+            if (editeur == nullptr)
+                return;
+            ouverte = true;
+            AFin(*editeur);
+        });
+        Entree(QApplication::focusWidget());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(ouverte) << "Return opens the row's input";
+    };
+    const auto echap = [](QLineEdit& AEditeur) {
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&AEditeur, &e);
+    };
+    const auto renommer = [](QLineEdit& AEditeur) {
+        AEditeur.setText(u"Planning renommé"_s);
+        Entree(&AEditeur);
+    };
+    struct Etape
+    {
+        const char* Nom;
+        std::function<void()> Action;
+        QString Fiche;
+    };
+    const Etape etapes[] = {
+        {"a click on the users tab", [this] { OngletGraphique(u"UTLS"_s)->Cliquer(); }, u"TFicheListeUtilisateurs"_s},
+        {"an input on an existing row ended by Escape",
+         [&] { saisirLigne(u"TFicheListeUtilisateurs"_s, echap); }, u"TFicheListeUtilisateurs"_s},
+        {"an input on an existing row ended by Return",
+         [&] { saisirLigne(u"TFicheListeUtilisateurs"_s, [](QLineEdit& AEditeur) { Entree(&AEditeur); }); },
+         u"TFicheListeUtilisateurs"_s},
+        {"a click on a display's picture",
+         [this] { Fenetre->ControleOnglets()->ClicBoutonAffichage(BoutonAffichage(u"LST_PRF_UTIL"_s)); },
+         u"TFicheProfilsUtilisateurs"_s},
+        {"a click on the plannings tab", [this] { OngletGraphique(u"PLANGS"_s)->Cliquer(); },
+         u"TFrameListeServeursPlanning"_s},
+        {"a planning renamed", [&] { saisirLigne(u"TFrameListeServeursPlanning"_s, renommer); },
+         u"TFrameListeServeursPlanning"_s},
+    };
+    for (const Etape& e : etapes) {
+        SCOPED_TRACE(e.Nom);
+        e.Action();
+        QCoreApplication::processEvents();
+        QWidget* grille = grilleDe(e.Fiche);
+        ASSERT_NE(grille, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), grille)
+            << (QApplication::focusWidget() == bouton ? "on the start/stop button" : "elsewhere");
+        // The window active again (a box closed, another window left) gives them back to it.
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(Fenetre.get());
+        EXPECT_EQ(QApplication::focusWidget(), grille);
+        EXPECT_TRUE(Actif);
     }
 }
 

@@ -2,6 +2,8 @@
 // rules driven by synthetic events, and their look.
 
 #include "platform/graphique/CouleursSysteme.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/vcl/BoiteMessage.h"
 #include "skin/model/KXConstantes.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXDialogueFichiersQt.h"
@@ -334,6 +336,108 @@ TEST_F(Saisie, SaisieEnPlaceControleDetruit)
     EXPECT_EQ(GetEtatSaisie(), 3);
     EXPECT_EQ(texte, QStringLiteral("abc"));
     EXPECT_EQ(ControleSaisieCourant(), nullptr);
+}
+
+// Where the keys go once an input ends: back to the control that had them (the list whose cell
+// was edited), not to the next control of the window's tab chain (in the main window, a button
+// that the next Return presses). An input ended by a click on another control leaves the focus
+// there; one opened while nothing had the focus gives it to the first control up from the cells.
+TEST_F(Saisie, SaisieEnPlaceRendLeFocusALaListe)
+{
+    QWidget fenetre;
+    fenetre.resize(300, 200);
+    // First of the tab chain, as the start/stop button is in the main window.
+    auto* bouton = new TKXbsSkinButton(&fenetre);
+    bouton->setGeometry(0, 0, 80, 24);
+    // A list takes the focus; its cells, edited in place, are a child that takes none.
+    auto* liste = new QWidget(&fenetre);
+    liste->setFocusPolicy(Qt::StrongFocus);
+    liste->setGeometry(0, 30, 200, 100);
+    auto* cellules = new QWidget(liste);
+    cellules->setGeometry(0, 0, 200, 100);
+    auto* autre = new QLineEdit(&fenetre);
+    autre->setGeometry(0, 150, 100, 20);
+    fenetre.show();
+    QApplication::setActiveWindow(&fenetre);
+    ListeFausse fausse(cellules);
+    TypeToucheDeValidation touche = TypeToucheDeValidation::tvAucune;
+
+    enum class Genre { Texte, MotDePasse, Entier };
+    struct Cas
+    {
+        const char* Nom;
+        Genre Saisie;
+        bool FocusAvant;
+        std::function<void(QLineEdit&)> Fin;
+        QWidget* Attendu;
+    };
+    const auto echap = [](QLineEdit& e) { Frapper(e, Qt::Key_Escape); };
+    const auto entree = [](QLineEdit& e) {
+        Frapper(e, Qt::Key_1, QStringLiteral("1"));
+        Frapper(e, Qt::Key_Return);
+    };
+    const Cas cas[] = {
+        {"text, Escape", Genre::Texte, true, echap, liste},
+        {"text, Enter", Genre::Texte, true, entree, liste},
+        {"text, ended by the program", Genre::Texte, true, [](QLineEdit&) { (void)TerminerSaisieEnCours(true); },
+         liste},
+        {"text, nothing focused before", Genre::Texte, false, echap, liste},
+        {"text, a click on another control", Genre::Texte, true,
+         [autre](QLineEdit&) { autre->setFocus(Qt::MouseFocusReason); }, autre},
+        {"password, Enter", Genre::MotDePasse, true, entree, liste},
+        {"integer, Escape", Genre::Entier, true, echap, liste},
+        {"integer, Enter", Genre::Entier, true, entree, liste},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        if (c.FocusAvant)
+            liste->setFocus(Qt::MouseFocusReason);
+        else if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
+        PendantSaisie(*cellules, c.Fin);
+        QString texte = QStringLiteral("abc");
+        int valeur = 5;
+        switch (c.Saisie) {
+        case Genre::Texte:
+            (void)SaisirDansCelluleListe(fausse, 1, 1, 10, false, false, nullptr, touche, texte);
+            break;
+        case Genre::MotDePasse:
+            (void)SaisirMotDePasseDansCelluleListe(fausse, 1, 1, 10, false, nullptr, touche, texte);
+            break;
+        case Genre::Entier:
+            (void)SaisirEntierDansRectangle(cellules, QRect(0, 0, 60, 18), false, 1, 100, true, false, nullptr,
+                                            touche, valeur, nullptr, false, false);
+            break;
+        }
+        EXPECT_EQ(Editeur(*cellules), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), c.Attendu)
+            << (QApplication::focusWidget() == bouton ? "the button" : "elsewhere");
+    }
+}
+
+// What raises while an input runs is shown in the application's error box (the input marks it
+// in its state), not only written on the standard error.
+TEST_F(Saisie, SaisieEnPlaceUneExceptionSAfficheDansUneBoite)
+{
+    QWidget controle;
+    controle.resize(200, 100);
+    controle.show();
+    std::vector<QString> textes;
+    const TypeRepondeurBoite avant = DefinirRepondeurBoite([&](const TypeBoiteMessage& ABoite) {
+        textes.push_back(ABoite.Texte);
+        return mrOk;
+    });
+    PendantSaisie(controle, [](QLineEdit& e) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { throw EConvertError(QStringLiteral("pendant la saisie")); },
+            Qt::QueuedConnection);
+        QTimer::singleShot(0, &e, [&e] { Frapper(e, Qt::Key_Escape); });
+    });
+    TypeToucheDeValidation touche = TypeToucheDeValidation::tvAucune;
+    QString texte = QStringLiteral("abc");
+    EXPECT_FALSE(SaisirDansRectangle(&controle, QRect(10, 10, 80, 18), 0, false, false, nullptr, false, touche, texte));
+    DefinirRepondeurBoite(avant);
+    EXPECT_EQ(textes, std::vector<QString>{QStringLiteral("pendant la saisie")});
 }
 
 TEST_F(Saisie, CelluleDeListeFacadeEtEntier)

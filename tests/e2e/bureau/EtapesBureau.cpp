@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 namespace orv::bureau {
 
@@ -146,6 +147,26 @@ QString TexteModalBureau()
     if (auto* boite = dynamic_cast<INCheckBoxable*>(QApplication::activeModalWidget()))
         return boite->NCheckBox().TexteMessage();
     return QString();
+}
+
+QWidget* FocusFenetrePrincipaleBureau()
+{
+    QWidget* fenetre = FenetrePrincipaleBureau();
+    if (fenetre == nullptr || !Activer(fenetre))
+        return nullptr;
+    return QApplication::focusWidget();
+}
+
+bool ServeurActifBureau()
+{
+    return TexteLabelBureau(FenetrePrincipaleBureau(), QStringLiteral("LabelTitre")) == LibelleEtat(true);
+}
+
+QString NomFocusBureau(const QWidget* AFocus)
+{
+    if (AFocus == nullptr)
+        return QStringLiteral("aucun");
+    return AFocus->objectName().isEmpty() ? QString::fromLatin1(typeid(*AFocus).name()) : AFocus->objectName();
 }
 
 QLineEdit* EditeurGrilleBureau(TZubWidgetListe& AGrille)
@@ -293,6 +314,50 @@ bool EditeurVideBureau(const std::function<bool(TPresentateurListeUtilisateurs&)
     return editeur && editeur->text().isEmpty() && AEnAttente(FicheUtilisateursBureau()->Presentateur());
 }
 
+// The list's selected row (0: none): the first Down on an empty selection selects the current
+// row, the next ones move it.
+int32_t LigneSelectionneeBureau(const TZubStringList& AListe)
+{
+    return AListe.NombreLignesSelectionnees() > 0 ? int32_t(AListe.GetLigneSelectionnee(1)) : 0;
+}
+
+// The list's selected row before an arrow typed.
+int32_t& LigneAvantFleche()
+{
+    static int32_t ligne = -1;
+    return ligne;
+}
+
+// Keys typed through the X server into the window that has its focus.
+void TaperBureau(TContexteBureau& AContexte, const QString& AEtape, const QStringList& ATouches)
+{
+    const QString erreur = TaperAuClavier(ATouches);
+    VerifierBureau(AContexte, AEtape, erreur.isEmpty(), ATouches.join(u' ') + QStringLiteral(" tapé"), erreur);
+}
+
+void VerifierFocusListeBureau(TContexteBureau& AContexte, const QString& AEtape, const QString& AApres)
+{
+    TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
+    QWidget* focus = FocusFenetrePrincipaleBureau();
+    VerifierBureau(AContexte, AEtape, fiche && focus == &fiche->Liste().Grille(),
+                   QStringLiteral("les touches à la liste après ") + AApres, NomFocusBureau(focus));
+}
+
+// The keys still in the list once the creation's inputs ended; then bob's row selected by a
+// click on a cell that takes no input (his LDAP identifier), and Return typed: the list's Return
+// opens the row's input.
+void OuvrirLigneBobAuClavier(TContexteBureau& AContexte, const QString& AEtape)
+{
+    VerifierFocusListeBureau(AContexte, AEtape, QStringLiteral("la création"));
+    TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
+    const int32_t bob = int32_t(LoginsListeBureau(*fiche).indexOf(QStringLiteral("bob"))) + 1;
+    TZubStringList& l = fiche->Liste().Liste();
+    TZubWidgetListe& grille = fiche->Liste().Grille();
+    const int32_t colonne = l.GetRangAfficheColParNum(int32_t(TypeColonneUtilisateur::Ldap) + 1) - 1;
+    Cliquer(grille.viewport(), grille.RectangleCellule(colonne, bob + l.FixedRows() - 1).center());
+    TaperBureau(AContexte, AEtape, {QStringLiteral("Return")});
+}
+
 } // namespace
 
 void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
@@ -314,9 +379,29 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                                               logins.contains(QStringLiteral("alice")) &&
                                               !logins.contains(QStringLiteral("INV")),
                                           QStringLiteral("SPR et alice, sans INV"), logins.join(u' '));
-                           CliquerLigneCreationBureau();
+                           // The tab clicked, the keys go to the list: an arrow moves its row.
+                           TZubWidgetListe& grille = FicheUtilisateursBureau()->Liste().Grille();
+                           QWidget* focus = FocusFenetrePrincipaleBureau();
+                           VerifierBureau(*c, QStringLiteral("3 utilisateurs"), focus == &grille,
+                                          QStringLiteral("les touches à la liste après le clic sur l'onglet"),
+                                          NomFocusBureau(focus));
+                           LigneAvantFleche() = LigneSelectionneeBureau(grille.Liste());
+                           const QString erreur = TaperAuClavier({QStringLiteral("Down")});
+                           VerifierBureau(*c, QStringLiteral("3 utilisateurs"), erreur.isEmpty(),
+                                          QStringLiteral("Bas tapé"), erreur);
                        },
                        30000, true});
+    AEtapes.push_back({3, QStringLiteral("fleche"),
+                       [] {
+                           TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
+                           return fiche && LigneSelectionneeBureau(fiche->Liste().Liste()) != LigneAvantFleche();
+                       },
+                       [c] {
+                           VerifierBureau(*c, QStringLiteral("3 fleche"), ServeurActifBureau(),
+                                          QStringLiteral("le serveur toujours actif"));
+                           CliquerLigneCreationBureau();
+                       },
+                       10000});
     // 4: bob created from the creation line, then a login that exists under another case.
     AEtapes.push_back({4, QStringLiteral("creation-login"),
                        [] { return EditeurVideBureau([](TPresentateurListeUtilisateurs&) { return true; }); },
@@ -383,6 +468,40 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                        }});
     AEtapes.push_back({4, QStringLiteral("fin-creation"), [] { return EditeurListeBureau() == nullptr; },
                        [] { (void)Activer(FenetrePrincipaleBureau()); }});
+    // An input ended, the keys stay in the list: Return on bob's row opens its input, Escape ends
+    // it, and the next Return opens it again rather than pressing the start/stop button (which,
+    // with no data server connected, stopped the controller without a question).
+    AEtapes.push_back({4, QStringLiteral("clavier-bob"),
+                       [] {
+                           TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
+                           return fiche && ModalActif(QString()) == nullptr && EditeurListeBureau() == nullptr &&
+                                  LoginsListeBureau(*fiche).contains(QStringLiteral("bob"));
+                       },
+                       [c] { OuvrirLigneBobAuClavier(*c, QStringLiteral("4 clavier-bob")); }});
+    AEtapes.push_back({4, QStringLiteral("clavier-echap"), [] { return EditeurListeBureau() != nullptr; },
+                       [c] { TaperBureau(*c, QStringLiteral("4 clavier-echap"), {QStringLiteral("Escape")}); }, 10000,
+                       true});
+    AEtapes.push_back({4, QStringLiteral("clavier-retour"), [] { return EditeurListeBureau() == nullptr; },
+                       [c] {
+                           VerifierFocusListeBureau(*c, QStringLiteral("4 clavier-retour"), QStringLiteral("Échap"));
+                           TaperBureau(*c, QStringLiteral("4 clavier-retour"), {QStringLiteral("Return")});
+                       }});
+    AEtapes.push_back({4, QStringLiteral("clavier-valider"), [] { return EditeurListeBureau() != nullptr; },
+                       [c] {
+                           VerifierBureau(*c, QStringLiteral("4 clavier-valider"), ServeurActifBureau(),
+                                          QStringLiteral("le serveur toujours actif"));
+                           // Validated unchanged: the input of an existing row ends there.
+                           TaperBureau(*c, QStringLiteral("4 clavier-valider"), {QStringLiteral("Return")});
+                       },
+                       10000});
+    AEtapes.push_back({4, QStringLiteral("clavier-fin"),
+                       [] { return EditeurListeBureau() == nullptr && ModalActif(QString()) == nullptr; },
+                       [c] {
+                           VerifierFocusListeBureau(*c, QStringLiteral("4 clavier-fin"), QStringLiteral("Entrée"));
+                           VerifierBureau(*c, QStringLiteral("4 clavier-fin"), ServeurActifBureau(),
+                                          QStringLiteral("le serveur toujours actif"));
+                       },
+                       30000, true});
 }
 
 void EtapesVerrou(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)

@@ -62,5 +62,12 @@ void VerifierBureau(TContexteBureau& AContexte, const QString& AEtape, bool ATen
 QString TexteModalBureau();
 // The input laid over a cell of the grid while it edits in place; nil when none is open.
 QLineEdit* EditeurGrilleBureau(TZubWidgetListe& AGrille);
+// The control of the main window that takes the keys, once the window is active again as a
+// person's click on it makes it: the toolkit gives the keys back to the window's focused control.
+QWidget* FocusFenetrePrincipaleBureau();
+// Whether the state line says the controller runs.
+bool ServeurActifBureau();
+// What a failed focus check saw: the object's name, the start/stop button's among them.
+QString NomFocusBureau(const QWidget* AFocus);
 
 } // namespace orv::bureau

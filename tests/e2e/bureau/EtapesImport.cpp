@@ -11,6 +11,7 @@
 #include "admin/import/FicheImportLDAP.h"
 #include "admin/widgets/FicheListeUtilisateurs.h"
 #include "controller/VerrouillageAdmin.h"
+#include "lists/widgets/KXSkinListe.h"
 #include "skin/model/KXDialogueFichiers.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 
 #include <algorithm>
 #include <csignal>
@@ -36,6 +38,7 @@ namespace {
 
 const QString NomFenetreTexte = QStringLiteral("FicheImportAsciiUtilisateurOV");
 const QString NomFenetreLDAP = QStringLiteral("FicheImportLDAP");
+const QString NomFicheChamps = QStringLiteral("FicheImportSelectionChamps");
 
 // The directory of the run: tests/peers/ldap_peer.sh in a folder of the run's root, stopped by its
 // process number (SIGTERM stops slapd with it).
@@ -399,7 +402,7 @@ void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes
              auto* classes = fenetre ? fenetre->findChild<QComboBox*>(QStringLiteral("CBObjectClass")) : nullptr;
              return classes && classes->findText(QStringLiteral("inetOrgPerson")) > 0;
          },
-         [c] {
+         [] {
              QWidget* fenetre = ModalActif(NomFenetreLDAP);
              // The people alone, not the branch that holds them.
              fenetre->findChild<QLineEdit*>(QStringLiteral("EditFiltre"))->setText(QStringLiteral("uid=*"));
@@ -408,13 +411,56 @@ void EtapesImport(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes
              const int i = classes->findText(QStringLiteral("inetOrgPerson"));
              classes->setCurrentIndex(i);
              emit classes->activated(i);
+             // The fields of the class chosen, by the key button over the columns.
+             auto* cadre =
+                 fenetre->findChild<TFrameImportSelectionChamps*>(QStringLiteral("FrameImportSelectionChamps"));
+             Cliquer(cadre ? cadre->Liste().AscenseurV().Bouton(blCle) : nullptr);
+         },
+         30000, true});
+    // The form of the fields to import, with the fifty-odd attributes of a real class: its list
+    // scrolls inside it, its buttons show, and "Valider" is clicked through the X server where the
+    // person sees it.
+    AEtapes.push_back(
+        {14, QStringLiteral("import-ldap-champs"), [] { return ModalActif(NomFicheChamps); },
+         [c] {
+             const QString etape = QStringLiteral("14 import-ldap-champs");
+             QWidget* fiche = ModalActif(NomFicheChamps);
+             auto* liste = dynamic_cast<TKXSkinListe*>(fiche->findChild<QWidget*>(QStringLiteral("ListeSelection")));
+             const int lignes = liste ? liste->Liste().RowCount() - liste->Liste().FixedRows() : -1;
+             VerifierImportBureau(*c, etape, lignes >= 40, QStringLiteral("les attributs d'inetOrgPerson"),
+                                  QString::number(lignes));
+             const QRect ecran = fiche->screen() ? fiche->screen()->availableGeometry() : QRect();
+             VerifierImportBureau(*c, etape, ecran.contains(fiche->frameGeometry()),
+                                  QStringLiteral("la fiche dans l'écran"));
+             for (const QString& nom : {QStringLiteral("ButtonAnnuler"), QStringLiteral("ButtonOK")}) {
+                 QWidget* bouton = fiche->findChild<QWidget*>(nom);
+                 const QRect dansFiche = bouton ? QRect(bouton->mapTo(fiche, QPoint(0, 0)), bouton->size()) : QRect();
+                 VerifierImportBureau(*c, etape, bouton && bouton->isVisible() && fiche->rect().contains(dansFiche),
+                                      nom + QStringLiteral(" dans la fiche"),
+                                      QStringLiteral("%1,%2 %3x%4 dans %5x%6")
+                                          .arg(dansFiche.x())
+                                          .arg(dansFiche.y())
+                                          .arg(dansFiche.width())
+                                          .arg(dansFiche.height())
+                                          .arg(fiche->width())
+                                          .arg(fiche->height()));
+             }
+             const QString erreur = CliquerAuServeurX(fiche->findChild<QWidget*>(QStringLiteral("ButtonOK")));
+             VerifierImportBureau(*c, etape, erreur.isEmpty(), QStringLiteral("« Valider » cliqué"), erreur);
+         },
+         30000, true});
+    AEtapes.push_back(
+        {14, QStringLiteral("import-ldap-liens"),
+         [] { return ModalActif(NomFicheChamps) == nullptr && ModalActif(NomFenetreLDAP); },
+         [c] {
+             QWidget* fenetre = ModalActif(NomFenetreLDAP);
              LierColonnesImportBureau(fenetre, {{QStringLiteral("uid"), QStringLiteral("Login")},
                                                 {QStringLiteral("sn"), QStringLiteral("Nom")},
                                                 {QStringLiteral("givenName"), QStringLiteral("Prenom")}});
              auto* cadre =
                  fenetre->findChild<TFrameImportSelectionChamps*>(QStringLiteral("FrameImportSelectionChamps"));
              const int lignes = cadre ? cadre->Modele().NombreLignes() : -1;
-             VerifierImportBureau(*c, QStringLiteral("14 import-ldap-apercu"), lignes == 3,
+             VerifierImportBureau(*c, QStringLiteral("14 import-ldap-liens"), lignes == 3,
                                   QStringLiteral("trois entrées simulées"), QString::number(lignes));
          },
          30000, true});

@@ -169,6 +169,15 @@ void TaperSaisieEtape(QLineEdit* ASaisie, const QString& ATexte)
     Touche(ASaisie, Qt::Key_Return);
 }
 
+// The keys in the plannings list, not on the start/stop button, nor lost.
+void VerifierFocusPlannings(TContexteBureau& AContexte, const QString& AEtape)
+{
+    TFrameListeServeursPlanning* fiche = FichePlanningsEtape();
+    QWidget* focus = FocusFenetrePrincipaleBureau();
+    VerifierPlannings(AContexte, AEtape, fiche && focus == &fiche->Liste().Grille(),
+                      QStringLiteral("les touches à la liste des plannings"), NomFocusBureau(focus));
+}
+
 TFrameParametresPublicationServeurSecondaire* FramePublicationEtape()
 {
     TFrameListeServeursPlanning* fiche = FichePlanningsEtape();
@@ -225,7 +234,10 @@ void EtapesPlannings(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEta
                  Cliquer(onglets.front(), onglets.front()->rect().center());
          }});
     AEtapes.push_back({9, QStringLiteral("plus-planning"), [] { return FichePlanningsEtape() != nullptr; },
-                       [] { OuvrirMenuPlusEtape(); }});
+                       [c] {
+                           VerifierFocusPlannings(*c, QStringLiteral("9 plus-planning"));
+                           OuvrirMenuPlusEtape();
+                       }});
     AEtapes.push_back(
         {9, QStringLiteral("menu-plus"), [] { return MenuPlusOuvertEtape(); },
          [c] { ChoisirMenuPlusEtape(*c, QStringLiteral("9 menu-plus"), QStringLiteral("Ajouter un planning")); }, 30000,
@@ -238,9 +250,21 @@ void EtapesPlannings(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEta
                            TFrameListeServeursPlanning* fiche = FichePlanningsEtape();
                            return fiche && SaisieOuverteEtape(&fiche->Liste()) != nullptr;
                        },
-                       [] { TaperSaisieEtape(SaisieOuverteEtape(&FichePlanningsEtape()->Liste()), NomPlanningB); }});
-    AEtapes.push_back({9, QStringLiteral("planning-b"), [] { return RangPlanningEtape(NomPlanningB) > 0; },
-                       [] {
+                       [c] {
+                           // Typed through the X server, Shift with the capitals, then Return.
+                           QLineEdit* saisie = SaisieOuverteEtape(&FichePlanningsEtape()->Liste());
+                           (void)Activer(saisie->window());
+                           saisie->setFocus();
+                           saisie->selectAll();
+                           const QString erreur = TaperAuClavier(TouchesDuTexte(NomPlanningB) << QStringLiteral("Return"));
+                           VerifierPlannings(*c, QStringLiteral("9 renommer"), erreur.isEmpty(),
+                                             QStringLiteral("le nom tapé"), erreur);
+                       }});
+    AEtapes.push_back({9, QStringLiteral("planning-b"),
+                       [] { return RangPlanningEtape(NomPlanningB) > 0 && ModalActif(QString()) == nullptr; },
+                       [c] {
+                           // Renamed, the keys stay in the list.
+                           VerifierFocusPlannings(*c, QStringLiteral("9 planning-b"));
                            CliquerLignePlanningEtape(RangPlanningEtape(NomPlanningB));
                            OuvrirMenuPlusEtape();
                        }});

@@ -298,8 +298,12 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
                        [] { return BoutonAffichageProfils(QStringLiteral("LST_PRF_UTIL")) != nullptr; },
                        [] { Cliquer(BoutonAffichageProfils(QStringLiteral("LST_PRF_UTIL"))); }});
     AEtapes.push_back({7, QStringLiteral("nouveau-profil"), [] { return FicheProfilsBureau() != nullptr; },
-                       [] {
+                       [c] {
                            TKXSkinListe& liste = *FicheProfilsBureau()->ListeProfils();
+                           // The display's picture clicked, the keys go to the new screen's list.
+                           QWidget* focus = FocusFenetrePrincipaleBureau();
+                           VerifierBureau(*c, QStringLiteral("7 nouveau-profil"), focus == &liste.Grille(),
+                                          QStringLiteral("les touches à la liste des profils"), NomFocusBureau(focus));
                            Cliquer(liste.Grille().viewport(),
                                    liste.Grille().RectangleCellule(0, liste.Liste().FixedRows() - 1).center());
                        }});

@@ -230,6 +230,16 @@ QString TaperAuClavier(const QStringList& ATouches)
                                                        ATouches);
 }
 
+QString CliquerAuServeurX(QWidget* ACible)
+{
+    if (ACible == nullptr)
+        return QStringLiteral("rien à cliquer");
+    const QPoint point = ACible->mapToGlobal(ACible->rect().center());
+    return LancerOutilX(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                    QString::number(point.x()), QString::number(point.y()),
+                                                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
 void Touche(QWidget* ACible, int ATouche)
 {
     if (ACible == nullptr)

@@ -76,6 +76,10 @@ void Cliquer(QWidget* ACible, QPoint APoint = {-1, -1});
 QString TaperAuClavier(const QStringList& ATouches);
 // The key names that type ATexte on that layout.
 QStringList TouchesDuTexte(const QString& ATexte);
+// A left click through the X server at the middle of the widget, where the screen shows it
+// (XTest events from xdotool): a control drawn outside its window gets nothing. An empty answer,
+// or what went wrong.
+QString CliquerAuServeurX(QWidget* ACible);
 // The French layout on the run's X server (setxkbmap); an empty answer, or what went wrong.
 QString DisposerClavierFrancais();
 // Without a window manager nothing is active after a modal closes: the window is made so.

@@ -15,6 +15,7 @@
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ZubWidgetListe.h"
 #include "messaging/GestionProfilsMessagerie.h"
+#include "network/Interlocuteur.h"
 #include "network/ProxyServiceInvocable.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 #include "skin/model/ImplGestionSkin.h"
@@ -33,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <sys/socket.h>
 
@@ -340,4 +342,54 @@ TEST_F(FenetresMessagerie, TheCreationRowMakesAProfileOnTheDefaultServerAndShows
     EXPECT_EQ(fiche.result(), QDialog::Accepted);
     EXPECT_EQ(Gestion->RecupererListe().size(), 3u);
     fiche.hide();
+}
+
+// "Gérer les profils de messagerie" on a site without a mail profile, as the menu opens it: the
+// window shows, empty in edit mode, and its creation row makes the first profile, which
+// "Valider" stores. The creation row's fixed row was refused by the grid of the title row alone,
+// and the command showed nothing.
+TEST_F(FenetresMessagerie, WithoutAProfileTheManagerOpensEmptyAndMakesTheFirst)
+{
+    Ref<IGestionnaireInterlocuteurs> gestionnaire = GetGestionnaireInterlocuteurs();
+    ASSERT_TRUE(gestionnaire);
+    auto* liste = new TListeProxiesServicesApplicatifServeur();
+    gestionnaire->Ajouter({IdentifiantInterlocuteurDiffusion},
+                          CreerInterlocuteurDiffusionTCP(IdentifiantInterlocuteurDiffusion, nullptr, liste).get());
+    const auto vider = qScopeGuard([&gestionnaire] { gestionnaire->Vider(); });
+    auto gestion = CreerRef<TGestionProfilsMessagerie>(nullptr);
+    auto service = CreerRef<TServiceProfilsMessagerie>(liste, gestion.get(), [] { return true; });
+
+    bool montree = false;
+    QTimer::singleShot(0, [&] {
+        auto* fiche = dynamic_cast<TFicheGestionProfilsMessagerie*>(QApplication::activeModalWidget());
+        ASSERT_NE(fiche, nullptr);
+        montree = true;
+        TZubStringList& l = fiche->ListeProfils()->Liste();
+        EXPECT_EQ(l.FixedRows(), 2);
+        EXPECT_EQ(l.RowCount(), 2);
+        EXPECT_FALSE(fiche->Frame()->isVisible());
+        EXPECT_TRUE(ComparerReference(Capturer(*fiche), u"admin/messagerie/widgets"_s, u"fiche-profils-messagerie-vide"_s));
+        TZubWidgetListe& grille = fiche->ListeProfils()->Grille();
+        QTimer::singleShot(0, fiche, [&grille] {
+            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editeur, nullptr);
+            editeur->setText(u"Bureau"_s);
+            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editeur, &entree);
+        });
+        auto* colonne = static_cast<TInfoColonneCallbacks*>(l.GetColParRangAffiche(1));
+        TypeToucheDeValidation touche{};
+        bool modifie = false;
+        colonne->ProcedureEdition(l, 0, l.FixedRows() - 1, touche, modifie);
+        EXPECT_TRUE(modifie);
+        EXPECT_EQ(fiche->LigneSelectionnee(), 1);
+        EXPECT_TRUE(fiche->Frame()->isVisible());
+        fiche->BtnValiderClick();
+    });
+    GererProfilsMessagerie(nullptr, true);
+    EXPECT_TRUE(montree);
+    EXPECT_TRUE(Messages.Gestion->Messages.empty());
+    const TArrayProfilMessagerie profils = gestion->RecupererListe();
+    ASSERT_EQ(profils.size(), 1u);
+    EXPECT_EQ(profils[0].Nom, u"Bureau"_s);
 }
