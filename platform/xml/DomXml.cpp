@@ -566,19 +566,26 @@ std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets
         debut[i] = static_cast<unsigned char>(AOctets[i]);
     QByteArray nom;
     std::optional<QStringDecoder> decodeur;
+    const auto large = [&](const char* ANom, QStringDecoder::Encoding ACodage) {
+        nom = ANom;
+        decodeur.emplace(ACodage, QStringDecoder::Flag::Stateless);
+    };
     switch (AOctets.size() >= 4 ? xmlDetectCharEncoding(debut, 4) : XML_CHAR_ENCODING_NONE) {
     case XML_CHAR_ENCODING_NONE:
     case XML_CHAR_ENCODING_UTF8:
+        // A UTF-8 byte-order mark decides over the declaration.
+        if (AOctets.startsWith("\xEF\xBB\xBF"))
+            return std::nullopt;
         nom = EncodageDeclare(std::string_view(AOctets.constData(), std::size_t(AOctets.size())));
         if (EstUtf8OuAscii(nom))
             return std::nullopt;
-        decodeur.emplace(nom.constData());
+        decodeur.emplace(nom.constData(), QStringDecoder::Flag::Stateless);
         break;
-    case XML_CHAR_ENCODING_UTF16LE: nom = "UTF-16LE", decodeur.emplace(QStringDecoder::Utf16LE); break;
-    case XML_CHAR_ENCODING_UTF16BE: nom = "UTF-16BE", decodeur.emplace(QStringDecoder::Utf16BE); break;
-    case XML_CHAR_ENCODING_UCS4LE: nom = "UTF-32LE", decodeur.emplace(QStringDecoder::Utf32LE); break;
-    case XML_CHAR_ENCODING_UCS4BE: nom = "UTF-32BE", decodeur.emplace(QStringDecoder::Utf32BE); break;
-    default: nom = "EBCDIC/UCS"; break;
+    case XML_CHAR_ENCODING_UTF16LE: large("UTF-16LE", QStringDecoder::Utf16LE); break;
+    case XML_CHAR_ENCODING_UTF16BE: large("UTF-16BE", QStringDecoder::Utf16BE); break;
+    case XML_CHAR_ENCODING_UCS4LE: large("UTF-32LE", QStringDecoder::Utf32LE); break;
+    case XML_CHAR_ENCODING_UCS4BE: large("UTF-32BE", QStringDecoder::Utf32BE); break;
+    default: nom = "EBCDIC/UCS-4"; break;
     }
     if (!decodeur || !decodeur->isValid())
         throw EXmlError(Format(DomXml_RS_CodageNonPrisEnCharge_S(), {QString::fromLatin1(nom.left(64))}));
@@ -644,6 +651,8 @@ void TDocumentXml::VerifierLimites(const QByteArray& AOctets, const TypeLimitesX
         } else {
             if (++elements > ALimites.Elements)
                 throw EXmlError(Format(DomXml_RS_TropDElements_D(), {ALimites.Elements}));
+            if (int64_t(ouverts.size()) + 1 > ALimites.Profondeur)
+                throw EXmlError(Format(DomXml_RS_TropProfond_D(), {ALimites.Profondeur}));
             int64_t ici = 0;
             int64_t espaces = 0;
             while (p < texte.size() && texte[p] != '>' && texte[p] != '<') {
@@ -668,8 +677,6 @@ void TDocumentXml::VerifierLimites(const QByteArray& AOctets, const TypeLimitesX
             // An element that does not close itself stays open until its end tag.
             const bool vide = p < texte.size() && texte[p] == '>' && p > 0 && texte[p - 1] == '/';
             if (!vide) {
-                if (int64_t(ouverts.size()) + 1 > ALimites.Profondeur)
-                    throw EXmlError(Format(DomXml_RS_TropProfond_D(), {ALimites.Profondeur}));
                 ouverts.push_back(espaces);
                 espacesOuverts += espaces;
             }

@@ -403,6 +403,44 @@ TEST_F(EcouteurHttpTest, TimeOutsCloseIdleSlowHeaderAndSlowBodyConnections)
     EXPECT_TRUE(inactif.FinRecue);
 }
 
+// A body is held for what came, never for what it declared, and goes on as long as each stretch
+// of the body's time brings the minimum rate: a slow client is served, one that sends a byte now
+// and then is not.
+TEST_F(EcouteurHttpTest, ABodyIsHeldByWhatCameAndMustKeepAMinimumRate)
+{
+    TypeParametresEcouteurHttp parametres;
+    parametres.DelaiCorps = std::chrono::seconds(5);
+    parametres.DebitMinCorps = 100; // 500 bytes a stretch
+    parametres.PeriodeBalayage = std::chrono::hours(1);
+    Demarrer(parametres);
+    Conduite = TypeConduite::LireCorps;
+    TClientBrut lent(Port);
+    ASSERT_TRUE(lent.Envoyer("POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 1800\r\n\r\n"));
+    struct TypeEtape
+    {
+        std::size_t Envoye;     // bytes sent in the stretch
+        bool Ferme;             // closed once it is over
+    };
+    const TypeEtape etapes[] = {{600, false}, {500, false}, {499, true}};
+    std::size_t total = 0;
+    for (const auto& e : etapes) {
+        ASSERT_TRUE(lent.Envoyer(std::string(e.Envoye, 'x')));
+        total += e.Envoye;
+        for (int i = 0; i < 500 && Ecouteur->OctetsCorpsRetenus() != total; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(Ecouteur->OctetsCorpsRetenus(), total) << "held: what came of the 1800 declared";
+        Horloge.Avancer(std::chrono::seconds(5));
+        Ecouteur->Balayer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        lent.LireDisponible();
+        EXPECT_EQ(lent.FinRecue, e.Ferme) << "after " << total << " bytes";
+    }
+    ASSERT_TRUE(AttendreResultats(1));
+    EXPECT_EQ(Resultats[0], TypeResultatLectureCorps::Echec);
+    EXPECT_TRUE(AttendreConnexions(0));
+    EXPECT_EQ(Ecouteur->OctetsCorpsRetenus(), 0u);
+}
+
 TEST_F(EcouteurHttpTest, MalformedRequestsAreRefusedAndTheListenerGoesOn)
 {
     Demarrer();
