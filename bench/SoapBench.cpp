@@ -1,10 +1,13 @@
 // A typical administration call through the SOAP layer (envelope read, dispatch to the port
 // type's implementation, answer written), against libxml2 parsing the same envelope alone: as
 // two benchmarks (the ratios printed at the end) and alternated within the same iterations (the
-// counter soap/libxml2).
+// counter soap/libxml2). Then the worst envelopes the bounds let through at the body's cap against
+// a plain one of the same size: the whole call, and the part the loop that serves the protocol
+// runs (its longest call is the loop's longest stall).
 
 #include "bench/support/Bancs.h"
 #include "soap/InvocateurSoap.h"
+#include "soap/TraitementRequeteSoap.h"
 
 #include "foundation/ObjetInterfacable.h"
 #include "platform/rtti/InterfaceInvocable.h"
@@ -222,21 +225,33 @@ const QByteArray& EnveloppeUtf16AuPlafond()
     return e;
 }
 
-// The call runs on the loop that serves the protocol: the longest call is the loop's longest stall
-// (the counter stall_ms).
-void Invoquer(benchmark::State& AEtat, const QByteArray& AEnveloppe, const char* AAction)
+// A call as the SOAP handler runs it: an envelope past the handler's size is read, and its
+// document freed, on a worker, the rest on the loop that serves the protocol; a smaller one all
+// on the loop. The time is the whole call's, or with ABoucleSeule the loop's part alone; the
+// counter stall_ms is the loop's longest part in one call.
+void Invoquer(benchmark::State& AEtat, const QByteArray& AEnveloppe, const char* AAction, bool ABoucleSeule = false)
 {
+    using Horloge = std::chrono::steady_clock;
     TInvocateurSoap invocateur(Registre());
     const QString action = QString::fromLatin1(AAction);
     QByteArray reponse;
     if (invocateur.Invoquer(action, AEnveloppe, reponse))
         Sortir(reponse.constData());
+    const bool horsBoucle = AEnveloppe.size() > TTraitementRequeteSoap::TailleLectureHorsBoucle;
     std::chrono::nanoseconds arret{0};
     for (auto _ : AEtat) {
-        const auto debut = std::chrono::steady_clock::now();
-        invocateur.Invoquer(action, AEnveloppe, reponse);
+        const auto t0 = Horloge::now();
+        auto lecture = TInvocateurSoap::Lire(AEnveloppe, invocateur.Limites());
+        const auto t1 = Horloge::now();
+        invocateur.Invoquer(action, *lecture, reponse);
         benchmark::DoNotOptimize(reponse.constData());
-        arret = std::max<std::chrono::nanoseconds>(arret, std::chrono::steady_clock::now() - debut);
+        const auto t2 = Horloge::now();
+        lecture.reset();
+        const auto t3 = Horloge::now();
+        const std::chrono::nanoseconds boucle = horsBoucle ? t2 - t1 : t3 - t0;
+        arret = std::max(arret, boucle);
+        if (ABoucleSeule)
+            AEtat.SetIterationTime(std::chrono::duration<double>(boucle).count());
     }
     AEtat.counters["stall_ms"] = double(arret.count()) / 1e6;
     AEtat.SetLabel(std::to_string(AEnveloppe.size()) + " B in, " + std::to_string(reponse.size()) + " B out");
@@ -340,6 +355,32 @@ void BM_EnveloppeSimpleAuPlafond(benchmark::State& AEtat)
 }
 BENCHMARK(BM_EnveloppeSimpleAuPlafond)->Unit(benchmark::kMillisecond);
 
+// The loop's part alone of the same calls, a fixed number of times: a tenth of a millisecond of
+// the loop's time costs a second of the worker's, which a time to reach would multiply.
+void BM_BouclePireAuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppePireAuPlafond(), "", true);
+}
+BENCHMARK(BM_BouclePireAuPlafond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_BoucleEspacesDeNomsAuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeEspacesAuPlafond(), "", true);
+}
+BENCHMARK(BM_BoucleEspacesDeNomsAuPlafond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_BoucleUtf16AuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeUtf16AuPlafond(), "", true);
+}
+BENCHMARK(BM_BoucleUtf16AuPlafond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_BoucleSimpleAuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeSimpleAuPlafond(), "", true);
+}
+BENCHMARK(BM_BoucleSimpleAuPlafond)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -349,13 +390,20 @@ int main(int argc, char** argv)
                            "BM_AppelLectureSoap", "BM_AnalyseLectureLibxml2"},
                           {"SOAP write call (parse, dispatch, answer) / libxml2 parse alone (goal <= 3)",
                            "BM_AppelEcritureSoap", "BM_AnalyseEcritureLibxml2"},
-                          {"worst envelope the bounds let through at the 10 MiB cap, attributes / a plain envelope "
-                           "of the same size (goal <= 3; stall_ms no more than 100 above the plain one's)",
+                          {"whole call, worst envelope the bounds let through at the 10 MiB cap, attributes / a "
+                           "plain envelope of the same size (worker and loop together)",
                            "BM_PireEnveloppeAuPlafond", "BM_EnveloppeSimpleAuPlafond"},
-                          {"the same nested as deep and under as many namespaces as the bounds let / a plain "
-                           "envelope (goal <= 3; stall_ms likewise)",
+                          {"whole call, the same nested as deep and under as many namespaces as the bounds let / a "
+                           "plain envelope",
                            "BM_EspacesDeNomsAuPlafond", "BM_EnveloppeSimpleAuPlafond"},
-                          {"the attributes' envelope in UTF-16, 10 MiB sent / a plain envelope (goal <= 3; "
-                           "stall_ms likewise)",
-                           "BM_Utf16AuPlafond", "BM_EnveloppeSimpleAuPlafond"}});
+                          {"whole call, the attributes' envelope in UTF-16, 10 MiB sent / a plain envelope",
+                           "BM_Utf16AuPlafond", "BM_EnveloppeSimpleAuPlafond"},
+                          {"the loop's part, attributes at the cap / a plain envelope's (goal <= 3; stall_ms no "
+                           "more than 100 above the plain one's)",
+                           "BM_BouclePireAuPlafond/manual_time", "BM_BoucleSimpleAuPlafond/manual_time"},
+                          {"the loop's part, namespaces in scope and depth at the cap / a plain envelope's (goal "
+                           "<= 3; stall_ms likewise)",
+                           "BM_BoucleEspacesDeNomsAuPlafond/manual_time", "BM_BoucleSimpleAuPlafond/manual_time"},
+                          {"the loop's part, UTF-16 at the cap / a plain envelope's (goal <= 3; stall_ms likewise)",
+                           "BM_BoucleUtf16AuPlafond/manual_time", "BM_BoucleSimpleAuPlafond/manual_time"}});
 }
