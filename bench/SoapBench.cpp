@@ -400,10 +400,10 @@ int main(int argc, char** argv)
                            "BM_Utf16AuPlafond", "BM_EnveloppeSimpleAuPlafond"},
                           {"the loop's part, attributes at the cap / a plain envelope's (goal <= 3; stall_ms no "
                            "more than 100 above the plain one's)",
-                           "BM_BouclePireAuPlafond/manual_time", "BM_BoucleSimpleAuPlafond/manual_time"},
+                           "BM_BouclePireAuPlafond/iterations:5/manual_time", "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"},
                           {"the loop's part, namespaces in scope and depth at the cap / a plain envelope's (goal "
                            "<= 3; stall_ms likewise)",
-                           "BM_BoucleEspacesDeNomsAuPlafond/manual_time", "BM_BoucleSimpleAuPlafond/manual_time"},
+                           "BM_BoucleEspacesDeNomsAuPlafond/iterations:5/manual_time", "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"},
                           {"the loop's part, UTF-16 at the cap / a plain envelope's (goal <= 3; stall_ms likewise)",
-                           "BM_BoucleUtf16AuPlafond/manual_time", "BM_BoucleSimpleAuPlafond/manual_time"}});
+                           "BM_BoucleUtf16AuPlafond/iterations:5/manual_time", "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"}});
 }
