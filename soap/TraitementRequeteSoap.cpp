@@ -101,6 +101,18 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
         }
         std::unique_ptr<TLectureSoap> lecture;
         const uint32_t numero = AConnexion.GetNumero();
+        // Reads left behind by an exchange that no longer comes back for them (refused on a later
+        // tick, dropped with a stopped server) go once no answer could wait for them any more.
+        const auto maintenant = std::chrono::steady_clock::now();
+        for (auto l = FLectures.begin(); l != FLectures.end();) {
+            if (l->first != numero && l->second->Finie.load(std::memory_order_acquire) &&
+                maintenant - l->second->Debut > std::chrono::minutes(10)) {
+                LibererHorsBoucle(std::move(l->second->Lecture));
+                l = FLectures.erase(l);
+            } else {
+                ++l;
+            }
+        }
         if (const auto it = FLectures.find(numero); it != FLectures.end()) {
             if (!it->second->Finie.load(std::memory_order_acquire))
                 return; // still deferred: the next tick asks again
@@ -108,18 +120,6 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
             FLectures.erase(it);
             AConnexion.SetReponseDifferee(false);
         } else if (AConnexion.GetCorpsRequete().size() > TailleLectureHorsBoucle) {
-            // Reads left behind by an exchange dropped while it waited (the server stopped) go
-            // once no answer could wait for them any more.
-            const auto maintenant = std::chrono::steady_clock::now();
-            for (auto l = FLectures.begin(); l != FLectures.end();) {
-                if (l->second->Finie.load(std::memory_order_acquire) &&
-                    maintenant - l->second->Debut > std::chrono::minutes(10)) {
-                    LibererHorsBoucle(std::move(l->second->Lecture));
-                    l = FLectures.erase(l);
-                } else {
-                    ++l;
-                }
-            }
             auto enCours = std::make_shared<TLectureEnCours>();
             enCours->Debut = maintenant;
             FLectures[numero] = enCours;
