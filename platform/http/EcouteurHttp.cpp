@@ -898,8 +898,9 @@ void TSessionHttp::Balayer(std::chrono::steady_clock::time_point AMaintenant)
     switch (FEtat) {
     // Another machine's connection between two requests holds its place as one that has not sent
     // its first: a request answered, then silence, must not buy a longer stay.
-    case TypeEtat::Inactif: delai = FClientLocal ? p.DelaiInactivite : p.DelaiEntetes; break;
-    case TypeEtat::Ecriture: delai = p.DelaiInactivite; break;
+    // So does one that asked and reads nothing of its answer.
+    case TypeEtat::Inactif:
+    case TypeEtat::Ecriture: delai = FClientLocal ? p.DelaiInactivite : p.DelaiEntetes; break;
     case TypeEtat::Fermeture: delai = p.DelaiFermeture; break;
     case TypeEtat::Entetes: delai = p.DelaiEntetes; break;
     case TypeEtat::Corps: {
