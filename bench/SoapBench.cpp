@@ -385,25 +385,27 @@ BENCHMARK(BM_BoucleSimpleAuPlafond)->UseManualTime()->Iterations(50)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    return ExecuterBancs(argc, argv,
-                         {{"SOAP read call (parse, dispatch, answer with a record) / libxml2 parse alone (goal <= 3)",
-                           "BM_AppelLectureSoap", "BM_AnalyseLectureLibxml2"},
-                          {"SOAP write call (parse, dispatch, answer) / libxml2 parse alone (goal <= 3)",
-                           "BM_AppelEcritureSoap", "BM_AnalyseEcritureLibxml2"},
-                          {"whole call, worst envelope the bounds let through at the 10 MiB cap, attributes / a "
-                           "plain envelope of the same size (worker and loop together)",
-                           "BM_PireEnveloppeAuPlafond", "BM_EnveloppeSimpleAuPlafond"},
-                          {"whole call, the same nested as deep and under as many namespaces as the bounds let / a "
-                           "plain envelope",
-                           "BM_EspacesDeNomsAuPlafond", "BM_EnveloppeSimpleAuPlafond"},
-                          {"whole call, the attributes' envelope in UTF-16, 10 MiB sent / a plain envelope",
-                           "BM_Utf16AuPlafond", "BM_EnveloppeSimpleAuPlafond"},
-                          {"the loop's part, attributes at the cap / a plain envelope's (goal <= 3; stall_ms no "
-                           "more than 100 above the plain one's)",
-                           "BM_BouclePireAuPlafond/iterations:5/manual_time", "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"},
-                          {"the loop's part, namespaces in scope and depth at the cap / a plain envelope's (goal "
-                           "<= 3; stall_ms likewise)",
-                           "BM_BoucleEspacesDeNomsAuPlafond/iterations:5/manual_time", "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"},
-                          {"the loop's part, UTF-16 at the cap / a plain envelope's (goal <= 3; stall_ms likewise)",
-                           "BM_BoucleUtf16AuPlafond/iterations:5/manual_time", "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"}});
+    return ExecuterBancs(
+        argc, argv,
+        {{"SOAP read call (parse, dispatch, answer with a record) / libxml2 parse alone (goal <= 3)",
+          "BM_AppelLectureSoap", "BM_AnalyseLectureLibxml2"},
+         {"SOAP write call (parse, dispatch, answer) / libxml2 parse alone (goal <= 3)", "BM_AppelEcritureSoap",
+          "BM_AnalyseEcritureLibxml2"},
+         {"whole call, worst envelope the bounds let through at the 10 MiB cap, attributes / a "
+          "plain envelope of the same size (worker and loop together)",
+          "BM_PireEnveloppeAuPlafond", "BM_EnveloppeSimpleAuPlafond"},
+         {"whole call, the same nested as deep and under as many namespaces as the bounds let / a "
+          "plain envelope",
+          "BM_EspacesDeNomsAuPlafond", "BM_EnveloppeSimpleAuPlafond"},
+         {"whole call, the attributes' envelope in UTF-16, 10 MiB sent / a plain envelope", "BM_Utf16AuPlafond",
+          "BM_EnveloppeSimpleAuPlafond"},
+         {"the loop's part, attributes at the cap / a plain envelope's (goal <= 3; stall_ms no "
+          "more than 100 above the plain one's)",
+          "BM_BouclePireAuPlafond/iterations:5/manual_time", "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"},
+         {"the loop's part, namespaces in scope and depth at the cap / a plain envelope's (goal "
+          "<= 3; stall_ms likewise)",
+          "BM_BoucleEspacesDeNomsAuPlafond/iterations:5/manual_time",
+          "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"},
+         {"the loop's part, UTF-16 at the cap / a plain envelope's (goal <= 3; stall_ms likewise)",
+          "BM_BoucleUtf16AuPlafond/iterations:5/manual_time", "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"}});
 }

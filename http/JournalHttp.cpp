@@ -4,8 +4,8 @@
 #include "http/FiltreFailleXSS.h"
 #include "http/SuiviConnexionHttp.h"
 #include "platform/rtl/Chemins.h"
-#include "platform/text/Format.h"
 #include "platform/stream/Stream.h"
+#include "platform/text/Format.h"
 
 #include <QFile>
 

@@ -2,8 +2,8 @@
 // The journals of the HTTP traffic: files per day (or month) in a folder of their own under the
 // folder budget of the journal base. The XML events log stays a complete document after every
 // line (its closing tag is written again after each element); the trace keeps requests in full
-// and answers by their head (4 KiB) and size, passwords and credentials masked. Every text from a client is filtered before
-// it is written. Main thread only.
+// and answers by their head (4 KiB) and size, passwords and credentials masked. Every text from a
+// client is filtered before it is written. Main thread only.
 //
 // The budget is applied only when a file starts, so a file also has a size of its own past which
 // the period goes on in the next file ("yyyy-mm-dd_001", "_002", ..., after the prefix), each a

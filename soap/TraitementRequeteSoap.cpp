@@ -148,8 +148,8 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
         TypeCodeFauteSoap code = TypeCodeFauteSoap::CFS_Serveur;
         TypeVersionSoap version = TypeVersionSoap::VS_11;
         // A fault is no success: clients that look at the status alone must see the failure.
-        if (FInvocateurSoap->Invoquer(action, *lecture, reponse, soap12 ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11,
-                                      &code, &version)) {
+        if (FInvocateurSoap->Invoquer(action, *lecture, reponse,
+                                      soap12 ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11, &code, &version)) {
             const int statut = TInvocateurSoap::StatutHttpFaute(version, code);
             AConnexion.SetStatutEtRaison(statut, TUtilitaireConnexionHttp::DescriptionStatut(statut));
         }

@@ -9,7 +9,6 @@
 #include "platform/text/Format.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 #include "serialisation/Resultat.h"
-#include "userbase/RegleMotDePasse.h"
 #include "serialisation/XMLUtils.h"
 #include "soapadmin/DossierImportSoapAdmin.h"
 #include "tables/file/NetException.h"
@@ -17,6 +16,7 @@
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
 #include "userbase/I_GestionNetBaseUtilisateurs.h"
+#include "userbase/RegleMotDePasse.h"
 
 #include <QFileInfo>
 

@@ -323,7 +323,8 @@ TEST_F(JournalHttpTest, ALargeAnswerIsTracedByItsHeadAndItsSize)
     while (grand.size() < 57 * 1024)
         grand += "<message name=\"Appel\"><part name=\"AGUID\" type=\"xsd:string\"/></message>";
     grand += "</definitions>";
-    QByteArray secret = QByteArray(4090, 'x') + "<MotDePasse>hunter2hunter2hunter2</MotDePasse>" + QByteArray(60000, 'y');
+    const QByteArray secret =
+        QByteArray(4090, 'x') + "<MotDePasse>hunter2hunter2hunter2</MotDePasse>" + QByteArray(60000, 'y');
     const TypeCas cas[] = {
         {"a small answer", "<Reponse>courte</Reponse>", true},
         {"a WSDL of 57 KB", grand, false},

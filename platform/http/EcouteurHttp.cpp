@@ -465,8 +465,8 @@ private:
     std::string FBrut;
     std::array<char, 4096> FPoubelle{};
     std::size_t FDraine = 0;
-    std::size_t FBudget = 0; // the bytes of the bodies' budget this connection holds
-    std::string FCompte;     // who holds them, as the owner named it
+    std::size_t FBudget = 0;           // the bytes of the bodies' budget this connection holds
+    std::string FCompte;               // who holds them, as the owner named it
     std::size_t FRecuDebutPeriode = 0; // the body's bytes at the start of its current stretch
 };
 

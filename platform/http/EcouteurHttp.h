@@ -5,15 +5,16 @@
 // the body on demand and answers, from any thread; completions come back on the listener thread.
 //
 // What the listener does by itself: matches the prefix from the start of the path, bounds the
-// headers (64 KiB), times out slow headers (the whole header), slow bodies (a minimum rate),
-// idle keep-alive connections and the wait for a client's close after an answer that closes,
-// caps the connections (in all, per address, with room kept for the machine's own clients) and
-// the bodies held by all of them together (per address and account too, with room kept), sends "100 Continue" only when the body
-// is read, adds a Date header, answers 400 to a malformed request (two Authorization headers and
-// bad chunk sizes included), 404 to a path outside every prefix, 413 to a body over the reader's
-// cap (chunked bodies included), 501 to a coding other than chunked and 503 past a cap or the
-// bodies' budget, leaves the body out of an answer to HEAD, keeps connections alive, reports a
-// v4-mapped client as its IPv4 address, and stops cleanly, joining its thread.
+// headers (64 KiB), times out slow headers (the whole header), slow bodies (a minimum rate), idle
+// keep-alive connections, answers not read and the wait for a client's close after an answer
+// that closes, caps the connections (in all, per address, with room kept for the machine's own
+// clients) and the bodies held by all of them together (per address and account too, with room
+// kept), sends "100 Continue" only when the body is read, adds a Date header, answers 400 to a
+// malformed request (two Authorization headers and bad chunk sizes included), 404 to a path
+// outside every prefix, 413 to a body over the reader's cap (chunked bodies included), 501 to a
+// coding other than chunked and 503 past a cap or the bodies' budget, leaves the body out of an
+// answer to HEAD, keeps connections alive, reports a v4-mapped client as its IPv4 address, and
+// stops cleanly, joining its thread.
 //
 // An accept that fails for one connection (aborted, refused by the network) is tried again at
 // once, one that fails for want of descriptors or memory after a pause (never a busy loop); a
@@ -82,8 +83,9 @@ struct TypeParametresEcouteurHttp
     // time, or it is dropped: a client that sends a byte now and then holds nothing for long.
     std::chrono::milliseconds DelaiCorps{15'000};
     std::size_t DebitMinCorps = 1024;
-    // A connection of the machine's own with no request under way (after its last answer); one
-    // of another machine waits for its next request as for its first one, DelaiEntetes.
+    // A connection of the machine's own with no request under way (after its last answer), or
+    // whose answer is being written; one of another machine waits for its next request as for
+    // its first one, and has its answer written within as long, DelaiEntetes.
     std::chrono::milliseconds DelaiInactivite{120'000};
     // After an answer that closes the connection, what the client still sends is read and
     // dropped this long at most while its close is awaited.

@@ -147,8 +147,7 @@ TEST(DomXml, NestingAndNamespacesInScopeAreCountedBeforeTheParse)
         {"a third declared below", R"(<a xmlns:p="urn:u"><b xmlns:q="urn:v"><c xmlns:r="urn:w"/></b></a>)", false},
         {"declarations given back at the end tag",
          R"(<a><b xmlns:p="urn:u" xmlns:q="urn:v"/><c xmlns:p="urn:u" xmlns:q="urn:v"></c></a>)", true},
-        {"blanks around the equals sign", R"(<a xmlns:p = "urn:u" xmlns:q= 'urn:v'><b xmlns:r ="urn:w"/></a>)",
-         false},
+        {"blanks around the equals sign", R"(<a xmlns:p = "urn:u" xmlns:q= 'urn:v'><b xmlns:r ="urn:w"/></a>)", false},
         {"names that only begin alike", R"(<a xmlnsx="1" xmlns-y="2" p:xmlns="3" xmlnsz="4"/>)", true},
     };
     for (const auto& c : cas) {

@@ -154,8 +154,8 @@ QByteArray EncodageDeclare(std::string_view ATexte)
         return {};
     p += 8;
     const auto blancs = [&] {
-        while (p < declaration.size() && (declaration[p] == ' ' || declaration[p] == '\t' || declaration[p] == '\r' ||
-                                          declaration[p] == '\n'))
+        while (p < declaration.size() &&
+               (declaration[p] == ' ' || declaration[p] == '\t' || declaration[p] == '\r' || declaration[p] == '\n'))
             ++p;
     };
     blancs();

@@ -219,8 +219,7 @@ TEST_F(TraitementRequeteSoapTest, ALargeEnvelopeIsReadOffTheLoopWhileItsAnswerWa
     };
     const TypeCas cas[] = {
         {"a call under the size", u"<e:EchoTexte><ATexte>court</ATexte></e:EchoTexte>"_s, false, "court"},
-        {"a call past it", u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, true,
-         "xxxxxxxx"},
+        {"a call past it", u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, true, "xxxxxxxx"},
         {"a large envelope that is not one", u"<e:EchoTexte><ATexte>"_s + remplissage + u"</e:EchoTexte>"_s, true,
          "Enveloppe SOAP incorrecte"},
     };

@@ -343,8 +343,8 @@ TEST_F(AttaquesAdministration, AFinishedRequestGivesItsPlaceBack)
     };
     const TypeCas cas[] = {
         {"the WSDL, answered with close", "127.0.0.3", wsdl, "200", 3'000},
-        {"a POST without credentials, answered 401", "127.0.0.4",
-         Entetes(CheminPort, {"Content-Length: 100"}), "401", 3'000},
+        {"a POST without credentials, answered 401", "127.0.0.4", Entetes(CheminPort, {"Content-Length: 100"}), "401",
+         3'000},
         {"a page answered and kept alive", "127.0.0.5",
          "GET /ov/administration/controleur/absente.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "404", 16'000},
         {"another kept alive", "127.0.0.6",
@@ -424,17 +424,16 @@ TEST_F(BudgetAdministration, AUserWithoutTheRightCannotTakeTheBodiesBudget)
     {
         const char* Nom;
         std::vector<TypeEnvoi> Envois;
-        int64_t Avance;         // ms the clock moves once the bodies are under way
-        std::size_t Refus;      // of the user's connections, answered 503
-        std::size_t TenuMax;    // the most held for the user
+        int64_t Avance;          // ms the clock moves once the bodies are under way
+        std::size_t Refus;       // of the user's connections, answered 503
+        std::size_t TenuMax;     // the most held for the user
         std::size_t FermesApres; // closed once the clock has moved
     };
     const std::size_t septieme = BudgetCorpsEssai / 7;
     const std::size_t reste = BudgetCorpsEssai - 6 * septieme;
-    const std::vector<TypeEnvoi> sept = {{"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0},
-                                         {"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0},
-                                         {"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0},
-                                         {"127.0.0.2", reste, 0}};
+    const std::vector<TypeEnvoi> sept = {
+        {"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0},
+        {"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0}, {"127.0.0.2", reste, 0}};
     std::vector<TypeEnvoi> goutte = sept;
     for (auto& e : goutte)
         e.Envoye = 1;
@@ -468,9 +467,9 @@ TEST_F(BudgetAdministration, AUserWithoutTheRightCannotTakeTheBodiesBudget)
         std::vector<std::string> recus(c.Envois.size());
         for (const auto& e : c.Envois) {
             clients.push_back(std::make_unique<TClientBrut>(Port, false, e.Source));
-            clients.back()->Envoyer(Entetes(CheminPort, {"Content-Length: " + std::to_string(e.Declare),
-                                                         Basic("alice:Mot2Passe")}) +
-                                    std::string(e.Envoye, 'x'));
+            clients.back()->Envoyer(
+                Entetes(CheminPort, {"Content-Length: " + std::to_string(e.Declare), Basic("alice:Mot2Passe")}) +
+                std::string(e.Envoye, 'x'));
         }
         std::size_t tenu = 0;
         const auto refus = [&] {

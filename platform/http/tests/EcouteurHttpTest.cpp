@@ -425,8 +425,8 @@ TEST_F(EcouteurHttpTest, ABodyIsHeldByWhatCameAndMustKeepAMinimumRate)
     ASSERT_TRUE(lent.Envoyer("POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 1800\r\n\r\n"));
     struct TypeEtape
     {
-        std::size_t Envoye;     // bytes sent in the stretch
-        bool Ferme;             // closed once it is over
+        std::size_t Envoye; // bytes sent in the stretch
+        bool Ferme;         // closed once it is over
     };
     const TypeEtape etapes[] = {{600, false}, {500, false}, {499, true}};
     std::size_t total = 0;
@@ -492,7 +492,8 @@ TEST_F(EcouteurHttpTest, AClientThatDoesNotReadItsAnswerHoldsItsPlaceNoLonger)
         Horloge.Avancer(std::chrono::seconds(avance == 10 ? 10 : 50));
         Ecouteur->Balayer();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto ouverts = std::count_if(std::begin(cas), std::end(cas), [&](const TypeCas& c) { return c.Ferme > avance; });
+        const auto ouverts =
+            std::count_if(std::begin(cas), std::end(cas), [&](const TypeCas& c) { return c.Ferme > avance; });
         EXPECT_EQ(Ecouteur->NombreConnexions(), std::size_t(ouverts)) << "at " << avance << " s";
     }
     for (const int s : sockets)
