@@ -1,16 +1,22 @@
 // A typical administration call through the SOAP layer (envelope read, dispatch to the port
 // type's implementation, answer written), against libxml2 parsing the same envelope alone: as
 // two benchmarks (the ratios printed at the end) and alternated within the same iterations (the
-// counter soap/libxml2).
+// counter soap/libxml2). Then the worst envelopes the bounds let through at the body's cap against
+// a plain one of the same size: the whole call, and the part the loop that serves the protocol
+// runs (its longest call is the loop's longest stall).
 
 #include "bench/support/Bancs.h"
 #include "soap/InvocateurSoap.h"
+#include "soap/TraitementRequeteSoap.h"
 
 #include "foundation/ObjetInterfacable.h"
 #include "platform/rtti/InterfaceInvocable.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QStringEncoder>
+
+#include <algorithm>
 #include <chrono>
 
 #include <libxml/parser.h>
@@ -130,20 +136,28 @@ const QByteArray& EnveloppeEcriture()
     return e;
 }
 
-// The body cap, filled two ways around the read call: one text value that fills it, and the worst
+// The body cap, filled around the read call: one text value that fills it, and the worst shapes
 // the envelope's bounds let through: as many elements of the most attributes as the total of
-// attributes allows, then as many empty elements as the bound on elements allows, then text.
+// attributes allows, then as many empty elements as the bound on elements allows, then text; the
+// same under as many levels and namespaces in scope as the bounds allow, every attribute under
+// a prefix only the root binds; and the first in UTF-16, which is counted once made UTF-8.
 constexpr qsizetype TailleCorpsMax = 10'485'760;
 
-QByteArray CompleterAuPlafond(QByteArray AEntete)
+// AOuverture and AFermeture go around the filling, AUnite is the character's size in bytes of
+// the text that will be sent (2 in UTF-16: its mark, and the declaration's "UTF-16" one character
+// longer, are left room), so that the envelope sent fills the cap.
+QByteArray CompleterAuPlafond(QByteArray AEntete, const QByteArray& AOuverture = {}, const QByteArray& AFermeture = {},
+                              qsizetype AUnite = 1)
 {
     // In the header, which the reader walks whole, rather than in the call, whose values are
     // bounded apart: the call stays the plain read call and is answered.
     QByteArray r = EnveloppeLecture();
-    const QByteArray debut = "<SOAP-ENV:Header>";
-    const QByteArray fin = "<B></B></SOAP-ENV:Header>";
-    const qsizetype reste = TailleCorpsMax - r.size() - debut.size() - fin.size() - AEntete.size();
-    AEntete = debut + AEntete + "<B>" + QByteArray(std::max<qsizetype>(reste, 0), 'x') + "</B></SOAP-ENV:Header>";
+    const QByteArray debut = "<SOAP-ENV:Header>" + AOuverture;
+    const QByteArray fin = "<B></B>" + AFermeture + "</SOAP-ENV:Header>";
+    const qsizetype reste =
+        TailleCorpsMax / AUnite - r.size() - debut.size() - fin.size() - AEntete.size() - (AUnite > 1 ? 2 : 0);
+    AEntete = debut + AEntete + "<B>" + QByteArray(std::max<qsizetype>(reste, 0), 'x') + "</B>" + AFermeture +
+              "</SOAP-ENV:Header>";
     r.insert(r.indexOf("<SOAP-ENV:Body"), AEntete);
     return r;
 }
@@ -154,38 +168,92 @@ const QByteArray& EnveloppeSimpleAuPlafond()
     return e;
 }
 
+// As many elements of the most attributes (each under APrefixe) as the total allows, then empty
+// elements up to the bound on elements; the envelope's own come first in the counts.
+QByteArray ElementsAuxBornes(const QByteArray& APrefixe)
+{
+    const TypeLimitesXml limites = TypeLimitesSoap{}.Xml;
+    QByteArray elements;
+    const int64_t parElement = limites.AttributsParElement;
+    const int64_t avecAttributs = (limites.Attributs - 64) / parElement;
+    for (int64_t i = 0; i < avecAttributs; ++i) {
+        elements += "<" + APrefixe + "a";
+        for (int64_t j = 0; j < parElement; ++j)
+            elements += " " + APrefixe + "a" + QByteArray::number(j) + "=\"1\"";
+        elements += "/>";
+    }
+    for (int64_t i = avecAttributs; i < limites.Elements - 200; ++i)
+        elements += "<" + APrefixe + "b/>";
+    return elements;
+}
+
 const QByteArray& EnveloppePireAuPlafond()
+{
+    static const QByteArray e = CompleterAuPlafond(ElementsAuxBornes(QByteArray()));
+    return e;
+}
+
+const QByteArray& EnveloppeEspacesAuPlafond()
 {
     static const QByteArray e = [] {
         const TypeLimitesXml limites = TypeLimitesSoap{}.Xml;
-        QByteArray elements;
-        // The envelope's own attributes and elements come first in the counts.
-        const int64_t parElement = limites.AttributsParElement;
-        const int64_t avecAttributs = (limites.Attributs - 64) / parElement;
-        for (int64_t i = 0; i < avecAttributs; ++i) {
-            elements += "<a";
-            for (int64_t j = 0; j < parElement; ++j)
-                elements += " a" + QByteArray::number(j) + "=\"1\"";
-            elements += "/>";
+        // The envelope declares four namespaces and opens three levels above the nest.
+        const int64_t niveaux = limites.Profondeur - 4;
+        const int64_t espaces = limites.EspacesDeNoms - 4;
+        QByteArray ouverture;
+        QByteArray fermeture;
+        for (int64_t i = 0; i < niveaux; ++i) {
+            ouverture += "<n";
+            if (i < espaces)
+                ouverture += " xmlns:e" + QByteArray::number(i) + "=\"urn:e" + QByteArray::number(i) + "\"";
+            ouverture += ">";
+            fermeture += "</n>";
         }
-        for (int64_t i = avecAttributs; i < limites.Elements - 64; ++i)
-            elements += "<b/>";
-        return CompleterAuPlafond(elements);
+        return CompleterAuPlafond(ElementsAuxBornes("xsd:"), ouverture, fermeture);
     }();
     return e;
 }
 
-void Invoquer(benchmark::State& AEtat, const QByteArray& AEnveloppe, const char* AAction)
+const QByteArray& EnveloppeUtf16AuPlafond()
 {
+    static const QByteArray e = [] {
+        QByteArray texte = CompleterAuPlafond(ElementsAuxBornes(QByteArray()), {}, {}, 2);
+        texte.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+        QStringEncoder codeur(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return QByteArray(codeur(QString::fromUtf8(texte)));
+    }();
+    return e;
+}
+
+// A call as the SOAP handler runs it: an envelope past the handler's size is read, and its
+// document freed, on a worker, the rest on the loop that serves the protocol; a smaller one all
+// on the loop. The time is the whole call's, or with ABoucleSeule the loop's part alone; the
+// counter stall_ms is the loop's longest part in one call.
+void Invoquer(benchmark::State& AEtat, const QByteArray& AEnveloppe, const char* AAction, bool ABoucleSeule = false)
+{
+    using Horloge = std::chrono::steady_clock;
     TInvocateurSoap invocateur(Registre());
     const QString action = QString::fromLatin1(AAction);
     QByteArray reponse;
     if (invocateur.Invoquer(action, AEnveloppe, reponse))
         Sortir(reponse.constData());
+    const bool horsBoucle = AEnveloppe.size() > TTraitementRequeteSoap::TailleLectureHorsBoucle;
+    std::chrono::nanoseconds arret{0};
     for (auto _ : AEtat) {
-        invocateur.Invoquer(action, AEnveloppe, reponse);
+        const auto t0 = Horloge::now();
+        auto lecture = TInvocateurSoap::Lire(AEnveloppe, invocateur.Limites());
+        const auto t1 = Horloge::now();
+        invocateur.Invoquer(action, *lecture, reponse);
         benchmark::DoNotOptimize(reponse.constData());
+        const auto t2 = Horloge::now();
+        lecture.reset();
+        const auto t3 = Horloge::now();
+        const std::chrono::nanoseconds boucle = horsBoucle ? t2 - t1 : t3 - t0;
+        arret = std::max(arret, boucle);
+        if (ABoucleSeule)
+            AEtat.SetIterationTime(std::chrono::duration<double>(boucle).count());
     }
+    AEtat.counters["stall_ms"] = double(arret.count()) / 1e6;
     AEtat.SetLabel(std::to_string(AEnveloppe.size()) + " B in, " + std::to_string(reponse.size()) + " B out");
 }
 
@@ -269,22 +337,75 @@ void BM_PireEnveloppeAuPlafond(benchmark::State& AEtat)
 }
 BENCHMARK(BM_PireEnveloppeAuPlafond)->Unit(benchmark::kMillisecond);
 
+void BM_EspacesDeNomsAuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeEspacesAuPlafond(), "");
+}
+BENCHMARK(BM_EspacesDeNomsAuPlafond)->Unit(benchmark::kMillisecond);
+
+void BM_Utf16AuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeUtf16AuPlafond(), "");
+}
+BENCHMARK(BM_Utf16AuPlafond)->Unit(benchmark::kMillisecond);
+
 void BM_EnveloppeSimpleAuPlafond(benchmark::State& AEtat)
 {
     Invoquer(AEtat, EnveloppeSimpleAuPlafond(), "");
 }
 BENCHMARK(BM_EnveloppeSimpleAuPlafond)->Unit(benchmark::kMillisecond);
 
+// The loop's part alone of the same calls, a fixed number of times: a tenth of a millisecond of
+// the loop's time costs a second of the worker's, which a time to reach would multiply.
+void BM_BouclePireAuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppePireAuPlafond(), "", true);
+}
+BENCHMARK(BM_BouclePireAuPlafond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_BoucleEspacesDeNomsAuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeEspacesAuPlafond(), "", true);
+}
+BENCHMARK(BM_BoucleEspacesDeNomsAuPlafond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_BoucleUtf16AuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeUtf16AuPlafond(), "", true);
+}
+BENCHMARK(BM_BoucleUtf16AuPlafond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_BoucleSimpleAuPlafond(benchmark::State& AEtat)
+{
+    Invoquer(AEtat, EnveloppeSimpleAuPlafond(), "", true);
+}
+BENCHMARK(BM_BoucleSimpleAuPlafond)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return ExecuterBancs(argc, argv,
-                         {{"SOAP read call (parse, dispatch, answer with a record) / libxml2 parse alone (goal <= 3)",
-                           "BM_AppelLectureSoap", "BM_AnalyseLectureLibxml2"},
-                          {"SOAP write call (parse, dispatch, answer) / libxml2 parse alone (goal <= 3)",
-                           "BM_AppelEcritureSoap", "BM_AnalyseEcritureLibxml2"},
-                          {"worst envelope the bounds let through at the 10 MiB cap / a plain envelope of the same "
-                           "size (goal <= 20, the worst well under a second)",
-                           "BM_PireEnveloppeAuPlafond", "BM_EnveloppeSimpleAuPlafond"}});
+    return ExecuterBancs(
+        argc, argv,
+        {{"SOAP read call (parse, dispatch, answer with a record) / libxml2 parse alone (goal <= 3)",
+          "BM_AppelLectureSoap", "BM_AnalyseLectureLibxml2"},
+         {"SOAP write call (parse, dispatch, answer) / libxml2 parse alone (goal <= 3)", "BM_AppelEcritureSoap",
+          "BM_AnalyseEcritureLibxml2"},
+         {"whole call, worst envelope the bounds let through at the 10 MiB cap, attributes / a "
+          "plain envelope of the same size (worker and loop together)",
+          "BM_PireEnveloppeAuPlafond", "BM_EnveloppeSimpleAuPlafond"},
+         {"whole call, the same nested as deep and under as many namespaces as the bounds let / a "
+          "plain envelope",
+          "BM_EspacesDeNomsAuPlafond", "BM_EnveloppeSimpleAuPlafond"},
+         {"whole call, the attributes' envelope in UTF-16, 10 MiB sent / a plain envelope", "BM_Utf16AuPlafond",
+          "BM_EnveloppeSimpleAuPlafond"},
+         {"the loop's part, attributes at the cap / a plain envelope's (goal <= 3; stall_ms no "
+          "more than 100 above the plain one's)",
+          "BM_BouclePireAuPlafond/iterations:5/manual_time", "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"},
+         {"the loop's part, namespaces in scope and depth at the cap / a plain envelope's (goal "
+          "<= 3; stall_ms likewise)",
+          "BM_BoucleEspacesDeNomsAuPlafond/iterations:5/manual_time",
+          "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"},
+         {"the loop's part, UTF-16 at the cap / a plain envelope's (goal <= 3; stall_ms likewise)",
+          "BM_BoucleUtf16AuPlafond/iterations:5/manual_time", "BM_BoucleSimpleAuPlafond/iterations:50/manual_time"}});
 }

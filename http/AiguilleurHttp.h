@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace orv {
@@ -71,6 +72,10 @@ public:
     }
     // Asked before the body of a POST is read.
     virtual bool VerifierPost(IConnexionHttp&) { return true; }
+    // Right after VerifierPost accepted a request: who calls, as a key of its own (empty for
+    // nobody in particular), so that one caller's bodies get only their share of what the
+    // listener holds, however many addresses it calls from.
+    virtual std::string CompteAppelant(IConnexionHttp&) { return {}; }
     virtual void VerifierEtComposerReponse(IConnexionHttp& AConnexion);
 
     // Creates the allowed list when missing (an empty list refuses everyone) and fills it

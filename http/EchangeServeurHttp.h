@@ -69,6 +69,11 @@ public:
     void SetDerniereModification(TDateTime ADate);
     void SetExpiration(TDateTime ADate);
 
+    // Who the header check found calling, whose bodies share one part of the listener's budget;
+    // empty: nobody in particular.
+    void SetCompteCorps(std::string ACompte) { FCompteCorps = std::move(ACompte); }
+    const std::string& CompteCorps() const { return FCompteCorps; }
+
     // The body as it is received; the listener gives it whole.
     void AjouterCorpsRecu(const QByteArray& AOctets) { FCorpsRequete += AOctets; }
     const QByteArray& CorpsRequete() const { return FCorpsRequete; }
@@ -97,6 +102,7 @@ protected:
     TypeRequeteHttpEcouteur FRequete;
     QByteArray FCorpsRequete;
     QByteArray FCorpsReponse;
+    std::string FCompteCorps;
     uint16_t FStatut = 0;
     QByteArray FRaison;
     std::array<QByteArray, EntetesReponseHttp::Nombre> FValeursEntetes;

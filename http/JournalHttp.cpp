@@ -5,6 +5,7 @@
 #include "http/SuiviConnexionHttp.h"
 #include "platform/rtl/Chemins.h"
 #include "platform/stream/Stream.h"
+#include "platform/text/Format.h"
 
 #include <QFile>
 
@@ -241,18 +242,33 @@ void TTraceHttpCommun::Enregistrer(const TEvenementHttp& AEvenement)
         Tracer(MarqueTraceHttp(HeureDuJour(), connexion.GetNumero(), u'>'));
         const auto* reponse = dynamic_cast<const TEnvoiReponseHttp*>(&AEvenement);
         Tracer(reponse ? reponse->GetEntete() : QString());
-        QString corps;
+        // The trace is written on the loop that serves every request: a large answer (the WSDL
+        // of each call) is known by its head and its size rather than copied whole each time.
+        QByteArray octets;
+        int64_t taille = 0;
         if (TStream* flux = connexion.GetFluxReponse()) {
             const int64_t position = flux->GetPosition();
-            QByteArray octets(qsizetype(flux->GetSize()), '\0');
+            taille = flux->GetSize();
+            octets.resize(qsizetype(std::min(taille, TeteReponseTracee)));
             flux->SetPosition(0);
-            flux->Read(octets.data(), int32_t(octets.size()));
+            octets.resize(qsizetype(std::max<int32_t>(0, flux->Read(octets.data(), int32_t(octets.size())))));
             flux->SetPosition(position);
-            corps = OctetsPourTraceHttp(octets);
         } else {
-            corps = connexion.GetTexteReponse();
+            octets = connexion.GetTexteReponse().toUtf8();
+            taille = octets.size();
+            octets.truncate(qsizetype(std::min(taille, TeteReponseTracee)));
         }
-        Tracer(TFiltreFailleXSS::MasquerSecrets(corps));
+        QString corps = OctetsPourTraceHttp(octets);
+        if (taille <= TeteReponseTracee) {
+            Tracer(TFiltreFailleXSS::MasquerSecrets(corps));
+            break;
+        }
+        // A secret element the cut leaves open is closed for the mask, which needs its end.
+        corps = TFiltreFailleXSS::MasquerSecrets(corps + QStringLiteral("</"));
+        if (corps.endsWith(QStringLiteral("</")))
+            corps.chop(2);
+        Tracer(corps);
+        Tracer(Format(JournalHttp_RS_ReponseTronquee_D(), {taille}));
         break;
     }
     default: break;

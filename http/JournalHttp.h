@@ -1,9 +1,9 @@
 #pragma once
 // The journals of the HTTP traffic: files per day (or month) in a folder of their own under the
 // folder budget of the journal base. The XML events log stays a complete document after every
-// line (its closing tag is written again after each element); the trace keeps requests and
-// answers in full, passwords and credentials masked. Every text from a client is filtered before
-// it is written. Main thread only.
+// line (its closing tag is written again after each element); the trace keeps requests in full
+// and answers by their head (4 KiB) and size, passwords and credentials masked. Every text from a
+// client is filtered before it is written. Main thread only.
 //
 // The budget is applied only when a file starts, so a file also has a size of its own past which
 // the period goes on in the next file ("yyyy-mm-dd_001", "_002", ..., after the prefix), each a
@@ -15,10 +15,14 @@
 #include "serialisation/CustomJournal.h"
 #include "serialisation/I_FournisseurLogStatistiques.h"
 
+#include "platform/rtl/ResourceString.h"
+
 #include <cstdint>
 #include <optional>
 
 namespace orv {
+
+ORV_RESOURCESTRING(JournalHttp_RS_ReponseTronquee_D, u"[… réponse de %d octets, seul son début est écrit]")
 
 class TJournalHttpCommun : public TCustomJournal
 {
@@ -114,7 +118,7 @@ private:
     QString FNomStatistiques;
 };
 
-// Requests and answers in full.
+// Requests in full, answers by their head and size.
 class TTraceHttpCommun : public TJournalHttpCommun, public IJournalHttp
 {
     ORV_CLASSE(TTraceHttpCommun, TJournalHttpCommun)
@@ -125,6 +129,9 @@ public:
     void SetActif(bool AValeur) override { TJournalHttpCommun::SetActif(AValeur); }
     bool EstConcernePar(const TEvenementHttp& AEvenement) override;
     void Enregistrer(const TEvenementHttp& AEvenement) override;
+
+    // The bytes of an answer written whole; of a larger one, this much and its size.
+    static constexpr int64_t TeteReponseTracee = 4096;
 };
 
 // The socket library's messages.

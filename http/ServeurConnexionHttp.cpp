@@ -100,10 +100,17 @@ void TServeurConnexionHttp::VerifierEntetes(TEchangeServeurHttp& AEchange)
                     taille = 0;
                 // The length first: a body that will not be read needs no credentials checked.
                 // A handler that refuses on the headers may give its own answer (401).
-                if (taille > traitement->GetTailleMaxContentLength() || !traitement->VerifierPost(*echange)) {
+                if (taille > traitement->GetTailleMaxContentLength()) {
+                    // Too large is what the client must be told, not forbidden: the same call
+                    // smaller would pass.
+                    echange->RepondreStatut(413);
+                    ComposerCorpsReponse(*echange, true);
+                } else if (!traitement->VerifierPost(*echange)) {
                     if (echange->Statut() == 0)
                         echange->RepondreInterdit();
                     ComposerCorpsReponse(*echange, true);
+                } else {
+                    echange->SetCompteCorps(traitement->CompteAppelant(*echange));
                 }
             } else {
                 echange->RepondreNonTrouve();

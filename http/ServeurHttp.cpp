@@ -360,11 +360,14 @@ void TServeurHttp::SignalerAppelThreadPrincTermine(const TypeParamAppelThreadPri
     const TypeRequeteHttpEcouteur& requete = AEchange.GetRequete();
     std::weak_ptr<TFileAppels> file = FFile;
     const uint64_t id = AAppel.IdEchange;
-    requete->LireCorps(TailleMaxCorps(AEchange), [file, id](TypeResultatLectureCorps AResultat, std::string ACorps) {
-        if (auto f = file.lock())
-            f->Ajouter(
-                {TypeGenreAppelThreadPrincServeurHttp::atpTraiterRequete, id, nullptr, AResultat, std::move(ACorps)});
-    });
+    requete->LireCorps(
+        TailleMaxCorps(AEchange),
+        [file, id](TypeResultatLectureCorps AResultat, std::string ACorps) {
+            if (auto f = file.lock())
+                f->Ajouter({TypeGenreAppelThreadPrincServeurHttp::atpTraiterRequete, id, nullptr, AResultat,
+                            std::move(ACorps)});
+        },
+        AEchange.CompteCorps());
 }
 
 void TServeurHttp::EnvoyerReponse(uint64_t AIdEchange, TEchangeServeurHttp& AEchange)

@@ -37,9 +37,11 @@ struct TypeLimitesSoap
     int32_t NombreReferencesMax = 10'000;
     int32_t ProfondeurMax = 64;
     // Counted over the bytes before the parser sees them (its work grows with the square of an
-    // element's attributes, and with the elements): room for as many values as above, each with
-    // its type and reference attributes, and a root's namespace declarations.
-    TypeLimitesXml Xml{64, 250'000, 150'000};
+    // element's attributes, with the elements, and for each prefix with the elements above and
+    // the namespaces declared there): room for as many values as above, each with its type and
+    // reference attributes, nested as deep as above under the envelope, its body, the call and
+    // its parameter, and a root's namespace declarations.
+    TypeLimitesXml Xml{64, 250'000, 150'000, 72, 64};
 };
 
 ORV_RESOURCESTRING(ConstantesSoap_RS_EnveloppeIncorrecte_S, u"Enveloppe SOAP incorrecte : %s")

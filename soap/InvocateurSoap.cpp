@@ -126,7 +126,28 @@ int TInvocateurSoap::StatutHttpFaute(TypeVersionSoap AVersion, TypeCodeFauteSoap
     return AVersion == TypeVersionSoap::VS_12 && ACode == TypeCodeFauteSoap::CFS_Client ? 400 : 500;
 }
 
+TLectureSoap::TLectureSoap() : Enveloppe(std::make_unique<TEnveloppeSoap>()) {}
+
+TLectureSoap::~TLectureSoap() = default;
+
+std::unique_ptr<TLectureSoap> TInvocateurSoap::Lire(const QByteArray& ARequete, const TypeLimitesSoap& ALimites)
+{
+    auto lecture = std::make_unique<TLectureSoap>();
+    try {
+        lecture->Enveloppe->Lire(ARequete, ALimites);
+    } catch (...) {
+        lecture->Echec = std::current_exception();
+    }
+    return lecture;
+}
+
 bool TInvocateurSoap::Invoquer(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse,
+                               TypeVersionSoap AVersionParDefaut, TypeCodeFauteSoap* ACode, TypeVersionSoap* AVersion)
+{
+    return Invoquer(AAction, *Lire(ARequete, FLimites), AReponse, AVersionParDefaut, ACode, AVersion);
+}
+
+bool TInvocateurSoap::Invoquer(const QString& AAction, const TLectureSoap& ALecture, QByteArray& AReponse,
                                TypeVersionSoap AVersionParDefaut, TypeCodeFauteSoap* ACode, TypeVersionSoap* AVersion)
 {
     TypeVersionSoap version = AVersionParDefaut;
@@ -139,7 +160,7 @@ bool TInvocateurSoap::Invoquer(const QString& AAction, const QByteArray& ARequet
         return true;
     };
     try {
-        Appeler(AAction, ARequete, AReponse, version);
+        Appeler(AAction, ALecture, AReponse, version);
         return false;
     } catch (const EFauteSoap& E) {
         return faute(E.Code(), E.Message(), E.ClassName());
@@ -151,16 +172,14 @@ bool TInvocateurSoap::Invoquer(const QString& AAction, const QByteArray& ARequet
     }
 }
 
-void TInvocateurSoap::Appeler(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse,
+void TInvocateurSoap::Appeler(const QString& AAction, const TLectureSoap& ALecture, QByteArray& AReponse,
                               TypeVersionSoap& AVersion)
 {
-    TEnveloppeSoap enveloppe;
-    try {
-        enveloppe.Lire(ARequete, FLimites);
-    } catch (const EFauteSoap&) {
+    const TEnveloppeSoap& enveloppe = *ALecture.Enveloppe;
+    if (ALecture.Echec) {
         if (enveloppe.VersionConnue())
             AVersion = enveloppe.Version();
-        throw;
+        std::rethrow_exception(ALecture.Echec);
     }
     AVersion = enveloppe.Version();
     const QString espace = enveloppe.EspaceAppel();

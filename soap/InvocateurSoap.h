@@ -4,7 +4,8 @@
 // the parameters by their declared types, calls the implementation through the interface's
 // dispatcher and writes the answer, RPC/encoded with xsi:type on every value, in the version of
 // the request. Any failure on the way is written as a fault of that version, whose detail names
-// the exception's class. Main thread only, as the services it calls.
+// the exception's class. Main thread only, as the services it calls; the reading of an envelope
+// (Lire) alone may run on any thread, so that a large one holds no loop while it is parsed.
 
 #include "soap/ConstantesSoap.h"
 #include "soap/RegistreSoap.h"
@@ -12,7 +13,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
+#include <memory>
+
 namespace orv {
+
+class TEnveloppeSoap;
+
+// An envelope read, or why it could not be (raised again when it is invoked).
+struct TLectureSoap
+{
+    TLectureSoap();
+    ~TLectureSoap();
+    std::unique_ptr<TEnveloppeSoap> Enveloppe; // never nil; its version tells even after a failure
+    std::exception_ptr Echec;
+};
 
 class TInvocateurSoap
 {
@@ -35,11 +50,18 @@ public:
     static void EcrireFaute(QByteArray& AReponse, TypeVersionSoap AVersion, TypeCodeFauteSoap ACode,
                             const QString& AMessage, const QString& AClasse, const QString& AEspaceTypes);
 
+    // Reads ARequete into a document: on any thread, nothing shared touched.
+    static std::unique_ptr<TLectureSoap> Lire(const QByteArray& ARequete, const TypeLimitesSoap& ALimites);
+    // As Invoquer above, with the envelope already read (main thread).
+    bool Invoquer(const QString& AAction, const TLectureSoap& ALecture, QByteArray& AReponse,
+                  TypeVersionSoap AVersionParDefaut = TypeVersionSoap::VS_11, TypeCodeFauteSoap* ACode = nullptr,
+                  TypeVersionSoap* AVersion = nullptr);
+
     const TRegistreSoap& Registre() const { return FRegistre; }
     TypeLimitesSoap& Limites() { return FLimites; }
 
 private:
-    void Appeler(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse, TypeVersionSoap& AVersion);
+    void Appeler(const QString& AAction, const TLectureSoap& ALecture, QByteArray& AReponse, TypeVersionSoap& AVersion);
 
     const TRegistreSoap& FRegistre;
     TypeLimitesSoap FLimites;

@@ -4,6 +4,8 @@
 
 #include "http/UtilitaireConnexionHttp.h"
 
+#include <QThreadPool>
+
 namespace orv {
 
 using namespace Qt::StringLiterals;
@@ -44,6 +46,15 @@ QString ActionDuTypeContenu(const QString& ATypeContenu)
         return ATypeContenu.mid(nu + 7, fin < 0 ? -1 : fin - nu - 7).trimmed();
     }
     return QString();
+}
+
+// A document of a few megabytes takes tens of milliseconds to free: a worker does it.
+void LibererHorsBoucle(std::unique_ptr<TLectureSoap> ALecture)
+{
+    if (!ALecture)
+        return;
+    auto* lecture = ALecture.release();
+    QThreadPool::globalInstance()->start([lecture] { delete lecture; });
 }
 
 bool EstHoteValide(const QString& AHote)
@@ -88,12 +99,56 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
             soap12 = true;
             action = ActionDuTypeContenu(AConnexion.GetEnteteRequete(EntetesRequeteHttp::ContentType));
         }
+        std::unique_ptr<TLectureSoap> lecture;
+        const uint32_t numero = AConnexion.GetNumero();
+        // Reads left behind by an exchange that no longer comes back for them (refused on a later
+        // tick, dropped with a stopped server) go once no answer could wait for them any more.
+        const auto maintenant = std::chrono::steady_clock::now();
+        for (auto l = FLectures.begin(); l != FLectures.end();) {
+            if (l->first != numero && l->second->Finie.load(std::memory_order_acquire) &&
+                maintenant - l->second->Debut > std::chrono::minutes(10)) {
+                LibererHorsBoucle(std::move(l->second->Lecture));
+                l = FLectures.erase(l);
+            } else {
+                ++l;
+            }
+        }
+        if (const auto it = FLectures.find(numero); it != FLectures.end()) {
+            if (!it->second->Finie.load(std::memory_order_acquire))
+                return; // still deferred: the next tick asks again
+            lecture = std::move(it->second->Lecture);
+            FLectures.erase(it);
+            AConnexion.SetReponseDifferee(false);
+        } else if (AConnexion.GetCorpsRequete().size() > TailleLectureHorsBoucle) {
+            auto enCours = std::make_shared<TLectureEnCours>();
+            enCours->Debut = maintenant;
+            FLectures[numero] = enCours;
+            QThreadPool::globalInstance()->start(
+                [enCours, corps = AConnexion.GetCorpsRequete(), limites = FInvocateurSoap->Limites()] {
+                    enCours->Lecture = TInvocateurSoap::Lire(corps, limites);
+                    enCours->Finie.store(true, std::memory_order_release);
+                });
+            AConnexion.SetReponseDifferee(true);
+            return;
+        } else {
+            lecture = TInvocateurSoap::Lire(AConnexion.GetCorpsRequete(), FInvocateurSoap->Limites());
+        }
+        struct TLiberation
+        {
+            std::unique_ptr<TLectureSoap>& Lecture;
+            bool HorsBoucle;
+            ~TLiberation()
+            {
+                if (HorsBoucle)
+                    LibererHorsBoucle(std::move(Lecture));
+            }
+        } liberation{lecture, AConnexion.GetCorpsRequete().size() > TailleLectureHorsBoucle};
         AvantInvocationSoap(AConnexion, action);
         QByteArray reponse;
         TypeCodeFauteSoap code = TypeCodeFauteSoap::CFS_Serveur;
         TypeVersionSoap version = TypeVersionSoap::VS_11;
         // A fault is no success: clients that look at the status alone must see the failure.
-        if (FInvocateurSoap->Invoquer(action, AConnexion.GetCorpsRequete(), reponse,
+        if (FInvocateurSoap->Invoquer(action, *lecture, reponse,
                                       soap12 ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11, &code, &version)) {
             const int statut = TInvocateurSoap::StatutHttpFaute(version, code);
             AConnexion.SetStatutEtRaison(statut, TUtilitaireConnexionHttp::DescriptionStatut(statut));

@@ -10,7 +10,11 @@
 
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 
 namespace orv {
 
@@ -30,8 +34,25 @@ public:
     // nine lines with the message escaped for XML.
     static QString TexteFaute(const QString& AMessage);
 
+    // An envelope larger than this is parsed on a worker thread while the answer is deferred, so
+    // that whatever its shape the loop that serves the protocol is not held by its parse (nor by
+    // the freeing of its document); a smaller one costs the loop less than a wake-up would.
+    static constexpr qsizetype TailleLectureHorsBoucle = 32 * 1024;
+    // The envelopes being read off the loop now.
+    std::size_t NombreLecturesEnCours() const { return FLectures.size(); }
+
 protected:
     TInvocateurSoap* FInvocateurSoap;
+
+private:
+    struct TLectureEnCours
+    {
+        std::unique_ptr<TLectureSoap> Lecture; // set by the worker before Finie
+        std::atomic<bool> Finie{false};
+        std::chrono::steady_clock::time_point Debut;
+    };
+    // By the exchange's number: the exchange comes back at each tick while its answer waits.
+    std::unordered_map<uint32_t, std::shared_ptr<TLectureEnCours>> FLectures;
 };
 
 // Tells whether a login and password may administer the service; it compares as it must

@@ -96,6 +96,12 @@ bool TTraitementRequeteSoapAdminControleur::Verifier(IConnexionHttp& AClient)
     return true;
 }
 
+std::string TTraitementRequeteSoapAdminControleur::CompteAppelant(IConnexionHttp&)
+{
+    return FActeur == TypeActeurSoap::AS_Utilisateur ? "utilisateur " + std::to_string(FNumeroUtilisateur)
+                                                     : std::string();
+}
+
 void TTraitementRequeteSoapAdminControleur::ComposerReponse(IConnexionHttp& AConnexion)
 {
     const TypeActeurSoap acteur = FActeur;

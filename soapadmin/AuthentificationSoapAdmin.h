@@ -36,6 +36,9 @@ public:
     // Who calls is decided on the headers alone, so a refused client is answered before its
     // body is read: nothing of it is held for a caller the service will not hear.
     bool VerifierPost(IConnexionHttp& AClient) override { return Verifier(AClient); }
+    // The user the credentials named, by number: the same user from any address, under any
+    // spelling of the login, holds one share of the bodies the server keeps.
+    std::string CompteAppelant(IConnexionHttp& AClient) override;
     void ComposerReponse(IConnexionHttp& AConnexion) override;
 
     void SetClassementPair(TypeClassementPairSoap A) { FEstBoucleLocale = std::move(A); }

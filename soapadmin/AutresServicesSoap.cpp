@@ -16,6 +16,7 @@
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
 #include "userbase/I_GestionNetBaseUtilisateurs.h"
+#include "userbase/RegleMotDePasse.h"
 
 #include <QFileInfo>
 
@@ -104,11 +105,11 @@ void TSWParametresSecurite::SetModeBlacklistageMachine(bool AValeur)
 void TSWGestionUtilisateurs::SetMotDePasseSPR(const QString& AMotDePasse)
 {
     VerifierDroitAdministration();
-    // Measured as it will be stored: eight blanks would otherwise give the super user an empty
-    // password.
+    // The screens' rule and text: measured as it will be stored, so that eight blanks do not give
+    // the super user an empty password.
+    if (!MotDePasseAssezLong(AMotDePasse))
+        throw REMotDePasseNonValide(MessageMotDePasseTropCourt());
     const QString motDePasse = AMotDePasse.trimmed();
-    if (motDePasse.size() < 8)
-        throw REMotDePasseNonValide(ImplSWGestionUtilisateurs_RS_MotDePasseNonValide());
     // The user base's own refusal is the cause the administrator must read, under the failure.
     Ref<IResultat> cause;
     try {

@@ -36,8 +36,6 @@ ORV_RESOURCESTRING(ImplSWParametresSecurite_RS_ParametresAbsents, u"Paramètres 
 ORV_RESOURCESTRING(ImplSWGestionUtilisateurs_RS_SuccesModificationMdpSPR, u"Attribution du mot de passe SPR")
 ORV_RESOURCESTRING(ImplSWGestionUtilisateurs_RS_EchecModificationMdpSPR,
                    u"Echec lors de l'attribution du mot de passe SPR")
-ORV_RESOURCESTRING(ImplSWGestionUtilisateurs_RS_MotDePasseNonValide,
-                   u"Le mot de passe doit compter au moins 8 caractères non blancs")
 ORV_RESOURCESTRING(ServicesSoapAdmin_RS_DroitAdministrationRequis, u"Cette opération est réservée à un administrateur")
 
 // clang-format off

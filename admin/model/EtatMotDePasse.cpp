@@ -86,7 +86,7 @@ bool TEtatMotDePasse::AncienCorrect() const
 
 bool TEtatMotDePasse::NouveauAcceptable() const
 {
-    return OptionsCommunProduits.autoriser_motdepasseadminvide || FNouveau.trimmed().size() >= LongueurMinMotDePasse;
+    return OptionsCommunProduits.autoriser_motdepasseadminvide || MotDePasseAssezLong(FNouveau);
 }
 
 void TEtatMotDePasse::Recalculer()
@@ -144,7 +144,7 @@ TypeSuiteMotDePasse TEtatMotDePasse::EntreeConfirmation()
     if (FEtat == 3)
         return Valider();
     if (FEtat == 2 && FNouveau == FConfirmation && !NouveauAcceptable())
-        Message(Format(EcrMotDePasse_RS_TropCourt_D(), {LongueurMinMotDePasse}));
+        Message(MessageMotDePasseTropCourt());
     else
         Message(EcrMotDePasse_RS_ConfirmationDifferente());
     return TypeSuiteMotDePasse::Rester;

@@ -10,6 +10,7 @@
 // Main thread only.
 
 #include "platform/rtl/ResourceString.h"
+#include "userbase/RegleMotDePasse.h"
 
 #include <QString>
 #include <cstdint>
@@ -25,9 +26,6 @@ ORV_RESOURCESTRING(EcrMotDePasse_RS_NonModifiable, u"Le mot de passe de cet util
 ORV_RESOURCESTRING(EcrMotDePasse_RS_ActuelIncorrect, u"Mot de passe actuel incorrect !")
 ORV_RESOURCESTRING(EcrMotDePasse_RS_ConfirmationDifferente,
                    u"La confirmation ne correspond pas au nouveau mot de passe !")
-ORV_RESOURCESTRING(EcrMotDePasse_RS_TropCourt_D, u"Le nouveau mot de passe doit compter au moins %d caractères.")
-
-inline constexpr int LongueurMinMotDePasse = 8;
 
 // What the dialog does after a key or a click.
 enum class TypeSuiteMotDePasse : uint8_t { Rester, FocusAncien, FocusNouveau, FocusConfirmation, Fermer, Valide };

@@ -308,6 +308,51 @@ TEST_F(JournalHttpTest, NoSecretReachesAJournal)
     }
 }
 
+// A large answer (the WSDL of every call, 57 KB) is traced by its head and its size, not whole:
+// the traces journal is written on the loop that serves every request. A secret the head cuts
+// in two is still masked.
+TEST_F(JournalHttpTest, ALargeAnswerIsTracedByItsHeadAndItsSize)
+{
+    struct TypeCas
+    {
+        const char* Nom;
+        QByteArray Corps;
+        bool Entier;
+    };
+    QByteArray grand = "<definitions>";
+    while (grand.size() < 57 * 1024)
+        grand += "<message name=\"Appel\"><part name=\"AGUID\" type=\"xsd:string\"/></message>";
+    grand += "</definitions>";
+    const QByteArray secret =
+        QByteArray(4090, 'x') + "<MotDePasse>hunter2hunter2hunter2</MotDePasse>" + QByteArray(60000, 'y');
+    const TypeCas cas[] = {
+        {"a small answer", "<Reponse>courte</Reponse>", true},
+        {"a WSDL of 57 KB", grand, false},
+        {"a secret across the head's end", secret, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        auto trace = Trace();
+        essai::TypeRequeteEssai requete;
+        auto echange = essai::EchangeEssai(requete);
+        echange->SetStatut(200);
+        echange->SetFluxReponse(std::make_unique<TMemoryStream>(c.Corps));
+        Repondre(*trace, *echange);
+        trace.reset();
+        const QString chemin = Chemin(u"Traces/2026-12-14.txt"_s);
+        const QByteArray ecrit = LireFichierHttp(chemin);
+        QFile::remove(chemin);
+        EXPECT_FALSE(ecrit.contains("hunter2")) << ecrit.right(200).toStdString();
+        if (c.Entier) {
+            EXPECT_TRUE(ecrit.contains(c.Corps)) << ecrit.toStdString();
+            continue;
+        }
+        EXPECT_LT(ecrit.size(), 8 * 1024);
+        EXPECT_TRUE(ecrit.contains(c.Corps.left(1000))) << "its head";
+        EXPECT_TRUE(ecrit.contains(QByteArray::number(c.Corps.size()) + " octets")) << ecrit.right(300).toStdString();
+    }
+}
+
 TEST_F(JournalHttpTest, TheTracePathIsNeverTraced)
 {
     auto trace = Trace();

@@ -200,7 +200,7 @@ TEST_F(ServeurConnexionHttpTest, APostOverItsHandlersLimitIsRefusedBeforeItsBody
     const auto sortie =
         Curl({"-v", "-i", "-H", "Expect: 100-continue", "--data-binary", "@" + fichier, Url("/ov/envoi")});
     std::remove(fichier.c_str());
-    EXPECT_EQ(sortie.Sortie.rfind("HTTP/1.1 403", 0), 0u) << sortie.Sortie.substr(0, 200);
+    EXPECT_EQ(sortie.Sortie.rfind("HTTP/1.1 413", 0), 0u) << sortie.Sortie.substr(0, 200);
     EXPECT_EQ(sortie.Erreurs.find("100 Continue"), std::string::npos);
 }
 
@@ -217,7 +217,7 @@ TEST(ServeurConnexionHttp, TheHeaderCheckDecidesAPostFromItsDeclaredLength)
         std::string Longueur;
         int Statut;
     };
-    for (const Cas& c : {Cas{"/ov/envoi", "10485760", 0}, Cas{"/ov/envoi", "10485761", 403}, Cas{"/ov/envoi", "", 0},
+    for (const Cas& c : {Cas{"/ov/envoi", "10485760", 0}, Cas{"/ov/envoi", "10485761", 413}, Cas{"/ov/envoi", "", 0},
                          Cas{"/ov/envoi", "beaucoup", 0}, Cas{"/ov/autre", "3", 404}}) {
         essai::TypeRequeteEssai requete;
         requete.Verbe = "POST";

@@ -220,6 +220,40 @@ struct TAcceptationHttp
     std::vector<TypePrefixeEcoute> Prefixes; // under the listener's mutex
 };
 
+// A request body kept as it arrives. The library's string body reserves the declared length at
+// the body's start: a client that declares ten megabytes and sends nothing would make us hold
+// them (in address space at least) while the budget counts what came.
+struct TCorpsRecuHttp
+{
+    using value_type = std::string;
+
+    static std::uint64_t size(const value_type& ACorps) { return ACorps.size(); }
+
+    class reader
+    {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields>&, value_type& ACorps) : FCorps(ACorps)
+        {}
+        void init(const boost::optional<std::uint64_t>&, boost::system::error_code& AErreur) { AErreur = {}; }
+        template <class Tampons>
+        std::size_t put(const Tampons& ATampons, boost::system::error_code& AErreur)
+        {
+            AErreur = {};
+            std::size_t n = 0;
+            for (const auto tampon : beast::buffers_range_ref(ATampons)) {
+                FCorps.append(static_cast<const char*>(tampon.data()), tampon.size());
+                n += tampon.size();
+            }
+            return n;
+        }
+        void finish(boost::system::error_code& AErreur) { AErreur = {}; }
+
+    private:
+        value_type& FCorps;
+    };
+};
+
 // The connection's byte stream, TLS or not: one session code for both kinds of port.
 class TFluxHttp
 {
@@ -290,16 +324,54 @@ struct TEcouteurHttp::TImpl
     {
         return Parametres.EstLocale ? Parametres.EstLocale(AIP) : AdresseBoucleLocale(AIP);
     }
-    // Takes AOctets of the bodies' budget; False (nothing taken) when it would go past it.
-    bool PrendreBudget(std::size_t AOctets)
+    // Takes AOctets of the bodies' budget for a connection of AIP (of the machine's own when
+    // ALocale) held by ACompte; False (nothing taken) when it would go past the budget, or for
+    // another machine past the part it shares, its address's or its account's share.
+    bool PrendreBudget(const std::string& AIP, bool ALocale, const std::string& ACompte, std::size_t AOctets)
     {
-        if (AOctets > Parametres.BudgetCorps || OctetsCorps > Parametres.BudgetCorps - AOctets)
+        const auto& p = Parametres;
+        const auto depasse = [AOctets](std::size_t ATenu, std::size_t APlafond) {
+            return AOctets > APlafond || ATenu > APlafond - AOctets;
+        };
+        const auto part = [&p](unsigned APourcent) { return p.BudgetCorps / 100 * std::min(APourcent, 100u); };
+        const auto tenu = [](const std::unordered_map<std::string, std::size_t>& ATable, const std::string& ACle) {
+            const auto it = ATable.find(ACle);
+            return it == ATable.end() ? std::size_t(0) : it->second;
+        };
+        if (depasse(OctetsCorps, p.BudgetCorps))
             return false;
+        if (!ALocale) {
+            if (depasse(OctetsCorpsDistants, p.BudgetCorps - part(p.PourcentCorpsBoucleLocale)) ||
+                depasse(tenu(OctetsCorpsParAdresse, AIP), part(p.PourcentCorpsParAdresse)) ||
+                (!ACompte.empty() && depasse(tenu(OctetsCorpsParCompte, ACompte), part(p.PourcentCorpsParCompte))))
+                return false;
+            OctetsCorpsDistants += AOctets;
+            OctetsCorpsParAdresse[AIP] += AOctets;
+            if (!ACompte.empty())
+                OctetsCorpsParCompte[ACompte] += AOctets;
+        }
         OctetsCorps += AOctets;
         std::size_t max = OctetsCorpsMax.load();
         while (OctetsCorps > max && !OctetsCorpsMax.compare_exchange_weak(max, OctetsCorps.load()))
             ;
         return true;
+    }
+    void RendreBudget(const std::string& AIP, bool ALocale, const std::string& ACompte, std::size_t AOctets)
+    {
+        if (AOctets == 0)
+            return;
+        OctetsCorps -= AOctets;
+        if (ALocale)
+            return;
+        OctetsCorpsDistants -= AOctets;
+        const auto rendre = [AOctets](std::unordered_map<std::string, std::size_t>& ATable, const std::string& ACle) {
+            const auto it = ATable.find(ACle);
+            if (it != ATable.end() && (it->second -= std::min(AOctets, it->second)) == 0)
+                ATable.erase(it);
+        };
+        rendre(OctetsCorpsParAdresse, AIP);
+        if (!ACompte.empty())
+            rendre(OctetsCorpsParCompte, ACompte);
     }
     void ArmerBalayage();
     void BalayerMaintenant();
@@ -325,6 +397,10 @@ struct TEcouteurHttp::TImpl
     std::atomic<std::size_t> NombreConnexions{0};
     // Listener thread only: the connections of each address.
     std::unordered_map<std::string, std::size_t> ConnexionsParAdresse;
+    // Listener thread only: the bodies other machines hold, in all, per address and per account.
+    std::size_t OctetsCorpsDistants = 0;
+    std::unordered_map<std::string, std::size_t> OctetsCorpsParAdresse;
+    std::unordered_map<std::string, std::size_t> OctetsCorpsParCompte;
     // Changed on the listener thread only; read by tests.
     std::atomic<std::size_t> OctetsCorps{0};
     std::atomic<std::size_t> OctetsCorpsMax{0};
@@ -337,15 +413,15 @@ public:
     enum class TypeEtat { Inactif, Entetes, Traitement, Corps, Ecriture, Fermeture, Ferme };
 
     TSessionHttp(TEcouteurHttp::TImpl& AEcouteur, tcp::socket ASocket, std::shared_ptr<TAcceptationHttp> AAcceptation,
-                 TypeExtremiteHttp AClient)
+                 TypeExtremiteHttp AClient, bool ALocale)
         : FEcouteur(AEcouteur), FSocket(std::move(ASocket), AAcceptation->Tls.get()),
-          FAcceptation(std::move(AAcceptation)), FClient(std::move(AClient))
+          FAcceptation(std::move(AAcceptation)), FClient(std::move(AClient)), FClientLocal(ALocale)
     {}
     const std::string& IPClient() const { return FClient.IP; }
 
     void Demarrer();
     void DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size_t ALimite,
-                       TRequeteHttpEcouteur::TypeSuiteCorps ASuite);
+                       TRequeteHttpEcouteur::TypeSuiteCorps ASuite, std::string ACompte);
     void EnvoyerReponse(const TRequeteHttpEcouteur* ARequete, TReponseHttpEcouteur AReponse);
     void Fermer();
     // The time-out of the current state, if any has passed.
@@ -373,9 +449,10 @@ private:
     std::shared_ptr<TAcceptationHttp> FAcceptation;
     beast::flat_buffer FTampon;
     std::optional<http::request_parser<http::empty_body>> FEntete;
-    std::optional<http::request_parser<http::string_body>> FCorps;
+    std::optional<http::request_parser<TCorpsRecuHttp>> FCorps;
     TypeExtremiteHttp FLocale;
     TypeExtremiteHttp FClient;
+    bool FClientLocal = false; // the machine's own, as the listener classes it
     TypeEtat FEtat = TypeEtat::Inactif;
     std::chrono::steady_clock::time_point FDebut;
     TypeRequeteHttpEcouteur FRequete;
@@ -388,7 +465,9 @@ private:
     std::string FBrut;
     std::array<char, 4096> FPoubelle{};
     std::size_t FDraine = 0;
-    std::size_t FBudget = 0; // the bytes of the bodies' budget this connection holds
+    std::size_t FBudget = 0;           // the bytes of the bodies' budget this connection holds
+    std::string FCompte;               // who holds them, as the owner named it
+    std::size_t FRecuDebutPeriode = 0; // the body's bytes at the start of its current stretch
 };
 
 void TSessionHttp::Demarrer()
@@ -419,8 +498,9 @@ void TSessionHttp::Demarrer()
 
 void TSessionHttp::RendreBudget()
 {
-    FEcouteur.OctetsCorps -= FBudget;
+    FEcouteur.RendreBudget(FClient.IP, FClientLocal, FCompte, FBudget);
     FBudget = 0;
+    FCompte.clear();
 }
 
 void TSessionHttp::LireEntetes(bool APremiere)
@@ -564,7 +644,7 @@ void TSessionHttp::TraiterEntetes()
 }
 
 void TSessionHttp::DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size_t ALimite,
-                                 TRequeteHttpEcouteur::TypeSuiteCorps ASuite)
+                                 TRequeteHttpEcouteur::TypeSuiteCorps ASuite, std::string ACompte)
 {
     if (FEtat != TypeEtat::Traitement || FRequete.get() != ARequete || FSuite || FCorpsLu) {
         ASuite(TypeResultatLectureCorps::Echec, {});
@@ -582,12 +662,9 @@ void TSessionHttp::DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size
         FinirCorps(TypeResultatLectureCorps::TropGrand, {});
         return;
     }
-    // A declared length is held in full from the start (the body's string is sized to it).
-    if (longueur && !FEcouteur.PrendreBudget(std::size_t(*longueur))) {
-        FinirCorps(TypeResultatLectureCorps::Indisponible, {});
-        return;
-    }
-    FBudget += longueur ? std::size_t(*longueur) : 0;
+    // Charged as it arrives, never as declared: a length costs nothing to declare.
+    FCompte = std::move(ACompte);
+    FRecuDebutPeriode = 0;
     const bool continuer = FVersion == 11 && EgauxSansCasseHttp(FEntete->get()[http::field::expect], "100-continue");
     FCorps.emplace(std::move(*FEntete));
     FEntete.reset();
@@ -632,17 +709,16 @@ void TSessionHttp::LireMorceauCorps()
                 soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
                 return;
             }
-            // A chunked body is counted as it grows.
             const std::size_t tenu = soi->FCorps->get().body().size();
             if (tenu > soi->FBudget) {
-                if (!soi->FEcouteur.PrendreBudget(tenu - soi->FBudget)) {
+                if (!soi->FEcouteur.PrendreBudget(soi->FClient.IP, soi->FClientLocal, soi->FCompte,
+                                                  tenu - soi->FBudget)) {
                     soi->FinirCorps(TypeResultatLectureCorps::Indisponible, {});
                     return;
                 }
                 soi->FBudget = tenu;
             }
-            // The body's time-out runs between pieces.
-            soi->Etat(TypeEtat::Corps);
+            // The body's time is its rate over stretches (the sweep), not a wait between pieces.
             if (!soi->FCorps->is_done()) {
                 soi->LireMorceauCorps();
                 return;
@@ -657,6 +733,11 @@ void TSessionHttp::FinirCorps(TypeResultatLectureCorps AResultat, std::string AC
 {
     auto suite = std::move(FSuite);
     FSuite = nullptr;
+    // A body that will not be answered gives its room back now, not once the refusal is sent.
+    if (AResultat != TypeResultatLectureCorps::Complet) {
+        FCorps.reset();
+        RendreBudget();
+    }
     if (AResultat == TypeResultatLectureCorps::TropGrand)
         RepondreSeul(413, "Request Entity Too Large");
     else if (AResultat == TypeResultatLectureCorps::Incorrect)
@@ -815,11 +896,27 @@ void TSessionHttp::Balayer(std::chrono::steady_clock::time_point AMaintenant)
     const auto& p = FEcouteur.Parametres;
     std::chrono::milliseconds delai{0};
     switch (FEtat) {
+    // Another machine's connection between two requests holds its place as one that has not sent
+    // its first: a request answered, then silence, must not buy a longer stay.
+    // So does one that asked and reads nothing of its answer.
     case TypeEtat::Inactif:
-    case TypeEtat::Ecriture:
-    case TypeEtat::Fermeture: delai = p.DelaiInactivite; break;
+    case TypeEtat::Ecriture: delai = FClientLocal ? p.DelaiInactivite : p.DelaiEntetes; break;
+    case TypeEtat::Fermeture: delai = p.DelaiFermeture; break;
     case TypeEtat::Entetes: delai = p.DelaiEntetes; break;
-    case TypeEtat::Corps: delai = p.DelaiCorps; break;
+    case TypeEtat::Corps: {
+        if (AMaintenant - FDebut < p.DelaiCorps)
+            return;
+        // A stretch over: what came in it must reach the minimum rate, or the body is dropped.
+        const std::size_t recu = FCorps ? std::size_t(FCorps->get().body().size()) : 0;
+        const auto secondes = std::chrono::duration_cast<std::chrono::milliseconds>(p.DelaiCorps).count() / 1000.0;
+        if (double(recu - std::min(recu, FRecuDebutPeriode)) >= double(p.DebitMinCorps) * secondes) {
+            FRecuDebutPeriode = recu;
+            FDebut = AMaintenant;
+            return;
+        }
+        delai = p.DelaiCorps;
+        break;
+    }
     case TypeEtat::Traitement:
     case TypeEtat::Ferme: return; // the owner's time, which its own deferral bounds
     }
@@ -877,7 +974,7 @@ void TEcouteurHttp::TImpl::Accepter(const std::shared_ptr<TAcceptationHttp>& AAc
                 ConnexionsParAdresse.erase(it);
             RefuserConnexion(std::move(ASocket));
         } else {
-            auto session = std::make_shared<TSessionHttp>(*this, std::move(ASocket), AAcceptation, client);
+            auto session = std::make_shared<TSessionHttp>(*this, std::move(ASocket), AAcceptation, client, locale);
             Sessions.emplace(session.get(), session);
             ++ConnexionsParAdresse[client.IP];
             ++NombreConnexions;
@@ -1012,11 +1109,12 @@ std::string TRequeteHttpEcouteur::Entete(std::string_view ANom) const
     return {};
 }
 
-void TRequeteHttpEcouteur::LireCorps(std::size_t ALimite, TypeSuiteCorps ASuite)
+void TRequeteHttpEcouteur::LireCorps(std::size_t ALimite, TypeSuiteCorps ASuite, std::string ACompte)
 {
-    FLien->Poster([session = FSession, requete = this, ALimite, suite = std::move(ASuite)]() mutable {
+    FLien->Poster([session = FSession, requete = this, ALimite, suite = std::move(ASuite),
+                   compte = std::move(ACompte)]() mutable {
         if (auto s = session.lock())
-            s->DemarrerCorps(requete, ALimite, std::move(suite));
+            s->DemarrerCorps(requete, ALimite, std::move(suite), std::move(compte));
         else
             suite(TypeResultatLectureCorps::Echec, {});
     });

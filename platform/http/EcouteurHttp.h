@@ -5,14 +5,16 @@
 // the body on demand and answers, from any thread; completions come back on the listener thread.
 //
 // What the listener does by itself: matches the prefix from the start of the path, bounds the
-// headers (64 KiB), times out slow headers (the whole header), slow bodies and idle keep-alive
-// connections, caps the connections (in all, per address, with room kept for the machine's own
-// clients) and the bodies held by all of them together, sends "100 Continue" only when the body
-// is read, adds a Date header, answers 400 to a malformed request (two Authorization headers and
-// bad chunk sizes included), 404 to a path outside every prefix, 413 to a body over the reader's
-// cap (chunked bodies included), 501 to a coding other than chunked and 503 past a cap or the
-// bodies' budget, leaves the body out of an answer to HEAD, keeps connections alive, reports a
-// v4-mapped client as its IPv4 address, and stops cleanly, joining its thread.
+// headers (64 KiB), times out slow headers (the whole header), slow bodies (a minimum rate), idle
+// keep-alive connections, answers not read and the wait for a client's close after an answer
+// that closes, caps the connections (in all, per address, with room kept for the machine's own
+// clients) and the bodies held by all of them together (per address and account too, with room
+// kept), sends "100 Continue" only when the body is read, adds a Date header, answers 400 to a
+// malformed request (two Authorization headers and bad chunk sizes included), 404 to a path
+// outside every prefix, 413 to a body over the reader's cap (chunked bodies included), 501 to a
+// coding other than chunked and 503 past a cap or the bodies' budget, leaves the body out of an
+// answer to HEAD, keeps connections alive, reports a v4-mapped client as its IPv4 address, and
+// stops cleanly, joining its thread.
 //
 // An accept that fails for one connection (aborted, refused by the network) is tried again at
 // once, one that fails for want of descriptors or memory after a pause (never a busy loop); a
@@ -77,10 +79,17 @@ struct TypeParametresEcouteurHttp
     // for a connection's first request) to the end of its headers. A client that trickles its
     // header holds a connection this long at most.
     std::chrono::milliseconds DelaiEntetes{15'000};
-    // Between two pieces of a body being read.
-    std::chrono::milliseconds DelaiCorps{120'000};
-    // A connection with no request under way (after its accept or its last answer).
+    // A body being read gains at least DebitMinCorps bytes a second over each stretch of this
+    // time, or it is dropped: a client that sends a byte now and then holds nothing for long.
+    std::chrono::milliseconds DelaiCorps{15'000};
+    std::size_t DebitMinCorps = 1024;
+    // A connection of the machine's own with no request under way (after its last answer), or
+    // whose answer is being written; one of another machine waits for its next request as for
+    // its first one, and has its answer written within as long, DelaiEntetes.
     std::chrono::milliseconds DelaiInactivite{120'000};
+    // After an answer that closes the connection, what the client still sends is read and
+    // dropped this long at most while its close is awaited.
+    std::chrono::milliseconds DelaiFermeture{2'000};
     std::size_t MaxConnexions = 1'000;
     // Connections open at once from one address other than the machine's own; past it the next
     // one is answered 503 and closed.
@@ -89,9 +98,15 @@ struct TypeParametresEcouteurHttp
     // administrator is served whatever other machines hold.
     std::size_t PlacesBoucleLocale = 64;
     // The bytes of request bodies that all connections together may hold, from the start of a
-    // body's read until its answer (a declared length counts in full from the start, a chunked
-    // body as it grows); a body that would go past it is answered 503 and its connection closed.
+    // body's read until its answer, counted as they arrive (never as declared); a body that
+    // would go past it is answered 503 and its connection closed.
     std::size_t BudgetCorps = 64 * 1024 * 1024;
+    // Of BudgetCorps, in hundredths: the part only the machine's own clients may take, and the
+    // most one address, or one account (the key the owner gives LireCorps), of another machine
+    // may hold, whatever the number of its connections.
+    unsigned PourcentCorpsBoucleLocale = 25;
+    unsigned PourcentCorpsParAdresse = 25;
+    unsigned PourcentCorpsParCompte = 25;
     // True for an address of the machine itself; nil: the loopback (127.0.0.0/8, ::1). Tests
     // classify other loopback addresses as other machines.
     std::function<bool(const std::string& AIP)> EstLocale;
@@ -153,8 +168,9 @@ public:
 
     // Any thread, once: reads the whole body, at most ALimite bytes; ASuite runs on the listener
     // thread (at once, with an empty body, for a request without one), never once the listener
-    // has stopped.
-    void LireCorps(std::size_t ALimite, TypeSuiteCorps ASuite);
+    // has stopped. ACompte: who the owner found calling (empty: nobody in particular), whose
+    // bodies together get their share of the budget.
+    void LireCorps(std::size_t ALimite, TypeSuiteCorps ASuite, std::string ACompte = {});
     // Any thread, once: before LireCorps or after its completion. Ignored while the body is being
     // read, after a failed body read, and once the listener has stopped.
     void Repondre(TReponseHttpEcouteur AReponse);

@@ -1,5 +1,7 @@
 #include "platform/xml/DomXml.h"
 
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -122,6 +124,92 @@ TEST(DomXml, AttributesAndElementsAreCountedBeforeTheParse)
     doc.ChargerOctets("<garde/>");
     EXPECT_THROW(doc.ChargerOctets(R"(<a><b/><c/><d/><e/></a>)", TDocumentXml::TailleMaxDefaut, limites), EXmlError);
     EXPECT_EQ(doc.Racine().Nom(), u"garde"_s);
+}
+
+// The parser looks each prefix up through the elements above and the namespaces they declare:
+// both are counted in the same pass, a declaration given back by its element's end.
+TEST(DomXml, NestingAndNamespacesInScopeAreCountedBeforeTheParse)
+{
+    TypeLimitesXml limites;
+    limites.Profondeur = 3;
+    limites.EspacesDeNoms = 2;
+    struct TypeCas
+    {
+        const char* Nom;
+        QByteArray Texte;
+        bool Accepte;
+    };
+    const TypeCas cas[] = {
+        {"three levels", "<a><b><c/></b></a>", true},
+        {"an empty element one level too deep", "<a><b><c><d/></c></b></a>", false},
+        {"levels closed again", "<a><b><c/></b><b><c></c></b></a>", true},
+        {"two namespaces in scope", R"(<a xmlns="urn:u" xmlns:p="urn:v"><b/></a>)", true},
+        {"a third declared below", R"(<a xmlns:p="urn:u"><b xmlns:q="urn:v"><c xmlns:r="urn:w"/></b></a>)", false},
+        {"declarations given back at the end tag",
+         R"(<a><b xmlns:p="urn:u" xmlns:q="urn:v"/><c xmlns:p="urn:u" xmlns:q="urn:v"></c></a>)", true},
+        {"blanks around the equals sign", R"(<a xmlns:p = "urn:u" xmlns:q= 'urn:v'><b xmlns:r ="urn:w"/></a>)", false},
+        {"names that only begin alike", R"(<a xmlnsx="1" xmlns-y="2" p:xmlns="3" xmlnsz="4"/>)", true},
+    };
+    for (const auto& c : cas) {
+        bool accepte = true;
+        try {
+            TDocumentXml::VerifierLimites(c.Texte, limites);
+        } catch (const EXmlError&) {
+            accepte = false;
+        }
+        EXPECT_EQ(accepte, c.Accepte) << c.Nom;
+    }
+}
+
+// The counts are made on what the parser reads, which is UTF-8 once the encoding the text gives
+// (its byte-order mark, its first bytes, its declaration) is applied; what cannot be read so is
+// refused, never guessed.
+TEST(DomXml, AnotherEncodingIsMadeUtf8BeforeItIsCounted)
+{
+    const auto code = [](QStringEncoder::Encoding ACodage, const QString& ATexte, bool ABom) {
+        QStringEncoder codeur(ACodage, ABom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        return QByteArray(codeur(ATexte));
+    };
+    QString attributs = u"<a"_s;
+    for (int i = 0; i < 10; ++i)
+        attributs += u" b"_s + QChar(0x3E00) + QString::number(i) + u"=\"1\""_s;
+    attributs += u"/>"_s;
+    const QString texte = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>é€</a>"_s;
+    struct TypeCas
+    {
+        const char* Nom;
+        QByteArray Octets;
+        QString Contenu; // null: refused
+    };
+    const TypeCas cas[] = {
+        {"UTF-16 little-endian with its mark", code(QStringEncoder::Utf16LE, texte, true), u"é€"_s},
+        {"UTF-16 big-endian without a mark", code(QStringEncoder::Utf16BE, texte, false), u"é€"_s},
+        {"UTF-32 without a mark", code(QStringEncoder::Utf32LE, texte, false), u"é€"_s},
+        {"a single-byte code page declared", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>\x80</a>", u"€"_s},
+        {"attribute names whose code unit holds the byte of \">\"", code(QStringEncoder::Utf16LE, attributs, true),
+         QString()},
+        {"the same in big-endian", code(QStringEncoder::Utf16BE, attributs, true), QString()},
+        {"an encoding nobody knows", "<?xml version=\"1.0\" encoding=\"x-inconnu\"?><a/>", QString()},
+        {"EBCDIC", QByteArray("\x4C\x6F\xA7\x94\x93\x40", 6), QString()},
+        {"a NUL that would make the converted text UTF-16 again",
+         code(QStringEncoder::Utf16LE, QString(QChar(0)) + u"<?xml version=\"1.0\"?><a/>"_s, true), QString()},
+        {"a half character at the end", code(QStringEncoder::Utf16LE, texte, true) + "\x41", QString()},
+    };
+    TypeLimitesXml limites;
+    limites.AttributsParElement = 5;
+    for (const auto& c : cas) {
+        TDocumentXml doc;
+        bool accepte = true;
+        try {
+            doc.ChargerOctets(c.Octets, TDocumentXml::TailleMaxDefaut, limites);
+        } catch (const EXmlError& e) {
+            accepte = false;
+            EXPECT_TRUE(c.Contenu.isNull()) << c.Nom << ": " << e.Message().toStdString();
+        }
+        EXPECT_EQ(accepte, !c.Contenu.isNull()) << c.Nom;
+        if (accepte)
+            EXPECT_EQ(doc.Racine().Contenu(), c.Contenu) << c.Nom;
+    }
 }
 
 TEST(DomXml, DecodedTextIgnoresTheDeclaredEncodingButBytesFollowIt)

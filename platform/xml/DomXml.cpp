@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
+#include <libxml/encoding.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -140,22 +142,63 @@ void RefuserDTD(void* AContexte, const xmlChar*, const xmlChar*, const xmlChar*)
     xmlStopParser(ctxt);
 }
 
+// The encoding the declaration at the text's start names ("<?xml ... encoding='X' ...?>"),
+// empty when none.
+QByteArray EncodageDeclare(std::string_view ATexte)
+{
+    if (ATexte.substr(0, 3) == "\xEF\xBB\xBF")
+        ATexte.remove_prefix(3);
+    if (ATexte.substr(0, 5) != "<?xml")
+        return {};
+    const std::string_view declaration = ATexte.substr(0, std::min<std::size_t>(ATexte.find("?>"), 1024));
+    std::size_t p = declaration.find("encoding");
+    if (p == std::string_view::npos)
+        return {};
+    p += 8;
+    const auto blancs = [&] {
+        while (p < declaration.size() &&
+               (declaration[p] == ' ' || declaration[p] == '\t' || declaration[p] == '\r' || declaration[p] == '\n'))
+            ++p;
+    };
+    blancs();
+    if (p >= declaration.size() || declaration[p] != '=')
+        return {};
+    ++p;
+    blancs();
+    if (p >= declaration.size() || (declaration[p] != '"' && declaration[p] != '\''))
+        return {};
+    const std::size_t fin = declaration.find(declaration[p], p + 1);
+    if (fin == std::string_view::npos)
+        return {};
+    return QByteArray(declaration.data() + p + 1, qsizetype(fin - p - 1));
+}
+
+bool EstUtf8OuAscii(const QByteArray& AEncodage)
+{
+    const QByteArray e = AEncodage.toUpper();
+    return e.isEmpty() || e == "UTF-8" || e == "UTF8" || e == "US-ASCII" || e == "ASCII";
+}
+
 xmlDocPtr Analyser(const QByteArray& AOctets, int64_t ATailleMax, bool AIgnorerEncodage, const TypeLimitesXml& ALimites)
 {
     Initialiser();
     if (int64_t(AOctets.size()) > ATailleMax)
         throw EXmlError(Format(DomXml_RS_DocumentTropGrand_DD(), {int64_t(AOctets.size()), ATailleMax}));
-    TDocumentXml::VerifierLimites(AOctets, ALimites);
+    // The bounds are counted on the bytes the parser reads, and it reads them as UTF-8 whatever
+    // the document declares: a text in another encoding is converted first.
+    std::optional<QByteArray> converti;
+    if (!AIgnorerEncodage)
+        converti = TDocumentXml::TexteAAnalyser(AOctets);
+    const QByteArray& texte = converti ? *converti : AOctets;
+    TDocumentXml::VerifierLimites(texte, ALimites);
     // The parser makes no context for no bytes at all: that is an empty file, not a parser fault;
     // nor is a file of blanks anything but empty.
-    if (AOctets.trimmed().isEmpty())
+    if (texte.trimmed().isEmpty())
         throw EXmlError(DomXml_RS_DocumentVide());
-    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(AOctets.constData(), int(AOctets.size()));
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(texte.constData(), int(texte.size()));
     if (!ctxt)
         Lever(u"analyseur indisponible"_s);
-    int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    if (AIgnorerEncodage)
-        options |= XML_PARSE_IGNORE_ENC;
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
     xmlCtxtUseOptions(ctxt, options);
     EtatAnalyse etat;
     ctxt->_private = &etat;
@@ -520,16 +563,74 @@ void TDocumentXml::Remplacer(void* ANouveauDoc)
         static_cast<xmlDocPtr>(FDoc)->_private = this;
 }
 
+std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets)
+{
+    // What libxml2 makes of the first bytes (a byte-order mark, or "<?" in a wider encoding)
+    // decides, as it would have decided.
+    unsigned char debut[4] = {0, 0, 0, 0};
+    for (qsizetype i = 0; i < std::min<qsizetype>(4, AOctets.size()); ++i)
+        debut[i] = static_cast<unsigned char>(AOctets[i]);
+    QByteArray nom;
+    std::optional<QStringDecoder> decodeur;
+    const auto large = [&](const char* ANom, QStringDecoder::Encoding ACodage) {
+        nom = ANom;
+        decodeur.emplace(ACodage, QStringDecoder::Flag::Stateless);
+    };
+    switch (AOctets.size() >= 4 ? xmlDetectCharEncoding(debut, 4) : XML_CHAR_ENCODING_NONE) {
+    case XML_CHAR_ENCODING_NONE:
+    case XML_CHAR_ENCODING_UTF8:
+        // A UTF-8 byte-order mark decides over the declaration.
+        if (AOctets.startsWith("\xEF\xBB\xBF"))
+            return std::nullopt;
+        nom = EncodageDeclare(std::string_view(AOctets.constData(), std::size_t(AOctets.size())));
+        if (EstUtf8OuAscii(nom))
+            return std::nullopt;
+        decodeur.emplace(nom.constData(), QStringDecoder::Flag::Stateless);
+        break;
+    case XML_CHAR_ENCODING_UTF16LE: large("UTF-16LE", QStringDecoder::Utf16LE); break;
+    case XML_CHAR_ENCODING_UTF16BE: large("UTF-16BE", QStringDecoder::Utf16BE); break;
+    case XML_CHAR_ENCODING_UCS4LE: large("UTF-32LE", QStringDecoder::Utf32LE); break;
+    case XML_CHAR_ENCODING_UCS4BE: large("UTF-32BE", QStringDecoder::Utf32BE); break;
+    default: nom = "EBCDIC/UCS-4"; break;
+    }
+    if (!decodeur || !decodeur->isValid())
+        throw EXmlError(Format(DomXml_RS_CodageNonPrisEnCharge_S(), {QString::fromLatin1(nom.left(64))}));
+    const QString texte = (*decodeur)(AOctets);
+    // A NUL would make the parser take the converted text for UTF-16 or UCS-4 again; XML has
+    // none anyway.
+    if (decodeur->hasError() || texte.contains(QChar(0)))
+        throw EXmlError(Format(DomXml_RS_CodageIncorrect_S(), {QString::fromLatin1(nom.left(64))}));
+    return texte.toUtf8();
+}
+
 void TDocumentXml::VerifierLimites(const QByteArray& AOctets, const TypeLimitesXml& ALimites)
 {
     // Markup is found by its "<": XML allows none within an attribute value or as text, so
     // only comments, CDATA sections and instructions (skipped whole) and the quoted values of a
-    // tag (skipped whole, since they may hold ">") need reading past. A text in an encoding other
-    // than UTF-8 or ASCII may count more than it holds, never less. What is not well-formed is
-    // counted anyhow and left to the parser to refuse.
+    // tag (skipped whole, since they may hold ">") need reading past. The text is UTF-8 (the
+    // parser is made to read it so), where no byte of a character beyond ASCII is one of these.
+    // What is not well-formed is counted anyhow and left to the parser to refuse. The namespace
+    // declarations of each open element are kept on a stack, popped by its end tag.
     const std::string_view texte(AOctets.constData(), std::size_t(AOctets.size()));
     int64_t elements = 0;
     int64_t attributs = 0;
+    int64_t espacesOuverts = 0;
+    std::vector<int64_t> ouverts; // the namespaces each open element declares
+    const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    // The name of the attribute whose value starts at AGuillemet: back over "=" and the blanks.
+    const auto nomAvant = [&](std::size_t AGuillemet) {
+        std::size_t i = AGuillemet;
+        while (i > 0 && blanc(texte[i - 1]))
+            --i;
+        if (i > 0 && texte[i - 1] == '=')
+            --i;
+        while (i > 0 && blanc(texte[i - 1]))
+            --i;
+        const std::size_t fin = i;
+        while (i > 0 && !blanc(texte[i - 1]) && texte[i - 1] != '<' && texte[i - 1] != '"' && texte[i - 1] != '\'')
+            --i;
+        return texte.substr(i, fin - i);
+    };
     std::size_t p = 0;
     const auto sauterJusqua = [&](std::string_view AFin) {
         const std::size_t f = texte.find(AFin, p);
@@ -545,12 +646,21 @@ void TDocumentXml::VerifierLimites(const QByteArray& AOctets, const TypeLimitesX
             sauterJusqua("]]>");
         } else if (p < texte.size() && texte[p] == '?') {
             sauterJusqua("?>");
-        } else if (p < texte.size() && (texte[p] == '!' || texte[p] == '/')) {
+        } else if (p < texte.size() && texte[p] == '/') {
+            sauterJusqua(">");
+            if (!ouverts.empty()) {
+                espacesOuverts -= ouverts.back();
+                ouverts.pop_back();
+            }
+        } else if (p < texte.size() && texte[p] == '!') {
             sauterJusqua(">");
         } else {
             if (++elements > ALimites.Elements)
                 throw EXmlError(Format(DomXml_RS_TropDElements_D(), {ALimites.Elements}));
+            if (int64_t(ouverts.size()) + 1 > ALimites.Profondeur)
+                throw EXmlError(Format(DomXml_RS_TropProfond_D(), {ALimites.Profondeur}));
             int64_t ici = 0;
+            int64_t espaces = 0;
             while (p < texte.size() && texte[p] != '>' && texte[p] != '<') {
                 const char c = texte[p];
                 if (c != '"' && c != '\'') {
@@ -562,8 +672,19 @@ void TDocumentXml::VerifierLimites(const QByteArray& AOctets, const TypeLimitesX
                     throw EXmlError(Format(DomXml_RS_TropDAttributsElement_D(), {ALimites.AttributsParElement}));
                 if (++attributs > ALimites.Attributs)
                     throw EXmlError(Format(DomXml_RS_TropDAttributs_D(), {ALimites.Attributs}));
+                const std::string_view nom = nomAvant(p);
+                if (nom == "xmlns" || nom.substr(0, 6) == "xmlns:") {
+                    if (espacesOuverts + ++espaces > ALimites.EspacesDeNoms)
+                        throw EXmlError(Format(DomXml_RS_TropDEspacesDeNoms_D(), {ALimites.EspacesDeNoms}));
+                }
                 const std::size_t f = texte.find(c, p + 1);
                 p = f == std::string_view::npos ? texte.size() : f + 1;
+            }
+            // An element that does not close itself stays open until its end tag.
+            const bool vide = p < texte.size() && texte[p] == '>' && p > 0 && texte[p - 1] == '/';
+            if (!vide) {
+                ouverts.push_back(espaces);
+                espacesOuverts += espaces;
             }
         }
     }

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -24,18 +25,28 @@ ORV_RESOURCESTRING(DomXml_RS_OperationImpossible_S, u"Opération XML impossible 
 ORV_RESOURCESTRING(DomXml_RS_TropDAttributsElement_D, u"Un élément du document XML porte plus de %d attributs")
 ORV_RESOURCESTRING(DomXml_RS_TropDAttributs_D, u"Le document XML porte plus de %d attributs")
 ORV_RESOURCESTRING(DomXml_RS_TropDElements_D, u"Le document XML contient plus de %d éléments")
+ORV_RESOURCESTRING(DomXml_RS_TropProfond_D, u"Les éléments du document XML sont imbriqués sur plus de %d niveaux")
+ORV_RESOURCESTRING(DomXml_RS_TropDEspacesDeNoms_D, u"Le document XML déclare plus de %d espaces de noms à la fois")
+ORV_RESOURCESTRING(DomXml_RS_CodageNonPrisEnCharge_S, u"Le codage « %s » du document XML n'est pas pris en charge")
+ORV_RESOURCESTRING(DomXml_RS_CodageIncorrect_S, u"Le document XML n'est pas un texte correct dans le codage « %s »")
 
 ORV_EXCEPTION(EXmlError, Exception)
 
 // What a text may hold before the parser sees it. libxml2 checks each attribute of an element
-// against every earlier one (a time that grows with the square of their number), and its tree
-// costs each element a node: both are counted over the bytes first, in one pass, and a text
-// past a bound is refused without being parsed. Namespace declarations count as attributes.
+// against every earlier one (a time that grows with the square of their number), its tree costs
+// each element a node, and it looks each prefix up through the elements above and every
+// namespace declared there: all are counted over the bytes first, in one pass, and a text past a
+// bound is refused without being parsed. Namespace declarations count as attributes too. The
+// text counted is the one the parser reads: a document in another encoding is made UTF-8 first.
 struct TypeLimitesXml
 {
     int64_t AttributsParElement = 256;
     int64_t Attributs = 1'000'000;
     int64_t Elements = 2'000'000;
+    // Elements open at once (libxml2 stops at 256 by itself).
+    int64_t Profondeur = 256;
+    // Namespace declarations of the open elements together.
+    int64_t EspacesDeNoms = 1'024;
 };
 
 enum class TypeNoeudXml { Aucun, Element, Attribut, Texte, CDATA, Commentaire, Instruction, Document, Autre };
@@ -123,8 +134,14 @@ public:
     void ChargerFichier(const QString& ANomFichier, int64_t ATailleMax = TailleMaxDefaut,
                         const TypeLimitesXml& ALimites = {});
 
-    // Raises EXmlError when the text goes past one of the limits; never parses it.
+    // Raises EXmlError when the text goes past one of the limits; never parses it. AOctets is
+    // read as the parser reads UTF-8 (see TexteAAnalyser).
     static void VerifierLimites(const QByteArray& AOctets, const TypeLimitesXml& ALimites);
+    // The text as the parser will read it, UTF-8: AOctets itself (nil) when it is already, else
+    // made so from the encoding its byte-order mark, its first bytes or its declaration give, as
+    // libxml2 would have found it. EXmlError for an encoding we cannot read or a text that is not
+    // one in it.
+    static std::optional<QByteArray> TexteAAnalyser(const QByteArray& AOctets);
 
     TNoeudXml Noeud() const;
     TNoeudXml Racine() const;

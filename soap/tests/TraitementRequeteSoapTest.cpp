@@ -9,8 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace orv;
 using namespace orv::essai;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -191,6 +195,50 @@ TEST_F(TraitementRequeteSoapTest, BasicCredentialsAreDemandedOnlyWhenRequiredAnd
         EXPECT_EQ(r.Texte.contains(QStringLiteral("<return")), c.Statut == 0);
     }
     EXPECT_EQ(vus, (QStringList{QStringLiteral("SPR|sé:cret"), QStringLiteral("SPR|faux")}));
+}
+
+} // namespace
+
+namespace {
+
+// An envelope past the size the loop parses itself is read on a worker while its answer waits
+// (the exchange comes back at each tick, as the server runs it): the loop that serves the
+// protocol is held by no parse, whatever the envelope's shape, and the answer or the fault is
+// the one the envelope gets when read on the loop.
+TEST_F(TraitementRequeteSoapTest, ALargeEnvelopeIsReadOffTheLoopWhileItsAnswerWaits)
+{
+    const QString remplissage(int(TTraitementRequeteSoap::TailleLectureHorsBoucle), u'x');
+    const std::vector<TypeEnteteHttp> entetes{{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoTexte\""},
+                                              {"Content-Type", "text/xml"}};
+    struct TypeCas
+    {
+        const char* Nom;
+        QString Corps;
+        bool Differee;
+        const char* Attendu;
+    };
+    const TypeCas cas[] = {
+        {"a call under the size", u"<e:EchoTexte><ATexte>court</ATexte></e:EchoTexte>"_s, false, "court"},
+        {"a call past it", u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, true, "xxxxxxxx"},
+        {"a large envelope that is not one", u"<e:EchoTexte><ATexte>"_s + remplissage + u"</e:EchoTexte>"_s, true,
+         "Enveloppe SOAP incorrecte"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        auto echange = EchangeEssai(Post(c.Corps, entetes));
+        Traitement.VerifierEtComposerReponse(*echange);
+        EXPECT_EQ(echange->GetReponseDifferee(), c.Differee);
+        EXPECT_EQ(Traitement.NombreLecturesEnCours(), c.Differee ? 1u : 0u);
+        for (int i = 0; i < 1000 && echange->GetReponseDifferee(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            Traitement.VerifierEtComposerReponse(*echange);
+        }
+        EXPECT_FALSE(echange->GetReponseDifferee());
+        EXPECT_EQ(Traitement.NombreLecturesEnCours(), 0u);
+        EXPECT_NE(echange->GetTexteReponse().indexOf(QLatin1String(c.Attendu)), -1)
+            << echange->GetTexteReponse().left(300).toStdString();
+        EXPECT_EQ(echange->GetConnection(), u"close"_s);
+    }
 }
 
 } // namespace

@@ -118,6 +118,9 @@ TEST_F(AdministrationSoap, TheSuperUsersPasswordNeedsEightCharactersOnceTrimmed)
             EXPECT_EQ(Journal->Entrees, attendu);
         } else {
             EXPECT_NE(r.Sortie.find("REMotDePasseNonValide"), std::string::npos) << r.Sortie;
+            // One rule, one text: the screens' own.
+            EXPECT_NE(r.Sortie.find("Le nouveau mot de passe doit compter au moins 8 caractères."), std::string::npos)
+                << r.Sortie;
             EXPECT_TRUE(Journal->Entrees.empty());
         }
     }

@@ -9,8 +9,11 @@
 #include "soapadmin/tests/EssaiSoapAdmin.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 
+#include <QStringEncoder>
+
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace orv::essai {
@@ -104,6 +107,51 @@ protected:
         return PendantService([arguments] { return ExecuterCurl(arguments); });
     }
 
+    // A read call of the servers' port, as a client writes it.
+    static std::string EnveloppeLecture()
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope"
+               " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
+               " xmlns:p=\"urn:OVSvcAdminControleur-PortInfosServeurs\"><soap:Body><p:GetListeServeurDonnees/>"
+               "</soap:Body></soap:Envelope>";
+    }
+    // That call whole over a raw socket from ASource; the answer's headers.
+    std::string AppelerDepuis(const char* ASource, const std::string& AIdentifiants)
+    {
+        const std::string corps = EnveloppeLecture();
+        std::vector<std::string> entetes{"Content-Length: " + std::to_string(corps.size()),
+                                         "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#"
+                                         "GetListeServeurDonnees\"",
+                                         "Connection: close"};
+        if (!AIdentifiants.empty())
+            entetes.push_back(Basic(AIdentifiants));
+        const std::string requete = Entetes(CheminPort, entetes) + corps;
+        return essai::PendantService(
+            [&] {
+                TClientBrut client(Port, false, ASource);
+                client.Envoyer(requete);
+                return client.LireReponse(false);
+            },
+            DelaiServiceSoap);
+    }
+    // Serves until ACondition holds and AStable more has passed, or 10 s.
+    static void ServirJusqua(const std::function<bool()>& ACondition,
+                             std::chrono::milliseconds AStable = std::chrono::milliseconds(300))
+    {
+        std::optional<std::chrono::steady_clock::time_point> vrai;
+        PomperEvenements(
+            [&] {
+                if (!ACondition()) {
+                    vrai.reset();
+                    return false;
+                }
+                if (!vrai)
+                    vrai = std::chrono::steady_clock::now();
+                return std::chrono::steady_clock::now() - *vrai >= AStable;
+            },
+            std::chrono::seconds(10));
+    }
+
     std::unique_ptr<THorlogeAttaques> Horloge = std::make_unique<THorlogeAttaques>();
 };
 
@@ -130,7 +178,7 @@ TEST_F(AttaquesAdministration, WhatTheHeadersRefuseIsAnsweredBeforeTheBody)
          "GET /ov/administration/controleur/AdminControleurOV.wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n" + megaoctet +
              "\r\n\r\n",
          "413"},
-        {"a declared length over the cap", "127.0.0.1", Entetes(CheminPort, {"Content-Length: 10485761"}), "403"},
+        {"a declared length over the cap", "127.0.0.1", Entetes(CheminPort, {"Content-Length: 10485761"}), "413"},
         {"two credentials", "127.0.0.1",
          Entetes(CheminPort, {megaoctet, Basic("SPR:Racine-2026"), Basic("alice:Mot2Passe")}), "400"},
         {"a coding other than chunked", "127.0.0.1", Entetes(CheminPort, {"Transfer-Encoding: gzip, chunked"}), "501"},
@@ -195,24 +243,26 @@ TEST_F(AttaquesAdministration, BodiesOfClientsWithoutCredentialsAreNeverHeld)
 TEST_F(AttaquesAdministration, TheBodiesOfAllConnectionsStayWithinTheBudget)
 {
     const std::size_t part = 100 * 1024;
+    // Each sends all of its body but a byte: what is held is what came.
+    const std::size_t envoye = part - 1;
     const std::string entetes = Entetes(CheminPort, {"Content-Length: " + std::to_string(part)});
     const std::string reponse = essai::PendantService(
         [&] {
             TClientBrut premier(Port);
             TClientBrut second(Port);
-            premier.Envoyer(entetes + std::string(1024, 'a'));
-            second.Envoyer(entetes + std::string(1024, 'b'));
-            // Both are being read (their declared length held) before the third comes.
-            for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() < 2 * part; ++i)
+            premier.Envoyer(entetes + std::string(envoye, 'a'));
+            second.Envoyer(entetes + std::string(envoye, 'b'));
+            // Both are read as far as they came before the third comes.
+            for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() < 2 * envoye; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             TClientBrut troisieme(Port);
-            troisieme.Envoyer(entetes + std::string(1024, 'c'));
+            troisieme.Envoyer(entetes + std::string(envoye, 'c'));
             return troisieme.LireReponse(false);
         },
         DelaiServiceSoap);
     EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << reponse;
     EXPECT_LE(Serveur->OctetsCorpsRetenusMax(), BudgetCorpsEssai);
-    EXPECT_EQ(Serveur->OctetsCorpsRetenusMax(), 2 * part);
+    EXPECT_GE(Serveur->OctetsCorpsRetenusMax(), 2 * envoye);
     PomperEvenements([&] { return Serveur->OctetsCorpsRetenus() == 0; }, DelaiServiceSoap);
     EXPECT_EQ(Serveur->OctetsCorpsRetenus(), 0u) << "given back when the connections went";
 }
@@ -274,6 +324,193 @@ TEST_F(AttaquesAdministration, SlowClientsNeverTakeTheServiceFromTheMachineItsel
         },
         DelaiServiceSoap);
     EXPECT_EQ(fermes, 8);
+}
+
+// A request answered is a place given back: after an answer that closes, the client's close is
+// awaited only briefly, and a kept-alive connection waits for its next request as a new one
+// waits for its first (and counts against its address meanwhile), so that one request each then
+// silence cannot hold the places other machines share.
+TEST_F(AttaquesAdministration, AFinishedRequestGivesItsPlaceBack)
+{
+    const std::string wsdl =
+        "GET /ov/administration/controleur/AdminControleurOV.wsdl HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    struct TypeCas
+    {
+        const char* Nom;
+        const char* Source;
+        std::string Requete;
+        const char* Statut;
+        int64_t Ferme; // ms after which the connection is closed
+    };
+    const TypeCas cas[] = {
+        {"the WSDL, answered with close", "127.0.0.3", wsdl, "200", 3'000},
+        {"a POST without credentials, answered 401", "127.0.0.4", Entetes(CheminPort, {"Content-Length: 100"}), "401",
+         3'000},
+        {"a page answered and kept alive", "127.0.0.5",
+         "GET /ov/administration/controleur/absente.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "404", 16'000},
+        {"another kept alive", "127.0.0.6",
+         "GET /ov/administration/controleur/absente.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", "404", 16'000},
+    };
+    // Two each (the share of an address): the places of other machines are all taken.
+    std::vector<std::pair<const TypeCas*, std::unique_ptr<TClientBrut>>> ouverts;
+    for (const auto& c : cas)
+        for (int i = 0; i < 2; ++i) {
+            auto client = std::make_unique<TClientBrut>(Port, false, c.Source);
+            const std::string r = essai::PendantService(
+                [&] {
+                    client->Envoyer(c.Requete);
+                    return client->LireReponse(true);
+                },
+                DelaiServiceSoap);
+            EXPECT_EQ(r.substr(0, 12), std::string("HTTP/1.1 ") + c.Statut) << c.Nom << "\n" << r.substr(0, 300);
+            ouverts.emplace_back(&c, std::move(client));
+        }
+    const auto nouveau = [&](const char* ASource) {
+        return essai::PendantService(
+            [&] {
+                TClientBrut client(Port, false, ASource);
+                client.Envoyer(wsdl);
+                return client.LireReponse(false);
+            },
+            DelaiServiceSoap);
+    };
+    EXPECT_EQ(nouveau("127.0.0.5").substr(0, 12), "HTTP/1.1 503") << "an idle kept-alive connection counts";
+    EXPECT_EQ(nouveau("127.0.0.7").substr(0, 12), "HTTP/1.1 503") << "every place of other machines is held";
+
+    for (const int64_t avance : {int64_t(3'000), int64_t(16'000)}) {
+        Horloge->Decalage = avance;
+        ServirJusqua([&] {
+            bool fini = true;
+            for (auto& [c, client] : ouverts) {
+                client->LireDisponible();
+                if (c->Ferme <= avance && !client->FinRecue)
+                    fini = false;
+            }
+            return fini;
+        });
+        for (auto& [c, client] : ouverts) {
+            client->LireDisponible();
+            EXPECT_EQ(client->FinRecue, c->Ferme <= avance) << c->Nom << " at " << avance << " ms";
+        }
+        EXPECT_EQ(nouveau("127.0.0.7").substr(0, 12), "HTTP/1.1 200") << "a place is free again at " << avance;
+    }
+}
+
+// Room for bodies: one address may open enough connections to declare the whole budget.
+class BudgetAdministration : public AttaquesAdministration
+{
+protected:
+    void ReglerEcouteur(TypeParametresEcouteurHttp& AParametres) override
+    {
+        AttaquesAdministration::ReglerEcouteur(AParametres);
+        AParametres.MaxConnexions = 64;
+        AParametres.PlacesBoucleLocale = 8;
+        AParametres.MaxConnexionsParAdresse = 16;
+    }
+};
+
+// A user of the base without any administration right, whose credentials are good (so never
+// black-listed), tries to take the bodies' budget from everyone; the machine's own administrator
+// and a supervisor of another machine are served all the same. What is held is the listener's
+// own count.
+TEST_F(BudgetAdministration, AUserWithoutTheRightCannotTakeTheBodiesBudget)
+{
+    struct TypeEnvoi
+    {
+        const char* Source;
+        std::size_t Declare;
+        std::size_t Envoye;
+    };
+    struct TypeCas
+    {
+        const char* Nom;
+        std::vector<TypeEnvoi> Envois;
+        int64_t Avance;          // ms the clock moves once the bodies are under way
+        std::size_t Refus;       // of the user's connections, answered 503
+        std::size_t TenuMax;     // the most held for the user
+        std::size_t FermesApres; // closed once the clock has moved
+    };
+    const std::size_t septieme = BudgetCorpsEssai / 7;
+    const std::size_t reste = BudgetCorpsEssai - 6 * septieme;
+    const std::vector<TypeEnvoi> sept = {
+        {"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0},
+        {"127.0.0.2", septieme, 0}, {"127.0.0.2", septieme, 0}, {"127.0.0.2", reste, 0}};
+    std::vector<TypeEnvoi> goutte = sept;
+    for (auto& e : goutte)
+        e.Envoye = 1;
+    const std::size_t part = BudgetCorpsEssai / 4;
+    const std::size_t demande = 40 * 1024;
+    const std::size_t envoye = 30 * 1024;
+    const TypeCas cas[] = {
+        {"declared lengths adding up to the budget, no body", sept, 0, 0, 0, 0},
+        {"the same, a byte of each body now and then", goutte, 16'000, 0, 7, 7},
+        {"bodies from one address past its share",
+         {{"127.0.0.3", demande, envoye}, {"127.0.0.3", demande, envoye}, {"127.0.0.3", demande, envoye}},
+         0,
+         1,
+         part,
+         0},
+        {"bodies of one user from several addresses past its share",
+         {{"127.0.0.4", demande, envoye}, {"127.0.0.5", demande, envoye}, {"127.0.0.6", demande, envoye}},
+         0,
+         1,
+         part,
+         0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        // A listener of its own for each case: its counts start from nothing.
+        Serveur->SetServiceActif(false);
+        Horloge->Decalage = 0;
+        Port = ActiverServeurEssai(*Serveur, DelaiServiceSoap);
+        ASSERT_NE(Port, 0);
+        std::vector<std::unique_ptr<TClientBrut>> clients;
+        std::vector<std::string> recus(c.Envois.size());
+        for (const auto& e : c.Envois) {
+            clients.push_back(std::make_unique<TClientBrut>(Port, false, e.Source));
+            clients.back()->Envoyer(
+                Entetes(CheminPort, {"Content-Length: " + std::to_string(e.Declare), Basic("alice:Mot2Passe")}) +
+                std::string(e.Envoye, 'x'));
+        }
+        std::size_t tenu = 0;
+        const auto refus = [&] {
+            std::size_t n = 0;
+            for (std::size_t i = 0; i < clients.size(); ++i) {
+                recus[i] += clients[i]->LireDisponible();
+                n += recus[i].rfind("HTTP/1.1 503", 0) == 0 ? 1 : 0;
+            }
+            return n;
+        };
+        // Every request is either being read or refused, and what was sent is in.
+        ServirJusqua([&] {
+            tenu = std::max(tenu, Serveur->OctetsCorpsRetenus());
+            return Serveur->NombreEchangesEnCours() + refus() == clients.size();
+        });
+        tenu = std::max(tenu, Serveur->OctetsCorpsRetenusMax());
+        EXPECT_EQ(refus(), c.Refus);
+        EXPECT_LE(tenu, c.TenuMax) << "held for the user, by the listener's count";
+        if (c.Avance != 0) {
+            Horloge->Decalage = c.Avance;
+            ServirJusqua([&] {
+                std::size_t fermes = 0;
+                for (auto& client : clients) {
+                    client->LireDisponible();
+                    fermes += client->FinRecue ? 1 : 0;
+                }
+                return fermes >= c.FermesApres;
+            });
+            std::size_t fermes = 0;
+            for (auto& client : clients)
+                fermes += client->FinRecue ? 1 : 0;
+            EXPECT_EQ(fermes, c.FermesApres) << "a body that does not come is dropped";
+            EXPECT_EQ(Serveur->OctetsCorpsRetenus(), 0u);
+        }
+        const auto local = Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, QString());
+        EXPECT_EQ(local.Sortie.rfind("HTTP/1.1 200", 0), 0u) << "the machine's own administrator\n"
+                                                             << local.Sortie.substr(0, 300);
+        const std::string distant = AppelerDepuis("127.0.0.9", "admin:Gerer2Tout");
+        EXPECT_EQ(distant.substr(0, 12), "HTTP/1.1 200") << "a supervisor of another machine\n" << distant;
+    }
 }
 
 // A fault is no success: 500 in SOAP 1.1; in SOAP 1.2, 400 for the sender's fault and 500 for
@@ -338,14 +575,80 @@ TEST_F(EnveloppesAdministration, EnvelopesPastTheCountsAreRefusedBeforeTheParser
     QString freres;
     for (int i = 0; i < 200'000; ++i)
         freres += u"<x/>"_s;
+    // Namespaces declared deep, then attributes under a prefix only the root binds: the parser
+    // looks each prefix up through every namespace in scope.
+    QString espaces;
+    for (int niveau = 0; niveau < 100; ++niveau) {
+        espaces += u"<n"_s;
+        for (int i = 0; i < 63; ++i)
+            espaces += u" xmlns:e"_s + QString::number(i) + u"=\"urn:e"_s + QString::number(i) + u'"';
+        espaces += u'>';
+    }
+    for (int e = 0; e < 20; ++e) {
+        espaces += u"<xsd:v"_s;
+        for (int i = 0; i < 60; ++i)
+            espaces += u" xsd:a"_s + QString::number(i) + u"=\"1\""_s;
+        espaces += u"/>"_s;
+    }
+    for (int niveau = 0; niveau < 100; ++niveau)
+        espaces += u"</n>"_s;
+    QString profond;
+    for (int niveau = 0; niveau < 200; ++niveau)
+        profond += u"<n>"_s;
+    for (int niveau = 0; niveau < 200; ++niveau)
+        profond += u"</n>"_s;
     const TypeCas cas[] = {
         {"attributes on one element", attributs, "attributs"},
         {"sibling elements", u"<AGUID>x</AGUID>"_s + freres, "éléments"},
+        {"namespaces declared deep", u"<AGUID>x</AGUID>"_s + espaces, "espaces de noms"},
+        {"elements nested deep", u"<AGUID>x</AGUID>"_s + profond, "niveaux"},
     };
     for (const auto& c : cas) {
         const auto r = Appeler(u"InfosServeurs"_s, u"GetInfosServeurDonnees"_s, c.Parametres);
         EXPECT_NE(r.Sortie.find("faultcode>SOAP-ENV:Client"), std::string::npos) << c.Nom << r.Sortie.substr(0, 400);
         EXPECT_NE(r.Sortie.find(c.Motif), std::string::npos) << c.Nom << r.Sortie.substr(0, 400);
+    }
+}
+
+// The counts are those of the text the parser reads: a document in UTF-16 is counted once made
+// UTF-8, so an attribute name whose code unit holds the byte of ">" ends nothing early; a call in
+// UTF-16 is still answered.
+TEST_F(EnveloppesAdministration, AnotherEncodingIsCountedAsTheParserReadsIt)
+{
+    QString attributs = u"<AGUID"_s;
+    for (int i = 0; i < 1000; ++i)
+        attributs += u" a"_s + QChar(0x3E00) + QString::number(i) + u"=\"1\""_s;
+    attributs += u">x</AGUID>"_s;
+    const auto enveloppe = [](const QString& AParametres) {
+        return u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><soap:Envelope"
+               " xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
+               " xmlns:p=\"urn:OVSvcAdminControleur-PortInfosServeurs\"><soap:Body><p:GetInfosServeurDonnees>"_s +
+               AParametres + u"</p:GetInfosServeurDonnees></soap:Body></soap:Envelope>"_s;
+    };
+    struct TypeCas
+    {
+        const char* Nom;
+        QString Parametres;
+        QStringEncoder::Encoding Codage;
+        const char* Attendu; // in the answer
+    };
+    const QString guid = u"<AGUID>"_s + Guid(S1) + u"</AGUID>"_s;
+    const TypeCas cas[] = {
+        {"attributes on one element, UTF-16 little-endian", attributs, QStringEncoder::Utf16LE, "attributs"},
+        {"attributes on one element, UTF-16 big-endian", attributs, QStringEncoder::Utf16BE, "attributs"},
+        {"a call in UTF-16", guid, QStringEncoder::Utf16LE, "Lycee"},
+    };
+    for (const auto& c : cas) {
+        QStringEncoder codeur(c.Codage, QStringEncoder::Flag::WriteBom);
+        const QByteArray octets = codeur(enveloppe(c.Parametres));
+        const std::string fichier = Dossier.filePath(u"enveloppe16.xml"_s).toStdString();
+        std::ofstream(fichier, std::ios::binary).write(octets.constData(), octets.size());
+        const auto r = PendantService([&] {
+            return ExecuterCurl({"-s", "-i", "-H", "Expect:", "-H", "Content-Type: text/xml; charset=utf-16", "-H",
+                                 "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#GetInfosServeurDonnees\"",
+                                 "--data-binary", "@" + fichier, Url(CheminPort)});
+        });
+        EXPECT_NE(r.Sortie.find(c.Attendu), std::string::npos) << c.Nom << "\n" << r.Sortie.substr(0, 600);
     }
 }
 

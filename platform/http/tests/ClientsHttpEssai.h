@@ -242,6 +242,24 @@ public:
         return r;
     }
 
+    // What has come so far, without waiting; FinRecue once the server's end has come.
+    std::string LireDisponible()
+    {
+        std::string r;
+        char tampon[8192];
+        for (;;) {
+            const ssize_t n = ::recv(FSocket, tampon, sizeof(tampon), MSG_DONTWAIT);
+            if (n > 0) {
+                r.append(tampon, std::size_t(n));
+                continue;
+            }
+            if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                FinRecue = true;
+            break;
+        }
+        return r;
+    }
+
     bool Connecte = false;
     bool FinRecue = false;
 

@@ -41,6 +41,7 @@ enum class TypeConduite {
     Retenir,   // keeps the request without answering
     Lever,     // raises
     Injecter,  // answers with headers that would split the answer
+    Grande,    // answers with a body far larger than the sockets' buffers
 };
 
 class EcouteurHttpTest : public ::testing::Test
@@ -97,6 +98,12 @@ protected:
             break;
         }
         case TypeConduite::Lever: throw std::runtime_error("panne du propriétaire");
+        case TypeConduite::Grande: {
+            TReponseHttpEcouteur r;
+            r.Corps = std::string(8 * 1024 * 1024, 'g');
+            ARequete->Repondre(r);
+            break;
+        }
         case TypeConduite::Injecter: {
             TReponseHttpEcouteur r;
             r.Raison = "OK\r\nX-Raison: injectee";
@@ -402,6 +409,96 @@ TEST_F(EcouteurHttpTest, TimeOutsCloseIdleSlowHeaderAndSlowBodyConnections)
     Ecouteur->Balayer();
     inactif.LireJusquALaFin();
     EXPECT_TRUE(inactif.FinRecue);
+}
+
+// A body is held for what came, never for what it declared, and goes on as long as each stretch
+// of the body's time brings the minimum rate: a slow client is served, one that sends a byte now
+// and then is not.
+TEST_F(EcouteurHttpTest, ABodyIsHeldByWhatCameAndMustKeepAMinimumRate)
+{
+    TypeParametresEcouteurHttp parametres;
+    parametres.DelaiCorps = std::chrono::seconds(5);
+    parametres.DebitMinCorps = 100; // 500 bytes a stretch
+    parametres.PeriodeBalayage = std::chrono::hours(1);
+    Demarrer(parametres);
+    Conduite = TypeConduite::LireCorps;
+    TClientBrut lent(Port);
+    ASSERT_TRUE(lent.Envoyer("POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 1800\r\n\r\n"));
+    struct TypeEtape
+    {
+        std::size_t Envoye; // bytes sent in the stretch
+        bool Ferme;         // closed once it is over
+    };
+    const TypeEtape etapes[] = {{600, false}, {500, false}, {499, true}};
+    std::size_t total = 0;
+    for (const auto& e : etapes) {
+        ASSERT_TRUE(lent.Envoyer(std::string(e.Envoye, 'x')));
+        total += e.Envoye;
+        for (int i = 0; i < 500 && Ecouteur->OctetsCorpsRetenus() != total; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(Ecouteur->OctetsCorpsRetenus(), total) << "held: what came of the 1800 declared";
+        Horloge.Avancer(std::chrono::seconds(5));
+        Ecouteur->Balayer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        lent.LireDisponible();
+        EXPECT_EQ(lent.FinRecue, e.Ferme) << "after " << total << " bytes";
+    }
+    ASSERT_TRUE(AttendreResultats(1));
+    EXPECT_EQ(Resultats[0], TypeResultatLectureCorps::Echec);
+    EXPECT_TRUE(AttendreConnexions(0));
+    EXPECT_EQ(Ecouteur->OctetsCorpsRetenus(), 0u);
+}
+
+// Another machine's client that asks and then reads nothing of the answer holds its place no
+// longer than one that sends nothing: the answer's writing has the header's time; the machine's
+// own client keeps the idle time.
+TEST_F(EcouteurHttpTest, AClientThatDoesNotReadItsAnswerHoldsItsPlaceNoLonger)
+{
+    TypeParametresEcouteurHttp parametres;
+    parametres.DelaiEntetes = std::chrono::seconds(10);
+    parametres.DelaiInactivite = std::chrono::seconds(60);
+    parametres.PeriodeBalayage = std::chrono::hours(1);
+    parametres.EstLocale = [](const std::string& AIP) { return AIP == "127.0.0.1"; };
+    Demarrer(parametres);
+    Conduite = TypeConduite::Grande;
+    struct TypeCas
+    {
+        const char* Nom;
+        const char* Source;
+        int64_t Ferme; // seconds after which the connection is closed
+    };
+    const TypeCas cas[] = {{"another machine", "127.0.0.2", 10}, {"the machine itself", "127.0.0.1", 60}};
+    std::vector<int> sockets;
+    for (const auto& c : cas) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int petit = 4096;
+        ::setsockopt(s, SOL_SOCKET, SO_RCVBUF, &petit, sizeof(petit));
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, c.Source, &source.sin_addr);
+        ::bind(s, reinterpret_cast<sockaddr*>(&source), sizeof(source));
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(Port);
+        ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0) << c.Nom;
+        const std::string requete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n\r\n";
+        ASSERT_EQ(::send(s, requete.data(), requete.size(), MSG_NOSIGNAL), ssize_t(requete.size()));
+        sockets.push_back(s);
+    }
+    ASSERT_TRUE(AttendreVues(2));
+    // Both answers are being written (they fill the sockets' buffers) before the clock moves.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (const int64_t avance : {int64_t(10), int64_t(60)}) {
+        Horloge.Avancer(std::chrono::seconds(avance == 10 ? 10 : 50));
+        Ecouteur->Balayer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto ouverts =
+            std::count_if(std::begin(cas), std::end(cas), [&](const TypeCas& c) { return c.Ferme > avance; });
+        EXPECT_EQ(Ecouteur->NombreConnexions(), std::size_t(ouverts)) << "at " << avance << " s";
+    }
+    for (const int s : sockets)
+        ::close(s);
 }
 
 TEST_F(EcouteurHttpTest, MalformedRequestsAreRefusedAndTheListenerGoesOn)
