@@ -301,7 +301,7 @@ TDispositionCadreNCheckBox DisposerCadreNCheckBox(const TEntreeCadreNCheckBox& A
 TGenreBoite GenreBoiteMessage(uint8_t AGenre)
 {
     switch (AGenre) {
-    case GMS_NoticeErreur:
+    case GMS_NoticeErreur: return TGenreBoite::Erreur;
     case GMS_Notice: return TGenreBoite::Information;
     case GMS_Question: return TGenreBoite::Confirmation;
     case GMS_BoutonsPropres: return TGenreBoite::Aide;

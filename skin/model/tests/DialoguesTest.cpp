@@ -367,7 +367,7 @@ TEST(MessageSimpleSkin, GenresResultatsEtRangees)
         int NonAffiche;
     };
     for (const Cas& c :
-         {Cas{0, TGenreBoite::Information, 6}, Cas{1, TGenreBoite::Confirmation, 6}, Cas{2, TGenreBoite::Generale, 6},
+         {Cas{0, TGenreBoite::Erreur, 6}, Cas{1, TGenreBoite::Confirmation, 6}, Cas{2, TGenreBoite::Generale, 6},
           Cas{3, TGenreBoite::Information, 1}, Cas{4, TGenreBoite::Aide, 1}, Cas{9, TGenreBoite::Generale, 6}}) {
         EXPECT_EQ(GenreBoiteMessage(c.Genre), c.Boite) << int(c.Genre);
         EXPECT_EQ(ResultatNonAffiche(c.Genre), c.NonAffiche) << int(c.Genre);

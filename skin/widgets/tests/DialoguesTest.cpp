@@ -237,6 +237,40 @@ TEST_F(Dialogues, BoitesAvecDelai)
     }
 }
 
+// An error never reads as an information: its own caption and band, the information's kept for
+// information, whether the box holds its text or the caller's control.
+TEST_F(Dialogues, UneErreurPorteSonPropreAspect)
+{
+    Ref<TGestionMessageSimpleSkin> g = CreerRef<TGestionMessageSimpleSkin>(true);
+    struct Vu
+    {
+        QString Legende;
+        QColor Bande;
+        bool Erreur = false;
+    };
+    std::vector<Vu> vus;
+    RepondeurD r([&vus](TKXCustomBoiteDeDialogue& d) {
+        vus.push_back({d.Caption(), VersQColor(d.BarreDeTitre()->Color()), dynamic_cast<TKXCustomErreur*>(&d) != nullptr});
+        d.BoutonRangee(KXBFermer)->Click();
+    });
+    QWidget controle;
+    controle.resize(200, 60);
+    for (QWidget* avec : {static_cast<QWidget*>(nullptr), &controle})
+        for (const uint8_t genre : {GMS_NoticeErreur, GMS_Notice})
+            EXPECT_EQ(g->Afficher(true, QStringLiteral("Vos droits sont insuffisants."), true, false, avec, {}, genre,
+                                  QStringLiteral("Accès impossible !")),
+                      1);
+    ASSERT_EQ(vus.size(), 4u);
+    for (size_t i = 0; i < vus.size(); ++i) {
+        const bool erreur = i % 2 == 0;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(vus[i].Erreur, erreur);
+        EXPECT_EQ(vus[i].Legende.section(QStringLiteral(" - "), 0, 0),
+                  erreur ? QStringLiteral("Erreur") : QStringLiteral("Information"));
+        EXPECT_EQ(vus[i].Bande, erreur ? VersQColor(TColor(0x8080FF)) : VersQColor(TColor(0x99CC99)));
+    }
+}
+
 TEST_F(Dialogues, GestionMessageSimpleSkin)
 {
     using enum TypeBoutonMessage;
