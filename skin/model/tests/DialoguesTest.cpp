@@ -498,6 +498,30 @@ TEST(AideRegles, GenresPossibles)
     p[size_t(TKXTypeEditeur::KXConfirmation)].Possible = false;
     EXPECT_EQ(TypeVerifie(TKXTypeEditeur::KXAide, p), TKXTypeEditeur::KXAucun);
     EXPECT_EQ(TypeVerifie(TKXTypeEditeur::KXAucun, p), TKXTypeEditeur::KXAucun);
+    // "None" allowed comes first in the kinds' order: a kind refused falls back on it rather than
+    // on a box the component was not asked for.
+    struct Cas
+    {
+        const char* Nom;
+        std::vector<TKXTypeEditeur> Possibles;
+        TKXTypeEditeur Demande;
+        TKXTypeEditeur Attendu;
+    };
+    using enum TKXTypeEditeur;
+    const Cas cas[] = {
+        {"none and information", {KXAucun, KXInformation}, KXAide, KXAucun},
+        {"none and confirmation", {KXAucun, KXConfirmation}, KXBoite, KXAucun},
+        {"none alone", {KXAucun}, KXAide, KXAucun},
+        {"an allowed kind stays", {KXAucun, KXInformation}, KXInformation, KXInformation},
+        {"without none, the first allowed", {KXBoite, KXAide}, KXConfirmation, KXBoite},
+    };
+    for (const Cas& c : cas) {
+        for (auto& e : p)
+            e.Possible = false;
+        for (TKXTypeEditeur t : c.Possibles)
+            p[size_t(t)].Possible = true;
+        EXPECT_EQ(TypeVerifie(c.Demande, p), c.Attendu) << c.Nom;
+    }
 }
 
 TEST(AideRegles, AscenseursDuCadre)

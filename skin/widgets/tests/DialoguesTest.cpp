@@ -626,6 +626,32 @@ TEST_F(Dialogues, UneBoiteSEnregistreEtSeRelitTelleQuelle)
     EXPECT_EQ(confirmation.Cadre()->Editeur()->toPlainText(), QStringLiteral("Un profil regroupe des droits."));
 }
 
+// Made and never loaded, the component already holds its help box, inside it or on its own; a
+// component that allows "none" and not the kind asked for shows its bare frame.
+TEST_F(Dialogues, EditeurAvecSaBoiteDesSaCreation)
+{
+    for (const bool horsParent : {false, true}) {
+        SCOPED_TRACE(horsParent ? "on its own" : "inside the component");
+        TKXTraductionEditeur editeur(nullptr, nullptr, horsParent);
+        EXPECT_EQ(editeur.TypeCourant(), TKXTypeEditeur::KXAide);
+        auto* aide = dynamic_cast<TKXMrFicheEditeur*>(editeur.Dialogue());
+        ASSERT_NE(aide, nullptr);
+        ASSERT_NE(editeur.Cadre(), nullptr);
+        EXPECT_EQ(aide->parentWidget() == &editeur, !horsParent);
+        editeur.SetTitre(QStringLiteral("Aide : profils"));
+        EXPECT_EQ(aide->Caption(), QStringLiteral("Aide : profils"));
+    }
+    using enum TKXTypeEditeur;
+    TKXTraductionEditeur editeur(nullptr, nullptr, false);
+    editeur.SetPossible(KXAucun, {true, {}});
+    editeur.SetPossible(KXInformation, {true, {KXBFermer}});
+    editeur.SetPossible(KXAide, {false, {KXBFermer}});
+    EXPECT_EQ(editeur.TypeCourant(), KXAucun);
+    EXPECT_EQ(editeur.Dialogue(), nullptr);
+    ASSERT_NE(editeur.Cadre(), nullptr);
+    EXPECT_EQ(editeur.Cadre()->parentWidget(), &editeur);
+}
+
 class FicheEssaiD : public TObjetInterfacable, public IMonsieurFiche
 {
     ORV_CLASSE(FicheEssaiD, TObjetInterfacable)
