@@ -103,6 +103,12 @@ TEST(FenetresEcranReel, TheWaitWindowOpensOverTheModalWindowWhoseWorkItWaitsFor)
     import.setGeometry(300, 200, 320, 240);
     QRect attente, attendue;
     QTimer::singleShot(0, &import, [&] {
+        // Closed whatever the checks find, so that a failing check cannot leave it waiting.
+        struct TFermeture
+        {
+            QDialog& Dialogue;
+            ~TFermeture() { Dialogue.accept(); }
+        } fermeture{import};
         ASSERT_TRUE(AttendreEvenements([&import] { return MontreeProprietaire(import); }));
         Ref<IProgression> progression = CreerPatience(QStringLiteral("Import en cours..."), OP_Pourcentage, true);
         auto* fenetre = dynamic_cast<QWidget*>(progression.get());
@@ -112,7 +118,6 @@ TEST(FenetresEcranReel, TheWaitWindowOpensOverTheModalWindowWhoseWorkItWaitsFor)
         progression->SetValeurMax(100);
         progression->SetValeur(100);
         progression->Masquer();
-        import.accept();
     });
     (void)import.exec();
     EXPECT_EQ(attente.topLeft(), attendue.topLeft()) << attente.x() << "," << attente.y();

@@ -583,6 +583,12 @@ TEST_F(Saisie, DialogueFichiersEnFrancais)
             d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             return d != nullptr;
         }));
+        // Closed whatever the checks find, so that a failing check cannot leave the dialog waiting.
+        struct TFermeture
+        {
+            QFileDialog* Dialogue;
+            ~TFermeture() { Dialogue->reject(); }
+        } fermeture{d};
         QAbstractProxyModel* modele = d->proxyModel();
         ASSERT_NE(modele, nullptr);
         auto* fichiers = dynamic_cast<QFileSystemModel*>(modele->sourceModel());
@@ -596,7 +602,6 @@ TEST_F(Saisie, DialogueFichiersEnFrancais)
                 colonnes << modele->index(r, c, parent).data().toString();
             lignes[modele->index(r, 0, parent).data().toString()] = colonnes;
         }
-        d->reject();
     });
     TDemandeDialogueFichier demande;
     demande.RepertoireInitial = dossier.path();

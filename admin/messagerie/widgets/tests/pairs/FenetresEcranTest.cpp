@@ -15,6 +15,7 @@
 #include "tests/support/ApplicationGuiEssai.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -56,12 +57,21 @@ TEST(FenetresMessagerieEcranReel, TheSettingsWindowOpensOverTheMainWindowAfterAB
         (void)gestion->Afficher(true, u"Le courrier a été envoyé."_s, true, false, nullptr, {}, GMS_Notice, QString());
         QTimer::singleShot(0, &principale, [&places] {
             TFicheParametresInternet* fiche = nullptr;
+            // Closed whatever the checks find, so that a failing check cannot leave it waiting.
+            struct TFermeture
+            {
+                TFicheParametresInternet*& Fiche;
+                ~TFermeture()
+                {
+                    if (auto* modale = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                        modale->reject();
+                }
+            } fermeture{fiche};
             ASSERT_TRUE(AttendreEvenements([&fiche] {
                 fiche = dynamic_cast<TFicheParametresInternet*>(QApplication::activeModalWidget());
                 return fiche != nullptr && MontreeFenetresEcran(*fiche);
             }));
             places.push_back(fiche->frameGeometry());
-            fiche->reject();
         });
         TypeParametresSmtp parametres = ParametresSmtpParDefaut;
         EXPECT_FALSE(TDemandeParametresInternet::EditerParametres(parametres, nullptr, true));
