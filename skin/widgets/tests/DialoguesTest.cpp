@@ -250,7 +250,8 @@ TEST_F(Dialogues, UneErreurPorteSonPropreAspect)
     };
     std::vector<Vu> vus;
     RepondeurD r([&vus](TKXCustomBoiteDeDialogue& d) {
-        vus.push_back({d.Caption(), VersQColor(d.BarreDeTitre()->Color()), dynamic_cast<TKXCustomErreur*>(&d) != nullptr});
+        vus.push_back(
+            {d.Caption(), VersQColor(d.BarreDeTitre()->Color()), dynamic_cast<TKXCustomErreur*>(&d) != nullptr});
         d.BoutonRangee(KXBFermer)->Click();
     });
     QWidget controle;
