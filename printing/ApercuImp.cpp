@@ -1,5 +1,7 @@
 #include "printing/ApercuImp.h"
 
+#include "platform/text/Format.h"
+
 #include <cmath>
 
 namespace orv {
@@ -69,8 +71,8 @@ bool TModeleApercu::SaisirZoom(const QString& ATexte)
 bool TModeleApercu::SaisirPage(const QString& ATexte)
 {
     QString texte = ATexte.trimmed();
-    if (texte.startsWith(QStringLiteral("Page"), Qt::CaseInsensitive))
-        texte = texte.mid(4);
+    if (const QString page = ApercuImp_RS_Page(); texte.startsWith(page, Qt::CaseInsensitive))
+        texte = texte.mid(page.size());
     const auto valeur = EntierSaisi(texte);
     if (!valeur)
         return false;
@@ -80,7 +82,7 @@ bool TModeleApercu::SaisirPage(const QString& ATexte)
 
 QString TModeleApercu::MessageSaisieInvalide(const QString& ATexte)
 {
-    return ATexte + QStringLiteral(" : ") + QStringLiteral("Nombre entier attendu !");
+    return ATexte + QStringLiteral(" : ") + ApercuImp_RS_NombreEntierAttendu();
 }
 
 void TModeleApercu::AllerPage(int APage)
@@ -100,24 +102,23 @@ void TModeleApercu::Molette(bool ASurMiniatures, bool AVersLeHaut)
 
 QString TModeleApercu::TextePanneauPage() const
 {
-    return QStringLiteral(" Page ") + QString::number(FPageCourante) + QStringLiteral(" sur ") +
-           QString::number(FNombrePages);
+    return Format(ApercuImp_RS_PageSur_DD(), {FPageCourante, FNombrePages});
 }
 
 QString TModeleApercu::Titre() const
 {
     if (FCible == TypeCibleRapport::impCiblePDF || FCible == TypeCibleRapport::impCiblePublication)
-        return QStringLiteral("Aperçu avant génération");
-    return QStringLiteral("Aperçu avant impression");
+        return ApercuImp_RS_ApercuAvantGeneration();
+    return ApercuImp_RS_ApercuAvantImpression();
 }
 
 QString TModeleApercu::TexteBoutonImprimer() const
 {
     switch (FCible) {
-    case TypeCibleRapport::impCibleMail: return QStringLiteral("Imprimer/Mailer");
+    case TypeCibleRapport::impCibleMail: return ApercuImp_RS_ImprimerMailer();
     case TypeCibleRapport::impCiblePDF:
-    case TypeCibleRapport::impCiblePublication: return QStringLiteral("Générer");
-    default: return QStringLiteral("Imprimer");
+    case TypeCibleRapport::impCiblePublication: return ApercuImp_RS_Generer();
+    default: return ApercuImp_RS_Imprimer();
     }
 }
 
@@ -145,7 +146,7 @@ void TModeleApercu::DessinerAvecRepli(const std::function<bool(int)>& ADessiner)
 {
     while (!ADessiner(FZoom)) {
         if (FZoom <= ZoomMin)
-            throw EExceptionImpression(QStringLiteral("Mémoire insuffisante pour afficher la page"));
+            throw EExceptionImpression(ApercuImp_RS_MemoireInsuffisante());
         ZoomMoins();
     }
 }
@@ -211,7 +212,7 @@ QString TConfigurationPagesImp::SaisirCopies(const QString& ATexte)
 
 QString TConfigurationPagesImp::TexteRadioPageCourante() const
 {
-    return QStringLiteral("Page courante (n°") + QString::number(FPageCourante) + QLatin1Char(')');
+    return Format(ApercuImp_RS_PageCourante_D(), {FPageCourante});
 }
 
 } // namespace orv

@@ -3,6 +3,7 @@
 // its bounds, the fitted zooms, the page navigation and the edits' rules, where the page and its
 // thumbnails are drawn, and the texts that change with the target.
 
+#include "platform/rtl/ResourceString.h"
 #include "printing/CibleRapport.h"
 
 #include <QRect>
@@ -10,6 +11,17 @@
 #include <functional>
 
 namespace orv {
+
+ORV_RESOURCESTRING(ApercuImp_RS_Page, u"Page")
+ORV_RESOURCESTRING(ApercuImp_RS_NombreEntierAttendu, u"Nombre entier attendu !")
+ORV_RESOURCESTRING(ApercuImp_RS_PageSur_DD, u" Page %d sur %d")
+ORV_RESOURCESTRING(ApercuImp_RS_ApercuAvantGeneration, u"Aperçu avant génération")
+ORV_RESOURCESTRING(ApercuImp_RS_ApercuAvantImpression, u"Aperçu avant impression")
+ORV_RESOURCESTRING(ApercuImp_RS_ImprimerMailer, u"Imprimer/Mailer")
+ORV_RESOURCESTRING(ApercuImp_RS_Generer, u"Générer")
+ORV_RESOURCESTRING(ApercuImp_RS_Imprimer, u"Imprimer")
+ORV_RESOURCESTRING(ApercuImp_RS_MemoireInsuffisante, u"Mémoire insuffisante pour afficher la page")
+ORV_RESOURCESTRING(ApercuImp_RS_PageCourante_D, u"Page courante (n°%d)")
 
 class TModeleApercu
 {

@@ -6,18 +6,6 @@
 
 namespace orv {
 
-QString ImpressionBloc_RS_EspaceInsuffisant()
-{
-    return QStringLiteral(
-        "La zone d'impression déterminée par les paramètres d'impression (taille de police, marges ...) "
-        "n'est pas suffisamment grande pour imprimer les grilles d'emplois du temps définies.");
-}
-
-QString ImpressionBloc_RS_Page()
-{
-    return QStringLiteral("Page");
-}
-
 void TBlocImpression::Reset(Canvas* ACanvas, const TRectImp& ARect)
 {
     FCanvas = ACanvas;
@@ -83,7 +71,7 @@ TRectImp TBlocImpression::GetCellulesParNombre(int ANumLigne, int ANumCol, int A
     r.Bottom = r.Top + ANbLignes * FHauteurCellule;
     if (FColonnes == nullptr) {
         if (ANumCol != 0 || ANbCols != -1)
-            throw EExceptionImpression(QStringLiteral("Cellule demandée par colonne sans disposition des colonnes."));
+            throw EExceptionImpression(ImpressionBloc_RS_CelluleSansColonnes());
         r.Left = FRect.Left;
         r.Right = FRect.Right;
         return r;

@@ -4,6 +4,7 @@
 // and the rectangles kept for page numbers until every page exists.
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceString.h"
 #include "printing/DessinImp.h"
 #include "printing/OptionsImpression.h"
 
@@ -12,6 +13,14 @@
 #include <vector>
 
 namespace orv {
+
+ORV_RESOURCESTRING(ImpressionBloc_RS_EspaceInsuffisant,
+                   u"La zone d'impression déterminée par les paramètres d'impression (taille de police, marges ...) "
+                   u"n'est pas suffisamment grande pour imprimer les grilles d'emplois du temps définies.")
+ORV_RESOURCESTRING(ImpressionBloc_RS_Page, u"Page")
+ORV_RESOURCESTRING(ImpressionBloc_RS_CelluleSansColonnes,
+                   u"Cellule demandée par colonne sans disposition des colonnes.")
+ORV_RESOURCESTRING(ImpressionUtil_RS_InterruptionImpression, u"Interruption impression utilisateur")
 
 class EExceptionImpression : public Exception
 {
@@ -43,7 +52,7 @@ class EExceptionImpressionInterruption : public EExceptionImpression
 {
     ORV_CLASSE(EExceptionImpressionInterruption, EExceptionImpression)
 public:
-    EExceptionImpressionInterruption() : EExceptionImpression(QStringLiteral("Interruption impression utilisateur")) {}
+    EExceptionImpressionInterruption() : EExceptionImpression(ImpressionUtil_RS_InterruptionImpression()) {}
 };
 // Ends the current source only; the generation goes on with the next.
 class EAbortImpressionSource : public EAbort
@@ -52,9 +61,6 @@ class EAbortImpressionSource : public EAbort
 public:
     using EAbort::EAbort;
 };
-
-QString ImpressionBloc_RS_EspaceInsuffisant();
-QString ImpressionBloc_RS_Page();
 
 class TColonnesImprimable
 {

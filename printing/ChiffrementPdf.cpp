@@ -1,5 +1,6 @@
 #include "printing/ChiffrementPdf.h"
 
+#include "platform/text/Format.h"
 #include "printing/BlocImpression.h"
 #include "printing/ChiffrementQpdf.h"
 
@@ -25,7 +26,7 @@ QByteArray ChiffrerPdf(const QByteArray& APdf, const TProtectionPdf& AProtection
             ChiffrerPdfAes256(APdf.constData(), size_t(APdf.size()), utilisateur, proprietaire, AProtection.Imprimable);
         return QByteArray(chiffre.data(), qsizetype(chiffre.size()));
     } catch (const std::exception& E) {
-        throw EExceptionImpression(QStringLiteral("Chiffrement du PDF impossible : ") + QString::fromUtf8(E.what()));
+        throw EExceptionImpression(Format(ChiffrementPdf_RS_ChiffrementImpossible_S(), {QString::fromUtf8(E.what())}));
     }
 }
 

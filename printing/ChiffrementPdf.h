@@ -3,10 +3,14 @@
 // character the user types counts, with an owner password drawn fresh for each file so that
 // nobody can lift the restrictions.
 
+#include "platform/rtl/ResourceString.h"
+
 #include <QByteArray>
 #include <QString>
 
 namespace orv {
+
+ORV_RESOURCESTRING(ChiffrementPdf_RS_ChiffrementImpossible_S, u"Chiffrement du PDF impossible : %s")
 
 struct TProtectionPdf
 {

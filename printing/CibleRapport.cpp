@@ -1,6 +1,7 @@
 #include "printing/CibleRapport.h"
 
 #include "foundation/Chaine.h"
+#include "platform/text/Format.h"
 #include "printing/ChiffrementPdf.h"
 #include "printing/ConvertisseurUnitesImp.h"
 
@@ -65,7 +66,7 @@ void EcrirePagesPdf(const TCibleRapport& ACible, const std::set<int>& APages, QI
         writer.setPageSize(taillePoints(ACible.TaillesPages[i]));
         if (premiere) {
             if (!painter.begin(&writer))
-                throw EExceptionImpression(QStringLiteral("Écriture du PDF impossible"));
+                throw EExceptionImpression(ImpressionCible_RS_EcriturePdfImpossible());
             premiere = false;
         } else {
             writer.newPage();
@@ -275,8 +276,7 @@ bool TCibleRapportImprimante::ConfirmerNombrePages(int ANombre)
     if (!o.DeclencherAlerteCible || o.LimiteAlerteCible <= 0 || ANombre <= o.LimiteAlerteCible || !Question)
         return true;
     return Question(
-        QStringLiteral("Vous avez lancé une impression de %1 pages. Confirmez-vous cette impression ?").arg(ANombre),
-        QStringLiteral("Attention !"));
+        Format(ImpressionCible_RS_MsgInfos(), {ANombre}), ImpressionCible_RS_Attention());
 }
 
 bool TCibleRapportImprimante::Lancer()
@@ -286,7 +286,7 @@ bool TCibleRapportImprimante::Lancer()
         return false;
     const TLibererPagesEnFin liberer(rapport);
     if (Pages.empty()) {
-        rapport->TitreInfoProgression(QStringLiteral("Génération en cours..."));
+        rapport->TitreInfoProgression(ChainesImpression_RS_TxtCibleGenerationImage());
         rapport->GenererPages();
     }
     const bool parRessource = Options().UnDocumentParRessource;
@@ -346,20 +346,21 @@ bool TCibleRapportImprimante::ImprimerDocument(const std::set<int>& APages, int 
     const bool feuillePaysage = p.pageLayout().orientation() == QPageLayout::Landscape;
     QPainter painter;
     if (!painter.begin(&p))
-        throw EExceptionImpression(QStringLiteral("L'impression n'a pas pu commencer"));
+        throw EExceptionImpression(ImpressionCible_RS_ImpressionNonCommencee());
     try {
         const double echelle = double(p.resolution()) / Resolution;
         bool premiere = true;
         for (int numero : sequence) {
             if (!premiere && !p.newPage())
-                throw EExceptionImpression(QStringLiteral("L'impression n'a pas pu continuer"));
+                throw EExceptionImpression(ImpressionCible_RS_ImpressionInterrompue());
             premiere = false;
             const size_t i = size_t(numero - 1);
             const bool pagePaysage = OrientationsPages.size() > i
                                          ? OrientationsPages[i] == TPrinterOrientation::poLandscape
                                          : feuillePaysage;
             if (Rapport() != nullptr)
-                Rapport()->TitreInfoProgression(QStringLiteral("Impression en cours..."));
+                Rapport()->TitreInfoProgression(ChainesImpression_RS_TxtCibleImpression() + QLatin1Char(' ') +
+                                                ChainesImpression_RS_EnCours());
             Pages[i]->Rejouer(painter,
                               TransformationPageSurFeuille(TaillesPages[i], echelle, pagePaysage != feuillePaysage));
             if (Rapport() != nullptr)
@@ -444,7 +445,7 @@ void TCibleRapportPDF::EcrireDocument(const std::set<int>& APages, const QString
         // superuser is granted everything).
         const QFileInfo existant(AChemin);
         if (existant.exists() && (existant.isDir() || !existant.permissions().testFlag(QFileDevice::WriteOwner)))
-            throw EExceptionImpression(QStringLiteral("Le fichier est protégé en écriture"));
+            throw EExceptionImpression(ImpressionCible_RS_FichierProtege());
         QSaveFile fichier(AChemin);
         if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu) != contenu.size() || !fichier.commit())
             throw EExceptionImpression(fichier.errorString());
@@ -472,11 +473,11 @@ bool TCibleRapportPDF::Lancer()
     rapport->AfficherProgression();
     const TLibererPagesEnFin liberer(rapport);
     if (Pages.empty()) {
-        rapport->TitreInfoProgression(QStringLiteral("Génération en cours..."));
+        rapport->TitreInfoProgression(ChainesImpression_RS_TxtCibleGenerationImage());
         rapport->GenererPages();
     }
     rapport->InitProgression(int(Pages.size()));
-    rapport->TitreInfoProgression(QStringLiteral("Création des fichiers PDF ..."));
+    rapport->TitreInfoProgression(ChainesImpression_RS_CreationFichierPDF() + QStringLiteral(" ..."));
 
     auto ecrire = [&](const std::set<int>& APages, const QString& ANom) {
         if (APages.empty())
@@ -496,8 +497,9 @@ bool TCibleRapportPDF::Lancer()
             throw;
         } catch (const std::exception&) {
             if (AfficherErreur)
-                AfficherErreur(QStringLiteral("Vérifiez qu'il n'est pas déjà ouvert par un autre programme."),
-                               QStringLiteral("Création de \"") + fichier + QStringLiteral("\" impossible!"));
+                AfficherErreur(ChainesImpression_RS_VerifiezOuverturePDF(),
+                               ChainesImpression_RS_Creation() + QLatin1Char('"') + fichier + QStringLiteral("\" ") +
+                                   ChainesImpression_RS_Impossible() + QLatin1Char('!'));
         }
     };
     if (o.UnDocumentParRessource) {

@@ -6,6 +6,7 @@
 // What needs a person (the save dialog, the page-count question, opening the folder, the error
 // box) goes through the seams below, so that a caller without windows and the tests decide.
 
+#include "platform/rtl/ResourceString.h"
 #include "printing/Rapport.h"
 
 #include <QImage>
@@ -20,6 +21,22 @@ class QPrinter;
 class QIODevice;
 
 namespace orv {
+
+ORV_RESOURCESTRING(ImpressionCible_RS_MsgInfos,
+                   u"Vous avez lancé une impression de %d pages. Confirmez-vous cette impression ?")
+ORV_RESOURCESTRING(ImpressionCible_RS_Attention, u"Attention !")
+ORV_RESOURCESTRING(ChainesImpression_RS_TxtCibleGenerationImage, u"Génération en cours...")
+ORV_RESOURCESTRING(ChainesImpression_RS_TxtCibleImpression, u"Impression")
+ORV_RESOURCESTRING(ChainesImpression_RS_EnCours, u"en cours...")
+ORV_RESOURCESTRING(ChainesImpression_RS_CreationFichierPDF, u"Création des fichiers PDF")
+ORV_RESOURCESTRING(ChainesImpression_RS_VerifiezOuverturePDF,
+                   u"Vérifiez qu'il n'est pas déjà ouvert par un autre programme.")
+ORV_RESOURCESTRING(ChainesImpression_RS_Creation, u"Création de ")
+ORV_RESOURCESTRING(ChainesImpression_RS_Impossible, u"impossible")
+ORV_RESOURCESTRING(ImpressionCible_RS_ImpressionNonCommencee, u"L'impression n'a pas pu commencer")
+ORV_RESOURCESTRING(ImpressionCible_RS_ImpressionInterrompue, u"L'impression n'a pas pu continuer")
+ORV_RESOURCESTRING(ImpressionCible_RS_FichierProtege, u"Le fichier est protégé en écriture")
+ORV_RESOURCESTRING(ImpressionCible_RS_EcriturePdfImpossible, u"Écriture du PDF impossible")
 
 enum class TypeCibleRapport : uint8_t {
     impCibleAucune,

@@ -107,7 +107,7 @@ int TConvertisseurUnitesImp::PixelsEcranEnPixelsY(int APix) const
 }
 
 EAucunConvertisseurUnites::EAucunConvertisseurUnites()
-    : Exception(QStringLiteral("Aucun rapport en cours : les tailles en pixels ne peuvent être converties."))
+    : Exception(ConvertisseurUnitesImp_RS_AucunRapport())
 {}
 
 TConvertisseurUnitesImp& ConvertisseurUnitesImp()

@@ -9,11 +9,15 @@
 // behind, instead of a stale converter that later conversions would silently use.
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/ResourceString.h"
 
 #include <QSize>
 #include <memory>
 
 namespace orv {
+
+ORV_RESOURCESTRING(ConvertisseurUnitesImp_RS_AucunRapport,
+                   u"Aucun rapport en cours : les tailles en pixels ne peuvent être converties.")
 
 class TConvertisseurUnitesImp
 {

@@ -556,7 +556,7 @@ void TRapport::TerminerPage()
                 const TDocument* document = Travail().Documents.DocumentDePage(numero);
                 n = document != nullptr ? int(document->Pages.size()) : numero;
             }
-            droite << ImpressionBloc_RS_Page() + QStringLiteral(" %1").arg(n);
+            droite << ChainesImpression_RS_Page() + QStringLiteral(" %1").arg(n);
         }
         if (Options.AvecBase && !Options.NomBase.isEmpty())
             droite << Options.NomBase;

@@ -20,6 +20,9 @@
 
 namespace orv {
 
+ORV_RESOURCESTRING(ChainesImpression_RS_DocumentSansNom, u"DocumentSansNom")
+ORV_RESOURCESTRING(ChainesImpression_RS_Page, u"Page")
+
 class TRapport;
 
 // The wait gauge a screen hands to a report; it also carries the user's request to stop.
@@ -93,7 +96,7 @@ struct TDocument
 class TListeDocuments
 {
 public:
-    static QString NomDocumentSansNom() { return QStringLiteral("DocumentSansNom"); }
+    static QString NomDocumentSansNom() { return ChainesImpression_RS_DocumentSansNom(); }
     // Files a page under a name; a page lies in one document only.
     void AjouterPage(int APage, const QString& ANom);
     void Vider() { FDocuments.clear(); }

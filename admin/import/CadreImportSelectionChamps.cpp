@@ -186,11 +186,16 @@ void TFrameImportSelectionChamps::ReconstruireColonnes(bool ARecopier)
         c.Font = gras;
         const QString nom = NomColonneGrille(ACol);
         const bool dernier = ARow == FLignesTitre - 1;
+        // One line each, cut with "…" where the column is narrower than its title: a wrapped title
+        // runs out of its row and leaves a word or a colon alone on the next line.
+        const QFontMetrics mesure(c.Font);
         if (!dernier) {
-            DessinerTexteCentre(c, ARect, nom, true);
+            DessinerTexteCentre(c, ARect, mesure.elidedText(nom, Qt::ElideRight, std::max(ARect.width() - 8, 0)), true);
             return;
         }
-        DessinerTexteCentre(c, ARect, FModele.TitreColonne(nom), true);
+        DessinerTexteCentre(
+            c, ARect, mesure.elidedText(FModele.TitreColonne(nom), Qt::ElideRight, std::max(ARect.width() - 8, 0)),
+            true);
         if (FModele.Correspondance())
             c.Draw(Droite(ARect) - 25, ARect.top() + (ARect.height() - FTriCurseur.height()) / 2, FTriCurseur);
     };
@@ -209,7 +214,9 @@ void TFrameImportSelectionChamps::ReconstruireColonnes(bool ARecopier)
             f.setBold(v.Gras);
             f.setItalic(v.Italique);
             c.Font = f;
-            RemplirEtDessinerTexte(c, ARect, 2, 2, v.Texte, DT_LEFT);
+            // A value wider than its column (a long address) ends with "…" rather than cut short.
+            const QString texte = QFontMetrics(f).elidedText(v.Texte, Qt::ElideRight, std::max(ARect.width() - 4, 0));
+            RemplirEtDessinerTexte(c, ARect, 2, 2, texte, DT_LEFT);
         };
         l.AjouterColonne(nom, 50, QString(), {}, cellule, {}, titre);
     }

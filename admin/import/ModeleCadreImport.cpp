@@ -82,6 +82,7 @@ void TModeleCadreImport::InitialiserLDAP(TViewImportSimulation* AVue, TViewImpor
 void TModeleCadreImport::Effacer()
 {
     FLargeurs.clear();
+    FLargeursCalculees.clear();
 }
 
 TCorrespondanceImport* TModeleCadreImport::Correspondance() const
@@ -107,6 +108,7 @@ void TModeleCadreImport::Reconstruire(bool ARecopier)
 {
     if (ARecopier) {
         FLargeurs.clear();
+        FLargeursCalculees.clear();
         TCorrespondanceImport* c = Correspondance();
         if (c && FReference && c != FReference)
             for (int i = 0; i < c->NbChampsSources(); ++i) {
@@ -293,7 +295,11 @@ int TModeleCadreImport::LargeurColonne(const QString& AColonne, int ALargeurGril
     const auto trouvee = FLargeurs.find(AColonne);
     if (trouvee != FLargeurs.end())
         return trouvee->second;
-    int largeur = AMesure(TitreColonne(AColonne)) + 50;
+    const QString titre = TitreColonne(AColonne);
+    const auto calculee = FLargeursCalculees.find(AColonne);
+    if (calculee != FLargeursCalculees.end() && calculee->second.first == titre)
+        return calculee->second.second;
+    int largeur = AMesure(titre) + 50;
     if (ADeuxTitres)
         largeur = std::max(largeur, AMesure(AColonne) + 50);
     for (int ligne = 1; ligne <= NombreLignes(); ++ligne)
@@ -301,7 +307,7 @@ int TModeleCadreImport::LargeurColonne(const QString& AColonne, int ALargeurGril
     largeur = std::min(largeur, ALargeurGrille - 100);
     // A grid not laid out yet must not give a column no width at all.
     largeur = std::max(largeur, 50);
-    FLargeurs[AColonne] = largeur;
+    FLargeursCalculees[AColonne] = {titre, largeur};
     return largeur;
 }
 

@@ -131,6 +131,9 @@ private:
     std::function<void()> FApercuLDAP;
     bool FSeulementLiees = false;
     std::map<QString, int> FLargeurs;
+    // The widths worked out for a title, kept while the column keeps that title: a field chosen
+    // for the column gives it a longer title, which needs a width of its own.
+    std::map<QString, std::pair<QString, int>> FLargeursCalculees;
 };
 
 } // namespace orv

@@ -147,6 +147,28 @@ TContenuSelecOV_Utilisateurs::TContenuSelecOV_Utilisateurs(TXiGroupeUtilisateurs
     : FGroupes(AGroupes), FServeur(AServeur), FUtilisateurs(AUtilisateurs), FAffectations(AAffectations)
 {}
 
+namespace {
+// Names and logins hold no control character.
+constexpr QChar SeparateurCleTri(1);
+
+// The lines sort by code points: their texts without case or accents, so that profiles and
+// logins read in the order the users list shows them ("alice" before "Bob" before "Émile").
+QString CleTriAffectation(const QString& ATexte)
+{
+    QString cle;
+    for (const QChar c : ATexte.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing)
+            cle += c;
+    return cle.toCaseFolded() + SeparateurCleTri + ATexte;
+}
+
+// The text a line shows: its sort key's own part.
+QString TexteLigneAffectation(const QString& AStringTri)
+{
+    return AStringTri.section(SeparateurCleTri, 1);
+}
+} // namespace
+
 std::unique_ptr<TContenuSelecBalaise::TContenusLignes> TContenuSelecOV_Utilisateurs::CreerContenusLignes()
 {
     FAdministre = FAffectations && FAffectations->EstAdministrateurServeur(FUtilisateurConnecte, FServeur);
@@ -160,7 +182,8 @@ std::unique_ptr<TContenuSelecBalaise::TContenusLignes> TContenuSelecOV_Utilisate
         if (!FGroupes->TryGetArticle(groupe, g))
             continue;
         lignes->push_back(
-            TContenuLigne::CreateAvecTri(GenreLigneGroupe, groupe, QVariant(0u), 0, cNonSelectionnable, g.Nom));
+            TContenuLigne::CreateAvecTri(GenreLigneGroupe, groupe, QVariant(0u), 0, cNonSelectionnable,
+                                         CleTriAffectation(g.Nom)));
         TCardinalDynArray utilisateurs;
         FAffectations->ListeUtilisateursGroupeServeur(groupe, FServeur, utilisateurs);
         for (uint32_t utilisateur : utilisateurs) {
@@ -169,7 +192,7 @@ std::unique_ptr<TContenuSelecBalaise::TContenusLignes> TContenuSelecOV_Utilisate
             TypeLoginChiffre login;
             FUtilisateurs->GetLogin(utilisateur, login);
             lignes->push_back(TContenuLigne::CreateAvecTri(GenreLigneUtilisateur, utilisateur, QVariant(groupe), 1, 0,
-                                                           login.GetEnClair()));
+                                                           CleTriAffectation(login.GetEnClair())));
         }
     }
     return lignes;
@@ -301,14 +324,14 @@ void TContenuSelecOV_Utilisateurs::GetTexteCellule(TListeSelec&, int32_t ACol, i
         // The group's name runs over the whole row.
         if (ACol == 0) {
             AFond = cFondNonEditableLigne;
-            ATexte = ligne->StringTri;
+            ATexte = TexteLigneAffectation(ligne->StringTri);
         } else {
             AFond = cFondRecouvertCellule;
         }
         return;
     }
     if (ACol == 0)
-        ATexte = ligne->StringTri;
+        ATexte = TexteLigneAffectation(ligne->StringTri);
     else if (ACol == 1)
         ATexte = FUtilisateurs->LibelleUtilisateur(ligne->NumeroRef);
 }

@@ -8,6 +8,8 @@
 #include "userbase/TableUTI_GroupeUtilisateurs.h"
 #include "userbase/TableUTI_Utilisateur.h"
 
+#include <algorithm>
+
 namespace orv {
 
 TXiSelec::TXiSelec()
@@ -96,21 +98,29 @@ bool TOffreSelectionUtilisateurs::AffecterSelection(const std::vector<int32_t>& 
     return true;
 }
 
-QRect PlacerEcranSelec(const QRect& AControle, const QRect& AFenetre, const QRect& AEcran)
+QRect PlacerEcranSelec(const QRect& AControle, const QRect& AFenetre, const QRect& AEcran,
+                       const std::optional<QRect>& AProprietaire)
 {
+    // Beside the control but over the window it belongs to, where the picker fits inside it;
+    // beside the control inside the screen otherwise.
+    QRect zone = AEcran;
+    if (AProprietaire) {
+        const QRect dedans = AProprietaire->intersected(AEcran);
+        if (AFenetre.width() <= dedans.width() && AFenetre.height() <= dedans.height())
+            zone = dedans;
+    }
     QRect r = AFenetre;
-    const QPoint centre(AEcran.left() + (AEcran.width() - r.width()) / 2,
-                        AEcran.top() + (AEcran.height() - r.height()) / 2);
+    const QPoint centre(zone.left() + (zone.width() - r.width()) / 2, zone.top() + (zone.height() - r.height()) / 2);
     if (AControle.top() > 0) {
         r.moveTop(AControle.top() - 12);
-        if (r.top() + r.height() > AEcran.top() + AEcran.height())
+        if (r.top() < zone.top() || r.top() + r.height() > zone.top() + zone.height())
             r.moveTopLeft(centre);
     }
     if (AControle.left() != 0) {
         const int droite = AControle.left() + AControle.width();
-        if (droite + r.width() <= AEcran.left() + AEcran.width())
+        if (droite + r.width() <= zone.left() + zone.width())
             r.moveLeft(droite);
-        else if (AControle.left() - r.width() > 0)
+        else if (AControle.left() - r.width() >= std::max(zone.left(), 1))
             r.moveLeft(AControle.left() - r.width());
         else
             r.moveLeft(centre.x());

@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace orv {
@@ -72,9 +73,11 @@ private:
 };
 
 // Where the picker opens beside the control (screen rectangles): 12 pixels above the control's
-// top, on its right when the window fits there, else on its left, else centred; centred on the
-// screen when it would pass the screen's bottom. An anchor at the left edge 0 keeps the window's
-// left as it is.
-QRect PlacerEcranSelec(const QRect& AControle, const QRect& AFenetre, const QRect& AEcran);
+// top, on its right when the window fits there, else on its left, else centred; centred when it
+// would pass the bottom. An anchor at the left edge 0 keeps the window's left as it is. With an
+// owner (the window of the control) the picker fits in, all of it happens inside the owner's part
+// of the screen rather than the whole screen.
+QRect PlacerEcranSelec(const QRect& AControle, const QRect& AFenetre, const QRect& AEcran,
+                       const std::optional<QRect>& AProprietaire = std::nullopt);
 
 } // namespace orv

@@ -31,6 +31,8 @@ ORV_RESOURCESTRING(FicheParametreSecuriteClientServeur_RS_Desactive, u"Désactiv
 ORV_RESOURCESTRING(FicheParametreSecuriteClientServeur_RS_Faible, u"Faible")
 ORV_RESOURCESTRING(FicheParametreSecuriteClientServeur_RS_Moyen, u"Moyen")
 ORV_RESOURCESTRING(FicheParametreSecuriteClientServeur_RS_Eleve, u"Élevé")
+ORV_RESOURCESTRING(FicheParametreSecuriteClientServeur_RS_ControleurActif,
+                   u"Pour toute modification, le contrôleur doit être désactivé.")
 ORV_RESOURCESTRING(FicheParametreSecuriteClientServeur_RS_AdressesPrivilegiees, u"Adresses privilégiées")
 ORV_RESOURCESTRING(FicheParametreSecuriteClientServeur_RS_AdressesControlees, u"Adresses contrôlées")
 ORV_RESOURCESTRING(FicheParametreSecuriteClientServeur_RS_ParInterdiction, u"Gérer les adresses par interdiction")

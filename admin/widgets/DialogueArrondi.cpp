@@ -2,6 +2,7 @@
 
 #include "skin/model/I_GestionSkin.h"
 #include "skin/widgets/KXFormArrondie.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -64,6 +65,8 @@ TKXSkinFormArrondie* HabillerDialogueArrondi(QDialog& ADialogue, QSize ATailleCl
     forme->show();
     ADialogue.setFixedSize(forme->size());
     ADialogue.setMask(QRegion(forme->Contour().toFillPolygon().toPolygon()));
+    // Qt centres a dialog on its parent alone, and on the screen without one.
+    PlacerSurProprietaireAuPremierAffichage(ADialogue);
     return forme;
 }
 

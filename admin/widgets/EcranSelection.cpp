@@ -2,6 +2,7 @@
 
 #include "lists/widgets/CadreListeSelec.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -87,9 +88,15 @@ std::vector<int32_t> TEcranSelec::LignesSelectionnees() const
 
 void TEcranSelec::Placer(const QRect& AControle)
 {
-    QScreen* ecran = screen() ? screen() : QGuiApplication::primaryScreen();
+    QWidget* proprietaire = FenetreProprietaire(this);
+    QScreen* ecran = proprietaire ? proprietaire->screen() : screen();
+    if (ecran == nullptr)
+        ecran = QGuiApplication::primaryScreen();
     const QRect zone = ecran ? ecran->availableGeometry() : QRect(0, 0, 1280, 1024);
-    const QRect r = PlacerEcranSelec(AControle, geometry(), zone);
+    std::optional<QRect> cadre;
+    if (proprietaire)
+        cadre = proprietaire->frameGeometry();
+    const QRect r = PlacerEcranSelec(AControle, geometry(), zone, cadre);
     move(r.topLeft());
 }
 

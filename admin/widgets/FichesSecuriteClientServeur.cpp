@@ -84,6 +84,12 @@ TFicheParametreSecuriteClientServeur::TFicheParametreSecuriteClientServeur(
     }
     FTitreNiveau = LibelleArial8(FGroupeNiveau, QStringLiteral("LabelTitreTexteNiveauSecurite"), QString(),
                                  QRect(280, 22, 490, 16), true);
+    // The controller connection screen's words: the same reason, under the slider it disables.
+    FCommentaireActif =
+        LibelleArial8(FGroupeNiveau, QStringLiteral("LabelCommentaire"),
+                      FicheParametreSecuriteClientServeur_RS_ControleurActif(), QRect(8, 76, 264, 34), true);
+    FCommentaireActif->setWordWrap(true);
+    FCommentaireActif->hide();
     const QString nomsLignes[] = {QStringLiteral("LabelProtectionDesIdentifiants"),
                                   QStringLiteral("LabeljournalisationSaturation"),
                                   QStringLiteral("LabelLimitationDuNombreDeTentative")};
@@ -303,6 +309,7 @@ void TFicheParametreSecuriteClientServeur::MettreAJour()
     const bool saisie = !FPresentateur.LectureSeule();
     FCurseur->setValue(FPresentateur.Niveau());
     FCurseur->setEnabled(saisie);
+    FCommentaireActif->setVisible(!saisie);
     FParInterdiction->SetCheckedSansClic(FPresentateur.ParInterdiction());
     FParAutorisation->SetCheckedSansClic(!FPresentateur.ParInterdiction());
     for (TKXSkinRadioButton* r : {FParInterdiction, FParAutorisation})

@@ -57,6 +57,8 @@ private:
     TKXbsSkinSlider* FCurseur = nullptr;
     std::array<TKXLabel*, 4> FNomsNiveaux{};
     TKXLabel* FTitreNiveau = nullptr;
+    // Why nothing can be changed while the controller serves.
+    TKXLabel* FCommentaireActif = nullptr;
     std::array<TKXLabel*, 3> FLignesNiveau{};
     TKXSkinGroupBox* FGroupePrivilegiees = nullptr;
     TKXSkinGroupBox* FGroupeControlees = nullptr;

@@ -13,6 +13,7 @@
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/KXbsSkinTabs.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 #include "skin/widgets/Saisies.h"
 
 #include <QApplication>
@@ -686,7 +687,7 @@ public:
             Ref<IExecutionPrivilegiee> execution;
             if (!Services(magasin, execution))
                 return;
-            TFicheConfigAdminWindowsSkinnee fiche(magasin, execution, AParent ? AParent : QApplication::activeWindow());
+            TFicheConfigAdminWindowsSkinnee fiche(magasin, execution, AParent ? AParent : FenetreProprietaire());
             if (fiche.Initialiser(AParam))
                 fiche.exec();
             else

@@ -6,6 +6,7 @@
 #include "skin/model/ReglesFenetres.h"
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -327,10 +328,8 @@ void TKXSelec::showEvent(QShowEvent* AEvent)
     if (FRectAncrage.isEmpty() && !FPlacementInitial) {
         // No control to open from: over the middle of the window it was asked from.
         QRect cadre = ZoneTravail();
-        if (QWidget* principale = parentWidget() != nullptr ? parentWidget()->window() : nullptr)
-            cadre = principale->frameGeometry();
-        else if (QWidget* active = QApplication::activeWindow(); active != nullptr && active != this)
-            cadre = active->frameGeometry();
+        if (QWidget* proprietaire = FenetreProprietaire(this))
+            cadre = proprietaire->frameGeometry();
         move(cadre.center() - QPoint(width() / 2, height() / 2));
     }
     FPlacementInitial = true;

@@ -1300,13 +1300,15 @@ TKXFlatBoutonImage* TKXSkinListe::AjouterBouton(bool AVertical, int32_t AIndex)
 TKXPopupMenu* TKXSkinListe::GetMenuContextuel()
 {
     if (!FMenuContextuel)
-        FMenuContextuel = new TKXPopupMenu(this);
+        SetMenuContextuel(new TKXPopupMenu(this));
     return FMenuContextuel;
 }
 
 void TKXSkinListe::SetMenuContextuel(TKXPopupMenu* AMenu)
 {
     FMenuContextuel = AMenu;
+    // A right click over the rows reaches the grid's window, which opens the menu there.
+    FGrille->SetMenuContextuel(AMenu);
 }
 
 void TKXSkinListe::contextMenuEvent(QContextMenuEvent* AEvent)

@@ -4,6 +4,7 @@
 #include "platform/graphique/CouleursSysteme.h"
 #include "skin/widgets/CurseursEcran.h"
 #include "skin/widgets/KXHint.h"
+#include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/VclFanto.h"
 
 #include <QApplication>
@@ -516,7 +517,12 @@ bool TZubWidgetListe::OuvrirMenuContextuel(const QPoint& AClient)
 {
     if (FMenu.isNull())
         return false;
-    FMenu->popup(viewport()->mapToGlobal(AClient));
+    const QPoint point = viewport()->mapToGlobal(AClient);
+    // A skinned menu opens in the list's colours, as from the list's own request.
+    if (auto* skinne = dynamic_cast<TKXPopupMenu*>(FMenu.data()))
+        skinne->PopupDepuis(this, point);
+    else
+        FMenu->popup(point);
     return true;
 }
 

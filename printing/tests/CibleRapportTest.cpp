@@ -1,3 +1,4 @@
+#include "platform/rtl/ResourceString.h"
 #include "printing/CibleRapport.h"
 #include "printing/ChiffrementPdf.h"
 #include "printing/ImprimableEssai.h"
@@ -663,6 +664,42 @@ TEST_F(CibleRapportImprimanteTest, ARefusedPageCountStopsThePrintAndFreesThePage
     banc->Cible.Options().LimiteAlerteCible = 5;
     ASSERT_TRUE(banc->Cible.Lancer());
     EXPECT_TRUE(questions.isEmpty());
+}
+
+// A language module that answers the library's texts in another language: the question and the
+// stop reach the user in that language, as every other library's texts do.
+QString ChargeurAnglaisEssai(const char* ANom, const QString& ADefaut)
+{
+    const QByteArray nom(ANom);
+    if (nom == "ImpressionCible_RS_MsgInfos")
+        return QStringLiteral("You started printing %d pages. Do you confirm?");
+    if (nom == "ImpressionCible_RS_Attention")
+        return QStringLiteral("Warning!");
+    if (nom == "ImpressionUtil_RS_InterruptionImpression")
+        return QStringLiteral("Printing stopped by the user");
+    return ADefaut;
+}
+
+TEST_F(CibleRapportImprimanteTest, ThePageCountQuestionAndTheStopSpeakTheLanguageModule)
+{
+    auto banc = Banc({{QStringLiteral("A"), 50}});
+    banc->Cible.Options().DeclencherAlerteCible = true;
+    banc->Cible.Options().LimiteAlerteCible = 4;
+    QStringList questions;
+    banc->Cible.Question = [&](const QString& ATexte, const QString& ATitre) {
+        questions << ATitre + QStringLiteral(" / ") + ATexte;
+        return false;
+    };
+    DefinirChargeurRessource(&ChargeurAnglaisEssai);
+    QString arret;
+    try {
+        banc->Cible.Lancer();
+    } catch (const EExceptionImpressionInterruption& E) {
+        arret = QString::fromUtf8(E.what());
+    }
+    DefinirChargeurRessource(nullptr);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Warning! / You started printing 5 pages. Do you confirm?")});
+    EXPECT_EQ(arret, QStringLiteral("Printing stopped by the user"));
 }
 
 TEST(CibleRapportImprimante, ThePaperChosenIsKeptWhenAvailableElseA4ElseTheFirst)

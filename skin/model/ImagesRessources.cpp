@@ -458,6 +458,18 @@ void GInformation(QPainter& P, const QRect& R, const TEncres& E, int)
     Ligne(P, E.Trait, x - 1, y + 9, x + 2, y + 9);
 }
 
+// An exclamation mark in a circle: the error boxes' title.
+void GErreur(QPainter& P, const QRect& R, const TEncres& E, int)
+{
+    P.setPen(E.Trait);
+    P.setBrush(E.Remplissage);
+    P.drawEllipse(R.adjusted(1, 1, -2, -2));
+    P.setBrush(Qt::NoBrush);
+    const int x = R.left() + 8, y = R.top() + 4;
+    Plein(P, QRect(x, y, 2, 6), E.Trait);
+    Plein(P, QRect(x, y + 8, 2, 2), E.Trait);
+}
+
 void GPleinEcran(QPainter& P, const QRect& R, const TEncres& E, int)
 {
     GAgrandir(P, R, E, 0);
@@ -588,6 +600,7 @@ const std::vector<TDessin>& Dessins()
         {"CocheVerte", 1, GCoche, 0},
         {"MessageInformationIcone", 1, GInformation, 0},
         {"MessageConfirmationIcone", 1, GAide, 0},
+        {"MessageErreurIcone", 1, GErreur, 0},
     };
     return dessins;
 }

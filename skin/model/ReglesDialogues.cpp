@@ -301,7 +301,7 @@ TDispositionCadreNCheckBox DisposerCadreNCheckBox(const TEntreeCadreNCheckBox& A
 TGenreBoite GenreBoiteMessage(uint8_t AGenre)
 {
     switch (AGenre) {
-    case GMS_NoticeErreur:
+    case GMS_NoticeErreur: return TGenreBoite::Erreur;
     case GMS_Notice: return TGenreBoite::Information;
     case GMS_Question: return TGenreBoite::Confirmation;
     case GMS_BoutonsPropres: return TGenreBoite::Aide;
@@ -361,7 +361,8 @@ TKXTypeEditeur TypeVerifie(TKXTypeEditeur AType, const TPossiblesEditeur& APossi
 {
     if (AType == TKXTypeEditeur::KXAucun || APossibles[size_t(AType)].Possible)
         return AType;
-    for (size_t i = 1; i < APossibles.size(); ++i)
+    // In the kinds' order, "none" first: a component that allows it falls back on its bare frame.
+    for (size_t i = 0; i < APossibles.size(); ++i)
         if (APossibles[i].Possible)
             return TKXTypeEditeur(i);
     return TKXTypeEditeur::KXAucun;

@@ -251,7 +251,9 @@ TDispositionCadreNCheckBox DisposerCadreNCheckBox(const TEntreeCadreNCheckBox& A
 
 // ---- The skinned simple-message service ----------------------------------------------------
 
-enum class TGenreBoite : uint8_t { Information, Confirmation, Aide, Generale };
+// The kind 0 is an error: it wears its own look, never the information's "Information" and green
+// band.
+enum class TGenreBoite : uint8_t { Information, Confirmation, Aide, Generale, Erreur };
 
 TGenreBoite GenreBoiteMessage(uint8_t AGenre);
 // What a message not shown answers: 1 for the kinds 3 and 4, 6 for the others.

@@ -34,6 +34,8 @@ TKXCustomBoiteDeDialogue* CreerBoiteSansControle(TGenreBoite AGenre, TKXBDBouton
     case TGenreBoite::Information:
         return AAvecDelai ? new TKXInformationNCheckBoxAvecDelai(nullptr, ASkin)
                           : new TKXInformationNCheckBox(nullptr, ASkin);
+    case TGenreBoite::Erreur:
+        return AAvecDelai ? new TKXErreurNCheckBoxAvecDelai(nullptr, ASkin) : new TKXErreurNCheckBox(nullptr, ASkin);
     case TGenreBoite::Confirmation:
         return AAvecDelai ? new TKXConfirmationNCheckBoxAvecDelai(nullptr, ARangee, ASkin)
                           : new TKXConfirmationNCheckBox(nullptr, ARangee, ASkin);
@@ -98,6 +100,7 @@ int32_t TGestionMessageSimpleSkin::Afficher(bool AAfficher, const QString& AText
     const TClasseCadre cadre = ClasseCadre<TKXFrame>();
     switch (genre) {
     case TGenreBoite::Information: boite = new TKXInformation(nullptr, cadre, skin); break;
+    case TGenreBoite::Erreur: boite = new TKXErreur(nullptr, cadre, skin); break;
     case TGenreBoite::Confirmation: boite = new TKXConfirmation(nullptr, rangee, cadre, skin); break;
     case TGenreBoite::Aide: boite = new TKXMrFiche(nullptr, ATitre, cadre, skin); break;
     default: boite = new TKXSkinBoiteDeDialogue(nullptr, rangee, ATitre, cadre, skin); break;

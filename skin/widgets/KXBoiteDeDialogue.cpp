@@ -9,10 +9,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -454,25 +454,6 @@ void TKXCustomBoiteDeDialogue::resizeEvent(QResizeEvent* AEvent)
 {
     QDialog::resizeEvent(AEvent);
     Disposer();
-}
-
-void PlacerSurProprietaire(QWidget& ADialogue)
-{
-    if (!ADialogue.isWindow())
-        return;
-    QWidget* proprietaire = ADialogue.parentWidget() ? ADialogue.parentWidget()->window() : nullptr;
-    if (proprietaire == nullptr || !proprietaire->isVisible()) {
-        proprietaire = QApplication::activeWindow();
-        if (proprietaire == &ADialogue)
-            proprietaire = nullptr;
-    }
-    QScreen* ecran = proprietaire ? proprietaire->screen() : ADialogue.screen();
-    if (ecran == nullptr)
-        return;
-    std::optional<QRect> cadre;
-    if (proprietaire && proprietaire->isVisible())
-        cadre = proprietaire->frameGeometry();
-    ADialogue.move(PlaceDialogueSurProprietaire(ADialogue.frameGeometry().size(), cadre, ecran->availableGeometry()));
 }
 
 void TKXCustomBoiteDeDialogue::showEvent(QShowEvent* AEvent)

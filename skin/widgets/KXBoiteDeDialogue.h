@@ -11,6 +11,7 @@
 #include "skin/widgets/KXPanelArrondi.h"
 #include "skin/widgets/KXPanelTitre.h"
 #include "skin/widgets/KXSkinnable.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QDialog>
 #include <QImage>
@@ -144,10 +145,6 @@ private:
 // automated runs). An empty one restores the screen; the previous one is answered.
 using TRepondeurDialogue = std::function<void(TKXCustomBoiteDeDialogue& ADialogue)>;
 TRepondeurDialogue DefinirRepondeurDialogue(TRepondeurDialogue ARepondeur);
-
-// Places a top-level dialog centred on its owner inside the owner's screen: its parent's window,
-// else the active window, else the screen's centre.
-void PlacerSurProprietaire(QWidget& ADialogue);
 
 // The first parent of a control that is a dialog, the control itself included; none for none.
 TKXCustomBoiteDeDialogue* ChercherBoiteDeDialogue(QWidget* AControl);

@@ -1,11 +1,16 @@
 #include "skin/widgets/KXDialogueFichiersQt.h"
 
+#include "platform/text/Format.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXGroupBox.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -15,17 +20,63 @@ QString TExecuteurDialoguesQt::FiltreQt(const QString& AFiltre)
 {
     const QStringList parts = AFiltre.split(QLatin1Char('|'));
     QStringList filtres;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        filtres << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
-                       QLatin1Char(')');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString libelle = parts[i].trimmed();
+        const QString motifs = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')).trimmed();
+        // A caption that already shows its patterns, as the import's "Fichier texte (*.txt) " does,
+        // is not given them twice: the dialog reads the last brackets.
+        if (libelle.endsWith(QStringLiteral("(") + motifs + QLatin1Char(')')))
+            filtres << libelle;
+        else
+            filtres << libelle + QStringLiteral(" (") + motifs + QLatin1Char(')');
+    }
     return filtres.join(QStringLiteral(";;"));
 }
 
 namespace {
 
+// The file list's size, kind and date columns take the system's locale, and Qt's French texts
+// lack the kinds of the file list: a desktop in English would show "Folder", "bytes" and "Dec"
+// in a French program. These columns are written in French here.
+class TModeleFichiersFrancais : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& AIndex, int ARole) const override
+    {
+        auto* fichiers = dynamic_cast<QFileSystemModel*>(sourceModel());
+        if (ARole != Qt::DisplayRole || fichiers == nullptr || !AIndex.isValid())
+            return QIdentityProxyModel::data(AIndex, ARole);
+        const QModelIndex source = mapToSource(AIndex);
+        static const QLocale francais(QLocale::French, QLocale::France);
+        switch (AIndex.column()) {
+        case 1:
+            if (fichiers->isDir(source))
+                return QString();
+            return francais.formattedDataSize(fichiers->size(source), 1, QLocale::DataSizeTraditionalFormat);
+        case 2: {
+            if (fichiers->isDir(source))
+                return KXDialogueFichiersQt_RS_Dossier();
+            const QString suffixe = fichiers->fileInfo(source).suffix();
+            return suffixe.isEmpty() ? KXDialogueFichiersQt_RS_Fichier()
+                                     : Format(KXDialogueFichiersQt_RS_Fichier_S(), {suffixe});
+        }
+        case 3: return francais.toString(fichiers->lastModified(source), QLocale::ShortFormat);
+        default: return QIdentityProxyModel::data(AIndex, ARole);
+        }
+    }
+};
+
+void Franciser(QFileDialog& ADialogue)
+{
+    ADialogue.setProxyModel(new TModeleFichiersFrancais(&ADialogue));
+}
+
 void Preparer(QFileDialog& ADialogue, const TDemandeDialogueFichier& ADemande)
 {
     ADialogue.setOption(QFileDialog::DontUseNativeDialog);
+    Franciser(ADialogue);
     if (!ADemande.Titre.isEmpty())
         ADialogue.setWindowTitle(ADemande.Titre);
     if (!ADemande.Filtre.isEmpty())
@@ -42,7 +93,7 @@ void Preparer(QFileDialog& ADialogue, const TDemandeDialogueFichier& ADemande)
 // What a dialog of AMode over ADemande gave: nothing when it was cancelled.
 QStringList FichiersChoisisDialogue(const TDemandeDialogueFichier& ADemande, QFileDialog::FileMode AMode)
 {
-    QFileDialog d;
+    QFileDialog d(FenetreProprietaire());
     Preparer(d, ADemande);
     d.setFileMode(AMode);
     if (d.exec() != QDialog::Accepted)
@@ -54,8 +105,9 @@ QStringList FichiersChoisisDialogue(const TDemandeDialogueFichier& ADemande, QFi
 
 bool TExecuteurDialoguesQt::ChoisirRepertoire(QString& ARepertoire, const QString& ATitre, const QString& ALabelBouton)
 {
-    QFileDialog d;
+    QFileDialog d(FenetreProprietaire());
     d.setOption(QFileDialog::DontUseNativeDialog);
+    Franciser(d);
     d.setFileMode(QFileDialog::Directory);
     d.setOption(QFileDialog::ShowDirsOnly);
     if (!ATitre.isEmpty())
@@ -90,7 +142,7 @@ bool TExecuteurDialoguesQt::ChoisirFichiers(TDemandeDialogueFichier& ADemande, Q
 
 bool TExecuteurDialoguesQt::ChoisirFichierPourSauvegarde(TDemandeDialogueFichier& ADemande, QString& AFichier)
 {
-    QFileDialog d;
+    QFileDialog d(FenetreProprietaire());
     Preparer(d, ADemande);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setFileMode(QFileDialog::AnyFile);

@@ -2,11 +2,16 @@
 // The file facade's dialogs on Qt's own file dialog (not the desktop's, so that the OK label and
 // the check boxes can be added to it).
 
+#include "platform/rtl/ResourceString.h"
 #include "skin/model/KXDialogueFichiers.h"
 
 class QFileDialog;
 
 namespace orv {
+
+ORV_RESOURCESTRING(KXDialogueFichiersQt_RS_Dossier, u"Dossier")
+ORV_RESOURCESTRING(KXDialogueFichiersQt_RS_Fichier, u"Fichier")
+ORV_RESOURCESTRING(KXDialogueFichiersQt_RS_Fichier_S, u"Fichier %s")
 
 class TExecuteurDialoguesQt : public IExecuteurDialoguesFichiers
 {

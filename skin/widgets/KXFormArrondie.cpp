@@ -2,6 +2,7 @@
 
 #include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/KXConstantes.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -237,6 +238,9 @@ void TKXCustomFormArrondie::resizeEvent(QResizeEvent* AEvent)
 
 void TKXCustomFormArrondie::showEvent(QShowEvent* AEvent)
 {
+    // A window nobody placed opens over its owner rather than where the display puts it.
+    if (!AEvent->spontaneous() && isWindow() && !testAttribute(Qt::WA_Moved))
+        PlacerSurProprietaire(*this);
     QWidget::showEvent(AEvent);
     if (QScreen* ecran = screen())
         AjusterAuMoniteur(ecran->availableGeometry().size());

@@ -212,6 +212,16 @@ TKXCustomInformation::TKXCustomInformation(QWidget* AOwner, const TClasseCadre& 
           {TColor(0x99CC99), ImageTitreMessage(QStringLiteral("MessageInformationIcone")), true}, ABoutonFermerTitre)
 {}
 
+// ---- Error ---------------------------------------------------------------------------------
+
+TKXCustomErreur::TKXCustomErreur(QWidget* AOwner, const TClasseCadre& AClassOfCadre, TKXbsSkinData* ASkinData,
+                                 const QString& ACaption, bool ABoutonFermerTitre)
+    : TKXMessagesInformations(
+          AOwner, ACaption.isNull() ? LegendeMessage(KXMessages_KXMessageErreur(), false) : ACaption, AClassOfCadre,
+          ASkinData, {TColor(0x8080FF), ImageTitreMessage(QStringLiteral("MessageErreurIcone")), true},
+          ABoutonFermerTitre)
+{}
+
 // ---- Confirmation --------------------------------------------------------------------------
 
 TKXcustomConfirmation::TKXcustomConfirmation(QWidget* AOwner, TKXBDBoutons ABoutons, const TClasseCadre& AClassOfCadre,

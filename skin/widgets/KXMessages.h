@@ -1,8 +1,8 @@
 #pragma once
-// The message boxes: an information box (green band, one "&Fermer"), a confirmation box (pink
-// band, by default "&Oui" and "&Non"), each with the look of its kind. Information boxes go
-// through the process's queue: one asked for while other message boxes are open waits until
-// they are closed.
+// The message boxes: an information box (green band, one "&Fermer"), an error box (red band,
+// one "&Fermer"), a confirmation box (pink band, by default "&Oui" and "&Non"), each with the
+// look of its kind. Information and error boxes go through the process's queue: one asked for
+// while other message boxes are open waits until they are closed.
 
 #include "skin/widgets/KXBoiteDeDialogue.h"
 
@@ -10,6 +10,7 @@ namespace orv {
 
 ORV_RESOURCESTRING(KXMessages_KXMessageInformation, u"Information")
 ORV_RESOURCESTRING(KXMessages_KXMessageConfiramtion, u"Confirmation")
+ORV_RESOURCESTRING(KXMessages_KXMessageErreur, u"Erreur")
 
 // The look of a kind of message box.
 struct TApparenceMessage
@@ -67,6 +68,22 @@ public:
     using TKXCustomInformation::TKXCustomInformation;
 };
 
+// A refusal or a failure: the information box's behaviour under a look of its own, so that an
+// error never reads as "Information".
+class TKXCustomErreur : public TKXMessagesInformations
+{
+public:
+    explicit TKXCustomErreur(QWidget* AOwner, const TClasseCadre& AClassOfCadre = {},
+                             TKXbsSkinData* ASkinData = nullptr, const QString& ACaption = {},
+                             bool ABoutonFermerTitre = true);
+};
+
+class TKXErreur : public TKXCustomErreur
+{
+public:
+    using TKXCustomErreur::TKXCustomErreur;
+};
+
 class TKXcustomConfirmation : public TKXCustomMessage
 {
 public:
@@ -84,7 +101,7 @@ public:
     using TKXcustomConfirmation::TKXcustomConfirmation;
 };
 
-// "Information" or "Confirmation", " - " and the application's name: the one the
+// "Information", "Erreur" or "Confirmation", " - " and the application's name: the one the
 // application-information service gives, else the program's file name. ASecondNom: its second
 // name (the edition's), and the bare word without the service.
 QString LegendeMessage(const QString& AMot, bool ASecondNom);

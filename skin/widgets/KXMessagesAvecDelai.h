@@ -53,6 +53,7 @@ private:
 using TKXSkinBoiteDeDialogueNCheckBoxAvecDelai = TAvecDelai<TKXSkinBoiteDeDialogueNCheckBox>;
 using TKXConfirmationNCheckBoxAvecDelai = TAvecDelai<TKXConfirmationNCheckBox>;
 using TKXInformationNCheckBoxAvecDelai = TAvecDelai<TKXInformationNCheckBox>;
+using TKXErreurNCheckBoxAvecDelai = TAvecDelai<TKXErreurNCheckBox>;
 using TKXMrFicheNCheckBoxAvecDelai = TAvecDelai<TKXMrFicheNCheckBox>;
 
 } // namespace orv

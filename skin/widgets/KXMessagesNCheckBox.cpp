@@ -241,7 +241,7 @@ ORV_TAILLE_NCHECKBOX(HauteurMax)
 ORV_TAILLE_NCHECKBOX(Largeur)
 #undef ORV_TAILLE_NCHECKBOX
 
-// ---- The four boxes ------------------------------------------------------------------------
+// ---- The five boxes ------------------------------------------------------------------------
 
 TKXSkinBoiteDeDialogueNCheckBox::TKXSkinBoiteDeDialogueNCheckBox(QWidget* AOwner, TKXBDBoutons ABoutons,
                                                                  const QString& ACaption, TKXbsSkinData* ASkinData)
@@ -256,6 +256,11 @@ TKXConfirmationNCheckBox::TKXConfirmationNCheckBox(QWidget* AOwner, TKXBDBoutons
 TKXInformationNCheckBox::TKXInformationNCheckBox(QWidget* AOwner, TKXbsSkinData* ASkinData)
     : TKXCustomInformation(AOwner, ClasseCadre<TFrameNCheckBox>(), ASkinData,
                            LegendeMessage(KXMessages_KXMessageInformation(), true), false)
+{}
+
+TKXErreurNCheckBox::TKXErreurNCheckBox(QWidget* AOwner, TKXbsSkinData* ASkinData)
+    : TKXCustomErreur(AOwner, ClasseCadre<TFrameNCheckBox>(), ASkinData,
+                      LegendeMessage(KXMessages_KXMessageErreur(), true), false)
 {}
 
 TKXMrFicheNCheckBox::TKXMrFicheNCheckBox(QWidget* AOwner, const QString& ACaption, TKXbsSkinData* ASkinData)

@@ -117,6 +117,17 @@ private:
     TKXCustomNCheckBox FNCheckBox{this};
 };
 
+// No close button in its band.
+class TKXErreurNCheckBox : public TKXCustomErreur, public INCheckBoxable
+{
+public:
+    explicit TKXErreurNCheckBox(QWidget* AOwner = nullptr, TKXbsSkinData* ASkinData = nullptr);
+    TKXCustomNCheckBox& NCheckBox() override { return FNCheckBox; }
+
+private:
+    TKXCustomNCheckBox FNCheckBox{this};
+};
+
 class TKXMrFicheNCheckBox : public TKXMrFiche, public INCheckBoxable
 {
 public:

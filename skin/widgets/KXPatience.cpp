@@ -9,6 +9,7 @@
 #include "skin/widgets/KXGaugeInfinie.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/Patience.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -77,8 +78,6 @@ void TKXMerePatience::Initialiser(const QString& AMessage, uint8_t AOptions)
     setPalette(palette);
     FInterrompu = false;
     resize(400, 80);
-    if (QScreen* ecran = QGuiApplication::primaryScreen())
-        move(ecran->availableGeometry().center() - rect().center());
 
     FValeurs.SetOptions(AOptions);
     FValeurs.Rafraichir = [this] { Rafraichir(); };
@@ -179,6 +178,10 @@ void TKXMerePatience::Masquer()
 
 void TKXMerePatience::showEvent(QShowEvent* AEvent)
 {
+    // Made without a parent: over the window whose work it waits for, rather than wherever the
+    // display puts a window without a place.
+    if (!AEvent->spontaneous())
+        PlacerSurProprietaire(*this);
     FFenetresDesactivees.Bloquer(FenetresTache(this));
     QWidget::showEvent(AEvent);
 }

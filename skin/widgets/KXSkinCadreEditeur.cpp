@@ -236,7 +236,9 @@ void TKXMrFicheEditeur::resizeEvent(QResizeEvent* AEvent)
 TKXTraductionEditeur::TKXTraductionEditeur(QWidget* AOwner, TKXbsSkinData* ASkinData, bool AHorsParent)
     : QWidget(AOwner), FSkinData(ASkinData), FHorsParent(AHorsParent)
 {
-    FTypeCourant = TKXTypeEditeur::KXAide;
+    // The help box exists from the start, through the kind's writer: a component nobody loads
+    // still shows its box, and sizes and titles given before a load reach it.
+    SetTypeCourant(TKXTypeEditeur::KXAide);
 }
 
 TKXTraductionEditeur::~TKXTraductionEditeur()

@@ -608,7 +608,17 @@ TKXbsSkinSlider::TKXbsSkinSlider(Qt::Orientation AOrientation, QWidget* AParent)
     : QSlider(AOrientation, AParent), TAvecSkinInformations(this)
 {
     resize(150, 17);
-    SetOnInitialiseSkinData([this](TKXbsSkinData* ASkin) { AppliquerJeuCouleurs(*this, ASkin->SkinJeuxCouleurs()); });
+    SetOnInitialiseSkinData([this](TKXbsSkinData* ASkin) {
+        AppliquerJeuCouleurs(*this, ASkin->SkinJeuxCouleurs());
+        // The skin's colours hold for every state: a disabled slider would look as ready to move
+        // as an enabled one. Disabled, it takes the grey set.
+        const TJeuxCouleurs gris = JeuCouleursGris();
+        QPalette p = palette();
+        p.setColor(QPalette::Disabled, QPalette::Button, VersQColor(gris.CouleurClaire));
+        p.setColor(QPalette::Disabled, QPalette::Highlight, VersQColor(gris.CouleurMoyen1));
+        p.setColor(QPalette::Disabled, QPalette::Dark, VersQColor(gris.CouleurMoyen1));
+        setPalette(p);
+    });
 }
 
 void TKXbsSkinSlider::paintEvent(QPaintEvent* AEvent)

@@ -1,12 +1,15 @@
 #include "platform/Unites.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 namespace orv {
 
 namespace {
-// Units append their rows here in the order their initialisations depend on each other; none
-// needs one yet.
+// Units append their rows here in the order their initialisations depend on each other.
 TypeUnite GUnites[] = {
     {"SkinWidgets", nullptr, nullptr},
+    // Before any application is made: the owner of a box is the window shown last, which only
+    // an application followed from its start knows.
+    {"ProprietaireFenetre", [] { SuivreFenetres(); }, nullptr},
 };
 } // namespace
 

@@ -195,5 +195,22 @@ TEST_F(ModeleCadreImport, UneLargeurChoisieTientJusquAuChangementDeSource)
     EXPECT_EQ(Modele.LargeurColonne(u"1"_s, 160, false, mesure), 60);
 }
 
+// A field chosen for a column gives it a longer title: the column widens to show it whole, unless
+// the user set its width.
+TEST_F(ModeleCadreImport, UnChampChoisiElargitSaColonne)
+{
+    Ouvrir("Dupont;Jean;jdupont;x\n");
+    const auto mesure = [](const QString& T) { return int(T.size()) * 7; };
+    const int ignoree = Modele.LargeurColonne(u"3"_s, 800, false, mesure);
+    EXPECT_EQ(ignoree, int(u"Champ ignoré"_s.size()) * 7 + 50);
+    Modele.Choisir(u"3"_s, Position(u"Login"_s));
+    const QString titre = Modele.TitreColonne(u"3"_s);
+    ASSERT_GT(titre.size(), u"Champ ignoré"_s.size());
+    EXPECT_EQ(Modele.LargeurColonne(u"3"_s, 800, false, mesure), int(titre.size()) * 7 + 50);
+    Modele.MemoriserLargeur(u"3"_s, 90);
+    Modele.Choisir(u"3"_s, KPositionChampIgnore);
+    EXPECT_EQ(Modele.LargeurColonne(u"3"_s, 800, false, mesure), 90);
+}
+
 } // namespace
 } // namespace orv::essai_import

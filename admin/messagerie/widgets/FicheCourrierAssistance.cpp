@@ -12,6 +12,7 @@
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/Patience.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -230,7 +231,7 @@ bool PoserQuestionAssistance(QWidget* AParent, const TypeOptionsTLS& AOptionsTLS
     TCourrierAssistanceOV courrier;
     courrier.OptionsTLS = AOptionsTLS;
     courrier.Init();
-    TFicheEnvoiCourrierAssistance fiche(AParent ? AParent : QApplication::activeWindow());
+    TFicheEnvoiCourrierAssistance fiche(AParent ? AParent : FenetreProprietaire());
     fiche.AfficherChoixFichier(false);
     fiche.SetCourrier(&courrier, 0);
     if (fiche.exec() != QDialog::Accepted)

@@ -11,6 +11,7 @@
 #include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 #include "skin/widgets/Saisies.h"
 
 #include <QApplication>
@@ -254,7 +255,7 @@ void GererProfilsMessagerie(QWidget* AParent, bool AModeEdition)
         ErreurProfilsMessagerie(MessageException(e));
         return;
     }
-    TFicheGestionProfilsMessagerie fiche(AParent ? AParent : QApplication::activeWindow());
+    TFicheGestionProfilsMessagerie fiche(AParent ? AParent : FenetreProprietaire());
     fiche.ChargerProfils(profils);
     fiche.SetModeEdition(AModeEdition);
     fiche.SetService(AModeEdition ? service.get() : nullptr);

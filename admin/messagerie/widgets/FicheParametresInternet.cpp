@@ -14,6 +14,7 @@
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/Patience.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -271,7 +272,7 @@ bool EditerParametresInternetSkinne(TypeParametresSmtp& AParametres, TCustomTrac
         QGuiApplication::platformName() == QStringLiteral("offscreen"))
         return false;
     const Ref<IServiceProfilsMessagerie> service = ServiceProfilsMessagerieLocal();
-    TFicheParametresInternet fiche(QApplication::activeWindow());
+    TFicheParametresInternet fiche(FenetreProprietaire());
     fiche.AfficherParametres(AParametres);
     fiche.SetTraceur(ATraceur);
     fiche.SetModeComplet(AAvecUtilisateurComplet);

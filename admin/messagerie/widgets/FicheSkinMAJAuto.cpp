@@ -7,6 +7,7 @@
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -196,7 +197,7 @@ TModeleFicheMajAuto::TypeResultat AfficherFicheSkinMAJAuto(TModeleFicheMajAuto& 
     if (EstEnModeService() || !qobject_cast<QApplication*>(QCoreApplication::instance()) ||
         QGuiApplication::platformName() == QStringLiteral("offscreen"))
         return TModeleFicheMajAuto::TypeResultat::Annuler;
-    TFicheSkinMAJAuto fiche(AModele, QApplication::activeWindow());
+    TFicheSkinMAJAuto fiche(AModele, FenetreProprietaire());
     fiche.exec();
     return AModele.Resultat == TModeleFicheMajAuto::TypeResultat::Aucun ? TModeleFicheMajAuto::TypeResultat::Annuler
                                                                         : AModele.Resultat;

@@ -137,6 +137,22 @@ TEST_F(ContenusAffectation, ProfilesListTheirMembersButNeverSprNorTheGuest)
     EXPECT_EQ(message, u"adm\r\nalice"_s);
 }
 
+// As the users list orders them: without regard to case or accents.
+TEST_F(ContenusAffectation, MembersSortAsTheUsersListDoesWhateverTheirCase)
+{
+    for (const QString& login : {u"Bob"_s, u"émile"_s, u"Charles"_s, u"zoé"_s, u"Yann"_s}) {
+        uint32_t numero = 0;
+        GetServiceUtilisateurDeBase(Base)->Creer(QString(), login, QString(), essai_uti::Login(login),
+                                                 TypeGenreUtilisateur::GU_Standard, numero);
+        ASSERT_NE(numero, 0u) << login.toStdString();
+        ASSERT_TRUE(AffecterUtilisateurGroupe(numero, GroupeModification, ServeurEnService));
+    }
+    TListeSelec liste;
+    auto contenu = Membres(AdminPotentiel, liste);
+    EXPECT_EQ(Textes(liste, 0), (QStringList{u"Administration"_s, u"adm"_s, u"Consultation"_s, u"Modification"_s,
+                                             u"alice"_s, u"Bob"_s, u"Charles"_s, u"émile"_s, u"Yann"_s, u"zoé"_s}));
+}
+
 TEST_F(ContenusAffectation, OnlyThePlanningsAdministratorChangesAnything)
 {
     struct Cas

@@ -130,4 +130,30 @@ TEST(PlacementEcranSelec, BesideTheListInsideTheScreen)
     }
 }
 
+// Asked from the assignments' list, on the right half of the main window: the picker stays over
+// that window, beside the list, rather than beside the window on the screen.
+TEST(PlacementEcranSelec, BesideTheListInsideItsWindow)
+{
+    const QRect ecran(0, 0, 1600, 1000);
+    const QRect fenetre(0, 0, 368, 396);
+    const QRect principale(0, 0, 900, 620);
+    struct Cas
+    {
+        const char* Nom;
+        QRect Controle;
+        std::optional<QRect> Proprietaire;
+        QPoint Attendu;
+    };
+    const Cas cas[] = {
+        {"list on the right: on its left, inside the window", QRect(450, 120, 440, 480), principale, QPoint(82, 108)},
+        {"list on the left: on its right, inside the window", QRect(10, 120, 300, 480), principale, QPoint(310, 108)},
+        {"too low for the window: raised inside it", QRect(450, 400, 440, 200), principale, QPoint(82, 112)},
+        {"a window too small for the picker: beside the list on the screen", QRect(450, 120, 200, 150),
+         QRect(400, 100, 300, 300), QPoint(650, 108)},
+        {"without an owner: beside the list on the screen", QRect(450, 120, 440, 480), std::nullopt, QPoint(890, 108)},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(PlacerEcranSelec(c.Controle, fenetre, ecran, c.Proprietaire).topLeft(), c.Attendu) << c.Nom;
+}
+
 } // namespace

@@ -156,4 +156,29 @@ TEST_F(EcranSelectionReel, OpensBesideTheListItWasAskedFrom)
     EXPECT_EQ(place.top(), ancre.top() - 12);
 }
 
+// Asked from a list in a window wide enough for it, the picker stays over that window rather than
+// beside it on the screen.
+TEST_F(EcranSelectionReel, OpensOverTheWindowOfItsList)
+{
+    QWidget fenetre;
+    fenetre.setGeometry(0, 0, 400, 470);
+    QWidget* liste = new QWidget(&fenetre);
+    liste->setGeometry(20, 40, 200, 400);
+    fenetre.show();
+    ASSERT_TRUE(AttendreEvenements([&] { return fenetre.isVisible() && liste->mapToGlobal(QPoint()).y() > 0; }));
+    QRect place;
+    QTimer::singleShot(0, [&place] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* ecran = dynamic_cast<TEcranSelec*>(w); ecran && ecran->isVisible()) {
+                AttendreEvenements([ecran] { return ecran->mapToGlobal(QPoint(0, 0)) == ecran->geometry().topLeft(); });
+                place = ecran->frameGeometry();
+                ecran->Fermer();
+            }
+    });
+    EXPECT_FALSE(SelectionnerUtilisateursAAffecter(liste, GroupeModification, ServeurEnService));
+    ASSERT_FALSE(place.isEmpty());
+    EXPECT_TRUE(fenetre.frameGeometry().contains(place))
+        << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+}
+
 } // namespace

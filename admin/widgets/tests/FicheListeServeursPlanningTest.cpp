@@ -13,8 +13,11 @@
 #include "skin/widgets/KXPopupMenu.h"
 #include "tests/support/Rendu.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMouseEvent>
 
 using namespace orv;
 using namespace orv::essai;
@@ -161,6 +164,37 @@ TEST_F(EcranPlannings, MenusCarryThePresenterItems)
     EXPECT_EQ(Noms().size(), 5);
     EXPECT_EQ(Fiche->Liste().Liste().NombreLignesSelectionnees(), 1);
     EXPECT_TRUE(Fiche->FrameParametres().isVisible());
+}
+
+// A right click on a selected row opens the list's context menu, filled as it opens; on a row not
+// selected it opens nothing.
+TEST_F(EcranPlannings, ARightClickOnASelectedRowOpensTheContextMenu)
+{
+    Montrer(Spr);
+    QWidget* vue = Fiche->Liste().Grille().viewport();
+    const auto clicDroit = [vue](QPoint APoint) {
+        QMouseEvent appui(QEvent::MouseButtonPress, QPointF(APoint), vue->mapToGlobal(QPointF(APoint)), Qt::RightButton,
+                          Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(vue, &appui);
+        QMouseEvent relache(QEvent::MouseButtonRelease, QPointF(APoint), vue->mapToGlobal(QPointF(APoint)),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(vue, &relache);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, APoint, vue->mapToGlobal(APoint));
+        QApplication::sendEvent(vue, &menu);
+        QCoreApplication::processEvents();
+    };
+    Selectionner({1});
+    clicDroit(PointLigne(2, 40));
+    EXPECT_FALSE(Fiche->MenuContextuel().isVisible());
+    clicDroit(PointLigne(1, 40));
+    ASSERT_TRUE(Fiche->MenuContextuel().isVisible());
+    QStringList entrees;
+    for (QAction* a : Fiche->MenuContextuel().actions())
+        if (a->isVisible() && !a->isSeparator())
+            entrees << a->text();
+    EXPECT_EQ(entrees, (QStringList{u"Ajouter un planning"_s, u"Ajouter une publication ORVENTA.net"_s,
+                                    u"Ajouter une publication Service Web"_s, u"Supprimer"_s}));
+    Fiche->MenuContextuel().hide();
 }
 
 TEST_F(EcranPlannings, TheGuidCommandNamesTheSelectedServer)

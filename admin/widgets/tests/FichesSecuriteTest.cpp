@@ -145,10 +145,17 @@ TEST_F(EcransSecurite, SecurityParametersAtLevelOneAndFourAndReadOnly)
         Enfant<QLabel>(u"LabelProtectionDesIdentifiants"_s)->text(),
         u"- Protection des identifiants et mots de passe des utilisateurs (5 minutes de blocage après 3 essais)"_s);
     EXPECT_TRUE(ComparerReference(Capturer(fiche), u"admin/widgets"_s, u"securite-niveau4"_s));
+    EXPECT_FALSE(Enfant<QLabel>(u"LabelCommentaire"_s)->isVisible());
+    const QImage curseurActif = Capturer(*fiche.Curseur());
 
     FServeur->Actif = true;
     fiche.Actualiser();
     QCoreApplication::processEvents();
+    // The slider looks disabled, and the screen says why, as the connection screen does.
+    EXPECT_NE(Capturer(*fiche.Curseur()), curseurActif);
+    EXPECT_TRUE(Enfant<QLabel>(u"LabelCommentaire"_s)->isVisible());
+    EXPECT_EQ(Enfant<QLabel>(u"LabelCommentaire"_s)->text(),
+              u"Pour toute modification, le contrôleur doit être désactivé."_s);
     for (const char16_t* nom : {u"TrackBarNiveauSecurite", u"RadioButtonadresseinterdiction", u"GroupBoxPrivilegiees",
                                 u"GroupBoxAdresseServeur", u"CheckBoxorventaNetPourServeurClient"}) {
         EXPECT_FALSE(Enfant<QWidget>(QString::fromUtf16(nom))->isEnabled()) << QString::fromUtf16(nom).toStdString();

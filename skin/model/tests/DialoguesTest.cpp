@@ -369,7 +369,7 @@ TEST(MessageSimpleSkin, GenresResultatsEtRangees)
         int NonAffiche;
     };
     for (const Cas& c :
-         {Cas{0, TGenreBoite::Information, 6}, Cas{1, TGenreBoite::Confirmation, 6}, Cas{2, TGenreBoite::Generale, 6},
+         {Cas{0, TGenreBoite::Erreur, 6}, Cas{1, TGenreBoite::Confirmation, 6}, Cas{2, TGenreBoite::Generale, 6},
           Cas{3, TGenreBoite::Information, 1}, Cas{4, TGenreBoite::Aide, 1}, Cas{9, TGenreBoite::Generale, 6}}) {
         EXPECT_EQ(GenreBoiteMessage(c.Genre), c.Boite) << int(c.Genre);
         EXPECT_EQ(ResultatNonAffiche(c.Genre), c.NonAffiche) << int(c.Genre);
@@ -504,6 +504,30 @@ TEST(AideRegles, GenresPossibles)
     p[size_t(TKXTypeEditeur::KXConfirmation)].Possible = false;
     EXPECT_EQ(TypeVerifie(TKXTypeEditeur::KXAide, p), TKXTypeEditeur::KXAucun);
     EXPECT_EQ(TypeVerifie(TKXTypeEditeur::KXAucun, p), TKXTypeEditeur::KXAucun);
+    // "None" allowed comes first in the kinds' order: a kind refused falls back on it rather than
+    // on a box the component was not asked for.
+    struct Cas
+    {
+        const char* Nom;
+        std::vector<TKXTypeEditeur> Possibles;
+        TKXTypeEditeur Demande;
+        TKXTypeEditeur Attendu;
+    };
+    using enum TKXTypeEditeur;
+    const Cas cas[] = {
+        {"none and information", {KXAucun, KXInformation}, KXAide, KXAucun},
+        {"none and confirmation", {KXAucun, KXConfirmation}, KXBoite, KXAucun},
+        {"none alone", {KXAucun}, KXAide, KXAucun},
+        {"an allowed kind stays", {KXAucun, KXInformation}, KXInformation, KXInformation},
+        {"without none, the first allowed", {KXBoite, KXAide}, KXConfirmation, KXBoite},
+    };
+    for (const Cas& c : cas) {
+        for (auto& e : p)
+            e.Possible = false;
+        for (TKXTypeEditeur t : c.Possibles)
+            p[size_t(t)].Possible = true;
+        EXPECT_EQ(TypeVerifie(c.Demande, p), c.Attendu) << c.Nom;
+    }
 }
 
 TEST(AideRegles, AscenseursDuCadre)

@@ -237,6 +237,41 @@ TEST_F(Dialogues, BoitesAvecDelai)
     }
 }
 
+// An error never reads as an information: its own caption and band, the information's kept for
+// information, whether the box holds its text or the caller's control.
+TEST_F(Dialogues, UneErreurPorteSonPropreAspect)
+{
+    Ref<TGestionMessageSimpleSkin> g = CreerRef<TGestionMessageSimpleSkin>(true);
+    struct Vu
+    {
+        QString Legende;
+        QColor Bande;
+        bool Erreur = false;
+    };
+    std::vector<Vu> vus;
+    RepondeurD r([&vus](TKXCustomBoiteDeDialogue& d) {
+        vus.push_back(
+            {d.Caption(), VersQColor(d.BarreDeTitre()->Color()), dynamic_cast<TKXCustomErreur*>(&d) != nullptr});
+        d.BoutonRangee(KXBFermer)->Click();
+    });
+    QWidget controle;
+    controle.resize(200, 60);
+    for (QWidget* avec : {static_cast<QWidget*>(nullptr), &controle})
+        for (const uint8_t genre : {GMS_NoticeErreur, GMS_Notice})
+            EXPECT_EQ(g->Afficher(true, QStringLiteral("Vos droits sont insuffisants."), true, false, avec, {}, genre,
+                                  QStringLiteral("Accès impossible !")),
+                      1);
+    ASSERT_EQ(vus.size(), 4u);
+    for (size_t i = 0; i < vus.size(); ++i) {
+        const bool erreur = i % 2 == 0;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(vus[i].Erreur, erreur);
+        EXPECT_EQ(vus[i].Legende.section(QStringLiteral(" - "), 0, 0),
+                  erreur ? QStringLiteral("Erreur") : QStringLiteral("Information"));
+        EXPECT_EQ(vus[i].Bande, erreur ? VersQColor(TColor(0x8080FF)) : VersQColor(TColor(0x99CC99)));
+    }
+}
+
 TEST_F(Dialogues, GestionMessageSimpleSkin)
 {
     using enum TypeBoutonMessage;
@@ -592,6 +627,32 @@ TEST_F(Dialogues, UneBoiteSEnregistreEtSeRelitTelleQuelle)
     ASSERT_NE(confirmation.Dialogue(), nullptr);
     EXPECT_EQ(confirmation.Dialogue()->Boutons(), (TKXBDBoutons{KXBYes, KXBNo}));
     EXPECT_EQ(confirmation.Cadre()->Editeur()->toPlainText(), QStringLiteral("Un profil regroupe des droits."));
+}
+
+// Made and never loaded, the component already holds its help box, inside it or on its own; a
+// component that allows "none" and not the kind asked for shows its bare frame.
+TEST_F(Dialogues, EditeurAvecSaBoiteDesSaCreation)
+{
+    for (const bool horsParent : {false, true}) {
+        SCOPED_TRACE(horsParent ? "on its own" : "inside the component");
+        TKXTraductionEditeur editeur(nullptr, nullptr, horsParent);
+        EXPECT_EQ(editeur.TypeCourant(), TKXTypeEditeur::KXAide);
+        auto* aide = dynamic_cast<TKXMrFicheEditeur*>(editeur.Dialogue());
+        ASSERT_NE(aide, nullptr);
+        ASSERT_NE(editeur.Cadre(), nullptr);
+        EXPECT_EQ(aide->parentWidget() == &editeur, !horsParent);
+        editeur.SetTitre(QStringLiteral("Aide : profils"));
+        EXPECT_EQ(aide->Caption(), QStringLiteral("Aide : profils"));
+    }
+    using enum TKXTypeEditeur;
+    TKXTraductionEditeur editeur(nullptr, nullptr, false);
+    editeur.SetPossible(KXAucun, {true, {}});
+    editeur.SetPossible(KXInformation, {true, {KXBFermer}});
+    editeur.SetPossible(KXAide, {false, {KXBFermer}});
+    EXPECT_EQ(editeur.TypeCourant(), KXAucun);
+    EXPECT_EQ(editeur.Dialogue(), nullptr);
+    ASSERT_NE(editeur.Cadre(), nullptr);
+    EXPECT_EQ(editeur.Cadre()->parentWidget(), &editeur);
 }
 
 class FicheEssaiD : public TObjetInterfacable, public IMonsieurFiche

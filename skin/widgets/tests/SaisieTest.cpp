@@ -18,17 +18,26 @@
 #include "skin/widgets/tests/EcranReelEssai.h"
 #include "tests/support/Rendu.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <QWheelEvent>
 #include <dlfcn.h>
+#include <map>
 
 using namespace orv;
 
@@ -652,6 +661,70 @@ TEST_F(Saisie, VerrMajEtFiltreDesDialogues)
               QStringLiteral("Fichiers PDF (*pdf)"));
     EXPECT_EQ(TExecuteurDialoguesQt::FiltreQt(QStringLiteral("Textes|*.txt;*.csv|Tous|*")),
               QStringLiteral("Textes (*.txt *.csv);;Tous (*)"));
+    // A caption that names its patterns already keeps them once.
+    EXPECT_EQ(TExecuteurDialoguesQt::FiltreQt(
+                  QStringLiteral("Fichier texte (*.txt) |*.txt|Fichier CSV (*.csv) |*.csv|Autre format texte |*.*|")),
+              QStringLiteral("Fichier texte (*.txt);;Fichier CSV (*.csv);;Autre format texte (*.*)"));
+}
+
+// The file dialog's list speaks French whatever the desktop's language: kinds, sizes and dates.
+TEST_F(Saisie, DialogueFichiersEnFrancais)
+{
+    QTemporaryDir dossier;
+    ASSERT_TRUE(QDir(dossier.path()).mkdir(QStringLiteral("Cours")));
+    QFile notes(dossier.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("douze octets");
+    notes.close();
+    QFile sansSuffixe(dossier.filePath(QStringLiteral("LISEZMOI")));
+    ASSERT_TRUE(sansSuffixe.open(QIODevice::WriteOnly));
+    sansSuffixe.close();
+
+    std::map<QString, QStringList> lignes;
+    QTimer::singleShot(0, qApp, [&] {
+        QFileDialog* d = nullptr;
+        ASSERT_TRUE(AttendreEvenements([&d] {
+            d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            return d != nullptr;
+        }));
+        // Closed whatever the checks find, so that a failing check cannot leave the dialog waiting.
+        struct TFermeture
+        {
+            QFileDialog* Dialogue;
+            ~TFermeture() { Dialogue->reject(); }
+        } fermeture{d};
+        QAbstractProxyModel* modele = d->proxyModel();
+        ASSERT_NE(modele, nullptr);
+        auto* fichiers = dynamic_cast<QFileSystemModel*>(modele->sourceModel());
+        ASSERT_NE(fichiers, nullptr);
+        const QModelIndex racine = fichiers->index(dossier.path());
+        ASSERT_TRUE(AttendreEvenements([&] { return fichiers->rowCount(racine) == 3; }));
+        const QModelIndex parent = modele->mapFromSource(racine);
+        for (int r = 0; r < modele->rowCount(parent); ++r) {
+            QStringList colonnes;
+            for (int c = 1; c < 4; ++c)
+                colonnes << modele->index(r, c, parent).data().toString();
+            lignes[modele->index(r, 0, parent).data().toString()] = colonnes;
+        }
+    });
+    TDemandeDialogueFichier demande;
+    demande.RepertoireInitial = dossier.path();
+    QString choisi;
+    TExecuteurDialoguesQt executeur;
+    EXPECT_FALSE(executeur.ChoisirFichier(demande, choisi));
+
+    ASSERT_EQ(lignes.size(), 3u);
+    EXPECT_EQ(lignes[QStringLiteral("Cours")].value(0), QString());
+    EXPECT_EQ(lignes[QStringLiteral("Cours")].value(1), QStringLiteral("Dossier"));
+    EXPECT_EQ(lignes[QStringLiteral("notes.txt")].value(0), QStringLiteral("12 octets"));
+    EXPECT_EQ(lignes[QStringLiteral("notes.txt")].value(1), QStringLiteral("Fichier txt"));
+    EXPECT_EQ(lignes[QStringLiteral("LISEZMOI")].value(1), QStringLiteral("Fichier"));
+    // The day before the month, in digits: no English month's name.
+    const QString date = lignes[QStringLiteral("notes.txt")].value(2);
+    EXPECT_EQ(date, QLocale(QLocale::French, QLocale::France)
+                        .toString(QFileInfo(notes.fileName()).lastModified(), QLocale::ShortFormat));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}$")).match(date).hasMatch())
+        << date.toStdString();
 }
 
 // The check boxes (three states, enabled, disabled, focused) and radio buttons on an Olive

@@ -1,0 +1,126 @@
+// Boxes and windows made without a parent open over the window they belong to, inside its screen,
+// on a real X server without a window manager (the test "skin_fenetres_ecran"): there a closed box
+// takes the X focus with it and the toolkit knows no active window any more. Offscreen keeps an
+// active window, so elsewhere these are skipped.
+
+#include "foundation/I_GestionMessageSimple.h"
+#include "foundation/I_Progression.h"
+#include "skin/model/ReglesDialogues.h"
+#include "skin/widgets/ImplGestionMessageSimpleSkin.h"
+#include "skin/widgets/KXBoiteDeDialogue.h"
+#include "skin/widgets/KXPatience.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/tests/EcranReelEssai.h"
+#include "tests/support/ApplicationGuiEssai.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+using namespace orv;
+
+namespace {
+
+bool SurXvfbProprietaire()
+{
+    return SurEcranReelXvfb() && QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+// Where a window of ATaille belongs over AProprietaire: its centre on the owner's, moved inside
+// the screen.
+QRect PlaceAttendueProprietaire(QSize ATaille, const QWidget& AProprietaire)
+{
+    const QRect ecran = AProprietaire.screen()->availableGeometry();
+    return {PlaceDialogueSurProprietaire(ATaille, AProprietaire.frameGeometry(), ecran), ATaille};
+}
+
+bool MontreeProprietaire(const QWidget& AFenetre)
+{
+    return AFenetre.isVisible() && AFenetre.mapToGlobal(QPoint(0, 0)) == AFenetre.geometry().topLeft();
+}
+
+// Away from the screen's centre, so that a window centred on the screen is told from one centred
+// on it.
+void MontrerFenetreProprietaire(QWidget& AFenetre, const QRect& AGeometrie)
+{
+    AFenetre.setGeometry(AGeometrie);
+    AFenetre.show();
+    ASSERT_TRUE(AttendreEvenements([&AFenetre] { return MontreeProprietaire(AFenetre); }));
+}
+
+TEST(FenetresEcranReel, TheMessageServiceBoxesOpenOverTheWindowShownEvenAfterAnotherBoxClosed)
+{
+    if (!SurXvfbProprietaire())
+        GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_fenetres_ecran)";
+    QWidget principale;
+    MontrerFenetreProprietaire(principale, QRect(10, 10, 360, 260));
+
+    // Each box answered by its escape button once it shows, its place noted.
+    std::vector<QRect> places;
+    const TRepondeurDialogue ancien = DefinirRepondeurDialogue([&places](TKXCustomBoiteDeDialogue& ABoite) {
+        places.push_back(ABoite.frameGeometry());
+        QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&ABoite, &echap);
+    });
+    Ref<IGestionMessageSimple> gestion = CreerRef<TGestionMessageSimpleSkin>(true);
+    // A question, then an error (a second question after "Quitter", a refusal after the login): the
+    // second opens once the first has closed.
+    struct Cas
+    {
+        const char* Nom;
+        uint8_t Genre;
+        TypeBoutonsMessage Boutons;
+    };
+    const Cas cas[] = {
+        {"question", GMS_Question, {TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}},
+        {"error after the question", GMS_NoticeErreur, {}},
+        {"information after the error", GMS_Notice, {}},
+        {"second question", GMS_Question, {TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}},
+    };
+    for (const Cas& c : cas)
+        (void)gestion->Afficher(true, QStringLiteral("Vos droits sont insuffisants."), true, false, nullptr, c.Boutons,
+                                c.Genre, QStringLiteral("Accès impossible !"));
+    DefinirRepondeurDialogue(ancien);
+
+    ASSERT_EQ(places.size(), std::size(cas));
+    for (size_t i = 0; i < places.size(); ++i)
+        EXPECT_EQ(places[i], PlaceAttendueProprietaire(places[i].size(), principale))
+            << cas[i].Nom << ": " << places[i].x() << "," << places[i].y() << " over " << principale.x() << ","
+            << principale.y();
+}
+
+TEST(FenetresEcranReel, TheWaitWindowOpensOverTheModalWindowWhoseWorkItWaitsFor)
+{
+    if (!SurXvfbProprietaire())
+        GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_fenetres_ecran)";
+    QWidget principale;
+    MontrerFenetreProprietaire(principale, QRect(10, 10, 360, 260));
+    // The import window: modal, over the main window but elsewhere than the screen's centre.
+    QDialog import;
+    import.setGeometry(300, 200, 320, 240);
+    QRect attente, attendue;
+    QTimer::singleShot(0, &import, [&] {
+        // Closed whatever the checks find, so that a failing check cannot leave it waiting.
+        struct TFermeture
+        {
+            QDialog& Dialogue;
+            ~TFermeture() { Dialogue.accept(); }
+        } fermeture{import};
+        ASSERT_TRUE(AttendreEvenements([&import] { return MontreeProprietaire(import); }));
+        Ref<IProgression> progression = CreerPatience(QStringLiteral("Import en cours..."), OP_Pourcentage, true);
+        auto* fenetre = dynamic_cast<QWidget*>(progression.get());
+        ASSERT_NE(fenetre, nullptr);
+        attente = fenetre->frameGeometry();
+        attendue = PlaceAttendueProprietaire(attente.size(), import);
+        progression->SetValeurMax(100);
+        progression->SetValeur(100);
+        progression->Masquer();
+    });
+    (void)import.exec();
+    EXPECT_EQ(attente.topLeft(), attendue.topLeft()) << attente.x() << "," << attente.y();
+}
+
+} // namespace
