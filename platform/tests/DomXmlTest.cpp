@@ -207,8 +207,9 @@ TEST(DomXml, AnotherEncodingIsMadeUtf8BeforeItIsCounted)
             EXPECT_TRUE(c.Contenu.isNull()) << c.Nom << ": " << e.Message().toStdString();
         }
         EXPECT_EQ(accepte, !c.Contenu.isNull()) << c.Nom;
-        if (accepte)
+        if (accepte) {
             EXPECT_EQ(doc.Racine().Contenu(), c.Contenu) << c.Nom;
+        }
     }
 }
 

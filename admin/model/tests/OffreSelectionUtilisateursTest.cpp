@@ -152,8 +152,9 @@ TEST(PlacementEcranSelec, BesideTheListInsideItsWindow)
          QRect(400, 100, 300, 300), QPoint(650, 108)},
         {"without an owner: beside the list on the screen", QRect(450, 120, 440, 480), std::nullopt, QPoint(890, 108)},
     };
-    for (const Cas& c : cas)
+    for (const Cas& c : cas) {
         EXPECT_EQ(PlacerEcranSelec(c.Controle, fenetre, ecran, c.Proprietaire).topLeft(), c.Attendu) << c.Nom;
+    }
 }
 
 } // namespace

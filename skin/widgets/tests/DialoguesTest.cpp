@@ -257,10 +257,11 @@ TEST_F(Dialogues, UneErreurPorteSonPropreAspect)
     QWidget controle;
     controle.resize(200, 60);
     for (QWidget* avec : {static_cast<QWidget*>(nullptr), &controle})
-        for (const uint8_t genre : {GMS_NoticeErreur, GMS_Notice})
+        for (const uint8_t genre : {GMS_NoticeErreur, GMS_Notice}) {
             EXPECT_EQ(g->Afficher(true, QStringLiteral("Vos droits sont insuffisants."), true, false, avec, {}, genre,
                                   QStringLiteral("Accès impossible !")),
                       1);
+        }
     ASSERT_EQ(vus.size(), 4u);
     for (size_t i = 0; i < vus.size(); ++i) {
         const bool erreur = i % 2 == 0;

@@ -53,8 +53,9 @@ void MontrerFenetreProprietaire(QWidget& AFenetre, const QRect& AGeometrie)
 
 TEST(FenetresEcranReel, TheMessageServiceBoxesOpenOverTheWindowShownEvenAfterAnotherBoxClosed)
 {
-    if (!SurXvfbProprietaire())
+    if (!SurXvfbProprietaire()) {
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_fenetres_ecran)";
+    }
     QWidget principale;
     MontrerFenetreProprietaire(principale, QRect(10, 10, 360, 260));
 
@@ -86,16 +87,18 @@ TEST(FenetresEcranReel, TheMessageServiceBoxesOpenOverTheWindowShownEvenAfterAno
     DefinirRepondeurDialogue(ancien);
 
     ASSERT_EQ(places.size(), std::size(cas));
-    for (size_t i = 0; i < places.size(); ++i)
+    for (size_t i = 0; i < places.size(); ++i) {
         EXPECT_EQ(places[i], PlaceAttendueProprietaire(places[i].size(), principale))
             << cas[i].Nom << ": " << places[i].x() << "," << places[i].y() << " over " << principale.x() << ","
             << principale.y();
+    }
 }
 
 TEST(FenetresEcranReel, TheWaitWindowOpensOverTheModalWindowWhoseWorkItWaitsFor)
 {
-    if (!SurXvfbProprietaire())
+    if (!SurXvfbProprietaire()) {
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_fenetres_ecran)";
+    }
     QWidget principale;
     MontrerFenetreProprietaire(principale, QRect(10, 10, 360, 260));
     // The import window: modal, over the main window but elsewhere than the screen's centre.

@@ -37,8 +37,9 @@ bool MontreeFenetresEcran(const QWidget& AFenetre)
 
 TEST(FenetresMessagerieEcranReel, TheSettingsWindowOpensOverTheMainWindowAfterABoxClosed)
 {
-    if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1)
+    if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1) {
         GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_messagerie_courrier_essai_ecran)";
+    }
     QTemporaryDir ruche;
     qputenv(VarEnvRucheUtilisateur, ruche.filePath(u"utilisateur.ini"_s).toUtf8());
     // Off the screen's centre, lower than the window it opens.
