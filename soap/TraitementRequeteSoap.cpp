@@ -102,16 +102,21 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
         std::unique_ptr<TLectureSoap> lecture;
         const uint32_t numero = AConnexion.GetNumero();
         // Reads left behind by an exchange that no longer comes back for them (refused on a later
-        // tick, dropped with a stopped server) go once no answer could wait for them any more.
+        // tick, dropped by its client, or with a stopped server) go soon after they finish: a
+        // client that sends large envelopes and leaves must not pile parsed documents up.
         const auto maintenant = std::chrono::steady_clock::now();
         for (auto l = FLectures.begin(); l != FLectures.end();) {
-            if (l->first != numero && l->second->Finie.load(std::memory_order_acquire) &&
-                maintenant - l->second->Debut > std::chrono::minutes(10)) {
-                LibererHorsBoucle(std::move(l->second->Lecture));
-                l = FLectures.erase(l);
-            } else {
-                ++l;
+            TLectureEnCours& enCours = *l->second;
+            if (l->first != numero && enCours.Finie.load(std::memory_order_acquire)) {
+                if (!enCours.VueFinie)
+                    enCours.VueFinie = maintenant;
+                if (maintenant - *enCours.VueFinie >= FDelaiLectureOrpheline) {
+                    LibererHorsBoucle(std::move(enCours.Lecture));
+                    l = FLectures.erase(l);
+                    continue;
+                }
             }
+            ++l;
         }
         if (const auto it = FLectures.find(numero); it != FLectures.end()) {
             if (!it->second->Finie.load(std::memory_order_acquire))
@@ -121,7 +126,6 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
             AConnexion.SetReponseDifferee(false);
         } else if (AConnexion.GetCorpsRequete().size() > TailleLectureHorsBoucle) {
             auto enCours = std::make_shared<TLectureEnCours>();
-            enCours->Debut = maintenant;
             FLectures[numero] = enCours;
             QThreadPool::globalInstance()->start(
                 [enCours, corps = AConnexion.GetCorpsRequete(), limites = FInvocateurSoap->Limites()] {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace orv {
@@ -40,6 +41,10 @@ public:
     static constexpr qsizetype TailleLectureHorsBoucle = 32 * 1024;
     // The envelopes being read off the loop now.
     std::size_t NombreLecturesEnCours() const { return FLectures.size(); }
+    // How long a finished read waits for its exchange: a living one comes back at its next tick,
+    // so a read still unclaimed after this was left by an exchange that was dropped or refused,
+    // and its document (many times the envelope's size) goes.
+    void SetDelaiLectureOrpheline(std::chrono::milliseconds ADelai) { FDelaiLectureOrpheline = ADelai; }
 
 protected:
     TInvocateurSoap* FInvocateurSoap;
@@ -49,10 +54,11 @@ private:
     {
         std::unique_ptr<TLectureSoap> Lecture; // set by the worker before Finie
         std::atomic<bool> Finie{false};
-        std::chrono::steady_clock::time_point Debut;
+        std::optional<std::chrono::steady_clock::time_point> VueFinie; // on the loop only
     };
     // By the exchange's number: the exchange comes back at each tick while its answer waits.
     std::unordered_map<uint32_t, std::shared_ptr<TLectureEnCours>> FLectures;
+    std::chrono::milliseconds FDelaiLectureOrpheline{5000};
 };
 
 // Tells whether a login and password may administer the service; it compares as it must

@@ -241,4 +241,31 @@ TEST_F(TraitementRequeteSoapTest, ALargeEnvelopeIsReadOffTheLoopWhileItsAnswerWa
     }
 }
 
+// A client that sends a large envelope and leaves before its answer never comes back for the
+// read: its parsed document goes once it has waited the delay, at the next call of anyone, so
+// that sending and leaving again and again piles nothing up.
+TEST_F(TraitementRequeteSoapTest, TheReadOfAnExchangeThatLeftIsFreedSoonAfterItEnds)
+{
+    const QString remplissage(int(TTraitementRequeteSoap::TailleLectureHorsBoucle), u'x');
+    const std::vector<TypeEnteteHttp> entetes{{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoTexte\""},
+                                              {"Content-Type", "text/xml"}};
+    const QString court = u"<e:EchoTexte><ATexte>court</ATexte></e:EchoTexte>"_s;
+    Traitement.SetDelaiLectureOrpheline(std::chrono::milliseconds(0));
+    for (int i = 0; i < 3; ++i) {
+        auto partie = EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes));
+        Traitement.VerifierEtComposerReponse(*partie);
+        ASSERT_TRUE(partie->GetReponseDifferee());
+    }
+    // The last one at least is still there (the others may have gone at its own call).
+    ASSERT_GE(Traitement.NombreLecturesEnCours(), 1u);
+    // Another client's calls free what the ones who left did not come back for.
+    for (int i = 0; i < 1000 && Traitement.NombreLecturesEnCours() != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        auto autre = EchangeEssai(Post(court, entetes));
+        Traitement.VerifierEtComposerReponse(*autre);
+        EXPECT_NE(autre->GetTexteReponse().indexOf(u"court"_s), -1);
+    }
+    EXPECT_EQ(Traitement.NombreLecturesEnCours(), 0u);
+}
+
 } // namespace
