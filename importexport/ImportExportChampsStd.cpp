@@ -92,12 +92,13 @@ bool EstBlanc(QChar c)
 }
 } // namespace
 
-QString SansBlancsAutour(const QString& AValeur)
+QString SansBlancsAutour(const QString& AValeur, bool AAutresEspaces)
 {
+    const auto blanc = [AAutresEspaces](QChar c) { return EstBlanc(c) || (AAutresEspaces && c.isSpace()); };
     qsizetype d = 0, f = AValeur.size();
-    while (d < f && EstBlanc(AValeur[d]))
+    while (d < f && blanc(AValeur[d]))
         ++d;
-    while (f > d && EstBlanc(AValeur[f - 1]))
+    while (f > d && blanc(AValeur[f - 1]))
         --f;
     return AValeur.mid(d, f - d);
 }

@@ -6,8 +6,10 @@
 
 namespace orv {
 
-// AValeur without the blanks and control characters around it, as a trimmed text field takes it.
-QString SansBlancsAutour(const QString& AValeur);
+// AValeur without the blanks and control characters around it, as a trimmed text field takes it;
+// with AAutresEspaces, also without the other spaces (a no-break space among them), which a
+// directory's own matching takes for blanks.
+QString SansBlancsAutour(const QString& AValeur, bool AAutresEspaces = false);
 
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChaineTropLongue,
                    u"La valeur \"%s\" est trop longue (%d caractères maximum)")

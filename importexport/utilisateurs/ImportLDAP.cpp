@@ -22,19 +22,6 @@ const QSet<int> KSyntaxesTexte{3, 6, 11, 12, 15, 16, 17, 22, 26, 34, 36, 38, 39,
 // Octet strings, binary values, certificates, photos, faxes.
 const QSet<int> KSyntaxesOctets{4, 5, 8, 9, 10, 23, 28, 40, 49};
 
-// AValeur without what the directory's own matching takes for spaces around it: the blanks and
-// controls a text cell loses, and the other spaces (a no-break space among them).
-QString SansEspacesAutour(const QString& AValeur)
-{
-    auto espace = [](QChar c) { return c.unicode() <= 32 || c.isSpace(); };
-    qsizetype d = 0, f = AValeur.size();
-    while (d < f && espace(AValeur[d]))
-        ++d;
-    while (f > d && espace(AValeur[f - 1]))
-        --f;
-    return AValeur.mid(d, f - d);
-}
-
 // The unsigned decimal of the low 32 bits of a decimal integer of any size; empty when it is none.
 QString Bas32Bits(const QByteArray& AValeur)
 {
@@ -259,7 +246,7 @@ void TSourceImportLDAP::ImporterTuple(TCorrespondanceImport& ACorresp)
         const QString nom = ACorresp.GetChampSource(i);
         // Spaces around a value are dropped as the text import drops blanks (correction is off
         // here, and a directory value " Espacé " is no fault of the row).
-        ACorresp.NotifierDonneeImport(nom, FOptionsFormat, SansEspacesAutour(Valeur(nom)));
+        ACorresp.NotifierDonneeImport(nom, FOptionsFormat, SansBlancsAutour(Valeur(nom), true));
     }
     if (FProgression)
         FProgression->SetValeur(FNoLigne);
