@@ -93,6 +93,27 @@ TypeParametresSmtp ParametresFenetresMessagerie()
     return p;
 }
 
+// Types ANom into the profiles' creation row and validates it by Return, as a person does;
+// whether a profile was made.
+bool TaperDansLaLigneDeCreation(TFicheGestionProfilsMessagerie& AFiche, const QString& ANom)
+{
+    TZubStringList& l = AFiche.ListeProfils()->Liste();
+    TZubWidgetListe& grille = AFiche.ListeProfils()->Grille();
+    QTimer::singleShot(0, &AFiche, [&grille, ANom] {
+        auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editeur, nullptr);
+        editeur->setText(ANom);
+        QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editeur, &entree);
+    });
+    // The single column, first of the grid.
+    auto* colonne = static_cast<TInfoColonneCallbacks*>(l.GetColParRangAffiche(1));
+    TypeToucheDeValidation touche{};
+    bool modifie = false;
+    colonne->ProcedureEdition(l, 0, l.FixedRows() - 1, touche, modifie);
+    return modifie;
+}
+
 } // namespace
 
 TEST_F(FenetresMessagerie, TheFrameRendersAndItsAccountFollowsTheCheckBox)
@@ -312,23 +333,7 @@ TEST_F(FenetresMessagerie, TheCreationRowMakesAProfileOnTheDefaultServerAndShows
     fiche.SetModeEdition(true);
     fiche.SetService(Service.get());
     fiche.show();
-    TZubStringList& l = fiche.ListeProfils()->Liste();
-    TZubWidgetListe& grille = fiche.ListeProfils()->Grille();
-    const auto taper = [&](const QString& ANom) {
-        QTimer::singleShot(0, &fiche, [&grille, ANom] {
-            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
-            ASSERT_NE(editeur, nullptr);
-            editeur->setText(ANom);
-            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(editeur, &entree);
-        });
-        // The single column, first of the grid.
-        auto* colonne = static_cast<TInfoColonneCallbacks*>(l.GetColParRangAffiche(1));
-        TypeToucheDeValidation touche{};
-        bool modifie = false;
-        colonne->ProcedureEdition(l, 0, l.FixedRows() - 1, touche, modifie);
-        return modifie;
-    };
+    const auto taper = [&](const QString& ANom) { return TaperDansLaLigneDeCreation(fiche, ANom); };
     EXPECT_FALSE(taper(u"bureau"_s));
     ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
     EXPECT_EQ(Messages.Gestion->Messages[0].Texte, u"Un profil de messagerie existe déjà avec ce nom"_s);
@@ -369,19 +374,7 @@ TEST_F(FenetresMessagerie, WithoutAProfileTheManagerOpensEmptyAndMakesTheFirst)
         EXPECT_EQ(l.RowCount(), 2);
         EXPECT_FALSE(fiche->Frame()->isVisible());
         EXPECT_TRUE(ComparerReference(Capturer(*fiche), u"admin/messagerie/widgets"_s, u"fiche-profils-messagerie-vide"_s));
-        TZubWidgetListe& grille = fiche->ListeProfils()->Grille();
-        QTimer::singleShot(0, fiche, [&grille] {
-            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
-            ASSERT_NE(editeur, nullptr);
-            editeur->setText(u"Bureau"_s);
-            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(editeur, &entree);
-        });
-        auto* colonne = static_cast<TInfoColonneCallbacks*>(l.GetColParRangAffiche(1));
-        TypeToucheDeValidation touche{};
-        bool modifie = false;
-        colonne->ProcedureEdition(l, 0, l.FixedRows() - 1, touche, modifie);
-        EXPECT_TRUE(modifie);
+        EXPECT_TRUE(TaperDansLaLigneDeCreation(*fiche, u"Bureau"_s));
         EXPECT_EQ(fiche->LigneSelectionnee(), 1);
         EXPECT_TRUE(fiche->Frame()->isVisible());
         fiche->BtnValiderClick();
