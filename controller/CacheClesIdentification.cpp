@@ -634,14 +634,14 @@ void TCacheClesIdentification::Rafraichir(TXiUtilisateur& ATable)
         LibererSlot(ASlot);
     };
     for (const uint32_t ident : idents) {
-        if (const size_t slot = SlotParIdent(ident); slot != Introuvable)
+        if (const size_t slot = SlotPar(FIndexIdents, FIdents, ident); slot != Introuvable)
             liberer(slot);
         const uint32_t numero = ident != 0 ? ATable.NumeroParIdent(ident) : 0;
         TypeUtilisateur utilisateur;
         if (numero == 0 || !ATable.TryGetArticle(numero, utilisateur))
             continue;
         // A number that moved to another ident is replaced, never kept twice.
-        if (const size_t slot = SlotParNumero(numero); slot != Introuvable)
+        if (const size_t slot = SlotPar(FIndexNumeros, FNumeros, numero); slot != Introuvable)
             liberer(slot);
         const size_t slot = PrendreSlot(numero, ident);
         try {
@@ -727,22 +727,12 @@ size_t TCacheClesIdentification::DesindexerSlot(uint32_t ASlot)
     return lues;
 }
 
-size_t TCacheClesIdentification::SlotParIdent(uint32_t AIdent)
+size_t TCacheClesIdentification::SlotPar(const TIndexSlots& AIndex, const std::vector<uint32_t>& AValeurs,
+                                         uint32_t AValeur)
 {
     size_t trouve = Introuvable;
-    FSlotsLusRafraichissement += FIndexIdents.Parcourir(AIdent, [&](uint32_t ASlot) {
-        if (FIdents[ASlot] == AIdent)
-            trouve = std::min<size_t>(trouve, ASlot);
-        return true;
-    });
-    return trouve;
-}
-
-size_t TCacheClesIdentification::SlotParNumero(uint32_t ANumero)
-{
-    size_t trouve = Introuvable;
-    FSlotsLusRafraichissement += FIndexNumeros.Parcourir(ANumero, [&](uint32_t ASlot) {
-        if (FNumeros[ASlot] == ANumero)
+    FSlotsLusRafraichissement += AIndex.Parcourir(AValeur, [&](uint32_t ASlot) {
+        if (AValeurs[ASlot] == AValeur)
             trouve = std::min<size_t>(trouve, ASlot);
         return true;
     });

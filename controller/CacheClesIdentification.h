@@ -215,9 +215,9 @@ private:
     // A held slot put in or taken out of every index that is made; answers the cells read.
     size_t IndexerSlot(uint32_t ASlot);
     size_t DesindexerSlot(uint32_t ASlot);
-    // The lowest held slot whose ident (or number) is AValeur; Introuvable otherwise.
-    size_t SlotParIdent(uint32_t AIdent);
-    size_t SlotParNumero(uint32_t ANumero);
+    // The lowest held slot whose value in AValeurs (the idents or the numbers, AIndex being their
+    // index) is AValeur; Introuvable otherwise.
+    size_t SlotPar(const TIndexSlots& AIndex, const std::vector<uint32_t>& AValeurs, uint32_t AValeur);
 
     TypeMoteurAes FMoteur;
     // Per slot: the user's number (0: a free slot) and ident.
