@@ -6,6 +6,8 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
+
 namespace orv {
 
 using namespace Qt::StringLiterals;
@@ -73,6 +75,11 @@ bool EstHoteValide(const QString& AHote)
 
 } // namespace
 
+std::size_t TTraitementRequeteSoap::LecturesHorsBoucleMax()
+{
+    return std::size_t(std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
+}
+
 QString TTraitementRequeteSoap::TexteFaute(const QString& AMessage)
 {
     return u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -125,6 +132,13 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
             FLectures.erase(it);
             AConnexion.SetReponseDifferee(false);
         } else if (AConnexion.GetCorpsRequete().size() > TailleLectureHorsBoucle) {
+            // Each read holds a copy of its envelope, then its document, many times that size:
+            // as many at once as the workers can parse, the others wait their turn deferred,
+            // rather than queue without end behind a client that sends faster than they parse.
+            if (FLectures.size() >= LecturesHorsBoucleMax()) {
+                AConnexion.SetReponseDifferee(true);
+                return;
+            }
             auto enCours = std::make_shared<TLectureEnCours>();
             FLectures[numero] = enCours;
             QThreadPool::globalInstance()->start(

@@ -39,8 +39,10 @@ public:
     // that whatever its shape the loop that serves the protocol is not held by its parse (nor by
     // the freeing of its document); a smaller one costs the loop less than a wake-up would.
     static constexpr qsizetype TailleLectureHorsBoucle = 32 * 1024;
-    // The envelopes being read off the loop now.
+    // The envelopes being read off the loop now, and how many may be at once (the others wait,
+    // deferred, for their turn).
     std::size_t NombreLecturesEnCours() const { return FLectures.size(); }
+    static std::size_t LecturesHorsBoucleMax();
     // How long a finished read waits for its exchange: a living one comes back at its next tick,
     // so a read still unclaimed after this was left by an exchange that was dropped or refused,
     // and its document (many times the envelope's size) goes.

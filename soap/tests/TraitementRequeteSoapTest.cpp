@@ -268,4 +268,40 @@ TEST_F(TraitementRequeteSoapTest, TheReadOfAnExchangeThatLeftIsFreedSoonAfterItE
     EXPECT_EQ(Traitement.NombreLecturesEnCours(), 0u);
 }
 
+// A client that sends large envelopes faster than the workers parse them queues no more reads
+// than they can take at once: the others wait deferred, and each is answered in its turn.
+TEST_F(TraitementRequeteSoapTest, LargeEnvelopesWaitTheirTurnRatherThanQueueWithoutEnd)
+{
+    const QString remplissage(int(TTraitementRequeteSoap::TailleLectureHorsBoucle), u'x');
+    const std::vector<TypeEnteteHttp> entetes{{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoTexte\""},
+                                              {"Content-Type", "text/xml"}};
+    const std::size_t maximum = TTraitementRequeteSoap::LecturesHorsBoucleMax();
+    std::vector<Ref<TEchangeConnexionHttp>> echanges;
+    for (std::size_t i = 0; i < 3 * maximum; ++i) {
+        echanges.push_back(EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes)));
+        Traitement.VerifierEtComposerReponse(*echanges.back());
+        ASSERT_TRUE(echanges.back()->GetReponseDifferee());
+        EXPECT_LE(Traitement.NombreLecturesEnCours(), maximum);
+    }
+    // The server's ticks: every deferred exchange comes back until it is answered.
+    for (int tour = 0; tour < 2000; ++tour) {
+        bool attente = false;
+        for (auto& e : echanges) {
+            if (e->GetReponseDifferee()) {
+                Traitement.VerifierEtComposerReponse(*e);
+                EXPECT_LE(Traitement.NombreLecturesEnCours(), maximum);
+                attente = attente || e->GetReponseDifferee();
+            }
+        }
+        if (!attente)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (auto& e : echanges) {
+        EXPECT_FALSE(e->GetReponseDifferee());
+        EXPECT_NE(e->GetTexteReponse().indexOf(u"xxxxxxxx"_s), -1);
+    }
+    EXPECT_EQ(Traitement.NombreLecturesEnCours(), 0u);
+}
+
 } // namespace
