@@ -188,7 +188,7 @@ xmlDocPtr Analyser(const QByteArray& AOctets, int64_t ATailleMax, bool AIgnorerE
     // the document declares: a text in another encoding is converted first.
     std::optional<QByteArray> converti;
     if (!AIgnorerEncodage)
-        converti = TDocumentXml::TexteAAnalyser(AOctets);
+        converti = TDocumentXml::TexteAAnalyser(AOctets, ATailleMax);
     const QByteArray& texte = converti ? *converti : AOctets;
     TDocumentXml::VerifierLimites(texte, ALimites);
     // The parser makes no context for no bytes at all: that is an empty file, not a parser fault;
@@ -563,7 +563,7 @@ void TDocumentXml::Remplacer(void* ANouveauDoc)
         static_cast<xmlDocPtr>(FDoc)->_private = this;
 }
 
-std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets)
+std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets, int64_t ATailleMax)
 {
     // What libxml2 makes of the first bytes (a byte-order mark, or "<?" in a wider encoding)
     // decides, as it would have decided.
@@ -600,6 +600,27 @@ std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets
     // none anyway.
     if (decodeur->hasError() || texte.contains(QChar(0)))
         throw EXmlError(Format(DomXml_RS_CodageIncorrect_S(), {QString::fromLatin1(nom.left(64))}));
+    // The bound is on what the parser reads, measured before it is made (a single-byte code page
+    // triples once in UTF-8). A surrogate without its pair is no character: made UTF-8 it would
+    // become "?", a value the client never sent.
+    int64_t tailleUtf8 = 0;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const char16_t u = texte[i].unicode();
+        if (u < 0x80) {
+            tailleUtf8 += 1;
+        } else if (u < 0x800) {
+            tailleUtf8 += 2;
+        } else if (!QChar::isSurrogate(u)) {
+            tailleUtf8 += 3;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < texte.size() && texte[i + 1].isLowSurrogate()) {
+            tailleUtf8 += 4;
+            ++i;
+        } else {
+            throw EXmlError(Format(DomXml_RS_CodageIncorrect_S(), {QString::fromLatin1(nom.left(64))}));
+        }
+    }
+    if (tailleUtf8 > ATailleMax)
+        throw EXmlError(Format(DomXml_RS_DocumentTropGrandConverti_DD(), {tailleUtf8, ATailleMax}));
     return texte.toUtf8();
 }
 

@@ -652,5 +652,71 @@ TEST_F(EnveloppesAdministration, AnotherEncodingIsCountedAsTheParserReadsIt)
     }
 }
 
+// A value is what the client sent or nothing: a surrogate without its pair is refused in every
+// encoding as UTF-8 refuses it, and the name keeps its value. The size bound holds for the text
+// the parser reads: the upper half of a single-byte code page takes three bytes each in UTF-8.
+TEST_F(EnveloppesAdministration, TheBoundsAndRefusalsHoldForTheTextTheParserReads)
+{
+    Invocateur.Limites().TailleMax = 256 * 1024;
+    const auto enveloppe = [this](const char* ACodage, const QByteArray& ANom, const QByteArray& AAutre = {}) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"") + ACodage +
+               "\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
+               " xmlns:p=\"urn:OVSvcAdminControleur-PortInfosServeurs\"><soap:Body><p:SetNomPublieServeurDonnees>"
+               "<AGUID>" +
+               Guid(S1).toLatin1() + "</AGUID><ANomPublie>" + ANom + "</ANomPublie><AAutre>" + AAutre +
+               "</AAutre></p:SetNomPublieServeurDonnees></soap:Body></soap:Envelope>";
+    };
+    // UTF-16 by hand: an encoder would not write a lone surrogate as it stands.
+    const auto utf16 = [](const QByteArray& AAscii, bool AGrosBoutiste) {
+        QByteArray r = AGrosBoutiste ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (qsizetype i = 0; i < AAscii.size(); ++i) {
+            if (AAscii.mid(i, 6) == "\\uD800") {
+                r += AGrosBoutiste ? QByteArray("\xD8\x00", 2) : QByteArray("\x00\xD8", 2);
+                i += 5;
+            } else {
+                r += AGrosBoutiste ? QByteArray(1, '\0') + AAscii[i] : QByteArray(1, AAscii[i]) + '\0';
+            }
+        }
+        return r;
+    };
+    struct TypeCas
+    {
+        const char* Nom;
+        QByteArray Octets;
+        const char* Motif; // in the answer; empty: a success
+    };
+    const TypeCas cas[] = {
+        {"a lone surrogate in UTF-16", utf16(enveloppe("UTF-16", "a\\uD800b"), false), "UTF-16"},
+        {"a lone surrogate in UTF-16 big-endian", utf16(enveloppe("UTF-16", "a\\uD800b"), true), "UTF-16"},
+        {"a lone surrogate in UTF-8",
+         enveloppe("UTF-8", "a\xED\xA0\x80"
+                            "b"),
+         "Fault"},
+        {"windows-1252 past the bound once made UTF-8", enveloppe("windows-1252", "Nom", QByteArray(100'000, '\x80')),
+         "une fois converti en UTF-8"},
+        {"windows-1252 within it", enveloppe("windows-1252", "Nom \x80\xE9", QByteArray(80'000, '\x80')), ""},
+    };
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const std::string fichier = Dossier.filePath(u"codage.xml"_s).toStdString();
+        std::ofstream(fichier, std::ios::binary).write(c.Octets.constData(), c.Octets.size());
+        const auto r = PendantService([&] {
+            return ExecuterCurl(
+                {"-s", "-i", "-H", "Expect:", "-H", "Content-Type: text/xml", "-H",
+                 "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#SetNomPublieServeurDonnees\"",
+                 "--data-binary", "@" + fichier, Url(CheminPort)});
+        });
+        const QString nom = Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1).NomPublie;
+        if (*c.Motif) {
+            EXPECT_NE(r.Sortie.find(c.Motif), std::string::npos) << r.Sortie.substr(0, 1200);
+            EXPECT_EQ(r.Sortie.rfind("HTTP/1.1 200", 0), std::string::npos) << r.Sortie.substr(0, 1200);
+            EXPECT_EQ(nom, u"Lycée Nord"_s);
+        } else {
+            EXPECT_EQ(r.Sortie.rfind("HTTP/1.1 200", 0), 0u) << r.Sortie.substr(0, 1200);
+            EXPECT_EQ(nom, u"Nom €é"_s);
+        }
+    }
+}
+
 } // namespace
 } // namespace orv::essai
