@@ -1,8 +1,11 @@
 #include "soap/TraitementRequeteSoap.h"
 
 #include "soap/CodecSoap.h"
+#include "soap/TraceEnveloppeSoap.h"
 
+#include "http/SuiviConnexionHttp.h"
 #include "http/UtilitaireConnexionHttp.h"
+#include "platform/text/Format.h"
 
 #include <QThreadPool>
 
@@ -151,23 +154,22 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
         } else {
             lecture = TInvocateurSoap::Lire(AConnexion.GetCorpsRequete(), FInvocateurSoap->Limites());
         }
-        struct TLiberation
-        {
-            std::unique_ptr<TLectureSoap>& Lecture;
-            bool HorsBoucle;
-            ~TLiberation()
-            {
-                if (HorsBoucle)
-                    LibererHorsBoucle(std::move(Lecture));
-            }
-        } liberation{lecture, AConnexion.GetCorpsRequete().size() > TailleLectureHorsBoucle};
+        // The traces write the body from this read, which the trace holds until the body is
+        // traced, in the same tick; then it goes, on a worker when it is large.
+        const int64_t taille = AConnexion.GetCorpsRequete().size();
+        const std::shared_ptr<const TLectureSoap> lue(lecture.release(), [taille](const TLectureSoap* ALecture) {
+            std::unique_ptr<TLectureSoap> l(const_cast<TLectureSoap*>(ALecture));
+            if (taille > TailleLectureHorsBoucle)
+                LibererHorsBoucle(std::move(l));
+        });
+        AConnexion.GetSuivi().CorpsPourTrace = [lue, taille] { return TraceEnveloppeSoap(*lue, taille); };
         AvantInvocationSoap(AConnexion, action);
         QByteArray reponse;
         TypeCodeFauteSoap code = TypeCodeFauteSoap::CFS_Serveur;
         TypeVersionSoap version = TypeVersionSoap::VS_11;
         // A fault is no success: clients that look at the status alone must see the failure.
-        if (FInvocateurSoap->Invoquer(action, *lecture, reponse,
-                                      soap12 ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11, &code, &version)) {
+        if (FInvocateurSoap->Invoquer(action, *lue, reponse, soap12 ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11,
+                                      &code, &version)) {
             const int statut = TInvocateurSoap::StatutHttpFaute(version, code);
             AConnexion.SetStatutEtRaison(statut, TUtilitaireConnexionHttp::DescriptionStatut(statut));
         }
@@ -181,6 +183,16 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
     AConnexion.SetTypeContenu(soap12 ? u"application/soap+xml"_s : u"text/xml"_s);
     AConnexion.SetConnection(u"close"_s);
     AConnexion.SetProxyConnection(u"close"_s);
+}
+
+void TTraitementRequeteSoap::VerifierEtComposerReponse(IConnexionHttp& AConnexion)
+{
+    // Until the envelope is read nobody knows where its secrets stand: a body refused before its
+    // read, or that failed on the way, is traced by its size only.
+    AConnexion.GetSuivi().CorpsPourTrace = [taille = int64_t(AConnexion.GetCorpsRequete().size())] {
+        return Format(TraceEnveloppeSoap_RS_CorpsIlisible_D(), {taille});
+    };
+    TTraitementRequeteHttp::VerifierEtComposerReponse(AConnexion);
 }
 
 bool TTraitementRequeteSoapAdmin::Verifier(IConnexionHttp& AClient)

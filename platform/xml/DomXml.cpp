@@ -347,6 +347,20 @@ TNoeudXml TNoeudXml::Precedent() const
     return TNoeudXml(FNoeud && N(FNoeud)->type != XML_DOCUMENT_NODE ? N(FNoeud)->prev : nullptr);
 }
 
+TNoeudXml TNoeudXml::PremierAttribut() const
+{
+    return TNoeudXml(Type() == TypeNoeudXml::Element ? static_cast<void*>(N(FNoeud)->properties) : nullptr);
+}
+
+std::vector<std::pair<QString, QString>> TNoeudXml::EspacesDeclares() const
+{
+    std::vector<std::pair<QString, QString>> r;
+    if (Type() == TypeNoeudXml::Element)
+        for (const xmlNs* ns = N(FNoeud)->nsDef; ns; ns = ns->next)
+            r.emplace_back(Q(ns->prefix), Q(ns->href));
+    return r;
+}
+
 int TNoeudXml::NombreEnfants() const
 {
     int n = 0;

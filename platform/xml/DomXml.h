@@ -91,6 +91,12 @@ public:
     // The document node this node belongs to.
     TNoeudXml DocumentProprietaire() const;
 
+    // The first attribute of an element (Suivant gives the next one), nil for other nodes.
+    // Namespace declarations are no attributes here: EspacesDeclares gives them, prefix (empty
+    // for the default namespace) and URI.
+    TNoeudXml PremierAttribut() const;
+    std::vector<std::pair<QString, QString>> EspacesDeclares() const;
+
     bool AAttribut(const QString& ANom) const;
     QString Attribut(const QString& ANom) const;
     // The attribute of that local name in that namespace (no namespace when AEspaceNoms is

@@ -6,9 +6,13 @@
 // chunk sizes that are no number, a coding we do not decode, a refused setter that lost its cause.
 // Memory is what the listener's own accounting holds, never a time.
 
+#include "http/JournalHttp.h"
 #include "soapadmin/tests/EssaiSoapAdmin.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <atomic>
@@ -545,6 +549,111 @@ TEST_F(AttaquesAdministration, ARefusedSetterTellsTheUserBasesOwnCause)
     const std::string cause = ImplServiceUTI_Utilisateur_RS_ModificationMotDePasseRefusee().toStdString();
     EXPECT_NE(r.Sortie.find(cause), std::string::npos) << r.Sortie;
     EXPECT_EQ(Journal->Entrees.back().Statut, 2);
+}
+
+// The traces journal writes a posted password masked whatever legal XML form carried it: what
+// is masked is what the server read (the password is set and a login with it works), wherever
+// else the value stands, and a body the server could not read is traced by its size alone.
+TEST_F(AttaquesAdministration, ASecretIsMaskedInTheTracesWhateverItsXmlForm)
+{
+    TObjetPossede<TTraceHttpCommun> trace(
+        Creer<TTraceHttpCommun>(u"Console_Traces"_s, Dossier.filePath(u"Traces/.txt"_s), true, 5, true, QString()));
+    trace->SetActif(true);
+    JournauxHttp.AjouterJournal(trace.get());
+    const auto lireTraces = [this] {
+        QByteArray texte;
+        for (const QFileInfo& f : QDir(Dossier.filePath(u"Traces"_s)).entryInfoList(QDir::Files)) {
+            QFile fichier(f.filePath());
+            if (fichier.open(QIODevice::ReadOnly))
+                texte += fichier.readAll();
+        }
+        return texte;
+    };
+    const auto poster = [this](const QByteArray& AEnveloppe, bool ASoap12) {
+        const std::string fichier = Dossier.filePath(u"secret.xml"_s).toStdString();
+        std::ofstream(fichier, std::ios::binary).write(AEnveloppe.constData(), AEnveloppe.size());
+        const std::string action = "urn:OVSvcAdminControleur-PortGestionUtilisateurs#SetMotDePasseSPR";
+        std::vector<std::string> arguments{"-s", "-i", "-H", "Expect:", "--data-binary", "@" + fichier};
+        if (ASoap12)
+            arguments.insert(arguments.end(),
+                             {"-H", "Content-Type: application/soap+xml; charset=utf-8; action=\"" + action + "\""});
+        else
+            arguments.insert(arguments.end(), {"-H", "Content-Type: text/xml", "-H", "SOAPAction: \"" + action + "\""});
+        arguments.push_back(Url("/ov/administration/controleur/PortGestionUtilisateurs"));
+        return PendantService([arguments] { return ExecuterCurl(arguments); });
+    };
+    struct TypeCas
+    {
+        const char* Nom;
+        const char* MotDePasse;
+        std::string Parametres;
+        const char* Apres = ""; // in the body, after the call
+        bool Soap12 = false;
+        const char* Operation = "SetMotDePasseSPR";
+        bool Lu = true; // the server reads it and sets the password
+    };
+    const TypeCas cas[] = {
+        {"CDATA", "Cdata-Secret-1", "<AMotDePasse><![CDATA[Cdata-Secret-1]]></AMotDePasse>"},
+        {"after a comment", "Apres-Commentaire-2", "<AMotDePasse><!-- nouveau -->Apres-Commentaire-2</AMotDePasse>"},
+        {"split across two CDATA sections", "Coupe-En-Deux-3",
+         "<AMotDePasse><![CDATA[Coupe-E]]><![CDATA[n-Deux-3]]></AMotDePasse>"},
+        {"text, comment and CDATA", "Texte-Mele-4", "<AMotDePasse>Texte<!--x-->-Me<![CDATA[le-4]]></AMotDePasse>"},
+        {"character and entity references", "Ref&Secret<5", "<AMotDePasse>&#82;ef&amp;Secret&lt;&#x35;</AMotDePasse>"},
+        {"a SOAP 1.1 multiRef", "Multi-Ref-6", "<AMotDePasse href=\"#r1\"/>",
+         "<multiRef id=\"r1\" soapenc:root=\"0\" xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+         "Multi-Ref-6</multiRef>"},
+        {"another prefix", "Prefixe-Autre-7", "<x:AMotDePasse xmlns:x=\"urn:autre\">Prefixe-Autre-7</x:AMotDePasse>"},
+        {"also in an attribute and in another field", "Ailleurs-Aussi-8",
+         "<AMotDePasse note=\"Ailleurs-Aussi-8\">Ailleurs-Aussi-8</AMotDePasse>"
+         "<ACommentaire>avant Ailleurs-Aussi-8 apres</ACommentaire>"},
+        {"a SOAP 1.2 reference", "Ref-Douze-9",
+         "<AMotDePasse e:ref=\"r9\" xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\"/>",
+         "<v e:id=\"r9\" xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\">Ref-Douze-9</v>", true},
+        {"an operation nobody knows", "Inconnue-Secret-10", "<AMotDePasse><![CDATA[Inconnue-Secret-10]]></AMotDePasse>",
+         "", false, "Inconnue", false},
+        {"an envelope the parser refuses", "Mal-Forme-11", "<AMotDePasse><![CDATA[Mal-Forme-11]]></AMotDePasse", "",
+         false, "SetMotDePasseSPR", false},
+        {"a value the reader refuses", "Refuse-Dedans-12", "<AMotDePasse><x>Refuse-Dedans-12</x></AMotDePasse>", "",
+         false, "SetMotDePasseSPR", false},
+        {"an envelope read off the loop", "Hors-Boucle-13",
+         "<AMotDePasse><![CDATA[Hors-Boucle-13]]></AMotDePasse><ACommentaire>" + std::string(40'000, 'x') +
+             "</ACommentaire>"},
+    };
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const QByteArray enveloppe =
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"") +
+            (c.Soap12 ? "http://www.w3.org/2003/05/soap-envelope" : "http://schemas.xmlsoap.org/soap/envelope/") +
+            "\" xmlns:p=\"urn:OVSvcAdminControleur-PortGestionUtilisateurs\"><soap:Body><p:" + c.Operation + ">" +
+            QByteArray::fromStdString(c.Parametres) + "</p:" + c.Operation + ">" + c.Apres +
+            "</soap:Body></soap:Envelope>";
+        const auto r = poster(enveloppe, c.Soap12);
+        const QByteArray traces = lireTraces();
+        const QByteArray motDePasse(c.MotDePasse);
+        EXPECT_FALSE(traces.contains(motDePasse)) << traces.toStdString();
+        EXPECT_FALSE(traces.contains(QByteArray(motDePasse).replace("&", "&amp;").replace("<", "&lt;")));
+        EXPECT_FALSE(traces.contains("Ailleurs-Aussi") || traces.contains("n-Deux-3") || traces.contains("le-4"));
+        EXPECT_FALSE(traces.contains("href=\"#r1\"/>***")) << "nothing is added after an empty element";
+        if (!c.Lu) {
+            EXPECT_EQ(r.Sortie.find("HTTP/1.1 200"), std::string::npos) << r.Sortie;
+            continue;
+        }
+        EXPECT_EQ(r.Sortie.rfind("HTTP/1.1 200", 0), 0u) << r.Sortie;
+        EXPECT_TRUE(traces.contains("***</AMotDePasse>") || traces.contains("***</multiRef>") ||
+                    traces.contains("***</v>"))
+            << traces.toStdString();
+        Traitement->SetClassementPair([](const QString&) { return false; });
+        const auto connexion =
+            Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, std::string("SPR:") + c.MotDePasse);
+        EXPECT_EQ(connexion.Sortie.rfind("HTTP/1.1 200", 0), 0u) << connexion.Sortie;
+        Traitement->SetClassementPair([](const QString& A) { return EstMachineElleMeme(A.toStdString()); });
+    }
+    // The rest of the body is still written, and a body that is no XML is known by its size.
+    const QByteArray traces = lireTraces();
+    EXPECT_TRUE(traces.contains("<p:SetMotDePasseSPR>")) << traces.toStdString();
+    EXPECT_TRUE(traces.contains("<p:Inconnue><AMotDePasse>***</AMotDePasse></p:Inconnue>")) << traces.toStdString();
+    EXPECT_TRUE(traces.contains("non écrit : le serveur n'a pas pu le lire comme un document XML"))
+        << traces.toStdString();
 }
 
 // With the bodies' budget of the program, room for an envelope of a few megabytes.

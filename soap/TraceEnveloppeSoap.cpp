@@ -1,0 +1,164 @@
+#include "soap/TraceEnveloppeSoap.h"
+
+#include "soap/CodecSoap.h"
+#include "soap/EnveloppeSoap.h"
+
+#include "http/FiltreFailleXSS.h"
+#include "platform/text/Format.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Each value is looked for in every text of the trace: a client that sends thousands of secret
+// elements must not make that pass quadratic.
+constexpr qsizetype ValeursSecretesMax = 16;
+
+const QString MasqueSecret = u"***"_s;
+
+class TTraceEnveloppe
+{
+public:
+    // False when the values to mask are too many or not all known.
+    bool RecenserSecrets(const TEnveloppeSoap& AEnveloppe)
+    {
+        const TNoeudXml racine = AEnveloppe.Document().Racine();
+        std::optional<TLecteurSoap> lecteur;
+        if (AEnveloppe.Corps())
+            lecteur.emplace(AEnveloppe.Corps(), AEnveloppe.Version(), TypeLimitesSoap{});
+        // Iterative: the document's depth is the parser's to bound, not this stack's.
+        TNoeudXml n = racine;
+        while (n) {
+            if (n.Type() == TypeNoeudXml::Element) {
+                // The call SetMotDePasseSPR is no secret, its parameter is; any other element so
+                // named is masked whole, whatever it holds (a value the reader refused too).
+                if (TFiltreFailleXSS::NomSecret(n.NomLocal()) && n != AEnveloppe.Appel()) {
+                    AjouterNoeudSecret(n);
+                    // The value read is the one the element refers to (multiRef), wherever it
+                    // stands; a reference that cannot be followed leaves the value unknown.
+                    if (lecteur) {
+                        const TNoeudXml lu = lecteur->ElementLu(n);
+                        if (!lu)
+                            return false;
+                        if (lu != n)
+                            AjouterNoeudSecret(lu);
+                    }
+                }
+                for (TNoeudXml a = n.PremierAttribut(); a; a = a.Suivant())
+                    if (TFiltreFailleXSS::NomSecret(a.NomLocal()))
+                        AjouterValeur(a.Valeur());
+                if (FValeurs.size() > ValeursSecretesMax)
+                    return false;
+                if (const TNoeudXml e = n.PremierEnfant()) {
+                    n = e;
+                    continue;
+                }
+            }
+            while (n && n != racine && !n.Suivant())
+                n = n.Parent();
+            n = n && n != racine ? n.Suivant() : TNoeudXml();
+        }
+        std::sort(FValeurs.begin(), FValeurs.end(),
+                  [](const QString& A, const QString& B) { return A.size() > B.size(); });
+        return true;
+    }
+
+    void Ecrire(TNoeudXml AElement, bool ASecret)
+    {
+        const QByteArray nom = AElement.Nom().toUtf8();
+        FSortie += '<';
+        FSortie += nom;
+        for (const auto& [prefixe, uri] : AElement.EspacesDeclares()) {
+            FSortie += prefixe.isEmpty() ? QByteArray(" xmlns") : " xmlns:" + prefixe.toUtf8();
+            FSortie += "=\"";
+            AjouterTexteXml(FSortie, Masquer(uri), true);
+            FSortie += '"';
+        }
+        for (TNoeudXml a = AElement.PremierAttribut(); a; a = a.Suivant()) {
+            FSortie += ' ';
+            FSortie += a.Nom().toUtf8();
+            FSortie += "=\"";
+            AjouterTexteXml(FSortie, TFiltreFailleXSS::NomSecret(a.NomLocal()) ? MasqueSecret : Masquer(a.Valeur()),
+                            true);
+            FSortie += '"';
+        }
+        ASecret = ASecret || FNoeudsSecrets.contains(AElement.Brut());
+        if (!AElement.PremierEnfant()) {
+            FSortie += "/>";
+            return;
+        }
+        FSortie += '>';
+        if (ASecret) {
+            FSortie += MasqueSecret.toUtf8();
+        } else {
+            // Adjacent texts and CDATA sections are one value to the reader, whatever comment
+            // stands between them: a secret split across them is masked as a whole.
+            QString texte;
+            for (TNoeudXml n = AElement.PremierEnfant(); n; n = n.Suivant()) {
+                switch (n.Type()) {
+                case TypeNoeudXml::Texte:
+                case TypeNoeudXml::CDATA: texte += n.Valeur(); break;
+                case TypeNoeudXml::Element:
+                    AjouterTexteXml(FSortie, Masquer(texte));
+                    texte.clear();
+                    Ecrire(n, false);
+                    break;
+                default: break;
+                }
+            }
+            AjouterTexteXml(FSortie, Masquer(texte));
+        }
+        FSortie += "</";
+        FSortie += nom;
+        FSortie += '>';
+    }
+
+    QString Texte() const { return QString::fromUtf8(FSortie); }
+
+private:
+    void AjouterNoeudSecret(TNoeudXml ANoeud)
+    {
+        FNoeudsSecrets.insert(ANoeud.Brut());
+        AjouterValeur(ANoeud.Contenu());
+    }
+    void AjouterValeur(const QString& AValeur)
+    {
+        for (const QString& v : {AValeur, AValeur.trimmed()})
+            if (!v.isEmpty() && !FValeurs.contains(v))
+                FValeurs.append(v);
+    }
+    QString Masquer(QString ATexte) const
+    {
+        for (const QString& v : FValeurs)
+            ATexte.replace(v, MasqueSecret);
+        return ATexte;
+    }
+
+    std::unordered_set<void*> FNoeudsSecrets;
+    QStringList FValeurs; // the longest first, once counted
+    QByteArray FSortie;
+};
+
+} // namespace
+
+QString TraceEnveloppeSoap(const TLectureSoap& ALecture, int64_t ATaille)
+{
+    const TEnveloppeSoap& enveloppe = *ALecture.Enveloppe;
+    const TNoeudXml racine = enveloppe.Document().Racine();
+    if (!racine)
+        return Format(TraceEnveloppeSoap_RS_CorpsIlisible_D(), {ATaille});
+    TTraceEnveloppe trace;
+    if (!trace.RecenserSecrets(enveloppe))
+        return Format(TraceEnveloppeSoap_RS_SecretsInconnus_D(), {ATaille});
+    trace.Ecrire(racine, false);
+    return trace.Texte();
+}
+
+} // namespace orv
