@@ -202,6 +202,7 @@ TEST(DomXml, AnotherEncodingIsMadeUtf8BeforeItIsCounted)
          QString()},
         {"a low surrogate alone, UTF-16 big-endian", QByteArray("\xFE\xFF\0<\0a\0>\xDC\x00\0<\0/\0a\0>", 18),
          QString()},
+        {"a surrogate as a character reference", "<a>a&#xD800;b</a>", QString()},
         {"a high surrogate at the very end", QByteArray("\xFF\xFE<\0a\0/\0>\0\x00\xD8", 12), QString()},
         {"a surrogate's code point in UTF-32",
          QByteArray("<\0\0\0a\0\0\0>\0\0\0\x00\xD8\0\0<\0\0\0/\0\0\0a\0\0\0>\0\0\0", 32), QString()},
