@@ -206,6 +206,13 @@ TEST(DomXml, AnotherEncodingIsMadeUtf8BeforeItIsCounted)
         {"a high surrogate at the very end", QByteArray("\xFF\xFE<\0a\0/\0>\0\x00\xD8", 12), QString()},
         {"a surrogate's code point in UTF-32",
          QByteArray("<\0\0\0a\0\0\0>\0\0\0\x00\xD8\0\0<\0\0\0/\0\0\0a\0\0\0>\0\0\0", 32), QString()},
+        {"two surrogates' code points in UTF-32, each alone",
+         QByteArray("<\0\0\0a\0\0\0>\0\0\0\x00\xD8\0\0\x00\xDC\0\0<\0\0\0/\0\0\0a\0\0\0>\0\0\0", 36), QString()},
+        {"the same in UTF-32 big-endian",
+         QByteArray("\0\0\0<\0\0\0a\0\0\0>\0\0\xD8\x00\0\0\xDC\x00\0\0\0<\0\0\0/\0\0\0a\0\0\0>", 36), QString()},
+        {"a surrogate encoded alone, CESU-8 declared", "<?xml version=\"1.0\" encoding=\"CESU-8\"?><a>\xED\xA0\x80</a>",
+         QString()},
+        {"a surrogate alone, UTF-7 declared", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><a>+2AA-</a>", QString()},
     };
     TypeLimitesXml limites;
     limites.AttributsParElement = 5;
