@@ -788,6 +788,20 @@ TEST_F(EnveloppesAdministration, TheBoundsAndRefusalsHoldForTheTextTheParserRead
         }
         return r;
     };
+    // UTF-32 little-endian without a mark, by hand too: two code points that are each a surrogate
+    // (which an encoder would write as the one character of their pair) in place of the marker.
+    const auto utf32 = [](const QByteArray& AAscii) {
+        QByteArray r;
+        for (qsizetype i = 0; i < AAscii.size(); ++i) {
+            if (AAscii.mid(i, 12) == "\\uD800\\uDC00") {
+                r += QByteArray("\x00\xD8\0\0\x00\xDC\0\0", 8);
+                i += 11;
+            } else {
+                r += QByteArray(1, AAscii[i]) + QByteArray(3, '\0');
+            }
+        }
+        return r;
+    };
     struct TypeCas
     {
         const char* Nom;
@@ -797,6 +811,7 @@ TEST_F(EnveloppesAdministration, TheBoundsAndRefusalsHoldForTheTextTheParserRead
     const TypeCas cas[] = {
         {"a lone surrogate in UTF-16", utf16(enveloppe("UTF-16", "a\\uD800b"), false), "UTF-16"},
         {"a lone surrogate in UTF-16 big-endian", utf16(enveloppe("UTF-16", "a\\uD800b"), true), "UTF-16"},
+        {"two surrogates' code points in a row in UTF-32", utf32(enveloppe("UTF-32", "a\\uD800\\uDC00b")), "UTF-32"},
         {"a lone surrogate in UTF-8",
          enveloppe("UTF-8", "a\xED\xA0\x80"
                             "b"),
