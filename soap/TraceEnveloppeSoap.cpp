@@ -30,9 +30,10 @@ public:
     bool RecenserSecrets(const TEnveloppeSoap& AEnveloppe)
     {
         const TNoeudXml racine = AEnveloppe.Document().Racine();
-        std::optional<TLecteurSoap> lecteur;
-        if (AEnveloppe.Corps())
-            lecteur.emplace(AEnveloppe.Corps(), AEnveloppe.Version(), TypeLimitesSoap{});
+        // A read that stopped before the body (a header it must understand, a body it did not
+        // find) still leaves references to follow: over the whole document then, so that a
+        // secret's value is found wherever it was sent.
+        TLecteurSoap lecteur(AEnveloppe.Corps() ? AEnveloppe.Corps() : racine, AEnveloppe.Version(), TypeLimitesSoap{});
         // Iterative: the document's depth is the parser's to bound, not this stack's.
         TNoeudXml n = racine;
         while (n) {
@@ -43,13 +44,11 @@ public:
                     AjouterNoeudSecret(n);
                     // The value read is the one the element refers to (multiRef), wherever it
                     // stands; a reference that cannot be followed leaves the value unknown.
-                    if (lecteur) {
-                        const TNoeudXml lu = lecteur->ElementLu(n);
-                        if (!lu)
-                            return false;
-                        if (lu != n)
-                            AjouterNoeudSecret(lu);
-                    }
+                    const TNoeudXml lu = lecteur.ElementLu(n);
+                    if (!lu)
+                        return false;
+                    if (lu != n)
+                        AjouterNoeudSecret(lu);
                 }
                 for (TNoeudXml a = n.PremierAttribut(); a; a = a.Suivant())
                     if (TFiltreFailleXSS::NomSecret(a.NomLocal()))

@@ -590,7 +590,8 @@ TEST_F(AttaquesAdministration, ASecretIsMaskedInTheTracesWhateverItsXmlForm)
         const char* Apres = ""; // in the body, after the call
         bool Soap12 = false;
         const char* Operation = "SetMotDePasseSPR";
-        bool Lu = true; // the server reads it and sets the password
+        bool Lu = true;         // the server reads it and sets the password
+        const char* Avant = ""; // in the envelope, before the body
     };
     const TypeCas cas[] = {
         {"CDATA", "Cdata-Secret-1", "<AMotDePasse><![CDATA[Cdata-Secret-1]]></AMotDePasse>"},
@@ -618,15 +619,18 @@ TEST_F(AttaquesAdministration, ASecretIsMaskedInTheTracesWhateverItsXmlForm)
         {"an envelope read off the loop", "Hors-Boucle-13",
          "<AMotDePasse><![CDATA[Hors-Boucle-13]]></AMotDePasse><ACommentaire>" + std::string(40'000, 'x') +
              "</ACommentaire>"},
+        {"a multiRef behind a header that stops the read before the body", "Sans-Corps-14",
+         "<AMotDePasse href=\"#r14\"/>", "<multiRef id=\"r14\">Sans-Corps-14</multiRef>", false, "SetMotDePasseSPR",
+         false, "<soap:Header><h:Garde xmlns:h=\"urn:garde\" soap:mustUnderstand=\"1\"/></soap:Header>"},
     };
     for (const TypeCas& c : cas) {
         SCOPED_TRACE(c.Nom);
         const QByteArray enveloppe =
             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"") +
             (c.Soap12 ? "http://www.w3.org/2003/05/soap-envelope" : "http://schemas.xmlsoap.org/soap/envelope/") +
-            "\" xmlns:p=\"urn:OVSvcAdminControleur-PortGestionUtilisateurs\"><soap:Body><p:" + c.Operation + ">" +
-            QByteArray::fromStdString(c.Parametres) + "</p:" + c.Operation + ">" + c.Apres +
-            "</soap:Body></soap:Envelope>";
+            "\" xmlns:p=\"urn:OVSvcAdminControleur-PortGestionUtilisateurs\">" + c.Avant +
+            "<soap:Body><p:" + c.Operation + ">" + QByteArray::fromStdString(c.Parametres) + "</p:" + c.Operation +
+            ">" + c.Apres + "</soap:Body></soap:Envelope>";
         const auto r = poster(enveloppe, c.Soap12);
         const QByteArray traces = lireTraces();
         const QByteArray motDePasse(c.MotDePasse);
