@@ -20,13 +20,17 @@ namespace {
 // Each value is looked for in every text of the trace: a client that sends thousands of secret
 // elements must not make that pass quadratic.
 constexpr qsizetype ValeursSecretesMax = 16;
+// Nor may it hold them past a few passwords' worth: secret elements nested in one another each
+// hold the text of all those inside, and ten such around a body of megabytes would be kept ten
+// times over on the loop.
+constexpr qsizetype TailleValeursSecretesMax = 64 * 1024;
 
 const QString MasqueSecret = u"***"_s;
 
 class TTraceEnveloppe
 {
 public:
-    // False when the values to mask are too many or not all known.
+    // False when the values to mask are too many, too long or not all known.
     bool RecenserSecrets(const TEnveloppeSoap& AEnveloppe)
     {
         const TNoeudXml racine = AEnveloppe.Document().Racine();
@@ -53,7 +57,7 @@ public:
                 for (TNoeudXml a = n.PremierAttribut(); a; a = a.Suivant())
                     if (TFiltreFailleXSS::NomSecret(a.NomLocal()))
                         AjouterValeur(a.Valeur());
-                if (FValeurs.size() > ValeursSecretesMax)
+                if (FValeurs.size() > ValeursSecretesMax || FTailleValeurs > TailleValeursSecretesMax)
                     return false;
                 if (const TNoeudXml e = n.PremierEnfant()) {
                     n = e;
@@ -130,8 +134,10 @@ private:
     void AjouterValeur(const QString& AValeur)
     {
         for (const QString& v : {AValeur, AValeur.trimmed()})
-            if (!v.isEmpty() && !FValeurs.contains(v))
+            if (!v.isEmpty() && !FValeurs.contains(v)) {
                 FValeurs.append(v);
+                FTailleValeurs += v.size();
+            }
     }
     QString Masquer(QString ATexte) const
     {
@@ -142,6 +148,7 @@ private:
 
     std::unordered_set<void*> FNoeudsSecrets;
     QStringList FValeurs; // the longest first, once counted
+    qsizetype FTailleValeurs = 0;
     QByteArray FSortie;
 };
 

@@ -20,8 +20,8 @@ ORV_RESOURCESTRING(TraceEnveloppeSoap_RS_SecretsInconnus_D,
                    u"[corps de %d octets non écrit : ses secrets ne peuvent pas tous être masqués]")
 
 // ATaille: the size of the body as received. A body the server could not parse, one with more
-// secret values than are masked in one pass, or one whose secret refers to an element that cannot
-// be found, is not written: a note with its size stands for it.
+// secret values (or longer ones) than are masked in one pass, or one whose secret refers to an
+// element that cannot be found, is not written: a note with its size stands for it.
 QString TraceEnveloppeSoap(const TLectureSoap& ALecture, int64_t ATaille);
 
 } // namespace orv
