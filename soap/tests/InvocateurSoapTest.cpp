@@ -323,7 +323,8 @@ TEST(TraceEnveloppeSoap, TheSecretValuesHeldAreBoundedInSize)
         const QString trace = TraceEnveloppeSoap(*lecture, octets.size());
         EXPECT_EQ(!trace.startsWith(u'['), c.Ecrit) << c.Nom << ": " << trace.left(200).toStdString();
         EXPECT_FALSE(trace.contains(u"xxxxxxxxxxxxxxxx"_s)) << c.Nom;
-        if (c.Ecrit)
+        if (c.Ecrit) {
             EXPECT_TRUE(trace.contains(u"<AMotDePasse>***</AMotDePasse>"_s)) << c.Nom;
+        }
     }
 }
