@@ -30,6 +30,8 @@ const QString MasqueSecret = u"***"_s;
 class TTraceEnveloppe
 {
 public:
+    explicit TTraceEnveloppe(int64_t ATailleMax) : FTailleMax(ATailleMax) {}
+
     // False when the values to mask are too many, too long or not all known.
     bool RecenserSecrets(const TEnveloppeSoap& AEnveloppe)
     {
@@ -75,21 +77,22 @@ public:
 
     void Ecrire(TNoeudXml AElement, bool ASecret)
     {
+        if (TropLong())
+            return;
         const QByteArray nom = AElement.Nom().toUtf8();
         FSortie += '<';
         FSortie += nom;
         for (const auto& [prefixe, uri] : AElement.EspacesDeclares()) {
             FSortie += prefixe.isEmpty() ? QByteArray(" xmlns") : " xmlns:" + prefixe.toUtf8();
             FSortie += "=\"";
-            AjouterTexteXml(FSortie, Masquer(uri), true);
+            AjouterTexte(Masquer(uri), true);
             FSortie += '"';
         }
         for (TNoeudXml a = AElement.PremierAttribut(); a; a = a.Suivant()) {
             FSortie += ' ';
             FSortie += a.Nom().toUtf8();
             FSortie += "=\"";
-            AjouterTexteXml(FSortie, TFiltreFailleXSS::NomSecret(a.NomLocal()) ? MasqueSecret : Masquer(a.Valeur()),
-                            true);
+            AjouterTexte(TFiltreFailleXSS::NomSecret(a.NomLocal()) ? MasqueSecret : Masquer(a.Valeur()), true);
             FSortie += '"';
         }
         ASecret = ASecret || FNoeudsSecrets.contains(AElement.Brut());
@@ -109,14 +112,14 @@ public:
                 case TypeNoeudXml::Texte:
                 case TypeNoeudXml::CDATA: texte += n.Valeur(); break;
                 case TypeNoeudXml::Element:
-                    AjouterTexteXml(FSortie, Masquer(texte));
+                    AjouterTexte(Masquer(texte));
                     texte.clear();
                     Ecrire(n, false);
                     break;
                 default: break;
                 }
             }
-            AjouterTexteXml(FSortie, Masquer(texte));
+            AjouterTexte(Masquer(texte));
         }
         FSortie += "</";
         FSortie += nom;
@@ -124,6 +127,7 @@ public:
     }
 
     QString Texte() const { return QString::fromUtf8(FSortie); }
+    bool TropLong() const { return int64_t(FSortie.size()) > FTailleMax; }
 
 private:
     void AjouterNoeudSecret(TNoeudXml ANoeud)
@@ -139,6 +143,11 @@ private:
                 FTailleValeurs += v.size();
             }
     }
+    void AjouterTexte(const QString& ATexte, bool AAttribut = false)
+    {
+        if (!TropLong())
+            AjouterTexteXml(FSortie, ATexte, AAttribut);
+    }
     QString Masquer(QString ATexte) const
     {
         for (const QString& v : FValeurs)
@@ -150,6 +159,7 @@ private:
     QStringList FValeurs; // the longest first, once counted
     qsizetype FTailleValeurs = 0;
     QByteArray FSortie;
+    int64_t FTailleMax;
 };
 
 } // namespace
@@ -160,10 +170,16 @@ QString TraceEnveloppeSoap(const TLectureSoap& ALecture, int64_t ATaille)
     const TNoeudXml racine = enveloppe.Document().Racine();
     if (!racine)
         return Format(TraceEnveloppeSoap_RS_CorpsIlisible_D(), {ATaille});
-    TTraceEnveloppe trace;
+    // Escaped, a text may take up to six times its characters ("&quot;" for a quote in an
+    // attribute), and a character of a code page up to three bytes once in UTF-8: past three
+    // times the body (and a margin for a small one), the trace is known by its size rather than
+    // hold many times the body on the loop.
+    TTraceEnveloppe trace(3 * ATaille + 64 * 1024);
     if (!trace.RecenserSecrets(enveloppe))
         return Format(TraceEnveloppeSoap_RS_SecretsInconnus_D(), {ATaille});
     trace.Ecrire(racine, false);
+    if (trace.TropLong())
+        return Format(TraceEnveloppeSoap_RS_CorpsTropLong_D(), {ATaille});
     return trace.Texte();
 }
 

@@ -18,10 +18,13 @@ ORV_RESOURCESTRING(TraceEnveloppeSoap_RS_CorpsIlisible_D,
                    u"[corps de %d octets non écrit : le serveur n'a pas pu le lire comme un document XML]")
 ORV_RESOURCESTRING(TraceEnveloppeSoap_RS_SecretsInconnus_D,
                    u"[corps de %d octets non écrit : ses secrets ne peuvent pas tous être masqués]")
+ORV_RESOURCESTRING(TraceEnveloppeSoap_RS_CorpsTropLong_D,
+                   u"[corps de %d octets non écrit : il serait plus de trois fois plus long une fois écrit]")
 
 // ATaille: the size of the body as received. A body the server could not parse, one with more
-// secret values (or longer ones) than are masked in one pass, or one whose secret refers to an
-// element that cannot be found, is not written: a note with its size stands for it.
+// secret values (or longer ones) than are masked in one pass, one whose secret refers to an
+// element that cannot be found, or one that would take over three times its size once written
+// (escaped), is not written: a note with its size stands for it.
 QString TraceEnveloppeSoap(const TLectureSoap& ALecture, int64_t ATaille);
 
 } // namespace orv

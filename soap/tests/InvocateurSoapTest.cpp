@@ -328,3 +328,35 @@ TEST(TraceEnveloppeSoap, TheSecretValuesHeldAreBoundedInSize)
         }
     }
 }
+
+// The traces write the body received, escaped: one that would take over three times its size so
+// (raw quotes and ">" each become an entity) is known by its size rather than held several times
+// over, while a code page's characters of three bytes each in UTF-8 are still written.
+TEST(TraceEnveloppeSoap, TheBodyWrittenIsBoundedByTheBodyReceived)
+{
+    const auto enveloppe = [](const char* ACodage, const QByteArray& AParametre) {
+        QByteArray octets = Enveloppe(u"<e:EchoTexte>@</e:EchoTexte>"_s);
+        octets.replace("UTF-8", ACodage);
+        octets.replace("@", AParametre);
+        return octets;
+    };
+    struct TypeCas
+    {
+        const char* Nom;
+        QByteArray Octets;
+        bool Ecrit;
+    };
+    const TypeCas cas[] = {
+        {"a text of \">\"", enveloppe("UTF-8", "<ATexte>" + QByteArray(100'000, '>') + "</ATexte>"), false},
+        {"an attribute of quotes", enveloppe("UTF-8", "<ATexte b='" + QByteArray(100'000, '"') + "'/>"), false},
+        {"the same length of letters", enveloppe("UTF-8", "<ATexte>" + QByteArray(100'000, 'a') + "</ATexte>"), true},
+        {"a code page's euro signs", enveloppe("windows-1252", "<ATexte>" + QByteArray(100'000, '\x80') + "</ATexte>"),
+         true},
+    };
+    for (const TypeCas& c : cas) {
+        const auto lecture = TInvocateurSoap::Lire(c.Octets, TypeLimitesSoap{});
+        const QString trace = TraceEnveloppeSoap(*lecture, c.Octets.size());
+        EXPECT_EQ(!trace.startsWith(u'['), c.Ecrit) << c.Nom << ": " << trace.left(200).toStdString();
+        EXPECT_LE(trace.size(), 3 * c.Octets.size()) << c.Nom;
+    }
+}
