@@ -610,7 +610,8 @@ std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets
     if (!decodeur || !decodeur->isValid())
         throw EXmlError(Format(DomXml_RS_CodageNonPrisEnCharge_S(), {QString::fromLatin1(nom.left(64))}));
     // UTF-32 carries code points, and Qt writes two surrogates' code points in a row as the pair
-    // they would make in UTF-16: one character the client never sent, where each is none.
+    // they would make in UTF-16, and a unit past the last code point as two code units of its
+    // bits, which may be a pair too: one character the client never sent, where none was.
     if (nom.startsWith("UTF-32")) {
         const bool petitBoutiste = nom.endsWith("LE");
         for (qsizetype i = 0; i + 4 <= AOctets.size(); i += 4) {
@@ -620,7 +621,7 @@ std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets
             const uint32_t code = petitBoutiste
                                       ? octet(i) | octet(i + 1) << 8 | octet(i + 2) << 16 | octet(i + 3) << 24
                                       : octet(i) << 24 | octet(i + 1) << 16 | octet(i + 2) << 8 | octet(i + 3);
-            if (code >= 0xD800 && code <= 0xDFFF)
+            if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
                 throw EXmlError(Format(DomXml_RS_CodageIncorrect_S(), {QString::fromLatin1(nom)}));
         }
     }
