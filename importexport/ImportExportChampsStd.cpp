@@ -90,11 +90,23 @@ bool EstBlanc(QChar c)
 {
     return c.unicode() <= 32;
 }
+
+// The invisible characters a directory's matching maps to nothing: the soft hyphen, the
+// combining grapheme joiner, the Mongolian ones, the zero-width space and joiners, the word
+// joiner, the variation selectors and the zero-width no-break space.
+bool EstInvisible(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x00AD || u == 0x034F || u == 0x1806 || (u >= 0x180B && u <= 0x180D) || (u >= 0x200B && u <= 0x200D) ||
+           u == 0x2060 || (u >= 0xFE00 && u <= 0xFE0F) || u == 0xFEFF;
+}
 } // namespace
 
 QString SansBlancsAutour(const QString& AValeur, bool AAutresEspaces)
 {
-    const auto blanc = [AAutresEspaces](QChar c) { return EstBlanc(c) || (AAutresEspaces && c.isSpace()); };
+    const auto blanc = [AAutresEspaces](QChar c) {
+        return EstBlanc(c) || (AAutresEspaces && (c.isSpace() || EstInvisible(c)));
+    };
     qsizetype d = 0, f = AValeur.size();
     while (d < f && blanc(AValeur[d]))
         ++d;
