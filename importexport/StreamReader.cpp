@@ -375,12 +375,30 @@ bool DecouperLigne(QStringView L, QChar S, QStringList& C)
     }
 }
 
+namespace {
+bool Blanc(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+} // namespace
+
 bool LigneBlanche(QStringView ALigne, QChar ASeparateur)
 {
-    for (const QChar c : ALigne)
-        if (c != ASeparateur && c != u' ' && c != u'\t')
+    bool guillemets = false;
+    for (const QChar c : ALigne) {
+        if (c == u'"')
+            guillemets = true;
+        else if (c != ASeparateur && !Blanc(c))
             return false;
-    return true;
+    }
+    if (!guillemets)
+        return true;
+    // Empty quoted cells, as some spreadsheets write an empty row; a quote left open is a row.
+    QStringList cellules;
+    if (!DecouperLigne(ALigne, ASeparateur, cellules))
+        return false;
+    return std::all_of(cellules.cbegin(), cellules.cend(),
+                       [](const QString& C) { return std::all_of(C.cbegin(), C.cend(), Blanc); });
 }
 
 QString JoindreCellules(const QStringList& C, QChar S)

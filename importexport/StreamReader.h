@@ -103,7 +103,8 @@ struct TypeLectureTexte
 // AEncodingSiPasBOM says UTF-16.
 QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM,
                      TypeLectureTexte* ALecture = nullptr);
-// Whether a row's text holds no value: nothing but blanks and separators.
+// Whether a line holds no value: nothing but blanks and separators, quoted cells holding
+// nothing but blanks.
 bool LigneBlanche(QStringView ALigne, QChar ASeparateur);
 
 // Splits a line at ASeparateur; only the separator splits, a cell that begins with a double

@@ -577,14 +577,14 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
          0},
         // Blank lines hold no row: none is listed, and the rows after them keep their lines.
         {"lignes blanches",
-         "Nom;Login;Prenom\n\nDurand;bl1;Bea\n   \n;;\n\t;\t\n;vide;X\n",
+         "Nom;Login;Prenom\n\nDurand;bl1;Bea\n   \n;;\n\t;\t\n;vide;X\n\"\";\" \";\"\"\n\"\"\"\";;\n",
          true,
          nomLoginPrenom,
-         {u"\r\n- ligne 7 : "_s},
-         u"ligne 2"_s,
+         {u"\r\n- ligne 7 : "_s, u"\r\n- ligne 9 : "_s},
+         u"ligne 8"_s,
          {{u"bl1"_s, u"Bea"_s}, {u"vide"_s, {}}},
          {},
-         1},
+         2},
         // A stray NUL in an 8-bit text is its row's fault, not a sign of UTF-16.
         {"octet NUL isolé",
          "Nom;Login;Prenom\nPe\0tit;nul1;Ned\nDurand;nul2;Noa\n"_ba,
