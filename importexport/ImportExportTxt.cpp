@@ -141,9 +141,8 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     if (derniere > debut) {
         const int prises = derniere - debut;
         throw EExceptionImportExport(
-            prises == 1
-                ? Format(ImportExportTxt_RS_GuillemetOuvertUneLigne(), {debut + 1, ouverte, derniere + 1})
-                : Format(ImportExportTxt_RS_GuillemetOuvertLignes(), {debut + 1, ouverte, derniere + 1, prises}));
+            prises == 1 ? Format(ImportExportTxt_RS_GuillemetOuvertUneLigne(), {debut + 1, ouverte})
+                        : Format(ImportExportTxt_RS_GuillemetOuvertLignes(), {debut + 1, ouverte, prises}));
     }
     // Each row is read by its own cells: column "k" is the k-th cell of this row, whatever the
     // number of cells of the others, and a column the row lacks is empty.

@@ -540,7 +540,7 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
          true,
          nomLoginPrenom,
          {u"\r\n- lignes 3 à 6 : une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne 3, "
-          u"colonne 3, fermé ligne 6 ; les 3 lignes qui suivent y sont prises"_s},
+          u"colonne 3 ; les 3 lignes qui suivent y sont prises"_s},
          u"ligne 7"_s,
          {{u"ga1"_s, u"Al"_s}, {u"gb1"_s, {}}, {u"gc1"_s, {}}, {u"ge1"_s, {}}, {u"gf1"_s, u"Fa"_s}},
          {},
@@ -550,7 +550,7 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
          true,
          nomLoginPrenom,
          {u"\r\n- lignes 2 à 3 : une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne 2, "
-          u"colonne 1, fermé ligne 3 ; la ligne qui suit y est prise"_s},
+          u"colonne 1 ; la ligne qui suit y est prise"_s},
          u"ligne 4"_s,
          {{u"gp1"_s, {}}, {u"gp2"_s, {}}},
          {},
