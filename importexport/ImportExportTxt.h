@@ -14,11 +14,11 @@ ORV_RESOURCESTRING(ImportExportTxt_RS_LigneNumero, u"ligne %d")
 ORV_RESOURCESTRING(ImportExportTxt_RS_LignesNumeros, u"lignes %d à %d")
 ORV_RESOURCESTRING(ImportExportTxt_RS_GuillemetNonFerme, u"guillemet non fermé")
 ORV_RESOURCESTRING(ImportExportTxt_RS_GuillemetOuvertUneLigne,
-                   u"une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne %d, colonne %d ; la "
-                   u"ligne qui suit y est prise")
+                   u"une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne %d, "
+                   u"colonne %d ; la ligne qui suit y est prise")
 ORV_RESOURCESTRING(ImportExportTxt_RS_GuillemetOuvertLignes,
-                   u"une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne %d, colonne %d ; les "
-                   u"%d lignes qui suivent y sont prises")
+                   u"une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne %d, "
+                   u"colonne %d ; les %d lignes qui suivent y sont prises")
 ORV_RESOURCESTRING(ImportExportTxt_RS_EnteteSurPlusieursLignes,
                    u"L'en-tête occupe les lignes 1 à %d : une cellule entre guillemets y contient un saut de ligne.")
 ORV_RESOURCESTRING(ImportExportTxt_RS_OctetsNonUtf8,
