@@ -91,14 +91,16 @@ bool EstBlanc(QChar c)
     return c.unicode() <= 32;
 }
 
-// The invisible characters a directory's matching maps to nothing: the soft hyphen, the
-// combining grapheme joiner, the Mongolian ones, the zero-width space and joiners, the word
-// joiner, the variation selectors and the zero-width no-break space.
+// The invisible characters a directory's matching maps to nothing: every format character (the
+// soft hyphen, the zero-width space and joiners, the marks and isolates of writing direction,
+// the word joiner, the zero-width no-break space among them), the combining grapheme joiner, the
+// Mongolian soft hyphen and variation selectors, the variation selectors and the object
+// replacement character.
 bool EstInvisible(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == 0x00AD || u == 0x034F || u == 0x1806 || (u >= 0x180B && u <= 0x180D) || (u >= 0x200B && u <= 0x200D) ||
-           u == 0x2060 || (u >= 0xFE00 && u <= 0xFE0F) || u == 0xFEFF;
+    return c.category() == QChar::Other_Format || u == 0x034F || u == 0x1806 || (u >= 0x180B && u <= 0x180D) ||
+           (u >= 0xFE00 && u <= 0xFE0F) || u == 0xFFFC;
 }
 } // namespace
 

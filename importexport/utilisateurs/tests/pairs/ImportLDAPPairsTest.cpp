@@ -290,9 +290,9 @@ TEST_F(ImportLDAPServeur, LImportLitToutAuDelaDeLaLimiteDuServeur)
 }
 
 // Two people of one name, one uid in two branches, a value with blanks (or no-break spaces, or
-// zero-width ones) around it, a value past its width: no account merges two entries, each
-// refused entry is told by its DN and reason, the blanks go as in the text import, and the
-// unchanged directory imported again changes nothing.
+// zero-width ones, or marks of writing direction) around it, a value past its width: no account
+// merges two entries, each refused entry is told by its DN and reason, the blanks go as in the
+// text import, and the unchanged directory imported again changes nothing.
 TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
 {
     const QByteArray suite = "dn: ou=autres,dc=essai\nobjectClass: organizationalUnit\nou: autres\n\n"
@@ -314,6 +314,10 @@ TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
                              // after it, which the directory's matching maps to nothing.
                              "dn: uid=invisible,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: invisible\n"
                              "cn: Z\nsn:: 4oCLWsOpcm/vu78=\ngivenName: Zo\n\n"
+                             // The marks of writing direction a name copied beside right-to-left
+                             // text brings, which the same matching maps to nothing too.
+                             "dn: uid=bidi,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: bidi\n"
+                             "cn: B\nsn:: 4oCPQmlkaeKBqeKAjg==\ngivenName: Bea\n\n"
                              "dn: uid=long,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: long\n"
                              "cn: L\nsn: " +
                              QByteArray(300, 'l') + "\ngivenName: Luc\n\n";
@@ -333,6 +337,7 @@ TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
     EXPECT_EQ(QString(Lire(ParLogin(u"espace"_s)).Nom), u"Espacé"_s);
     EXPECT_EQ(QString(Lire(ParLogin(u"insecable"_s)).Nom), u"Insécable"_s);
     EXPECT_EQ(QString(Lire(ParLogin(u"invisible"_s)).Nom), u"Zéro"_s);
+    EXPECT_EQ(QString(Lire(ParLogin(u"bidi"_s)).Nom), u"Bidi"_s);
     EXPECT_EQ(ParLogin(u"long"_s), 0u);
     for (const QString& attendu :
          {u"- uid=pmartin2,ou=people,dc=essai : un autre compte porte déjà ce nom et ce prénom"_s,
