@@ -54,19 +54,37 @@ bool TSourceImportTxt::LireLigneSuivante()
     return complete;
 }
 
-void TSourceImportTxt::SauterEntete()
+QStringList TSourceImportTxt::SauterEntete()
 {
-    for (int i = 0; i < FNbLignesIgnorees && !FReader->Eof(); ++i)
-        FReader->LireEnregistrement(FSeparateurChamps);
+    // Blank lines are no rows here either: one above the header would otherwise leave the
+    // header's last row to be read as a row of data.
+    QStringList entete;
+    FBlanchesEntete = 0;
+    for (int i = 0; i < FNbLignesIgnorees && !FReader->Eof(); ++i) {
+        while (!FReader->Eof() && FReader->LigneBlanche(FReader->Curseur(), FSeparateurChamps)) {
+            FReader->ReadLine();
+            ++FBlanchesEntete;
+        }
+        if (!FReader->Eof())
+            entete << FReader->LireEnregistrement(FSeparateurChamps);
+    }
     FLignesEntete = FReader->Curseur();
+    FRangsEntete = int(entete.size());
+    return entete;
 }
 
 QString TSourceImportTxt::AvertissementSource() const
 {
-    // A stray quote in a header would otherwise take the rows up to its closing one unseen.
+    // A stray quote in a header would otherwise take the rows up to its closing one unseen, and
+    // a format that counted a blank line among its header's would skip a row of data unseen.
     QStringList t;
-    if (FLignesEntete > FNbLignesIgnorees)
+    const bool guillemets = FLignesEntete - FBlanchesEntete > FRangsEntete;
+    if (guillemets && FBlanchesEntete > 0)
+        t << Format(ImportExportTxt_RS_EnteteSurPlusieursLignesEtBlanches(), {FLignesEntete});
+    else if (guillemets)
         t << Format(ImportExportTxt_RS_EnteteSurPlusieursLignes(), {FLignesEntete});
+    else if (FBlanchesEntete > 0)
+        t << Format(ImportExportTxt_RS_EnteteAvecLignesBlanches(), {FLignesEntete});
     if (FRefusEncodage)
         t << ImportExportTxt_RS_FichierEncodageAmbigu();
     return t.join(QStringLiteral("\r\n"));
@@ -201,10 +219,7 @@ QStringList TSourceImportTxt::GetEntreeCourante()
 QStringList TSourceImportTxt::CopierLignesIgnorees()
 {
     FReader->Rembobiner();
-    QStringList lignes;
-    for (int i = 0; i < FNbLignesIgnorees && !FReader->Eof(); ++i)
-        lignes << FReader->LireEnregistrement(FSeparateurChamps);
-    return lignes;
+    return SauterEntete();
 }
 
 TSourceImportClipboard::TSourceImportClipboard(QChar ASeparateurChamps, int ANbLignesIgnorees,

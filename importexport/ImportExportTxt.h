@@ -21,6 +21,11 @@ ORV_RESOURCESTRING(ImportExportTxt_RS_GuillemetOuvertLignes,
                    u"colonne %d ; les %d lignes qui suivent y sont prises")
 ORV_RESOURCESTRING(ImportExportTxt_RS_EnteteSurPlusieursLignes,
                    u"L'en-tête occupe les lignes 1 à %d : une cellule entre guillemets y contient un saut de ligne.")
+ORV_RESOURCESTRING(ImportExportTxt_RS_EnteteAvecLignesBlanches,
+                   u"L'en-tête occupe les lignes 1 à %d : les lignes blanches n'y comptent pas.")
+ORV_RESOURCESTRING(ImportExportTxt_RS_EnteteSurPlusieursLignesEtBlanches,
+                   u"L'en-tête occupe les lignes 1 à %d : une cellule entre guillemets y contient un saut de ligne et "
+                   u"les lignes blanches n'y comptent pas.")
 ORV_RESOURCESTRING(ImportExportTxt_RS_OctetsNonUtf8,
                    u"la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier")
 ORV_RESOURCESTRING(ImportExportTxt_RS_LigneEncodageAmbigu,
@@ -69,12 +74,14 @@ protected:
 private:
     // Reads the next row into its cells; false when a quoted cell is not closed.
     bool LireLigneSuivante();
-    // Moves the reader past the header rows: a header cell may hold a quoted line break, as a
-    // spreadsheet writes a wrapped title.
-    void SauterEntete();
+    // Moves the reader past the header rows, blank lines apart, and gives their texts: a header
+    // cell may hold a quoted line break, as a spreadsheet writes a wrapped title.
+    QStringList SauterEntete();
     bool FRefusEncodage = false;
-    // The lines the header rows took, at the last skip.
+    // The lines the header took, the blank ones among them, and its rows, at the last skip.
     int FLignesEntete = 0;
+    int FBlanchesEntete = 0;
+    int FRangsEntete = 0;
     std::unique_ptr<TMemoryStream> FMemoryPropre;
     QStringList FCellules;
 };

@@ -565,6 +565,17 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
          {{u"hvernet"_s, u"Hugo"_s}, {u"Mail"_s, {}}},
          u"L'en-tête occupe les lignes 1 à 2 : une cellule entre guillemets y contient un saut de ligne.\r\n"_s,
          0},
+        // Blank lines are no rows above the header either: one there leaves no header to be read
+        // as a row, and the report says where the header ended.
+        {"lignes blanches avant l'en-tête",
+         "\n;;\nNom;Login;Prenom\n\nBlanc;bh1;Blaise\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- Un utilisateur a été ajouté"_s},
+         u"- ligne"_s,
+         {{u"bh1"_s, u"Blaise"_s}, {u"Login"_s, {}}},
+         u"L'en-tête occupe les lignes 1 à 3 : les lignes blanches n'y comptent pas.\r\n"_s,
+         0},
         // A stray quote in the header takes the rows up to its closing quote: the report says so.
         {"guillemet égaré dans l'en-tête",
          "Nom;\"Prenom;Login\nA;sa1;Al\nB;sb1;Bo\"\nC;sc1;Cy\n",
