@@ -142,7 +142,7 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     const int derniere = FReader->FinEnregistrement(debut, FSeparateurChamps);
     for (int l = debut; l <= derniere && !fautive; ++l)
         fautive = FReader->LigneFautive(l);
-    const int ouverte = FReader->CelluleGuillemetOuvert(debut, FSeparateurChamps);
+    const auto [ligneOuverte, celluleOuverte] = FReader->GuillemetOuvert(debut, FSeparateurChamps);
     if (!LireLigneSuivante())
         throw EExceptionImportExport(ImportExportTxt_RS_GuillemetNonFerme());
     if (fautive) {
@@ -157,10 +157,11 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     // imported as a row of its own or swallowed into a column that feeds nothing. Where the
     // quote opened and how many lines it took lets the user find a stray one.
     if (derniere > debut) {
-        const int prises = derniere - debut;
+        const int prises = derniere - ligneOuverte;
         throw EExceptionImportExport(
-            prises == 1 ? Format(ImportExportTxt_RS_GuillemetOuvertUneLigne(), {debut + 1, ouverte})
-                        : Format(ImportExportTxt_RS_GuillemetOuvertLignes(), {debut + 1, ouverte, prises}));
+            prises == 1
+                ? Format(ImportExportTxt_RS_GuillemetOuvertUneLigne(), {ligneOuverte + 1, celluleOuverte})
+                : Format(ImportExportTxt_RS_GuillemetOuvertLignes(), {ligneOuverte + 1, celluleOuverte, prises}));
     }
     // Each row is read by its own cells: column "k" is the k-th cell of this row, whatever the
     // number of cells of the others, and a column the row lacks is empty.

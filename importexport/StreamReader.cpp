@@ -233,7 +233,8 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
     // "" stands for one and a lone quote closes it; what follows up to the separator is text.
     bool debutCellule = true, guillemets = false;
     int fin = APosition;
-    int cellule = 1, ouverte = 0;
+    // The quote open now, and the last one that ran over a line break.
+    int cellule = 1, celluleCourante = 0, ligneCourante = APosition, ouverte = 0, ligneOuverte = APosition;
     for (int l = APosition; l < n; ++l) {
         const auto [d, f] = FLignes[size_t(l)];
         for (qsizetype i = d; i < f; ++i) {
@@ -250,8 +251,10 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
                 ++cellule;
             } else {
                 guillemets = debutCellule && c == u'"';
-                if (guillemets && l == APosition)
-                    ouverte = cellule;
+                if (guillemets) {
+                    celluleCourante = cellule;
+                    ligneCourante = l;
+                }
                 debutCellule = false;
             }
         }
@@ -259,20 +262,23 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
             fin = l;
             break;
         }
+        ouverte = celluleCourante;
+        ligneOuverte = ligneCourante;
         debutCellule = false;
     }
     FEnregistrementDebut = APosition;
     FEnregistrementFin = fin;
     FEnregistrementCellule = fin > APosition ? ouverte : 0;
+    FEnregistrementLigneOuverte = fin > APosition ? ligneOuverte : -1;
     FEnregistrementSeparateur = ASeparateur;
     return fin;
 }
 
-int TTextStreamReader::CelluleGuillemetOuvert(int APosition, QChar ASeparateur)
+std::pair<int, int> TTextStreamReader::GuillemetOuvert(int APosition, QChar ASeparateur)
 {
     if (FinEnregistrement(APosition, ASeparateur) <= APosition)
-        return 0;
-    return FEnregistrementCellule;
+        return {-1, 0};
+    return {FEnregistrementLigneOuverte, FEnregistrementCellule};
 }
 
 bool TTextStreamReader::LigneBlanche(int APosition, QChar ASeparateur)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -53,8 +54,10 @@ public:
     // breaks, the row then runs to the line where its quotes close. A quote that closes nowhere
     // before the end of the text leaves the row to its own line. APosition itself out of range.
     int FinEnregistrement(int APosition, QChar ASeparateur);
-    // The cell (from 1) of line APosition whose quote runs past the line's end; 0 when none.
-    int CelluleGuillemetOuvert(int APosition, QChar ASeparateur);
+    // For the row that begins at line APosition, the line and the cell (from 1, counted from the
+    // row's start) where the quote that ran over its last line break opened; {-1, 0} for a row
+    // of one line.
+    std::pair<int, int> GuillemetOuvert(int APosition, QChar ASeparateur);
     // Whether the line at APosition holds no value (LigneBlanche).
     bool LigneBlanche(int APosition, QChar ASeparateur);
     // The text of lines ADebut to AFin with the line breaks between them as the text has them.
@@ -81,6 +84,7 @@ private:
     int FEnregistrementDebut = -1;
     int FEnregistrementFin = -1;
     int FEnregistrementCellule = 0;
+    int FEnregistrementLigneOuverte = -1;
     QChar FEnregistrementSeparateur;
 };
 

@@ -555,6 +555,19 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
          {{u"gp1"_s, {}}, {u"gp2"_s, {}}},
          {},
          1},
+        // A stray quote opened on the second line of a row, after a cell rightly wrapped: the
+        // quote named is the one that ran on, where it opened.
+        {"guillemet égaré après une cellule sur deux lignes",
+         "Nom;Login;Prenom;Note\nQa;qa1;Quentin;\"long\nbis\";\"ouvert\nQb;qb1;Quitterie;x\nQc;qc1;Quirin;y\"\n"
+         "Qd;qd1;Quiterie;z\n",
+         true,
+         {u"Nom"_s, u"Login"_s, u"Prenom"_s, QString()},
+         {u"\r\n- lignes 2 à 5 : une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne 3, "
+          u"colonne 5 ; les 2 lignes qui suivent y sont prises"_s},
+         u"colonne 4"_s,
+         {{u"qa1"_s, {}}, {u"qb1"_s, {}}, {u"qc1"_s, {}}, {u"qd1"_s, u"Quiterie"_s}},
+         {},
+         1},
         // A wrapped header cell, as a spreadsheet writes it: the header is one row over two lines.
         {"en-tête sur deux lignes",
          "Nom;\"Pre\nnom\";Login;Mail;Fixe\nVernet;Hugo;hvernet;h@x.fr;0102030405\n",
