@@ -132,6 +132,8 @@ QString TImportAvecRapport::RecupererRapportFinal() const
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs(), {FNbLignesErreurs});
     if (!FRefusErreurs.empty())
         rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesEnErreurDetail(), FRefusErreurs);
+    if (!FAvertissementSource.isEmpty())
+        rapport = FAvertissementSource + KSautRapport + rapport;
     return rapport;
 }
 

@@ -173,6 +173,7 @@ int32_t TImport::LancerImport(TSourceImport& ASource, TCorrespondanceImport& ACo
     int32_t nombre = 0;
     int32_t numero = 0;
     bool importInitialise = false, sourceInitialisee = false;
+    FAvertissementSource.clear();
     try {
         InitialiserImport(ACorresp);
         importInitialise = true;
@@ -214,8 +215,10 @@ int32_t TImport::LancerImport(TSourceImport& ASource, TCorrespondanceImport& ACo
         // The end hooks run before the failure goes on to the caller; one raising here would
         // hide the first failure, which is the one that matters.
         try {
-            if (sourceInitialisee)
+            if (sourceInitialisee) {
                 ASource.FinaliserSource();
+                FAvertissementSource = ASource.AvertissementSource();
+            }
             if (importInitialise)
                 FinaliserImport();
         } catch (const std::exception&) {
@@ -224,6 +227,7 @@ int32_t TImport::LancerImport(TSourceImport& ASource, TCorrespondanceImport& ACo
         throw;
     }
     ASource.FinaliserSource();
+    FAvertissementSource = ASource.AvertissementSource();
     FinaliserImport();
     return nombre;
 }

@@ -51,6 +51,9 @@ public:
     // there (a file's line, a directory entry's name).
     // Empty: the row's number in the run names it.
     virtual QString LieuEntreeCourante() const { return QString(); }
+    // What the report says first about the source as a whole, once its rows are read; empty:
+    // nothing.
+    virtual QString AvertissementSource() const { return QString(); }
 };
 
 class TCibleExport : public TObjetImportExport
@@ -105,6 +108,8 @@ public:
     // reading or by ValiderTuple), for the handler's report.
     QString FLieuTuple;
     QString FRaisonRefus;
+    // The source's word on itself (TSourceImport::AvertissementSource) after the last run.
+    QString FAvertissementSource;
 
     virtual void PreparerTuple(int32_t ANumeroTuple, TSourceImport& ASource, TCorrespondanceImport& ACorresp);
     virtual void FinaliserImport() {}

@@ -90,11 +90,25 @@ bool EstBlanc(QChar c)
 {
     return c.unicode() <= 32;
 }
+
+// The invisible characters a directory's matching maps to nothing: every format character (the
+// soft hyphen, the zero-width space and joiners, the marks and isolates of writing direction,
+// the word joiner, the zero-width no-break space among them), the combining grapheme joiner, the
+// Mongolian soft hyphen and variation selectors, the variation selectors and the object
+// replacement character.
+bool EstInvisible(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c.category() == QChar::Other_Format || u == 0x034F || u == 0x1806 || (u >= 0x180B && u <= 0x180D) ||
+           (u >= 0xFE00 && u <= 0xFE0F) || u == 0xFFFC;
+}
 } // namespace
 
 QString SansBlancsAutour(const QString& AValeur, bool AAutresEspaces)
 {
-    const auto blanc = [AAutresEspaces](QChar c) { return EstBlanc(c) || (AAutresEspaces && c.isSpace()); };
+    const auto blanc = [AAutresEspaces](QChar c) {
+        return EstBlanc(c) || (AAutresEspaces && (c.isSpace() || EstInvisible(c)));
+    };
     qsizetype d = 0, f = AValeur.size();
     while (d < f && blanc(AValeur[d]))
         ++d;

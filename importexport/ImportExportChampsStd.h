@@ -7,8 +7,9 @@
 namespace orv {
 
 // AValeur without the blanks and control characters around it, as a trimmed text field takes it;
-// with AAutresEspaces, also without the other spaces (a no-break space among them), which a
-// directory's own matching takes for blanks.
+// with AAutresEspaces, also without the other spaces (a no-break space among them) and the
+// invisible characters (a zero-width space among them), which a directory's own matching takes
+// for blanks or for nothing.
 QString SansBlancsAutour(const QString& AValeur, bool AAutresEspaces = false);
 
 ORV_RESOURCESTRING(ImportExportChampsStd_RS_ChaineTropLongue,

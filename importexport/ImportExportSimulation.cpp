@@ -228,8 +228,18 @@ void TViewImportSimulation::HandlerErreurImportSimulation(TypeCodeValidationImpo
     case CVIE_Correspondance:
         SetInfosChamp(QString(), R, SEI_PasDeSolution, ImportExportSimulation_RS_ProblemeCorrespondance());
         return;
+    case CVIE_LectureTuple: {
+        // A row refused as it is read never reaches ValiderTuple, which makes the preview's rows:
+        // it gets one of its own, empty, with the reason the report gives for it.
+        const auto* import = dynamic_cast<const TImport*>(ASender);
+        const size_t colonnes = FCorrespondance ? size_t(FCorrespondance->NbChampsSources()) + 1 : 1;
+        FListInfosVisualisation.push_back({std::vector<TypeInfosVisualisationCellule>(colonnes)});
+        SetInfosChamp(QString(), GetNbLignes() - 1, SEI_PasDeSolution,
+                      import && !import->FRaisonRefus.isEmpty() ? import->FRaisonRefus
+                                                                : (AExcept ? AExcept->Message() : QString()));
+        return;
+    }
     // The run counts its rows from 1, the preview from 0.
-    case CVIE_LectureTuple:
     case CVIE_TupleRefuse: SetInfosChamp(QString(), R - 1, SEI_PasDeSolution, QString()); return;
     case CVIE_ValeursManquantes:
         SetInfosChamp(QString(), R - 1, SEI_PasDeSolution, ImportExportSimulation_RS_ValeursManquantes());

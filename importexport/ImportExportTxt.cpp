@@ -54,6 +54,42 @@ bool TSourceImportTxt::LireLigneSuivante()
     return complete;
 }
 
+QStringList TSourceImportTxt::SauterEntete()
+{
+    // Blank lines are no rows here either: one above the header would otherwise leave the
+    // header's last row to be read as a row of data.
+    QStringList entete;
+    FBlanchesEntete = 0;
+    for (int i = 0; i < FNbLignesIgnorees && !FReader->Eof(); ++i) {
+        while (!FReader->Eof() && FReader->LigneBlanche(FReader->Curseur(), FSeparateurChamps)) {
+            FReader->ReadLine();
+            ++FBlanchesEntete;
+        }
+        if (!FReader->Eof())
+            entete << FReader->LireEnregistrement(FSeparateurChamps);
+    }
+    FLignesEntete = FReader->Curseur();
+    FRangsEntete = int(entete.size());
+    return entete;
+}
+
+QString TSourceImportTxt::AvertissementSource() const
+{
+    // A stray quote in a header would otherwise take the rows up to its closing one unseen, and
+    // a format that counted a blank line among its header's would skip a row of data unseen.
+    QStringList t;
+    const bool guillemets = FLignesEntete - FBlanchesEntete > FRangsEntete;
+    if (guillemets && FBlanchesEntete > 0)
+        t << Format(ImportExportTxt_RS_EnteteSurPlusieursLignesEtBlanches(), {FLignesEntete});
+    else if (guillemets)
+        t << Format(ImportExportTxt_RS_EnteteSurPlusieursLignes(), {FLignesEntete});
+    else if (FBlanchesEntete > 0)
+        t << Format(ImportExportTxt_RS_EnteteAvecLignesBlanches(), {FLignesEntete});
+    if (FRefusEncodage)
+        t << ImportExportTxt_RS_FichierEncodageAmbigu();
+    return t.join(QStringLiteral("\r\n"));
+}
+
 QString TSourceImportTxt::LieuEntreeCourante() const
 {
     const int debut = FReader->Curseur();
@@ -72,13 +108,16 @@ void TSourceImportTxt::InitialiserSource()
         FProgression->SetMax(FReader->GetNbLignes());
         FProgression->SetValeur(0);
     }
-    for (int i = 0; i < FNbLignesIgnorees; ++i)
-        FReader->ReadLine();
+    SauterEntete();
     FCompteur = 0;
+    FRefusEncodage = false;
 }
 
 bool TSourceImportTxt::ProchainTupleImport()
 {
+    // A blank line holds no row: nothing to refuse, nothing to count.
+    while (!FReader->Eof() && FReader->LigneBlanche(FReader->Curseur(), FSeparateurChamps))
+        FReader->ReadLine();
     if (FReader->Eof())
         return false;
     return FNombreTuple < 0 || FCompteur <= FNombreTuple;
@@ -103,15 +142,27 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     const int derniere = FReader->FinEnregistrement(debut, FSeparateurChamps);
     for (int l = debut; l <= derniere && !fautive; ++l)
         fautive = FReader->LigneFautive(l);
+    const auto [ligneOuverte, celluleOuverte] = FReader->GuillemetOuvert(debut, FSeparateurChamps);
     if (!LireLigneSuivante())
         throw EExceptionImportExport(ImportExportTxt_RS_GuillemetNonFerme());
-    if (fautive)
+    if (fautive) {
+        if (FReader->EncodageAmbigu()) {
+            FRefusEncodage = true;
+            throw EExceptionImportExport(ImportExportTxt_RS_LigneEncodageAmbigu());
+        }
         throw EExceptionImportExport(ImportExportTxt_RS_OctetsNonUtf8());
+    }
     // No value of an import holds a line break, and a quote left open by mistake would make one
     // row of several lines: the row is refused whole, its lines named, rather than any of them
-    // imported as a row of its own or swallowed into a column that feeds nothing.
-    if (derniere > debut)
-        throw EExceptionImportExport(ImportExportTxt_RS_SautDeLigneEntreGuillemets());
+    // imported as a row of its own or swallowed into a column that feeds nothing. Where the
+    // quote opened and how many lines it took lets the user find a stray one.
+    if (derniere > debut) {
+        const int prises = derniere - ligneOuverte;
+        throw EExceptionImportExport(
+            prises == 1
+                ? Format(ImportExportTxt_RS_GuillemetOuvertUneLigne(), {ligneOuverte + 1, celluleOuverte})
+                : Format(ImportExportTxt_RS_GuillemetOuvertLignes(), {ligneOuverte + 1, celluleOuverte, prises}));
+    }
     // Each row is read by its own cells: column "k" is the k-th cell of this row, whatever the
     // number of cells of the others, and a column the row lacks is empty.
     const int n = ACorresp.NbChampsSources();
@@ -128,8 +179,7 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
 void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondanceImport>& ACorrespondance)
 {
     FReader->Rembobiner();
-    for (int i = 0; i < FNbLignesIgnorees; ++i)
-        FReader->ReadLine();
+    SauterEntete();
     // The widest row gives the columns: a short or unsplit first row must not hide the others'.
     qsizetype colonnes = 0;
     const int n = FReader->GetNbLignes();
@@ -170,10 +220,7 @@ QStringList TSourceImportTxt::GetEntreeCourante()
 QStringList TSourceImportTxt::CopierLignesIgnorees()
 {
     FReader->Rembobiner();
-    QStringList lignes;
-    for (int i = 0; i < FNbLignesIgnorees; ++i)
-        lignes << FReader->ReadLine();
-    return lignes;
+    return SauterEntete();
 }
 
 TSourceImportClipboard::TSourceImportClipboard(QChar ASeparateurChamps, int ANbLignesIgnorees,

@@ -13,10 +13,28 @@ class TMemoryStream;
 ORV_RESOURCESTRING(ImportExportTxt_RS_LigneNumero, u"ligne %d")
 ORV_RESOURCESTRING(ImportExportTxt_RS_LignesNumeros, u"lignes %d à %d")
 ORV_RESOURCESTRING(ImportExportTxt_RS_GuillemetNonFerme, u"guillemet non fermé")
-ORV_RESOURCESTRING(ImportExportTxt_RS_SautDeLigneEntreGuillemets,
-                   u"une cellule entre guillemets contient un saut de ligne")
+ORV_RESOURCESTRING(ImportExportTxt_RS_GuillemetOuvertUneLigne,
+                   u"une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne %d, "
+                   u"colonne %d ; la ligne qui suit y est prise")
+ORV_RESOURCESTRING(ImportExportTxt_RS_GuillemetOuvertLignes,
+                   u"une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne %d, "
+                   u"colonne %d ; les %d lignes qui suivent y sont prises")
+ORV_RESOURCESTRING(ImportExportTxt_RS_EnteteSurPlusieursLignes,
+                   u"L'en-tête occupe les lignes 1 à %d : une cellule entre guillemets y contient un saut de ligne.")
+ORV_RESOURCESTRING(ImportExportTxt_RS_EnteteAvecLignesBlanches,
+                   u"L'en-tête occupe les lignes 1 à %d : les lignes blanches n'y comptent pas.")
+ORV_RESOURCESTRING(ImportExportTxt_RS_EnteteSurPlusieursLignesEtBlanches,
+                   u"L'en-tête occupe les lignes 1 à %d : une cellule entre guillemets y contient un saut de ligne et "
+                   u"les lignes blanches n'y comptent pas.")
 ORV_RESOURCESTRING(ImportExportTxt_RS_OctetsNonUtf8,
                    u"la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier")
+ORV_RESOURCESTRING(ImportExportTxt_RS_LigneEncodageAmbigu,
+                   u"l'encodage du fichier est ambigu, cette ligne non ASCII ne peut être lue sûrement : enregistrez "
+                   u"le fichier en UTF-8")
+ORV_RESOURCESTRING(ImportExportTxt_RS_FichierEncodageAmbigu,
+                   u"L'encodage du fichier est ambigu : il mêle des séquences UTF-8 et des octets qui n'en sont pas "
+                   u"(Windows-1252). Ses lignes qui ont des caractères non ASCII (accents, symboles) ne sont pas "
+                   u"importées ; enregistrez le fichier en UTF-8 puis importez-le de nouveau.")
 
 class TSourceImportTxt : public TSourceImport
 {
@@ -42,6 +60,9 @@ public:
     // The file's own line number of the row about to be read (its first and last lines when a
     // quoted cell holds line breaks).
     QString LieuEntreeCourante() const override;
+    // A header over several lines (what it took is no row), and an ambiguous encoding once some
+    // row was refused for it.
+    QString AvertissementSource() const override;
     int GetNbLignes() { return FReader->GetNbLignes(); }
     QStringList CopierLignesIgnorees();
 
@@ -53,6 +74,14 @@ protected:
 private:
     // Reads the next row into its cells; false when a quoted cell is not closed.
     bool LireLigneSuivante();
+    // Moves the reader past the header rows, blank lines apart, and gives their texts: a header
+    // cell may hold a quoted line break, as a spreadsheet writes a wrapped title.
+    QStringList SauterEntete();
+    bool FRefusEncodage = false;
+    // The lines the header took, the blank ones among them, and its rows, at the last skip.
+    int FLignesEntete = 0;
+    int FBlanchesEntete = 0;
+    int FRangsEntete = 0;
     std::unique_ptr<TMemoryStream> FMemoryPropre;
     QStringList FCellules;
 };

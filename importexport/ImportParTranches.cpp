@@ -100,6 +100,7 @@ void TSourceImportParTranches::InitialiserSource()
     FCourante = nullptr;
     FFinLecture = false;
     FEchecLecture = nullptr;
+    FAvertissement.clear();
     FArret = false;
     FTermine = false;
     FPrepare = false;
@@ -153,8 +154,16 @@ void TSourceImportParTranches::Lire()
     Livrer(tranche, true);
 }
 
+QString TSourceImportParTranches::AvertissementSource() const
+{
+    std::lock_guard verrou(FVerrou);
+    return FAvertissement;
+}
+
 void TSourceImportParTranches::Livrer(TypeTranche& ATranche, bool AFin, std::exception_ptr AEchec)
 {
+    // The source's word on itself, read where its rows were.
+    const QString avertissement = AFin ? FSource.AvertissementSource() : QString();
     std::unique_lock verrou(FVerrou);
     // Read ahead no further than the slices allowed, unless the end is asked.
     FSignal.wait(verrou, [this, AFin] { return AFin || FArret || int(FTranches.size()) < FTranchesEnAvance; });
@@ -164,6 +173,7 @@ void TSourceImportParTranches::Livrer(TypeTranche& ATranche, bool AFin, std::exc
     if (AFin) {
         FFinLecture = true;
         FEchecLecture = AEchec;
+        FAvertissement = avertissement;
     }
     FSignal.notify_all();
     if (FBoucle != nullptr)

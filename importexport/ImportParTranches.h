@@ -72,6 +72,8 @@ public:
     QStringList GetEntreeCourante() override;
     int32_t GetNumeroEntreeCourante() const override { return FNumeroCourant; }
     QString LieuEntreeCourante() const override { return FLieuCourant; }
+    // The wrapped source's, as the worker left it after its last row.
+    QString AvertissementSource() const override;
 
 private:
     struct TypeLigne
@@ -104,11 +106,12 @@ private:
     std::vector<std::unique_ptr<TChampEnregistreur>> FEnregistreurs;
     TypeLigne* FLigneEnregistree = nullptr;
 
-    std::mutex FVerrou;
+    mutable std::mutex FVerrou;
     std::condition_variable FSignal;
     std::deque<TypeTranche> FTranches;
     bool FFinLecture = false;
     std::exception_ptr FEchecLecture;
+    QString FAvertissement;
     bool FArret = false;
     QEventLoop* FBoucle = nullptr;
     QObject FContexte;

@@ -7,17 +7,33 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstring>
 
 namespace orv {
 
 namespace {
 
-// Counts the well-formed multi-byte UTF-8 sequences of AOctets and notes in AFautives the lines
-// (from 0, split as the reader splits them) that hold bytes which are not UTF-8.
-int64_t ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut, std::vector<int>& AFautives)
+// What one pass over a text's bytes finds of UTF-8 in it.
+struct TypeParcoursUtf8
 {
-    AFautives.clear();
-    int64_t valides = 0;
+    // Well-formed multi-byte sequences, and bytes that belong to none.
+    int64_t Valides = 0;
+    int64_t Fautifs = 0;
+    // The lines (from 0, split as the reader splits them) holding bytes that are not UTF-8, and
+    // those holding any byte beyond ASCII.
+    std::vector<int> LignesFautives;
+    std::vector<int> LignesNonAscii;
+};
+
+void NoterLigne(std::vector<int>& ALignes, int ALigne)
+{
+    if (ALignes.empty() || ALignes.back() != ALigne)
+        ALignes.push_back(ALigne);
+}
+
+TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut)
+{
+    TypeParcoursUtf8 r;
     const auto* o = reinterpret_cast<const uint8_t*>(AOctets.constData());
     const qsizetype n = AOctets.size();
     int ligne = 0;
@@ -29,6 +45,7 @@ int64_t ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut, std::vector<i
             ++i;
             continue;
         }
+        NoterLigne(r.LignesNonAscii, ligne);
         int suite = 0;
         uint32_t point = 0;
         if (c >= 0xC2 && c <= 0xDF)
@@ -46,30 +63,53 @@ int64_t ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut, std::vector<i
         bon = bon && !(suite == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) &&
               !(suite == 3 && (point < 0x10000 || point > 0x10FFFF));
         if (bon) {
-            ++valides;
+            ++r.Valides;
             i += suite + 1;
         } else {
-            if (AFautives.empty() || AFautives.back() != ligne)
-                AFautives.push_back(ligne);
+            ++r.Fautifs;
+            NoterLigne(r.LignesFautives, ligne);
             ++i;
         }
     }
-    return valides;
+    return r;
+}
+
+// A text of 8-bit characters holds no NUL; UTF-16 holds one in every unit of ASCII (its line
+// breaks and separators at least), always at the same side of the pair. A stray NUL or two in an
+// 8-bit text is left to the rows that hold it.
+bool Utf16SansMarque(const QByteArray& AOctets)
+{
+    const qsizetype n = AOctets.size();
+    const char* o = AOctets.constData();
+    const void* premier = std::memchr(o, 0, size_t(n));
+    if (premier == nullptr)
+        return false;
+    int64_t pairs = 0, impairs = 0;
+    for (qsizetype i = static_cast<const char*>(premier) - o; i < n; ++i)
+        if (o[i] == 0)
+            ++((i % 2) == 0 ? pairs : impairs);
+    const int64_t cote = std::max(pairs, impairs);
+    return cote >= 3 * std::min(pairs, impairs) && cote >= std::max<int64_t>(2, n / 2 / 16);
 }
 
 } // namespace
 
-QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM, std::vector<int>* ALignesFautives)
+QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM, TypeLectureTexte* ALecture)
 {
-    std::vector<int> fautives;
-    auto garderFautives = [&] {
-        if (ALignesFautives)
-            *ALignesFautives = std::move(fautives);
-    };
+    TypeLectureTexte lecture;
+    struct TRendre
+    {
+        TypeLectureTexte& L;
+        TypeLectureTexte* Cible;
+        ~TRendre()
+        {
+            if (Cible)
+                *Cible = std::move(L);
+        }
+    } rendre{lecture, ALecture};
     if (AOctets.startsWith("\xEF\xBB\xBF")) {
         // The mark says UTF-8: a line that is not is told, not read as something else.
-        ParcourirUtf8(AOctets, 3, fautives);
-        garderFautives();
+        lecture.LignesFautives = ParcourirUtf8(AOctets, 3).LignesFautives;
         return QString::fromUtf8(AOctets.constData() + 3, AOctets.size() - 3);
     }
     auto utf16 = [&](qsizetype ADebut, bool ALittle) {
@@ -84,25 +124,30 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
         return utf16(2, true);
     if (AOctets.startsWith("\xFE\xFF"))
         return utf16(2, false);
-    switch (AEncodingSiPasBOM) {
-    case TypeEncodageSansBOM::Utf16LE: return utf16(0, true);
-    case TypeEncodageSansBOM::Ansi: return DepuisWindows1252(AOctets);
-    case TypeEncodageSansBOM::Automatique: break;
-    }
+    if (AEncodingSiPasBOM == TypeEncodageSansBOM::Utf16LE)
+        return utf16(0, true);
+    // Read as 8-bit text, each of its NULs would cut a line in two and every row would be
+    // refused twice for reasons that have nothing to do with it.
+    if (Utf16SansMarque(AOctets))
+        throw EReadError(StreamReader_RS_Utf16SansMarque());
+    if (AEncodingSiPasBOM == TypeEncodageSansBOM::Ansi)
+        return DepuisWindows1252(AOctets);
     // An export written in UTF-8 without a mark would otherwise turn every accented name into
-    // two characters of the code page. One well-formed multi-byte sequence is enough: in a text
-    // of the code page, an accented capital followed by a symbol of 0x80-0xBF is next to never
-    // met, whereas a UTF-8 file read as the code page garbles every accented name without a
-    // word. Its stray bytes are told line by line instead.
+    // two characters of the code page.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString texte = utf8.decode(AOctets);
     if (!utf8.hasError())
         return texte;
-    if (ParcourirUtf8(AOctets, 0, fautives) > 0) {
-        garderFautives();
-        return texte;
-    }
-    return DepuisWindows1252(AOctets);
+    TypeParcoursUtf8 parcours = ParcourirUtf8(AOctets, 0);
+    if (parcours.Valides == 0)
+        return DepuisWindows1252(AOctets);
+    // Well-formed sequences beside bytes that are not UTF-8: a code-page file where an accented
+    // capital meets a symbol of 0x80-0xBF reads as UTF-8 there, a UTF-8 file with a pasted
+    // code-page line reads as the code page everywhere else. Neither reading is safe, so no line
+    // beyond ASCII is read by a guess; the text shown is the likelier one.
+    lecture.Ambigu = true;
+    lecture.LignesFautives = std::move(parcours.LignesNonAscii);
+    return parcours.Valides >= parcours.Fautifs ? texte : DepuisWindows1252(AOctets);
 }
 
 TTextStreamReader::TTextStreamReader(TStream& AStream, TypeEncodageSansBOM AEncodingSiPasBOM, int64_t ATailleMax)
@@ -118,6 +163,7 @@ void TTextStreamReader::Rembobiner()
     FTexte.clear();
     FLignes.clear();
     FLignesFautives.clear();
+    FEncodageAmbigu = false;
     FCurseur = 0;
     FEnregistrementDebut = FEnregistrementFin = -1;
 }
@@ -133,8 +179,10 @@ void TTextStreamReader::Charger()
     QByteArray octets(qsizetype(taille), Qt::Uninitialized);
     FStream.ReadBuffer(octets.data(), taille);
     FStream.SetPosition(0);
-    FLignesFautives.clear();
-    FTexte = DecoderTexte(octets, FDefaultEncoding, &FLignesFautives);
+    TypeLectureTexte lecture;
+    FTexte = DecoderTexte(octets, FDefaultEncoding, &lecture);
+    FLignesFautives = std::move(lecture.LignesFautives);
+    FEncodageAmbigu = lecture.Ambigu;
     const QChar* d = FTexte.constData();
     const qsizetype n = FTexte.size();
     qsizetype debut = 0;
@@ -167,6 +215,12 @@ bool TTextStreamReader::LigneFautive(int APosition)
     return std::binary_search(FLignesFautives.begin(), FLignesFautives.end(), APosition);
 }
 
+bool TTextStreamReader::EncodageAmbigu()
+{
+    Charger();
+    return FEncodageAmbigu;
+}
+
 int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
 {
     Charger();
@@ -179,6 +233,8 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
     // "" stands for one and a lone quote closes it; what follows up to the separator is text.
     bool debutCellule = true, guillemets = false;
     int fin = APosition;
+    // The quote open now, and the last one that ran over a line break.
+    int cellule = 1, celluleCourante = 0, ligneCourante = APosition, ouverte = 0, ligneOuverte = APosition;
     for (int l = APosition; l < n; ++l) {
         const auto [d, f] = FLignes[size_t(l)];
         for (qsizetype i = d; i < f; ++i) {
@@ -192,8 +248,13 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
                 }
             } else if (c == ASeparateur) {
                 debutCellule = true;
+                ++cellule;
             } else {
                 guillemets = debutCellule && c == u'"';
+                if (guillemets) {
+                    celluleCourante = cellule;
+                    ligneCourante = l;
+                }
                 debutCellule = false;
             }
         }
@@ -201,12 +262,32 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
             fin = l;
             break;
         }
+        ouverte = celluleCourante;
+        ligneOuverte = ligneCourante;
         debutCellule = false;
     }
     FEnregistrementDebut = APosition;
     FEnregistrementFin = fin;
+    FEnregistrementCellule = fin > APosition ? ouverte : 0;
+    FEnregistrementLigneOuverte = fin > APosition ? ligneOuverte : -1;
     FEnregistrementSeparateur = ASeparateur;
     return fin;
+}
+
+std::pair<int, int> TTextStreamReader::GuillemetOuvert(int APosition, QChar ASeparateur)
+{
+    if (FinEnregistrement(APosition, ASeparateur) <= APosition)
+        return {-1, 0};
+    return {FEnregistrementLigneOuverte, FEnregistrementCellule};
+}
+
+bool TTextStreamReader::LigneBlanche(int APosition, QChar ASeparateur)
+{
+    Charger();
+    if (APosition < 0 || APosition >= int(FLignes.size()))
+        return false;
+    const auto [d, f] = FLignes[size_t(APosition)];
+    return orv::LigneBlanche(QStringView(FTexte).mid(d, f - d), ASeparateur);
 }
 
 QString TTextStreamReader::Lignes(int ADebut, int AFin)
@@ -298,6 +379,32 @@ bool DecouperLigne(QStringView L, QChar S, QStringList& C)
             i = fin + 1;
         }
     }
+}
+
+namespace {
+bool Blanc(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+} // namespace
+
+bool LigneBlanche(QStringView ALigne, QChar ASeparateur)
+{
+    bool guillemets = false;
+    for (const QChar c : ALigne) {
+        if (c == u'"')
+            guillemets = true;
+        else if (c != ASeparateur && !Blanc(c))
+            return false;
+    }
+    if (!guillemets)
+        return true;
+    // Empty quoted cells, as some spreadsheets write an empty row; a quote left open is a row.
+    QStringList cellules;
+    if (!DecouperLigne(ALigne, ASeparateur, cellules))
+        return false;
+    return std::all_of(cellules.cbegin(), cellules.cend(),
+                       [](const QString& C) { return std::all_of(C.cbegin(), C.cend(), Blanc); });
 }
 
 QString JoindreCellules(const QStringList& C, QChar S)

@@ -174,4 +174,27 @@ TEST(ApercuImport, MessagesParClasseDException)
               std::make_tuple(QStringLiteral("Dupont"), SEI_PasDeSolution, QStringLiteral("propre")));
 }
 
+TEST(ApercuImport, LigneRefuseeALaLectureAvecSaRaison)
+{
+    // A quote closed nowhere, then a line of an ambiguous encoding: neither reaches the real
+    // import's checks, both must show in the preview, in their place, with why.
+    const QByteArray texte = "login;nom;email\r\njd;Dupont;a@b.fr\r\n\"jx;Durand;c@d.fr\r\nje;Martin;e@f.fr\r\n"
+                             "jf;\xC3\xA9l\xE9;x\r\n";
+    for (bool toutVoir : {false, true}) {
+        SCOPED_TRACE(toutVoir);
+        TApercuEssai e(texte, toutVoir);
+        e.Lancer();
+        ASSERT_EQ(e.Vue.GetNbLignes(), 4);
+        EXPECT_EQ(e.Vue.GetNbColonnes(), 4);
+        EXPECT_EQ(e.Cellule("2", 1), std::make_tuple(QStringLiteral("Dupont"), SEI_OK, QString()));
+        EXPECT_EQ(e.Cellule("2", 2),
+                  std::make_tuple(QString(), SEI_PasDeSolution, QStringLiteral("guillemet non fermé")));
+        EXPECT_EQ(e.Cellule("2", 3), std::make_tuple(QStringLiteral("Martin"), SEI_OK, QString()));
+        const auto [valeur, solution, raison] = e.Cellule("1", 4);
+        EXPECT_EQ(solution, SEI_PasDeSolution);
+        EXPECT_TRUE(raison.startsWith(QStringLiteral("l'encodage du fichier est ambigu"))) << raison.toStdString();
+        EXPECT_TRUE(e.Import->Stockes.empty());
+    }
+}
+
 } // namespace

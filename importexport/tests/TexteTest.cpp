@@ -150,21 +150,24 @@ TEST(SourceTexte, LignesColonnesEtLimites)
     }
 }
 
-TEST(SourceTexte, LigneVideDonneDesValeursVides)
+// A blank line (nothing, blanks, separators) holds no row: nothing reaches the fields, nothing is
+// refused, and the next row keeps its own line.
+TEST(SourceTexte, LigneBlancheNEstPasUneLigne)
 {
     auto import = CreerImportExport<TImportPersonnesEssai>();
-    TSourceEssai e("login;nom\njd;Dupont\n\nmm;Martin\n", 1);
+    TSourceEssai e("login;nom\njd;Dupont\n\n \t\n;;\nmm;Martin\n;Seul\n", 1);
     e.Corresp->Associer(QStringLiteral("1"), import->FLogin);
     e.Corresp->Associer(QStringLiteral("2"), import->FNom);
     TCollecteurEssai col;
     EXPECT_EQ(import->LancerImport(*e.Source, *e.Corresp, col.Handler()), 2);
-    // The empty line reaches the fields as empty values: the group lacks its values.
+    // Only the row without its login is refused, as the row it is.
     ASSERT_EQ(col.Rapports.size(), 2u);
     EXPECT_EQ(col.Rapports[0].Code, CVIE_ValeurObligatoire);
     EXPECT_EQ(col.Rapports[1].Code, CVIE_ValeursManquantes);
-    EXPECT_EQ(col.Rapports[1].Tuple, 2);
+    EXPECT_EQ(col.Rapports[1].Tuple, 3);
+    EXPECT_EQ(import->FLieuTuple, QStringLiteral("ligne 7"));
     EXPECT_EQ(import->Stockes.size(), 2u);
-    EXPECT_EQ(e.Source->GetNumeroEntreeCourante(), 4);
+    EXPECT_EQ(e.Source->GetNumeroEntreeCourante(), 7);
 }
 
 // Each row feeds the columns by its own cells, and a refused row is reported by the file's line
@@ -192,10 +195,22 @@ TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
          "\r\n- \r\n\r\nUne ligne a été ignorée\r\nLignes ignorées :\r\n- ligne 3 : colonne Login vide"
          "\r\n\r\nUne ligne n'a pas été traitée correctement\r\nLignes non traitées :\r\n- ligne 2 : "
          "guillemet non fermé"},
+        // UTF-8 beside a byte that is not: no line beyond ASCII is read by a guess.
         {"UTF-8 sauf un octet",
          "login;nom;email\nzl;Zo\xC3\xA9;\nhl;H\xC3\xA9l\xC3\xA8ne;\nxx;Bad\xE9;\nyy;Ok;\n",
-         {{"zl", "Zoé", ""}, {"hl", "Hélène", ""}, {"yy", "Ok", ""}},
-         "\r\n- \r\n\r\nUne ligne n'a pas été traitée correctement\r\nLignes non traitées :\r\n- ligne 4 : "
+         {{"yy", "Ok", ""}},
+         "L'encodage du fichier est ambigu : il mêle des séquences UTF-8 et des octets qui n'en sont pas "
+         "(Windows-1252). Ses lignes qui ont des caractères non ASCII (accents, symboles) ne sont pas importées ; "
+         "enregistrez le fichier en UTF-8 puis importez-le de nouveau.\r\n\r\n- \r\n\r\n3 lignes n'ont pas étés "
+         "traitées correctement\r\nLignes non traitées :\r\n- ligne 2 : l'encodage du fichier est ambigu, cette "
+         "ligne non ASCII ne peut être lue sûrement : enregistrez le fichier en UTF-8\r\n- ligne 3 : l'encodage du "
+         "fichier est ambigu, cette ligne non ASCII ne peut être lue sûrement : enregistrez le fichier en UTF-8\r\n- "
+         "ligne 4 : l'encodage du fichier est ambigu, cette ligne non ASCII ne peut être lue sûrement : enregistrez le "
+         "fichier en UTF-8"},
+        {"UTF-8 avec marque sauf un octet",
+         "\xEF\xBB\xBFlogin;nom;email\nzl;Zo\xC3\xA9;\nxx;Bad\xE9;\n",
+         {{"zl", "Zoé", ""}},
+         "\r\n- \r\n\r\nUne ligne n'a pas été traitée correctement\r\nLignes non traitées :\r\n- ligne 3 : "
          "la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier"},
         {"Windows-1252 entier", "login;nom;email\nzl;Zo\xE9;\n", {{"zl", "Zoé", ""}}, "\r\n- "},
     };

@@ -5,8 +5,8 @@
 // blank); mode / 4 % 3 the encoding without mark (automatic, UTF-16LE, ANSI). Every line's cells,
 // joined again and split again, must give the same cells; a source over the same bytes must
 // deliver one row per data row (a row runs over several lines where a quoted cell holds line
-// breaks), each refused or read, never past the end. Every failure must be one of the system's
-// exceptions.
+// breaks; a blank line is none), each refused or read, never past the end. Every failure must be
+// one of the system's exceptions.
 
 #include "importexport/ImportExportTxt.h"
 #include "platform/Unites.h"
@@ -52,11 +52,16 @@ static int EssayerFuzzLignesImport(const uint8_t* AData, size_t ATaille)
         source.InitialiserCorrespondance(corresp);
         if (!corresp)
             return 0;
+        // The header rows are skipped as rows, and a blank line is no row.
         int enregistrements = 0;
-        for (int k = source.FNbLignesIgnorees; k < lignes; ++enregistrements) {
+        for (int k = 0, entete = source.FNbLignesIgnorees; k < lignes;) {
             const int fin = lecteur.FinEnregistrement(k, separateur);
             if (fin < k || fin >= lignes)
                 abort();
+            if (entete > 0)
+                --entete;
+            else if (fin > k || !lecteur.LigneBlanche(k, separateur))
+                ++enregistrements;
             k = fin + 1;
         }
         int rangs = 0;

@@ -421,47 +421,217 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
         const char* Nom;
         QByteArray Fichier;
         bool Entete;
-        QStringList Champs; // the field of column 1, 2, ...
-        QStringList Rapport; // what the report holds
-        QString Jamais; // what it never holds
+        QStringList Champs;                     // the field of column 1, 2, ...
+        QStringList Rapport;                    // what the report holds
+        QString Jamais;                         // what it never holds
         QList<QPair<QString, QString>> Prenoms; // login: the first name stored, empty: no such user
+        QString Tete = {};                      // what the report begins with, once
+        int Refus = -1;                         // the refused rows listed, -1: not counted
     };
+    const QString ambigu = u"L'encodage du fichier est ambigu : il mêle des séquences UTF-8 et des octets qui n'en "
+                           u"sont pas (Windows-1252)."_s;
+    const QString ligneAmbigue = u" : l'encodage du fichier est ambigu, cette ligne non ASCII ne peut être lue "
+                                 u"sûrement : enregistrez le fichier en UTF-8"_s;
     const TypeCas cas[] = {
-        {"valeur manquante après l'en-tête", "Nom;Login;Prenom\n;vide1;Vic\nDurand;pdurand;Paul\n", true,
-         nomLoginPrenom, {u"\r\n- ligne 2 : "_s}, u"ligne 3"_s, {{u"pdurand"_s, u"Paul"_s}, {u"vide1"_s, {}}}},
-        {"valeur manquante sans en-tête", ";vide2;Val\n", false, nomLoginPrenom, {u"\r\n- ligne 1 : "_s},
-         u"ligne 2"_s, {{u"vide2"_s, {}}}},
-        {"octet isolé dans un fichier UTF-8", "Nom;Login;Prenom\nPetit;zpetit;Zo\xc3\xa9\nBad;bad1;B\xe9\n", true,
+        {"valeur manquante après l'en-tête",
+         "Nom;Login;Prenom\n;vide1;Vic\nDurand;pdurand;Paul\n",
+         true,
          nomLoginPrenom,
-         {u"\r\n- ligne 3 : la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier"_s},
-         u"ligne 4"_s, {{u"zpetit"_s, u"Zoé"_s}, {u"bad1"_s, {}}}},
-        {"octet isolé dans l'en-tête seulement", "Nom;Login;Pr\xe9nom\nLeroy;eleroy;\xc3\x89lise\n", true,
-         nomLoginPrenom, {u"- Un utilisateur a été ajouté"_s}, u"ligne"_s, {{u"eleroy"_s, u"Élise"_s}}},
-        {"marque UTF-8 et octet isolé", "\xef\xbb\xbfNom;Login;Prenom\nRoux;croux;Chlo\xe9\nRoy;mroy;M\xc3\xa9lo\n",
-         true, nomLoginPrenom, {u"\r\n- ligne 2 : la ligne contient des octets"_s}, u"ligne 3"_s,
+         {u"\r\n- ligne 2 : "_s},
+         u"ligne 3"_s,
+         {{u"pdurand"_s, u"Paul"_s}, {u"vide1"_s, {}}}},
+        {"valeur manquante sans en-tête",
+         ";vide2;Val\n",
+         false,
+         nomLoginPrenom,
+         {u"\r\n- ligne 1 : "_s},
+         u"ligne 2"_s,
+         {{u"vide2"_s, {}}}},
+        // Well-formed UTF-8 beside bytes that are not: neither reading is safe, no line beyond
+        // ASCII is stored, the report says why once at its head and each such line by its own.
+        {"octet isolé dans un fichier UTF-8",
+         "Nom;Login;Prenom\nPetit;zpetit;Zo\xc3\xa9\nBad;bad1;B\xe9\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 2"_s + ligneAmbigue, u"\r\n- ligne 3"_s + ligneAmbigue},
+         u"pas de l'UTF-8"_s,
+         {{u"zpetit"_s, {}}, {u"bad1"_s, {}}},
+         ambigu,
+         2},
+        {"octet isolé dans l'en-tête seulement",
+         "Nom;Login;Pr\xe9nom\nLeroy;eleroy;\xc3\x89lise\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 2"_s + ligneAmbigue},
+         u"ligne 3"_s,
+         {{u"eleroy"_s, {}}},
+         ambigu,
+         1},
+        // "ANDRÉ" and a no-break space in the code page are the pair C9 A0, which UTF-8 reads as
+        // another letter.
+        {"paire UTF-8 de rencontre dans un fichier Windows-1252",
+         "Nom;Login;Prenom\nDurand;andre;ANDR\xc9\xa0\nHelo;hhelo;Zo\xe9\nSimple;ssimple;Sam\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 2"_s + ligneAmbigue, u"\r\n- ligne 3"_s + ligneAmbigue},
+         u"pas de l'UTF-8"_s,
+         {{u"andre"_s, {}}, {u"hhelo"_s, {}}, {u"ssimple"_s, u"Sam"_s}},
+         ambigu,
+         2},
+        {"ambiguïté dans l'en-tête seulement, lignes ASCII",
+         "Nom;Login;Pr\xe9nom \xc9\xa0\nAscii;asc1;Abel\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- Un utilisateur a été ajouté"_s},
+         u"ambigu"_s,
+         {{u"asc1"_s, u"Abel"_s}},
+         {},
+         0},
+        {"Windows-1252 sans séquence UTF-8",
+         "Nom;Login;Prenom\nPetit;cp1;Zo\xe9 \xc9\xe8\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- Un utilisateur a été ajouté"_s},
+         u"ambigu"_s,
+         {{u"cp1"_s, u"Zoé Éè"_s}},
+         {},
+         0},
+        {"marque UTF-8 et octet isolé",
+         "\xef\xbb\xbfNom;Login;Prenom\nRoux;croux;Chlo\xe9\nRoy;mroy;M\xc3\xa9lo\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 2 : la ligne contient des octets"_s},
+         u"ligne 3"_s,
          {{u"croux"_s, {}}, {u"mroy"_s, u"Mélo"_s}}},
-        {"renvoi à la ligne qui a importé le compte", "Nom;Login;Prenom\nDubois;adubois;Anne\nDubois;adubois;Anne\n",
-         true, nomLoginPrenom,
-         {u"\r\n- ligne 3 : le compte a déjà été importé par une autre ligne (ligne 2)"_s}, u"ligne 4"_s,
+        {"renvoi à la ligne qui a importé le compte",
+         "Nom;Login;Prenom\nDubois;adubois;Anne\nDubois;adubois;Anne\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 3 : le compte a déjà été importé par une autre ligne (ligne 2)"_s},
+         u"ligne 4"_s,
          {{u"adubois"_s, u"Anne"_s}}},
-        {"sans identifiant de connexion, personne ne correspond", "Inconnu;Ines;cas-inconnu;i@x.fr\n", false,
+        {"sans identifiant de connexion, personne ne correspond",
+         "Inconnu;Ines;cas-inconnu;i@x.fr\n",
+         false,
          {u"Nom"_s, u"Prenom"_s, u"CAS"_s, u"Mail"_s},
-         {u"\r\n- ligne 1 : aucun utilisateur ne correspond à la ligne"_s}, u"ligne 2"_s, {}},
+         {u"\r\n- ligne 1 : aucun utilisateur ne correspond à la ligne"_s},
+         u"ligne 2"_s,
+         {}},
         {"saut de ligne dans une cellule entre guillemets",
-         "Nom;Login;Prenom\n\"Petit\nLigne\";lpetit;Luc\nMartin;lmartin;L\xc3\xa9" "a\n", true, nomLoginPrenom,
-         {u"\r\n- lignes 2 à 3 : une cellule entre guillemets contient un saut de ligne"_s}, u"Ligne\""_s,
+         "Nom;Login;Prenom\n\"Petit\nLigne\";lpetit;Luc\nMartin;lmartin;L\xc3\xa9"
+         "a\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- lignes 2 à 3 : une cellule entre guillemets contient un saut de ligne"_s},
+         u"Ligne\""_s,
          {{u"lpetit"_s, {}}, {u"lmartin"_s, u"Léa"_s}}},
         // A quote left open in a column that feeds nothing swallows no row without a word.
         {"guillemet ouvert par erreur dans une colonne ignorée",
-         "Nom;Login;Prenom;Note\nPetit;opetit;Olga;\"ouvert\nRoux;oroux;Omer;\"\nMartin;omartin;Oscar;vu\n", true,
+         "Nom;Login;Prenom;Note\nPetit;opetit;Olga;\"ouvert\nRoux;oroux;Omer;\"\nMartin;omartin;Oscar;vu\n",
+         true,
          {u"Nom"_s, u"Login"_s, u"Prenom"_s, QString()},
-         {u"\r\n- lignes 2 à 3 : une cellule entre guillemets contient un saut de ligne"_s}, u"ligne 4"_s,
+         {u"\r\n- lignes 2 à 3 : une cellule entre guillemets contient un saut de ligne"_s},
+         u"ligne 4"_s,
          {{u"opetit"_s, {}}, {u"oroux"_s, {}}, {u"omartin"_s, u"Oscar"_s}}},
-        {"caractère de contrôle C1", "Nom;Login;Prenom\nPe\xc2\x85tit;cpetit;Cl\xc3\xa9o\n", true, nomLoginPrenom,
-         {u"\r\n- ligne 2 : Nom : La valeur contient un caractère de contrôle (code 133)"_s}, u"ligne 3"_s,
+        // A stray quote closed by a later lone one: one row refused, saying where it opened and
+        // how many lines it took.
+        {"guillemet égaré fermé plus loin",
+         "Nom;Login;Prenom\nA;ga1;Al\nB;gb1;\"Bo\nC;gc1;Cy\nD;gd1;Di\nE;ge1;Ed\"\nF;gf1;Fa\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- lignes 3 à 6 : une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne 3, "
+          u"colonne 3 ; les 3 lignes qui suivent y sont prises"_s},
+         u"ligne 7"_s,
+         {{u"ga1"_s, u"Al"_s}, {u"gb1"_s, {}}, {u"gc1"_s, {}}, {u"ge1"_s, {}}, {u"gf1"_s, u"Fa"_s}},
+         {},
+         1},
+        {"guillemet égaré sur une ligne",
+         "Nom;Login;Prenom\n\"Petit;gp1\nPetit\";gp2;Gil\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- lignes 2 à 3 : une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne 2, "
+          u"colonne 1 ; la ligne qui suit y est prise"_s},
+         u"ligne 4"_s,
+         {{u"gp1"_s, {}}, {u"gp2"_s, {}}},
+         {},
+         1},
+        // A stray quote opened on the second line of a row, after a cell rightly wrapped: the
+        // quote named is the one that ran on, where it opened.
+        {"guillemet égaré après une cellule sur deux lignes",
+         "Nom;Login;Prenom;Note\nQa;qa1;Quentin;\"long\nbis\";\"ouvert\nQb;qb1;Quitterie;x\nQc;qc1;Quirin;y\"\n"
+         "Qd;qd1;Quiterie;z\n",
+         true,
+         {u"Nom"_s, u"Login"_s, u"Prenom"_s, QString()},
+         {u"\r\n- lignes 2 à 5 : une cellule entre guillemets contient un saut de ligne : guillemet ouvert ligne 3, "
+          u"colonne 5 ; les 2 lignes qui suivent y sont prises"_s},
+         u"colonne 4"_s,
+         {{u"qa1"_s, {}}, {u"qb1"_s, {}}, {u"qc1"_s, {}}, {u"qd1"_s, u"Quiterie"_s}},
+         {},
+         1},
+        // A wrapped header cell, as a spreadsheet writes it: the header is one row over two lines.
+        {"en-tête sur deux lignes",
+         "Nom;\"Pre\nnom\";Login;Mail;Fixe\nVernet;Hugo;hvernet;h@x.fr;0102030405\n",
+         true,
+         {u"Nom"_s, u"Prenom"_s, u"Login"_s, u"Mail"_s, QString()},
+         {u"\r\n- Un utilisateur a été ajouté"_s},
+         u"- ligne"_s,
+         {{u"hvernet"_s, u"Hugo"_s}, {u"Mail"_s, {}}},
+         u"L'en-tête occupe les lignes 1 à 2 : une cellule entre guillemets y contient un saut de ligne.\r\n"_s,
+         0},
+        // Blank lines are no rows above the header either: one there leaves no header to be read
+        // as a row, and the report says where the header ended.
+        {"lignes blanches avant l'en-tête",
+         "\n;;\nNom;Login;Prenom\n\nBlanc;bh1;Blaise\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- Un utilisateur a été ajouté"_s},
+         u"- ligne"_s,
+         {{u"bh1"_s, u"Blaise"_s}, {u"Login"_s, {}}},
+         u"L'en-tête occupe les lignes 1 à 3 : les lignes blanches n'y comptent pas.\r\n"_s,
+         0},
+        // A stray quote in the header takes the rows up to its closing quote: the report says so.
+        {"guillemet égaré dans l'en-tête",
+         "Nom;\"Prenom;Login\nA;sa1;Al\nB;sb1;Bo\"\nC;sc1;Cy\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- Un utilisateur a été ajouté"_s},
+         u"- ligne"_s,
+         {{u"sa1"_s, {}}, {u"sb1"_s, {}}, {u"sc1"_s, u"Cy"_s}},
+         u"L'en-tête occupe les lignes 1 à 3 : une cellule entre guillemets y contient un saut de ligne.\r\n"_s,
+         0},
+        // Blank lines hold no row: none is listed, and the rows after them keep their lines.
+        {"lignes blanches",
+         "Nom;Login;Prenom\n\nDurand;bl1;Bea\n   \n;;\n\t;\t\n;vide;X\n\"\";\" \";\"\"\n\"\"\"\";;\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 7 : "_s, u"\r\n- ligne 9 : "_s},
+         u"ligne 8"_s,
+         {{u"bl1"_s, u"Bea"_s}, {u"vide"_s, {}}},
+         {},
+         2},
+        // A stray NUL in an 8-bit text is its row's fault, not a sign of UTF-16.
+        {"octet NUL isolé",
+         "Nom;Login;Prenom\nPe\0tit;nul1;Ned\nDurand;nul2;Noa\n"_ba,
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 2 : Nom : La valeur contient un caractère de contrôle (code 0)"_s},
+         u"UTF-16"_s,
+         {{u"nul1"_s, {}}, {u"nul2"_s, u"Noa"_s}},
+         {},
+         1},
+        {"caractère de contrôle C1",
+         "Nom;Login;Prenom\nPe\xc2\x85tit;cpetit;Cl\xc3\xa9o\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 2 : Nom : La valeur contient un caractère de contrôle (code 133)"_s},
+         u"ligne 3"_s,
          {{u"cpetit"_s, {}}}},
-        {"valeur trop longue", "Nom;Login;Prenom\n" + QByteArray(300, 'n') + ";nlong;Noe\n", true, nomLoginPrenom,
-         {u"\r\n- ligne 2 : Nom : La valeur \"nnn"_s, u"est trop longue (255 caractères maximum)"_s}, u"ligne 3"_s,
+        {"valeur trop longue",
+         "Nom;Login;Prenom\n" + QByteArray(300, 'n') + ";nlong;Noe\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 2 : Nom : La valeur \"nnn"_s, u"est trop longue (255 caractères maximum)"_s},
+         u"ligne 3"_s,
          {{u"nlong"_s, {}}}},
     };
     for (const TypeCas& c : cas) {
@@ -483,10 +653,19 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
         }
         EXPECT_FALSE(r.Rapport.contains(c.Jamais)) << r.Rapport.toStdString();
         // Every refused row says why: none is listed by its place alone.
+        int refus = 0;
         for (const QString& ligne : r.Rapport.split(u"\r\n"_s))
             if (ligne.startsWith(u"- ligne"_s)) {
+                ++refus;
                 EXPECT_TRUE(ligne.contains(u" : "_s)) << ligne.toStdString();
             }
+        if (c.Refus >= 0) {
+            EXPECT_EQ(refus, c.Refus) << r.Rapport.toStdString();
+        }
+        if (!c.Tete.isEmpty()) {
+            EXPECT_TRUE(r.Rapport.startsWith(c.Tete)) << r.Rapport.toStdString();
+            EXPECT_EQ(r.Rapport.count(c.Tete), 1) << r.Rapport.toStdString();
+        }
         for (const auto& [login, prenom] : c.Prenoms) {
             const uint32_t numero = ParLogin(login);
             EXPECT_EQ(numero != 0, !prenom.isEmpty()) << login.toStdString();
@@ -494,6 +673,37 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
                 EXPECT_EQ(QString(Lire(numero).Prenom), prenom) << login.toStdString();
             }
         }
+    }
+}
+
+// UTF-16 without its mark, read as 8-bit text, would cut every line in two at its NULs: the
+// file is refused once, as what it is, and nothing of it is written.
+TEST_F(PiloteImport, UnFichierUtf16SansMarqueEstRefuseUneFois)
+{
+    const QString texte = u"Nom;Login;Prenom\r\nPetit;u16a;Zoé\r\nDurand;u16b;Paul\r\n"_s;
+    QByteArray petitBoutiste, grandBoutiste;
+    for (const QChar c : texte) {
+        const char bas = char(c.unicode() & 0xFF), haut = char(c.unicode() >> 8);
+        petitBoutiste.append(bas).append(haut);
+        grandBoutiste.append(haut).append(bas);
+    }
+    for (const QByteArray& octets : {petitBoutiste, grandBoutiste, petitBoutiste.left(petitBoutiste.size() - 1)}) {
+        const QString fichier = Dossier.filePath(u"utf16.csv"_s);
+        Ecrire(fichier, octets);
+        TPiloteImportAsciiUtilisateur pilote;
+        pilote.ChoisirFichierAImporter(fichier);
+        pilote.ChoisirSeparateur(KTagPointVirgule, QString());
+        pilote.ChangerEntete(true);
+        pilote.ChangerLignesIgnorees(1);
+        const int32_t avant = NombreUtilisateurs();
+        const TypeResultatImportTexte r =
+            pilote.Importer(*Cadre(pilote, {{u"1"_s, u"Nom"_s}, {u"2"_s, u"Login"_s}, {u"3"_s, u"Prenom"_s}}));
+        EXPECT_FALSE(r.Reussi);
+        EXPECT_TRUE(r.Erreur.contains(u"Le fichier est en UTF-16 sans marque d'ordre des octets : enregistrez-le en "
+                                      u"UTF-8"_s))
+            << r.Erreur.toStdString();
+        EXPECT_FALSE(r.Rapport.contains(u"ligne"_s)) << r.Rapport.toStdString();
+        EXPECT_EQ(NombreUtilisateurs(), avant);
     }
 }
 

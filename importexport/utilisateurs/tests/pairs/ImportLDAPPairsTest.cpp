@@ -289,10 +289,10 @@ TEST_F(ImportLDAPServeur, LImportLitToutAuDelaDeLaLimiteDuServeur)
     EXPECT_EQ(Lire(ParLogin(u"u2498"_s)).Email, u"u2498@essai.fr"_s);
 }
 
-// Two people of one name, one uid in two branches, a value with blanks (or no-break spaces)
-// around it, a value past its width: no account merges two entries, each refused entry is told
-// by its DN and reason, the blanks go as in the text import, and the unchanged directory
-// imported again changes nothing.
+// Two people of one name, one uid in two branches, a value with blanks (or no-break spaces, or
+// zero-width ones, or marks of writing direction) around it, a value past its width: no account
+// merges two entries, each refused entry is told by its DN and reason, the blanks go as in the
+// text import, and the unchanged directory imported again changes nothing.
 TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
 {
     const QByteArray suite = "dn: ou=autres,dc=essai\nobjectClass: organizationalUnit\nou: autres\n\n"
@@ -310,6 +310,14 @@ TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
                              // takes for spaces.
                              "dn: uid=insecable,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: insecable\n"
                              "cn: I\nsn:: wqBJbnPDqWNhYmxlwqA=\ngivenName: Ivo\n\n"
+                             // A zero-width space before the name and a zero-width no-break space
+                             // after it, which the directory's matching maps to nothing.
+                             "dn: uid=invisible,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: invisible\n"
+                             "cn: Z\nsn:: 4oCLWsOpcm/vu78=\ngivenName: Zo\n\n"
+                             // The marks of writing direction a name copied beside right-to-left
+                             // text brings, which the same matching maps to nothing too.
+                             "dn: uid=bidi,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: bidi\n"
+                             "cn: B\nsn:: 4oCPQmlkaeKBqeKAjg==\ngivenName: Bea\n\n"
                              "dn: uid=long,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: long\n"
                              "cn: L\nsn: " +
                              QByteArray(300, 'l') + "\ngivenName: Luc\n\n";
@@ -328,6 +336,8 @@ TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
     EXPECT_EQ(Lire(ParLogin(u"jdupont"_s)).Email, u"j1@essai.fr"_s);
     EXPECT_EQ(QString(Lire(ParLogin(u"espace"_s)).Nom), u"Espacé"_s);
     EXPECT_EQ(QString(Lire(ParLogin(u"insecable"_s)).Nom), u"Insécable"_s);
+    EXPECT_EQ(QString(Lire(ParLogin(u"invisible"_s)).Nom), u"Zéro"_s);
+    EXPECT_EQ(QString(Lire(ParLogin(u"bidi"_s)).Nom), u"Bidi"_s);
     EXPECT_EQ(ParLogin(u"long"_s), 0u);
     for (const QString& attendu :
          {u"- uid=pmartin2,ou=people,dc=essai : un autre compte porte déjà ce nom et ce prénom"_s,
