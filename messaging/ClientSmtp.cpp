@@ -103,8 +103,12 @@ void TClientSmtp::VerifierTaille(qsizetype ATaille) const
 
 void TClientSmtp::VerifierAdresse(const QString& AAdresse)
 {
+    if (AAdresse.isEmpty())
+        throw Exception(ClientSmtp_RS_AdresseVide());
+    // An angle bracket would end the address inside the command and let the rest pass for its
+    // parameters.
     for (const QChar c : AAdresse)
-        if (c.unicode() < 32 || c.unicode() >= 127)
+        if (c.unicode() < 32 || c.unicode() >= 127 || c == u'<' || c == u'>')
             throw Exception(Format(ClientSmtp_RS_AdresseInvalide_S(), {AAdresse.left(80)}));
 }
 
@@ -300,11 +304,40 @@ QString TClientSmtp::Connecter()
         accueil = LireReponse();
     }
     Verifier(accueil, "220");
+    FSecondAccueilPossible = false;
+    // A proxy greets, then passes the server's own greeting on; a server whose name merely holds
+    // the word sends no second one. It is awaited briefly; one that comes later is known by its
+    // code in front of the EHLO reply.
     if (accueil.toLower().contains(QStringLiteral("proxy"))) {
-        accueil = LireReponseSuivante();
-        Verifier(accueil, "220");
+        if (SuiteArrive(AttenteSecondAccueilMs)) {
+            accueil = LireReponseSuivante();
+            Verifier(accueil, "220");
+        } else {
+            TracerChaine(FTraceur, QStringLiteral("(Pas de second accueil)"));
+            FSecondAccueilPossible = true;
+        }
     }
     return accueil;
+}
+
+bool TClientSmtp::SuiteArrive(int AAttenteMs)
+{
+    const uint32_t debut = TickSmtp();
+    const uint32_t attente =
+        FParametres.TimeOut == 0 ? uint32_t(AAttenteMs) : std::min<uint32_t>(uint32_t(AAttenteMs), FParametres.TimeOut);
+    for (;;) {
+        VerifierInterruption();
+        if (!FRecu.isEmpty())
+            return true;
+        const uint32_t ecoule = uint32_t(TickSmtp() - debut);
+        if (ecoule >= attente)
+            return false;
+        const int reste = int(attente - ecoule);
+        if (FSocket.AttendreLecture(FAttente ? std::min(reste, 20) : reste))
+            return true;
+        if (FAttente)
+            FAttente->Attendre();
+    }
 }
 
 QString TClientSmtp::EnvoyerEhlo()
@@ -312,6 +345,10 @@ QString TClientSmtp::EnvoyerEhlo()
     // EHLO always (a greeting need not say "ESMTP"); HELO only for a server that refuses it.
     const QString hote = FSocket.NomHoteLocal();
     QString reponse = EnvoyerCommande(QStringLiteral("EHLO ") + hote);
+    // The server's greeting passed on late by a proxy comes before the EHLO reply.
+    if (std::exchange(FSecondAccueilPossible, false) && reponse.startsWith(QStringLiteral("220"))) {
+        reponse = LireReponseSuivante();
+    }
     if (reponse.startsWith(u'5'))
         return Verifier(EnvoyerCommande(QStringLiteral("HELO ") + hote), "250");
     // The reply is read to its last line, however many reads its lines took.
@@ -367,8 +404,10 @@ QString TClientSmtp::EnvoyerMotDePasseBase64()
 
 QString TClientSmtp::EnvoyerMailFrom()
 {
-    VerifierAdresse(FParametres.AdresseExpediteur);
-    return Verifier(EnvoyerCommande(QStringLiteral("MAIL FROM:<") + FParametres.AdresseExpediteur + u'>'), "250");
+    // The address the From header shows, not the field whole (it may hold several).
+    const QString expediteur = FParametres.AdresseEnveloppeExpediteur();
+    VerifierAdresse(expediteur);
+    return Verifier(EnvoyerCommande(QStringLiteral("MAIL FROM:<") + expediteur + u'>'), "250");
 }
 
 QString TClientSmtp::EnvoyerRcptTo(const QString& ADestinataire)

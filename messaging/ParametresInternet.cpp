@@ -20,4 +20,17 @@ bool TypeParametresSmtp::SontIncomplets() const
     return AvecAuthentification && (ValeurVide(Identifiant) || ValeurVide(MotDePasse));
 }
 
+QString TypeParametresSmtp::AdresseEnveloppeExpediteur() const
+{
+    return AdresseSansDelimiteurs(AdresseExpediteur.section(u';', 0, 0).trimmed());
+}
+
+QString AdresseSansDelimiteurs(const QString& AAdresse)
+{
+    QString adresse = AAdresse;
+    for (const QChar c : {u'"', u'<', u'>'})
+        adresse.replace(c, u'_');
+    return adresse;
+}
+
 } // namespace orv

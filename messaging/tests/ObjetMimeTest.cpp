@@ -33,6 +33,17 @@ TEST(ObjetMime, EncodeLesEntetes)
         {"Subject: le \"été\" revient", "Subject: le =?utf-8?Q?=22=C3=A9t=C3=A9=22?= revient"},
         // A gap that would grow by 12 characters or more stays in clear.
         {"Subject: é a b c d e f g é", "Subject: =?utf-8?Q?=C3=A9?= a b c d e f g =?utf-8?Q?=C3=A9?="},
+        // Text that reads as an encoded word is encoded, so that the reader shows it as written;
+        // alone or inside a run.
+        {"Subject: =?utf-8?q?faux?= sujet", "Subject: =?utf-8?Q?=3D=3Futf-8=3Fq=3Ffaux=3F=3D?= sujet"},
+        {"X-Mailer: a=?b", "X-Mailer: =?utf-8?Q?a=3D=3Fb?="},
+        {"From: \"=?utf-8?q?faux?=\" <f@x>", "From: =?utf-8?Q?=3D=3Futf-8=3Fq=3Ffaux=3F=3D?= <f@x>"},
+        // The blanks that begin free text, which a reader strips, go in the first word's encoding.
+        {"Subject:   trois", "Subject: =?utf-8?Q?=20=20trois?="},
+        {"Subject:  \tdeux é", "Subject: =?utf-8?Q?=20=09deux=20=C3=A9?="},
+        {"Subject:    ", "Subject: =?utf-8?Q?=20=20=20?="},
+        // An address or a structured value keeps its text: a reader decodes none of it there.
+        {"Reply-To:  r@x", "Reply-To:  r@x"},
     };
     for (const auto& c : cas) {
         EXPECT_EQ(TObjetMime::EncoderEntete(Q(c.Entree)), Q(c.Attendu)) << c.Entree;
@@ -65,6 +76,19 @@ TEST(ObjetMime, PlieLesParametres)
     m->SetContenu(QStringLiteral("x"));
     EXPECT_EQ(m->EnChaine({}, false),
               QStringLiteral("Content-Type: text/html;\r\n\tcharset=\"us-ascii\";\r\n\tformat=flowed\r\n\r\nx\r\n"));
+}
+
+// Free text keeps its "; " on its line, where a fold would give the reader a tab for the blank;
+// the parameters of a structured header fold as before.
+TEST(ObjetMime, LeTexteLibreNEstPasPlieASesPointsVirgules)
+{
+    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain; charset=\"us-ascii\""), QString()));
+    m->SetContenu(QStringLiteral("x"));
+    EXPECT_EQ(m->EnChaine({QStringLiteral("Subject: ordre; du jour"), QStringLiteral("X-Note: a; b"),
+                           QStringLiteral("Content-Description: c; d")},
+                          false),
+              QStringLiteral("Content-Type: text/plain;\r\n\tcharset=\"us-ascii\"\r\nSubject: ordre; du jour\r\n"
+                             "X-Note: a; b\r\nContent-Description: c; d\r\n\r\nx\r\n"));
 }
 
 TEST(ObjetMime, RefuseLesRetoursLigneDansLesEntetes)
@@ -283,6 +307,53 @@ TEST(CourrierHtml, AidesDeClasse)
     EXPECT_EQ(TCourrierHtml::TypeMimeExtension(QStringLiteral("PDF")), QStringLiteral("application/octet-stream"));
     EXPECT_TRUE(
         TCourrierHtml::DebutHTML(QStringLiteral("a<b")).contains(QStringLiteral("    <title>a&lt;b</title>\r\n")));
+}
+
+// The envelope's address of an entry as given is read by the grammar of a mailbox: a quoted
+// name or a comment may hold angle brackets; what is not one mailbox is given whole, for the
+// client to refuse.
+TEST(CourrierHtml, LAdresseDUneEntreeSeLitParSaGrammaire)
+{
+    const struct
+    {
+        const char* Entree;
+        const char* Adresse;
+    } cas[] = {
+        {"a@x", "a@x"},
+        {" <a@x> ", "a@x"},
+        {"\"Ana Smith <ana@pirate.org>\" <h0@exemple.org>", "h0@exemple.org"},
+        {"\"(essai) <x>\" <h1@exemple.org>", "h1@exemple.org"},
+        {"\"\\\"<>\\\\\" <h2@exemple.org>", "h2@exemple.org"},
+        {"(<pirate@x>) Ana <h3@exemple.org> (note)", "h3@exemple.org"},
+        {"<\"a>b\"@x>", "\"a>b\"@x"},
+        {"\"Ana <pirate@x>", "\"Ana <pirate@x>"},
+        {"<a@x> <b@x>", "<a@x> <b@x>"},
+        {"<a@x> pirate", "<a@x> pirate"},
+        {"<a@x", "<a@x"},
+        {"a@x>", "a@x>"},
+    };
+    for (const auto& c : cas) {
+        EXPECT_EQ(TCourrierHtml::AdresseDeLEntree(Q(c.Entree)), Q(c.Adresse)) << c.Entree;
+    }
+    EXPECT_EQ(TCourrierHtml::DecouperListeAdresses(Q(" a@x;\"Archives; <p@x>\" <b@x> ; ;<c;d@x>")),
+              (QStringList{Q("a@x"), Q("\"Archives; <p@x>\" <b@x>"), Q("<c;d@x>")}));
+}
+
+// Entries made from a person's name and address carry that address to the envelope, whatever the
+// name holds; the header shows the name.
+TEST(CourrierHtml, LEnveloppePrendLAdresseDeLEntreeJamaisSonNom)
+{
+    TObjetPossede<TCourrierHtml> c(Creer<TCourrierHtml>(QStringLiteral("SEP")));
+    c->AjouterAdresses(TCourrierHtml::AdressesEMail(QString(), Q("Ana Smith <ana@pirate.org>"), Q("h0@exemple.org")),
+                       TCourrierHtml::TypeDestinataire::Direct);
+    c->AjouterDestinataire(TCourrierHtml::FormerAdresseEMail(Q("(essai)"), Q("<x>"), Q("h1@exemple.org")),
+                           TCourrierHtml::TypeDestinataire::EnCopie);
+    c->AjouterAdresses(TCourrierHtml::AdressesEMail(QString(), Q("\"<>\\"), Q("h2@exemple.org; h3@exemple.org")),
+                       TCourrierHtml::TypeDestinataire::EnCopieCachee);
+    EXPECT_EQ(c->AdressesDestinataires(),
+              (QStringList{Q("h0@exemple.org"), Q("h1@exemple.org"), Q("h2@exemple.org"), Q("h3@exemple.org")}));
+    EXPECT_EQ(c->GetDestinataires(TCourrierHtml::TypeDestinataire::Direct),
+              QStringList{Q("\"Ana Smith <ana@pirate.org>\" <h0@exemple.org>")});
 }
 
 TEST(CourrierHtml, CopieDeSauvegarde)

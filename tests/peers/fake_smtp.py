@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """A scripted SMTP server for the client's edge cases, on 127.0.0.1 only, on a port the system
-gives. --scenario: normal, proxy (a first greeting naming a proxy, then the server's), helo (a
+gives. --scenario: normal, proxy (a first greeting naming a proxy, then the server's), proxy_name
+(one greeting, from a server whose name holds "proxy"), proxy_late (a proxy's greeting, then the
+server's 0.8 s later, after the client's EHLO), helo (a
 greeting without ESMTP that refuses EHLO), ehlo_split (the EHLO answer over three writes),
 silence (never answers), injection (bytes after the 220 answer to STARTTLS), huge (1 MiB without
 a line end), trickle (a byte every 50 ms, never a line end), trickle_tls (the start of a TLS
@@ -88,6 +90,12 @@ def servir(c):
         if sc == "proxy":
             c.sendall(b"220 proxy filtrant pret\r\n")
             time.sleep(0.1)
+            c.sendall(b"220 essai ESMTP\r\n")
+        elif sc == "proxy_name":
+            c.sendall(b"220 smtp-proxy.exemple.org ESMTP\r\n")
+        elif sc == "proxy_late":
+            c.sendall(b"220 proxy filtrant pret\r\n")
+            time.sleep(0.8)
             c.sendall(b"220 essai ESMTP\r\n")
         elif sc == "helo":
             c.sendall(b"220 essai pret\r\n")

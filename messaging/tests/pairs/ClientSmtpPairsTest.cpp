@@ -298,6 +298,11 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
         const char* Journal; // what the server heard, pieces separated by "|"
     } cas[] = {
         {"proxy", "", "EHLO"},
+        // A server whose name holds the word sends one greeting: the client goes on after a
+        // short wait, well inside the time-out.
+        {"proxy_name", "", "EHLO |MAIL FROM:<planning@exemple.org>"},
+        // A proxy's second greeting that comes after that wait is not taken for the EHLO reply.
+        {"proxy_late", "", "EHLO |MAIL FROM:<planning@exemple.org>"},
         // EHLO first, HELO only once it is refused.
         {"helo", "", "EHLO |HELO "},
         {"ehlo_split", "", "MAIL FROM:<planning@exemple.org>"},
