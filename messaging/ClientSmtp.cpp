@@ -209,7 +209,7 @@ QString TClientSmtp::LireReponseSuivante()
     return FSessionTLS.Etat() != TypeEtatSessionTLS::estNonInitialisee ? LireReponseTLS() : LireReponse();
 }
 
-void TClientSmtp::EchangerTLS()
+void TClientSmtp::EchangerTLS(int AAttenteCourteMs)
 {
     const uint32_t debut = TickSmtp();
     std::vector<char> tampon(65536);
@@ -225,10 +225,27 @@ void TClientSmtp::EchangerTLS()
                     throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
                 TracerChaine(FTraceur, QStringLiteral("  [TLS] >> %1 octets").arg(octets.size()));
             } else if (etat == TypeEtatEchangeTLS::eetAttenteDonnees) {
-                const int n = Recevoir(tampon.data(), int(tampon.size()), debut);
-                if (n <= 0) {
-                    AttendreDonnees(debut);
-                    continue;
+                int n = 0;
+                if (AAttenteCourteMs >= 0) {
+                    // The short wait ends quietly, the session left waiting for what may come.
+                    const uint32_t ecoule = uint32_t(TickSmtp() - debut);
+                    if (ecoule >= uint32_t(AAttenteCourteMs))
+                        break;
+                    const int reste = AAttenteCourteMs - int(ecoule);
+                    n = FSocket.Recevoir(tampon.data(), int(tampon.size()), FAttente ? std::min(reste, 20) : reste);
+                    if (n < 0)
+                        throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
+                    if (n == 0) {
+                        if (FAttente)
+                            FAttente->Attendre();
+                        continue;
+                    }
+                } else {
+                    n = Recevoir(tampon.data(), int(tampon.size()), debut);
+                    if (n <= 0) {
+                        AttendreDonnees(debut);
+                        continue;
+                    }
                 }
                 TracerChaine(FTraceur, QStringLiteral("  [TLS] << %1 octets").arg(n));
                 FSessionTLS.TraiterDonneesChiffreesRecues(QByteArray(tampon.data(), n));
@@ -272,7 +289,7 @@ QString TClientSmtp::EnvoyerCommande(const QString& ACommande, const QString& AT
 QString TClientSmtp::Verifier(const QString& AReponse, const char* ACode, bool ANonVide)
 {
     if ((ANonVide && AReponse.isEmpty()) || !CommencePar(AReponse, ACode))
-        throw Exception(Format(ClientSmtp_RS_EchecEchange_S(), {AReponse}));
+        throw EReponseSmtp(Format(ClientSmtp_RS_EchecEchange_S(), {AReponse}), AReponse);
     return AReponse;
 }
 
@@ -322,17 +339,23 @@ QString TClientSmtp::Connecter()
 
 bool TClientSmtp::SuiteArrive(int AAttenteMs)
 {
+    const int attente = FParametres.TimeOut == 0 ? AAttenteMs : int(std::min<uint32_t>(uint32_t(AAttenteMs), FParametres.TimeOut));
+    if (FRecu.isEmpty() && FSessionTLS.Etat() == TypeEtatSessionTLS::estInitialisee) {
+        // Under TLS, bytes on the socket may be records that carry no text (TLS 1.3 tickets):
+        // only deciphered text tells that a reply comes.
+        FSessionTLS.UnMessageDoitArriver();
+        EchangerTLS(attente);
+        return !FRecu.isEmpty();
+    }
     const uint32_t debut = TickSmtp();
-    const uint32_t attente =
-        FParametres.TimeOut == 0 ? uint32_t(AAttenteMs) : std::min<uint32_t>(uint32_t(AAttenteMs), FParametres.TimeOut);
     for (;;) {
         VerifierInterruption();
         if (!FRecu.isEmpty())
             return true;
         const uint32_t ecoule = uint32_t(TickSmtp() - debut);
-        if (ecoule >= attente)
+        if (ecoule >= uint32_t(attente))
             return false;
-        const int reste = int(attente - ecoule);
+        const int reste = attente - int(ecoule);
         if (FSocket.AttendreLecture(FAttente ? std::min(reste, 20) : reste))
             return true;
         if (FAttente)
@@ -513,10 +536,13 @@ QStringList TClientSmtp::Envoyer(const QString& ADonnees, const QStringList& ADe
                 throw;
             } catch (const EAbort&) {
                 throw;
-            } catch (const Exception& e) {
+            } catch (const EReponseSmtp& e) {
                 derniereErreur = e.Message();
-                QString reponse = e.Message().section(QStringLiteral(" : "), 1).trimmed();
-                refuses.append(d + QStringLiteral(" (") + reponse + u')');
+                refuses.append(d + QStringLiteral(" (") + e.Reponse.trimmed() + u')');
+            } catch (const Exception& e) {
+                // Refused before any command: the address itself.
+                derniereErreur = e.Message();
+                refuses.append(d + QStringLiteral(" (") + e.Message() + u')');
             }
         }
         if (acceptes == 0)

@@ -59,6 +59,16 @@ public:
     using Exception::Exception;
 };
 
+// A reply other than the one awaited: the server's own words, kept apart from the message that
+// quotes them.
+class EReponseSmtp : public Exception
+{
+    ORV_CLASSE(EReponseSmtp, Exception)
+public:
+    EReponseSmtp(const QString& AMessage, const QString& AReponse) : Exception(AMessage), Reponse(AReponse) {}
+    QString Reponse;
+};
+
 class TClientSmtp
 {
 public:
@@ -113,8 +123,9 @@ private:
     // The next reply, in clear or through TLS as the session stands.
     QString LireReponseSuivante();
     // Runs the TLS exchange until the session has nothing more to do; a reply begun is read to
-    // its end. What it deciphers goes to FRecu.
-    void EchangerTLS();
+    // its end. What it deciphers goes to FRecu. With AAttenteCourteMs, a wait for data ends
+    // without a fault after that long.
+    void EchangerTLS(int AAttenteCourteMs = -1);
     bool ReponseRecue() const;
     QString ExtraireReponse();
     void AttendreDonnees(uint32_t ADebut);

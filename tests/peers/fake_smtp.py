@@ -10,7 +10,8 @@ record, then a byte every 50 ms), mute_after_data (the first connection falls si
 first message's end, the others are normal), mute_always (the same, and the later connections
 never greet), bytes (every reply sent a byte at a time), multiline (every reply in two lines,
 "NNN-" then "NNN ", the second 0.1 s later), greeting_cr (the greeting's "\r" and "\n" in two
-writes 0.2 s apart).
+writes 0.2 s apart), refuse_colon (RCPT of an address holding "refuse" refused with a reply
+that holds " : ").
 --cert and --key: implicit TLS with that certificate (each write then its own record).
 The commands received go to journal.txt. Prints "READY <port>" once listening.
 """
@@ -129,6 +130,8 @@ def servir(c):
                 else:
                     repondre(c, b"250-essai\r\n")
                     repondre(c, b"250 HELP\r\n")
+            elif cmd == "RCPT" and sc == "refuse_colon" and "refuse" in l:
+                c.sendall(b"550 5.1.1 Adresse : inconnue : essai\r\n")
             elif cmd == "STARTTLS":
                 c.sendall(b"220 go ahead\r\n250-essai\r\n250 AUTH LOGIN\r\n")
             elif cmd == "DATA":

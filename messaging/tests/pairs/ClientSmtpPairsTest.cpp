@@ -494,3 +494,64 @@ TEST(PairSmtpScripte, AttenteAsynchroneEtInterruption)
     EXPECT_EQ(attente->Pas, 5);
     EXPECT_EQ(attente->Reveils, 1);
 }
+
+// A greeting whose server name holds "proxy" is followed by a short wait only, whether the
+// client blocks or lets the interface run, in clear and under TLS (where the records that carry
+// no text, TLS 1.3 tickets, do not pass for a second greeting); a proxy's second greeting that
+// comes after that wait is read before the EHLO reply, not in its place.
+TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
+{
+    TCertificatsEssai certificats;
+    for (const char* scenario : {"proxy_name", "proxy_late"})
+        for (const bool tls : {false, true})
+            for (const bool asynchrone : {false, true}) {
+                SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair") + (asynchrone ? " asynchrone" : ""));
+                QStringList arguments{DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                                      QString::fromLatin1(scenario)};
+                if (tls)
+                    arguments << QStringLiteral("--cert") << certificats.Chemin(QStringLiteral("serveur.pem"))
+                              << QStringLiteral("--key") << certificats.Chemin(QStringLiteral("serveur.key"));
+                TPairExterne pair;
+                ASSERT_TRUE(pair.Demarrer(Python, arguments));
+                TypeParametresSmtp p = ParametresPair(pair.Port());
+                p.TLSImplicite = tls;
+                p.IgnorerStartTls = !tls;
+                TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
+                TClientSmtp client(p, asynchrone ? attente.get() : nullptr, nullptr,
+                                   {certificats.Chemin(QStringLiteral("ca.pem")), {}});
+                try {
+                    client.Tester();
+                } catch (const Exception& e) {
+                    ADD_FAILURE() << e.Message().toStdString();
+                }
+                const QString journal = LireJournal(pair);
+                EXPECT_TRUE(journal.contains(QStringLiteral("MAIL FROM:<planning@exemple.org>"))) << journal.toStdString();
+                EXPECT_EQ(journal.count(QStringLiteral("EHLO")), 1) << journal.toStdString();
+            }
+}
+
+// A refused recipient is reported with its reason: the server's whole reply, whatever it holds,
+// or why the client would not send the address at all (empty, or with an angle bracket that
+// would end it inside the command); the others are served.
+TEST(PairSmtpScripte, UnDestinataireRefuseEstRapporteAvecSaRaison)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                                       QStringLiteral("refuse_colon")}));
+    TypeParametresSmtp p = ParametresPair(pair.Port());
+    p.IgnorerStartTls = true;
+    TClientSmtp client(p, nullptr, nullptr);
+    client.DebutSessionSmtp();
+    EXPECT_EQ(client.Envoyer(QStringLiteral("x\r\n"), {QStringLiteral("a@exemple.org"), QStringLiteral("refuse@exemple.org"),
+                                                       QString(), QStringLiteral("b@exemple.org> NOTIFY=NEVER")}),
+              (QStringList{QStringLiteral("refuse@exemple.org (550 5.1.1 Adresse : inconnue : essai)"),
+                           QStringLiteral(" (") + ClientSmtp_RS_AdresseVide() + u')',
+                           QStringLiteral("b@exemple.org> NOTIFY=NEVER (") +
+                               QString(ClientSmtp_RS_AdresseInvalide_S()).replace(QStringLiteral("%s"), QStringLiteral("b@exemple.org> NOTIFY=NEVER")) +
+                               u')'}));
+    client.FinSessionSmtp();
+    const QString journal = LireJournal(pair);
+    EXPECT_TRUE(journal.contains(QStringLiteral("RCPT TO:<a@exemple.org>"))) << journal.toStdString();
+    EXPECT_FALSE(journal.contains(QStringLiteral("NOTIFY"))) << journal.toStdString();
+    EXPECT_FALSE(journal.contains(QStringLiteral("RCPT TO:<>"))) << journal.toStdString();
+}
