@@ -91,6 +91,32 @@ bool EstEnteteTexteLibre(const QString& ALigne)
     return true;
 }
 
+// Free text, once encoded, folded where a line would pass RFC 5322's limit: before a blank, which
+// the reader keeps when it unfolds (the line break alone goes), so that the text is unchanged.
+// A blank never stands inside an encoded word.
+QString PlierTexteLibre(const QString& ALigne)
+{
+    QStringList lignes;
+    for (QString reste : ALigne.split(CRLF)) {
+        // The header's name and the blank after it stay together, and a line never begins
+        // empty.
+        qsizetype minimum = lignes.isEmpty() ? reste.indexOf(u':') + 2 : 1;
+        while (reste.size() > TObjetMime::LongueurMaxLigne) {
+            qsizetype coupe = TObjetMime::LongueurMaxLigne;
+            while (coupe >= minimum && !EstBlancMime(reste[coupe]))
+                --coupe;
+            // A run without a blank is left whole rather than changed.
+            if (coupe < minimum)
+                break;
+            lignes.append(reste.left(coupe));
+            reste.remove(0, coupe);
+            minimum = 1;
+        }
+        lignes.append(reste);
+    }
+    return lignes.join(CRLF);
+}
+
 // The encoded words of a run of text, each at most LongueurMaxMotEncode characters, cut between
 // characters (never inside one's UTF-8 bytes), and folded so that no line grows past RFC 2047's.
 QString MotsEncodes(const QString& ATexte)
@@ -175,9 +201,14 @@ QString TObjetMime::EnChaine(const QStringList& AEntetesSuplementaires, bool ACo
         entetes.append(e);
     }
     QString resultat;
-    for (const QString& e : entetes)
-        for (const QString& ligne : EstEnteteTexteLibre(e) ? QStringList{e} : PlierEntete(e))
+    for (const QString& e : entetes) {
+        if (EstEnteteTexteLibre(e)) {
+            resultat += PlierTexteLibre(EncoderEntete(e)) + CRLF;
+            continue;
+        }
+        for (const QString& ligne : PlierEntete(e))
             resultat += EncoderEntete(ligne) + CRLF;
+    }
     if (!FSections.empty()) {
         if (AConteneur)
             resultat += CRLF + QStringLiteral("This is a multi-part message in MIME format.") + CRLF;

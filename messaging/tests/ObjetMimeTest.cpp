@@ -91,6 +91,27 @@ TEST(ObjetMime, LeTexteLibreNEstPasPlieASesPointsVirgules)
                              "X-Note: a; b\r\nContent-Description: c; d\r\n\r\nx\r\n"));
 }
 
+// Free text longer than a line may be is folded before a blank (the reader unfolds it to the same
+// text); a run without a blank stays whole.
+TEST(ObjetMime, LeTexteLibreTropLongEstPlieAvantUnBlanc)
+{
+    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain"), QString()));
+    m->SetContenu(QStringLiteral("x"));
+    const QString sujet = QStringLiteral("Subject: ") + QStringLiteral("mot; ").repeated(400) + QString(1200, u'z');
+    const QString texte = m->EnChaine({sujet}, false);
+    const QString entete = texte.section(QStringLiteral("\r\n\r\n"), 0, 0);
+    QString deplie = entete;
+    deplie.remove(QStringLiteral("\r\n"));
+    EXPECT_EQ(deplie, QStringLiteral("Content-Type: text/plain") + sujet);
+    const QStringList lignes = entete.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lignes.size(), 5);
+    for (qsizetype i = 1; i + 1 < lignes.size(); ++i) {
+        EXPECT_LE(lignes[i].size(), 998) << i;
+        EXPECT_EQ(lignes[i].startsWith(u' '), i > 1) << i;
+    }
+    EXPECT_EQ(lignes.back(), u' ' + QString(1200, u'z'));
+}
+
 TEST(ObjetMime, RefuseLesRetoursLigneDansLesEntetes)
 {
     TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain"), QString()));

@@ -282,6 +282,8 @@ TEST(PairEnvoiCourriers, SubjectsAndNamesArriveAsWrittenWhateverAReaderWouldDeco
         {u"Réunion; salle é; 10 h"_s, u"Zoé =?utf-8?q?x?="_s},
         {u"   trois blancs devant"_s, u"Planning"_s},
         {u" \tun blanc, une tabulation"_s, u"Planning"_s},
+        // Past a line's limit, folded before a blank, which the reader keeps.
+        {(u"ordre du jour; "_s).repeated(150) + u"été; fin"_s, u"Planning"_s},
     };
     TypeParametresSmtp p = ParametresEnClair(pair.Port());
     p.TousEnCopieCachee = false;
@@ -305,6 +307,9 @@ TEST(PairEnvoiCourriers, SubjectsAndNamesArriveAsWrittenWhateverAReaderWouldDeco
         EXPECT_EQ(m[u"nom_from"_s].toString(), cas[i].Nom) << brut.toStdString();
         EXPECT_EQ(m[u"defauts_from"_s].toArray(), QJsonArray());
         EXPECT_EQ(m[u"adresses"_s].toObject()[u"to"_s].toArray(), Paires({{cas[i].Nom, u"a@exemple.org"_s}}));
+        for (const QString& ligne : m[u"brut"_s].toString().split(u"\r\n"_s)) {
+            EXPECT_LE(ligne.size(), 998);
+        }
     }
 }
 
