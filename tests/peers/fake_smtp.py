@@ -88,16 +88,12 @@ def servir(c):
             c.sendall(b"220 " + b"a" * (1024 * 1024))
             time.sleep(5)
             return
-        if sc == "proxy":
+        if sc in ("proxy", "proxy_late"):
             c.sendall(b"220 proxy filtrant pret\r\n")
-            time.sleep(0.1)
+            time.sleep(0.1 if sc == "proxy" else 0.8)
             c.sendall(b"220 essai ESMTP\r\n")
         elif sc == "proxy_name":
             c.sendall(b"220 smtp-proxy.exemple.org ESMTP\r\n")
-        elif sc == "proxy_late":
-            c.sendall(b"220 proxy filtrant pret\r\n")
-            time.sleep(0.8)
-            c.sendall(b"220 essai ESMTP\r\n")
         elif sc == "helo":
             c.sendall(b"220 essai pret\r\n")
         elif sc == "greeting_cr":

@@ -65,6 +65,17 @@ bool DemarrerSmtp(TPairExterne& APair, const TCertificatsEssai& ACertificats, co
                               AAutres);
 }
 
+// The scripted server in one of its scenarios; with certificates, under implicit TLS.
+bool DemarrerScripte(TPairExterne& APair, const char* AScenario, const TCertificatsEssai* ACertificats)
+{
+    QStringList arguments{DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                          QString::fromLatin1(AScenario)};
+    if (ACertificats)
+        arguments << QStringLiteral("--cert") << ACertificats->Chemin(QStringLiteral("serveur.pem"))
+                  << QStringLiteral("--key") << ACertificats->Chemin(QStringLiteral("serveur.key"));
+    return APair.Demarrer(Python, arguments);
+}
+
 QJsonObject LireMessage(const TPairExterne& APair, int ANumero)
 {
     QFile f(APair.Chemin(QStringLiteral("%1.json").arg(ANumero)));
@@ -347,13 +358,8 @@ TEST(PairSmtpScripte, ChaqueReponseEstLueJusquASaDerniereLigne)
     for (const char* scenario : {"bytes", "multiline"})
         for (const bool tls : {false, true}) {
             SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair"));
-            QStringList arguments{DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
-                                  QString::fromLatin1(scenario)};
-            if (tls)
-                arguments << QStringLiteral("--cert") << certificats.Chemin(QStringLiteral("serveur.pem"))
-                          << QStringLiteral("--key") << certificats.Chemin(QStringLiteral("serveur.key"));
             TPairExterne pair;
-            ASSERT_TRUE(pair.Demarrer(Python, arguments));
+            ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
             TypeParametresSmtp p = ParametresPair(pair.Port());
             p.TLSImplicite = tls;
             p.IgnorerStartTls = !tls;
@@ -506,13 +512,8 @@ TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
         for (const bool tls : {false, true})
             for (const bool asynchrone : {false, true}) {
                 SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair") + (asynchrone ? " asynchrone" : ""));
-                QStringList arguments{DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
-                                      QString::fromLatin1(scenario)};
-                if (tls)
-                    arguments << QStringLiteral("--cert") << certificats.Chemin(QStringLiteral("serveur.pem"))
-                              << QStringLiteral("--key") << certificats.Chemin(QStringLiteral("serveur.key"));
                 TPairExterne pair;
-                ASSERT_TRUE(pair.Demarrer(Python, arguments));
+                ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
                 TypeParametresSmtp p = ParametresPair(pair.Port());
                 p.TLSImplicite = tls;
                 p.IgnorerStartTls = !tls;
