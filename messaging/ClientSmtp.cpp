@@ -339,7 +339,8 @@ QString TClientSmtp::Connecter()
 
 bool TClientSmtp::SuiteArrive(int AAttenteMs)
 {
-    const int attente = FParametres.TimeOut == 0 ? AAttenteMs : int(std::min<uint32_t>(uint32_t(AAttenteMs), FParametres.TimeOut));
+    const int attente =
+        FParametres.TimeOut == 0 ? AAttenteMs : int(std::min<uint32_t>(uint32_t(AAttenteMs), FParametres.TimeOut));
     if (FRecu.isEmpty() && FSessionTLS.Etat() == TypeEtatSessionTLS::estInitialisee) {
         // Under TLS, bytes on the socket may be records that carry no text (TLS 1.3 tickets):
         // only deciphered text tells that a reply comes.

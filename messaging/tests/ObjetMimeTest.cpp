@@ -26,7 +26,8 @@ TEST(ObjetMime, EncodeLesEntetes)
         {"Subject: only ASCII, \"quoted\" too", "Subject: only ASCII, \"quoted\" too"},
         // A display name goes as encoded words without its quotes, which would hide the words.
         {"TO: \"Émile Zola\" <emile@exemple.org>", "TO: =?utf-8?Q?=C3=89mile=20Zola?= <emile@exemple.org>"},
-        {"From: \"Zoé Lefèvre\" <z@x>, \"Plain\" <p@x>", "From: =?utf-8?Q?Zo=C3=A9=20Lef=C3=A8vre?= <z@x>, \"Plain\" <p@x>"},
+        {"From: \"Zoé Lefèvre\" <z@x>, \"Plain\" <p@x>",
+         "From: =?utf-8?Q?Zo=C3=A9=20Lef=C3=A8vre?= <z@x>, \"Plain\" <p@x>"},
         // Its escapes undone, the name's quotes and angle brackets travel inside the words.
         {"From: \"Zoé \\\"Z\\\" <L>\" <z@x>", "From: =?utf-8?Q?Zo=C3=A9=20=22Z=22=20=3CL=3E?= <z@x>"},
         // Quotes in a subject are text, not a display name's: they stay in their word.

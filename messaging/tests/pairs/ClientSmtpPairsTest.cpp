@@ -526,7 +526,8 @@ TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
                     ADD_FAILURE() << e.Message().toStdString();
                 }
                 const QString journal = LireJournal(pair);
-                EXPECT_TRUE(journal.contains(QStringLiteral("MAIL FROM:<planning@exemple.org>"))) << journal.toStdString();
+                EXPECT_TRUE(journal.contains(QStringLiteral("MAIL FROM:<planning@exemple.org>")))
+                    << journal.toStdString();
                 EXPECT_EQ(journal.count(QStringLiteral("EHLO")), 1) << journal.toStdString();
             }
 }
@@ -543,13 +544,15 @@ TEST(PairSmtpScripte, UnDestinataireRefuseEstRapporteAvecSaRaison)
     p.IgnorerStartTls = true;
     TClientSmtp client(p, nullptr, nullptr);
     client.DebutSessionSmtp();
-    EXPECT_EQ(client.Envoyer(QStringLiteral("x\r\n"), {QStringLiteral("a@exemple.org"), QStringLiteral("refuse@exemple.org"),
-                                                       QString(), QStringLiteral("b@exemple.org> NOTIFY=NEVER")}),
-              (QStringList{QStringLiteral("refuse@exemple.org (550 5.1.1 Adresse : inconnue : essai)"),
-                           QStringLiteral(" (") + ClientSmtp_RS_AdresseVide() + u')',
-                           QStringLiteral("b@exemple.org> NOTIFY=NEVER (") +
-                               QString(ClientSmtp_RS_AdresseInvalide_S()).replace(QStringLiteral("%s"), QStringLiteral("b@exemple.org> NOTIFY=NEVER")) +
-                               u')'}));
+    EXPECT_EQ(
+        client.Envoyer(QStringLiteral("x\r\n"), {QStringLiteral("a@exemple.org"), QStringLiteral("refuse@exemple.org"),
+                                                 QString(), QStringLiteral("b@exemple.org> NOTIFY=NEVER")}),
+        (QStringList{QStringLiteral("refuse@exemple.org (550 5.1.1 Adresse : inconnue : essai)"),
+                     QStringLiteral(" (") + ClientSmtp_RS_AdresseVide() + u')',
+                     QStringLiteral("b@exemple.org> NOTIFY=NEVER (") +
+                         QString(ClientSmtp_RS_AdresseInvalide_S())
+                             .replace(QStringLiteral("%s"), QStringLiteral("b@exemple.org> NOTIFY=NEVER")) +
+                         u')'}));
     client.FinSessionSmtp();
     const QString journal = LireJournal(pair);
     EXPECT_TRUE(journal.contains(QStringLiteral("RCPT TO:<a@exemple.org>"))) << journal.toStdString();
