@@ -340,7 +340,9 @@ QString TObjetMime::EncoderRuns(const QString& ALigne, bool ATexteLibre)
         for (qsizetype i = 0; i < n; ++i)
             if (runs[i].contains(u'"'))
                 choisi[size_t(i)] = true;
-    // A gap that costs few characters to encode is joined, so that one encoded word covers it.
+    // A gap that costs few characters to encode is joined, so that one encoded word covers it. A
+    // gap of blanks alone is joined whatever it costs: the reader drops the blanks between two
+    // encoded words.
     qsizetype precedent = -1;
     for (qsizetype i = 0; i < n; ++i) {
         if (!choisi[size_t(i)])
@@ -349,7 +351,7 @@ QString TObjetMime::EncoderRuns(const QString& ALigne, bool ATexteLibre)
             qsizetype allongement = 0;
             for (qsizetype k = precedent + 1; k < i; ++k)
                 allongement += EncoderMotQ(runs[k]).size() - runs[k].size();
-            if (allongement < 12)
+            if (allongement < 12 || (i == precedent + 2 && EstBlancMime(runs[precedent + 1].front())))
                 for (qsizetype k = precedent + 1; k < i; ++k)
                     choisi[size_t(k)] = true;
         }

@@ -34,6 +34,10 @@ TEST(ObjetMime, EncodeLesEntetes)
         {"Subject: le \"été\" revient", "Subject: le =?utf-8?Q?=22=C3=A9t=C3=A9=22?= revient"},
         // A gap that would grow by 12 characters or more stays in clear.
         {"Subject: é a b c d e f g é", "Subject: =?utf-8?Q?=C3=A9?= a b c d e f g =?utf-8?Q?=C3=A9?="},
+        // Blanks alone between two words go inside the encoding, whatever they cost: between two
+        // encoded words the reader would drop them.
+        {"Subject: é          é", "Subject: =?utf-8?Q?=C3=A9=20=20=20=20=20=20=20=20=20=20=C3=A9?="},
+        {"X-Note: a=?b\t\t\t\t\t\t\té", "X-Note: =?utf-8?Q?a=3D=3Fb=09=09=09=09=09=09=09=C3=A9?="},
         // Text that reads as an encoded word is encoded, so that the reader shows it as written;
         // alone or inside a run.
         {"Subject: =?utf-8?q?faux?= sujet", "Subject: =?utf-8?Q?=3D=3Futf-8=3Fq=3Ffaux=3F=3D?= sujet"},

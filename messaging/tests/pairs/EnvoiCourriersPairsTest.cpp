@@ -282,6 +282,8 @@ TEST(PairEnvoiCourriers, SubjectsAndNamesArriveAsWrittenWhateverAReaderWouldDeco
         {u"Réunion; salle é; 10 h"_s, u"Zoé =?utf-8?q?x?="_s},
         {u"   trois blancs devant"_s, u"Planning"_s},
         {u" \tun blanc, une tabulation"_s, u"Planning"_s},
+        // Blanks alone between two encoded words, which the reader would drop.
+        {u"été          été\t\t\t\t\t\t\tété"_s, u"Planning"_s},
         // Past a line's limit, folded before a blank, which the reader keeps.
         {(u"ordre du jour; "_s).repeated(150) + u"été; fin"_s, u"Planning"_s},
     };
