@@ -369,9 +369,14 @@ QString TClientSmtp::EnvoyerEhlo()
     // EHLO always (a greeting need not say "ESMTP"); HELO only for a server that refuses it.
     const QString hote = FSocket.NomHoteLocal();
     QString reponse = EnvoyerCommande(QStringLiteral("EHLO ") + hote);
-    // The server's greeting passed on late by a proxy comes before the EHLO reply.
-    if (std::exchange(FSecondAccueilPossible, false) && reponse.startsWith(QStringLiteral("220"))) {
-        reponse = LireReponseSuivante();
+    // The server's greeting passed on late by a proxy comes before the EHLO reply. A late one
+    // that refuses the session is known by the reply that follows it (or the close): it is the
+    // refusal that is reported, not a HELO sent to a server that answers out of step.
+    if (std::exchange(FSecondAccueilPossible, false)) {
+        if (reponse.startsWith(QStringLiteral("220")))
+            reponse = LireReponseSuivante();
+        else if (!reponse.startsWith(QStringLiteral("250")) && SuiteArrive(AttenteSecondAccueilMs))
+            Verifier(reponse, "220");
     }
     if (reponse.startsWith(u'5'))
         return Verifier(EnvoyerCommande(QStringLiteral("HELO ") + hote), "250");

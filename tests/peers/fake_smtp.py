@@ -11,7 +11,9 @@ first message's end, the others are normal), mute_always (the same, and the late
 never greet), bytes (every reply sent a byte at a time), multiline (every reply in two lines,
 "NNN-" then "NNN ", the second 0.1 s later), greeting_cr (the greeting's "\r" and "\n" in two
 writes 0.2 s apart), refuse_colon (RCPT of an address holding "refuse" refused with a reply
-that holds " : ").
+that holds " : "), proxy_refuse (a proxy's greeting, then 0.8 s later the server's refusal, 554,
+after which every command but QUIT gets 503), proxy_refuse_close (the same refusal, then the
+connection closed).
 --cert and --key: implicit TLS with that certificate (each write then its own record).
 The commands received go to journal.txt. Prints "READY <port>" once listening.
 """
@@ -92,6 +94,13 @@ def servir(c):
             c.sendall(b"220 proxy filtrant pret\r\n")
             time.sleep(0.1 if sc == "proxy" else 0.8)
             c.sendall(b"220 essai ESMTP\r\n")
+        elif sc in ("proxy_refuse", "proxy_refuse_close"):
+            c.sendall(b"220 proxy filtrant pret\r\n")
+            time.sleep(0.8)
+            c.sendall(b"554 5.3.2 service indisponible\r\n")
+            if sc == "proxy_refuse_close":
+                time.sleep(0.2)
+                return
         elif sc == "proxy_name":
             c.sendall(b"220 smtp-proxy.exemple.org ESMTP\r\n")
         elif sc == "helo":
@@ -114,6 +123,9 @@ def servir(c):
                 continue
             journal.write(l + "\n")
             cmd = l.split(" ")[0].upper()
+            if sc == "proxy_refuse" and cmd != "QUIT":
+                c.sendall(b"503 5.5.1 Bad sequence of commands\r\n")
+                continue
             if cmd == "EHLO" and sc == "helo":
                 c.sendall(b"502 5.5.1 Command not implemented\r\n")
             elif cmd == "EHLO":

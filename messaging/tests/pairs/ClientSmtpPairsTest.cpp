@@ -532,6 +532,30 @@ TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
             }
 }
 
+// A proxy's second greeting that comes after the short wait and refuses the session is reported
+// as that refusal, whether the server then answers every command out of turn or closes: no HELO
+// is sent in the EHLO reply's place, no reply taken for the next command's.
+TEST(PairSmtpScripte, UnSecondAccueilTardifQuiRefuseEstRapporteCommeTel)
+{
+    for (const char* scenario : {"proxy_refuse", "proxy_refuse_close"}) {
+        SCOPED_TRACE(scenario);
+        TPairExterne pair;
+        ASSERT_TRUE(DemarrerScripte(pair, scenario, nullptr));
+        TypeParametresSmtp p = ParametresPair(pair.Port());
+        p.IgnorerStartTls = true;
+        TClientSmtp client(p, nullptr, nullptr);
+        QString erreur;
+        try {
+            client.Tester();
+        } catch (const Exception& e) {
+            erreur = e.Message();
+        }
+        EXPECT_EQ(erreur, QString(ClientSmtp_RS_EchecEchange_S())
+                              .replace(QStringLiteral("%s"), QStringLiteral("554 5.3.2 service indisponible\r\n")));
+        EXPECT_FALSE(LireJournal(pair).contains(QStringLiteral("HELO"))) << LireJournal(pair).toStdString();
+    }
+}
+
 // A refused recipient is reported with its reason: the server's whole reply, whatever it holds,
 // or why the client would not send the address at all (empty, or with an angle bracket that
 // would end it inside the command); the others are served.
