@@ -105,7 +105,8 @@ QString PlierTexteLibre(const QString& ALigne)
             qsizetype coupe = TObjetMime::LongueurMaxLigne;
             while (coupe >= minimum && !EstBlancMime(reste[coupe]))
                 --coupe;
-            // A run without a blank is left whole rather than changed.
+            // A run without a blank is left whole rather than changed (EncoderRuns encodes one
+            // that cannot fit on a line).
             if (coupe < minimum)
                 break;
             lignes.append(reste.left(coupe));
@@ -330,8 +331,10 @@ QString TObjetMime::EncoderRuns(const QString& ALigne, bool ATexteLibre)
             if (c.unicode() > 127)
                 choisi[size_t(i)] = true;
         // Text that reads as an encoded word would be decoded by the reader, whatever stands
-        // around it in the run.
-        if (ATexteLibre && runs[i].contains(QStringLiteral("=?")))
+        // around it in the run; a run too long for a line, which no fold before a blank can
+        // shorten, goes as encoded words, which the reader joins again.
+        if (ATexteLibre &&
+            (runs[i].contains(QStringLiteral("=?")) || runs[0].size() + 1 + runs[i].size() > LongueurMaxLigne))
             choisi[size_t(i)] = true;
         if (choisi[size_t(i)] && runs[i].contains(u'"'))
             guillemet = true;

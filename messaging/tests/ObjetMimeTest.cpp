@@ -97,24 +97,31 @@ TEST(ObjetMime, LeTexteLibreNEstPasPlieASesPointsVirgules)
 }
 
 // Free text longer than a line may be is folded before a blank (the reader unfolds it to the same
-// text); a run without a blank stays whole.
+// text); a run without a blank too long for a line goes as encoded words, which the reader joins.
 TEST(ObjetMime, LeTexteLibreTropLongEstPlieAvantUnBlanc)
 {
     TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain"), QString()));
     m->SetContenu(QStringLiteral("x"));
-    const QString sujet = QStringLiteral("Subject: ") + QStringLiteral("mot; ").repeated(400) + QString(1200, u'z');
-    const QString texte = m->EnChaine({sujet}, false);
-    const QString entete = texte.section(QStringLiteral("\r\n\r\n"), 0, 0);
-    QString deplie = entete;
-    deplie.remove(QStringLiteral("\r\n"));
-    EXPECT_EQ(deplie, QStringLiteral("Content-Type: text/plain") + sujet);
-    const QStringList lignes = entete.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lignes.size(), 5);
-    for (qsizetype i = 1; i + 1 < lignes.size(); ++i) {
-        EXPECT_LE(lignes[i].size(), 998) << i;
-        EXPECT_EQ(lignes[i].startsWith(u' '), i > 1) << i;
+    for (const QString& fin : {QStringLiteral("fin"), QString(1200, u'z'), QString(989, u'z'), QString(990, u'z')}) {
+        SCOPED_TRACE(fin.size());
+        const QString sujet = QStringLiteral("Subject: ") + QStringLiteral("mot; ").repeated(400) + fin;
+        const QString texte = m->EnChaine({sujet}, false);
+        const QString entete = texte.section(QStringLiteral("\r\n\r\n"), 0, 0);
+        const QStringList lignes = entete.split(QStringLiteral("\r\n"));
+        ASSERT_GE(lignes.size(), 4);
+        for (qsizetype i = 1; i < lignes.size(); ++i) {
+            EXPECT_LE(lignes[i].size(), 998) << i;
+            EXPECT_EQ(lignes[i].startsWith(u' '), i > 1) << i;
+        }
+        QString deplie = entete;
+        deplie.remove(QStringLiteral("\r\n"));
+        deplie.remove(QStringLiteral("?= =?utf-8?Q?"));
+        deplie.remove(QStringLiteral("=?utf-8?Q?"));
+        deplie.remove(QStringLiteral("?="));
+        EXPECT_EQ(deplie, QStringLiteral("Content-Type: text/plain") + sujet);
+        // A line holds the header's name and a blank before the run: 989 characters fit, 990 do not.
+        EXPECT_EQ(entete.contains(QStringLiteral("=?")), fin.size() >= 990);
     }
-    EXPECT_EQ(lignes.back(), u' ' + QString(1200, u'z'));
 }
 
 TEST(ObjetMime, RefuseLesRetoursLigneDansLesEntetes)

@@ -286,6 +286,8 @@ TEST(PairEnvoiCourriers, SubjectsAndNamesArriveAsWrittenWhateverAReaderWouldDeco
         {u"été          été\t\t\t\t\t\t\tété"_s, u"Planning"_s},
         // Past a line's limit, folded before a blank, which the reader keeps.
         {(u"ordre du jour; "_s).repeated(150) + u"été; fin"_s, u"Planning"_s},
+        // A run without a blank too long for a line.
+        {u"ordre du jour "_s + QString(1200, u'z'), u"Planning"_s},
     };
     TypeParametresSmtp p = ParametresEnClair(pair.Port());
     p.TousEnCopieCachee = false;
