@@ -91,10 +91,11 @@ bool EstEnteteTexteLibre(const QString& ALigne)
     return true;
 }
 
-// Free text, once encoded, folded where a line would pass RFC 5322's limit: before a blank, which
-// the reader keeps when it unfolds (the line break alone goes), so that the text is unchanged.
-// A blank never stands inside an encoded word.
-QString PlierTexteLibre(const QString& ALigne)
+// A header line, once encoded, folded where it would pass RFC 5322's limit: before a blank, which
+// the reader keeps when it unfolds (the line break alone goes), so that the text is unchanged,
+// free text or a structured value alike (a blank inside a quoted display name stays in it). A
+// blank never stands inside an encoded word.
+QString PlierAvantUnBlanc(const QString& ALigne)
 {
     QStringList lignes;
     for (QString reste : ALigne.split(CRLF)) {
@@ -204,11 +205,11 @@ QString TObjetMime::EnChaine(const QStringList& AEntetesSuplementaires, bool ACo
     QString resultat;
     for (const QString& e : entetes) {
         if (EstEnteteTexteLibre(e)) {
-            resultat += PlierTexteLibre(EncoderEntete(e)) + CRLF;
+            resultat += PlierAvantUnBlanc(EncoderEntete(e)) + CRLF;
             continue;
         }
         for (const QString& ligne : PlierEntete(e))
-            resultat += EncoderEntete(ligne) + CRLF;
+            resultat += PlierAvantUnBlanc(EncoderEntete(ligne)) + CRLF;
     }
     if (!FSections.empty()) {
         if (AConteneur)

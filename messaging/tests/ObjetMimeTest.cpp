@@ -124,6 +124,30 @@ TEST(ObjetMime, LeTexteLibreTropLongEstPlieAvantUnBlanc)
     }
 }
 
+// A structured line too long for a line (a long display name, quoted or encoded) is folded
+// before a blank too, the quoted name's own included: the reader unfolds it to the same text.
+TEST(ObjetMime, UneLigneStructureeTropLongueEstPlieeAvantUnBlanc)
+{
+    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain"), QString()));
+    m->SetContenu(QStringLiteral("x"));
+    const QString quote = QStringLiteral("From: \"") + QStringLiteral("Jean \\\"Dupont\\\"; ").repeated(80) +
+                          QStringLiteral("fin\" <a@exemple.org>");
+    const QString encode = QStringLiteral("TO: \"") + QString::fromUtf8("Zoé Lefèvre ").repeated(60) +
+                           QStringLiteral("\" <b@exemple.org>");
+    for (const QString& e : {quote, encode}) {
+        const QString entete = m->EnChaine({e}, false).section(QStringLiteral("\r\n\r\n"), 0, 0);
+        const QStringList lignes = entete.split(QStringLiteral("\r\n"));
+        ASSERT_GE(lignes.size(), 3) << e.left(20).toStdString();
+        for (qsizetype i = 1; i < lignes.size(); ++i) {
+            EXPECT_LE(lignes[i].size(), 998) << i;
+            EXPECT_EQ(lignes[i].startsWith(u' '), i > 1) << i;
+        }
+        QString deplie = entete.section(QStringLiteral("\r\n"), 1);
+        deplie.remove(QStringLiteral("\r\n"));
+        EXPECT_EQ(deplie, TObjetMime::EncoderEntete(e));
+    }
+}
+
 TEST(ObjetMime, RefuseLesRetoursLigneDansLesEntetes)
 {
     TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain"), QString()));

@@ -288,6 +288,8 @@ TEST(PairEnvoiCourriers, SubjectsAndNamesArriveAsWrittenWhateverAReaderWouldDeco
         {(u"ordre du jour; "_s).repeated(150) + u"été; fin"_s, u"Planning"_s},
         // A run without a blank too long for a line.
         {u"ordre du jour "_s + QString(1200, u'z'), u"Planning"_s},
+        // A display name too long for a line, folded before one of its blanks.
+        {u"Nom long"_s, u"Jean \"Dupont\"; "_s.repeated(80) + u"fin"_s},
     };
     TypeParametresSmtp p = ParametresEnClair(pair.Port());
     p.TousEnCopieCachee = false;
