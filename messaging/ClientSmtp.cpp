@@ -345,7 +345,12 @@ bool TClientSmtp::SuiteArrive(int AAttenteMs)
         // Under TLS, bytes on the socket may be records that carry no text (TLS 1.3 tickets):
         // only deciphered text tells that a reply comes.
         FSessionTLS.UnMessageDoitArriver();
-        EchangerTLS(attente);
+        try {
+            EchangerTLS(attente);
+        } catch (const EConnexionSmtp&) {
+            // The server's close is what came, as in clear: the reply before it says why.
+            return true;
+        }
         return !FRecu.isEmpty();
     }
     const uint32_t debut = TickSmtp();

@@ -314,10 +314,6 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
         {"proxy_name", "", "EHLO |MAIL FROM:<planning@exemple.org>"},
         // A proxy's second greeting that comes after that wait is not taken for the EHLO reply.
         {"proxy_late", "", "EHLO |MAIL FROM:<planning@exemple.org>"},
-        // A late second greeting that refuses the session is reported as that refusal, whether the
-        // server then answers every command out of turn or closes, not answered with HELO.
-        {"proxy_refuse", "Echec de l'échange SMTP. Message du serveur : 554 5.3.2 service indisponible\r\n", "EHLO "},
-        {"proxy_refuse_close", "Echec de l'échange SMTP. Message du serveur : 554 5.3.2 service indisponible\r\n", ""},
         // EHLO first, HELO only once it is refused.
         {"helo", "", "EHLO |HELO "},
         {"ehlo_split", "", "MAIL FROM:<planning@exemple.org>"},
@@ -534,6 +530,33 @@ TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
                     << journal.toStdString();
                 EXPECT_EQ(journal.count(QStringLiteral("EHLO")), 1) << journal.toStdString();
             }
+}
+
+// A proxy's second greeting that comes after the short wait and refuses the session is reported
+// as that refusal, in clear and under TLS, whether the server then answers every command out of
+// turn or closes: no HELO is sent in the EHLO reply's place.
+TEST(PairSmtpScripte, UnSecondAccueilTardifQuiRefuseEstRapporteCommeTel)
+{
+    TCertificatsEssai certificats;
+    for (const char* scenario : {"proxy_refuse", "proxy_refuse_close"})
+        for (const bool tls : {false, true}) {
+            SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair"));
+            TPairExterne pair;
+            ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
+            TypeParametresSmtp p = ParametresPair(pair.Port());
+            p.TLSImplicite = tls;
+            p.IgnorerStartTls = !tls;
+            TClientSmtp client(p, nullptr, nullptr, {certificats.Chemin(QStringLiteral("ca.pem")), {}});
+            QString erreur;
+            try {
+                client.Tester();
+            } catch (const Exception& e) {
+                erreur = e.Message();
+            }
+            EXPECT_EQ(erreur, QString(ClientSmtp_RS_EchecEchange_S())
+                                  .replace(QStringLiteral("%s"), QStringLiteral("554 5.3.2 service indisponible\r\n")));
+            EXPECT_FALSE(LireJournal(pair).contains(QStringLiteral("HELO"))) << LireJournal(pair).toStdString();
+        }
 }
 
 // A refused recipient is reported with its reason: the server's whole reply, whatever it holds,
