@@ -192,6 +192,9 @@ QString TCourrierHtml::AdresseDeLEntree(const QString& AEntree)
     const QString entree = AEntree.trimmed();
     qsizetype debut = -1;
     qsizetype fin = -1;
+    // A name's words cannot hold these outside quotes: text before "<" that does (an address, a
+    // list) is read by a reader as what it shows, not as a name.
+    bool horsNom = false;
     for (qsizetype i = 0; i < entree.size();) {
         const QChar c = entree[i];
         if (fin >= 0 && c != u'(' && !c.isSpace())
@@ -201,6 +204,8 @@ QString TCourrierHtml::AdresseDeLEntree(const QString& AEntree)
             if (i < 0)
                 return entree;
         } else if (c == u'<') {
+            if (horsNom)
+                return entree;
             // The address itself may hold a quoted local part, ">" included.
             debut = i + 1;
             for (fin = debut; fin < entree.size() && entree[fin] != u'>';) {
@@ -218,6 +223,7 @@ QString TCourrierHtml::AdresseDeLEntree(const QString& AEntree)
         } else if (c == u'>') {
             return entree;
         } else {
+            horsNom = horsNom || QStringView(u"@,;:[]\\").contains(c);
             ++i;
         }
     }

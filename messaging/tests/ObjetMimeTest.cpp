@@ -382,6 +382,14 @@ TEST(CourrierHtml, LAdresseDUneEntreeSeLitParSaGrammaire)
         {"\"(essai) <x>\" <h1@exemple.org>", "h1@exemple.org"},
         {"\"\\\"<>\\\\\" <h2@exemple.org>", "h2@exemple.org"},
         {"(<pirate@x>) Ana <h3@exemple.org> (note)", "h3@exemple.org"},
+        // A name's words may hold a dot, not what makes the text before "<" read as an address or
+        // a list: such an entry is given whole.
+        {"J. Dupont <h4@exemple.org>", "h4@exemple.org"},
+        {"pirate@x <h5@exemple.org>", "pirate@x <h5@exemple.org>"},
+        {"pirate@x, <h6@exemple.org>", "pirate@x, <h6@exemple.org>"},
+        {"Ana: <h7@exemple.org>", "Ana: <h7@exemple.org>"},
+        {"Ana [x] <h8@exemple.org>", "Ana [x] <h8@exemple.org>"},
+        {"Ana\\ <h9@exemple.org>", "Ana\\ <h9@exemple.org>"},
         {"<\"a>b\"@x>", "\"a>b\"@x"},
         {"\"Ana <pirate@x>", "\"Ana <pirate@x>"},
         {"<a@x> <b@x>", "<a@x> <b@x>"},
