@@ -504,14 +504,19 @@ TEST(PairSmtpScripte, AttenteAsynchroneEtInterruption)
 // A greeting whose server name holds "proxy" is followed by a short wait only, whether the
 // client blocks or lets the interface run, in clear and under TLS (where the records that carry
 // no text, TLS 1.3 tickets, do not pass for a second greeting); a proxy's second greeting that
-// comes after that wait is read before the EHLO reply, not in its place.
+// comes after that wait is read before the EHLO reply, not in its place; one that refuses the
+// session is reported as that refusal, whether the server then answers every command out of turn
+// or closes, and no HELO is sent in the EHLO reply's place.
 TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
 {
+    const QString refus = QString(ClientSmtp_RS_EchecEchange_S())
+                              .replace(QStringLiteral("%s"), QStringLiteral("554 5.3.2 service indisponible\r\n"));
     TCertificatsEssai certificats;
-    for (const char* scenario : {"proxy_name", "proxy_late"})
+    for (const char* scenario : {"proxy_name", "proxy_late", "proxy_refuse", "proxy_refuse_close"})
         for (const bool tls : {false, true})
             for (const bool asynchrone : {false, true}) {
                 SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair") + (asynchrone ? " asynchrone" : ""));
+                const bool refuse = QByteArray(scenario).startsWith("proxy_refuse");
                 TPairExterne pair;
                 ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
                 TypeParametresSmtp p = ParametresPair(pair.Port());
@@ -520,43 +525,21 @@ TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
                 TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
                 TClientSmtp client(p, asynchrone ? attente.get() : nullptr, nullptr,
                                    {certificats.Chemin(QStringLiteral("ca.pem")), {}});
+                QString erreur;
                 try {
                     client.Tester();
                 } catch (const Exception& e) {
-                    ADD_FAILURE() << e.Message().toStdString();
+                    erreur = e.Message();
                 }
+                EXPECT_EQ(erreur, refuse ? refus : QString());
                 const QString journal = LireJournal(pair);
-                EXPECT_TRUE(journal.contains(QStringLiteral("MAIL FROM:<planning@exemple.org>")))
+                EXPECT_EQ(journal.contains(QStringLiteral("MAIL FROM:<planning@exemple.org>")), !refuse)
                     << journal.toStdString();
-                EXPECT_EQ(journal.count(QStringLiteral("EHLO")), 1) << journal.toStdString();
+                EXPECT_FALSE(journal.contains(QStringLiteral("HELO"))) << journal.toStdString();
+                if (!refuse) {
+                    EXPECT_EQ(journal.count(QStringLiteral("EHLO")), 1) << journal.toStdString();
+                }
             }
-}
-
-// A proxy's second greeting that comes after the short wait and refuses the session is reported
-// as that refusal, in clear and under TLS, whether the server then answers every command out of
-// turn or closes: no HELO is sent in the EHLO reply's place.
-TEST(PairSmtpScripte, UnSecondAccueilTardifQuiRefuseEstRapporteCommeTel)
-{
-    TCertificatsEssai certificats;
-    for (const char* scenario : {"proxy_refuse", "proxy_refuse_close"})
-        for (const bool tls : {false, true}) {
-            SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair"));
-            TPairExterne pair;
-            ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
-            TypeParametresSmtp p = ParametresPair(pair.Port());
-            p.TLSImplicite = tls;
-            p.IgnorerStartTls = !tls;
-            TClientSmtp client(p, nullptr, nullptr, {certificats.Chemin(QStringLiteral("ca.pem")), {}});
-            QString erreur;
-            try {
-                client.Tester();
-            } catch (const Exception& e) {
-                erreur = e.Message();
-            }
-            EXPECT_EQ(erreur, QString(ClientSmtp_RS_EchecEchange_S())
-                                  .replace(QStringLiteral("%s"), QStringLiteral("554 5.3.2 service indisponible\r\n")));
-            EXPECT_FALSE(LireJournal(pair).contains(QStringLiteral("HELO"))) << LireJournal(pair).toStdString();
-        }
 }
 
 // A refused recipient is reported with its reason: the server's whole reply, whatever it holds,
