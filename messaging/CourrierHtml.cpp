@@ -274,9 +274,16 @@ QList<TCourrierHtml::TypeAdresseEMail> TCourrierHtml::AdressesEMail(const QStrin
     nom.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
     nom.replace(QStringLiteral("\""), QStringLiteral("\\\""));
     const QString email = AdresseSansDelimiteurs(AEmail);
+    // A blank between two ";" (or after the last) is no address: it is not made a recipient that
+    // the client would refuse. A field with none gives one empty, refused with its reason.
+    QStringList adresses;
+    for (const QString& morceau : email.split(u';'))
+        if (!morceau.trimmed().isEmpty())
+            adresses.append(morceau.trimmed());
+    if (adresses.isEmpty())
+        adresses.append(QString());
     QList<TypeAdresseEMail> resultat;
-    for (const QString& morceau : email.split(u';')) {
-        const QString adresse = morceau.trimmed();
+    for (const QString& adresse : adresses) {
         const QString crochets = u'<' + adresse + u'>';
         resultat.append({nom.isEmpty() ? crochets : Guillemets(nom) + u' ' + crochets, adresse});
     }

@@ -22,7 +22,10 @@ bool TypeParametresSmtp::SontIncomplets() const
 
 QString TypeParametresSmtp::AdresseEnveloppeExpediteur() const
 {
-    return AdresseSansDelimiteurs(AdresseExpediteur.section(u';', 0, 0).trimmed());
+    for (const QString& morceau : AdresseExpediteur.split(u';'))
+        if (!morceau.trimmed().isEmpty())
+            return AdresseSansDelimiteurs(morceau.trimmed());
+    return QString();
 }
 
 QString AdresseSansDelimiteurs(const QString& AAdresse)

@@ -30,7 +30,8 @@ struct TypeParametresSmtp
 
     bool SontIncomplets() const;
     // The sender's address as MAIL FROM and the From header both give it: the first of the
-    // field's addresses (it may hold several, separated by ";"), as the header writes it.
+    // field's addresses (it may hold several, separated by ";"; blanks between are none), as the
+    // header writes it.
     QString AdresseEnveloppeExpediteur() const;
 };
 BOOST_DESCRIBE_STRUCT(TypeParametresSmtp, (),

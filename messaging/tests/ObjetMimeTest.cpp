@@ -421,6 +421,34 @@ TEST(CourrierHtml, LEnveloppePrendLAdresseDeLEntreeJamaisSonNom)
               QStringList{Q("\"Ana Smith <ana@pirate.org>\" <h0@exemple.org>")});
 }
 
+// A blank between two ";" of an address field, or after the last, is no address: not a
+// recipient to refuse, not the sender; a field without any gives one empty address, which the
+// client refuses with its reason.
+TEST(CourrierHtml, UnBlancEntreDeuxPointsVirgulesNEstPasUneAdresse)
+{
+    const struct
+    {
+        const char* Champ;
+        const char* Adresses;
+        const char* Expediteur;
+    } cas[] = {
+        {"a@x;", "a@x", "a@x"},
+        {" ; a@x ; ;b@x; ", "a@x|b@x", "a@x"},
+        {"a@x", "a@x", "a@x"},
+        {" ; ", "", ""},
+    };
+    for (const auto& c : cas) {
+        QStringList adresses;
+        for (const TCourrierHtml::TypeAdresseEMail& a : TCourrierHtml::AdressesEMail(QString(), Q("Ana"), Q(c.Champ)))
+            adresses.append(a.Adresse);
+        EXPECT_EQ(adresses, Q(c.Adresses).split(u'|')) << c.Champ;
+        EXPECT_EQ(TCourrierHtml::FormerAdresseEMail(QString(), Q("Ana"), Q(c.Champ)).size(), adresses.size());
+        TypeParametresSmtp p;
+        p.AdresseExpediteur = Q(c.Champ);
+        EXPECT_EQ(p.AdresseEnveloppeExpediteur(), Q(c.Expediteur)) << c.Champ;
+    }
+}
+
 TEST(CourrierHtml, CopieDeSauvegarde)
 {
     TObjetPossede<TCourrierHtml> c(CourrierEssai());
