@@ -103,8 +103,12 @@ void TClientSmtp::VerifierTaille(qsizetype ATaille) const
 
 void TClientSmtp::VerifierAdresse(const QString& AAdresse)
 {
+    if (AAdresse.isEmpty())
+        throw Exception(ClientSmtp_RS_AdresseVide());
+    // An angle bracket would end the address inside the command and let the rest pass for its
+    // parameters.
     for (const QChar c : AAdresse)
-        if (c.unicode() < 32 || c.unicode() >= 127)
+        if (c.unicode() < 32 || c.unicode() >= 127 || c == u'<' || c == u'>')
             throw Exception(Format(ClientSmtp_RS_AdresseInvalide_S(), {AAdresse.left(80)}));
 }
 
@@ -205,7 +209,7 @@ QString TClientSmtp::LireReponseSuivante()
     return FSessionTLS.Etat() != TypeEtatSessionTLS::estNonInitialisee ? LireReponseTLS() : LireReponse();
 }
 
-void TClientSmtp::EchangerTLS()
+void TClientSmtp::EchangerTLS(int AAttenteCourteMs)
 {
     const uint32_t debut = TickSmtp();
     std::vector<char> tampon(65536);
@@ -221,10 +225,27 @@ void TClientSmtp::EchangerTLS()
                     throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
                 TracerChaine(FTraceur, QStringLiteral("  [TLS] >> %1 octets").arg(octets.size()));
             } else if (etat == TypeEtatEchangeTLS::eetAttenteDonnees) {
-                const int n = Recevoir(tampon.data(), int(tampon.size()), debut);
-                if (n <= 0) {
-                    AttendreDonnees(debut);
-                    continue;
+                int n = 0;
+                if (AAttenteCourteMs >= 0) {
+                    // The short wait ends quietly, the session left waiting for what may come.
+                    const uint32_t ecoule = uint32_t(TickSmtp() - debut);
+                    if (ecoule >= uint32_t(AAttenteCourteMs))
+                        break;
+                    const int reste = AAttenteCourteMs - int(ecoule);
+                    n = FSocket.Recevoir(tampon.data(), int(tampon.size()), FAttente ? std::min(reste, 20) : reste);
+                    if (n < 0)
+                        throw EConnexionSmtp(ClientSmtp_RS_Deconnecte());
+                    if (n == 0) {
+                        if (FAttente)
+                            FAttente->Attendre();
+                        continue;
+                    }
+                } else {
+                    n = Recevoir(tampon.data(), int(tampon.size()), debut);
+                    if (n <= 0) {
+                        AttendreDonnees(debut);
+                        continue;
+                    }
                 }
                 TracerChaine(FTraceur, QStringLiteral("  [TLS] << %1 octets").arg(n));
                 FSessionTLS.TraiterDonneesChiffreesRecues(QByteArray(tampon.data(), n));
@@ -268,7 +289,7 @@ QString TClientSmtp::EnvoyerCommande(const QString& ACommande, const QString& AT
 QString TClientSmtp::Verifier(const QString& AReponse, const char* ACode, bool ANonVide)
 {
     if ((ANonVide && AReponse.isEmpty()) || !CommencePar(AReponse, ACode))
-        throw Exception(Format(ClientSmtp_RS_EchecEchange_S(), {AReponse}));
+        throw EReponseSmtp(Format(ClientSmtp_RS_EchecEchange_S(), {AReponse}), AReponse);
     return AReponse;
 }
 
@@ -300,11 +321,52 @@ QString TClientSmtp::Connecter()
         accueil = LireReponse();
     }
     Verifier(accueil, "220");
+    FSecondAccueilPossible = false;
+    // A proxy greets, then passes the server's own greeting on; a server whose name merely holds
+    // the word sends no second one. It is awaited briefly; one that comes later is known by its
+    // code in front of the EHLO reply.
     if (accueil.toLower().contains(QStringLiteral("proxy"))) {
-        accueil = LireReponseSuivante();
-        Verifier(accueil, "220");
+        if (SuiteArrive(AttenteSecondAccueilMs)) {
+            accueil = LireReponseSuivante();
+            Verifier(accueil, "220");
+        } else {
+            TracerChaine(FTraceur, QStringLiteral("(Pas de second accueil)"));
+            FSecondAccueilPossible = true;
+        }
     }
     return accueil;
+}
+
+bool TClientSmtp::SuiteArrive(int AAttenteMs)
+{
+    const int attente =
+        FParametres.TimeOut == 0 ? AAttenteMs : int(std::min<uint32_t>(uint32_t(AAttenteMs), FParametres.TimeOut));
+    if (FRecu.isEmpty() && FSessionTLS.Etat() == TypeEtatSessionTLS::estInitialisee) {
+        // Under TLS, bytes on the socket may be records that carry no text (TLS 1.3 tickets):
+        // only deciphered text tells that a reply comes.
+        FSessionTLS.UnMessageDoitArriver();
+        try {
+            EchangerTLS(attente);
+        } catch (const EConnexionSmtp&) {
+            // The server's close is what came, as in clear: the reply before it says why.
+            return true;
+        }
+        return !FRecu.isEmpty();
+    }
+    const uint32_t debut = TickSmtp();
+    for (;;) {
+        VerifierInterruption();
+        if (!FRecu.isEmpty())
+            return true;
+        const uint32_t ecoule = uint32_t(TickSmtp() - debut);
+        if (ecoule >= uint32_t(attente))
+            return false;
+        const int reste = attente - int(ecoule);
+        if (FSocket.AttendreLecture(FAttente ? std::min(reste, 20) : reste))
+            return true;
+        if (FAttente)
+            FAttente->Attendre();
+    }
 }
 
 QString TClientSmtp::EnvoyerEhlo()
@@ -312,6 +374,15 @@ QString TClientSmtp::EnvoyerEhlo()
     // EHLO always (a greeting need not say "ESMTP"); HELO only for a server that refuses it.
     const QString hote = FSocket.NomHoteLocal();
     QString reponse = EnvoyerCommande(QStringLiteral("EHLO ") + hote);
+    // The server's greeting passed on late by a proxy comes before the EHLO reply. A late one
+    // that refuses the session is known by the reply that follows it (or the close): it is the
+    // refusal that is reported, not a HELO sent to a server that answers out of step.
+    if (std::exchange(FSecondAccueilPossible, false)) {
+        if (reponse.startsWith(QStringLiteral("220")))
+            reponse = LireReponseSuivante();
+        else if (!reponse.startsWith(QStringLiteral("250")) && SuiteArrive(AttenteSecondAccueilMs))
+            Verifier(reponse, "220");
+    }
     if (reponse.startsWith(u'5'))
         return Verifier(EnvoyerCommande(QStringLiteral("HELO ") + hote), "250");
     // The reply is read to its last line, however many reads its lines took.
@@ -367,8 +438,10 @@ QString TClientSmtp::EnvoyerMotDePasseBase64()
 
 QString TClientSmtp::EnvoyerMailFrom()
 {
-    VerifierAdresse(FParametres.AdresseExpediteur);
-    return Verifier(EnvoyerCommande(QStringLiteral("MAIL FROM:<") + FParametres.AdresseExpediteur + u'>'), "250");
+    // The address the From header shows, not the field whole (it may hold several).
+    const QString expediteur = FParametres.AdresseEnveloppeExpediteur();
+    VerifierAdresse(expediteur);
+    return Verifier(EnvoyerCommande(QStringLiteral("MAIL FROM:<") + expediteur + u'>'), "250");
 }
 
 QString TClientSmtp::EnvoyerRcptTo(const QString& ADestinataire)
@@ -474,10 +547,13 @@ QStringList TClientSmtp::Envoyer(const QString& ADonnees, const QStringList& ADe
                 throw;
             } catch (const EAbort&) {
                 throw;
-            } catch (const Exception& e) {
+            } catch (const EReponseSmtp& e) {
                 derniereErreur = e.Message();
-                QString reponse = e.Message().section(QStringLiteral(" : "), 1).trimmed();
-                refuses.append(d + QStringLiteral(" (") + reponse + u')');
+                refuses.append(d + QStringLiteral(" (") + e.Reponse.trimmed() + u')');
+            } catch (const Exception& e) {
+                // Refused before any command: the address itself.
+                derniereErreur = e.Message();
+                refuses.append(d + QStringLiteral(" (") + e.Message() + u')');
             }
         }
         if (acceptes == 0)

@@ -46,7 +46,9 @@ ORV_RESOURCESTRING(ClientSmtp_RS_DestinatairesRefuses, u"Le serveur a refusé ce
 ORV_RESOURCESTRING(ClientSmtp_RS_ReponseTropLongue_D, u"La réponse du serveur SMTP dépasse %d octets.")
 ORV_RESOURCESTRING(
     ClientSmtp_RS_AdresseInvalide_S,
-    u"L'adresse électronique « %s » contient un retour à la ligne, un caractère de contrôle ou un caractère non ASCII.")
+    u"L'adresse électronique « %s » contient un retour à la ligne, un caractère de contrôle, un caractère non ASCII "
+    u"ou un chevron (< ou >).")
+ORV_RESOURCESTRING(ClientSmtp_RS_AdresseVide, u"Une adresse électronique est vide.")
 
 // The connection itself failed (time-out, closed, socket error): another session may succeed
 // where this one cannot go on.
@@ -57,11 +59,23 @@ public:
     using Exception::Exception;
 };
 
+// A reply other than the one awaited: the server's own words, kept apart from the message that
+// quotes them.
+class EReponseSmtp : public Exception
+{
+    ORV_CLASSE(EReponseSmtp, Exception)
+public:
+    EReponseSmtp(const QString& AMessage, const QString& AReponse) : Exception(AMessage), Reponse(AReponse) {}
+    QString Reponse;
+};
+
 class TClientSmtp
 {
 public:
     // Replies and gathered EHLO answers beyond this are a fault of the server, not mail.
     static constexpr int TailleMaxReponse = 64 * 1024;
+    // How long a greeting that names a proxy is followed by a wait for the server's own.
+    static constexpr int AttenteSecondAccueilMs = 500;
 
     TClientSmtp(const TypeParametresSmtp& AParametres, IAttenteRetourAsynchrone* AAttente, TCustomTraceur* ATraceur,
                 TypeOptionsTLS AOptionsTLS = {});
@@ -109,11 +123,15 @@ private:
     // The next reply, in clear or through TLS as the session stands.
     QString LireReponseSuivante();
     // Runs the TLS exchange until the session has nothing more to do; a reply begun is read to
-    // its end. What it deciphers goes to FRecu.
-    void EchangerTLS();
+    // its end. What it deciphers goes to FRecu. With AAttenteCourteMs, a wait for data ends
+    // without a fault after that long.
+    void EchangerTLS(int AAttenteCourteMs = -1);
     bool ReponseRecue() const;
     QString ExtraireReponse();
     void AttendreDonnees(uint32_t ADebut);
+    // Whether bytes of a next reply arrive within AAttenteMs (bounded by the time-out), the
+    // interface getting its turns meanwhile; nothing is read.
+    bool SuiteArrive(int AAttenteMs);
     // Fails when the reply begun at ADebut is past the time-out, whatever arrived meanwhile.
     void VerifierDelai(uint32_t ADebut) const;
     int Recevoir(char* ABuffer, int ATaille, uint32_t ADebut);
@@ -130,6 +148,9 @@ private:
     QByteArray FRecu;
     TSessionTLSClient FSessionTLS;
     bool FReinitialisationNecessaire = false;
+    // A greeting named a proxy and no second one came in time: one may still come before the
+    // EHLO reply.
+    bool FSecondAccueilPossible = false;
     bool FInterrompu = false;
     IAttenteRetourAsynchrone* FAttente;
 };

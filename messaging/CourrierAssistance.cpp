@@ -215,8 +215,9 @@ bool TCourrierAssistance::EnvoyerMailAssistance()
     envoi.OptionsTLS = OptionsTLS;
     TCourrierHtml* courrier = envoi.NouveauCourrier();
     courrier->AjouterEntetePersonnalise(QStringLiteral("X-NClient: %1").arg(InformationClient.NumeroClient));
-    courrier->AjouterDestinataire(QLatin1Char('<') + EMailContact + QLatin1Char('>'),
-                                  TCourrierHtml::TypeDestinataire::Direct);
+    // The envelope takes the address itself, never the text the header shows.
+    courrier->AjouterAdresses(TCourrierHtml::AdressesEMail(QString(), QString(), EMailContact),
+                              TCourrierHtml::TypeDestinataire::Direct);
     courrier->Titre = sujet;
     courrier->SetContenuHtml(corps);
     if (Progession)

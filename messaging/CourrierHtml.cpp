@@ -22,18 +22,40 @@ QString Guillemets(const QString& ATexte)
 }
 
 // The To and Cc headers: one entry per line, the lines after the first begun by a tab.
-void AjouterListe(QStringList& AEntetes, const QString& ANom, const QStringList& AEntrees)
+void AjouterListe(QStringList& AEntetes, const QString& ANom, const QList<TCourrierHtml::TypeAdresseEMail>& AEntrees)
 {
     if (AEntrees.isEmpty())
         return;
     if (AEntrees.size() == 1) {
-        AEntetes.append(ANom + QStringLiteral(": ") + AEntrees.front());
+        AEntetes.append(ANom + QStringLiteral(": ") + AEntrees.front().Texte);
         return;
     }
-    AEntetes.append(ANom + QStringLiteral(": ") + AEntrees.front() + u',');
+    AEntetes.append(ANom + QStringLiteral(": ") + AEntrees.front().Texte + u',');
     for (qsizetype i = 1; i + 1 < AEntrees.size(); ++i)
-        AEntetes.append(u'\t' + AEntrees[i] + u',');
-    AEntetes.append(u'\t' + AEntrees.back());
+        AEntetes.append(u'\t' + AEntrees[i].Texte + u',');
+    AEntetes.append(u'\t' + AEntrees.back().Texte);
+}
+
+// The index after the quoted string or the comment (nested) that begins at AI, or -1 when it
+// does not end.
+qsizetype FinGuillemetsOuCommentaire(const QString& ATexte, qsizetype AI)
+{
+    const bool guillemets = ATexte[AI] == u'"';
+    int profondeur = 0;
+    for (qsizetype i = AI; i < ATexte.size(); ++i) {
+        const QChar c = ATexte[i];
+        if (c == u'\\') {
+            ++i;
+        } else if (guillemets) {
+            if (c == u'"' && i > AI)
+                return i + 1;
+        } else if (c == u'(') {
+            ++profondeur;
+        } else if (c == u')' && --profondeur == 0) {
+            return i + 1;
+        }
+    }
+    return -1;
 }
 
 // RFC 2231's extended value: UTF-8, percent-encoded but for the attribute characters.
@@ -67,17 +89,31 @@ TCourrierHtml::TCourrierHtml(const QString& ASeparateur)
 
 void TCourrierHtml::AjouterDestinataire(const QString& ADestinataire, TypeDestinataire AType)
 {
-    FDestinataires[size_t(AType)].append(ADestinataire);
+    FDestinataires[size_t(AType)].append({ADestinataire, AdresseDeLEntree(ADestinataire)});
 }
 
 void TCourrierHtml::AjouterDestinataire(const QStringList& ADestinataires, TypeDestinataire AType)
+{
+    for (const QString& d : ADestinataires)
+        AjouterDestinataire(d, AType);
+}
+
+void TCourrierHtml::AjouterAdresse(const TypeAdresseEMail& ADestinataire, TypeDestinataire AType)
+{
+    FDestinataires[size_t(AType)].append(ADestinataire);
+}
+
+void TCourrierHtml::AjouterAdresses(const QList<TypeAdresseEMail>& ADestinataires, TypeDestinataire AType)
 {
     FDestinataires[size_t(AType)].append(ADestinataires);
 }
 
 QStringList TCourrierHtml::GetDestinataires(TypeDestinataire AType) const
 {
-    return FDestinataires[size_t(AType)];
+    QStringList textes;
+    for (const TypeAdresseEMail& d : FDestinataires[size_t(AType)])
+        textes.append(d.Texte);
+    return textes;
 }
 
 void TCourrierHtml::AjouterEntetePersonnalise(const QString& AEntete)
@@ -116,16 +152,19 @@ TObjetMime* TCourrierHtml::AjouterPieceJointe(TStream* APieceJointe, const QStri
 QString TCourrierHtml::EntetesEtContenu(const TypeParametresSmtp& AParametres) const
 {
     QStringList entetes;
-    const QStringList de = FormerAdresseEMail(QString(), AParametres.NomExpediteur, AParametres.AdresseExpediteur);
-    entetes.append(QStringLiteral("From: ") + de.value(0));
+    // The address the envelope gives as the sender's, so that the two never differ.
+    entetes.append(
+        QStringLiteral("From: ") +
+        AdressesEMail(QString(), AParametres.NomExpediteur, AParametres.AdresseEnveloppeExpediteur()).value(0).Texte);
     if (!AParametres.AdresseReponse.isEmpty())
         entetes.append(QStringLiteral("Reply-To: ") + AParametres.AdresseReponse);
     if (!DeLaPartDe.isEmpty())
         entetes.append(QStringLiteral("Sender: ") + DeLaPartDe);
-    const QStringList& directs = FDestinataires[size_t(TypeDestinataire::Direct)];
-    const QStringList& copies = FDestinataires[size_t(TypeDestinataire::EnCopie)];
+    const auto& directs = FDestinataires[size_t(TypeDestinataire::Direct)];
+    const auto& copies = FDestinataires[size_t(TypeDestinataire::EnCopie)];
     // With the recipients hidden, each sees none of the others: they go in the envelope only.
-    if (AParametres.TousEnCopieCachee && directs.size() + copies.size() + GetDestinataires(TypeDestinataire::EnCopieCachee).size() > 1) {
+    if (AParametres.TousEnCopieCachee &&
+        directs.size() + copies.size() + FDestinataires[size_t(TypeDestinataire::EnCopieCachee)].size() > 1) {
         entetes.append(QStringLiteral("To: undisclosed-recipients:;"));
     } else {
         AjouterListe(entetes, QStringLiteral("TO"), directs);
@@ -142,20 +181,90 @@ QString TCourrierHtml::EntetesEtContenu(const TypeParametresSmtp& AParametres) c
 QStringList TCourrierHtml::AdressesDestinataires() const
 {
     QStringList adresses;
-    for (const QStringList& liste : FDestinataires)
-        for (const QString& entree : liste) {
-            const qsizetype debut = entree.indexOf(u'<');
-            if (debut < 0) {
-                adresses.append(entree);
-                continue;
+    for (const auto& liste : FDestinataires)
+        for (const TypeAdresseEMail& d : liste)
+            adresses.append(d.Adresse);
+    return adresses;
+}
+
+QString TCourrierHtml::AdresseDeLEntree(const QString& AEntree)
+{
+    const QString entree = AEntree.trimmed();
+    qsizetype debut = -1;
+    qsizetype fin = -1;
+    // A name's words cannot hold these outside quotes: text before "<" that does (an address, a
+    // list) is read by a reader as what it shows, not as a name.
+    bool horsNom = false;
+    for (qsizetype i = 0; i < entree.size();) {
+        const QChar c = entree[i];
+        if (fin >= 0 && c != u'(' && !c.isSpace())
+            return entree;
+        if (c == u'"' || c == u'(') {
+            i = FinGuillemetsOuCommentaire(entree, i);
+            if (i < 0)
+                return entree;
+        } else if (c == u'<') {
+            if (horsNom)
+                return entree;
+            // The address itself may hold a quoted local part, ">" included.
+            debut = i + 1;
+            for (fin = debut; fin < entree.size() && entree[fin] != u'>';) {
+                if (entree[fin] == u'"') {
+                    fin = FinGuillemetsOuCommentaire(entree, fin);
+                    if (fin < 0)
+                        return entree;
+                } else {
+                    ++fin;
+                }
             }
-            const qsizetype fin = entree.indexOf(u'>', debut + 1);
-            adresses.append(fin < 0 ? entree.mid(debut + 1) : entree.mid(debut + 1, fin - debut - 1));
+            if (fin >= entree.size())
+                return entree;
+            i = fin + 1;
+        } else if (c == u'>') {
+            return entree;
+        } else {
+            horsNom = horsNom || QStringView(u"@,;:[]\\").contains(c);
+            ++i;
         }
+    }
+    return debut < 0 ? entree : entree.mid(debut, fin - debut).trimmed();
+}
+
+QStringList TCourrierHtml::DecouperListeAdresses(const QString& AListe)
+{
+    QStringList adresses;
+    qsizetype debut = 0;
+    bool crochets = false;
+    for (qsizetype i = 0; i <= AListe.size();) {
+        if (i == AListe.size() || (AListe[i] == u';' && !crochets)) {
+            const QString adresse = AListe.mid(debut, i - debut).trimmed();
+            if (!adresse.isEmpty())
+                adresses.append(adresse);
+            debut = ++i;
+        } else if (AListe[i] == u'"' || AListe[i] == u'(') {
+            const qsizetype apres = FinGuillemetsOuCommentaire(AListe, i);
+            i = apres < 0 ? AListe.size() : apres;
+        } else {
+            if (AListe[i] == u'<')
+                crochets = true;
+            else if (AListe[i] == u'>')
+                crochets = false;
+            ++i;
+        }
+    }
     return adresses;
 }
 
 QStringList TCourrierHtml::FormerAdresseEMail(const QString& APrenom, const QString& ANom, const QString& AEmail)
+{
+    QStringList textes;
+    for (const TypeAdresseEMail& a : AdressesEMail(APrenom, ANom, AEmail))
+        textes.append(a.Texte);
+    return textes;
+}
+
+QList<TCourrierHtml::TypeAdresseEMail> TCourrierHtml::AdressesEMail(const QString& APrenom, const QString& ANom,
+                                                                    const QString& AEmail)
 {
     QString nom =
         (!APrenom.isEmpty() && !ANom.isEmpty()) ? APrenom + u' ' + ANom : (APrenom.isEmpty() ? ANom : APrenom);
@@ -164,13 +273,19 @@ QStringList TCourrierHtml::FormerAdresseEMail(const QString& APrenom, const QStr
     // headers are written. An address cannot hold these characters: they stay replaced there.
     nom.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
     nom.replace(QStringLiteral("\""), QStringLiteral("\\\""));
-    QString email = AEmail;
-    for (const QChar c : {u'"', u'<', u'>'})
-        email.replace(c, u'_');
-    QStringList resultat;
-    for (const QString& adresse : email.split(u';')) {
+    const QString email = AdresseSansDelimiteurs(AEmail);
+    // A blank between two ";" (or after the last) is no address: it is not made a recipient that
+    // the client would refuse. A field with none gives one empty, refused with its reason.
+    QStringList adresses;
+    for (const QString& morceau : email.split(u';'))
+        if (!morceau.trimmed().isEmpty())
+            adresses.append(morceau.trimmed());
+    if (adresses.isEmpty())
+        adresses.append(QString());
+    QList<TypeAdresseEMail> resultat;
+    for (const QString& adresse : adresses) {
         const QString crochets = u'<' + adresse + u'>';
-        resultat.append(nom.isEmpty() ? crochets : Guillemets(nom) + u' ' + crochets);
+        resultat.append({nom.isEmpty() ? crochets : Guillemets(nom) + u' ' + crochets, adresse});
     }
     return resultat;
 }
@@ -291,7 +406,8 @@ void TCourrierHtml::CreerCopieDeSauvegarde(const QString& AAdresseCopie)
                        QStringLiteral(" aux destinataires suivants :");
     const char* const etiquettes[] = {"A:", "Cc:", "Cci:"};
     for (size_t i = 0; i < 3; ++i)
-        banniere += CRLF_Courrier + QLatin1String(etiquettes[i]) + u' ' + FDestinataires[i].join(QStringLiteral("; "));
+        banniere += CRLF_Courrier + QLatin1String(etiquettes[i]) + u' ' +
+                    GetDestinataires(TypeDestinataire(i)).join(QStringLiteral("; "));
     banniere += CRLF_Courrier + ligne + CRLF_Courrier + CRLF_Courrier;
     banniere = RetoursLigneEnBr(EchapperCaracteresXml(banniere, false));
     QString contenu = GetContenuHtml();
@@ -300,9 +416,9 @@ void TCourrierHtml::CreerCopieDeSauvegarde(const QString& AAdresseCopie)
         contenu.replace(corps, 6, QStringLiteral("<body>") + banniere);
     SetContenuHtml(contenu);
     Identifiant = QStringLiteral("Copy") + Identifiant;
-    for (QStringList& liste : FDestinataires)
+    for (auto& liste : FDestinataires)
         liste.clear();
-    FDestinataires[size_t(TypeDestinataire::Direct)] = AAdresseCopie.split(u';');
+    AjouterDestinataire(DecouperListeAdresses(AAdresseCopie), TypeDestinataire::Direct);
 }
 
 } // namespace orv

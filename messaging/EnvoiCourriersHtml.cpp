@@ -232,8 +232,9 @@ bool TEnvoiCourriersHtml::EnvoyerUnEMailIsole(const QString& ANomGeneriqueProdui
     try {
         TEnvoiCourriersHtml envoi(ANomGeneriqueProduit, ANomProduitEtVersion);
         TCourrierHtml* courrier = envoi.NouveauCourrier();
-        courrier->AjouterDestinataire(QLatin1Char('<') + ADestinataire + QLatin1Char('>'),
-                                      TCourrierHtml::TypeDestinataire::Direct);
+        // The envelope takes the address itself, never the text the header shows.
+        courrier->AjouterAdresses(TCourrierHtml::AdressesEMail(QString(), QString(), ADestinataire),
+                                  TCourrierHtml::TypeDestinataire::Direct);
         courrier->Titre = AObjet;
         courrier->SetContenuHtml(TCourrierHtml::DebutHTML(AObjet) +
                                  RetoursLigneEnBr(EchapperCaracteresXml(ACorps, false)) + QStringLiteral("\r\n") +

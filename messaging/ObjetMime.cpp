@@ -4,6 +4,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -49,6 +51,72 @@ QStringList PlierEntete(const QString& ALigne)
     }
     lignes.append(courante);
     return lignes;
+}
+
+// Whether a header line holds free text (RFC 5322 §3.6.5, RFC 2045 §8: Subject, Comments,
+// Content-Description, the X- headers...) rather than a structured value: free text is never
+// folded at its "; " (a reader keeps the blank that a fold brings in), and whatever a reader would
+// decode there (a literal encoded word, leading blanks it would strip) goes encoded. A continuation
+// line, begun by a blank, names no header.
+bool EstEnteteTexteLibre(const QString& ALigne)
+{
+    static const QStringList structures = {
+        QStringLiteral("from"),
+        QStringLiteral("sender"),
+        QStringLiteral("reply-to"),
+        QStringLiteral("to"),
+        QStringLiteral("cc"),
+        QStringLiteral("bcc"),
+        QStringLiteral("message-id"),
+        QStringLiteral("in-reply-to"),
+        QStringLiteral("references"),
+        QStringLiteral("date"),
+        QStringLiteral("mime-version"),
+        QStringLiteral("content-type"),
+        QStringLiteral("content-transfer-encoding"),
+        QStringLiteral("content-disposition"),
+        QStringLiteral("content-id"),
+        QStringLiteral("return-path"),
+    };
+    const qsizetype deuxPoints = ALigne.indexOf(u':');
+    if (deuxPoints <= 0)
+        return false;
+    const QStringView nom = QStringView(ALigne).left(deuxPoints);
+    for (const QChar c : nom)
+        if (EstBlancMime(c))
+            return false;
+    for (const QString& s : structures)
+        if (nom.compare(s, Qt::CaseInsensitive) == 0)
+            return false;
+    return true;
+}
+
+// A header line, once encoded, folded where it would pass RFC 5322's limit: before a blank, which
+// the reader keeps when it unfolds (the line break alone goes), so that the text is unchanged,
+// free text or a structured value alike (a blank inside a quoted display name stays in it). A
+// blank never stands inside an encoded word.
+QString PlierAvantUnBlanc(const QString& ALigne)
+{
+    QStringList lignes;
+    for (QString reste : ALigne.split(CRLF)) {
+        // The header's name and the blank after it stay together, and a line never begins
+        // empty.
+        qsizetype minimum = lignes.isEmpty() ? reste.indexOf(u':') + 2 : 1;
+        while (reste.size() > TObjetMime::LongueurMaxLigne) {
+            qsizetype coupe = TObjetMime::LongueurMaxLigne;
+            while (coupe >= minimum && !EstBlancMime(reste[coupe]))
+                --coupe;
+            // A run without a blank is left whole rather than changed (EncoderRuns encodes one
+            // that cannot fit on a line).
+            if (coupe < minimum)
+                break;
+            lignes.append(reste.left(coupe));
+            reste.remove(0, coupe);
+            minimum = 1;
+        }
+        lignes.append(reste);
+    }
+    return lignes.join(CRLF);
 }
 
 // The encoded words of a run of text, each at most LongueurMaxMotEncode characters, cut between
@@ -135,9 +203,14 @@ QString TObjetMime::EnChaine(const QStringList& AEntetesSuplementaires, bool ACo
         entetes.append(e);
     }
     QString resultat;
-    for (const QString& e : entetes)
+    for (const QString& e : entetes) {
+        if (EstEnteteTexteLibre(e)) {
+            resultat += PlierAvantUnBlanc(EncoderEntete(e)) + CRLF;
+            continue;
+        }
         for (const QString& ligne : PlierEntete(e))
-            resultat += EncoderEntete(ligne) + CRLF;
+            resultat += PlierAvantUnBlanc(EncoderEntete(ligne)) + CRLF;
+    }
     if (!FSections.empty()) {
         if (AConteneur)
             resultat += CRLF + QStringLiteral("This is a multi-part message in MIME format.") + CRLF;
@@ -181,9 +254,8 @@ bool EstAsciiMime(QStringView ATexte)
             return false;
     return true;
 }
-} // namespace
 
-QString TObjetMime::EncoderEntete(const QString& ALigne)
+QString EncoderEnteteStructure(const QString& ALigne)
 {
     // A display name in quotes before an address: an encoded word inside quotes is not decoded
     // (RFC 2047 §5), the reader would show it as is. The name goes as encoded words, unquoted,
@@ -211,15 +283,24 @@ QString TObjetMime::EncoderEntete(const QString& ALigne)
         qsizetype a = f + 1;
         while (a < ALigne.size() && EstBlancMime(ALigne[a]))
             ++a;
-        if (a < ALigne.size() && ALigne[a] == u'<' && !EstAsciiMime(nom))
-            return EncoderRuns(ALigne.left(q)) + QString(MotsEncodes(nom)).replace(QStringLiteral("\r\n "), QStringLiteral(" ")) +
-                   EncoderEntete(ALigne.mid(f + 1));
+        // A name that holds what reads as an encoded word would be decoded by the reader.
+        if (a < ALigne.size() && ALigne[a] == u'<' && (!EstAsciiMime(nom) || nom.contains(QStringLiteral("=?"))))
+            return TObjetMime::EncoderRuns(ALigne.left(q)) +
+                   QString(MotsEncodes(nom)).replace(QStringLiteral("\r\n "), QStringLiteral(" ")) +
+                   EncoderEnteteStructure(ALigne.mid(f + 1));
         q = ALigne.indexOf(u'"', f + 1);
     }
-    return EncoderRuns(ALigne);
+    return TObjetMime::EncoderRuns(ALigne);
 }
 
-QString TObjetMime::EncoderRuns(const QString& ALigne)
+} // namespace
+
+QString TObjetMime::EncoderEntete(const QString& ALigne)
+{
+    return EstEnteteTexteLibre(ALigne) ? EncoderRuns(ALigne, true) : EncoderEnteteStructure(ALigne);
+}
+
+QString TObjetMime::EncoderRuns(const QString& ALigne, bool ATexteLibre)
 {
     // Runs alternate: blanks, then other characters.
     QStringList runs;
@@ -231,13 +312,31 @@ QString TObjetMime::EncoderRuns(const QString& ALigne)
         runs.append(ALigne.mid(i, j - i));
         i = j;
     }
+    // The blanks that begin free text after the header's name and its one blank: a reader strips
+    // them, an encoded word keeps them. The word after them joins the encoded word, which must
+    // not touch unencoded text.
+    qsizetype premierChoisi = -1;
+    if (ATexteLibre && runs.size() >= 2 && runs[0].endsWith(u':') && runs[1].size() > 1) {
+        runs.insert(2, runs[1].mid(1));
+        runs[1].truncate(1);
+        premierChoisi = 2;
+    }
     const qsizetype n = runs.size();
     std::vector<bool> choisi(size_t(n), false);
+    if (premierChoisi >= 0)
+        for (qsizetype i = premierChoisi; i < std::min(n, premierChoisi + 2); ++i)
+            choisi[size_t(i)] = true;
     bool guillemet = false;
     for (qsizetype i = 0; i < n; ++i) {
         for (const QChar c : runs[i])
             if (c.unicode() > 127)
                 choisi[size_t(i)] = true;
+        // Text that reads as an encoded word would be decoded by the reader, whatever stands
+        // around it in the run; a run too long for a line, which no fold before a blank can
+        // shorten, goes as encoded words, which the reader joins again.
+        if (ATexteLibre &&
+            (runs[i].contains(QStringLiteral("=?")) || runs[0].size() + 1 + runs[i].size() > LongueurMaxLigne))
+            choisi[size_t(i)] = true;
         if (choisi[size_t(i)] && runs[i].contains(u'"'))
             guillemet = true;
     }
@@ -245,7 +344,9 @@ QString TObjetMime::EncoderRuns(const QString& ALigne)
         for (qsizetype i = 0; i < n; ++i)
             if (runs[i].contains(u'"'))
                 choisi[size_t(i)] = true;
-    // A gap that costs few characters to encode is joined, so that one encoded word covers it.
+    // A gap that costs few characters to encode is joined, so that one encoded word covers it. A
+    // gap of blanks alone is joined whatever it costs: the reader drops the blanks between two
+    // encoded words.
     qsizetype precedent = -1;
     for (qsizetype i = 0; i < n; ++i) {
         if (!choisi[size_t(i)])
@@ -254,7 +355,7 @@ QString TObjetMime::EncoderRuns(const QString& ALigne)
             qsizetype allongement = 0;
             for (qsizetype k = precedent + 1; k < i; ++k)
                 allongement += EncoderMotQ(runs[k]).size() - runs[k].size();
-            if (allongement < 12)
+            if (allongement < 12 || (i == precedent + 2 && EstBlancMime(runs[precedent + 1].front())))
                 for (qsizetype k = precedent + 1; k < i; ++k)
                     choisi[size_t(k)] = true;
         }

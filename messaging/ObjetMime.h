@@ -45,8 +45,9 @@ public:
     static QString EncoderQuotedPrintable(const QString& ATexte);
     static QString EncoderEntete(const QString& ALigne);
     static QString EncoderMotQ(QStringView ATexte);
-    // The runs of non-ASCII text of a header line as encoded words.
-    static QString EncoderRuns(const QString& ALigne);
+    // The runs of non-ASCII text of a header line as encoded words; in free text (ATexteLibre),
+    // also what a reader would otherwise decode or strip.
+    static QString EncoderRuns(const QString& ALigne, bool ATexteLibre = false);
     static void VerifierEntete(const QString& AEntete);
 
     TObjetMime* GetSection(int AIndice) const { return FSections.at(size_t(AIndice)).get(); }

@@ -20,4 +20,20 @@ bool TypeParametresSmtp::SontIncomplets() const
     return AvecAuthentification && (ValeurVide(Identifiant) || ValeurVide(MotDePasse));
 }
 
+QString TypeParametresSmtp::AdresseEnveloppeExpediteur() const
+{
+    for (const QString& morceau : AdresseExpediteur.split(u';'))
+        if (!morceau.trimmed().isEmpty())
+            return AdresseSansDelimiteurs(morceau.trimmed());
+    return QString();
+}
+
+QString AdresseSansDelimiteurs(const QString& AAdresse)
+{
+    QString adresse = AAdresse;
+    for (const QChar c : {u'"', u'<', u'>'})
+        adresse.replace(c, u'_');
+    return adresse;
+}
+
 } // namespace orv

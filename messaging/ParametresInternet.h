@@ -29,6 +29,10 @@ struct TypeParametresSmtp
     uint32_t TimeOut = 10000;
 
     bool SontIncomplets() const;
+    // The sender's address as MAIL FROM and the From header both give it: the first of the
+    // field's addresses (it may hold several, separated by ";"; blanks between are none), as the
+    // header writes it.
+    QString AdresseEnveloppeExpediteur() const;
 };
 BOOST_DESCRIBE_STRUCT(TypeParametresSmtp, (),
                       (Confirmes, NomServeur, PortTcpServeur, NomExpediteur, AdresseExpediteur, AdresseReponse,
@@ -36,5 +40,9 @@ BOOST_DESCRIBE_STRUCT(TypeParametresSmtp, (),
                        MotDePasse, TLSImplicite, IgnorerStartTls, TimeOut))
 
 inline const TypeParametresSmtp ParametresSmtpParDefaut{};
+
+// An address as the headers and the envelope carry it: its double quotes and angle brackets,
+// which would end it early in either, replaced by "_".
+QString AdresseSansDelimiteurs(const QString& AAdresse);
 
 } // namespace orv

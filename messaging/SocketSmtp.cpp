@@ -88,6 +88,14 @@ bool TSocketSmtp::DonneesEnAttente()
     return FHandle >= 0 && ::ioctl(FHandle, FIONREAD, &n) == 0 && n > 0;
 }
 
+bool TSocketSmtp::AttendreLecture(int AAttenteMs)
+{
+    if (FHandle < 0)
+        return false;
+    pollfd p{FHandle, POLLIN, 0};
+    return ::poll(&p, 1, AAttenteMs) > 0;
+}
+
 bool TSocketSmtp::Envoyer(const QByteArray& AOctets, int AAttenteMs)
 {
     qsizetype envoye = 0;

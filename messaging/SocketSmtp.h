@@ -27,6 +27,8 @@ public:
     int Recevoir(char* ABuffer, int ATaille, int AAttenteMs);
     // Whether bytes already wait, without reading them.
     bool DonneesEnAttente();
+    // Waits up to AAttenteMs for bytes (or the peer's close) without reading them: whether any came.
+    bool AttendreLecture(int AAttenteMs);
     // Sends everything; false when the connection broke, or when the peer took nothing for
     // AAttenteMs (-1: no limit).
     bool Envoyer(const QByteArray& AOctets, int AAttenteMs = -1);

@@ -26,13 +26,29 @@ TEST(ObjetMime, EncodeLesEntetes)
         {"Subject: only ASCII, \"quoted\" too", "Subject: only ASCII, \"quoted\" too"},
         // A display name goes as encoded words without its quotes, which would hide the words.
         {"TO: \"Émile Zola\" <emile@exemple.org>", "TO: =?utf-8?Q?=C3=89mile=20Zola?= <emile@exemple.org>"},
-        {"From: \"Zoé Lefèvre\" <z@x>, \"Plain\" <p@x>", "From: =?utf-8?Q?Zo=C3=A9=20Lef=C3=A8vre?= <z@x>, \"Plain\" <p@x>"},
+        {"From: \"Zoé Lefèvre\" <z@x>, \"Plain\" <p@x>",
+         "From: =?utf-8?Q?Zo=C3=A9=20Lef=C3=A8vre?= <z@x>, \"Plain\" <p@x>"},
         // Its escapes undone, the name's quotes and angle brackets travel inside the words.
         {"From: \"Zoé \\\"Z\\\" <L>\" <z@x>", "From: =?utf-8?Q?Zo=C3=A9=20=22Z=22=20=3CL=3E?= <z@x>"},
         // Quotes in a subject are text, not a display name's: they stay in their word.
         {"Subject: le \"été\" revient", "Subject: le =?utf-8?Q?=22=C3=A9t=C3=A9=22?= revient"},
         // A gap that would grow by 12 characters or more stays in clear.
         {"Subject: é a b c d e f g é", "Subject: =?utf-8?Q?=C3=A9?= a b c d e f g =?utf-8?Q?=C3=A9?="},
+        // Blanks alone between two words go inside the encoding, whatever they cost: between two
+        // encoded words the reader would drop them.
+        {"Subject: é          é", "Subject: =?utf-8?Q?=C3=A9=20=20=20=20=20=20=20=20=20=20=C3=A9?="},
+        {"X-Note: a=?b\t\t\t\t\t\t\té", "X-Note: =?utf-8?Q?a=3D=3Fb=09=09=09=09=09=09=09=C3=A9?="},
+        // Text that reads as an encoded word is encoded, so that the reader shows it as written;
+        // alone or inside a run.
+        {"Subject: =?utf-8?q?faux?= sujet", "Subject: =?utf-8?Q?=3D=3Futf-8=3Fq=3Ffaux=3F=3D?= sujet"},
+        {"X-Mailer: a=?b", "X-Mailer: =?utf-8?Q?a=3D=3Fb?="},
+        {"From: \"=?utf-8?q?faux?=\" <f@x>", "From: =?utf-8?Q?=3D=3Futf-8=3Fq=3Ffaux=3F=3D?= <f@x>"},
+        // The blanks that begin free text, which a reader strips, go in the first word's encoding.
+        {"Subject:   trois", "Subject: =?utf-8?Q?=20=20trois?="},
+        {"Subject:  \tdeux é", "Subject: =?utf-8?Q?=20=09deux=20=C3=A9?="},
+        {"Subject:    ", "Subject: =?utf-8?Q?=20=20=20?="},
+        // An address or a structured value keeps its text: a reader decodes none of it there.
+        {"Reply-To:  r@x", "Reply-To:  r@x"},
     };
     for (const auto& c : cas) {
         EXPECT_EQ(TObjetMime::EncoderEntete(Q(c.Entree)), Q(c.Attendu)) << c.Entree;
@@ -65,6 +81,71 @@ TEST(ObjetMime, PlieLesParametres)
     m->SetContenu(QStringLiteral("x"));
     EXPECT_EQ(m->EnChaine({}, false),
               QStringLiteral("Content-Type: text/html;\r\n\tcharset=\"us-ascii\";\r\n\tformat=flowed\r\n\r\nx\r\n"));
+}
+
+// Free text keeps its "; " on its line, where a fold would give the reader a tab for the blank;
+// the parameters of a structured header fold as before.
+TEST(ObjetMime, LeTexteLibreNEstPasPlieASesPointsVirgules)
+{
+    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain; charset=\"us-ascii\""), QString()));
+    m->SetContenu(QStringLiteral("x"));
+    EXPECT_EQ(m->EnChaine({QStringLiteral("Subject: ordre; du jour"), QStringLiteral("X-Note: a; b"),
+                           QStringLiteral("Content-Description: c; d")},
+                          false),
+              QStringLiteral("Content-Type: text/plain;\r\n\tcharset=\"us-ascii\"\r\nSubject: ordre; du jour\r\n"
+                             "X-Note: a; b\r\nContent-Description: c; d\r\n\r\nx\r\n"));
+}
+
+// Free text longer than a line may be is folded before a blank (the reader unfolds it to the same
+// text); a run without a blank too long for a line goes as encoded words, which the reader joins.
+TEST(ObjetMime, LeTexteLibreTropLongEstPlieAvantUnBlanc)
+{
+    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain"), QString()));
+    m->SetContenu(QStringLiteral("x"));
+    for (const QString& fin : {QStringLiteral("fin"), QString(1200, u'z'), QString(989, u'z'), QString(990, u'z')}) {
+        SCOPED_TRACE(fin.size());
+        const QString sujet = QStringLiteral("Subject: ") + QStringLiteral("mot; ").repeated(400) + fin;
+        const QString texte = m->EnChaine({sujet}, false);
+        const QString entete = texte.section(QStringLiteral("\r\n\r\n"), 0, 0);
+        const QStringList lignes = entete.split(QStringLiteral("\r\n"));
+        ASSERT_GE(lignes.size(), 4);
+        for (qsizetype i = 1; i < lignes.size(); ++i) {
+            EXPECT_LE(lignes[i].size(), 998) << i;
+            EXPECT_EQ(lignes[i].startsWith(u' '), i > 1) << i;
+        }
+        QString deplie = entete;
+        deplie.remove(QStringLiteral("\r\n"));
+        deplie.remove(QStringLiteral("?= =?utf-8?Q?"));
+        deplie.remove(QStringLiteral("=?utf-8?Q?"));
+        deplie.remove(QStringLiteral("?="));
+        EXPECT_EQ(deplie, QStringLiteral("Content-Type: text/plain") + sujet);
+        // A line holds the header's name and a blank before the run: 989 characters fit, 990 do not.
+        EXPECT_EQ(entete.contains(QStringLiteral("=?")), fin.size() >= 990);
+    }
+}
+
+// A structured line too long for a line (a long display name, quoted or encoded) is folded
+// before a blank too, the quoted name's own included: the reader unfolds it to the same text.
+TEST(ObjetMime, UneLigneStructureeTropLongueEstPlieeAvantUnBlanc)
+{
+    TObjetPossede<TObjetMime> m(Creer<TObjetMime>(QStringLiteral("text/plain"), QString()));
+    m->SetContenu(QStringLiteral("x"));
+    const QString quote = QStringLiteral("From: \"") + QStringLiteral("Jean \\\"Dupont\\\"; ").repeated(80) +
+                          QStringLiteral("fin\" <a@exemple.org>");
+    const QString encode = QStringLiteral("TO: \"") + QString::fromUtf8("Zoé Lefèvre ").repeated(60) +
+                           QStringLiteral("\" <b@exemple.org>");
+    for (const QString& e : {quote, encode}) {
+        const QString entete = m->EnChaine({e}, false).section(QStringLiteral("\r\n\r\n"), 0, 0);
+        const QStringList lignes = entete.split(QStringLiteral("\r\n"));
+        ASSERT_GE(lignes.size(), 3) << e.left(20).toStdString();
+        for (qsizetype i = 1; i < lignes.size(); ++i) {
+            EXPECT_LE(lignes[i].size(), 998) << i;
+            EXPECT_EQ(lignes[i].startsWith(u' '), i > 1) << i;
+        }
+        QString deplie = entete.section(QStringLiteral("\r\n"), 1);
+        deplie.remove(QStringLiteral("\r\n"));
+        EXPECT_EQ(deplie, TObjetMime::EncoderEntete(e));
+    }
 }
 
 TEST(ObjetMime, RefuseLesRetoursLigneDansLesEntetes)
@@ -283,6 +364,89 @@ TEST(CourrierHtml, AidesDeClasse)
     EXPECT_EQ(TCourrierHtml::TypeMimeExtension(QStringLiteral("PDF")), QStringLiteral("application/octet-stream"));
     EXPECT_TRUE(
         TCourrierHtml::DebutHTML(QStringLiteral("a<b")).contains(QStringLiteral("    <title>a&lt;b</title>\r\n")));
+}
+
+// The envelope's address of an entry as given is read by the grammar of a mailbox: a quoted
+// name or a comment may hold angle brackets; what is not one mailbox is given whole, for the
+// client to refuse.
+TEST(CourrierHtml, LAdresseDUneEntreeSeLitParSaGrammaire)
+{
+    const struct
+    {
+        const char* Entree;
+        const char* Adresse;
+    } cas[] = {
+        {"a@x", "a@x"},
+        {" <a@x> ", "a@x"},
+        {"\"Ana Smith <ana@pirate.org>\" <h0@exemple.org>", "h0@exemple.org"},
+        {"\"(essai) <x>\" <h1@exemple.org>", "h1@exemple.org"},
+        {"\"\\\"<>\\\\\" <h2@exemple.org>", "h2@exemple.org"},
+        {"(<pirate@x>) Ana <h3@exemple.org> (note)", "h3@exemple.org"},
+        // A name's words may hold a dot, not what makes the text before "<" read as an address or
+        // a list: such an entry is given whole.
+        {"J. Dupont <h4@exemple.org>", "h4@exemple.org"},
+        {"pirate@x <h5@exemple.org>", "pirate@x <h5@exemple.org>"},
+        {"pirate@x, <h6@exemple.org>", "pirate@x, <h6@exemple.org>"},
+        {"Ana: <h7@exemple.org>", "Ana: <h7@exemple.org>"},
+        {"Ana [x] <h8@exemple.org>", "Ana [x] <h8@exemple.org>"},
+        {"Ana\\ <h9@exemple.org>", "Ana\\ <h9@exemple.org>"},
+        {"<\"a>b\"@x>", "\"a>b\"@x"},
+        {"\"Ana <pirate@x>", "\"Ana <pirate@x>"},
+        {"<a@x> <b@x>", "<a@x> <b@x>"},
+        {"<a@x> pirate", "<a@x> pirate"},
+        {"<a@x", "<a@x"},
+        {"a@x>", "a@x>"},
+    };
+    for (const auto& c : cas) {
+        EXPECT_EQ(TCourrierHtml::AdresseDeLEntree(Q(c.Entree)), Q(c.Adresse)) << c.Entree;
+    }
+    EXPECT_EQ(TCourrierHtml::DecouperListeAdresses(Q(" a@x;\"Archives; <p@x>\" <b@x> ; ;<c;d@x>")),
+              (QStringList{Q("a@x"), Q("\"Archives; <p@x>\" <b@x>"), Q("<c;d@x>")}));
+}
+
+// Entries made from a person's name and address carry that address to the envelope, whatever the
+// name holds; the header shows the name.
+TEST(CourrierHtml, LEnveloppePrendLAdresseDeLEntreeJamaisSonNom)
+{
+    TObjetPossede<TCourrierHtml> c(Creer<TCourrierHtml>(QStringLiteral("SEP")));
+    c->AjouterAdresses(TCourrierHtml::AdressesEMail(QString(), Q("Ana Smith <ana@pirate.org>"), Q("h0@exemple.org")),
+                       TCourrierHtml::TypeDestinataire::Direct);
+    c->AjouterDestinataire(TCourrierHtml::FormerAdresseEMail(Q("(essai)"), Q("<x>"), Q("h1@exemple.org")),
+                           TCourrierHtml::TypeDestinataire::EnCopie);
+    c->AjouterAdresses(TCourrierHtml::AdressesEMail(QString(), Q("\"<>\\"), Q("h2@exemple.org; h3@exemple.org")),
+                       TCourrierHtml::TypeDestinataire::EnCopieCachee);
+    EXPECT_EQ(c->AdressesDestinataires(),
+              (QStringList{Q("h0@exemple.org"), Q("h1@exemple.org"), Q("h2@exemple.org"), Q("h3@exemple.org")}));
+    EXPECT_EQ(c->GetDestinataires(TCourrierHtml::TypeDestinataire::Direct),
+              QStringList{Q("\"Ana Smith <ana@pirate.org>\" <h0@exemple.org>")});
+}
+
+// A blank between two ";" of an address field, or after the last, is no address: not a
+// recipient to refuse, not the sender; a field without any gives one empty address, which the
+// client refuses with its reason.
+TEST(CourrierHtml, UnBlancEntreDeuxPointsVirgulesNEstPasUneAdresse)
+{
+    const struct
+    {
+        const char* Champ;
+        const char* Adresses;
+        const char* Expediteur;
+    } cas[] = {
+        {"a@x;", "a@x", "a@x"},
+        {" ; a@x ; ;b@x; ", "a@x|b@x", "a@x"},
+        {"a@x", "a@x", "a@x"},
+        {" ; ", "", ""},
+    };
+    for (const auto& c : cas) {
+        QStringList adresses;
+        for (const TCourrierHtml::TypeAdresseEMail& a : TCourrierHtml::AdressesEMail(QString(), Q("Ana"), Q(c.Champ)))
+            adresses.append(a.Adresse);
+        EXPECT_EQ(adresses, Q(c.Adresses).split(u'|')) << c.Champ;
+        EXPECT_EQ(TCourrierHtml::FormerAdresseEMail(QString(), Q("Ana"), Q(c.Champ)).size(), adresses.size());
+        TypeParametresSmtp p;
+        p.AdresseExpediteur = Q(c.Champ);
+        EXPECT_EQ(p.AdresseEnveloppeExpediteur(), Q(c.Expediteur)) << c.Champ;
+    }
 }
 
 TEST(CourrierHtml, CopieDeSauvegarde)

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """A scripted SMTP server for the client's edge cases, on 127.0.0.1 only, on a port the system
-gives. --scenario: normal, proxy (a first greeting naming a proxy, then the server's), helo (a
+gives. --scenario: normal, proxy (a first greeting naming a proxy, then the server's), proxy_name
+(one greeting, from a server whose name holds "proxy"), proxy_late (a proxy's greeting, then the
+server's 0.8 s later, after the client's EHLO), helo (a
 greeting without ESMTP that refuses EHLO), ehlo_split (the EHLO answer over three writes),
 silence (never answers), injection (bytes after the 220 answer to STARTTLS), huge (1 MiB without
 a line end), trickle (a byte every 50 ms, never a line end), trickle_tls (the start of a TLS
@@ -8,7 +10,10 @@ record, then a byte every 50 ms), mute_after_data (the first connection falls si
 first message's end, the others are normal), mute_always (the same, and the later connections
 never greet), bytes (every reply sent a byte at a time), multiline (every reply in two lines,
 "NNN-" then "NNN ", the second 0.1 s later), greeting_cr (the greeting's "\r" and "\n" in two
-writes 0.2 s apart).
+writes 0.2 s apart), refuse_colon (RCPT of an address holding "refuse" refused with a reply
+that holds " : "), proxy_refuse (a proxy's greeting, then 0.8 s later the server's refusal, 554,
+after which every command but QUIT gets 503), proxy_refuse_close (the same refusal, then the
+connection closed).
 --cert and --key: implicit TLS with that certificate (each write then its own record).
 The commands received go to journal.txt. Prints "READY <port>" once listening.
 """
@@ -85,10 +90,19 @@ def servir(c):
             c.sendall(b"220 " + b"a" * (1024 * 1024))
             time.sleep(5)
             return
-        if sc == "proxy":
+        if sc in ("proxy", "proxy_late"):
             c.sendall(b"220 proxy filtrant pret\r\n")
-            time.sleep(0.1)
+            time.sleep(0.1 if sc == "proxy" else 0.8)
             c.sendall(b"220 essai ESMTP\r\n")
+        elif sc in ("proxy_refuse", "proxy_refuse_close"):
+            c.sendall(b"220 proxy filtrant pret\r\n")
+            time.sleep(0.8)
+            c.sendall(b"554 5.3.2 service indisponible\r\n")
+            if sc == "proxy_refuse_close":
+                time.sleep(0.2)
+                return
+        elif sc == "proxy_name":
+            c.sendall(b"220 smtp-proxy.exemple.org ESMTP\r\n")
         elif sc == "helo":
             c.sendall(b"220 essai pret\r\n")
         elif sc == "greeting_cr":
@@ -109,6 +123,9 @@ def servir(c):
                 continue
             journal.write(l + "\n")
             cmd = l.split(" ")[0].upper()
+            if sc == "proxy_refuse" and cmd != "QUIT":
+                c.sendall(b"503 5.5.1 Bad sequence of commands\r\n")
+                continue
             if cmd == "EHLO" and sc == "helo":
                 c.sendall(b"502 5.5.1 Command not implemented\r\n")
             elif cmd == "EHLO":
@@ -121,6 +138,8 @@ def servir(c):
                 else:
                     repondre(c, b"250-essai\r\n")
                     repondre(c, b"250 HELP\r\n")
+            elif cmd == "RCPT" and sc == "refuse_colon" and "refuse" in l:
+                c.sendall(b"550 5.1.1 Adresse : inconnue : essai\r\n")
             elif cmd == "STARTTLS":
                 c.sendall(b"220 go ahead\r\n250-essai\r\n250 AUTH LOGIN\r\n")
             elif cmd == "DATA":

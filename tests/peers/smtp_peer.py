@@ -49,7 +49,10 @@ class Gestion:
         de = m["from"]
         nom = de.addresses[0].display_name if de is not None and len(de.addresses) == 1 else ""
         defauts = [type(d).__name__ for d in de.defects] if de is not None else []
-        r = {"nom_from": nom, "defauts_from": defauts, "de": envelope.mail_from, "a": envelope.rcpt_tos, "sujet": str(m["subject"]),
+        # Each address header as a reader takes it apart: (display name, address) pairs.
+        adresses = {h: [[x.display_name, x.addr_spec] for x in m[h].addresses] if m[h] is not None else []
+                    for h in ("to", "cc")}
+        r = {"nom_from": nom, "adresses": adresses, "defauts_from": defauts, "de": envelope.mail_from, "a": envelope.rcpt_tos, "sujet": str(m["subject"]),
              "to": str(m["to"]) if m["to"] else "", "from": str(m["from"]) if m["from"] else "", "arbre": arbre(m), "brut": brut.decode("latin-1"),
              "tls": server.transport.get_extra_info("ssl_object") is not None}
         with open(os.path.join(a.out, "%d.json.tmp" % compteur[0]), "w") as f:

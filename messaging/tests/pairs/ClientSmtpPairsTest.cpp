@@ -65,6 +65,17 @@ bool DemarrerSmtp(TPairExterne& APair, const TCertificatsEssai& ACertificats, co
                               AAutres);
 }
 
+// The scripted server in one of its scenarios; with certificates, under implicit TLS.
+bool DemarrerScripte(TPairExterne& APair, const char* AScenario, const TCertificatsEssai* ACertificats)
+{
+    QStringList arguments{DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                          QString::fromLatin1(AScenario)};
+    if (ACertificats)
+        arguments << QStringLiteral("--cert") << ACertificats->Chemin(QStringLiteral("serveur.pem"))
+                  << QStringLiteral("--key") << ACertificats->Chemin(QStringLiteral("serveur.key"));
+    return APair.Demarrer(Python, arguments);
+}
+
 QJsonObject LireMessage(const TPairExterne& APair, int ANumero)
 {
     QFile f(APair.Chemin(QStringLiteral("%1.json").arg(ANumero)));
@@ -298,6 +309,11 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
         const char* Journal; // what the server heard, pieces separated by "|"
     } cas[] = {
         {"proxy", "", "EHLO"},
+        // A server whose name holds the word sends one greeting: the client goes on after a
+        // short wait, well inside the time-out.
+        {"proxy_name", "", "EHLO |MAIL FROM:<planning@exemple.org>"},
+        // A proxy's second greeting that comes after that wait is not taken for the EHLO reply.
+        {"proxy_late", "", "EHLO |MAIL FROM:<planning@exemple.org>"},
         // EHLO first, HELO only once it is refused.
         {"helo", "", "EHLO |HELO "},
         {"ehlo_split", "", "MAIL FROM:<planning@exemple.org>"},
@@ -342,13 +358,8 @@ TEST(PairSmtpScripte, ChaqueReponseEstLueJusquASaDerniereLigne)
     for (const char* scenario : {"bytes", "multiline"})
         for (const bool tls : {false, true}) {
             SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair"));
-            QStringList arguments{DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
-                                  QString::fromLatin1(scenario)};
-            if (tls)
-                arguments << QStringLiteral("--cert") << certificats.Chemin(QStringLiteral("serveur.pem"))
-                          << QStringLiteral("--key") << certificats.Chemin(QStringLiteral("serveur.key"));
             TPairExterne pair;
-            ASSERT_TRUE(pair.Demarrer(Python, arguments));
+            ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
             TypeParametresSmtp p = ParametresPair(pair.Port());
             p.TLSImplicite = tls;
             p.IgnorerStartTls = !tls;
@@ -488,4 +499,73 @@ TEST(PairSmtpScripte, AttenteAsynchroneEtInterruption)
     EXPECT_THROW(client.DebutSessionSmtp(), EAbort);
     EXPECT_EQ(attente->Pas, 5);
     EXPECT_EQ(attente->Reveils, 1);
+}
+
+// A greeting whose server name holds "proxy" is followed by a short wait only, whether the
+// client blocks or lets the interface run, in clear and under TLS (where the records that carry
+// no text, TLS 1.3 tickets, do not pass for a second greeting); a proxy's second greeting that
+// comes after that wait is read before the EHLO reply, not in its place; one that refuses the
+// session is reported as that refusal, whether the server then answers every command out of turn
+// or closes, and no HELO is sent in the EHLO reply's place.
+TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
+{
+    const QString refus = QString(ClientSmtp_RS_EchecEchange_S())
+                              .replace(QStringLiteral("%s"), QStringLiteral("554 5.3.2 service indisponible\r\n"));
+    TCertificatsEssai certificats;
+    for (const char* scenario : {"proxy_name", "proxy_late", "proxy_refuse", "proxy_refuse_close"})
+        for (const bool tls : {false, true})
+            for (const bool asynchrone : {false, true}) {
+                SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair") + (asynchrone ? " asynchrone" : ""));
+                const bool refuse = QByteArray(scenario).startsWith("proxy_refuse");
+                TPairExterne pair;
+                ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
+                TypeParametresSmtp p = ParametresPair(pair.Port());
+                p.TLSImplicite = tls;
+                p.IgnorerStartTls = !tls;
+                TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
+                TClientSmtp client(p, asynchrone ? attente.get() : nullptr, nullptr,
+                                   {certificats.Chemin(QStringLiteral("ca.pem")), {}});
+                QString erreur;
+                try {
+                    client.Tester();
+                } catch (const Exception& e) {
+                    erreur = e.Message();
+                }
+                EXPECT_EQ(erreur, refuse ? refus : QString());
+                const QString journal = LireJournal(pair);
+                EXPECT_EQ(journal.contains(QStringLiteral("MAIL FROM:<planning@exemple.org>")), !refuse)
+                    << journal.toStdString();
+                EXPECT_FALSE(journal.contains(QStringLiteral("HELO"))) << journal.toStdString();
+                if (!refuse) {
+                    EXPECT_EQ(journal.count(QStringLiteral("EHLO")), 1) << journal.toStdString();
+                }
+            }
+}
+
+// A refused recipient is reported with its reason: the server's whole reply, whatever it holds,
+// or why the client would not send the address at all (empty, or with an angle bracket that
+// would end it inside the command); the others are served.
+TEST(PairSmtpScripte, UnDestinataireRefuseEstRapporteAvecSaRaison)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(pair.Demarrer(Python, {DossierPairs() + QStringLiteral("/fake_smtp.py"), QStringLiteral("--scenario"),
+                                       QStringLiteral("refuse_colon")}));
+    TypeParametresSmtp p = ParametresPair(pair.Port());
+    p.IgnorerStartTls = true;
+    TClientSmtp client(p, nullptr, nullptr);
+    client.DebutSessionSmtp();
+    EXPECT_EQ(
+        client.Envoyer(QStringLiteral("x\r\n"), {QStringLiteral("a@exemple.org"), QStringLiteral("refuse@exemple.org"),
+                                                 QString(), QStringLiteral("b@exemple.org> NOTIFY=NEVER")}),
+        (QStringList{QStringLiteral("refuse@exemple.org (550 5.1.1 Adresse : inconnue : essai)"),
+                     QStringLiteral(" (") + ClientSmtp_RS_AdresseVide() + u')',
+                     QStringLiteral("b@exemple.org> NOTIFY=NEVER (") +
+                         QString(ClientSmtp_RS_AdresseInvalide_S())
+                             .replace(QStringLiteral("%s"), QStringLiteral("b@exemple.org> NOTIFY=NEVER")) +
+                         u')'}));
+    client.FinSessionSmtp();
+    const QString journal = LireJournal(pair);
+    EXPECT_TRUE(journal.contains(QStringLiteral("RCPT TO:<a@exemple.org>"))) << journal.toStdString();
+    EXPECT_FALSE(journal.contains(QStringLiteral("NOTIFY"))) << journal.toStdString();
+    EXPECT_FALSE(journal.contains(QStringLiteral("RCPT TO:<>"))) << journal.toStdString();
 }

@@ -53,6 +53,15 @@ QJsonObject Recu(const TPairExterne& APair, int ANumero)
     return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
 }
 
+// An address header as the reader took it apart: (display name, address) pairs.
+QJsonArray Paires(std::initializer_list<std::pair<QString, QString>> APaires)
+{
+    QJsonArray paires;
+    for (const auto& [nom, adresse] : APaires)
+        paires.append(QJsonArray{nom, adresse});
+    return paires;
+}
+
 QString Destinataire(const QJsonObject& AMessage)
 {
     return AMessage[u"a"_s].toArray().at(0).toString();
@@ -206,6 +215,107 @@ TEST(PairEnvoiCourriers, TheSendersNameArrivesAsWritten)
         const QJsonObject m = Recu(pair, i + 1);
         EXPECT_EQ(m[u"nom_from"_s].toString(), noms[i]) << m[u"brut"_s].toString().left(400).toStdString();
         EXPECT_EQ(m[u"defauts_from"_s].toArray(), QJsonArray()) << noms[i].toStdString();
+    }
+}
+
+// The envelope takes each recipient's own address, in To, Cc and Bcc alike, whatever the display
+// name holds (angle brackets, a comment, quotes and a backslash); the sender's is the first
+// address of its field, the one the From header shows; a backup copy goes to each address of
+// its list, a quoted name holding ";" and "<" included. What the server heard on the wire.
+TEST(PairEnvoiCourriers, TheEnvelopeTakesEachAddressItselfNeverOneInADisplayName)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerAiosmtpd(pair));
+    TypeParametresSmtp p = ParametresEnClair(pair.Port());
+    p.TousEnCopieCachee = false;
+    p.AdresseExpediteur = u"planning@exemple.org; autre@exemple.org"_s;
+    p.ConserverUneCopie = true;
+    p.AdresseDesCopies = u"\"Archives; <pirate@exemple.org>\" <archives@exemple.org>; copie@exemple.org"_s;
+    TEnvoiCourriersHtml envoi(u"Orventa"_s, u"Orventa 3.1.0.7"_s);
+    TCourrierHtml* c = envoi.NouveauCourrier();
+    using D = TCourrierHtml::TypeDestinataire;
+    c->AjouterDestinataire(
+        TCourrierHtml::FormerAdresseEMail(QString(), u"Ana Smith <ana@pirate.org>"_s, u"h0@exemple.org"_s), D::Direct);
+    c->AjouterDestinataire(TCourrierHtml::FormerAdresseEMail(u"(essai)"_s, u"<x>"_s, u"h1@exemple.org"_s), D::Direct);
+    c->AjouterDestinataire(TCourrierHtml::FormerAdresseEMail(QString(), u"\"<>\\"_s, u"h2@exemple.org"_s), D::EnCopie);
+    c->AjouterDestinataire(
+        TCourrierHtml::FormerAdresseEMail(QString(), u"Zoé <pirate@exemple.org>"_s, u"h3@exemple.org"_s),
+        D::EnCopieCachee);
+    c->Titre = u"Convocation"_s;
+    c->SetContenuHtml(TCourrierHtml::DebutHTML(u"Convocation"_s) + TCourrierHtml::FinHTML());
+    const Ref<IResultat> r = envoi.EnvoyerTout(p, nullptr, nullptr);
+    EXPECT_FALSE(r->EstErreur()) << r->GetMessage().toStdString();
+
+    const QJsonObject m = Recu(pair, 1);
+    ASSERT_FALSE(m.isEmpty());
+    EXPECT_EQ(m[u"a"_s].toArray(),
+              (QJsonArray{u"h0@exemple.org"_s, u"h1@exemple.org"_s, u"h2@exemple.org"_s, u"h3@exemple.org"_s}));
+    EXPECT_EQ(m[u"de"_s].toString(), u"planning@exemple.org"_s);
+    EXPECT_EQ(m[u"from"_s].toString(), u"Planning <planning@exemple.org>"_s);
+    const QJsonObject adresses = m[u"adresses"_s].toObject();
+    EXPECT_EQ(adresses[u"to"_s].toArray(), Paires({{u"Ana Smith <ana@pirate.org>"_s, u"h0@exemple.org"_s},
+                                                   {u"(essai) <x>"_s, u"h1@exemple.org"_s}}));
+    EXPECT_EQ(adresses[u"cc"_s].toArray(), Paires({{u"\"<>\\"_s, u"h2@exemple.org"_s}}));
+    EXPECT_FALSE(m[u"brut"_s].toString().contains(u"h3@"_s));
+
+    const QJsonObject copie = Recu(pair, 2);
+    ASSERT_FALSE(copie.isEmpty());
+    EXPECT_EQ(copie[u"a"_s].toArray(), (QJsonArray{u"archives@exemple.org"_s, u"copie@exemple.org"_s}));
+    EXPECT_EQ(copie[u"de"_s].toString(), u"planning@exemple.org"_s);
+}
+
+// A subject and a display name arrive as written when a reader would otherwise change them: a
+// literal encoded word (decoded by the reader), a "; " (a fold there gave a tab), leading blanks
+// (stripped by the reader).
+TEST(PairEnvoiCourriers, SubjectsAndNamesArriveAsWrittenWhateverAReaderWouldDecodeOrStrip)
+{
+    TPairExterne pair;
+    ASSERT_TRUE(DemarrerAiosmtpd(pair));
+    const struct
+    {
+        QString Sujet;
+        QString Nom;
+    } cas[] = {
+        {u"=?utf-8?q?faux?= sujet"_s, u"=?utf-8?q?faux?="_s},
+        {u"x=?utf-8?q?y?=z"_s, u"Jean =?utf-8?Q?=C3=A9?= Dupont"_s},
+        {u"Ordre du jour; salle B"_s, u"Dupont; Jean"_s},
+        {u"Réunion; salle é; 10 h"_s, u"Zoé =?utf-8?q?x?="_s},
+        {u"   trois blancs devant"_s, u"Planning"_s},
+        {u" \tun blanc, une tabulation"_s, u"Planning"_s},
+        // Blanks alone between two encoded words, which the reader would drop.
+        {u"été          été\t\t\t\t\t\t\tété"_s, u"Planning"_s},
+        // Past a line's limit, folded before a blank, which the reader keeps.
+        {(u"ordre du jour; "_s).repeated(150) + u"été; fin"_s, u"Planning"_s},
+        // A run without a blank too long for a line.
+        {u"ordre du jour "_s + QString(1200, u'z'), u"Planning"_s},
+        // A display name too long for a line, folded before one of its blanks.
+        {u"Nom long"_s, u"Jean \"Dupont\"; "_s.repeated(80) + u"fin"_s},
+    };
+    TypeParametresSmtp p = ParametresEnClair(pair.Port());
+    p.TousEnCopieCachee = false;
+    for (const auto& c : cas) {
+        p.NomExpediteur = c.Nom;
+        TEnvoiCourriersHtml envoi(u"Orventa"_s, u"Orventa 3.1.0.7"_s);
+        TCourrierHtml* courrier = envoi.NouveauCourrier();
+        courrier->AjouterDestinataire(TCourrierHtml::FormerAdresseEMail(QString(), c.Nom, u"a@exemple.org"_s),
+                                      TCourrierHtml::TypeDestinataire::Direct);
+        courrier->Titre = c.Sujet;
+        courrier->SetContenuHtml(TCourrierHtml::DebutHTML(u"Essai"_s) + TCourrierHtml::FinHTML());
+        const Ref<IResultat> r = envoi.EnvoyerTout(p, nullptr, nullptr);
+        EXPECT_FALSE(r->EstErreur()) << r->GetMessage().toStdString();
+    }
+    for (int i = 0; i < int(std::size(cas)); ++i) {
+        SCOPED_TRACE(cas[i].Sujet.toStdString());
+        const QJsonObject m = Recu(pair, i + 1);
+        ASSERT_FALSE(m.isEmpty());
+        const QString brut = m[u"brut"_s].toString().left(600);
+        EXPECT_EQ(m[u"sujet"_s].toString(), cas[i].Sujet) << brut.toStdString();
+        EXPECT_EQ(m[u"nom_from"_s].toString(), cas[i].Nom) << brut.toStdString();
+        EXPECT_EQ(m[u"defauts_from"_s].toArray(), QJsonArray());
+        EXPECT_EQ(m[u"adresses"_s].toObject()[u"to"_s].toArray(), Paires({{cas[i].Nom, u"a@exemple.org"_s}}));
+        for (const QString& ligne : m[u"brut"_s].toString().split(u"\r\n"_s)) {
+            EXPECT_LE(ligne.size(), 998);
+        }
     }
 }
 
