@@ -692,6 +692,12 @@ void TCommunicationTcpServeur::AjusterReceptionSysteme(TConnexionTcp& AConnexion
         return;
     AConnexion.ReceptionLimitee = !AConnexion.EstAuthentifiee();
     socket->LimiterReception(AConnexion.ReceptionLimitee ? TailleReceptionSystemeAvantAuthentification : 0);
+    // A program that proved who it is starts afresh should it identify again later (another
+    // user on the same connection).
+    if (!AConnexion.ReceptionLimitee) {
+        AConnexion.TramesAvantAuthentification = 0;
+        AConnexion.RefusAvantAuthentification = 0;
+    }
 }
 
 uint64_t TCommunicationTcpServeur::OctetsTravailGardes() const
