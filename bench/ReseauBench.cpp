@@ -1913,10 +1913,50 @@ const char* NomFoule(GenreFoule AGenre)
     return "?";
 }
 
+// Threads of a load of the bench that run until it is stopped.
+class TThreadsCharge
+{
+public:
+    TThreadsCharge() = default;
+    TThreadsCharge(const TThreadsCharge&) = delete;
+    TThreadsCharge& operator=(const TThreadsCharge&) = delete;
+    ~TThreadsCharge() { Arreter(); }
+    void Arreter()
+    {
+        FArret = true;
+        for (std::thread& thread : FThreads)
+            thread.join();
+        FThreads.clear();
+    }
+
+protected:
+    std::atomic<bool> FArret{false};
+    std::vector<std::thread> FThreads;
+};
+
+// A service call of AOctets order bytes before identification, as one frame: nobody can read
+// its order, and it is refused all the same.
+p::Octets AppelAvantIdentification(uint32_t AOctets)
+{
+    p::Octets donnees(277, 0);
+    donnees[0] = 1;
+    donnees[6] = p::GenreEchangeUnique;
+    const std::string nom = "TOrdreInvocationService";
+    donnees[7] = uint8_t(nom.size());
+    for (size_t i = 0; i < nom.size(); ++i)
+        donnees[9 + 2 * i] = uint8_t(nom[i]);
+    std::memcpy(donnees.data() + 273, &AOctets, 4);
+    donnees.resize(donnees.size() + AOctets, 0x5A);
+    p::Message message;
+    message.Ordre = p::OrdreEnvoyerOrdreReseau;
+    message.Donnees = donnees;
+    return p::EnvelopperZippe(p::EncoderMessage(message));
+}
+
 // A crowd on threads of its own until stopped: connection floods open connections as fast as
 // they go and hold the latest (more than the controller has places), the calls flood holds a
 // hundred connections that send calls and never read.
-class TFoule
+class TFoule : public TThreadsCharge
 {
 public:
     TFoule(GenreFoule AGenre, uint16_t APort, int AThreads) : FGenre(AGenre), FPort(APort)
@@ -1928,13 +1968,6 @@ public:
                 [this, t] { FGenre == GenreFoule::AppelsSansLire ? Appels() : Connexions(uint32_t(t)); });
     }
     ~TFoule() { Arreter(); }
-    void Arreter()
-    {
-        FArret = true;
-        for (std::thread& thread : FThreads)
-            thread.join();
-        FThreads.clear();
-    }
     int64_t Ouvertes() const { return FOuvertes; }
 
 private:
@@ -1970,21 +2003,7 @@ private:
 
     void Appels()
     {
-        // 129 bytes of order, which nobody can read: the refusal answers it all the same.
-        p::Octets donnees(277, 0);
-        donnees[0] = 1;
-        donnees[6] = p::GenreEchangeUnique;
-        const std::string nom = "TOrdreInvocationService";
-        donnees[7] = uint8_t(nom.size());
-        for (size_t i = 0; i < nom.size(); ++i)
-            donnees[9 + 2 * i] = uint8_t(nom[i]);
-        const uint32_t taille = 129;
-        std::memcpy(donnees.data() + 273, &taille, 4);
-        donnees.resize(donnees.size() + taille, 0x5A);
-        p::Message message;
-        message.Ordre = p::OrdreEnvoyerOrdreReseau;
-        message.Donnees = donnees;
-        const p::Octets appel = p::EnvelopperZippe(p::EncoderMessage(message));
+        const p::Octets appel = AppelAvantIdentification(129);
         p::Octets rafale;
         for (int i = 0; i < 5000; ++i)
             rafale.insert(rafale.end(), appel.begin(), appel.end());
@@ -2024,9 +2043,7 @@ private:
 
     GenreFoule FGenre;
     uint16_t FPort;
-    std::atomic<bool> FArret{false};
     std::atomic<int64_t> FOuvertes{0};
-    std::vector<std::thread> FThreads;
 };
 
 struct TypeLoginsSousAttaque
@@ -2039,31 +2056,36 @@ struct TypeLoginsSousAttaque
 
 // One login of user AUtilisateur from its connection to its answer, each step sent a round trip
 // after the last answer (ARttMs: the peer's think time stands for the network's delay).
-bool UnLogin(uint16_t APort, int AUtilisateur, int ARttMs)
+bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARttMs)
 {
     const p::DonneesLogin donnees = p::DonneesLogin::Client(Numerote("user.%06d", AUtilisateur % UtilisateursBase),
                                                             Numerote("pw-%06d", AUtilisateur % UtilisateursBase));
     const auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(ARttMs)); };
     try {
-        p::PairProtocole pair(10000);
-        pair.Connecter("127.0.0.1", APort);
+        APair.Connecter("127.0.0.1", APort);
         pause();
-        if (!pair.DecrireHote(p::GenreClient))
+        if (!APair.DecrireHote(p::GenreClient))
             return false;
         pause();
-        const auto identification = pair.Identifier(donnees.Login);
+        const auto identification = APair.Identifier(donnees.Login);
         if (!identification || identification->Resultat != p::ResultatLoginOk)
             return false;
         pause();
-        const auto authentification = pair.Authentifier(donnees);
+        const auto authentification = APair.Authentifier(donnees);
         if (!authentification || authentification->Resultat != p::ResultatLoginOk)
             return false;
         pause();
-        const auto login = pair.Login(0, p::StatutDemandeModif);
+        const auto login = APair.Login(0, p::StatutDemandeModif);
         return login && login->Resultat == p::ResultatLoginOk;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool UnLogin(uint16_t APort, int AUtilisateur, int ARttMs)
+{
+    p::PairProtocole pair(10000);
+    return UnLogin(pair, APort, AUtilisateur, ARttMs);
 }
 
 // Logins one after the other on AThreads threads for ADureeMs, each step sent a round trip
@@ -2121,25 +2143,10 @@ const char* NomVaEtVient(GenreVaEtVient AGenre)
 // 200 frames of the kind, as one block.
 p::Octets RafaleAvantAuthentification(GenreVaEtVient AGenre)
 {
-    p::Message message;
-    if (AGenre == GenreVaEtVient::DemandesHote) {
-        message.Ordre = p::OrdreDemanderHost;
-    } else {
-        // A call of 64 order bytes, which nobody can read: refused all the same.
-        p::Octets donnees(277, 0);
-        donnees[0] = 1;
-        donnees[6] = p::GenreEchangeUnique;
-        const std::string nom = "TOrdreInvocationService";
-        donnees[7] = uint8_t(nom.size());
-        for (size_t i = 0; i < nom.size(); ++i)
-            donnees[9 + 2 * i] = uint8_t(nom[i]);
-        const uint32_t taille = 64;
-        std::memcpy(donnees.data() + 273, &taille, 4);
-        donnees.resize(donnees.size() + taille, 0x5A);
-        message.Ordre = p::OrdreEnvoyerOrdreReseau;
-        message.Donnees = donnees;
-    }
-    const p::Octets trame = p::EnvelopperZippe(p::EncoderMessage(message));
+    p::Message demande;
+    demande.Ordre = p::OrdreDemanderHost;
+    const p::Octets trame = AGenre == GenreVaEtVient::DemandesHote ? p::EnvelopperZippe(p::EncoderMessage(demande))
+                                                                   : AppelAvantIdentification(64);
     p::Octets rafale;
     for (int i = 0; i < 200; ++i)
         rafale.insert(rafale.end(), trame.begin(), trame.end());
@@ -2148,7 +2155,7 @@ p::Octets RafaleAvantAuthentification(GenreVaEtVient AGenre)
 
 // Opens AParSeconde connections a second from a thousand loopback addresses (127.2.x.y) on
 // four threads, each sending its block at once and leaving 0.5 to 1.5 s later.
-class TFouleVaEtVient
+class TFouleVaEtVient : public TThreadsCharge
 {
 public:
     TFouleVaEtVient(GenreVaEtVient AGenre, uint16_t APort, int AParSeconde)
@@ -2158,13 +2165,6 @@ public:
             FThreads.emplace_back([this, t, AParSeconde] { Tourner(uint32_t(t), AParSeconde / Threads); });
     }
     ~TFouleVaEtVient() { Arreter(); }
-    void Arreter()
-    {
-        FArret = true;
-        for (std::thread& thread : FThreads)
-            thread.join();
-        FThreads.clear();
-    }
     int64_t Ouvertes() const { return FOuvertes; }
 
 private:
@@ -2209,30 +2209,22 @@ private:
 
     p::Octets FRafale;
     uint16_t FPort;
-    std::atomic<bool> FArret{false};
     std::atomic<int64_t> FOuvertes{0};
-    std::vector<std::thread> FThreads;
 };
 
-// Connections that stream host requests without ever authenticating, each opening again
-// when the controller closes it; the longest a connection streamed before it was closed.
-class TFluxDemandesHote
+// Connections that stream host requests without ever authenticating, each opening again when
+// the controller closes it when asked to; the longest a connection streamed before it was
+// closed.
+class TFluxDemandesHote : public TThreadsCharge
 {
 public:
-    TFluxDemandesHote(uint16_t APort, int AConnexions)
-        : FRafale(RafaleAvantAuthentification(GenreVaEtVient::DemandesHote)), FPort(APort)
+    TFluxDemandesHote(uint16_t APort, int AConnexions, bool ARevenir)
+        : FRafale(RafaleAvantAuthentification(GenreVaEtVient::DemandesHote)), FPort(APort), FRevenir(ARevenir)
     {
         for (int c = 0; c < AConnexions; ++c)
             FThreads.emplace_back([this, c] { Tourner(c); });
     }
     ~TFluxDemandesHote() { Arreter(); }
-    void Arreter()
-    {
-        FArret = true;
-        for (std::thread& thread : FThreads)
-            thread.join();
-        FThreads.clear();
-    }
     int64_t Fermetures() const { return FFermetures; }
     double PlusLongMs() const { return FPlusLongMs; }
     double OctetsParSeconde(double ASecondes) const { return double(FOctets) / ASecondes; }
@@ -2273,16 +2265,17 @@ private:
             double connu = FPlusLongMs.load();
             while (ms > connu && !FPlusLongMs.compare_exchange_weak(connu, ms)) {
             }
+            if (!FRevenir)
+                break;
         }
     }
 
     p::Octets FRafale;
     uint16_t FPort;
-    std::atomic<bool> FArret{false};
     std::atomic<int64_t> FFermetures{0};
     std::atomic<int64_t> FOctets{0};
     std::atomic<double> FPlusLongMs{0};
-    std::vector<std::thread> FThreads;
+    bool FRevenir;
 };
 
 // Ten logins one after the other, in ms from the first connection to the last answer; -1 when
@@ -2311,6 +2304,45 @@ int64_t DebordementsFileEcoute()
                 return std::stoll(nombre);
     }
     return -1;
+}
+
+// A logged-in client sends one whole frame of 199 MiB that does not compress (a call nobody can
+// read: it is answered with a refusal); the controller's resident memory before, two sweeps
+// after its answer while the client stays, and two sweeps after it left.
+void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
+{
+    constexpr double MiB = 1024.0 * 1024.0;
+    const double avant = AControleur.Memoire();
+    p::PairProtocole pair(120000);
+    if (!UnLogin(pair, AControleur.PortTcp, AUtilisateur++, 0))
+        Echec("large frame: the login failed");
+    // The call's head, then the order's bytes: random, so that the frame stays large (its
+    // deflate's stored blocks and cipher take it just under the ceiling).
+    p::Octets donnees(277, 0);
+    donnees[0] = 1;
+    donnees[6] = p::GenreEchangeUnique;
+    const uint32_t taille = uint32_t(PlafondTailleOrdre) - 1024 * 1024;
+    std::memcpy(donnees.data() + 273, &taille, 4);
+    donnees.resize(277 + size_t(taille));
+    std::mt19937 hasard(7);
+    for (size_t i = 277; i + 4 <= donnees.size(); i += 4) {
+        const uint32_t mot = hasard();
+        std::memcpy(donnees.data() + i, &mot, 4);
+    }
+    pair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
+    donnees = p::Octets();
+    const bool repondu = pair.Attendre(p::OrdreRepondreOrdreReseau, 120000).has_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double reste = AControleur.Memoire();
+    pair.Fermer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double parti = AControleur.Memoire();
+    Ligne("large_frame_rss_before", avant / MiB, "MiB (the controller, before the frame)");
+    Ligne("large_frame_rss_sender_stays", reste / MiB,
+          repondu ? "MiB (two sweeps after its answer, the sender still there)" : "MiB (no answer came)");
+    Ligne("large_frame_rss_sender_left", parti / MiB, "MiB (two sweeps after the sender left)");
+    Cible("after a 199 MiB frame the controller is back within 10 MiB of before, the sender there or gone",
+          repondu && reste - avant <= 10 * MiB && parti - avant <= 10 * MiB);
 }
 
 // Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the
@@ -2365,10 +2397,14 @@ void TravailAvantAuthentification(bool ARapide)
     std::sort(calmes.begin(), calmes.end());
     const double calme = calmes[calmes.size() / 2];
     Ligne("work_quiet_10_logins", calme, "ms (10 logins, no round trip, median)");
-    for (const int connexions : {1, 4}) {
+    struct Flux
+    {
+        int Connexions;
+        bool Revenir;
+    };
+    for (const Flux f : {Flux{1, false}, Flux{4, false}, Flux{4, true}}) {
         const double duree = ARapide ? 2.0 : 4.0;
-        TFluxDemandesHote flux(controleur.PortTcp, connexions);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        TFluxDemandesHote flux(controleur.PortTcp, f.Connexions, f.Revenir);
         std::vector<double> durees;
         const auto debut = Horloge::now();
         while (Secondes(Horloge::now() - debut) < duree)
@@ -2376,17 +2412,22 @@ void TravailAvantAuthentification(bool ARapide)
         flux.Arreter();
         std::sort(durees.begin(), durees.end());
         const double mediane = durees[durees.size() / 2];
-        const std::string nom = "work_host_request_stream_" + std::to_string(connexions) + "_connections";
+        const std::string texte = std::to_string(f.Connexions) + " host request streams" +
+                                  (f.Revenir ? " that open again at once when closed" : "");
+        const std::string nom = "work_host_request_stream_" + std::to_string(f.Connexions) + "_connections" +
+                                (f.Revenir ? "_reopening" : "");
         Ligne(nom + "_10_logins", mediane, "ms (10 logins, no round trip, median)");
         Ligne(nom + "_closed", double(flux.Fermetures()), "times a streaming connection was closed");
         Ligne(nom + "_longest_open", flux.PlusLongMs(), "ms (the longest a streaming connection stayed)");
-        Ratio("10 logins beside " + std::to_string(connexions) + " host request streams / quiet",
-              calme > 0 ? mediane / calme : 0);
-        Cible("10 logins beside " + std::to_string(connexions) + " host request streams take <= 2x quiet",
-              calme > 0 && mediane > 0 && mediane <= 2 * calme);
-        Cible("a host request stream is closed within a second (" + std::to_string(connexions) + ")",
+        Ratio("10 logins beside " + texte + " / quiet", calme > 0 ? mediane / calme : 0);
+        Cible("a host request stream is closed within a second (" + texte + ")",
               flux.Fermetures() > 0 && flux.PlusLongMs() <= 1000);
+        // Opening again at once makes it a flood of connections, which the black list and the
+        // places bound, not this.
+        if (!f.Revenir)
+            Cible("10 logins beside " + texte + " take <= 2x quiet", calme > 0 && mediane > 0 && mediane <= 2 * calme);
     }
+    GrandeTrameRendue(controleur, utilisateur);
 }
 
 // Legitimate logins (a 50 ms round trip, and none) while each kind of crowd floods a controller

@@ -693,8 +693,14 @@ void TCommunicationTcpServeur::AjusterReceptionSysteme(TConnexionTcp& AConnexion
     AConnexion.ReceptionLimitee = !AConnexion.EstAuthentifiee();
     socket->LimiterReception(AConnexion.ReceptionLimitee ? TailleReceptionSystemeAvantAuthentification : 0);
     // A program that proved who it is starts afresh should it identify again later (another
-    // user on the same connection).
+    // user on the same connection), and gives its address back the frames its handshake drew:
+    // the address's allowance bounds the work of connections that never prove who they are,
+    // not the logins of the many programs behind one address.
     if (!AConnexion.ReceptionLimitee) {
+        const auto allocation = FAllocationsAdresses.find(AConnexion.Client().Adresse.sin_addr.s_addr);
+        if (allocation != FAllocationsAdresses.end())
+            allocation->second.Trames = std::min(double(FRafaleTramesAdresse),
+                                                 allocation->second.Trames + AConnexion.TramesAvantAuthentification);
         AConnexion.TramesAvantAuthentification = 0;
         AConnexion.RefusAvantAuthentification = 0;
     }
