@@ -1386,6 +1386,37 @@ TEST_F(CommunicationTcpServeur, LesConnexionsNonAuthentifieesDUneAdresseSePartag
     EXPECT_FALSE(sockets[5]->Connecte());
 }
 
+// The allowance bounds the work of connections that never prove who they are: a program that
+// logs in gives back the frames its handshake drew, so many programs behind one address log in
+// one after the other for as long as they like, while a connection that does not is closed.
+TEST_F(CommunicationTcpServeur, UneConnexionQuiSAuthentifieRendASonAdresseLesTramesDeSaPoignee)
+{
+    Serveur.SetTramesAdresseAvantAuthentification(20, 0);
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    QByteArray cinq;
+    for (int i = 0; i < 5; ++i)
+        cinq += battement;
+    int32_t ident = 0;
+    for (int programme = 0; programme < 50; ++programme) {
+        SCOPED_TRACE(programme);
+        TSocketFactice& socket = Connecter();
+        ++ident;
+        Factice->Recevoir(socket, cinq);
+        ASSERT_TRUE(socket.Connecte());
+        Authentifier(ident);
+        Factice->Recevoir(socket, battement);
+        ASSERT_TRUE(socket.Connecte());
+    }
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 0u);
+    // One that does not log in draws on what the others gave back, and no more.
+    TSocketFactice& inconnue = Connecter();
+    for (int i = 0; i < 4; ++i)
+        Factice->Recevoir(inconnue, cinq);
+    EXPECT_TRUE(inconnue.Connecte());
+    Factice->Recevoir(inconnue, battement);
+    EXPECT_FALSE(inconnue.Connecte());
+}
+
 TEST_F(CommunicationTcpServeur, LaMemoireDesConnexionsPartiesEstRendueAuSystemeAuBalayage)
 {
     int rendues = 0;
