@@ -572,6 +572,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
 {
     // Every frame on this socket speaks for this connection, however long the loop runs: the
     // record is looked up again before each frame, as a handler may remove it.
+    const QScopedValueRollback<int32_t> lecture(FIdentLecture, AIdent);
     while (LectureActive()) {
         // A frame waiting for an answer given later holds back those that follow it.
         if (!FReponsesDifferees.empty() && FReponsesDifferees.count(AIdent) != 0)
@@ -581,8 +582,19 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         TypeClientIP* racine = &connexion->Client();
         TypeMessageRecu message;
-        if (!LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message))
+        const bool lue =
+            LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message);
+        // Bytes that do not read as frames cost the loop as frames do, and count as refusals.
+        if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
             return;
+        if (!connexion->EstAuthentifiee() && FRefusMaxAvantAuthentification > 0 &&
+            connexion->RefusAvantAuthentification > FRefusMaxAvantAuthentification) {
+            FermerPourTravailAvantAuthentification(*connexion);
+            return;
+        }
+        if (!lue)
+            return;
+        racine = &connexion->Client();
         connexion->TrameTerminee = true;
         connexion->TrameRecue = true;
         ++FTramesTraitees;
@@ -667,6 +679,18 @@ void TCommunicationTcpServeur::NoterRefusAvantAuthentification(int32_t AIdent, b
         AAussitot ? FRefusMaxAvantAuthentification + 1 : connexion->RefusAvantAuthentification + 1;
     if (connexion->RefusAvantAuthentification > FRefusMaxAvantAuthentification)
         FermerPourTravailAvantAuthentification(*connexion);
+}
+
+void TCommunicationTcpServeur::SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                                     const QString& ARaison)
+{
+    TCommunicationTcp::SignalerMauvaisFormat(AAdresse, AIdentMachine, ARaison);
+    // Only counted here: the read that found it closes the connection once the frame is done
+    // with.
+    if (TConnexionTcp* connexion =
+            FIdentLecture != 0 && FTableClientConnecte ? FTableClientConnecte->Connexion(FIdentLecture) : nullptr;
+        connexion != nullptr && !connexion->EstAuthentifiee())
+        ++connexion->RefusAvantAuthentification;
 }
 
 void TCommunicationTcpServeur::FermerPourTravailAvantAuthentification(TConnexionTcp& AConnexion)

@@ -459,6 +459,10 @@ protected:
                             uint32_t ATaille) override;
     bool TraiterDemandeIdentConnexion(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
                                       const void* AParametre, uint32_t ATaille);
+    // Reported as the base does; a frame that does not read, of the connection being read
+    // before it authenticates, is a refusal too.
+    void SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                               const QString& ARaison) override;
 
     bool AutoriserTraitementLongClient(bool AValeur, int32_t AIdentConnexion) override;
     bool ChangerTraitementLongServeur(bool AValeur) override;
@@ -600,6 +604,8 @@ private:
     std::unordered_map<uint32_t, TypeAllocationAdresse> FAllocationsAdresses;
     double AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const;
     uint64_t FTramesTraitees = 0;
+    // The root connection whose frames are being read (0: none).
+    int32_t FIdentLecture = 0;
     uint64_t FFermeturesAvantAuthentification = 0;
     // Buffers of connections removed since memory was last given back.
     uint64_t FOctetsLiberes = 0;

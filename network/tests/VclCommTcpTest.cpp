@@ -1305,6 +1305,8 @@ TEST_F(CommunicationTcpServeur, UneConnexionNonAuthentifieeQuiDonneTropDeTravail
         uint64_t Traitees;
         size_t Reponses;
         bool Reste;
+        // Sent in place of 200 frames of the code.
+        QByteArray Brut = {};
     } cas[] = {
         {"calls before identification", CM_ENVOYER_OrdreReseau, appel, false, RefusMaxAvantAuthentificationDefaut + 1,
          RefusMaxAvantAuthentificationDefaut + 1, false},
@@ -1320,6 +1322,9 @@ TEST_F(CommunicationTcpServeur, UneConnexionNonAuthentifieeQuiDonneTropDeTravail
         {"heartbeats, which it may send", CM_ORDRE_NUL, {}, false, TramesMaxAvantAuthentificationDefaut + 1, 0, false},
         {"host requests once authenticated", CM_DEMANDER_HOST, {}, true, 200, size_t(RafaleDemandesHost), true},
         {"heartbeats once authenticated", CM_ORDRE_NUL, {}, true, 200, 0, true},
+        // What does not read as a frame is reported, and counts as a refusal.
+        {"a code nobody knows", 0x7ABCD, {}, false, RefusMaxAvantAuthentificationDefaut + 1, 0, false},
+        {"bytes that are no frame, a read at a time", 0, {}, false, 0, 0, false, QByteArray(400 * 1024, '\x7F')},
     };
     int32_t ident = 0;
     for (const auto& c : cas) {
@@ -1328,8 +1333,8 @@ TEST_F(CommunicationTcpServeur, UneConnexionNonAuthentifieeQuiDonneTropDeTravail
         ++ident;
         if (c.Authentifiee)
             Authentifier(ident);
-        QByteArray rafale;
-        for (int i = 0; i < 200; ++i)
+        QByteArray rafale = c.Brut;
+        for (int i = 0; i < 200 && c.Brut.isEmpty(); ++i)
             rafale += Pair.Trame({0, TypeGenreEchange::GE_Unique}, c.Code, c.Donnees);
         const uint64_t avant = Serveur.TramesTraitees();
         const uint64_t fermeesAvant = Serveur.FermeturesAvantAuthentification();
