@@ -866,9 +866,9 @@ TEST_F(CommunicationTcpBouclage, AConnectionStreamingHostRequestsBeforeAuthentic
     EXPECT_EQ(Deconnexions, std::vector<int32_t>{Connexions[0]});
 }
 
-// Newcomers are let in before the connections already there are read: in one pass of the loop,
-// every connection waiting in the listen queue is accepted before any frame is handled, however
-// many established connections have frames waiting.
+// Newcomers are let in before the connections already there are read: in a pass of the loop,
+// a connection waiting in the listen queue is accepted before any frame is handled, however
+// many established connections have frames waiting, and the next pass accepts the next first.
 TEST_F(CommunicationTcpBouclage, NewcomersAreAcceptedBeforeTheEstablishedConnectionsAreRead)
 {
     std::vector<uint64_t> traiteesALaConnexion;
@@ -893,8 +893,9 @@ TEST_F(CommunicationTcpBouclage, NewcomersAreAcceptedBeforeTheEstablishedConnect
     pollfd attente{TBoucleSockets::Instance().HandleEpoll(), POLLIN, 0};
     ASSERT_EQ(::poll(&attente, 1, 1000), 1);
     TBoucleSockets::Instance().Traiter(0);
-    EXPECT_EQ(traiteesALaConnexion, std::vector<uint64_t>(nouveaux.size(), 0));
+    EXPECT_EQ(traiteesALaConnexion, std::vector<uint64_t>{0});
     EXPECT_EQ(Serveur.TramesTraitees(), etablis.size());
+    ASSERT_TRUE(Pomper([&] { return traiteesALaConnexion.size() == nouveaux.size(); }));
 }
 
 // A server stopped with frames still with its senders: they leave first, whole, then each

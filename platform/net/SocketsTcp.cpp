@@ -36,8 +36,11 @@ namespace {
 
 uint64_t GProchainNumero = 1;
 
-// Connections taken from the listen queue in one event at most.
-constexpr int AcceptationsParEvenement = 64;
+// Connections taken from the listen queue in one event at most. One: the listener's event goes
+// first in every pass of the socket set, so newcomers never wait behind the reads; taking more
+// at once let a crowd that opens connections as fast as it can renew the places of the
+// connections not yet logged in faster than a login's round trips.
+constexpr int AcceptationsParEvenement = 1;
 // A receive buffer no longer limited: the system caps it at its own maximum (net.core.rmem_max).
 constexpr int TailleReceptionLibre = 4 * 1024 * 1024;
 
@@ -364,11 +367,10 @@ void TServerSocket::EvenementSocket(uint32_t /*AEvenements*/)
 
 void TServerSocket::Accepter()
 {
-    // The pending connections are taken together, up to a bound, before the loop reads the
-    // connections already there: a busy loop that took one per pass let its listen queue
-    // overflow, and newcomers' SYNs were dropped and sent again seconds later. The bound keeps a
-    // flood of connections from holding the loop from its timers; the listener is
-    // level-triggered, so the next pass takes the rest first.
+    // Before the loop reads the connections already there (the socket set hands this event
+    // first): a busy loop whose reads came first let its listen queue overflow, and newcomers'
+    // SYNs were dropped and sent again seconds later. The listener is level-triggered, so the
+    // next pass takes the next one first again.
     for (int acceptees = 0; acceptees < AcceptationsParEvenement && FHandle >= 0;) {
         sockaddr_in adresse{};
         socklen_t taille = sizeof(adresse);
