@@ -1609,7 +1609,8 @@ struct TBanc
             Echec("no base file under the controller's data folder");
         const QByteArray cheminSysteme = QFile::encodeName(chemin);
         const auto inode = [&] {
-            struct stat infos{};
+            struct stat infos
+            {};
             return ::stat(cheminSysteme.constData(), &infos) == 0 ? infos.st_ino : ino_t(0);
         };
         uint32_t ident = 0;
@@ -1633,8 +1634,8 @@ struct TBanc
             while (!AFini() || appels == 0) {
                 std::string erreur;
                 const auto debut = Horloge::now();
-                auto r = c::Appeler(*sonde, p::InterlocuteurApplicatif, grand.ListeEcho, service, 3, parametres,
-                                    30000, erreur);
+                auto r = c::Appeler(*sonde, p::InterlocuteurApplicatif, grand.ListeEcho, service, 3, parametres, 30000,
+                                    erreur);
                 if (!r || r->Exception)
                     Echec("the echo call: " + erreur);
                 plusLong = std::max(plusLong, Secondes(Horloge::now() - debut) * 1000);
@@ -1912,10 +1913,50 @@ const char* NomFoule(GenreFoule AGenre)
     return "?";
 }
 
+// Threads of a load of the bench that run until it is stopped.
+class TThreadsCharge
+{
+public:
+    TThreadsCharge() = default;
+    TThreadsCharge(const TThreadsCharge&) = delete;
+    TThreadsCharge& operator=(const TThreadsCharge&) = delete;
+    ~TThreadsCharge() { Arreter(); }
+    void Arreter()
+    {
+        FArret = true;
+        for (std::thread& thread : FThreads)
+            thread.join();
+        FThreads.clear();
+    }
+
+protected:
+    std::atomic<bool> FArret{false};
+    std::vector<std::thread> FThreads;
+};
+
+// A service call of AOctets order bytes before identification, as one frame: nobody can read
+// its order, and it is refused all the same.
+p::Octets AppelAvantIdentification(uint32_t AOctets)
+{
+    p::Octets donnees(277, 0);
+    donnees[0] = 1;
+    donnees[6] = p::GenreEchangeUnique;
+    const std::string nom = "TOrdreInvocationService";
+    donnees[7] = uint8_t(nom.size());
+    for (size_t i = 0; i < nom.size(); ++i)
+        donnees[9 + 2 * i] = uint8_t(nom[i]);
+    std::memcpy(donnees.data() + 273, &AOctets, 4);
+    donnees.resize(donnees.size() + AOctets, 0x5A);
+    p::Message message;
+    message.Ordre = p::OrdreEnvoyerOrdreReseau;
+    message.Donnees = donnees;
+    return p::EnvelopperZippe(p::EncoderMessage(message));
+}
+
 // A crowd on threads of its own until stopped: connection floods open connections as fast as
 // they go and hold the latest (more than the controller has places), the calls flood holds a
 // hundred connections that send calls and never read.
-class TFoule
+class TFoule : public TThreadsCharge
 {
 public:
     TFoule(GenreFoule AGenre, uint16_t APort, int AThreads) : FGenre(AGenre), FPort(APort)
@@ -1927,13 +1968,6 @@ public:
                 [this, t] { FGenre == GenreFoule::AppelsSansLire ? Appels() : Connexions(uint32_t(t)); });
     }
     ~TFoule() { Arreter(); }
-    void Arreter()
-    {
-        FArret = true;
-        for (std::thread& thread : FThreads)
-            thread.join();
-        FThreads.clear();
-    }
     int64_t Ouvertes() const { return FOuvertes; }
 
 private:
@@ -1969,21 +2003,7 @@ private:
 
     void Appels()
     {
-        // 129 bytes of order, which nobody can read: the refusal answers it all the same.
-        p::Octets donnees(277, 0);
-        donnees[0] = 1;
-        donnees[6] = p::GenreEchangeUnique;
-        const std::string nom = "TOrdreInvocationService";
-        donnees[7] = uint8_t(nom.size());
-        for (size_t i = 0; i < nom.size(); ++i)
-            donnees[9 + 2 * i] = uint8_t(nom[i]);
-        const uint32_t taille = 129;
-        std::memcpy(donnees.data() + 273, &taille, 4);
-        donnees.resize(donnees.size() + taille, 0x5A);
-        p::Message message;
-        message.Ordre = p::OrdreEnvoyerOrdreReseau;
-        message.Donnees = donnees;
-        const p::Octets appel = p::EnvelopperZippe(p::EncoderMessage(message));
+        const p::Octets appel = AppelAvantIdentification(129);
         p::Octets rafale;
         for (int i = 0; i < 5000; ++i)
             rafale.insert(rafale.end(), appel.begin(), appel.end());
@@ -2023,9 +2043,7 @@ private:
 
     GenreFoule FGenre;
     uint16_t FPort;
-    std::atomic<bool> FArret{false};
     std::atomic<int64_t> FOuvertes{0};
-    std::vector<std::thread> FThreads;
 };
 
 struct TypeLoginsSousAttaque
@@ -2035,6 +2053,40 @@ struct TypeLoginsSousAttaque
     double ParSeconde = 0;
     double PlusLongueMs = 0;
 };
+
+// One login of user AUtilisateur from its connection to its answer, each step sent a round trip
+// after the last answer (ARttMs: the peer's think time stands for the network's delay).
+bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARttMs)
+{
+    const p::DonneesLogin donnees = p::DonneesLogin::Client(Numerote("user.%06d", AUtilisateur % UtilisateursBase),
+                                                            Numerote("pw-%06d", AUtilisateur % UtilisateursBase));
+    const auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(ARttMs)); };
+    try {
+        APair.Connecter("127.0.0.1", APort);
+        pause();
+        if (!APair.DecrireHote(p::GenreClient))
+            return false;
+        pause();
+        const auto identification = APair.Identifier(donnees.Login);
+        if (!identification || identification->Resultat != p::ResultatLoginOk)
+            return false;
+        pause();
+        const auto authentification = APair.Authentifier(donnees);
+        if (!authentification || authentification->Resultat != p::ResultatLoginOk)
+            return false;
+        pause();
+        const auto login = APair.Login(0, p::StatutDemandeModif);
+        return login && login->Resultat == p::ResultatLoginOk;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool UnLogin(uint16_t APort, int AUtilisateur, int ARttMs)
+{
+    p::PairProtocole pair(10000);
+    return UnLogin(pair, APort, AUtilisateur, ARttMs);
+}
 
 // Logins one after the other on AThreads threads for ADureeMs, each step sent a round trip
 // after the last answer (ARttMs: the peer's think time stands for the network's delay).
@@ -2050,31 +2102,9 @@ TypeLoginsSousAttaque LoginsSousAttaque(uint16_t APort, int AThreads, int ADuree
         threads.emplace_back([&, t] {
             int u = t;
             while (Horloge::now() < fin) {
-                const p::DonneesLogin donnees = p::DonneesLogin::Client(Numerote("user.%06d", u % UtilisateursBase),
-                                                                        Numerote("pw-%06d", u % UtilisateursBase));
-                u += AThreads;
-                const auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(ARttMs)); };
                 const auto depart = Horloge::now();
-                bool reussi = false;
-                try {
-                    p::PairProtocole pair(10000);
-                    pair.Connecter("127.0.0.1", APort);
-                    pause();
-                    if (pair.DecrireHote(p::GenreClient)) {
-                        pause();
-                        const auto identification = pair.Identifier(donnees.Login);
-                        if (identification && identification->Resultat == p::ResultatLoginOk) {
-                            pause();
-                            const auto authentification = pair.Authentifier(donnees);
-                            if (authentification && authentification->Resultat == p::ResultatLoginOk) {
-                                pause();
-                                const auto login = pair.Login(0, p::StatutDemandeModif);
-                                reussi = login && login->Resultat == p::ResultatLoginOk;
-                            }
-                        }
-                    }
-                } catch (const std::exception&) {
-                }
+                const bool reussi = UnLogin(APort, u, ARttMs);
+                u += AThreads;
                 const double ms = std::chrono::duration<double, std::milli>(Horloge::now() - depart).count();
                 ++tentees;
                 if (reussi) {
@@ -2092,6 +2122,312 @@ TypeLoginsSousAttaque LoginsSousAttaque(uint16_t APort, int AThreads, int ADuree
     r.ParSeconde = double(r.Reussies) / Secondes(Horloge::now() - debut);
     r.PlusLongueMs = plusLongue;
     return r;
+}
+
+// ---- work before authentication: crowds that come and go at a steady rate
+
+// What each connection of a coming-and-going crowd sends before it leaves, 0.5 to 1.5 s after
+// it came: nothing, 200 service calls, or 200 host requests; none reads its answers.
+enum class GenreVaEtVient { Muette, Appels, DemandesHote };
+
+const char* NomVaEtVient(GenreVaEtVient AGenre)
+{
+    switch (AGenre) {
+    case GenreVaEtVient::Muette: return "idle";
+    case GenreVaEtVient::Appels: return "calls";
+    case GenreVaEtVient::DemandesHote: return "host_requests";
+    }
+    return "?";
+}
+
+// 200 frames of the kind, as one block.
+p::Octets RafaleAvantAuthentification(GenreVaEtVient AGenre)
+{
+    p::Message demande;
+    demande.Ordre = p::OrdreDemanderHost;
+    const p::Octets trame = AGenre == GenreVaEtVient::DemandesHote ? p::EnvelopperZippe(p::EncoderMessage(demande))
+                                                                   : AppelAvantIdentification(64);
+    p::Octets rafale;
+    for (int i = 0; i < 200; ++i)
+        rafale.insert(rafale.end(), trame.begin(), trame.end());
+    return rafale;
+}
+
+// Opens AParSeconde connections a second from a thousand loopback addresses (127.2.x.y) on
+// four threads, each sending its block at once and leaving 0.5 to 1.5 s later.
+class TFouleVaEtVient : public TThreadsCharge
+{
+public:
+    TFouleVaEtVient(GenreVaEtVient AGenre, uint16_t APort, int AParSeconde)
+        : FRafale(AGenre == GenreVaEtVient::Muette ? p::Octets() : RafaleAvantAuthentification(AGenre)), FPort(APort)
+    {
+        for (int t = 0; t < Threads; ++t)
+            FThreads.emplace_back([this, t, AParSeconde] { Tourner(uint32_t(t), AParSeconde / Threads); });
+    }
+    ~TFouleVaEtVient() { Arreter(); }
+    int64_t Ouvertes() const { return FOuvertes; }
+
+private:
+    static constexpr int Threads = 4;
+
+    void Tourner(uint32_t AThread, int AParSeconde)
+    {
+        std::mt19937 hasard(AThread + 1);
+        std::deque<std::pair<Horloge::time_point, std::unique_ptr<p::PairProtocole>>> tenues;
+        const auto pas = std::chrono::nanoseconds(1000000000LL / std::max(1, AParSeconde));
+        auto prochaine = Horloge::now();
+        uint32_t numero = 0;
+        while (!FArret) {
+            const auto maintenant = Horloge::now();
+            while (!tenues.empty() && tenues.front().first <= maintenant)
+                tenues.pop_front();
+            if (maintenant < prochaine) {
+                std::this_thread::sleep_for(
+                    std::min<Horloge::duration>(prochaine - maintenant, std::chrono::milliseconds(2)));
+                continue;
+            }
+            prochaine += pas;
+            const uint32_t n = numero++ * Threads + AThread;
+            auto pair = std::make_unique<p::PairProtocole>(3000);
+            try {
+                pair->Connecter("127.0.0.1", FPort,
+                                "127.2." + std::to_string(n / 250 % 4) + "." + std::to_string(1 + n % 250));
+            } catch (const std::exception&) {
+                continue;
+            }
+            ++FOuvertes;
+            if (!FRafale.empty())
+                (void)::send(pair->Descripteur(), FRafale.data(), FRafale.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            // Kept in the order they leave: the next's deadline is never before the last's.
+            const auto depart = maintenant + std::chrono::milliseconds(500 + int(hasard() % 1001));
+            auto position = tenues.end();
+            while (position != tenues.begin() && std::prev(position)->first > depart)
+                --position;
+            tenues.emplace(position, depart, std::move(pair));
+        }
+    }
+
+    p::Octets FRafale;
+    uint16_t FPort;
+    std::atomic<int64_t> FOuvertes{0};
+};
+
+// Connections that stream host requests without ever authenticating, each opening again when
+// the controller closes it when asked to; the longest a connection streamed before it was
+// closed.
+class TFluxDemandesHote : public TThreadsCharge
+{
+public:
+    TFluxDemandesHote(uint16_t APort, int AConnexions, bool ARevenir)
+        : FRafale(RafaleAvantAuthentification(GenreVaEtVient::DemandesHote)), FPort(APort), FRevenir(ARevenir)
+    {
+        for (int c = 0; c < AConnexions; ++c)
+            FThreads.emplace_back([this, c] { Tourner(c); });
+    }
+    ~TFluxDemandesHote() { Arreter(); }
+    int64_t Fermetures() const { return FFermetures; }
+    double PlusLongMs() const { return FPlusLongMs; }
+    double OctetsParSeconde(double ASecondes) const { return double(FOctets) / ASecondes; }
+
+private:
+    void Tourner(int AConnexion)
+    {
+        while (!FArret) {
+            p::PairProtocole pair(3000);
+            try {
+                pair.Connecter("127.0.0.1", FPort, "127.3.0." + std::to_string(1 + AConnexion));
+            } catch (const std::exception&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            const auto debut = Horloge::now();
+            bool ferme = false;
+            while (!FArret && !ferme) {
+                const ssize_t n =
+                    ::send(pair.Descripteur(), FRafale.data(), FRafale.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+                if (n > 0) {
+                    FOctets += n;
+                } else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+                    ferme = true;
+                } else {
+                    // Its answers are drained, never read: what would show the close.
+                    char tampon[4096];
+                    const ssize_t lu = ::recv(pair.Descripteur(), tampon, sizeof tampon, MSG_DONTWAIT);
+                    ferme = lu == 0 || (lu < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+                    if (!ferme)
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            }
+            if (!ferme)
+                break;
+            ++FFermetures;
+            const double ms = std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
+            double connu = FPlusLongMs.load();
+            while (ms > connu && !FPlusLongMs.compare_exchange_weak(connu, ms)) {
+            }
+            if (!FRevenir)
+                break;
+        }
+    }
+
+    p::Octets FRafale;
+    uint16_t FPort;
+    std::atomic<int64_t> FFermetures{0};
+    std::atomic<int64_t> FOctets{0};
+    std::atomic<double> FPlusLongMs{0};
+    bool FRevenir;
+};
+
+// Ten logins one after the other, in ms from the first connection to the last answer; -1 when
+// one failed.
+double DixLogins(uint16_t APort, int ARttMs, int& AUtilisateur)
+{
+    const auto debut = Horloge::now();
+    bool toutes = true;
+    for (int i = 0; i < 10; ++i)
+        toutes = UnLogin(APort, AUtilisateur++, ARttMs) && toutes;
+    return toutes ? std::chrono::duration<double, std::milli>(Horloge::now() - debut).count() : -1;
+}
+
+// The listen queue's overflows of this machine's network namespace so far (TcpExt).
+int64_t DebordementsFileEcoute()
+{
+    std::ifstream netstat("/proc/net/netstat");
+    std::string entetes, valeurs;
+    while (std::getline(netstat, entetes) && std::getline(netstat, valeurs)) {
+        if (entetes.rfind("TcpExt:", 0) != 0)
+            continue;
+        std::istringstream noms(entetes), nombres(valeurs);
+        std::string nom, nombre;
+        while (noms >> nom && nombres >> nombre)
+            if (nom == "ListenOverflows")
+                return std::stoll(nombre);
+    }
+    return -1;
+}
+
+// A logged-in client sends one whole frame of 199 MiB that does not compress (a call nobody can
+// read: it is answered with a refusal); the controller's resident memory before, two sweeps
+// after its answer while the client stays, and two sweeps after it left.
+void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
+{
+    constexpr double MiB = 1024.0 * 1024.0;
+    const double avant = AControleur.Memoire();
+    p::PairProtocole pair(120000);
+    if (!UnLogin(pair, AControleur.PortTcp, AUtilisateur++, 0))
+        Echec("large frame: the login failed");
+    // The call's head, then the order's bytes: random, so that the frame stays large (its
+    // deflate's stored blocks and cipher take it just under the ceiling).
+    p::Octets donnees(277, 0);
+    donnees[0] = 1;
+    donnees[6] = p::GenreEchangeUnique;
+    const uint32_t taille = uint32_t(PlafondTailleOrdre) - 1024 * 1024;
+    std::memcpy(donnees.data() + 273, &taille, 4);
+    donnees.resize(277 + size_t(taille));
+    std::mt19937 hasard(7);
+    for (size_t i = 277; i + 4 <= donnees.size(); i += 4) {
+        const uint32_t mot = hasard();
+        std::memcpy(donnees.data() + i, &mot, 4);
+    }
+    pair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
+    donnees = p::Octets();
+    const bool repondu = pair.Attendre(p::OrdreRepondreOrdreReseau, 120000).has_value();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double reste = AControleur.Memoire();
+    pair.Fermer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double parti = AControleur.Memoire();
+    Ligne("large_frame_rss_before", avant / MiB, "MiB (the controller, before the frame)");
+    Ligne("large_frame_rss_sender_stays", reste / MiB,
+          repondu ? "MiB (two sweeps after its answer, the sender still there)" : "MiB (no answer came)");
+    Ligne("large_frame_rss_sender_left", parti / MiB, "MiB (two sweeps after the sender left)");
+    Cible("after a 199 MiB frame the controller is back within 10 MiB of before, the sender there or gone",
+          repondu && reste - avant <= 10 * MiB && parti - avant <= 10 * MiB);
+}
+
+// Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the
+// same connection rate (idle, calls, host requests) from a thousand addresses, beside the idle
+// crowd; then 10 logins with no round trip beside connections streaming host requests, against
+// the same logins with the controller quiet.
+void TravailAvantAuthentification(bool ARapide)
+{
+    GLimiteDescripteursEnfant = "1024:4096";
+    TControleurEnfant controleur;
+    GLimiteDescripteursEnfant.clear();
+    int utilisateur = 0;
+    for (const int parSeconde : {1700}) {
+        const std::string suffixe = std::to_string(parSeconde) + "_per_s";
+        double muette = 0;
+        for (const GenreVaEtVient genre :
+             {GenreVaEtVient::Muette, GenreVaEtVient::Appels, GenreVaEtVient::DemandesHote}) {
+            std::vector<double> durees;
+            const int64_t debordementsAvant = DebordementsFileEcoute();
+            TFouleVaEtVient foule(genre, controleur.PortTcp, parSeconde);
+            // The crowd at its full size first: its connections stay 0.5 to 1.5 s.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            const auto debut = Horloge::now();
+            for (int r = 0; r < (ARapide ? 2 : 4); ++r)
+                durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
+            const double secondes = Secondes(Horloge::now() - debut);
+            const int64_t ouvertes = foule.Ouvertes();
+            foule.Arreter();
+            const int64_t debordements = DebordementsFileEcoute() - debordementsAvant;
+            const bool echec = std::count(durees.begin(), durees.end(), -1.0) > 0;
+            std::sort(durees.begin(), durees.end());
+            const double mediane = echec ? -1 : durees[durees.size() / 2];
+            const std::string nom = std::string("work_") + NomVaEtVient(genre) + "_crowd_" + suffixe;
+            Ligne(nom + "_10_logins", mediane, "ms (10 logins at 50 ms per step, median; -1: one failed)");
+            Ligne(nom + "_opened", double(ouvertes) / (1.5 + secondes), "connections/s opened by the crowd");
+            Ligne(nom + "_listen_overflows", double(debordements), "listen queue overflows (whole machine)");
+            if (genre == GenreVaEtVient::Muette) {
+                muette = mediane;
+                continue;
+            }
+            const double ratio = muette > 0 && mediane > 0 ? mediane / muette : 0;
+            Ratio("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd / under the idle crowd, " +
+                      suffixe,
+                  ratio);
+            Cible("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd take <= 1.5x the idle crowd's",
+                  ratio > 0 && ratio <= 1.5);
+        }
+    }
+    std::vector<double> calmes;
+    for (int r = 0; r < 5; ++r)
+        calmes.push_back(DixLogins(controleur.PortTcp, 0, utilisateur));
+    std::sort(calmes.begin(), calmes.end());
+    const double calme = calmes[calmes.size() / 2];
+    Ligne("work_quiet_10_logins", calme, "ms (10 logins, no round trip, median)");
+    struct Flux
+    {
+        int Connexions;
+        bool Revenir;
+    };
+    for (const Flux f : {Flux{1, false}, Flux{4, false}, Flux{4, true}}) {
+        const double duree = ARapide ? 2.0 : 4.0;
+        TFluxDemandesHote flux(controleur.PortTcp, f.Connexions, f.Revenir);
+        std::vector<double> durees;
+        const auto debut = Horloge::now();
+        while (Secondes(Horloge::now() - debut) < duree)
+            durees.push_back(DixLogins(controleur.PortTcp, 0, utilisateur));
+        flux.Arreter();
+        std::sort(durees.begin(), durees.end());
+        const double mediane = durees[durees.size() / 2];
+        const std::string texte = std::to_string(f.Connexions) + " host request streams" +
+                                  (f.Revenir ? " that open again at once when closed" : "");
+        const std::string nom = "work_host_request_stream_" + std::to_string(f.Connexions) + "_connections" +
+                                (f.Revenir ? "_reopening" : "");
+        Ligne(nom + "_10_logins", mediane, "ms (10 logins, no round trip, median)");
+        Ligne(nom + "_closed", double(flux.Fermetures()), "times a streaming connection was closed");
+        Ligne(nom + "_longest_open", flux.PlusLongMs(), "ms (the longest a streaming connection stayed)");
+        Ratio("10 logins beside " + texte + " / quiet", calme > 0 ? mediane / calme : 0);
+        Cible("a host request stream is closed within a second (" + texte + ")",
+              flux.Fermetures() > 0 && flux.PlusLongMs() <= 1000);
+        // Opening again at once makes it a flood of connections, which the black list and the
+        // places bound, not this.
+        if (!f.Revenir)
+            Cible("10 logins beside " + texte + " take <= 2x quiet", calme > 0 && mediane > 0 && mediane <= 2 * calme);
+    }
+    GrandeTrameRendue(controleur, utilisateur);
 }
 
 // Legitimate logins (a 50 ms round trip, and none) while each kind of crowd floods a controller
@@ -2251,6 +2587,8 @@ int main(int argc, char** argv)
     if (!rapide && garder("compactage"))
         banc.Compactage();
     // Run only when named: it starts controllers of its own under their own limits.
+    if (seulement == "attaques" || seulement == "attaques_travail")
+        TravailAvantAuthentification(rapide);
     if (seulement == "attaques")
         Attaques(rapide);
     return 0;

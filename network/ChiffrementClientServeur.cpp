@@ -7,6 +7,7 @@
 #include <openssl/crypto.h>
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <cstring>
 #include <list>
@@ -16,6 +17,8 @@ namespace orv {
 
 namespace {
 
+// The scratch a block leaves kept for the next: the usual frames' size, not a rare large one's.
+constexpr size_t TailleMaxTravailGardee = 64 * 1024;
 constexpr int PositionEmpreinte = 16;
 constexpr int PositionTailleTotale = 32;
 constexpr int PositionTailleClaire = 36;
@@ -256,6 +259,14 @@ bool TChiffreurClientServeur::TryDechiffrer(const void* AADechiffrer, int ATaill
     const auto* bloc = static_cast<const uint8_t*>(AADechiffrer);
     const int tailleChiffree = ATailleADechiffrer - TailleEntete;
     FTravail.resize(size_t(tailleChiffree));
+    // A large block's scratch goes back once it is used: a connection that sent one frame of
+    // hundreds of MiB would otherwise keep that much for as long as it stays.
+    auto rendre = qScopeGuard([this] {
+        if (FTravail.capacity() <= TailleMaxTravailGardee)
+            return;
+        OPENSSL_cleanse(FTravail.data(), FTravail.size());
+        std::vector<uint8_t>().swap(FTravail);
+    });
     FChiffreur.SetVecteurInitialisation(GUIDDepuisOctets(bloc));
     int tailleClaire = -1;
     if (!FChiffreur.TryDechiffrer(bloc + TailleEntete, FTravail.data(), tailleChiffree, tailleClaire) ||

@@ -80,10 +80,12 @@ public:
     // untouched. ATailleDechiffre must be the block's clear size.
     bool TryDechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre, int ATailleDechiffre);
     void Dechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre, int ATailleDechiffre);
+    // What its working block keeps between two blocks.
+    size_t OctetsTravail() const { return FTravail.capacity(); }
 
 private:
     TChiffreurAES128 FChiffreur;
-    // Reused from one block to the next.
+    // Reused from one block to the next, unless a block far above the usual ones left it large.
     std::vector<uint8_t> FTravail;
 };
 

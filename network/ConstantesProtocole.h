@@ -38,6 +38,12 @@ inline constexpr uint32_t TailleMorceauEnvoi = 1024;
 inline constexpr uint32_t TailleMorceauEnvoiDirect = 64 * 1024;
 // The largest block taken from a socket in one read, whatever the socket says is waiting.
 inline constexpr uint32_t TailleMaxLectureSocket = 256 * 1024;
+// The same before the connection is authenticated: a handshake's frames are a few KiB, and what
+// a read took stays in the connection's queue while its reading is paused.
+inline constexpr uint32_t TailleMaxLectureAvantAuthentification = 16 * 1024;
+// The receive buffer the system gives an unauthenticated connection (it doubles it for its own
+// book-keeping): what a peer sends beyond waits on its side, not in this machine's memory.
+inline constexpr int TailleReceptionSystemeAvantAuthentification = 8 * 1024;
 
 // The ceiling of every size of the protocol: an order row's bounds, a frame's payload and a
 // connection's pending output.
@@ -51,6 +57,18 @@ inline constexpr uint32_t TailleMaxSortieAvantAuthentification = 1024 * 1024;
 // it has taken its answers: a peer that asks without reading slows itself down instead of
 // making the server answer into memory.
 inline constexpr uint32_t TailleSortieContrePression = 64 * 1024;
+// Of which the server's own queue may hold this much: the rest is the system's.
+inline constexpr uint32_t TailleSortieTenueAvantAuthentification = 12 * 1024;
+// The work a connection may give the loop before it authenticates: whole frames handled (a
+// login takes a handful, a few failed passwords a few more), and refusals (a call, an order
+// of a later step) answered before it goes; a host request past its allowance is a refusal
+// too many at once. The frames of one address's unauthenticated connections together draw on
+// an allowance that refills every second, so that many connections cannot add up what one may
+// not do.
+inline constexpr uint32_t TramesMaxAvantAuthentificationDefaut = 64;
+inline constexpr uint32_t RefusMaxAvantAuthentificationDefaut = 4;
+inline constexpr uint32_t RafaleTramesAdresseAvantAuthentificationDefaut = 2048;
+inline constexpr uint32_t TramesAdresseParSecondeAvantAuthentificationDefaut = 512;
 // Host requests a connection is answered at once, then one more per interval (ms): a program
 // asks once or twice per connection.
 inline constexpr int RafaleDemandesHost = 8;

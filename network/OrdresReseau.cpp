@@ -50,6 +50,11 @@ bool LireChaineCourte128(const uint8_t* AOctets, TypeChaineCourte128& AChaine)
     return true;
 }
 
+size_t TypeFormatFluxDonnees::OctetsTravailChiffreur() const
+{
+    return FChiffreur ? FChiffreur->OctetsTravail() : 0;
+}
+
 TChiffreurClientServeur& TypeFormatFluxDonnees::Chiffreur()
 {
     // Asked for every frame each way, and for every receiver of a broadcast: the key's record is

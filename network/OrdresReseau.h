@@ -95,6 +95,8 @@ struct TypeFormatFluxDonnees
 
     // The cipher of Cle; EExceptionChiffrement when it cannot be made.
     TChiffreurClientServeur& Chiffreur();
+    // What its cipher's working block keeps (0 without a cipher).
+    size_t OctetsTravailChiffreur() const;
     // Takes the cipher that AAutre made of the same key, so that both directions of a connection
     // key AES once; nothing when AAutre holds none or another key's.
     void PartagerChiffreur(const TypeFormatFluxDonnees& AAutre);

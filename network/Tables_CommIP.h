@@ -60,6 +60,12 @@ public:
     bool EstAuthentifiee() const { return FClient.EtapeAuthentification == TypeEtapeAuthentification::EA_Authentifie; }
     bool EstChiffree() const;
 
+    // The work it gave the loop while not authenticated: whole frames, and the frames refused.
+    uint32_t TramesAvantAuthentification = 0;
+    uint32_t RefusAvantAuthentification = 0;
+    // The socket's receive buffer is the small one of an unauthenticated connection.
+    bool ReceptionLimitee = false;
+
     // Read by the inactivity sweep instead of a timer per connection.
     TDateTime DerniereActivite;
     // A disconnection notice was sent: the socket closes once its output has left.

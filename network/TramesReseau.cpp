@@ -5,6 +5,8 @@
 #include "network/ConstantesProtocole.h"
 #include "platform/text/Format.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -335,6 +337,14 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
         ABuffer.Restaurer();
         return false;
     }
+    // A frame far above the usual ones leaves its payload's blocks to nobody: kept, they would
+    // hold its size for as long as the process runs.
+    auto rendre = qScopeGuard([this] {
+        if (FCharge.capacity() > size_t(TailleMaxBlocTravailGarde))
+            std::vector<uint8_t>().swap(FCharge);
+        if (FClair.capacity() > size_t(TailleMaxBlocTravailGarde))
+            std::vector<uint8_t>().swap(FClair);
+    });
     try {
         FCharge.resize(size_t(taille));
         ABuffer.Get(FCharge.data(), uint32_t(taille));

@@ -168,6 +168,13 @@ protected:
     virtual void Tracer(const QString& /*ALigne*/) {}
     virtual QString GetNomProtocole() const { return QStringLiteral("???"); }
 
+    // What the working blocks keep from one frame to the next, in bytes.
+    uint64_t OctetsTravailTrames() const
+    {
+        return uint64_t(FMessage.capacity()) + uint64_t(FEnveloppe.capacity()) + FCharge.capacity() +
+               FClair.capacity() + FDonneesLibres.capacity();
+    }
+
 private:
     void Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARaison);
     void SignalerMalFormee(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARaison);

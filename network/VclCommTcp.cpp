@@ -18,9 +18,9 @@
 #include "tables/file/EcrivainCommits.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QRandomGenerator>
 
 #include <malloc.h>
 
@@ -416,8 +416,11 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
         return;
     }
     const int32_t numero = FIdentConnexion++;
-    if (TConnexionTcp* nouvelle = FTableClientConnecte->Connexion(numero))
+    if (TConnexionTcp* nouvelle = FTableClientConnecte->Connexion(numero)) {
         ClasserPourEviction(*nouvelle);
+        ASocket.LimiterReception(TailleReceptionSystemeAvantAuthentification);
+        nouvelle->ReceptionLimitee = true;
+    }
     const uint32_t a = adresse.sin_addr.s_addr;
     TracerReseau(Format(VclCommTcp_RS_ConnexionAcceptee_DDDDD(),
                         {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),
@@ -524,10 +527,14 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         const QString machine = connexion->Client().Host;
         if (!AutoriserLecture(adresse, machine, ident))
             return;
+        AjusterReceptionSysteme(*connexion);
         // Held for the whole event: a handler may remove the connection while its frames are read.
         const Ref<TBufferDynamique> buffer = connexion->GarderReception();
         TOctetsSocket octets(ASocket);
-        buffer->LireSocket(octets, TailleMaxLectureSocket);
+        // Before authentication a read takes little: what it took stays in the queue while the
+        // connection's reading is paused, and a handshake needs no more.
+        buffer->LireSocket(octets, connexion->EstAuthentifiee() ? TailleMaxLectureSocket
+                                                                : TailleMaxLectureAvantAuthentification);
         connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (connexion == nullptr)
             return;
@@ -565,6 +572,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
 {
     // Every frame on this socket speaks for this connection, however long the loop runs: the
     // record is looked up again before each frame, as a handler may remove it.
+    const QScopedValueRollback<int32_t> lecture(FIdentLecture, AIdent);
     while (LectureActive()) {
         // A frame waiting for an answer given later holds back those that follow it.
         if (!FReponsesDifferees.empty() && FReponsesDifferees.count(AIdent) != 0)
@@ -574,10 +582,24 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         TypeClientIP* racine = &connexion->Client();
         TypeMessageRecu message;
-        if (!LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message))
+        const bool lue =
+            LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message);
+        // Bytes that do not read as frames cost the loop as frames do, and count as refusals.
+        if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
             return;
+        if (!connexion->EstAuthentifiee() && FRefusMaxAvantAuthentification > 0 &&
+            connexion->RefusAvantAuthentification > FRefusMaxAvantAuthentification) {
+            FermerPourTravailAvantAuthentification(*connexion);
+            return;
+        }
+        if (!lue)
+            return;
+        racine = &connexion->Client();
         connexion->TrameTerminee = true;
         connexion->TrameRecue = true;
+        ++FTramesTraitees;
+        if (!connexion->EstAuthentifiee() && !AdmettreTrameAvantAuthentification(*connexion))
+            return;
         if (!EmetteurAutorise(*racine, message.InfosEchange)) {
             SignalerMauvaisFormat(
                 AAdresse, AMachine,
@@ -594,6 +616,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
                 Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
                        {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
                         int(emetteur ? emetteur->EtapeAuthentification : TypeEtapeAuthentification::EA_Connecte)}));
+            NoterRefusAvantAuthentification(AIdent, false);
             continue;
         }
         FIdentMachineCourant = AMachine;
@@ -603,11 +626,122 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         TPorteeCommitsDifferes commits;
         auto resoudre = qScopeGuard([&] { ResoudreTramesProvisoires(commits.Ticket()); });
         const bool suite = TraiterOrdreReseau(AAdresse, AMachine, message);
-        if (TConnexionTcp* apres = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr)
+        if (TConnexionTcp* apres = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) {
             NoterEtapeAtteinte(*apres);
+            AjusterReceptionSysteme(*apres);
+        }
         if (!suite)
             return;
     }
+}
+
+double TCommunicationTcpServeur::AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const
+{
+    const int64_t ecart = std::max<int64_t>(0, EcartMillisecondes(AAllocation.Le, AMaintenant));
+    AAllocation.Trames =
+        std::min(double(FRafaleTramesAdresse), AAllocation.Trames + double(ecart) * FTramesAdresseParSeconde / 1000.0);
+    AAllocation.Le = AMaintenant;
+    return AAllocation.Trames;
+}
+
+bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion)
+{
+    // Its own bound first: one connection that streams what it may send (host records,
+    // identifications) costs the loop as much as one that streams what it may not.
+    if (FTramesMaxAvantAuthentification > 0 &&
+        ++AConnexion.TramesAvantAuthentification > FTramesMaxAvantAuthentification) {
+        FermerPourTravailAvantAuthentification(AConnexion);
+        return false;
+    }
+    if (FRafaleTramesAdresse == 0)
+        return true;
+    const TDateTime maintenant = MaintenantReseau();
+    const auto [entree, nouvelle] = FAllocationsAdresses.try_emplace(AConnexion.Client().Adresse.sin_addr.s_addr);
+    if (nouvelle)
+        entree->second = TypeAllocationAdresse{double(FRafaleTramesAdresse), maintenant};
+    if (AllocationAdresse(entree->second, maintenant) < 1.0) {
+        FermerPourTravailAvantAuthentification(AConnexion);
+        return false;
+    }
+    entree->second.Trames -= 1.0;
+    return true;
+}
+
+void TCommunicationTcpServeur::NoterRefusAvantAuthentification(int32_t AIdent, bool AAussitot)
+{
+    if (!FTableClientConnecte || FRefusMaxAvantAuthentification == 0)
+        return;
+    const TypeClientIP* racine = FTableClientConnecte->Racine(AIdent);
+    TConnexionTcp* connexion = racine != nullptr ? FTableClientConnecte->Connexion(racine->IdentConnexion) : nullptr;
+    if (connexion == nullptr || connexion->EstAuthentifiee() || connexion->Fermeture)
+        return;
+    connexion->RefusAvantAuthentification =
+        AAussitot ? FRefusMaxAvantAuthentification + 1 : connexion->RefusAvantAuthentification + 1;
+    if (connexion->RefusAvantAuthentification > FRefusMaxAvantAuthentification)
+        FermerPourTravailAvantAuthentification(*connexion);
+}
+
+void TCommunicationTcpServeur::SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                                     const QString& ARaison)
+{
+    TCommunicationTcp::SignalerMauvaisFormat(AAdresse, AIdentMachine, ARaison);
+    // Only counted here: the read that found it closes the connection once the frame is done
+    // with.
+    if (TConnexionTcp* connexion =
+            FIdentLecture != 0 && FTableClientConnecte ? FTableClientConnecte->Connexion(FIdentLecture) : nullptr;
+        connexion != nullptr && !connexion->EstAuthentifiee())
+        ++connexion->RefusAvantAuthentification;
+}
+
+void TCommunicationTcpServeur::FermerPourTravailAvantAuthentification(TConnexionTcp& AConnexion)
+{
+    // Closed rather than told: a notice would be one more answer to a peer that does not read
+    // them, and the frames it sent after are dropped with its queue. Its read loop finds the
+    // connection gone.
+    const int32_t ident = AConnexion.Client().IdentConnexion;
+    ++FFermeturesAvantAuthentification;
+    TracerReseau(Format(VclCommTcp_RS_TropDeTravailAvantAuthentification_D(), {ident}), NiveauConnexion);
+    if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
+        socket->Fermer();
+    else
+        RetirerClient(ident);
+}
+
+void TCommunicationTcpServeur::AjusterReceptionSysteme(TConnexionTcp& AConnexion)
+{
+    if (AConnexion.ReceptionLimitee == !AConnexion.EstAuthentifiee())
+        return;
+    ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr;
+    if (socket == nullptr)
+        return;
+    AConnexion.ReceptionLimitee = !AConnexion.EstAuthentifiee();
+    socket->LimiterReception(AConnexion.ReceptionLimitee ? TailleReceptionSystemeAvantAuthentification : 0);
+    // A program that proved who it is starts afresh should it identify again later (another
+    // user on the same connection), and gives its address back the frames its handshake drew:
+    // the address's allowance bounds the work of connections that never prove who they are,
+    // not the logins of the many programs behind one address.
+    if (!AConnexion.ReceptionLimitee) {
+        const auto allocation = FAllocationsAdresses.find(AConnexion.Client().Adresse.sin_addr.s_addr);
+        if (allocation != FAllocationsAdresses.end())
+            allocation->second.Trames = std::min(double(FRafaleTramesAdresse),
+                                                 allocation->second.Trames + AConnexion.TramesAvantAuthentification);
+        AConnexion.TramesAvantAuthentification = 0;
+        AConnexion.RefusAvantAuthentification = 0;
+    }
+}
+
+uint64_t TCommunicationTcpServeur::OctetsTravailGardes() const
+{
+    uint64_t octets = OctetsTravailTrames();
+    if (FTableClientConnecte)
+        for (const int32_t ident : FTableClientConnecte->Idents())
+            if (const TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident)) {
+                const TypeInfosFluxDonnees& flux = connexion->Client().InfosFluxDonnees;
+                // Both directions may share one cipher.
+                octets += std::max(flux.Format[SensReception].OctetsTravailChiffreur(),
+                                   flux.Format[SensEmission].OctetsTravailChiffreur());
+            }
+    return octets;
 }
 
 void TCommunicationTcpServeur::NoterEtapeAtteinte(TConnexionTcp& AConnexion)
@@ -796,13 +930,21 @@ uint64_t TCommunicationTcpServeur::SortieEnAttente(const TConnexionTcp& AConnexi
     return octets;
 }
 
+bool TCommunicationTcpServeur::SortiePleine(const TConnexionTcp& AConnexion) const
+{
+    // What the server's own queue holds counts apart: the system's queue costs this process
+    // nothing, so most of the threshold may lie there.
+    return AConnexion.Emission().GetSize() > TailleSortieTenueAvantAuthentification ||
+           SortieEnAttente(AConnexion) > TailleSortieContrePression;
+}
+
 bool TCommunicationTcpServeur::SuspendreSiSortiePleine(TConnexionTcp& AConnexion)
 {
     if (AConnexion.LectureSuspendue)
         return true;
     // Before authentication only: a program logged in may have a broadcast's frames waiting
     // while it sends, and its cap is a setting of its own.
-    if (AConnexion.EstChiffree() || SortieEnAttente(AConnexion) <= TailleSortieContrePression)
+    if (AConnexion.EstChiffree() || !SortiePleine(AConnexion))
         return false;
     AConnexion.LectureSuspendue = true;
     if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
@@ -814,8 +956,7 @@ bool TCommunicationTcpServeur::SuspendreSiSortiePleine(TConnexionTcp& AConnexion
 void TCommunicationTcpServeur::ReprendreLecture(int32_t AIdent)
 {
     TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
-    if (connexion == nullptr || !connexion->LectureSuspendue || connexion->Fermeture ||
-        SortieEnAttente(*connexion) > TailleSortieContrePression)
+    if (connexion == nullptr || !connexion->LectureSuspendue || connexion->Fermeture || SortiePleine(*connexion))
         return;
     // Kept apart: a handler may remove the connection while the frames that waited are read.
     const uint64_t socketClient = connexion->Client().SocketClient;
@@ -1604,6 +1745,12 @@ void TCommunicationTcpServeur::VerifierConnexions()
             RendreMemoire();
     }
     const TDateTime maintenant = MaintenantReseau();
+    // An address whose allowance is whole again is as one never seen.
+    for (auto entree = FAllocationsAdresses.begin(); entree != FAllocationsAdresses.end();)
+        if (AllocationAdresse(entree->second, maintenant) >= double(FRafaleTramesAdresse))
+            entree = FAllocationsAdresses.erase(entree);
+        else
+            ++entree;
     for (const int32_t ident : FTableClientConnecte->Idents()) {
         TConnexionTcp* client = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (client == nullptr || client->Client().SocketClient == 0)
@@ -1674,14 +1821,16 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdres
         return true;
     }
     // Refused. The order is never created from its bytes; an order whose bytes cannot tell
-    // counts as awaiting an answer.
+    // counts as awaiting an answer. Before authentication a few are answered, then the
+    // connection goes: a program calls only once logged in.
     const bool attendue = !LectureReponseAttendue || LectureReponseAttendue(envoi.Ordre, envoi.TailleOrdre);
-    if (!attendue || !FabriqueReponseException)
-        return true;
-    TypeChaineCourte128 nom;
-    QByteArray reponse;
-    if (FabriqueReponseException(VclCommTcp_RS_ReponseForcee(), nom, reponse))
-        RepondreOrdreReseau(AInfosEchange, nom, reponse.constData(), uint32_t(reponse.size()));
+    if (attendue && FabriqueReponseException) {
+        TypeChaineCourte128 nom;
+        QByteArray reponse;
+        if (FabriqueReponseException(VclCommTcp_RS_ReponseForcee(), nom, reponse))
+            RepondreOrdreReseau(AInfosEchange, nom, reponse.constData(), uint32_t(reponse.size()));
+    }
+    NoterRefusAvantAuthentification(AInfosEchange.IdentConnexion, false);
     return true;
 }
 
@@ -1723,6 +1872,7 @@ bool TCommunicationTcpServeur::TraiterEnvoiTraitementLong(const sockaddr_in& /*A
     if (!EstLogue(client->Statut) || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie) {
         TracerHorsEtape(Format(VclCommTcp_RS_TraitementLongNonLogue_D(), {AInfosEchange.IdentConnexion}));
         RepondreDemandeTraitementLong(AInfosEchange, false);
+        NoterRefusAvantAuthentification(AInfosEchange.IdentConnexion, false);
         return true;
     }
     TypeEtatTraitementLong demande;
@@ -2044,8 +2194,10 @@ bool TCommunicationTcpServeur::TraiterDemanderHost(const sockaddr_in& /*AAdresse
             connexion->RechargeDemandesHost = maintenant;
         }
         if (connexion->DemandesHostDisponibles <= 0) {
-            // A program asks once or twice; the rest would only be answers nobody reads.
+            // A program asks once or twice; the rest would only be answers nobody reads. Before
+            // authentication, a connection that asks more goes.
             TracerHorsEtape(Format(VclCommTcp_RS_DemandeHostIgnoree_D(), {AInfosEchange.IdentConnexion}));
+            NoterRefusAvantAuthentification(AInfosEchange.IdentConnexion, true);
             return true;
         }
         --connexion->DemandesHostDisponibles;

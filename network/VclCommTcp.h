@@ -103,6 +103,8 @@ ORV_RESOURCESTRING(VclCommTcp_RS_LectureSuspendue_D,
                    u"La connexion %d ne lit pas ses réponses : on ne la lit plus jusqu'à ce qu'elle les ait prises")
 ORV_RESOURCESTRING(VclCommTcp_RS_ConnexionReinitialisee_D, u"Connexion réinitialisée par le client (%d)")
 ORV_RESOURCESTRING(VclCommTcp_RS_DemandeHostIgnoree_D, u"Demande d'hôte de la connexion %d ignorée : trop fréquente")
+ORV_RESOURCESTRING(VclCommTcp_RS_TropDeTravailAvantAuthentification_D,
+                   u"La connexion %d envoie plus qu'une connexion non authentifiée ne peut : on la ferme")
 
 // The names the black list knows the server's events by.
 inline constexpr char16_t EvenementConnexion[] = u"Connexion";
@@ -254,6 +256,27 @@ public:
     // The descriptors held now for the connections: their sockets, the duplicates and the
     // closes the senders have not made yet.
     int DescripteursConnexions() const;
+    // What a connection may cost the loop before it authenticates: past TramesMax whole frames,
+    // or RefusMax frames refused (a call, an order of a later step; a host request past its
+    // allowance at once), it is closed rather than read on; the unauthenticated connections of
+    // one address share an allowance of frames (a burst, refilled each second), past which the
+    // connection whose frame would go over is closed. 0 removes a bound.
+    uint32_t TramesMaxAvantAuthentification() const { return FTramesMaxAvantAuthentification; }
+    void SetTramesMaxAvantAuthentification(uint32_t A) { FTramesMaxAvantAuthentification = A; }
+    uint32_t RefusMaxAvantAuthentification() const { return FRefusMaxAvantAuthentification; }
+    void SetRefusMaxAvantAuthentification(uint32_t A) { FRefusMaxAvantAuthentification = A; }
+    void SetTramesAdresseAvantAuthentification(uint32_t ARafale, uint32_t AParSeconde)
+    {
+        FRafaleTramesAdresse = ARafale;
+        FTramesAdresseParSeconde = AParSeconde;
+    }
+    // The loop's own counts: whole frames read and handled, and connections closed for what they
+    // sent before authenticating.
+    uint64_t TramesTraitees() const { return FTramesTraitees; }
+    uint64_t FermeturesAvantAuthentification() const { return FFermeturesAvantAuthentification; }
+    // The working blocks the frame layers keep from one frame to the next, in bytes (their
+    // capacity, the connections' ciphers' included).
+    uint64_t OctetsTravailGardes() const;
     // Gives the allocator's free memory back to the system; the sweep calls it once the
     // connections gone have released SeuilMemoireARendre bytes of buffers (malloc_trim by
     // default, a test's counter otherwise).
@@ -436,6 +459,10 @@ protected:
                             uint32_t ATaille) override;
     bool TraiterDemandeIdentConnexion(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
                                       const void* AParametre, uint32_t ATaille);
+    // Reported as the base does; a frame that does not read, of the connection being read
+    // before it authenticates, is a refusal too.
+    void SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                               const QString& ARaison) override;
 
     bool AutoriserTraitementLongClient(bool AValeur, int32_t AIdentConnexion) override;
     bool ChangerTraitementLongServeur(bool AValeur) override;
@@ -507,6 +534,17 @@ private:
     bool SuspendreSiSortiePleine(TConnexionTcp& AConnexion);
     // Reads it again once its output has gone down, starting with the frames that waited.
     void ReprendreLecture(int32_t AIdent);
+    // Whether the root connection, not authenticated, may have one more whole frame handled;
+    // closes it when not.
+    bool AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion);
+    // A frame of the connection (a child's: its root's) refused before authentication; with
+    // AAussitot, one refusal is enough to close it.
+    void NoterRefusAvantAuthentification(int32_t AIdent, bool AAussitot);
+    void FermerPourTravailAvantAuthentification(TConnexionTcp& AConnexion);
+    // Whether its pending output holds back its reading before authentication.
+    bool SortiePleine(const TConnexionTcp& AConnexion) const;
+    // The small receive buffer of an unauthenticated connection, and the large one once it is.
+    void AjusterReceptionSysteme(TConnexionTcp& AConnexion);
     // Keeps the furthest step of its handshake the connection reached, and when.
     void NoterEtapeAtteinte(TConnexionTcp& AConnexion);
     // The root connections with a socket that may give way to a newcomer, stalest handshake
@@ -552,6 +590,23 @@ private:
     uint64_t FPartTramesAdresse = PartTramesAdresseAvantAuthentificationDefaut;
     // The charges of the unauthenticated connections, by address.
     std::unordered_map<uint32_t, uint64_t> FTramesParAdresse;
+    uint32_t FTramesMaxAvantAuthentification = TramesMaxAvantAuthentificationDefaut;
+    uint32_t FRefusMaxAvantAuthentification = RefusMaxAvantAuthentificationDefaut;
+    uint32_t FRafaleTramesAdresse = RafaleTramesAdresseAvantAuthentificationDefaut;
+    uint32_t FTramesAdresseParSeconde = TramesAdresseParSecondeAvantAuthentificationDefaut;
+    // The frames each address's unauthenticated connections may still have handled, and when
+    // that was counted; an address whose allowance is whole again is forgotten by the sweep.
+    struct TypeAllocationAdresse
+    {
+        double Trames = 0;
+        TDateTime Le;
+    };
+    std::unordered_map<uint32_t, TypeAllocationAdresse> FAllocationsAdresses;
+    double AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const;
+    uint64_t FTramesTraitees = 0;
+    // The root connection whose frames are being read (0: none).
+    int32_t FIdentLecture = 0;
+    uint64_t FFermeturesAvantAuthentification = 0;
     // Buffers of connections removed since memory was last given back.
     uint64_t FOctetsLiberes = 0;
     int FDelaiIdentificationMs;

@@ -757,6 +757,11 @@ TEST_F(CommunicationTcpBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCou
         return true;
     };
     Serveur.SurConnexion = [this](TObject*, int32_t AIdent, int32_t) { Connexions.push_back(AIdent); };
+    // What such a peer may cost the loop is bounded apart (below): lifted here, the back-pressure
+    // alone is what holds it.
+    Serveur.SetRefusMaxAvantAuthentification(0);
+    Serveur.SetTramesMaxAvantAuthentification(0);
+    Serveur.SetTramesAdresseAvantAuthentification(0, 0);
     TPairBrut pair;
     TClientBrut client(Serveur.GetPortNum(), 4096);
     ASSERT_TRUE(Pomper([&] { return Connexions.size() == 1; }));
@@ -766,7 +771,7 @@ TEST_F(CommunicationTcpBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCou
     QByteArray reste;
     int appels = 0;
     int bloque = 0;
-    while (appels < 5000 && bloque < 20) {
+    while (appels < 1500 && bloque < 20) {
         if (reste.isEmpty()) {
             reste = appel;
             ++appels;
@@ -779,8 +784,11 @@ TEST_F(CommunicationTcpBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCou
         for (int i = 0; i < 3; ++i)
             TBoucleSockets::Instance().Traiter(0);
     }
-    for (int i = 0; i < 50; ++i)
-        TBoucleSockets::Instance().Traiter(0);
+    // Until the server has read what it will read of it (a read at a time through its window).
+    ASSERT_TRUE(Pomper([&] {
+        const TConnexionTcp* lue = Serveur.TableClientConnecte()->Connexion(Connexions[0]);
+        return lue == nullptr || lue->LectureSuspendue;
+    }));
     int fileSysteme = 0;
     ASSERT_EQ(::ioctl(cote, SIOCOUTQ, &fileSysteme), 0);
     // What the system holds for it stays near the threshold (one read's answers past it at
@@ -790,6 +798,14 @@ TEST_F(CommunicationTcpBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCou
     const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions[0]);
     ASSERT_NE(connexion, nullptr);
     EXPECT_TRUE(connexion->LectureSuspendue);
+    // Paused, it holds little of this process's memory (what its last read took, and its own
+    // answers the system did not take), and the system keeps little of what it sends for it.
+    EXPECT_LE(connexion->Reception().GetSize() + connexion->Emission().GetSize(), 32u * 1024)
+        << connexion->Reception().GetSize() << " + " << connexion->Emission().GetSize();
+    int reception = 0;
+    socklen_t tailleReception = sizeof reception;
+    ASSERT_EQ(::getsockopt(cote, SOL_SOCKET, SO_RCVBUF, &reception, &tailleReception), 0);
+    EXPECT_LE(reception, 32 * 1024);
 
     // Another peer is served meanwhile.
     TPairBrut pairAutre;
@@ -807,15 +823,79 @@ TEST_F(CommunicationTcpBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCou
     // It reads: every call it got through is answered, and it is read again.
     const int envoyes = appels - (reste.isEmpty() ? 0 : 1);
     int recues = 0;
-    ASSERT_TRUE(Pomper([&] {
+    // Through the small window an unauthenticated connection is given, a read at a time: more
+    // passes than the others need.
+    for (int i = 0; i < 20000 && recues < envoyes && !client.Ferme; ++i) {
         for (const auto& message : pair.Lire(client.LireDisponible()))
             recues += message.OrdreID == CM_REPONDRE_OrdreReseau ? 1 : 0;
         Serveur.VerifierConnexions();
-        return recues >= envoyes || client.Ferme;
-    }));
+        TBoucleSockets::Instance().Traiter(1);
+    }
     EXPECT_EQ(recues, envoyes);
     EXPECT_FALSE(connexion->LectureSuspendue);
     EXPECT_TRUE(Deconnexions.empty());
+}
+
+// One unauthenticated connection streaming host requests, as fast as the loopback takes them:
+// past its allowance it is closed, and none of what it sent after is handled.
+TEST_F(CommunicationTcpBouclage, AConnectionStreamingHostRequestsBeforeAuthenticationIsClosedAndReadNoMore)
+{
+    Serveur.SurConnexion = [this](TObject*, int32_t AIdent, int32_t) { Connexions.push_back(AIdent); };
+    TPairBrut pair;
+    TClientBrut client(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 1; }));
+    QByteArray flot;
+    for (int i = 0; i < 2000; ++i)
+        flot += pair.Trame(CM_DEMANDER_HOST, {});
+    int envoyes = 0;
+    for (int tour = 0; tour < 50 && !client.Ferme; ++tour) {
+        const ssize_t n =
+            ::send(client.Descripteur(), flot.constData(), size_t(flot.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        envoyes += n > 0 ? 1 : 0;
+        for (int i = 0; i < 5; ++i)
+            TBoucleSockets::Instance().Traiter(0);
+        client.LireDisponible();
+    }
+    ASSERT_TRUE(Pomper([&] {
+        client.LireDisponible();
+        return client.Ferme;
+    }));
+    EXPECT_GT(envoyes, 0);
+    EXPECT_EQ(Serveur.TramesTraitees(), uint64_t(RafaleDemandesHost) + 1);
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 1u);
+    EXPECT_EQ(Deconnexions, std::vector<int32_t>{Connexions[0]});
+}
+
+// Newcomers are let in before the connections already there are read: in a pass of the loop,
+// a connection waiting in the listen queue is accepted before any frame is handled, however
+// many established connections have frames waiting, and the next pass accepts the next first.
+TEST_F(CommunicationTcpBouclage, NewcomersAreAcceptedBeforeTheEstablishedConnectionsAreRead)
+{
+    std::vector<uint64_t> traiteesALaConnexion;
+    Serveur.SurConnexion = [&](TObject*, int32_t AIdent, int32_t) {
+        Connexions.push_back(AIdent);
+        traiteesALaConnexion.push_back(Serveur.TramesTraitees());
+    };
+    TPairBrut pair;
+    std::vector<std::unique_ptr<TClientBrut>> etablis;
+    for (int i = 0; i < 8; ++i)
+        etablis.push_back(std::make_unique<TClientBrut>(Serveur.GetPortNum()));
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == etablis.size(); }));
+    traiteesALaConnexion.clear();
+    for (auto& client : etablis)
+        client->Envoyer(pair.Trame(CM_ORDRE_NUL, {}));
+    std::vector<std::unique_ptr<TClientBrut>> nouveaux;
+    for (int i = 0; i < 12; ++i) {
+        nouveaux.push_back(std::make_unique<TClientBrut>(Serveur.GetPortNum()));
+        ASSERT_TRUE(nouveaux.back()->Connecte);
+    }
+    // The system has completed every connection and holds every frame: one pass.
+    pollfd attente{TBoucleSockets::Instance().HandleEpoll(), POLLIN, 0};
+    ASSERT_EQ(::poll(&attente, 1, 1000), 1);
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(traiteesALaConnexion, std::vector<uint64_t>{0});
+    EXPECT_EQ(Serveur.TramesTraitees(), etablis.size());
+    ASSERT_TRUE(Pomper([&] { return traiteesALaConnexion.size() == nouveaux.size(); }));
 }
 
 // A server stopped with frames still with its senders: they leave first, whole, then each

@@ -1250,7 +1250,10 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationUneConnexionQuiNePrendPasSe
 
 TEST_F(CommunicationTcpServeur, LesDemandesDHoteDUneConnexionSontRepondueAUnRythmeBorne)
 {
+    // Logged in: the rest is dropped and the connection stays (before authentication it goes,
+    // below).
     TSocketFactice& socket = Connecter();
+    Authentifier(1);
     const QByteArray demande = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_DEMANDER_HOST, {});
     const struct
     {
@@ -1277,6 +1280,146 @@ TEST_F(CommunicationTcpServeur, LesDemandesDHoteDUneConnexionSontRepondueAUnRyth
         EXPECT_EQ(Codes(socket), std::vector<uint32_t>(c.Repondues, CM_ENVOYER_HOST));
         EXPECT_TRUE(socket.Connecte());
     }
+}
+
+// Before authentication a connection may give the loop only a handshake's work: what it may
+// not send (a call, an order of a later step, host requests past their allowance) is refused a
+// few times and then the connection goes, and so does one that streams frames it may send.
+// The frames it sent after are never handled: the loop's own count stops there.
+TEST_F(CommunicationTcpServeur, UneConnexionNonAuthentifieeQuiDonneTropDeTravailEstFermeeSansEtreLueDavantage)
+{
+    Serveur.LectureReponseAttendue = [](const uint8_t*, uint32_t) { return true; };
+    Serveur.FabriqueReponseException = [](const QString&, TypeChaineCourte128& ANom, QByteArray& AReponse) {
+        ANom = QStringLiteral("TOrdreDeclencherException");
+        AReponse = QByteArray(351, 'x');
+        return true;
+    };
+    const QByteArray appel = EnvoiOrdre(0, QStringLiteral("TOrdreInvocationService"), QByteArray(64, 'o'));
+    const struct
+    {
+        const char* Nom;
+        uint32_t Code;
+        QByteArray Donnees;
+        bool Authentifiee;
+        // Frames handled before it went (all 200 when it stays), answers it got.
+        uint64_t Traitees;
+        size_t Reponses;
+        bool Reste;
+        // Sent in place of 200 frames of the code.
+        QByteArray Brut = {};
+    } cas[] = {
+        {"calls before identification", CM_ENVOYER_OrdreReseau, appel, false, RefusMaxAvantAuthentificationDefaut + 1,
+         RefusMaxAvantAuthentificationDefaut + 1, false},
+        {"host requests past their allowance",
+         CM_DEMANDER_HOST,
+         {},
+         false,
+         uint64_t(RafaleDemandesHost) + 1,
+         size_t(RafaleDemandesHost),
+         false},
+        {"a long processing asked before login", CM_ENVOYER_TRAITEMENT_LONG, QByteArray(403, '\0'), false,
+         RefusMaxAvantAuthentificationDefaut + 1, RefusMaxAvantAuthentificationDefaut + 1, false},
+        {"heartbeats, which it may send", CM_ORDRE_NUL, {}, false, TramesMaxAvantAuthentificationDefaut + 1, 0, false},
+        {"host requests once authenticated", CM_DEMANDER_HOST, {}, true, 200, size_t(RafaleDemandesHost), true},
+        {"heartbeats once authenticated", CM_ORDRE_NUL, {}, true, 200, 0, true},
+        // What does not read as a frame is reported, and counts as a refusal.
+        {"a code nobody knows", 0x7ABCD, {}, false, RefusMaxAvantAuthentificationDefaut + 1, 0, false},
+        {"bytes that are no frame, a read at a time", 0, {}, false, 0, 0, false, QByteArray(400 * 1024, '\x7F')},
+    };
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TSocketFactice& socket = Connecter();
+        ++ident;
+        if (c.Authentifiee)
+            Authentifier(ident);
+        QByteArray rafale = c.Brut;
+        for (int i = 0; i < 200 && c.Brut.isEmpty(); ++i)
+            rafale += Pair.Trame({0, TypeGenreEchange::GE_Unique}, c.Code, c.Donnees);
+        const uint64_t avant = Serveur.TramesTraitees();
+        const uint64_t fermeesAvant = Serveur.FermeturesAvantAuthentification();
+        // As the socket gives it: a read at a time.
+        Factice->Recevoir(socket, rafale);
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+        EXPECT_EQ(Serveur.TramesTraitees() - avant, c.Traitees);
+        EXPECT_EQ(Recus(socket).size(), c.Reponses);
+        EXPECT_EQ(socket.Connecte(), c.Reste);
+        EXPECT_EQ(Serveur.FermeturesAvantAuthentification() - fermeesAvant, c.Reste ? 0u : 1u);
+    }
+}
+
+// The unauthenticated connections of one address share an allowance of frames: many
+// connections, each within its own bound, cannot add up to more; the connection whose frame
+// goes over is closed, another address is not touched, and the allowance comes back with time.
+TEST_F(CommunicationTcpServeur, LesConnexionsNonAuthentifieesDUneAdresseSePartagentUneAllocationDeTrames)
+{
+    Serveur.SetTramesAdresseAvantAuthentification(100, 50);
+    const QByteArray dix = [this] {
+        QByteArray octets;
+        for (int i = 0; i < 10; ++i)
+            octets += Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+        return octets;
+    }();
+    const uint32_t foule = 0x0200007F;
+    const uint32_t autre = 0x0300007F;
+    std::vector<TSocketFactice*> sockets;
+    for (int i = 0; i < 10; ++i) {
+        sockets.push_back(&Factice->Connecter(foule));
+        Factice->Recevoir(*sockets.back(), dix);
+    }
+    for (TSocketFactice* socket : sockets) {
+        EXPECT_TRUE(socket->Connecte());
+    }
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 0u);
+    // The 101st frame of the address.
+    TSocketFactice& de_trop = Factice->Connecter(foule);
+    Factice->Recevoir(de_trop, dix.left(dix.size() / 10));
+    EXPECT_FALSE(de_trop.Connecte());
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 1u);
+    TSocketFactice& ailleurs = Factice->Connecter(autre);
+    Factice->Recevoir(ailleurs, dix);
+    EXPECT_TRUE(ailleurs.Connecte());
+    // A second later, 50 more frames of that address are handled.
+    Horloge.Avancer(1000);
+    const uint64_t avant = Serveur.TramesTraitees();
+    for (int i = 0; i < 5; ++i)
+        Factice->Recevoir(*sockets[size_t(i)], dix);
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, 50u);
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 1u);
+    Factice->Recevoir(*sockets[5], dix.left(dix.size() / 10));
+    EXPECT_FALSE(sockets[5]->Connecte());
+}
+
+// The allowance bounds the work of connections that never prove who they are: a program that
+// logs in gives back the frames its handshake drew, so many programs behind one address log in
+// one after the other for as long as they like, while a connection that does not is closed.
+TEST_F(CommunicationTcpServeur, UneConnexionQuiSAuthentifieRendASonAdresseLesTramesDeSaPoignee)
+{
+    Serveur.SetTramesAdresseAvantAuthentification(20, 0);
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    QByteArray cinq;
+    for (int i = 0; i < 5; ++i)
+        cinq += battement;
+    int32_t ident = 0;
+    for (int programme = 0; programme < 50; ++programme) {
+        SCOPED_TRACE(programme);
+        TSocketFactice& socket = Connecter();
+        ++ident;
+        Factice->Recevoir(socket, cinq);
+        ASSERT_TRUE(socket.Connecte());
+        Authentifier(ident);
+        Factice->Recevoir(socket, battement);
+        ASSERT_TRUE(socket.Connecte());
+    }
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 0u);
+    // One that does not log in draws on what the others gave back, and no more.
+    TSocketFactice& inconnue = Connecter();
+    for (int i = 0; i < 4; ++i)
+        Factice->Recevoir(inconnue, cinq);
+    EXPECT_TRUE(inconnue.Connecte());
+    Factice->Recevoir(inconnue, battement);
+    EXPECT_FALSE(inconnue.Connecte());
 }
 
 TEST_F(CommunicationTcpServeur, LaMemoireDesConnexionsPartiesEstRendueAuSystemeAuBalayage)
@@ -1343,7 +1486,8 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesTramesTermineesEstRendueAuSystemeAuB
         {"one large complete frame, then the connection leaves", 1, grande, 0, true, 1},
         {"one large complete frame, and the connection stays", 1, grande, 0, false, 1},
         {"small frames, then the connection leaves", 3, 2000, 0, true, 0},
-        {"a flood of refused calls whose connections leave", 40, 0, 2000, true, 1},
+        // Closed after a few: the flood is not read on, and leaves nothing to give back.
+        {"a flood of refused calls", 40, 0, 2000, true, 0},
     };
     int32_t ident = 0;
     for (const auto& c : cas) {
@@ -1374,8 +1518,10 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesTramesTermineesEstRendueAuSystemeAuB
             Factice->Recevoir(socket, octets);
             while (!socket.Entree.isEmpty() && socket.Connecte())
                 Factice->Recevoir(socket, {});
-            ASSERT_TRUE(socket.Connecte());
+            ASSERT_EQ(socket.Connecte(), c.Appels == 0);
             socket.Sortie.clear();
+            // The frame's working blocks are not kept for the next, whether it stays or not.
+            EXPECT_LE(Serveur.OctetsTravailGardes(), 256u * 1024);
             for (const QString& rapport : Rapports) {
                 ADD_FAILURE() << rapport.toStdString();
             }

@@ -225,7 +225,7 @@ int TBoucleSockets::Attendre(TypeDescripteurAttente* ADescripteurs, unsigned ANo
     return prets;
 }
 
-uint64_t TBoucleSockets::Ajouter(int AHandle, uint32_t AEvenements, IAbonneBoucleSockets& AAbonne)
+uint64_t TBoucleSockets::Ajouter(int AHandle, uint32_t AEvenements, IAbonneBoucleSockets& AAbonne, bool APremier)
 {
     CreerNotificateur();
     OublierEtranger(AHandle);
@@ -235,7 +235,7 @@ uint64_t TBoucleSockets::Ajouter(int AHandle, uint32_t AEvenements, IAbonneBoucl
     evenement.data.u64 = cle;
     if (epoll_ctl(FEpoll, EPOLL_CTL_ADD, AHandle, &evenement) != 0)
         LeverErreurEpoll("epoll_ctl");
-    FAbonnes.emplace(cle, TypeAbonne{AHandle, &AAbonne});
+    FAbonnes.emplace(cle, TypeAbonne{AHandle, &AAbonne, APremier});
     return cle;
 }
 
@@ -297,6 +297,11 @@ int TBoucleSockets::Traiter(int ADelaiMs)
             }
         }
     }
+    // The first subscribers' events go first, the others in the order the set gave them.
+    std::stable_partition(prets.begin(), prets.end(), [this](const TypeEvenementPret& APret) {
+        const auto trouve = FAbonnes.find(APret.Cle);
+        return trouve != FAbonnes.end() && trouve->second.Premier;
+    });
     int remis = 0;
     // A handler that turns the loop again finds its own pass's count as it left it.
     const size_t enAttenteAvant = FEnAttente;

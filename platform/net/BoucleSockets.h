@@ -46,7 +46,9 @@ public:
     TBoucleSockets& operator=(const TBoucleSockets&) = delete;
 
     // Watches the descriptor (level-triggered); answers the key of the watch. Raises EOSError.
-    uint64_t Ajouter(int AHandle, uint32_t AEvenements, IAbonneBoucleSockets& AAbonne);
+    // A first subscriber's events go before the others of the same pass: a listening socket
+    // lets its newcomers in before the connections already there are read, whatever they send.
+    uint64_t Ajouter(int AHandle, uint32_t AEvenements, IAbonneBoucleSockets& AAbonne, bool APremier = false);
     void Modifier(uint64_t ACle, uint32_t AEvenements);
     // Forgets the watch; a ready event of it not handled yet is dropped. Before the close.
     void Retirer(uint64_t ACle);
@@ -100,6 +102,7 @@ private:
     {
         int Handle;
         IAbonneBoucleSockets* Abonne;
+        bool Premier;
     };
 
     int FEpoll = -1;

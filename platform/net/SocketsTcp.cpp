@@ -36,6 +36,14 @@ namespace {
 
 uint64_t GProchainNumero = 1;
 
+// Connections taken from the listen queue in one event at most. One: the listener's event goes
+// first in every pass of the socket set, so newcomers never wait behind the reads; taking more
+// at once let a crowd that opens connections as fast as it can renew the places of the
+// connections not yet logged in faster than a login's round trips.
+constexpr int AcceptationsParEvenement = 1;
+// A receive buffer no longer limited: the system caps it at its own maximum (net.core.rmem_max).
+constexpr int TailleReceptionLibre = 4 * 1024 * 1024;
+
 // One descriptor kept in reserve for the process: when accept() fails for lack of descriptors,
 // the pending connection stays ready in the backlog and the level-triggered listener would wake
 // the loop again at once, for ever. Giving the reserve back for an instant lets the connection be
@@ -92,6 +100,14 @@ public:
         if (FHandle < 0 || ioctl(FHandle, SIOCOUTQ, &taille) != 0)
             return 0;
         return taille;
+    }
+
+    void LimiterReception(int AOctets) override
+    {
+        if (FHandle < 0)
+            return;
+        const int taille = AOctets > 0 ? AOctets : TailleReceptionLibre;
+        setsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &taille, sizeof(taille));
     }
 
     int TailleRecevable() override
@@ -222,7 +238,8 @@ private:
     // What the socket set watches: reads unless suspended, writes while one is owed.
     uint32_t Masque() const
     {
-        return (FLectureSuspendue ? 0u : uint32_t(EPOLLIN | EPOLLRDHUP)) | (FEcritureAttendue ? uint32_t(EPOLLOUT) : 0u);
+        return (FLectureSuspendue ? 0u : uint32_t(EPOLLIN | EPOLLRDHUP)) |
+               (FEcritureAttendue ? uint32_t(EPOLLOUT) : 0u);
     }
 
     void AttendreEcriture()
@@ -313,7 +330,7 @@ void TServerSocket::Ouvrir(uint32_t AAdresse, uint16_t APort)
         echec("getsockname");
     OuvrirDescripteurReserve();
     try {
-        FCle = TBoucleSockets::Instance().Ajouter(handle, EPOLLIN, *this);
+        FCle = TBoucleSockets::Instance().Ajouter(handle, EPOLLIN, *this, true);
     } catch (...) {
         ::close(handle);
         throw;
@@ -350,10 +367,11 @@ void TServerSocket::EvenementSocket(uint32_t /*AEvenements*/)
 
 void TServerSocket::Accepter()
 {
-    // One connection per event: the listener is level-triggered, so the next wait, which the
-    // loop makes anyway, tells of any other; looping on until accept() says none are left
-    // cost every connection a failed system call.
-    for (;;) {
+    // Before the loop reads the connections already there (the socket set hands this event
+    // first): a busy loop whose reads came first let its listen queue overflow, and newcomers'
+    // SYNs were dropped and sent again seconds later. The listener is level-triggered, so the
+    // next pass takes the next one first again.
+    for (int acceptees = 0; acceptees < AcceptationsParEvenement && FHandle >= 0;) {
         sockaddr_in adresse{};
         socklen_t taille = sizeof(adresse);
         const int handle =
@@ -367,6 +385,7 @@ void TServerSocket::Accepter()
                 continue;
             return;
         }
+        ++acceptees;
         if (!FSansDelaiHerite) {
             const int un = 1;
             setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
@@ -382,7 +401,6 @@ void TServerSocket::Accepter()
         FClients.emplace(reference.Numero(), std::move(client));
         if (FEvenements.SurAcceptation)
             FEvenements.SurAcceptation(reference);
-        return;
     }
 }
 

@@ -294,3 +294,41 @@ TEST_F(BoucleSocketsTest, AHandlerSeesTheEventsOfItsPassStillWaitingBehindIt)
 }
 
 } // namespace
+
+// A first subscriber's event goes before the others of its pass, whatever order the set gave
+// them in: a listening socket lets its newcomers in before the connections already there are
+// read.
+TEST_F(BoucleSocketsTest, AFirstSubscribersEventGoesBeforeTheOthersOfItsPass)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    std::vector<int> ordre;
+    struct TAbonneRang final : IAbonneBoucleSockets
+    {
+        TAbonneRang(std::vector<int>& AOrdre, int ARang, int AHandle) : Ordre(AOrdre), Rang(ARang), Handle(AHandle) {}
+        void EvenementSocket(uint32_t) override
+        {
+            Ordre.push_back(Rang);
+            char tampon[8];
+            while (::read(Handle, tampon, sizeof tampon) > 0) {
+            }
+        }
+        std::vector<int>& Ordre;
+        int Rang;
+        int Handle;
+    };
+    TTube tubes[4];
+    std::vector<std::unique_ptr<TAbonneRang>> abonnes;
+    std::vector<uint64_t> cles;
+    for (int i = 0; i < 4; ++i) {
+        abonnes.push_back(std::make_unique<TAbonneRang>(ordre, i, tubes[i].Bouts[0]));
+        // The last one watched, and the last one ready, is the first subscriber.
+        cles.push_back(boucle.Ajouter(tubes[i].Bouts[0], EPOLLIN, *abonnes.back(), i == 3));
+    }
+    for (TTube& tube : tubes)
+        tube.Ecrire();
+    EXPECT_EQ(boucle.Traiter(1000), 4);
+    ASSERT_EQ(ordre.size(), 4u);
+    EXPECT_EQ(ordre.front(), 3);
+    for (const uint64_t cle : cles)
+        boucle.Retirer(cle);
+}
