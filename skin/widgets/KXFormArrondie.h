@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <functional>
 
+class QScrollArea;
+
 namespace orv {
 
 class TKXCustomFormArrondie : public QWidget
@@ -55,8 +57,15 @@ public:
     TZoneForme ZoneEn(QPoint AFenetre) const;
     // The window's outline, which also becomes its mask.
     QPainterPath Contour() const;
-    // The scale the fit to a work area of that size gives (percent), applied at show.
+    // The scale the fit to a work area of that size gives (percent), applied at show. Qt scales
+    // no control with its form: a resizeable form lays its client out again at the new size,
+    // any other is bounded by the area and its client scrolls (DefilerClient).
     std::optional<int> AjusterAuMoniteur(QSize AZoneTravail);
+    // From now on the client area is seen through a scroll area of the room the form leaves it,
+    // its controls keeping the size AContenu they were laid out for: a form cut by its screen keeps
+    // every control reachable.
+    void DefilerClient(QSize AContenu);
+    bool ClientDefile() const { return FDefilement != nullptr; }
     void BasculerMaximiser();
 
     std::function<void()> OnBoutonAideTitreClick, OnBoutonMaximiserTitreClick, OnBoutonFermerTitreClick,
@@ -85,6 +94,8 @@ private:
 
     TKXCustomPanelTitre* FBarreDeTitre = nullptr;
     QWidget* FClient = nullptr;
+    QScrollArea* FDefilement = nullptr;
+    QSize FTailleContenu;
     bool FAvecTitre = true;
     bool FResizeable = false;
     int FBorderWidth = MesuresForme::BorderWidth;

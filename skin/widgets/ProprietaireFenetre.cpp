@@ -1,6 +1,7 @@
 #include "skin/widgets/ProprietaireFenetre.h"
 
 #include "skin/model/ReglesDialogues.h"
+#include "skin/widgets/KXFormArrondie.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -52,8 +53,12 @@ protected:
         const QEvent::Type type = AEvenement->type();
         if ((type == QEvent::Show || type == QEvent::WindowActivate) && AObjet->isWidgetType()) {
             auto* fenetre = static_cast<QWidget*>(AObjet);
-            if (fenetre->isWindow())
+            if (fenetre->isWindow()) {
+                // Before the window's own filters place it: placed with the size it will have.
+                if (type == QEvent::Show && !AEvenement->spontaneous())
+                    AjusterALaZoneDeTravail(*fenetre);
                 NoterFenetre(fenetre);
+            }
         }
         return false;
     }
@@ -76,17 +81,35 @@ bool EstFenetreDe(const QWidget* AFenetre, const QWidget* AAncetre)
     return false;
 }
 
-bool PeutPosseder(const QWidget* ACandidate, const QWidget* APour)
+bool FenetreHabituelle(const QWidget& AFenetre)
 {
-    if (ACandidate == nullptr || !ACandidate->isWindow() || !ACandidate->isVisible())
-        return false;
-    switch (ACandidate->windowType()) {
+    switch (AFenetre.windowType()) {
     case Qt::Popup:
     case Qt::ToolTip:
     case Qt::SplashScreen:
     case Qt::Desktop: return false;
-    default: break;
+    default: return true;
     }
+}
+
+// The rounded form that is the window or fills it (a dressed dialog), if any.
+TKXCustomFormArrondie* FormeDeLaFenetre(QWidget& AFenetre)
+{
+    if (auto* forme = dynamic_cast<TKXCustomFormArrondie*>(&AFenetre))
+        return forme;
+    for (QObject* enfant : AFenetre.children())
+        if (auto* forme = dynamic_cast<TKXCustomFormArrondie*>(enfant);
+            forme != nullptr && !forme->isHidden() && forme->geometry() == AFenetre.rect())
+            return forme;
+    return nullptr;
+}
+
+bool PeutPosseder(const QWidget* ACandidate, const QWidget* APour)
+{
+    if (ACandidate == nullptr || !ACandidate->isWindow() || !ACandidate->isVisible())
+        return false;
+    if (!FenetreHabituelle(*ACandidate))
+        return false;
     return APour == nullptr || !EstFenetreDe(ACandidate, APour);
 }
 
@@ -115,10 +138,47 @@ QWidget* FenetreProprietaire(const QWidget* AFenetre)
     return nullptr;
 }
 
+void AjusterALaZoneDeTravail(QWidget& AFenetre)
+{
+    if (!AFenetre.isWindow() || !FenetreHabituelle(AFenetre) || AFenetre.isMaximized() || AFenetre.isFullScreen())
+        return;
+    QScreen* ecran = AFenetre.screen();
+    if (ecran == nullptr)
+        return;
+    const QRect zone = ecran->availableGeometry();
+    // The window manager's frame, when there is one and it is known, takes its share of the area.
+    const QSize cadre = AFenetre.frameGeometry().size() - AFenetre.size();
+    const QSize place = zone.size() - cadre;
+    if (place.width() <= 0 || place.height() <= 0)
+        return;
+    if (TKXCustomFormArrondie* forme = FormeDeLaFenetre(AFenetre)) {
+        forme->AjusterAuMoniteur(place);
+        if (forme != &AFenetre && forme->size() != AFenetre.size()) {
+            if (AFenetre.minimumSize() == AFenetre.maximumSize())
+                AFenetre.setFixedSize(forme->size());
+            else
+                AFenetre.resize(forme->size());
+            AFenetre.setMask(QRegion(forme->Contour().toFillPolygon().toPolygon()));
+        }
+    } else if (AFenetre.width() > place.width() || AFenetre.height() > place.height()) {
+        AFenetre.resize(AFenetre.size().boundedTo(place).expandedTo(AFenetre.minimumSize()));
+    }
+    // A window nobody placed yet is placed after this, with its new size; moving it here would
+    // mark it placed.
+    if (!AFenetre.testAttribute(Qt::WA_Moved))
+        return;
+    const QRect actuel = AFenetre.frameGeometry();
+    if (zone.contains(actuel))
+        return;
+    const QPoint coin = PlaceDialogueSurProprietaire(actuel.size(), actuel, zone);
+    AFenetre.move(coin);
+}
+
 void PlacerSurProprietaire(QWidget& AFenetre, QWidget* AProprietaire)
 {
     if (!AFenetre.isWindow())
         return;
+    AjusterALaZoneDeTravail(AFenetre);
     QWidget* proprietaire = AProprietaire != nullptr ? AProprietaire : FenetreProprietaire(&AFenetre);
     if (proprietaire != nullptr && !proprietaire->isVisible())
         proprietaire = nullptr;

@@ -26,8 +26,15 @@ void PlacerSurProprietaire(QWidget& AFenetre, QWidget* AProprietaire = nullptr);
 // after which the user may have moved it).
 void PlacerSurProprietaireAuPremierAffichage(QWidget& AFenetre);
 
-// Starts following the windows shown and activated: at once when the application exists, and
-// for every application made later (the unit table asks it before any).
+// Fits the top-level AFenetre into its screen's work area: a window larger than the area
+// shrinks to it, never below its minimum size; a rounded form (alone or dressing a dialog) that
+// cannot relay its controls out keeps their size and scrolls its client instead, so that every
+// button stays reachable; a window already placed is moved back inside the area. Run on every
+// window as it shows (SuivreFenetres) and before a window is placed over its owner.
+void AjusterALaZoneDeTravail(QWidget& AFenetre);
+
+// Starts following the windows shown and activated, fitting each into its screen as it shows: at once when the
+// application exists, and for every application made later (the unit table asks it before any).
 void SuivreFenetres();
 
 } // namespace orv
