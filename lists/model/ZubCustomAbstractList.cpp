@@ -987,6 +987,16 @@ void TZubCustomAbstractList::DessinerTexteCreation(const TypeInfosDessin& AInfos
     }
     if (texte.isEmpty())
         texte = Format(ZubListe_RS_FormatCreation(), {LibelleCreationCourt});
+    // Too wide even short, the caption is shortened with "…" inside its brackets, which still
+    // say that the row creates.
+    const int place = rect.width() - 2 * 3;
+    if (canvas->LargeurTexte(texte) > place) {
+        QString libelle = LibelleCreationCourt.isEmpty() ? LibelleCreationLong : LibelleCreationCourt;
+        while (!libelle.isEmpty() && canvas->LargeurTexte(texte) > place) {
+            libelle.chop(1);
+            texte = Format(ZubListe_RS_FormatCreation(), {libelle.trimmed() + QChar(0x2026)});
+        }
+    }
     RemplirEtDessinerTexte(*canvas, rect, 3, 2, texte, DT_LEFT);
     canvas->Font = avant;
 }

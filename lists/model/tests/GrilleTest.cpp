@@ -578,6 +578,20 @@ TEST_F(Grille, LigneDeCreationEtSonLibelle)
     TCanvasEnregistreur court;
     g.Paint(court);
     EXPECT_EQ(court.De(TypeTraceDessin::tdTexte).back().Texte, QStringLiteral("< Créer >"));
+    // Too wide even short: shortened with "…" inside the brackets, within the row (it was cut
+    // after "messageri", its bracket lost).
+    for (const QString& libelle :
+         {QStringLiteral("Nouveau profil de messagerie du bureau"), QStringLiteral("Nouveau profil de messagerie")}) {
+        g.LibelleCreationCourt = libelle;
+        g.LibelleCreationLong = libelle;
+        TCanvasEnregistreur large;
+        g.Paint(large);
+        const QString trace = large.De(TypeTraceDessin::tdTexte).back().Texte;
+        EXPECT_TRUE(trace.startsWith(QStringLiteral("< Nouveau profil"))) << trace.toStdString();
+        EXPECT_TRUE(trace.endsWith(QStringLiteral(" >"))) << trace.toStdString();
+        EXPECT_LE(large.LargeurTexte(trace), 193) << trace.toStdString();
+        EXPECT_EQ(trace.contains(QChar(0x2026)), libelle.size() + 4 > 193 / 6) << trace.toStdString();
+    }
 }
 
 TEST_F(Grille, UneGrandeGrilleNeParcourtQueLesLignesVisibles)
