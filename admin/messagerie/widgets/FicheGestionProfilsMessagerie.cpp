@@ -61,8 +61,7 @@ TFicheGestionProfilsMessagerie::TFicheGestionProfilsMessagerie(QWidget* AParent)
         },
         {},
         [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            if (L.OperationEnCours == OperationCreation)
-                return;
+            // Drawn in every state: the title once went blank while the creation row was typed in.
             L.GetCanvasDessin()->Font.setBold(true);
             DessinerTexte(*L.GetCanvasDessin(), ARect, FicheGestionProfilsMessagerie_RS_Nom(), DT_CENTER | DT_VCENTER);
             L.GetCanvasDessin()->Font.setBold(false);

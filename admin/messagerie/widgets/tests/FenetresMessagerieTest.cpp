@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTextLayout>
 #include <QTimer>
 #include <sys/socket.h>
 
@@ -278,7 +279,7 @@ TEST_F(FenetresMessagerie, TheAssistanceFormRendersAndStaysOpenWithoutADescripti
     TFicheEnvoiCourrierAssistance fiche;
     fiche.SetCourrier(&courrier, 0);
     fiche.FormShow();
-    EXPECT_EQ(fiche.findChild<QLabel*>(u"LabelNomExpediteur"_s)->text(),
+    EXPECT_EQ(fiche.findChild<QLabel*>(u"LabelNomExpediteur"_s)->text().replace(QChar(0x00A0), u' '),
               u"Nom de l'expéditeur (Réf. client : 12345) :"_s);
     EXPECT_TRUE(ComparerReference(Image(fiche), u"admin/messagerie/widgets"_s, u"fiche-courrier-assistance"_s));
 
@@ -324,6 +325,68 @@ TEST_F(FenetresMessagerie, TheAssistanceFormRendersAndStaysOpenWithoutADescripti
     EXPECT_EQ(fiche.result(), QDialog::Accepted);
     EXPECT_EQ(courrier.Description, QStringList{u"Le planning ne s'ouvre plus."_s});
     fiche.hide();
+}
+
+// The sender's label is word-wrapped in its place: no line of it starts with ":" or ")" (a lone
+// ":" once stood on the second line), whatever the customer reference's length.
+TEST_F(FenetresMessagerie, TheSendersLabelNeverLeavesALoneColonOnALine)
+{
+    for (int longueur = 0; longueur <= 16; ++longueur) {
+        const QString reference = u"1234567890ABCDEF"_s.left(longueur);
+        SCOPED_TRACE(reference.toStdString());
+        TCourrierAssistance courrier;
+        courrier.InformationClient.NumeroClient = reference;
+        TFicheEnvoiCourrierAssistance fiche;
+        fiche.SetCourrier(&courrier, 0);
+        fiche.FormShow();
+        auto* libelle = fiche.findChild<QLabel*>(u"LabelNomExpediteur"_s);
+        ASSERT_NE(libelle, nullptr);
+        QTextLayout mise(libelle->text(), libelle->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        mise.setTextOption(option);
+        mise.beginLayout();
+        QStringList lignes;
+        for (QTextLine ligne = mise.createLine(); ligne.isValid(); ligne = mise.createLine()) {
+            ligne.setLineWidth(libelle->contentsRect().width());
+            lignes << libelle->text().mid(ligne.textStart(), ligne.textLength()).trimmed();
+        }
+        mise.endLayout();
+        EXPECT_LE(lignes.size() * libelle->fontMetrics().lineSpacing(), libelle->height())
+            << lignes.join(u'|').toStdString();
+        for (int i = 0; i < lignes.size(); ++i) {
+            EXPECT_FALSE(lignes[i].startsWith(u':') || lignes[i].startsWith(u')')) << lignes.join(u'|').toStdString();
+            EXPECT_LE(mise.lineAt(i).naturalTextWidth(), libelle->contentsRect().width() + 1)
+                << lignes.join(u'|').toStdString();
+        }
+    }
+}
+
+// While the creation row's input is open the list keeps its title "Nom" (it went blank).
+TEST_F(FenetresMessagerie, TheListKeepsItsTitleWhileTheCreationInputIsOpen)
+{
+    TFicheGestionProfilsMessagerie fiche;
+    fiche.ChargerProfils(Service->RecupererListe());
+    fiche.SetModeEdition(true);
+    fiche.SetService(Service.get());
+    fiche.show();
+    TZubStringList& l = fiche.ListeProfils()->Liste();
+    TZubWidgetListe& grille = fiche.ListeProfils()->Grille();
+    const QRect titre(0, 0, grille.viewport()->width(), l.GetRowHeights(0));
+    const QImage avant = Capturer(*grille.viewport()).copy(titre);
+    QImage pendant;
+    bool ouverte = false;
+    QTimer::singleShot(0, &fiche, [&] {
+        auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editeur, nullptr);
+        ouverte = editeur->isVisible() && l.OperationEnCours == OperationCreation;
+        pendant = Capturer(*grille.viewport()).copy(titre);
+        QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editeur, &echap);
+    });
+    l.LancerCreation(TListCoord{0, l.FixedRows() - 1});
+    EXPECT_TRUE(ouverte);
+    EXPECT_EQ(pendant, avant);
 }
 
 TEST_F(FenetresMessagerie, TheCreationRowMakesAProfileOnTheDefaultServerAndShowsIt)
