@@ -324,6 +324,7 @@ TypeSaisieUtilisateur TPresentateurListeUtilisateurs::DebuterSaisie(TypeColonneU
 bool TPresentateurListeUtilisateurs::ValiderSaisie(TypeColonneUtilisateur ACol, int32_t ALigne, bool ACreation,
                                                    const QString& ATexte, bool AContinuer)
 {
+    FLoginRefuse = false;
     uint32_t numero = 0;
     TypeUtilisateur u;
     if (!ACreation && !LireLigne(ALigne, numero, u))
@@ -336,6 +337,7 @@ bool TPresentateurListeUtilisateurs::ValiderSaisie(TypeColonneUtilisateur ACol, 
         const uint32_t existant = GetXiUtilisateur()->NumeroParLogin(login);
         if (existant != 0 && (ACreation || existant != numero)) {
             ErreurListeUtilisateurs(EcrListeUtilisateurs_RS_IdentifiantExistant());
+            FLoginRefuse = true;
             return false;
         }
         if (ACreation) {

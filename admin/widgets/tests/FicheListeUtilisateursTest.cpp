@@ -11,7 +11,11 @@
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "tests/support/Rendu.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 using namespace orv;
 using namespace orv::essai;
@@ -167,6 +171,58 @@ TEST_F(EcranListeUtilisateurs, TheValidateButtonShowsItsWholePicture)
             if (qAlpha(etat.pixel(x, y)) != 0 && (etat.pixel(x, y) & 0xFFFFFF) != 0xFF00FF)
                 ++encreADroite;
     EXPECT_GT(encreADroite, TailleImageRessource);
+}
+
+// A login already taken ("Bob": logins compare without case) is refused with "Identifiant déjà
+// existant", on the creation row and on alice's row alike, and the input opens again holding
+// what was typed, to be corrected; Escape then leaves the base as it was.
+TEST_F(EcranListeUtilisateurs, ALoginAlreadyTakenOpensTheInputAgainWithWhatWasTyped)
+{
+    Montrer();
+    TZubStringList& l = Fiche->Liste().Liste();
+    TZubWidgetListe& grille = Fiche->Liste().Grille();
+    int32_t creation = -1;
+    for (int32_t r = 0; r < l.RowCount(); ++r)
+        if (l.EstLigneCreation(r))
+            creation = r;
+    ASSERT_GE(creation, 0);
+    const int32_t ligneAlice = l.FixedRows();
+    for (const int32_t ligne : {creation, ligneAlice}) {
+        SCOPED_TRACE(ligne);
+        Messages().Messages.clear();
+        QString rouvert;
+        QTimer::singleShot(0, Fiche.get(), [&grille] {
+            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editeur, nullptr);
+            editeur->setText(u"Bob"_s);
+            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editeur, &entree);
+        });
+        QTimer attente;
+        QObject::connect(&attente, &QTimer::timeout, [&] {
+            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+            if (Messages().Messages.empty() || editeur == nullptr || !editeur->isVisible())
+                return;
+            attente.stop();
+            rouvert = editeur->text();
+            QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(editeur, &echap);
+        });
+        attente.start(10);
+        TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
+        bool continuer = false;
+        l.GetColParNum(int32_t(TypeColonneUtilisateur::Login) + 1)
+            ->AppliquerProcedureEdition(0, ligne, touche, continuer);
+        attente.stop();
+        ASSERT_EQ(Messages().Messages.size(), 1u);
+        EXPECT_EQ(Messages().Messages[0].Texte, u"Identifiant déjà existant"_s);
+        EXPECT_EQ(rouvert, u"Bob"_s);
+        EXPECT_FALSE(continuer);
+    }
+    TypeUtilisateur u;
+    ASSERT_TRUE(Base->XiUtilisateur()->TryGetArticle(Standard, u));
+    EXPECT_EQ(u.LoginUtilisateur.GetEnClair(), u"alice"_s);
+    EXPECT_EQ(Fiche->Presentateur().NombreLignes(), 3);
 }
 
 } // namespace
