@@ -712,6 +712,18 @@ public:
     int32_t GetNumeroEntreeCourante() const override { return 0; }
 };
 
+// ANombre attributes of one class, all offered and selected, as a real class's; their names.
+QStringList OffrirAttributsClasseReelle(TSourceSelectionEssai& ASource, int ANombre)
+{
+    QStringList champs;
+    for (int i = 1; i <= ANombre; ++i) {
+        champs << u"attribut%1"_s.arg(i, 2, 10, QLatin1Char('0'));
+        ASource.AjouterChampDisponible(u"inetOrgPerson"_s, champs.last());
+    }
+    ASource.SetListeChamps(champs);
+    return champs;
+}
+
 class FicheSelectionChamps : public ::testing::Test
 {
 protected:
@@ -761,21 +773,13 @@ TEST_F(FicheSelectionChamps, LaFicheSeDessine)
     EXPECT_TRUE(ComparerReference(Capturer(fiche), u"admin/import"_s, u"fiche-selection-champs"_s, {8, 200}));
 }
 
-// A real class offers fifty-odd attributes (inetOrgPerson): the list scrolls inside the form,
-// which keeps its list and both buttons within itself at the size it opens at, on the screen,
-// and "Valider" takes the click ("Annuler" and "Valider" once fell below a form of fixed size).
 // Opened from a window that can hold it, the form stays inside that window however long its list
 // (52 fields of a real class once hung 218 pixels below the LDAP window): the list scrolls in
 // the room the window leaves.
 TEST_F(FicheSelectionChamps, LaFicheResteDansLaFenetreDOuElleSOuvre)
 {
     TSourceSelectionEssai source;
-    QStringList champs;
-    for (int i = 1; i <= 52; ++i) {
-        champs << u"attribut%1"_s.arg(i, 2, 10, QLatin1Char('0'));
-        source.AjouterChampDisponible(u"inetOrgPerson"_s, champs.last());
-    }
-    source.SetListeChamps(champs);
+    OffrirAttributsClasseReelle(source, 52);
     QWidget fenetre;
     fenetre.setGeometry(60, 40, 600, 440);
     auto* cadre = new QWidget(&fenetre);
@@ -798,15 +802,13 @@ TEST_F(FicheSelectionChamps, LaFicheResteDansLaFenetreDOuElleSOuvre)
     }
 }
 
+// A real class offers fifty-odd attributes (inetOrgPerson): the list scrolls inside the form,
+// which keeps its list and both buttons within itself at the size it opens at, on the screen,
+// and "Valider" takes the click ("Annuler" and "Valider" once fell below a form of fixed size).
 TEST_F(FicheSelectionChamps, UneClasseReelleDefileDansUneFicheQuiGardeSesBoutons)
 {
     TSourceSelectionEssai source;
-    QStringList champs;
-    for (int i = 1; i <= 50; ++i) {
-        champs << u"attribut%1"_s.arg(i, 2, 10, QLatin1Char('0'));
-        source.AjouterChampDisponible(u"inetOrgPerson"_s, champs.last());
-    }
-    source.SetListeChamps(champs);
+    const QStringList champs = OffrirAttributsClasseReelle(source, 50);
     bool vue = false;
     QTimer::singleShot(0, [&] {
         auto* fiche = dynamic_cast<TFicheImportSelectionChamps*>(QApplication::activeModalWidget());

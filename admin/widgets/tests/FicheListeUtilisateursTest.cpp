@@ -5,6 +5,7 @@
 #include "admin/widgets/FicheListeUtilisateurs.h"
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/FichesAffichage.h"
+#include "admin/widgets/tests/SaisieRouverteEssai.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
 #include "skin/model/ImagesRessources.h"
@@ -190,7 +191,6 @@ TEST_F(EcranListeUtilisateurs, ALoginAlreadyTakenOpensTheInputAgainWithWhatWasTy
     for (const int32_t ligne : {creation, ligneAlice}) {
         SCOPED_TRACE(ligne);
         Messages().Messages.clear();
-        QString rouvert;
         QTimer::singleShot(0, Fiche.get(), [&grille] {
             auto* editeur = grille.viewport()->findChild<QLineEdit*>();
             ASSERT_NE(editeur, nullptr);
@@ -198,25 +198,14 @@ TEST_F(EcranListeUtilisateurs, ALoginAlreadyTakenOpensTheInputAgainWithWhatWasTy
             QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             QApplication::sendEvent(editeur, &entree);
         });
-        QTimer attente;
-        QObject::connect(&attente, &QTimer::timeout, [&] {
-            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
-            if (Messages().Messages.empty() || editeur == nullptr || !editeur->isVisible())
-                return;
-            attente.stop();
-            rouvert = editeur->text();
-            QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(editeur, &echap);
-        });
-        attente.start(10);
+        TSaisieRouverteEssai rouverte(grille, [this] { return !Messages().Messages.empty(); });
         TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
         bool continuer = false;
         l.GetColParNum(int32_t(TypeColonneUtilisateur::Login) + 1)
             ->AppliquerProcedureEdition(0, ligne, touche, continuer);
-        attente.stop();
         ASSERT_EQ(Messages().Messages.size(), 1u);
         EXPECT_EQ(Messages().Messages[0].Texte, u"Identifiant déjà existant"_s);
-        EXPECT_EQ(rouvert, u"Bob"_s);
+        EXPECT_EQ(rouverte.Texte, u"Bob"_s);
         EXPECT_FALSE(continuer);
     }
     TypeUtilisateur u;
