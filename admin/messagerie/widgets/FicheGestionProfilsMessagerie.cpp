@@ -207,13 +207,17 @@ void TFicheGestionProfilsMessagerie::Saisir(int ACol, int ARow, bool ACreation, 
         return;
     QString texte = ACreation ? QString() : FPresentateur.NomALaLigne(ligne);
     TypeToucheDeValidation touche{};
-    if (!SaisirDansCelluleListe(FListeProfils->Grille(), ACol, ARow, LongueurMaxNomProfilMessagerie, true, false,
-                                nullptr, touche, texte) ||
-        texte.isEmpty())
-        return;
-    const auto resultat = ACreation ? FPresentateur.Creer(texte) : FPresentateur.Renommer(ligne, texte);
-    if (!resultat.Message.isEmpty())
-        ErreurProfilsMessagerie(resultat.Message);
+    TPresentateurProfilsMessagerie::TypeResultatSaisie resultat{};
+    // A name refused as another profile's opens again with what was typed, to be corrected.
+    do {
+        if (!SaisirDansCelluleListe(FListeProfils->Grille(), ACol, ARow, LongueurMaxNomProfilMessagerie, true, false,
+                                    nullptr, touche, texte) ||
+            texte.isEmpty())
+            return;
+        resultat = ACreation ? FPresentateur.Creer(texte) : FPresentateur.Renommer(ligne, texte);
+        if (!resultat.Message.isEmpty())
+            ErreurProfilsMessagerie(resultat.Message);
+    } while (!resultat.Modifie && resultat.Message == FicheGestionProfilsMessagerie_RS_NomExistant());
     AModifie = resultat.Modifie;
     Actualiser();
     if (resultat.Modifie) {

@@ -9,6 +9,7 @@
 #include "admin/messagerie/widgets/FicheGestionProfilsMessagerie.h"
 #include "admin/messagerie/widgets/FicheParametresInternet.h"
 #include "admin/messagerie/widgets/FrameParametresMessagerie.h"
+#include "admin/widgets/tests/SaisieRouverteEssai.h"
 #include "controller/tests/MessagesFactices.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "lists/model/KXInfoColonneClientGraphique.h"
@@ -95,11 +96,15 @@ TypeParametresSmtp ParametresFenetresMessagerie()
 }
 
 // Types ANom into the profiles' creation row and validates it by Return, as a person does;
-// whether a profile was made.
-bool TaperDansLaLigneDeCreation(TFicheGestionProfilsMessagerie& AFiche, const QString& ANom)
+// whether a profile was made. A name refused (ARefus: its box was shown) opens the input again:
+// what it holds goes to ARouvert, and Escape ends it.
+bool TaperDansLaLigneDeCreation(
+    TFicheGestionProfilsMessagerie& AFiche, const QString& ANom,
+    const std::function<bool()>& ARefus = [] { return false; }, QString* ARouvert = nullptr)
 {
     TZubStringList& l = AFiche.ListeProfils()->Liste();
     TZubWidgetListe& grille = AFiche.ListeProfils()->Grille();
+    essai::TSaisieRouverteEssai rouverte(grille, ARefus);
     QTimer::singleShot(0, &AFiche, [&grille, ANom] {
         auto* editeur = grille.viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editeur, nullptr);
@@ -112,6 +117,8 @@ bool TaperDansLaLigneDeCreation(TFicheGestionProfilsMessagerie& AFiche, const QS
     TypeToucheDeValidation touche{};
     bool modifie = false;
     colonne->ProcedureEdition(l, 0, l.FixedRows() - 1, touche, modifie);
+    if (ARouvert)
+        *ARouvert = rouverte.Texte;
     return modifie;
 }
 
@@ -397,9 +404,13 @@ TEST_F(FenetresMessagerie, TheCreationRowMakesAProfileOnTheDefaultServerAndShows
     fiche.SetService(Service.get());
     fiche.show();
     const auto taper = [&](const QString& ANom) { return TaperDansLaLigneDeCreation(fiche, ANom); };
-    EXPECT_FALSE(taper(u"bureau"_s));
+    // A name another profile has is refused, and the input opens again holding it, to be corrected.
+    QString rouvert;
+    EXPECT_FALSE(TaperDansLaLigneDeCreation(
+        fiche, u"bureau"_s, [this] { return !Messages.Gestion->Messages.empty(); }, &rouvert));
     ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
     EXPECT_EQ(Messages.Gestion->Messages[0].Texte, u"Un profil de messagerie existe déjà avec ce nom"_s);
+    EXPECT_EQ(rouvert, u"bureau"_s);
 
     ASSERT_TRUE(taper(u"Annexe"_s));
     EXPECT_EQ(fiche.LigneSelectionnee(), 1);
