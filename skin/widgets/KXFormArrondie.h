@@ -8,6 +8,7 @@
 #include "skin/model/ReglesFenetres.h"
 #include "skin/widgets/KXPanelTitre.h"
 #include "skin/widgets/KXSkinnable.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QWidget>
 #include <functional>
@@ -16,7 +17,7 @@ class QScrollArea;
 
 namespace orv {
 
-class TKXCustomFormArrondie : public QWidget
+class TKXCustomFormArrondie : public QWidget, public IContenuAjustable
 {
 public:
     explicit TKXCustomFormArrondie(QWidget* AParent = nullptr);
@@ -56,7 +57,7 @@ public:
     // The zone of a point of the window (widget coordinates).
     TZoneForme ZoneEn(QPoint AFenetre) const;
     // The window's outline, which also becomes its mask.
-    QPainterPath Contour() const;
+    QPainterPath Contour() const override;
     // The scale the fit to a work area of that size gives (percent), applied at show. Qt scales
     // no control with its form: a resizeable form lays its client out again at the new size,
     // any other is bounded by the area and its client scrolls (DefilerClient).
@@ -66,6 +67,8 @@ public:
     // every control reachable.
     void DefilerClient(QSize AContenu);
     bool ClientDefile() const { return FDefilement != nullptr; }
+    // The fit to a work area leaving APlace (AjusterALaZoneDeTravail).
+    void AjusterALaPlace(QSize APlace) override { AjusterAuMoniteur(APlace); }
     void BasculerMaximiser();
 
     std::function<void()> OnBoutonAideTitreClick, OnBoutonMaximiserTitreClick, OnBoutonFermerTitreClick,

@@ -1,11 +1,11 @@
 #include "skin/widgets/ProprietaireFenetre.h"
 
 #include "skin/model/ReglesDialogues.h"
-#include "skin/widgets/KXFormArrondie.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -92,15 +92,20 @@ bool FenetreHabituelle(const QWidget& AFenetre)
     }
 }
 
-// The rounded form that is the window or fills it (a dressed dialog), if any.
-TKXCustomFormArrondie* FormeDeLaFenetre(QWidget& AFenetre)
+// The content that fits itself: the window, or the widget that fills it (a dressed dialog's form).
+IContenuAjustable* ContenuAjustable(QWidget& AFenetre, QWidget*& AWidget)
 {
-    if (auto* forme = dynamic_cast<TKXCustomFormArrondie*>(&AFenetre))
-        return forme;
-    for (QObject* enfant : AFenetre.children())
-        if (auto* forme = dynamic_cast<TKXCustomFormArrondie*>(enfant);
-            forme != nullptr && !forme->isHidden() && forme->geometry() == AFenetre.rect())
-            return forme;
+    AWidget = &AFenetre;
+    if (auto* contenu = dynamic_cast<IContenuAjustable*>(&AFenetre))
+        return contenu;
+    for (QObject* enfant : AFenetre.children()) {
+        auto* widget = qobject_cast<QWidget*>(enfant);
+        auto* contenu = dynamic_cast<IContenuAjustable*>(enfant);
+        if (widget != nullptr && contenu != nullptr && !widget->isHidden() && widget->geometry() == AFenetre.rect()) {
+            AWidget = widget;
+            return contenu;
+        }
+    }
     return nullptr;
 }
 
@@ -151,14 +156,15 @@ void AjusterALaZoneDeTravail(QWidget& AFenetre)
     const QSize place = zone.size() - cadre;
     if (place.width() <= 0 || place.height() <= 0)
         return;
-    if (TKXCustomFormArrondie* forme = FormeDeLaFenetre(AFenetre)) {
-        forme->AjusterAuMoniteur(place);
-        if (forme != &AFenetre && forme->size() != AFenetre.size()) {
+    QWidget* rempli = nullptr;
+    if (IContenuAjustable* contenu = ContenuAjustable(AFenetre, rempli)) {
+        contenu->AjusterALaPlace(place);
+        if (rempli != &AFenetre && rempli->size() != AFenetre.size()) {
             if (AFenetre.minimumSize() == AFenetre.maximumSize())
-                AFenetre.setFixedSize(forme->size());
+                AFenetre.setFixedSize(rempli->size());
             else
-                AFenetre.resize(forme->size());
-            AFenetre.setMask(QRegion(forme->Contour().toFillPolygon().toPolygon()));
+                AFenetre.resize(rempli->size());
+            AFenetre.setMask(QRegion(contenu->Contour().toFillPolygon().toPolygon()));
         }
     } else if (AFenetre.width() > place.width() || AFenetre.height() > place.height()) {
         AFenetre.resize(AFenetre.size().boundedTo(place).expandedTo(AFenetre.minimumSize()));
