@@ -8,6 +8,7 @@
 #include "skin/model/ReglesDialogues.h"
 #include "skin/widgets/ImplGestionMessageSimpleSkin.h"
 #include "skin/widgets/KXBoiteDeDialogue.h"
+#include "skin/widgets/KXFormArrondie.h"
 #include "skin/widgets/KXPatience.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
@@ -126,4 +127,38 @@ TEST(FenetresEcranReel, TheWaitWindowOpensOverTheModalWindowWhoseWorkItWaitsFor)
     EXPECT_EQ(attente.topLeft(), attendue.topLeft()) << attente.x() << "," << attente.y();
 }
 
+} // namespace
+
+namespace {
+// A window larger than the screen (640 x 480 here) fits into its work area as it shows: a plain
+// window shrinks, a rounded form keeps its controls' size and scrolls its client, the far corner's
+// button reachable; a window placed partly off the screen comes back inside.
+TEST(FenetresEcranReel, AWindowLargerThanTheScreenFitsIntoItAndKeepsItsButtonsReachable)
+{
+    if (!SurXvfbProprietaire()) {
+        GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R skin_fenetres_ecran)";
+    }
+    QWidget simple;
+    simple.setMinimumSize(300, 200);
+    simple.resize(900, 700);
+    TKXCustomFormArrondie forme;
+    forme.resize(900, 700);
+    auto* bouton = new TKXbsSkinButton(forme.Client());
+    bouton->setObjectName(QStringLiteral("BoutonDuCoin"));
+    bouton->setGeometry(forme.Client()->width() - 90, forme.Client()->height() - 30, 80, 24);
+    QWidget deborde;
+    deborde.resize(300, 200);
+    deborde.move(600, 450);
+    for (QWidget* fenetre : {&simple, static_cast<QWidget*>(&forme), &deborde}) {
+        fenetre->show();
+        ASSERT_TRUE(AttendreEvenements([fenetre] { return MontreeProprietaire(*fenetre); }));
+        const QRect zone = fenetre->screen()->availableGeometry();
+        EXPECT_TRUE(zone.contains(fenetre->frameGeometry()))
+            << fenetre->frameGeometry().x() << "," << fenetre->frameGeometry().y() << " "
+            << fenetre->frameGeometry().width() << "x" << fenetre->frameGeometry().height();
+    }
+    EXPECT_EQ(deborde.size(), QSize(300, 200));
+    EXPECT_TRUE(forme.ClientDefile());
+    EXPECT_TRUE(AtteignableSurEcranReel(*bouton));
+}
 } // namespace
