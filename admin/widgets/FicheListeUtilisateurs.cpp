@@ -277,9 +277,9 @@ void TFicheListeUtilisateurs::EditerCellule(TypeColonneUtilisateur ACol, int32_t
         }
         continuer = s.Continuer && PeutEnchainerSaisie();
         ecrit = FPresentateur.ValiderSaisie(ACol, ligne, creation, texte, continuer);
-        // A login refused as already taken opens again with what was typed, to be corrected
-        // rather than typed afresh.
-        if (ecrit || !FPresentateur.LoginRefuseCommeExistant())
+        // A login, or a name and first name, refused as another user's opens again with what was
+        // typed, to be corrected rather than typed afresh.
+        if (ecrit || !FPresentateur.RefuseCommeExistant())
             break;
     }
     AContinuer = continuer && (ecrit || !creation);

@@ -215,3 +215,53 @@ TEST_F(EcranListeUtilisateurs, ALoginAlreadyTakenOpensTheInputAgainWithWhatWasTy
 }
 
 } // namespace
+
+namespace {
+// A name and first name another user already has are refused with "Cet utilisateur existe déjà",
+// on alice's row as on the creation row's last cell, and the input opens again holding what was
+// typed, as it does for a login already taken; the creation's login and name wait meanwhile, so
+// that a corrected first name creates the user.
+TEST_F(EcranListeUtilisateurs, ANameAlreadyTakenOpensTheInputAgainWithWhatWasTyped)
+{
+    ASSERT_TRUE(ModifierPrenomUtilisateur(Standard, u"Bob"_s));
+    Montrer();
+    TZubStringList& l = Fiche->Liste().Liste();
+    TZubWidgetListe& grille = Fiche->Liste().Grille();
+    int32_t creation = -1;
+    for (int32_t r = 0; r < l.RowCount(); ++r)
+        if (l.EstLigneCreation(r))
+            creation = r;
+    ASSERT_GE(creation, 0);
+    const int32_t ligneAlice = l.FixedRows();
+    const auto saisir = [&](TypeColonneUtilisateur ACol, int32_t ALigne, const QString& ATexte) {
+        Messages().Messages.clear();
+        QTimer::singleShot(0, Fiche.get(), [&grille, ATexte] {
+            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editeur, nullptr);
+            editeur->setText(ATexte);
+            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editeur, &entree);
+        });
+        TSaisieRouverteEssai rouverte(grille, [this] { return !Messages().Messages.empty(); });
+        TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
+        bool continuer = false;
+        l.GetColParNum(int32_t(ACol) + 1)->AppliquerProcedureEdition(0, ALigne, touche, continuer);
+        return rouverte.Texte;
+    };
+    EXPECT_EQ(saisir(TypeColonneUtilisateur::Nom, ligneAlice, u"Martin"_s), u"Martin"_s);
+    ASSERT_EQ(Messages().Messages.size(), 1u);
+    EXPECT_EQ(Messages().Messages[0].Texte, u"Cet utilisateur existe déjà"_s);
+    TypeUtilisateur u;
+    ASSERT_TRUE(Base->XiUtilisateur()->TryGetArticle(Standard, u));
+    EXPECT_EQ(u.Nom, u"Durand"_s);
+
+    // The creation row: a new login, Bob's name, then his first name, refused and typed again.
+    EXPECT_EQ(saisir(TypeColonneUtilisateur::Login, creation, u"martin2"_s), QString());
+    EXPECT_EQ(saisir(TypeColonneUtilisateur::Nom, creation, u"Martin"_s), QString());
+    ASSERT_EQ(Fiche->Presentateur().NomEnAttente(), u"Martin"_s);
+    EXPECT_EQ(saisir(TypeColonneUtilisateur::Prenom, creation, u"Bob"_s), u"Bob"_s);
+    ASSERT_EQ(Messages().Messages.size(), 1u);
+    EXPECT_EQ(Messages().Messages[0].Texte, u"Cet utilisateur existe déjà"_s);
+    EXPECT_EQ(Fiche->Presentateur().NombreLignes(), 3);
+}
+} // namespace
