@@ -64,6 +64,39 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // The row that creates a user; -1 without one.
+    int32_t LigneCreation() const
+    {
+        TZubStringList& l = Fiche->Liste().Liste();
+        for (int32_t r = 0; r < l.RowCount(); ++r)
+            if (l.EstLigneCreation(r))
+                return r;
+        return -1;
+    }
+
+    // ATexte typed into the input of ACol on AGrilleLigne and validated with Return; what the input
+    // held when it opened again after a box (empty when it did not), which Escape then ended.
+    QString SaisirAvecRetour(TypeColonneUtilisateur ACol, int32_t AGrilleLigne, const QString& ATexte, bool& AContinuer)
+    {
+        TZubWidgetListe& grille = Fiche->Liste().Grille();
+        Messages().Messages.clear();
+        QTimer::singleShot(0, Fiche.get(), [&grille, ATexte] {
+            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editeur, nullptr);
+            editeur->setText(ATexte);
+            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editeur, &entree);
+        });
+        TSaisieRouverteEssai rouverte(grille, [this] { return !Messages().Messages.empty(); });
+        TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
+        AContinuer = false;
+        Fiche->Liste()
+            .Liste()
+            .GetColParNum(int32_t(ACol) + 1)
+            ->AppliquerProcedureEdition(0, AGrilleLigne, touche, AContinuer);
+        return rouverte.Texte;
+    }
+
     // The skin's ground of cells that take no entry.
     const QColor Gris = QColor(0xfe, 0xff, 0xd9);
     uint32_t Bob = 0;
@@ -180,32 +213,16 @@ TEST_F(EcranListeUtilisateurs, TheValidateButtonShowsItsWholePicture)
 TEST_F(EcranListeUtilisateurs, ALoginAlreadyTakenOpensTheInputAgainWithWhatWasTyped)
 {
     Montrer();
-    TZubStringList& l = Fiche->Liste().Liste();
-    TZubWidgetListe& grille = Fiche->Liste().Grille();
-    int32_t creation = -1;
-    for (int32_t r = 0; r < l.RowCount(); ++r)
-        if (l.EstLigneCreation(r))
-            creation = r;
+    const int32_t creation = LigneCreation();
     ASSERT_GE(creation, 0);
-    const int32_t ligneAlice = l.FixedRows();
+    const int32_t ligneAlice = Fiche->Liste().Liste().FixedRows();
     for (const int32_t ligne : {creation, ligneAlice}) {
         SCOPED_TRACE(ligne);
-        Messages().Messages.clear();
-        QTimer::singleShot(0, Fiche.get(), [&grille] {
-            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
-            ASSERT_NE(editeur, nullptr);
-            editeur->setText(u"Bob"_s);
-            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(editeur, &entree);
-        });
-        TSaisieRouverteEssai rouverte(grille, [this] { return !Messages().Messages.empty(); });
-        TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
         bool continuer = false;
-        l.GetColParNum(int32_t(TypeColonneUtilisateur::Login) + 1)
-            ->AppliquerProcedureEdition(0, ligne, touche, continuer);
+        const QString rouverte = SaisirAvecRetour(TypeColonneUtilisateur::Login, ligne, u"Bob"_s, continuer);
         ASSERT_EQ(Messages().Messages.size(), 1u);
         EXPECT_EQ(Messages().Messages[0].Texte, u"Identifiant déjà existant"_s);
-        EXPECT_EQ(rouverte.Texte, u"Bob"_s);
+        EXPECT_EQ(rouverte, u"Bob"_s);
         EXPECT_FALSE(continuer);
     }
     TypeUtilisateur u;
@@ -214,39 +231,19 @@ TEST_F(EcranListeUtilisateurs, ALoginAlreadyTakenOpensTheInputAgainWithWhatWasTy
     EXPECT_EQ(Fiche->Presentateur().NombreLignes(), 3);
 }
 
-} // namespace
-
-namespace {
 // A name and first name another user already has are refused with "Cet utilisateur existe déjà",
 // on alice's row as on the creation row's last cell, and the input opens again holding what was
-// typed, as it does for a login already taken; the creation's login and name wait meanwhile, so
-// that a corrected first name creates the user.
+// typed, as it does for a login already taken; the creation's login and name wait meanwhile.
 TEST_F(EcranListeUtilisateurs, ANameAlreadyTakenOpensTheInputAgainWithWhatWasTyped)
 {
     ASSERT_TRUE(ModifierPrenomUtilisateur(Standard, u"Bob"_s));
     Montrer();
-    TZubStringList& l = Fiche->Liste().Liste();
-    TZubWidgetListe& grille = Fiche->Liste().Grille();
-    int32_t creation = -1;
-    for (int32_t r = 0; r < l.RowCount(); ++r)
-        if (l.EstLigneCreation(r))
-            creation = r;
+    const int32_t creation = LigneCreation();
     ASSERT_GE(creation, 0);
-    const int32_t ligneAlice = l.FixedRows();
-    const auto saisir = [&](TypeColonneUtilisateur ACol, int32_t ALigne, const QString& ATexte) {
-        Messages().Messages.clear();
-        QTimer::singleShot(0, Fiche.get(), [&grille, ATexte] {
-            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
-            ASSERT_NE(editeur, nullptr);
-            editeur->setText(ATexte);
-            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(editeur, &entree);
-        });
-        TSaisieRouverteEssai rouverte(grille, [this] { return !Messages().Messages.empty(); });
-        TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
+    const int32_t ligneAlice = Fiche->Liste().Liste().FixedRows();
+    const auto saisir = [this](TypeColonneUtilisateur ACol, int32_t ALigne, const QString& ATexte) {
         bool continuer = false;
-        l.GetColParNum(int32_t(ACol) + 1)->AppliquerProcedureEdition(0, ALigne, touche, continuer);
-        return rouverte.Texte;
+        return SaisirAvecRetour(ACol, ALigne, ATexte, continuer);
     };
     EXPECT_EQ(saisir(TypeColonneUtilisateur::Nom, ligneAlice, u"Martin"_s), u"Martin"_s);
     ASSERT_EQ(Messages().Messages.size(), 1u);
