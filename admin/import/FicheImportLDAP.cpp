@@ -89,11 +89,14 @@ TFicheImportUtilisateurOV::TFicheImportUtilisateurOV(QWidget* AParent, std::func
     LibellePlace(client, u"LabelTitreConnexion"_s, FicheImportLDAP_RS_Connexion(), {10, 40, 300, 20});
     LibellePlace(client, u"LabelURL"_s, FicheImportLDAP_RS_URL(), {20, 66, 150, 20});
     FURL = ControlePlace(new TKXbsSkinEdit(client), u"EditURL"_s, {170, 64, 220, 22});
-    LibellePlace(client, u"LabelRacine"_s, FicheImportLDAP_RS_Racine(), {410, 66, 80, 20});
+    // Against their fields, a few pixels before them, however long their text.
+    LibellePlace(client, u"LabelRacine"_s, FicheImportLDAP_RS_Racine(), {394, 66, 90, 20})
+        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FRacine = ControlePlace(new TKXbsSkinEdit(client), u"EditRacine"_s, {490, 64, 280, 22});
     LibellePlace(client, u"LabelLogin"_s, FicheImportLDAP_RS_Login(), {20, 94, 150, 20});
     FLogin = ControlePlace(new TKXbsSkinEdit(client), u"EditLogin"_s, {170, 92, 220, 22});
-    LibellePlace(client, u"LabelPwd"_s, FicheImportLDAP_RS_MotDePasse(), {410, 94, 80, 20});
+    LibellePlace(client, u"LabelPwd"_s, FicheImportLDAP_RS_MotDePasse(), {394, 94, 90, 20})
+        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FMotDePasse = new TKXbsSkinPasswordEdit(client);
     ControlePlace(FMotDePasse, u"EditPwd"_s, {490, 92, 180, 22});
     auto* verrMaj = new TKXLabelVerrMaj(client);

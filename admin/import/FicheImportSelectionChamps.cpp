@@ -139,13 +139,22 @@ void TFicheImportSelectionChamps::Preparer()
     const int lignes = int(FModele.Lignes().size());
     FListe->Liste().SetNombreLignes(lignes, 1, 0);
     const QScreen* ecran = QGuiApplication::screenAt(FRectangle.center());
+    if (ecran == nullptr)
+        ecran = QGuiApplication::primaryScreen();
+    const QRect zone = ecran ? ecran->availableGeometry() : QRect();
+    // The window the form opens from holds it when it can: a form hanging below the window it
+    // belongs to reads as another window's.
+    const QWidget* hote = parentWidget() ? parentWidget()->window() : nullptr;
+    const QRect cadreHote =
+        hote && hote->isVisible() ? (zone.isValid() ? hote->frameGeometry() & zone : hote->frameGeometry()) : QRect();
     // A short list keeps room for a few more lines; a long one scrolls inside a form that keeps
-    // its buttons on the screen.
+    // its buttons on the screen, and inside its window when that leaves the list its 150 pixels.
     int hauteurListe = lignes < 5 ? 150 : std::min(KHauteurListeMax, 40 + 20 * lignes);
-    if (const QScreen* hote = ecran ? ecran : QGuiApplication::primaryScreen()) {
-        const int horsListe = height() - ClientDialogue(*this)->height() + KHauteurSousListe;
-        hauteurListe = std::max(150, std::min(hauteurListe, hote->availableGeometry().height() - horsListe));
-    }
+    const int horsListe = height() - ClientDialogue(*this)->height() + KHauteurSousListe;
+    if (zone.isValid())
+        hauteurListe = std::max(150, std::min(hauteurListe, zone.height() - horsListe));
+    if (cadreHote.isValid() && cadreHote.height() - horsListe >= 150)
+        hauteurListe = std::min(hauteurListe, cadreHote.height() - horsListe);
     FListe->setGeometry(4, 4, KLargeurFicheSelection - 18, hauteurListe);
     if (QWidget* panel = findChild<QWidget*>(QStringLiteral("PanelAnnulerOK")))
         panel->move(0, hauteurListe + 6);
@@ -156,12 +165,14 @@ void TFicheImportSelectionChamps::Preparer()
         position.setY(FRectangle.top());
     if (FRectangle.left() != 0)
         position.setX(FRectangle.left());
-    if (ecran != nullptr) {
-        const QRect zone = ecran->availableGeometry();
-        if (position.y() + height() > zone.bottom())
-            position.setY(std::max(zone.top(), zone.bottom() - height()));
-        if (position.x() + width() > zone.right())
-            position.setX(std::max(zone.left(), zone.right() - width()));
+    const QRect bornes = cadreHote.width() >= width() && cadreHote.height() >= height() ? cadreHote : zone;
+    if (bornes.isValid()) {
+        if (position.y() + height() > bornes.bottom() + 1)
+            position.setY(std::max(bornes.top(), bornes.bottom() + 1 - height()));
+        if (position.x() + width() > bornes.right() + 1)
+            position.setX(std::max(bornes.left(), bornes.right() + 1 - width()));
+        position.setY(std::max(position.y(), bornes.top()));
+        position.setX(std::max(position.x(), bornes.left()));
     }
     move(position);
     FListe->Liste().InvaliderListe();

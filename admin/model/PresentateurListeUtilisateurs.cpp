@@ -324,6 +324,7 @@ TypeSaisieUtilisateur TPresentateurListeUtilisateurs::DebuterSaisie(TypeColonneU
 bool TPresentateurListeUtilisateurs::ValiderSaisie(TypeColonneUtilisateur ACol, int32_t ALigne, bool ACreation,
                                                    const QString& ATexte, bool AContinuer)
 {
+    FRefuseCommeExistant = false;
     uint32_t numero = 0;
     TypeUtilisateur u;
     if (!ACreation && !LireLigne(ALigne, numero, u))
@@ -336,6 +337,7 @@ bool TPresentateurListeUtilisateurs::ValiderSaisie(TypeColonneUtilisateur ACol, 
         const uint32_t existant = GetXiUtilisateur()->NumeroParLogin(login);
         if (existant != 0 && (ACreation || existant != numero)) {
             ErreurListeUtilisateurs(EcrListeUtilisateurs_RS_IdentifiantExistant());
+            FRefuseCommeExistant = true;
             return false;
         }
         if (ACreation) {
@@ -351,19 +353,27 @@ bool TPresentateurListeUtilisateurs::ValiderSaisie(TypeColonneUtilisateur ACol, 
             return AContinuer;
         }
         modifie = ModifierNomUtilisateur(numero, ATexte);
-        if (!modifie)
+        if (!modifie) {
             ErreurListeUtilisateurs(EcrListeUtilisateurs_RS_UtilisateurExistant());
+            FRefuseCommeExistant = true;
+        }
         break;
     case TypeColonneUtilisateur::Prenom:
         if (ACreation) {
             modifie = Creer(ATexte);
-            FNomEnAttente.clear();
+            // Refused, the login and the name wait for the first name typed again.
+            if (modifie)
+                FNomEnAttente.clear();
+            else
+                FRefuseCommeExistant = true;
             Rafraichir();
             return modifie;
         }
         modifie = ModifierPrenomUtilisateur(numero, ATexte);
-        if (!modifie)
+        if (!modifie) {
             ErreurListeUtilisateurs(EcrListeUtilisateurs_RS_UtilisateurExistant());
+            FRefuseCommeExistant = true;
+        }
         break;
     case TypeColonneUtilisateur::Civilite:
         if (ACreation)

@@ -166,6 +166,9 @@ public:
     bool ValiderSaisie(TypeColonneUtilisateur ACol, int32_t ALigne, bool ACreation, const QString& ATexte,
                        bool AContinuer);
     void AnnulerSaisie(TypeColonneUtilisateur ACol, bool ACreation);
+    // Whether the last ValiderSaisie refused a login already taken, or a name and first name
+    // another user has ("Cet utilisateur existe déjà"): the input opens again with what was typed.
+    bool RefuseCommeExistant() const { return FRefuseCommeExistant; }
     const TypeLoginChiffre& LoginEnAttente() const { return FLoginEnAttente; }
     const QString& NomEnAttente() const { return FNomEnAttente; }
     // The row an input goes to after a validated cell of an existing row; 0 when it ends.
@@ -191,6 +194,7 @@ private:
     Ref<IUtilisateurConnecte> FConnecte;
     bool FSuperviseurConnecte = false;
     TypeLoginChiffre FLoginEnAttente;
+    bool FRefuseCommeExistant = false;
     QString FNomEnAttente;
 };
 

@@ -234,6 +234,7 @@ bool TPresentateurProfilsUtilisateurs::RequeteModification(int ALigne)
 
 bool TPresentateurProfilsUtilisateurs::EditerNom(int ALigne, const QString& ANom)
 {
+    FNomRefuse = false;
     TXiGroupeUtilisateurs* groupes = GetXiGroupeUtilisateurs();
     if (groupes == nullptr)
         return false;
@@ -241,6 +242,7 @@ bool TPresentateurProfilsUtilisateurs::EditerNom(int ALigne, const QString& ANom
     const uint32_t homonyme = groupes->NumeroParNom(ANom);
     if (homonyme != 0 && homonyme != edite) {
         ErreurProfils(EcrListeProfilsUtilisateurs_RS_GroupeExistant());
+        FNomRefuse = true;
         return false;
     }
     if (ALigne == 0) {

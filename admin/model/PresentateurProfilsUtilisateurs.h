@@ -117,6 +117,9 @@ public:
     bool RequeteModification(int ALigne);
     // The name typed on a row (0: the creation line). True when it counts as a modification.
     bool EditerNom(int ALigne, const QString& ANom);
+    // Whether the last EditerNom refused a name another profile has: the input opens again with
+    // what was typed.
+    bool NomRefuseCommeExistant() const { return FNomRefuse; }
     // A click on the kind of a row; True when the screen is to show "Généralités" again.
     bool BasculerType(int ALigne);
     // The current profile's deletion after its question; True when it was deleted.
@@ -147,6 +150,7 @@ private:
     uint8_t FIndexCategorie = 0;
     int FLigneCategorie = 0;
     bool FSuperviseur = false;
+    bool FNomRefuse = false;
     TypeDroitsProfil FDroits;
 };
 

@@ -261,19 +261,27 @@ void TFicheListeUtilisateurs::EditerCellule(TypeColonneUtilisateur ACol, int32_t
         return;
     const int32_t colGrille = l.GetRangAfficheColParNum(int32_t(ACol) + 1) - 1;
     QString texte = s.Valeur;
-    bool valide = false;
-    if (s.Masquee)
-        valide = SaisirMotDePasseDansCelluleListe(FListe->Grille(), colGrille, ARow, s.LongueurMax, s.Requise, {},
-                                                  AToucheFinale, texte);
-    else
-        valide = SaisirDansCelluleListe(FListe->Grille(), colGrille, ARow, s.LongueurMax, s.SelectionAuto, s.Requise,
-                                        {}, AToucheFinale, texte);
-    if (!valide) {
-        FPresentateur.AnnulerSaisie(ACol, creation);
-        return;
+    bool ecrit = false;
+    bool continuer = false;
+    for (;;) {
+        bool valide = false;
+        if (s.Masquee)
+            valide = SaisirMotDePasseDansCelluleListe(FListe->Grille(), colGrille, ARow, s.LongueurMax, s.Requise, {},
+                                                      AToucheFinale, texte);
+        else
+            valide = SaisirDansCelluleListe(FListe->Grille(), colGrille, ARow, s.LongueurMax, s.SelectionAuto,
+                                            s.Requise, {}, AToucheFinale, texte);
+        if (!valide) {
+            FPresentateur.AnnulerSaisie(ACol, creation);
+            return;
+        }
+        continuer = s.Continuer && PeutEnchainerSaisie();
+        ecrit = FPresentateur.ValiderSaisie(ACol, ligne, creation, texte, continuer);
+        // A login, or a name and first name, refused as another user's opens again with what was
+        // typed, to be corrected rather than typed afresh.
+        if (ecrit || !FPresentateur.RefuseCommeExistant())
+            break;
     }
-    const bool continuer = s.Continuer && PeutEnchainerSaisie();
-    const bool ecrit = FPresentateur.ValiderSaisie(ACol, ligne, creation, texte, continuer);
     AContinuer = continuer && (ecrit || !creation);
     if (creation)
         l.InvaliderListe();

@@ -133,9 +133,9 @@ void TFicheProfilsUtilisateurs::CreerListes()
         };
     };
     const auto titre = [](const QString& ATitre) {
+        // Drawn in every state: the titles once went blank while the creation row was typed in.
         return [ATitre](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            if (L.OperationEnCours != OperationCreation)
-                DessinerTitreGrasListe(L, ARect, ATitre);
+            DessinerTitreGrasListe(L, ARect, ATitre);
         };
     };
     const int32_t colonneNom = l.AjouterColonne(
@@ -144,10 +144,13 @@ void TFicheProfilsUtilisateurs::CreerListes()
             const int ligne = L.EstLigneCreation(ARow) ? 0 : L.LigneDonnee(ARow);
             QString texte = ligne == 0 ? QString() : FPresentateur.TexteCellule(ligne, 0);
             AModifie = false;
-            if (!SaisirDansCelluleListe(FListeProfils->Grille(), ACol, ARow, LongueurMaxNomProfil, true, true, nullptr,
-                                        ATouche, texte))
-                return;
-            AModifie = FPresentateur.EditerNom(ligne, texte);
+            // A name refused as already taken opens again with what was typed, to be corrected.
+            do {
+                if (!SaisirDansCelluleListe(FListeProfils->Grille(), ACol, ARow, LongueurMaxNomProfil, true, true,
+                                            nullptr, ATouche, texte))
+                    return;
+                AModifie = FPresentateur.EditerNom(ligne, texte);
+            } while (!AModifie && FPresentateur.NomRefuseCommeExistant());
             if (AModifie)
                 Actualiser();
         },

@@ -979,14 +979,25 @@ void TZubCustomAbstractList::DessinerTexteCreation(const TypeInfosDessin& AInfos
     gras.setBold(true);
     canvas->Font = gras;
     canvas->CouleurPolice = CouleurTexteCreation();
+    // The room the text has inside the row's margins, against which every caption is measured.
+    const int place = rect.width() - 2 * 3;
     QString texte;
     if (!LibelleCreationLong.isEmpty()) {
         texte = Format(ZubListe_RS_FormatCreation(), {LibelleCreationLong});
-        if (canvas->LargeurTexte(texte) >= rect.width())
+        if (canvas->LargeurTexte(texte) > place)
             texte.clear();
     }
     if (texte.isEmpty())
         texte = Format(ZubListe_RS_FormatCreation(), {LibelleCreationCourt});
+    // Too wide even short, the caption is shortened with "…" inside its brackets, which still
+    // say that the row creates.
+    if (canvas->LargeurTexte(texte) > place) {
+        QString libelle = LibelleCreationCourt.isEmpty() ? LibelleCreationLong : LibelleCreationCourt;
+        while (!libelle.isEmpty() && canvas->LargeurTexte(texte) > place) {
+            libelle.chop(1);
+            texte = Format(ZubListe_RS_FormatCreation(), {libelle.trimmed() + QChar(0x2026)});
+        }
+    }
     RemplirEtDessinerTexte(*canvas, rect, 3, 2, texte, DT_LEFT);
     canvas->Font = avant;
 }

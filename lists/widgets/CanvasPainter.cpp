@@ -1,5 +1,7 @@
 #include "lists/widgets/CanvasPainter.h"
 
+#include <algorithm>
+
 #include "platform/graphique/CouleursSysteme.h"
 
 #include <QBitmap>
@@ -100,7 +102,12 @@ void TCanvasPainter::TextRect(QRect& ARect, const QString& ATexte, uint32_t AFor
     FPainter.setClipRect(ARect, Qt::IntersectClip);
     if (!FondTransparent)
         FPainter.fillRect(ARect, VersQColor(CouleurPinceau));
-    FPainter.drawText(ARect, FlagsQt(AFormat), ATexte);
+    // One line wider than its place ends with "…" rather than being cut in a letter: a name cut
+    // short must not read as a whole one.
+    const bool uneLigne = (AFormat & DT_SINGLELINE) != 0 && (AFormat & DT_WORDBREAK) == 0;
+    const QString texte =
+        uneLigne ? FPainter.fontMetrics().elidedText(ATexte, Qt::ElideRight, std::max(ARect.width(), 0)) : ATexte;
+    FPainter.drawText(ARect, FlagsQt(AFormat), texte);
     FPainter.restore();
 }
 

@@ -6,8 +6,11 @@
 #include "skin/widgets/KXMessages.h"
 #include "skin/widgets/KXMessagesAvecDelai.h"
 #include "skin/widgets/KXUtilitairesAffichage.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QPointer>
+#include <QScreen>
+#include <algorithm>
 #include <memory>
 
 namespace orv {
@@ -71,6 +74,12 @@ int AfficherTexte(TKXCustomBoiteDeDialogue* ABoite, uint8_t AGenre, const QStrin
             QFont gras = police;
             gras.setBold(true);
             n.SetLargeur(LargeurAjusteeMessage(ATexte, ATitre, MesureurPolice(police), MesureurPolice(gras)));
+            // Never wider than the work area of the screen it opens on: fitted into it afterwards, the
+            // box would cut its lines at its right edge instead of wrapping them.
+            const QWidget* proprietaire = FenetreProprietaire(ABoite);
+            if (const QScreen* ecran = proprietaire ? proprietaire->screen() : ABoite->screen())
+                if (const int exces = ABoite->width() - ecran->availableGeometry().width(); exces > 0)
+                    n.SetLargeur(std::max(n.Largeur() - exces, 0));
         }
         if (!TitreEnLegende(GenreBoiteMessage(AGenre)))
             n.SetTitreMessage(ATitre);

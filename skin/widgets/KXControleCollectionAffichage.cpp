@@ -314,7 +314,13 @@ TPoliceOnglet TGraphicTab::PoliceEtat() const
 
 int TGraphicTab::LargeurTexte(const QString& ATexte) const
 {
-    return QFontMetrics(PoliceEtat().Police).horizontalAdvance(ATexte);
+    // Measured in the widest of the fonts a tab takes as its state changes (current in bold,
+    // hovered): a tab that becomes current or loses it keeps its width, and the strip does not
+    // move under the pointer.
+    int largeur = QFontMetrics(PoliceEtat().Police).horizontalAdvance(ATexte);
+    for (const QFont& police : {FControle->font(), FControle->FontCourant.Police, FControle->FontSurvol.Police})
+        largeur = std::max(largeur, QFontMetrics(police).horizontalAdvance(ATexte));
+    return largeur;
 }
 
 void TGraphicTab::SetTexte(const QString& ATexte)

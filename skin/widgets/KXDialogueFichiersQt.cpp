@@ -9,8 +9,10 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -71,6 +73,15 @@ public:
 void Franciser(QFileDialog& ADialogue)
 {
     ADialogue.setProxyModel(new TModeleFichiersFrancais(&ADialogue));
+    // Qt's fixed widths cut the French sizes, kinds, dates and their titles ("Dernière
+    // modifica", "128…ets"): those columns take their contents' width, the name the rest.
+    if (auto* vue = ADialogue.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* entete = vue->header();
+        entete->setStretchLastSection(false);
+        entete->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int colonne = 1; colonne < entete->count(); ++colonne)
+            entete->setSectionResizeMode(colonne, QHeaderView::ResizeToContents);
+    }
 }
 
 void Preparer(QFileDialog& ADialogue, const TDemandeDialogueFichier& ADemande)

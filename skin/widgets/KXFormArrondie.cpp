@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWindow>
 
 namespace orv {
@@ -83,7 +84,11 @@ void TKXCustomFormArrondie::Disposer()
     if (FAvecTitre)
         FBarreDeTitre->setGeometry(MesuresForme::MargeTitre, MesuresForme::MargeTitre, width() - 8, HauteurTitre());
     const QSize client = TailleClienteForme(size(), bw, FAvecTitre, h);
-    FClient->setGeometry(bw, bw + (FAvecTitre ? h + 4 : 0), std::max(client.width(), 0), std::max(client.height(), 0));
+    const QRect zone(bw, bw + (FAvecTitre ? h + 4 : 0), std::max(client.width(), 0), std::max(client.height(), 0));
+    if (FDefilement)
+        FDefilement->setGeometry(zone);
+    else
+        FClient->setGeometry(zone);
     // Offscreen ignores the mask; a real screen shows the rounded corners through it.
     setMask(QRegion(Contour().toFillPolygon().toPolygon()));
     update();
@@ -199,9 +204,36 @@ TZoneForme TKXCustomFormArrondie::ZoneEn(QPoint AFenetre) const
 std::optional<int> TKXCustomFormArrondie::AjusterAuMoniteur(QSize AZoneTravail)
 {
     const std::optional<int> p = AjustementMoniteur(size(), AZoneTravail);
-    if (p)
+    if (!p)
+        return p;
+    if (FResizeable) {
         resize(width() * *p / 100, height() * *p / 100);
+        return p;
+    }
+    // Scaled down, the controls laid out for the full size would be cut, the bottom row of
+    // buttons first; only the side that overflows shrinks.
+    const QSize contenu = FDefilement ? FTailleContenu : FClient->size();
+    resize(size().boundedTo(AZoneTravail));
+    DefilerClient(contenu);
     return p;
+}
+
+void TKXCustomFormArrondie::DefilerClient(QSize AContenu)
+{
+    FTailleContenu = AContenu;
+    if (!FDefilement) {
+        FDefilement = new QScrollArea(this);
+        FDefilement->setObjectName(QStringLiteral("DefilementClient"));
+        FDefilement->setFrameShape(QFrame::NoFrame);
+        FDefilement->setWidgetResizable(false);
+        // The form's own colour shows through, as it does behind the client without the scroll.
+        FDefilement->setAutoFillBackground(false);
+        FDefilement->viewport()->setAutoFillBackground(false);
+        FDefilement->setWidget(FClient);
+        FDefilement->show();
+    }
+    FClient->resize(AContenu);
+    Disposer();
 }
 
 void TKXCustomFormArrondie::BasculerMaximiser()
@@ -238,12 +270,18 @@ void TKXCustomFormArrondie::resizeEvent(QResizeEvent* AEvent)
 
 void TKXCustomFormArrondie::showEvent(QShowEvent* AEvent)
 {
-    // A window nobody placed opens over its owner rather than where the display puts it.
-    if (!AEvent->spontaneous() && isWindow() && !testAttribute(Qt::WA_Moved))
-        PlacerSurProprietaire(*this);
-    QWidget::showEvent(AEvent);
+    // Inside a dialog the dialog fits itself and the form with it (AjusterALaZoneDeTravail).
+    if (!isWindow()) {
+        QWidget::showEvent(AEvent);
+        return;
+    }
+    // Fitted before it is placed, so that it is placed with the size it will have.
     if (QScreen* ecran = screen())
         AjusterAuMoniteur(ecran->availableGeometry().size());
+    // A window nobody placed opens over its owner rather than where the display puts it.
+    if (!AEvent->spontaneous() && !testAttribute(Qt::WA_Moved))
+        PlacerSurProprietaire(*this);
+    QWidget::showEvent(AEvent);
 }
 
 void TKXCustomFormArrondie::closeEvent(QCloseEvent* AEvent)

@@ -8,13 +8,16 @@
 #include "skin/model/ReglesFenetres.h"
 #include "skin/widgets/KXPanelTitre.h"
 #include "skin/widgets/KXSkinnable.h"
+#include "skin/widgets/ProprietaireFenetre.h"
 
 #include <QWidget>
 #include <functional>
 
+class QScrollArea;
+
 namespace orv {
 
-class TKXCustomFormArrondie : public QWidget
+class TKXCustomFormArrondie : public QWidget, public IContenuAjustable
 {
 public:
     explicit TKXCustomFormArrondie(QWidget* AParent = nullptr);
@@ -54,9 +57,18 @@ public:
     // The zone of a point of the window (widget coordinates).
     TZoneForme ZoneEn(QPoint AFenetre) const;
     // The window's outline, which also becomes its mask.
-    QPainterPath Contour() const;
-    // The scale the fit to a work area of that size gives (percent), applied at show.
+    QPainterPath Contour() const override;
+    // The scale the fit to a work area of that size gives (percent), applied at show. Qt scales
+    // no control with its form: a resizeable form lays its client out again at the new size,
+    // any other is bounded by the area and its client scrolls (DefilerClient).
     std::optional<int> AjusterAuMoniteur(QSize AZoneTravail);
+    // From now on the client area is seen through a scroll area of the room the form leaves it,
+    // its controls keeping the size AContenu they were laid out for: a form cut by its screen keeps
+    // every control reachable.
+    void DefilerClient(QSize AContenu);
+    bool ClientDefile() const { return FDefilement != nullptr; }
+    // The fit to a work area leaving APlace (AjusterALaZoneDeTravail).
+    void AjusterALaPlace(QSize APlace) override { AjusterAuMoniteur(APlace); }
     void BasculerMaximiser();
 
     std::function<void()> OnBoutonAideTitreClick, OnBoutonMaximiserTitreClick, OnBoutonFermerTitreClick,
@@ -85,6 +97,8 @@ private:
 
     TKXCustomPanelTitre* FBarreDeTitre = nullptr;
     QWidget* FClient = nullptr;
+    QScrollArea* FDefilement = nullptr;
+    QSize FTailleContenu;
     bool FAvecTitre = true;
     bool FResizeable = false;
     int FBorderWidth = MesuresForme::BorderWidth;

@@ -4,6 +4,8 @@
 #include "skin/widgets/KXRadioButton.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
+#include <QFontMetrics>
+
 namespace orv {
 
 namespace {
@@ -14,6 +16,34 @@ QFont PoliceCadre(bool AGras)
     f.setPointSize(9);
     f.setBold(AGras);
     return f;
+}
+
+// ATexte with a zero-width space between the characters of each word wider than ALargeur (an
+// address, a directory's name): the word wrap breaks it there, where it would otherwise let the word
+// run past the label's edge and lose its end.
+QString TexteSecable(const QString& ATexte, const QFontMetrics& AMesures, int ALargeur)
+{
+    constexpr QChar espaceNulle(0x200B);
+    QString resultat;
+    qsizetype debut = 0;
+    while (debut < ATexte.size()) {
+        qsizetype fin = debut;
+        const bool blanc = ATexte.at(debut).isSpace();
+        while (fin < ATexte.size() && ATexte.at(fin).isSpace() == blanc)
+            ++fin;
+        const QString morceau = ATexte.mid(debut, fin - debut);
+        if (blanc || ALargeur <= 0 || AMesures.horizontalAdvance(morceau) <= ALargeur) {
+            resultat += morceau;
+        } else {
+            for (qsizetype i = 0; i < morceau.size(); ++i) {
+                resultat += morceau.at(i);
+                if (i + 1 < morceau.size() && !morceau.at(i).isHighSurrogate() && !morceau.at(i + 1).isMark())
+                    resultat += espaceNulle;
+            }
+        }
+        debut = fin;
+    }
+    return resultat;
 }
 
 } // namespace
@@ -84,6 +114,17 @@ void TFrameNCheckBox::Disposer()
         e.Choix.push_back(choix);
     }
     FDisposition = DisposerCadreNCheckBox(e);
+    // Measured again when a word too wide for the labels had to be made breakable.
+    bool secable = false;
+    for (size_t i = 0; i < 4; ++i) {
+        const QString texte = TexteSecable(textes[i], FLabels[i]->fontMetrics(), FDisposition.LargeurLabels);
+        if (texte != textes[i]) {
+            FLabels[i]->setText(texte);
+            secable = true;
+        }
+    }
+    if (secable)
+        FDisposition = DisposerCadreNCheckBox(e);
     const TDispositionCadreNCheckBox& d = FDisposition;
 
     resize(Largeur, d.HauteurCadre);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -52,8 +53,12 @@ protected:
         const QEvent::Type type = AEvenement->type();
         if ((type == QEvent::Show || type == QEvent::WindowActivate) && AObjet->isWidgetType()) {
             auto* fenetre = static_cast<QWidget*>(AObjet);
-            if (fenetre->isWindow())
+            if (fenetre->isWindow()) {
+                // Before the window's own filters place it: placed with the size it will have.
+                if (type == QEvent::Show && !AEvenement->spontaneous())
+                    AjusterALaZoneDeTravail(*fenetre);
                 NoterFenetre(fenetre);
+            }
         }
         return false;
     }
@@ -76,17 +81,40 @@ bool EstFenetreDe(const QWidget* AFenetre, const QWidget* AAncetre)
     return false;
 }
 
-bool PeutPosseder(const QWidget* ACandidate, const QWidget* APour)
+bool FenetreHabituelle(const QWidget& AFenetre)
 {
-    if (ACandidate == nullptr || !ACandidate->isWindow() || !ACandidate->isVisible())
-        return false;
-    switch (ACandidate->windowType()) {
+    switch (AFenetre.windowType()) {
     case Qt::Popup:
     case Qt::ToolTip:
     case Qt::SplashScreen:
     case Qt::Desktop: return false;
-    default: break;
+    default: return true;
     }
+}
+
+// The content that fits itself: the window, or the widget that fills it (a dressed dialog's form).
+IContenuAjustable* ContenuAjustable(QWidget& AFenetre, QWidget*& AWidget)
+{
+    AWidget = &AFenetre;
+    if (auto* contenu = dynamic_cast<IContenuAjustable*>(&AFenetre))
+        return contenu;
+    for (QObject* enfant : AFenetre.children()) {
+        auto* widget = qobject_cast<QWidget*>(enfant);
+        auto* contenu = dynamic_cast<IContenuAjustable*>(enfant);
+        if (widget != nullptr && contenu != nullptr && !widget->isHidden() && widget->geometry() == AFenetre.rect()) {
+            AWidget = widget;
+            return contenu;
+        }
+    }
+    return nullptr;
+}
+
+bool PeutPosseder(const QWidget* ACandidate, const QWidget* APour)
+{
+    if (ACandidate == nullptr || !ACandidate->isWindow() || !ACandidate->isVisible())
+        return false;
+    if (!FenetreHabituelle(*ACandidate))
+        return false;
     return APour == nullptr || !EstFenetreDe(ACandidate, APour);
 }
 
@@ -115,10 +143,48 @@ QWidget* FenetreProprietaire(const QWidget* AFenetre)
     return nullptr;
 }
 
+void AjusterALaZoneDeTravail(QWidget& AFenetre)
+{
+    if (!AFenetre.isWindow() || !FenetreHabituelle(AFenetre) || AFenetre.isMaximized() || AFenetre.isFullScreen())
+        return;
+    QScreen* ecran = AFenetre.screen();
+    if (ecran == nullptr)
+        return;
+    const QRect zone = ecran->availableGeometry();
+    // The window manager's frame, when there is one and it is known, takes its share of the area.
+    const QSize cadre = AFenetre.frameGeometry().size() - AFenetre.size();
+    const QSize place = zone.size() - cadre;
+    if (place.width() <= 0 || place.height() <= 0)
+        return;
+    QWidget* rempli = nullptr;
+    if (IContenuAjustable* contenu = ContenuAjustable(AFenetre, rempli)) {
+        contenu->AjusterALaPlace(place);
+        if (rempli != &AFenetre && rempli->size() != AFenetre.size()) {
+            if (AFenetre.minimumSize() == AFenetre.maximumSize())
+                AFenetre.setFixedSize(rempli->size());
+            else
+                AFenetre.resize(rempli->size());
+            AFenetre.setMask(QRegion(contenu->Contour().toFillPolygon().toPolygon()));
+        }
+    } else if (AFenetre.width() > place.width() || AFenetre.height() > place.height()) {
+        AFenetre.resize(AFenetre.size().boundedTo(place).expandedTo(AFenetre.minimumSize()));
+    }
+    // A window nobody placed yet is placed after this, with its new size; moving it here would
+    // mark it placed.
+    if (!AFenetre.testAttribute(Qt::WA_Moved))
+        return;
+    const QRect actuel = AFenetre.frameGeometry();
+    if (zone.contains(actuel))
+        return;
+    const QPoint coin = PlaceDialogueSurProprietaire(actuel.size(), actuel, zone);
+    AFenetre.move(coin);
+}
+
 void PlacerSurProprietaire(QWidget& AFenetre, QWidget* AProprietaire)
 {
     if (!AFenetre.isWindow())
         return;
+    AjusterALaZoneDeTravail(AFenetre);
     QWidget* proprietaire = AProprietaire != nullptr ? AProprietaire : FenetreProprietaire(&AFenetre);
     if (proprietaire != nullptr && !proprietaire->isVisible())
         proprietaire = nullptr;

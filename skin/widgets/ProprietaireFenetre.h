@@ -7,9 +7,25 @@
 //
 // Main thread only.
 
+#include <QPainterPath>
+#include <QSize>
+
 class QWidget;
 
 namespace orv {
+
+// What a window or the widget that fills it (a rounded form) does to fit a room smaller than
+// itself when it lays its controls out for one size only.
+class IContenuAjustable
+{
+public:
+    virtual void AjusterALaPlace(QSize APlace) = 0;
+    // The outline a window filled by it takes as its mask.
+    virtual QPainterPath Contour() const = 0;
+
+protected:
+    ~IContenuAjustable() = default;
+};
 
 // The owner of AFenetre (or of a window about to be made, without it): its parent's window when
 // that is shown; else the innermost modal window; else the active window; else the window shown
@@ -26,8 +42,16 @@ void PlacerSurProprietaire(QWidget& AFenetre, QWidget* AProprietaire = nullptr);
 // after which the user may have moved it).
 void PlacerSurProprietaireAuPremierAffichage(QWidget& AFenetre);
 
-// Starts following the windows shown and activated: at once when the application exists, and
-// for every application made later (the unit table asks it before any).
+// Fits the top-level AFenetre into its screen's work area: a window larger than the area
+// shrinks to it, never below its minimum size; one that is, or is filled by, an IContenuAjustable
+// (a rounded form, alone or dressing a dialog) lets it fit itself, its controls kept at their size
+// in a client that scrolls, so that every button stays reachable; a window already placed is moved
+// back inside the area. Run on every
+// window as it shows (SuivreFenetres) and before a window is placed over its owner.
+void AjusterALaZoneDeTravail(QWidget& AFenetre);
+
+// Starts following the windows shown and activated, fitting each into its screen as it shows: at once when the
+// application exists, and for every application made later (the unit table asks it before any).
 void SuivreFenetres();
 
 } // namespace orv

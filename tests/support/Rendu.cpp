@@ -21,7 +21,7 @@ void FixerEnvironnementRendu()
         ADD_FAILURE() << "l'environnement du rendu se fixe avant le démarrage de l'application";
         return;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + ORV_ECRAN_RENDU);
     // The desktop's default family changed: the screens' font is the program's own all the same.
     const bool autre = qgetenv("ORV_RENDU_POLICE_BUREAU") == "autre";
     qputenv("FONTCONFIG_FILE", autre ? ORV_FONTS_CONF_BUREAU_AUTRE : ORV_FONTS_CONF);

@@ -23,16 +23,22 @@
 #include "skin/widgets/KXPopupMenu.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/tests/EcranReelEssai.h"
+#include "tests/support/ApplicationGuiEssai.h"
 #include "tests/support/Rendu.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 
 namespace orv::essai_import {
@@ -593,6 +599,20 @@ TEST_F(FenetreImportLDAP, LesLibellesTiennentDansLeurPlace)
     // The box's square and its gap before the caption take 20 pixels.
     EXPECT_LE(tout->fontMetrics().horizontalAdvance(u"Visualiser toutes les données"_s) + 20, tout->width());
     EXPECT_LE(tout->geometry().right(), tout->parentWidget()->width());
+    // Each label of the connection ends a few pixels before its field ("Mot de passe :" touched it).
+    for (const auto& [libelle, champ] : {std::pair{u"LabelTypeDonnees"_s, u"CBChoixDonnees"_s},
+                                         {u"LabelURL"_s, u"EditURL"_s},
+                                         {u"LabelRacine"_s, u"EditRacine"_s},
+                                         {u"LabelLogin"_s, u"EditLogin"_s},
+                                         {u"LabelPwd"_s, u"EditPwd"_s}}) {
+        auto* l = fiche->findChild<QLabel*>(libelle);
+        auto* c = fiche->findChild<QWidget*>(champ);
+        ASSERT_TRUE(l && c) << libelle.toStdString();
+        const int texte = l->fontMetrics().horizontalAdvance(l->text());
+        const int fin = (l->alignment() & Qt::AlignRight) ? l->geometry().right() + 1 : l->x() + texte;
+        EXPECT_LE(texte, l->width()) << libelle.toStdString();
+        EXPECT_LE(fin + 4, c->x()) << libelle.toStdString() << " ends at " << fin;
+    }
 }
 
 TEST_F(FenetreImportLDAP, LaFenetreLDAPSeDessine)
@@ -603,6 +623,81 @@ TEST_F(FenetreImportLDAP, LaFenetreLDAPSeDessine)
     fiche->Cadre().PreparerMenu(u"uid"_s);
     fiche->Cadre().ChoisirDansMenu(PositionChamp(*fiche->Pilote().VueBase().FViewTable, u"Login"_s));
     EXPECT_TRUE(ComparerReference(Capturer(*fiche), u"admin/import"_s, u"fenetre-import-ldap"_s, {8, 400}));
+}
+
+// ---- The LDAP window on a small real screen ----
+
+// On the Xvfb display of the test "admin_import_ecran" (800 x 600): offscreen neither maps nor
+// clips a window, so elsewhere this is skipped.
+class FenetreImportLDAPEcranReel : public FenetreImportLDAP
+{
+protected:
+    static void SetUpTestSuite() {}
+    void SetUp() override
+    {
+        if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1) {
+            GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_import_ecran)";
+        }
+        TBaseImportEssai::SetUp();
+        TKXDialogueFichiers::DefinirExecuteur(&Dialogues);
+        Messages.Gestion->Reponse = 7;
+    }
+    void TearDown() override
+    {
+        if (SurEcranReelXvfb() && QGuiApplication::platformName() == "xcb"_L1)
+            FenetreImportLDAP::TearDown();
+    }
+};
+
+// Laid out for 780 x 600 inside its border, the LDAP window is taller than an 800 x 600 screen:
+// it opens inside the screen, its client scrolls, and every button can be reached and clicked
+// through the X server ("Fermer" closes it).
+TEST_F(FenetreImportLDAPEcranReel, APetitEcranLaFenetreTientDansLEcranEtSesBoutonsSeCliquent)
+{
+    int actualisations = 0;
+    const auto fiche = Fenetre(actualisations);
+    ASSERT_GT(fiche->height(), 600);
+    bool vue = false;
+    QString clic;
+    QTimer::singleShot(0, fiche.get(), [&] {
+        ASSERT_TRUE(
+            AttendreEvenements([&] { return fiche->isVisible() && QApplication::activeModalWidget() == fiche.get(); }));
+        // Connected and a column fed once the window shows, as a person does.
+        fiche->Pilote().VueSource().FObjet = QStringList{u"inetOrgPerson"_s};
+        fiche->findChild<QLineEdit*>(u"EditURL"_s)->setText(u"ldap://127.0.0.1"_s);
+        CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnConnexion"_s));
+        fiche->Cadre().PreparerMenu(u"uid"_s);
+        fiche->Cadre().ChoisirDansMenu(PositionChamp(*fiche->Pilote().VueBase().FViewTable, u"Login"_s));
+        AttendreEvenements([] { return false; }, 300);
+        vue = true;
+        EXPECT_TRUE(fiche->findChild<QWidget*>(u"BtnImporter"_s)->isEnabled());
+        const QRect zone = fiche->screen()->availableGeometry();
+        EXPECT_EQ(zone.size(), QSize(800, 600));
+        EXPECT_TRUE(zone.contains(fiche->frameGeometry()))
+            << fiche->frameGeometry().x() << "," << fiche->frameGeometry().y() << " " << fiche->frameGeometry().width()
+            << "x" << fiche->frameGeometry().height();
+        TKXSkinListe& liste = fiche->Cadre().Liste();
+        QWidget* champs = liste.AscenseurV().Bouton(blCle);
+        ASSERT_NE(champs, nullptr);
+        champs->setObjectName(u"BoutonChampsSource"_s);
+        for (const QString& nom : {u"BtnSaveFormat"_s, u"BtnLoadFormat"_s, u"BtnConnexion"_s, u"BtnApply"_s,
+                                   u"BtnImporter"_s, u"BoutonChampsSource"_s, u"BtnFermer"_s}) {
+            auto* bouton = fiche->findChild<QWidget*>(nom);
+            ASSERT_NE(bouton, nullptr) << nom.toStdString();
+            EXPECT_TRUE(AtteignableSurEcranReel(*bouton));
+        }
+        // The whole screen as the X server shows it, for a person to look at.
+        const QString capture = CheminImageObtenue(u"ecran-import-ldap-800x600"_s);
+        QDir().mkpath(QFileInfo(capture).path());
+        fiche->screen()->grabWindow(0).save(capture);
+        clic = CliquerParServeurX(*fiche->findChild<QWidget*>(u"BtnFermer"_s));
+        if (!AttendreEvenements([&] { return !fiche->isVisible(); }))
+            fiche->reject();
+    });
+    fiche->exec();
+    EXPECT_TRUE(vue);
+    EXPECT_EQ(clic, QString());
+    EXPECT_FALSE(fiche->isVisible());
 }
 
 // ---- The field selection form ----
@@ -616,6 +711,18 @@ public:
     QStringList GetEntreeCourante() override { return {}; }
     int32_t GetNumeroEntreeCourante() const override { return 0; }
 };
+
+// ANombre attributes of one class, all offered and selected, as a real class's; their names.
+QStringList OffrirAttributsClasseReelle(TSourceSelectionEssai& ASource, int ANombre)
+{
+    QStringList champs;
+    for (int i = 1; i <= ANombre; ++i) {
+        champs << u"attribut%1"_s.arg(i, 2, 10, QLatin1Char('0'));
+        ASource.AjouterChampDisponible(u"inetOrgPerson"_s, champs.last());
+    }
+    ASource.SetListeChamps(champs);
+    return champs;
+}
 
 class FicheSelectionChamps : public ::testing::Test
 {
@@ -666,18 +773,42 @@ TEST_F(FicheSelectionChamps, LaFicheSeDessine)
     EXPECT_TRUE(ComparerReference(Capturer(fiche), u"admin/import"_s, u"fiche-selection-champs"_s, {8, 200}));
 }
 
+// Opened from a window that can hold it, the form stays inside that window however long its list
+// (52 fields of a real class once hung 218 pixels below the LDAP window): the list scrolls in
+// the room the window leaves.
+TEST_F(FicheSelectionChamps, LaFicheResteDansLaFenetreDOuElleSOuvre)
+{
+    TSourceSelectionEssai source;
+    OffrirAttributsClasseReelle(source, 52);
+    QWidget fenetre;
+    fenetre.setGeometry(60, 40, 600, 440);
+    auto* cadre = new QWidget(&fenetre);
+    cadre->setGeometry(20, 180, 560, 240);
+    fenetre.show();
+    for (const QPoint coin : {QPoint(540, 200), QPoint(20, 30), QPoint(560, 420)}) {
+        SCOPED_TRACE(coin.x());
+        QRect forme;
+        QTimer::singleShot(0, [&] {
+            auto* fiche = dynamic_cast<TFicheImportSelectionChamps*>(QApplication::activeModalWidget());
+            ASSERT_NE(fiche, nullptr);
+            forme = fiche->frameGeometry();
+            fiche->reject();
+        });
+        EXPECT_FALSE(
+            ChoisirChampsImport(cadre, tsiLDAP, source, nullptr, QRect(fenetre.mapToGlobal(coin), QSize(10, 20))));
+        EXPECT_TRUE(fenetre.frameGeometry().contains(forme))
+            << forme.x() << "," << forme.y() << " " << forme.width() << "x" << forme.height() << " in "
+            << fenetre.frameGeometry().y() << "+" << fenetre.frameGeometry().height();
+    }
+}
+
 // A real class offers fifty-odd attributes (inetOrgPerson): the list scrolls inside the form,
 // which keeps its list and both buttons within itself at the size it opens at, on the screen,
 // and "Valider" takes the click ("Annuler" and "Valider" once fell below a form of fixed size).
 TEST_F(FicheSelectionChamps, UneClasseReelleDefileDansUneFicheQuiGardeSesBoutons)
 {
     TSourceSelectionEssai source;
-    QStringList champs;
-    for (int i = 1; i <= 50; ++i) {
-        champs << u"attribut%1"_s.arg(i, 2, 10, QLatin1Char('0'));
-        source.AjouterChampDisponible(u"inetOrgPerson"_s, champs.last());
-    }
-    source.SetListeChamps(champs);
+    const QStringList champs = OffrirAttributsClasseReelle(source, 50);
     bool vue = false;
     QTimer::singleShot(0, [&] {
         auto* fiche = dynamic_cast<TFicheImportSelectionChamps*>(QApplication::activeModalWidget());

@@ -6,8 +6,13 @@ namespace orv {
 
 QString LibelleNomExpediteurAssistance(const QString& AReferenceClient)
 {
-    return FicheCourrierAssistance_RS_NomExpediteur() + QStringLiteral(" (") + FicheCourrierAssistance_RS_RefClient() +
-           QLatin1Char(' ') + AReferenceClient + QStringLiteral(") :");
+    // Shown word-wrapped: "(Réf. client :" and "<reference>) :" do not break inside (nor between
+    // them without a reference), so that no line starts with a lone ":" or ")".
+    constexpr QChar insecable(0x00A0);
+    const QString reference = FicheCourrierAssistance_RS_RefClient().replace(QLatin1Char(' '), insecable);
+    const QChar avantReference = AReferenceClient.isEmpty() ? insecable : QChar(u' ');
+    return FicheCourrierAssistance_RS_NomExpediteur() + QStringLiteral(" (") + reference + avantReference +
+           AReferenceClient + QLatin1Char(')') + insecable + QLatin1Char(':');
 }
 
 TypeTelephoneAssistance SaisieTelephoneAssistance(const QString& ATexte)

@@ -34,7 +34,8 @@ inline constexpr char16_t MasqueTelephoneAssistance[] = u"00 00 00 00 00 00;-";
 inline constexpr int LongueurMaxTelephoneAssistance = 17;
 inline constexpr int LongueurMaxChampAssistance = 200;
 
-// "Nom de l'expéditeur (Réf. client : <reference>) :".
+// "Nom de l'expéditeur (Réf. client : <reference>) :", the spaces inside the bracket and before the
+// last ":" no-break ones.
 QString LibelleNomExpediteurAssistance(const QString& AReferenceClient);
 
 // A typed telephone: stored without blanks, shown again through the mask.

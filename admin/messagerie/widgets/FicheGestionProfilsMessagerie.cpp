@@ -61,8 +61,7 @@ TFicheGestionProfilsMessagerie::TFicheGestionProfilsMessagerie(QWidget* AParent)
         },
         {},
         [](TZubStringList& L, int32_t, int32_t, QRect& ARect, TListZubDrawState) {
-            if (L.OperationEnCours == OperationCreation)
-                return;
+            // Drawn in every state: the title once went blank while the creation row was typed in.
             L.GetCanvasDessin()->Font.setBold(true);
             DessinerTexte(*L.GetCanvasDessin(), ARect, FicheGestionProfilsMessagerie_RS_Nom(), DT_CENTER | DT_VCENTER);
             L.GetCanvasDessin()->Font.setBold(false);
@@ -208,13 +207,17 @@ void TFicheGestionProfilsMessagerie::Saisir(int ACol, int ARow, bool ACreation, 
         return;
     QString texte = ACreation ? QString() : FPresentateur.NomALaLigne(ligne);
     TypeToucheDeValidation touche{};
-    if (!SaisirDansCelluleListe(FListeProfils->Grille(), ACol, ARow, LongueurMaxNomProfilMessagerie, true, false,
-                                nullptr, touche, texte) ||
-        texte.isEmpty())
-        return;
-    const auto resultat = ACreation ? FPresentateur.Creer(texte) : FPresentateur.Renommer(ligne, texte);
-    if (!resultat.Message.isEmpty())
-        ErreurProfilsMessagerie(resultat.Message);
+    TPresentateurProfilsMessagerie::TypeResultatSaisie resultat{};
+    // A name refused as another profile's opens again with what was typed, to be corrected.
+    do {
+        if (!SaisirDansCelluleListe(FListeProfils->Grille(), ACol, ARow, LongueurMaxNomProfilMessagerie, true, false,
+                                    nullptr, touche, texte) ||
+            texte.isEmpty())
+            return;
+        resultat = ACreation ? FPresentateur.Creer(texte) : FPresentateur.Renommer(ligne, texte);
+        if (!resultat.Message.isEmpty())
+            ErreurProfilsMessagerie(resultat.Message);
+    } while (!resultat.Modifie && resultat.Message == FicheGestionProfilsMessagerie_RS_NomExistant());
     AModifie = resultat.Modifie;
     Actualiser();
     if (resultat.Modifie) {

@@ -359,8 +359,13 @@ TEST_F(ListeUtilisateurs, CreationWalkKeepsTheLoginAndForgetsTheNameOnCancel)
     EXPECT_FALSE(Presentateur.ValiderSaisie(C::Prenom, 0, true, u"Bob"_s, true));
     EXPECT_EQ(Textes(), QStringList{u"Cet utilisateur existe déjà"_s});
     EXPECT_EQ(Presentateur.NombreLignes(), 4);
+    // A failed creation leaves its login and its name pending, to be corrected rather than typed
+    // again: the screen opens the first name again; cancelling it forgets the name.
+    EXPECT_TRUE(Presentateur.RefuseCommeExistant());
+    EXPECT_EQ(Presentateur.NomEnAttente(), u"Martin"_s);
+    EXPECT_EQ(Presentateur.TexteCreation(C::Login), u"carl"_s);
+    Presentateur.AnnulerSaisie(C::Prenom, true);
     EXPECT_EQ(Presentateur.NomEnAttente(), QString());
-    // A failed creation leaves its login pending, to be corrected rather than typed again.
     EXPECT_EQ(Presentateur.TexteCreation(C::Login), u"carl"_s);
 }
 

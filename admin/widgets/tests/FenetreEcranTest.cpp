@@ -8,13 +8,18 @@
 #include "admin/widgets/tests/VerrouFenetreEssai.h"
 #include "controller/VerrouillageAdmin.h"
 #include "serialisation/InvocateurMultiple.h"
+#include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using namespace orv;
 using namespace orv::essai;
@@ -83,6 +88,39 @@ TEST_F(FenetreEcranReel, TheStartUpLoginIsModalOverTheWindowAndCancellingItLeave
     EXPECT_TRUE(Verrou->EstVerrouille());
     EXPECT_TRUE(Fenetre->findChild<QLabel*>(u"LabelTitre"_s)->text().endsWith(u"désactivé"_s));
     EXPECT_TRUE(Fenetre->findChild<QWidget*>(u"PanelControleurVerrouille"_s)->isVisible());
+}
+
+// Made 900 x 620, the window opens on a smaller screen (800 x 600 for the test
+// "admin_fenetre_petit_ecran", 640 x 480 here) inside its work area: the band's two buttons whole
+// and under the pointer, the content's bottom on the screen, the button's caption uncut.
+TEST_F(FenetreEcranReel, OnASmallScreenTheWindowFitsAndItsButtonsCanBeReached)
+{
+    Fenetre = std::make_unique<TFormServeurLicences>(Services());
+    ASSERT_EQ(Fenetre->size(), QSize(900, 620));
+    Fenetre->show();
+    ASSERT_TRUE(AttendreEvenements([this] { return Fenetre->isVisible() && Fenetre->windowHandle()->isExposed(); }));
+    Fenetre->Presentateur().MettreAJourEtatServeur();
+    const QRect zone = Fenetre->screen()->availableGeometry();
+    ASSERT_TRUE(zone.width() < 900 || zone.height() < 620) << "the screen holds the window whole";
+    EXPECT_TRUE(zone.contains(Fenetre->frameGeometry()))
+        << Fenetre->frameGeometry().width() << "x" << Fenetre->frameGeometry().height() << " on " << zone.width() << "x"
+        << zone.height();
+    auto* bouton = Fenetre->findChild<TKXbsSkinButton*>(u"ButtonArretDemarrage"_s);
+    ASSERT_NE(bouton, nullptr);
+    for (QWidget* w : {static_cast<QWidget*>(bouton), Fenetre->findChild<QWidget*>(u"BoutonVerrou"_s)}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(AtteignableSurEcranReel(*w));
+    }
+    for (const QString& legende : {u"Activer le contrôleur"_s, u"Désactiver le contrôleur"_s}) {
+        EXPECT_LE(bouton->fontMetrics().horizontalAdvance(legende) + 8, bouton->width()) << legende.toStdString();
+    }
+    auto* contenu = Fenetre->findChild<QWidget*>(u"PanelContainer"_s);
+    ASSERT_NE(contenu, nullptr);
+    const QPoint basDroit = contenu->mapToGlobal(QPoint(contenu->width() - 1, contenu->height() - 1));
+    EXPECT_TRUE(zone.contains(basDroit)) << basDroit.x() << "," << basDroit.y();
+    const QString capture = CheminImageObtenue(u"ecran-fenetre-principale-petit-ecran"_s);
+    QDir().mkpath(QFileInfo(capture).path());
+    Fenetre->screen()->grabWindow(0).save(capture);
 }
 
 } // namespace

@@ -5,13 +5,18 @@
 #include "admin/widgets/FicheListeUtilisateurs.h"
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/FichesAffichage.h"
+#include "admin/widgets/tests/SaisieRouverteEssai.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "tests/support/Rendu.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 using namespace orv;
 using namespace orv::essai;
@@ -57,6 +62,39 @@ protected:
         Fiche->show();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+    }
+
+    // The row that creates a user; -1 without one.
+    int32_t LigneCreation() const
+    {
+        TZubStringList& l = Fiche->Liste().Liste();
+        for (int32_t r = 0; r < l.RowCount(); ++r)
+            if (l.EstLigneCreation(r))
+                return r;
+        return -1;
+    }
+
+    // ATexte typed into the input of ACol on AGrilleLigne and validated with Return; what the input
+    // held when it opened again after a box (empty when it did not), which Escape then ended.
+    QString SaisirAvecRetour(TypeColonneUtilisateur ACol, int32_t AGrilleLigne, const QString& ATexte, bool& AContinuer)
+    {
+        TZubWidgetListe& grille = Fiche->Liste().Grille();
+        Messages().Messages.clear();
+        QTimer::singleShot(0, Fiche.get(), [&grille, ATexte] {
+            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+            ASSERT_NE(editeur, nullptr);
+            editeur->setText(ATexte);
+            QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(editeur, &entree);
+        });
+        TSaisieRouverteEssai rouverte(grille, [this] { return !Messages().Messages.empty(); });
+        TypeToucheDeValidation touche = TypeToucheDeValidation::tvRetour;
+        AContinuer = false;
+        Fiche->Liste()
+            .Liste()
+            .GetColParNum(int32_t(ACol) + 1)
+            ->AppliquerProcedureEdition(0, AGrilleLigne, touche, AContinuer);
+        return rouverte.Texte;
     }
 
     // The skin's ground of cells that take no entry.
@@ -169,4 +207,58 @@ TEST_F(EcranListeUtilisateurs, TheValidateButtonShowsItsWholePicture)
     EXPECT_GT(encreADroite, TailleImageRessource);
 }
 
+// A login already taken ("Bob": logins compare without case) is refused with "Identifiant déjà
+// existant", on the creation row and on alice's row alike, and the input opens again holding
+// what was typed, to be corrected; Escape then leaves the base as it was.
+TEST_F(EcranListeUtilisateurs, ALoginAlreadyTakenOpensTheInputAgainWithWhatWasTyped)
+{
+    Montrer();
+    const int32_t creation = LigneCreation();
+    ASSERT_GE(creation, 0);
+    const int32_t ligneAlice = Fiche->Liste().Liste().FixedRows();
+    for (const int32_t ligne : {creation, ligneAlice}) {
+        SCOPED_TRACE(ligne);
+        bool continuer = false;
+        const QString rouverte = SaisirAvecRetour(TypeColonneUtilisateur::Login, ligne, u"Bob"_s, continuer);
+        ASSERT_EQ(Messages().Messages.size(), 1u);
+        EXPECT_EQ(Messages().Messages[0].Texte, u"Identifiant déjà existant"_s);
+        EXPECT_EQ(rouverte, u"Bob"_s);
+        EXPECT_FALSE(continuer);
+    }
+    TypeUtilisateur u;
+    ASSERT_TRUE(Base->XiUtilisateur()->TryGetArticle(Standard, u));
+    EXPECT_EQ(u.LoginUtilisateur.GetEnClair(), u"alice"_s);
+    EXPECT_EQ(Fiche->Presentateur().NombreLignes(), 3);
+}
+
+// A name and first name another user already has are refused with "Cet utilisateur existe déjà",
+// on alice's row as on the creation row's last cell, and the input opens again holding what was
+// typed, as it does for a login already taken; the creation's login and name wait meanwhile.
+TEST_F(EcranListeUtilisateurs, ANameAlreadyTakenOpensTheInputAgainWithWhatWasTyped)
+{
+    ASSERT_TRUE(ModifierPrenomUtilisateur(Standard, u"Bob"_s));
+    Montrer();
+    const int32_t creation = LigneCreation();
+    ASSERT_GE(creation, 0);
+    const int32_t ligneAlice = Fiche->Liste().Liste().FixedRows();
+    const auto saisir = [this](TypeColonneUtilisateur ACol, int32_t ALigne, const QString& ATexte) {
+        bool continuer = false;
+        return SaisirAvecRetour(ACol, ALigne, ATexte, continuer);
+    };
+    EXPECT_EQ(saisir(TypeColonneUtilisateur::Nom, ligneAlice, u"Martin"_s), u"Martin"_s);
+    ASSERT_EQ(Messages().Messages.size(), 1u);
+    EXPECT_EQ(Messages().Messages[0].Texte, u"Cet utilisateur existe déjà"_s);
+    TypeUtilisateur u;
+    ASSERT_TRUE(Base->XiUtilisateur()->TryGetArticle(Standard, u));
+    EXPECT_EQ(u.Nom, u"Durand"_s);
+
+    // The creation row: a new login, Bob's name, then his first name, refused and typed again.
+    EXPECT_EQ(saisir(TypeColonneUtilisateur::Login, creation, u"martin2"_s), QString());
+    EXPECT_EQ(saisir(TypeColonneUtilisateur::Nom, creation, u"Martin"_s), QString());
+    ASSERT_EQ(Fiche->Presentateur().NomEnAttente(), u"Martin"_s);
+    EXPECT_EQ(saisir(TypeColonneUtilisateur::Prenom, creation, u"Bob"_s), u"Bob"_s);
+    ASSERT_EQ(Messages().Messages.size(), 1u);
+    EXPECT_EQ(Messages().Messages[0].Texte, u"Cet utilisateur existe déjà"_s);
+    EXPECT_EQ(Fiche->Presentateur().NombreLignes(), 3);
+}
 } // namespace

@@ -8,6 +8,7 @@
 #include "admin/widgets/FicheListesAffectationUtilisateurs.h"
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
 #include "admin/widgets/FichesAffichage.h"
+#include "admin/widgets/tests/SaisieRouverteEssai.h"
 #include "controller/VerrouillageAdmin.h"
 #include "lists/widgets/CadreListeSelec.h"
 #include "lists/widgets/KXFrameSelec.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 #include <optional>
@@ -400,6 +403,37 @@ TEST_F(FichesProfils, LesEcransSontClassesSousLeurAffichage)
     // Both screens of the users tab follow the server's changes.
     EXPECT_NE(dynamic_cast<IActualisable*>(CreerFicheAffichage(u"TFicheListesAffectationUtilisateurs"_s, contexte)),
               nullptr);
+}
+
+// A name another profile has is refused with "Groupe déjà existant" and the creation input opens
+// again holding it, to be corrected; the list's titles stay drawn while the creation row is
+// typed in (they went blank).
+TEST_F(FichesProfils, ANameAlreadyTakenOpensTheInputAgainAndTheTitlesStay)
+{
+    CreerProfils();
+    TZubStringList& l = Profils->ListeProfils()->Liste();
+    TZubWidgetListe& grille = Profils->ListeProfils()->Grille();
+    const QString existant = Profils->Presentateur().TexteCellule(1, 0);
+    ASSERT_FALSE(existant.isEmpty());
+    const int lignes = Profils->Presentateur().NombreProfils();
+    const QRect titre(0, 0, grille.viewport()->width(), l.GetRowHeights(0));
+    const QImage avant = Capturer(*grille.viewport()).copy(titre);
+    QImage pendant;
+    QTimer::singleShot(0, Profils.get(), [&] {
+        auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editeur, nullptr);
+        pendant = Capturer(*grille.viewport()).copy(titre);
+        editeur->setText(existant);
+        QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(editeur, &entree);
+    });
+    TSaisieRouverteEssai rouverte(grille, [this] { return !Messages().Messages.empty(); });
+    l.LancerCreation(TListCoord{0, l.FixedRows() - 1});
+    EXPECT_EQ(pendant, avant);
+    ASSERT_EQ(Messages().Messages.size(), 1u);
+    EXPECT_EQ(Messages().Messages[0].Texte, u"Groupe déjà existant"_s);
+    EXPECT_EQ(rouverte.Texte, existant);
+    EXPECT_EQ(Profils->Presentateur().NombreProfils(), lignes);
 }
 
 } // namespace

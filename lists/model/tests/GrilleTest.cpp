@@ -578,6 +578,33 @@ TEST_F(Grille, LigneDeCreationEtSonLibelle)
     TCanvasEnregistreur court;
     g.Paint(court);
     EXPECT_EQ(court.De(TypeTraceDessin::tdTexte).back().Texte, QStringLiteral("< Créer >"));
+    // Too wide even short: shortened with "…" inside the brackets, within the row (it was cut
+    // after "messageri", its bracket lost).
+    for (const QString& libelle :
+         {QStringLiteral("Nouveau profil de messagerie du bureau"), QStringLiteral("Nouveau profil de messagerie")}) {
+        g.LibelleCreationCourt = libelle;
+        g.LibelleCreationLong = libelle;
+        TCanvasEnregistreur large;
+        g.Paint(large);
+        const QString trace = large.De(TypeTraceDessin::tdTexte).back().Texte;
+        EXPECT_TRUE(trace.startsWith(QStringLiteral("< Nouveau profil"))) << trace.toStdString();
+        EXPECT_TRUE(trace.endsWith(QStringLiteral(" >"))) << trace.toStdString();
+        EXPECT_LE(large.LargeurTexte(trace), 193) << trace.toStdString();
+        EXPECT_EQ(trace.contains(QChar(0x2026)), libelle.size() + 4 > 193 / 6) << trace.toStdString();
+    }
+    // A long caption a few pixels too wide for the row's margins gives way to the short one whole,
+    // not to a shortened short one ("< Nouvea… >").
+    for (const int lettres : {28, 29, 30}) {
+        SCOPED_TRACE(lettres);
+        g.LibelleCreationCourt = QStringLiteral("Nouveau");
+        g.LibelleCreationLong = QString(lettres, u'x');
+        TCanvasEnregistreur limite;
+        g.Paint(limite);
+        const QString trace = limite.De(TypeTraceDessin::tdTexte).back().Texte;
+        const QString attendu = (lettres + 4) * 6 <= 193 ? QStringLiteral("< %1 >").arg(g.LibelleCreationLong)
+                                                         : QStringLiteral("< Nouveau >");
+        EXPECT_EQ(trace, attendu);
+    }
 }
 
 TEST_F(Grille, UneGrandeGrilleNeParcourtQueLesLignesVisibles)

@@ -4,6 +4,7 @@
 #include "lists/widgets/CanvasPainter.h"
 #include "tests/support/Rendu.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <set>
@@ -61,3 +62,38 @@ TEST(CanvasPainter, UneLigneCouvreDeSonDebutJusquAvantSaFin)
 }
 
 } // namespace
+
+namespace {
+QImage TexteSurUneLigne(const QString& ATexte, uint32_t AFormat, int ALargeur)
+{
+    QImage image(120, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    TCanvasPainter canvas(p);
+    canvas.FondTransparent = true;
+    QRect rect(4, 2, ALargeur, 16);
+    canvas.TextRect(rect, ATexte, AFormat);
+    return image;
+}
+} // namespace
+
+// A name wider than its cell is drawn as its start and "…" (it was cut in a letter, reading as a
+// whole shorter name); one that fits, or a text allowed to wrap, is drawn as it is.
+TEST(CanvasPainter, UnTexteTropLargeSurUneLigneFinitParDesPointsDeSuspension)
+{
+    ApplicationRendu();
+    const QString nom = QStringLiteral("Maximilien-Alexandre de La Rochefoucauld");
+    QImage mesure(1, 1, QImage::Format_RGB32);
+    QPainter p(&mesure);
+    const TCanvasPainter canvas(p);
+    const QString elide = QFontMetrics(canvas.Font, &mesure).elidedText(nom, Qt::ElideRight, 90);
+    p.end();
+    ASSERT_TRUE(elide.endsWith(QChar(0x2026)));
+    const uint32_t uneLigne = DT_LEFT | DT_SINGLELINE | DT_NOPREFIX;
+    EXPECT_EQ(TexteSurUneLigne(nom, uneLigne, 90), TexteSurUneLigne(elide, uneLigne, 90));
+    EXPECT_NE(TexteSurUneLigne(nom, uneLigne, 90), TexteSurUneLigne(nom, uneLigne, 110));
+    EXPECT_EQ(TexteSurUneLigne(QStringLiteral("Bob"), uneLigne, 90),
+              TexteSurUneLigne(QStringLiteral("Bob"), uneLigne, 110));
+    const uint32_t coupure = DT_LEFT | DT_WORDBREAK | DT_NOPREFIX;
+    EXPECT_NE(TexteSurUneLigne(nom, coupure, 90), TexteSurUneLigne(elide, coupure, 90));
+}

@@ -370,6 +370,33 @@ TEST_F(BandesNavigation, OngletsEtAffichagesLargeursEtBoutons)
     EXPECT_TRUE(g.Affichages[2]->EstCourant());
 }
 
+// A tab's caption keeps its width whatever the tab's state: the current tab's caption is bold,
+// and the strip moved when the current tab changed.
+TEST_F(BandesNavigation, UnOngletGardeLaLargeurDeSaLegendeQuandIlDevientCourant)
+{
+    TGroupeEssai g;
+    TKXControleOngletsEtAffichages bande;
+    bande.resize(600, 54);
+    g.G->GetOnglets()->SetOngletCourant(g.Serveurs);
+    bande.SetOnglets(g.G->GetOnglets());
+    AttendreFinPlacement();
+    const auto legende = [&](TKXOnglet* AOnglet) {
+        return static_cast<TGraphicOnglet*>(bande.GetGraphicsObjetAffichage(AOnglet))->LargeurLegende();
+    };
+    const int serveurs = legende(g.Serveurs);
+    const int securite = legende(g.Securite);
+    const int xSecurite = bande.GetGraphicsObjetAffichage(g.Securite)->x();
+    CliquerBande(*bande.GetGraphicsObjetAffichage(g.Securite));
+    AttendreFinPlacement();
+    ASSERT_TRUE(g.Securite->EstCourant());
+    EXPECT_EQ(legende(g.Serveurs), serveurs);
+    EXPECT_EQ(legende(g.Securite), securite);
+    // Nothing before it changed width but the former current tab, which lost its display buttons.
+    const auto* s = static_cast<TGraphicOnglet*>(bande.GetGraphicsObjetAffichage(g.Serveurs));
+    EXPECT_EQ(s->width(), std::max(s->TGraphicTab::GetLargeur(0), 5 + 12 - 2));
+    EXPECT_LE(bande.GetGraphicsObjetAffichage(g.Securite)->x(), xSecurite);
+}
+
 // While the buttons of a tab appear one after the other, a click on another tab is refused;
 // once they are all placed it is taken.
 TEST_F(BandesNavigation, ClicPendantLePlacementRefuse)

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
+#include <QTreeView>
 #include <QWheelEvent>
 #include <dlfcn.h>
 #include <map>
@@ -676,6 +678,11 @@ TEST_F(Saisie, DialogueFichiersEnFrancais)
     ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
     notes.write("douze octets");
     notes.close();
+    // "128 octets" is wider than the English sample Qt sizes the column by.
+    QFile cours(dossier.filePath(QStringLiteral("emploi-du-temps.xml")));
+    ASSERT_TRUE(cours.open(QIODevice::WriteOnly));
+    cours.write(QByteArray(128, 'x'));
+    cours.close();
     QFile sansSuffixe(dossier.filePath(QStringLiteral("LISEZMOI")));
     ASSERT_TRUE(sansSuffixe.open(QIODevice::WriteOnly));
     sansSuffixe.close();
@@ -698,8 +705,25 @@ TEST_F(Saisie, DialogueFichiersEnFrancais)
         auto* fichiers = dynamic_cast<QFileSystemModel*>(modele->sourceModel());
         ASSERT_NE(fichiers, nullptr);
         const QModelIndex racine = fichiers->index(dossier.path());
-        ASSERT_TRUE(AttendreEvenements([&] { return fichiers->rowCount(racine) == 3; }));
+        ASSERT_TRUE(AttendreEvenements([&] { return fichiers->rowCount(racine) == 4; }));
         const QModelIndex parent = modele->mapFromSource(racine);
+        // The detail view shows the sizes, kinds, dates and their titles whole ("Dernière
+        // modifica", "128…ets" and "16/12/… 09:21" were cut), the names keeping their room.
+        d->setViewMode(QFileDialog::Detail);
+        d->resize(520, 400);
+        auto* vue = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(vue, nullptr);
+        AttendreEvenements([] { return false; }, 200);
+        QHeaderView* entete = vue->header();
+        const QAbstractItemModel* affiche = vue->model();
+        for (int c = 1; c < 4; ++c) {
+            EXPECT_LE(entete->sectionSizeHint(c), entete->sectionSize(c)) << c;
+            for (int r = 0; r < affiche->rowCount(vue->rootIndex()); ++r) {
+                EXPECT_LE(vue->sizeHintForIndex(affiche->index(r, c, vue->rootIndex())).width(), entete->sectionSize(c))
+                    << c << " " << affiche->index(r, c, vue->rootIndex()).data().toString().toStdString();
+            }
+        }
+        EXPECT_GE(entete->sectionSize(0), 120);
         for (int r = 0; r < modele->rowCount(parent); ++r) {
             QStringList colonnes;
             for (int c = 1; c < 4; ++c)
@@ -713,7 +737,8 @@ TEST_F(Saisie, DialogueFichiersEnFrancais)
     TExecuteurDialoguesQt executeur;
     EXPECT_FALSE(executeur.ChoisirFichier(demande, choisi));
 
-    ASSERT_EQ(lignes.size(), 3u);
+    ASSERT_EQ(lignes.size(), 4u);
+    EXPECT_EQ(lignes[QStringLiteral("emploi-du-temps.xml")].value(0), QStringLiteral("128 octets"));
     EXPECT_EQ(lignes[QStringLiteral("Cours")].value(0), QString());
     EXPECT_EQ(lignes[QStringLiteral("Cours")].value(1), QStringLiteral("Dossier"));
     EXPECT_EQ(lignes[QStringLiteral("notes.txt")].value(0), QStringLiteral("12 octets"));

@@ -358,7 +358,7 @@ TEST(ReglesCourrierAssistance, TelephoneLabelAndRefusals)
     EXPECT_EQ(t.Affiche, QStringLiteral("0123456789  "));
     EXPECT_TRUE(SaisieTelephoneAssistance(QStringLiteral("-- -- ")).Affiche.isEmpty());
     EXPECT_EQ(LibelleNomExpediteurAssistance(QStringLiteral("12345")),
-              QString::fromUtf8("Nom de l'expéditeur (Réf. client : 12345) :"));
+              QString::fromUtf8("Nom de l'expéditeur (Réf.\u00A0client\u00A0: 12345)\u00A0:"));
 
     using E = TCourrierAssistance::TypeErreurConformiteInfos;
     const std::pair<E, const char*> cas[] = {

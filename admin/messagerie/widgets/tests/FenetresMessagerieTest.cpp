@@ -9,6 +9,7 @@
 #include "admin/messagerie/widgets/FicheGestionProfilsMessagerie.h"
 #include "admin/messagerie/widgets/FicheParametresInternet.h"
 #include "admin/messagerie/widgets/FrameParametresMessagerie.h"
+#include "admin/widgets/tests/SaisieRouverteEssai.h"
 #include "controller/tests/MessagesFactices.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "lists/model/KXInfoColonneClientGraphique.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTextLayout>
 #include <QTimer>
 #include <sys/socket.h>
 
@@ -94,11 +96,15 @@ TypeParametresSmtp ParametresFenetresMessagerie()
 }
 
 // Types ANom into the profiles' creation row and validates it by Return, as a person does;
-// whether a profile was made.
-bool TaperDansLaLigneDeCreation(TFicheGestionProfilsMessagerie& AFiche, const QString& ANom)
+// whether a profile was made. A name refused (ARefus: its box was shown) opens the input again:
+// what it holds goes to ARouvert, and Escape ends it.
+bool TaperDansLaLigneDeCreation(
+    TFicheGestionProfilsMessagerie& AFiche, const QString& ANom,
+    const std::function<bool()>& ARefus = [] { return false; }, QString* ARouvert = nullptr)
 {
     TZubStringList& l = AFiche.ListeProfils()->Liste();
     TZubWidgetListe& grille = AFiche.ListeProfils()->Grille();
+    essai::TSaisieRouverteEssai rouverte(grille, ARefus);
     QTimer::singleShot(0, &AFiche, [&grille, ANom] {
         auto* editeur = grille.viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editeur, nullptr);
@@ -111,6 +117,8 @@ bool TaperDansLaLigneDeCreation(TFicheGestionProfilsMessagerie& AFiche, const QS
     TypeToucheDeValidation touche{};
     bool modifie = false;
     colonne->ProcedureEdition(l, 0, l.FixedRows() - 1, touche, modifie);
+    if (ARouvert)
+        *ARouvert = rouverte.Texte;
     return modifie;
 }
 
@@ -278,7 +286,7 @@ TEST_F(FenetresMessagerie, TheAssistanceFormRendersAndStaysOpenWithoutADescripti
     TFicheEnvoiCourrierAssistance fiche;
     fiche.SetCourrier(&courrier, 0);
     fiche.FormShow();
-    EXPECT_EQ(fiche.findChild<QLabel*>(u"LabelNomExpediteur"_s)->text(),
+    EXPECT_EQ(fiche.findChild<QLabel*>(u"LabelNomExpediteur"_s)->text().replace(QChar(0x00A0), u' '),
               u"Nom de l'expéditeur (Réf. client : 12345) :"_s);
     EXPECT_TRUE(ComparerReference(Image(fiche), u"admin/messagerie/widgets"_s, u"fiche-courrier-assistance"_s));
 
@@ -326,6 +334,68 @@ TEST_F(FenetresMessagerie, TheAssistanceFormRendersAndStaysOpenWithoutADescripti
     fiche.hide();
 }
 
+// The sender's label is word-wrapped in its place: no line of it starts with ":" or ")" (a lone
+// ":" once stood on the second line), whatever the customer reference's length.
+TEST_F(FenetresMessagerie, TheSendersLabelNeverLeavesALoneColonOnALine)
+{
+    for (int longueur = 0; longueur <= 16; ++longueur) {
+        const QString reference = u"1234567890ABCDEF"_s.left(longueur);
+        SCOPED_TRACE(reference.toStdString());
+        TCourrierAssistance courrier;
+        courrier.InformationClient.NumeroClient = reference;
+        TFicheEnvoiCourrierAssistance fiche;
+        fiche.SetCourrier(&courrier, 0);
+        fiche.FormShow();
+        auto* libelle = fiche.findChild<QLabel*>(u"LabelNomExpediteur"_s);
+        ASSERT_NE(libelle, nullptr);
+        QTextLayout mise(libelle->text(), libelle->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        mise.setTextOption(option);
+        mise.beginLayout();
+        QStringList lignes;
+        for (QTextLine ligne = mise.createLine(); ligne.isValid(); ligne = mise.createLine()) {
+            ligne.setLineWidth(libelle->contentsRect().width());
+            lignes << libelle->text().mid(ligne.textStart(), ligne.textLength()).trimmed();
+        }
+        mise.endLayout();
+        EXPECT_LE(lignes.size() * libelle->fontMetrics().lineSpacing(), libelle->height())
+            << lignes.join(u'|').toStdString();
+        for (int i = 0; i < lignes.size(); ++i) {
+            EXPECT_FALSE(lignes[i].startsWith(u':') || lignes[i].startsWith(u')')) << lignes.join(u'|').toStdString();
+            EXPECT_LE(mise.lineAt(i).naturalTextWidth(), libelle->contentsRect().width() + 1)
+                << lignes.join(u'|').toStdString();
+        }
+    }
+}
+
+// While the creation row's input is open the list keeps its title "Nom" (it went blank).
+TEST_F(FenetresMessagerie, TheListKeepsItsTitleWhileTheCreationInputIsOpen)
+{
+    TFicheGestionProfilsMessagerie fiche;
+    fiche.ChargerProfils(Service->RecupererListe());
+    fiche.SetModeEdition(true);
+    fiche.SetService(Service.get());
+    fiche.show();
+    TZubStringList& l = fiche.ListeProfils()->Liste();
+    TZubWidgetListe& grille = fiche.ListeProfils()->Grille();
+    const QRect titre(0, 0, grille.viewport()->width(), l.GetRowHeights(0));
+    const QImage avant = Capturer(*grille.viewport()).copy(titre);
+    QImage pendant;
+    bool ouverte = false;
+    QTimer::singleShot(0, &fiche, [&] {
+        auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editeur, nullptr);
+        ouverte = editeur->isVisible() && l.OperationEnCours == OperationCreation;
+        pendant = Capturer(*grille.viewport()).copy(titre);
+        QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(editeur, &echap);
+    });
+    l.LancerCreation(TListCoord{0, l.FixedRows() - 1});
+    EXPECT_TRUE(ouverte);
+    EXPECT_EQ(pendant, avant);
+}
+
 TEST_F(FenetresMessagerie, TheCreationRowMakesAProfileOnTheDefaultServerAndShowsIt)
 {
     TFicheGestionProfilsMessagerie fiche;
@@ -334,9 +404,13 @@ TEST_F(FenetresMessagerie, TheCreationRowMakesAProfileOnTheDefaultServerAndShows
     fiche.SetService(Service.get());
     fiche.show();
     const auto taper = [&](const QString& ANom) { return TaperDansLaLigneDeCreation(fiche, ANom); };
-    EXPECT_FALSE(taper(u"bureau"_s));
+    // A name another profile has is refused, and the input opens again holding it, to be corrected.
+    QString rouvert;
+    EXPECT_FALSE(TaperDansLaLigneDeCreation(
+        fiche, u"bureau"_s, [this] { return !Messages.Gestion->Messages.empty(); }, &rouvert));
     ASSERT_EQ(Messages.Gestion->Messages.size(), 1u);
     EXPECT_EQ(Messages.Gestion->Messages[0].Texte, u"Un profil de messagerie existe déjà avec ce nom"_s);
+    EXPECT_EQ(rouvert, u"bureau"_s);
 
     ASSERT_TRUE(taper(u"Annexe"_s));
     EXPECT_EQ(fiche.LigneSelectionnee(), 1);
