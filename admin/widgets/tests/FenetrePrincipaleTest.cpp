@@ -77,6 +77,16 @@ protected:
         Fenetre->show();
         QCoreApplication::processEvents();
     }
+    // The window started and unlocked by the super user, active; its start/stop button.
+    QWidget* OuvrirSessionActive()
+    {
+        CreerFenetre();
+        Reponse = Spr;
+        Fenetre->Presentateur().ApresDemarrage();
+        QApplication::setActiveWindow(Fenetre.get());
+        QCoreApplication::processEvents();
+        return Enfant<QWidget>(*Fenetre, u"ButtonArretDemarrage"_s);
+    }
     template <class T>
     T* Enfant(QWidget& AParent, const QString& ANom)
     {
@@ -280,13 +290,8 @@ TEST_F(EcransFenetre, TheStripsClicksGoThroughTheAccessCheck)
 // start/stop button, and the next Return stopped the controller without a question.
 TEST_F(EcransFenetre, TheKeysStayInTheListAfterAScreenChangeAndAfterAnInput)
 {
-    CreerFenetre();
-    Reponse = Spr;
-    Fenetre->Presentateur().ApresDemarrage();
-    QApplication::setActiveWindow(Fenetre.get());
-    QCoreApplication::processEvents();
+    QWidget* bouton = OuvrirSessionActive();
     ASSERT_TRUE(Actif);
-    auto* bouton = Enfant<QWidget>(*Fenetre, u"ButtonArretDemarrage"_s);
     const auto grilleDe = [this](const QString& AFiche) -> QWidget* {
         QWidget* fiche = Fenetre->findChild<QWidget*>(AFiche);
         if (auto* f = dynamic_cast<TFrameListeServeursPlanning*>(fiche))
@@ -370,13 +375,8 @@ TEST_F(EcransFenetre, TheKeysStayInTheListAfterAScreenChangeAndAfterAnInput)
 // followed by one on wherever the keys went next.
 TEST_F(EcransFenetre, NoStrayKeyStopsTheControllerWhateverCameBefore)
 {
-    CreerFenetre();
-    Reponse = Spr;
-    Fenetre->Presentateur().ApresDemarrage();
-    QApplication::setActiveWindow(Fenetre.get());
-    QCoreApplication::processEvents();
+    QWidget* bouton = OuvrirSessionActive();
     ASSERT_TRUE(Actif);
-    auto* bouton = Enfant<QWidget>(*Fenetre, u"ButtonArretDemarrage"_s);
     QWidget autre;
     autre.setObjectName(u"AutreFenetre"_s);
     autre.resize(100, 80);

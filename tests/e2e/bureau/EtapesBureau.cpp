@@ -346,19 +346,26 @@ void VerifierFocusListeBureau(TContexteBureau& AContexte, const QString& AEtape,
                    QStringLiteral("les touches à la liste après ") + AApres, NomFocusBureau(focus));
 }
 
-// The keys still in the list once the creation's inputs ended; then bob's row selected by a
-// click on a cell that takes no input (his LDAP identifier), and Return typed: the list's Return
-// opens the row's input.
-void OuvrirLigneBobAuClavier(TContexteBureau& AContexte, const QString& AEtape)
+// Bob's row selected by a click on a cell that takes no input (his LDAP identifier), then the
+// key typed through the X server.
+void ToucheLigneBobBureau(TContexteBureau& AContexte, const QString& AEtape, const QString& ATouche)
 {
-    VerifierFocusListeBureau(AContexte, AEtape, QStringLiteral("la création"));
     TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
     const int32_t bob = int32_t(LoginsListeBureau(*fiche).indexOf(QStringLiteral("bob"))) + 1;
     TZubStringList& l = fiche->Liste().Liste();
     TZubWidgetListe& grille = fiche->Liste().Grille();
     const int32_t colonne = l.GetRangAfficheColParNum(int32_t(TypeColonneUtilisateur::Ldap) + 1) - 1;
     Cliquer(grille.viewport(), grille.RectangleCellule(colonne, bob + l.FixedRows() - 1).center());
-    TaperBureau(AContexte, AEtape, {QStringLiteral("Return")});
+    TaperBureau(AContexte, AEtape, {ATouche});
+}
+
+// The keys still in the list once the creation's inputs ended; then bob's row selected by a
+// click on a cell that takes no input (his LDAP identifier), and Return typed: the list's Return
+// opens the row's input.
+void OuvrirLigneBobAuClavier(TContexteBureau& AContexte, const QString& AEtape)
+{
+    VerifierFocusListeBureau(AContexte, AEtape, QStringLiteral("la création"));
+    ToucheLigneBobBureau(AContexte, AEtape, QStringLiteral("Return"));
 }
 
 // Lets the loop run until the condition holds, for at most AMs: nothing in it may open an input,
@@ -413,16 +420,8 @@ void VerifierArretBureau(TContexteBureau& AContexte, const QString& AEtape)
 void DebutSequenceArretBureau(TContexteBureau& AContexte, const QString& AEtape, bool ASaisie)
 {
     (void)Activer(FenetrePrincipaleBureau());
-    if (ASaisie) {
-        // Bob's row chosen by a click on a cell that takes no input, then F2.
-        TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
-        const int32_t bob = int32_t(LoginsListeBureau(*fiche).indexOf(QStringLiteral("bob"))) + 1;
-        TZubStringList& l = fiche->Liste().Liste();
-        TZubWidgetListe& grille = fiche->Liste().Grille();
-        const int32_t colonne = l.GetRangAfficheColParNum(int32_t(TypeColonneUtilisateur::Ldap) + 1) - 1;
-        Cliquer(grille.viewport(), grille.RectangleCellule(colonne, bob + l.FixedRows() - 1).center());
-        TaperBureau(AContexte, AEtape, {QStringLiteral("F2")});
-    }
+    if (ASaisie)
+        ToucheLigneBobBureau(AContexte, AEtape, QStringLiteral("F2"));
 }
 
 // The window left for another X window and given the keys back, both through the X server.
