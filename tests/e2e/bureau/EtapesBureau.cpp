@@ -424,21 +424,32 @@ void DebutSequenceArretBureau(TContexteBureau& AContexte, const QString& AEtape,
         ToucheLigneBobBureau(AContexte, AEtape, QStringLiteral("F2"));
 }
 
-// The window left for another X window and given the keys back, both through the X server.
-void BasculeFenetreBureau(TContexteBureau& AContexte, const QString& AEtape)
+// The window left for another X window through the X server. The keys come back by a step of
+// its own: a person's switch lasts long enough for everything the deactivation starts (an input
+// it ends, that input's editor hidden) to run before the window is active again.
+void QuitterFenetreBureau(TContexteBureau& AContexte, const QString& AEtape)
 {
     QWidget* fenetre = FenetrePrincipaleBureau();
     QWidget& autre = AutreFenetreBureau();
     autre.show();
-    QString erreur = FocaliserAuServeurX(&autre);
+    const QString erreur = FocaliserAuServeurX(&autre);
     AttendreBureau([fenetre] { return !fenetre->isActiveWindow(); });
     VerifierBureau(AContexte, AEtape, erreur.isEmpty() && !fenetre->isActiveWindow(),
                    QStringLiteral("une autre fenêtre prend le clavier"), erreur);
-    erreur = FocaliserAuServeurX(fenetre);
+    DepuisToucheBureau().start();
+}
+
+// The main window given the keys back through the X server. The other window goes only once the
+// main one is active again: the keys wait for it.
+void RevenirFenetreBureau(TContexteBureau& AContexte, const QString& AEtape)
+{
+    QWidget* fenetre = FenetrePrincipaleBureau();
+    DepuisToucheBureau().invalidate();
+    const QString erreur = FocaliserAuServeurX(fenetre);
     AttendreBureau([fenetre] { return fenetre->isActiveWindow(); });
     VerifierBureau(AContexte, AEtape, erreur.isEmpty() && fenetre->isActiveWindow(),
                    QStringLiteral("la fenêtre principale reprend le clavier"), erreur);
-    autre.hide();
+    AutreFenetreBureau().hide();
 }
 
 } // namespace
@@ -586,13 +597,16 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                        },
                        30000, true});
     // Whatever path of inputs, dialogs and window switches comes first, neither Return nor Space
-    // stops the controller: every sequence, each ending with both keys, typed twice.
+    // stops the controller: every sequence, each ending with both keys, typed twice. The input is
+    // none, left open, or ended by Escape before the switch.
     for (const bool dialogue : {false, true})
-        for (const bool saisie : {false, true})
+        for (const int saisie : {0, 1, 2})
             for (const bool bascule : {false, true})
                 for (const char* touche : {"Return", "space"}) {
                     const QString nom = QStringLiteral("arret") + (dialogue ? QStringLiteral("-dialogue") : QString()) +
-                                        (saisie ? QStringLiteral("-saisie") : QString()) +
+                                        (saisie == 1   ? QStringLiteral("-saisie")
+                                         : saisie == 2 ? QStringLiteral("-saisie-echap")
+                                                       : QString()) +
                                         (bascule ? QStringLiteral("-bascule") : QString()) + u'-' +
                                         QString::fromLatin1(touche).toLower();
                     const QString etape = QStringLiteral("4 ") + nom;
@@ -615,17 +629,34 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                                            }});
                     }
                     AEtapes.push_back(
-                        {4, nom, calme, [c, etape, saisie] { DebutSequenceArretBureau(*c, etape, saisie); }});
+                        {4, nom, calme, [c, etape, saisie] { DebutSequenceArretBureau(*c, etape, saisie != 0); }});
+                    if (saisie == 2)
+                        AEtapes.push_back({4, nom + QStringLiteral("-echap"),
+                                           [] { return EditeurListeBureau() != nullptr; },
+                                           [c, etape] { TaperBureau(*c, etape, {QStringLiteral("Escape")}); }, 10000});
                     AEtapes.push_back({4, nom + QStringLiteral("-prete"),
-                                       [saisie] { return !saisie || EditeurListeBureau() != nullptr; },
+                                       [saisie] { return (EditeurListeBureau() != nullptr) == (saisie == 1); },
                                        [c, etape, bascule] {
                                            if (bascule)
-                                               BasculeFenetreBureau(*c, etape);
+                                               QuitterFenetreBureau(*c, etape);
                                        },
-                                       10000, saisie && bascule});
+                                       10000, saisie == 1 && bascule});
+                    if (bascule)
+                        AEtapes.push_back({4, nom + QStringLiteral("-retour"),
+                                           [] {
+                                               return ToucheTraiteeBureau() && (EditeurListeBureau() == nullptr ||
+                                                                                DepuisToucheBureau().elapsed() > 3000);
+                                           },
+                                           [c, etape] { RevenirFenetreBureau(*c, etape); }});
                     for (int i = 1; i <= 2; ++i)
                         AEtapes.push_back({4, nom + QStringLiteral("-touche-") + QString::number(i),
-                                           [i] { return i == 1 || ToucheTraiteeBureau(); },
+                                           [i] {
+                                               // The steps' waits turn the loop: the keys wait for
+                                               // the switch to have ended.
+                                               return i == 1 ? !AutreFenetreBureau().isVisible() &&
+                                                                   FenetrePrincipaleBureau()->isActiveWindow()
+                                                             : ToucheTraiteeBureau();
+                                           },
                                            [c, etape, touche] {
                                                VerifierArretBureau(*c, etape);
                                                TaperBureau(*c, etape, {QString::fromLatin1(touche)});
