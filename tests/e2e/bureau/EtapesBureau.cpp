@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -426,13 +427,15 @@ void DebutSequenceArretBureau(TContexteBureau& AContexte, const QString& AEtape,
 
 // The window left for another X window through the X server. The keys come back by a step of
 // its own: a person's switch lasts long enough for everything the deactivation starts (an input
-// it ends, that input's editor hidden) to run before the window is active again.
-void QuitterFenetreBureau(TContexteBureau& AContexte, const QString& AEtape)
+// it ends, that input's editor hidden) to run before the window is active again. AClic: by a
+// click on the other window, else as a program takes the focus.
+void QuitterFenetreBureau(TContexteBureau& AContexte, const QString& AEtape, bool AClic)
 {
     QWidget* fenetre = FenetrePrincipaleBureau();
     QWidget& autre = AutreFenetreBureau();
     autre.show();
-    const QString erreur = FocaliserAuServeurX(&autre);
+    AttendreBureau([&autre] { return autre.windowHandle() && autre.windowHandle()->isExposed(); });
+    const QString erreur = AClic ? CliquerAuServeurX(&autre) : FocaliserAuServeurX(&autre);
     AttendreBureau([fenetre] { return !fenetre->isActiveWindow(); });
     VerifierBureau(AContexte, AEtape, erreur.isEmpty() && !fenetre->isActiveWindow(),
                    QStringLiteral("une autre fenêtre prend le clavier"), erreur);
@@ -440,12 +443,14 @@ void QuitterFenetreBureau(TContexteBureau& AContexte, const QString& AEtape)
 }
 
 // The main window given the keys back through the X server. The other window goes only once the
-// main one is active again: the keys wait for it.
-void RevenirFenetreBureau(TContexteBureau& AContexte, const QString& AEtape)
+// main one is active again: the keys wait for it. AClic: by a click on the window's title, which
+// takes no keys.
+void RevenirFenetreBureau(TContexteBureau& AContexte, const QString& AEtape, bool AClic)
 {
     QWidget* fenetre = FenetrePrincipaleBureau();
     DepuisToucheBureau().invalidate();
-    const QString erreur = FocaliserAuServeurX(fenetre);
+    const QString erreur = AClic ? CliquerAuServeurX(EnfantBureau<QWidget>(fenetre, QStringLiteral("LabelTitre")))
+                                 : FocaliserAuServeurX(fenetre);
     AttendreBureau([fenetre] { return fenetre->isActiveWindow(); });
     VerifierBureau(AContexte, AEtape, erreur.isEmpty() && fenetre->isActiveWindow(),
                    QStringLiteral("la fenêtre principale reprend le clavier"), erreur);
@@ -598,17 +603,20 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                        30000, true});
     // Whatever path of inputs, dialogs and window switches comes first, neither Return nor Space
     // stops the controller: every sequence, each ending with both keys, typed twice. The input is
-    // none, left open, or ended by Escape before the switch.
+    // none, left open, or ended by Escape before the switch; the switch none, by the focus
+    // given as a program takes it, or by clicks.
     for (const bool dialogue : {false, true})
         for (const int saisie : {0, 1, 2})
-            for (const bool bascule : {false, true})
+            for (const int bascule : {0, 1, 2})
                 for (const char* touche : {"Return", "space"}) {
                     const QString nom = QStringLiteral("arret") + (dialogue ? QStringLiteral("-dialogue") : QString()) +
                                         (saisie == 1   ? QStringLiteral("-saisie")
                                          : saisie == 2 ? QStringLiteral("-saisie-echap")
                                                        : QString()) +
-                                        (bascule ? QStringLiteral("-bascule") : QString()) + u'-' +
-                                        QString::fromLatin1(touche).toLower();
+                                        (bascule == 1   ? QStringLiteral("-bascule")
+                                         : bascule == 2 ? QStringLiteral("-bascule-clic")
+                                                        : QString()) +
+                                        u'-' + QString::fromLatin1(touche).toLower();
                     const QString etape = QStringLiteral("4 ") + nom;
                     const auto calme = [] {
                         return FicheUtilisateursBureau() && ModalActif(QString()) == nullptr &&
@@ -638,16 +646,16 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                                        [saisie] { return (EditeurListeBureau() != nullptr) == (saisie == 1); },
                                        [c, etape, bascule] {
                                            if (bascule)
-                                               QuitterFenetreBureau(*c, etape);
+                                               QuitterFenetreBureau(*c, etape, bascule == 2);
                                        },
-                                       10000, saisie == 1 && bascule});
+                                       10000, saisie == 1 && bascule != 0});
                     if (bascule)
                         AEtapes.push_back({4, nom + QStringLiteral("-retour"),
                                            [] {
                                                return ToucheTraiteeBureau() && (EditeurListeBureau() == nullptr ||
                                                                                 DepuisToucheBureau().elapsed() > 3000);
                                            },
-                                           [c, etape] { RevenirFenetreBureau(*c, etape); }});
+                                           [c, etape, bascule] { RevenirFenetreBureau(*c, etape, bascule == 2); }});
                     for (int i = 1; i <= 2; ++i)
                         AEtapes.push_back({4, nom + QStringLiteral("-touche-") + QString::number(i),
                                            [i] {
