@@ -117,8 +117,9 @@ bool EErreurArretMiseEnServiceClientsConnectes::GererErreur(TContexteActivationD
     const TypeBoutonsMessage boutons{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non};
     const int32_t reponse =
         EstEnModeService()
-            ? AfficherMessageSimpleAvecDelai(Message(), FTitre, DelaiMessageServiceMs, true, boutons, GMS_Question)
-            : AfficherMessageSimple(true, Message(), FTitre, true, false, nullptr, boutons, GMS_Question);
+            ? AfficherMessageSimpleAvecDelai(Message(), FTitre, DelaiMessageServiceMs, true, boutons,
+                                             GMS_QuestionNonParDefaut)
+            : AfficherMessageSimple(true, Message(), FTitre, true, false, nullptr, boutons, GMS_QuestionNonParDefaut);
     if (reponse != ReponseOui)
         return false;
     desactivation->SetVerifierClients(false);

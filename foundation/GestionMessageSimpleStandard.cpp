@@ -45,8 +45,11 @@ TypeBoiteMessage DecrireBoiteMessageSimple(const QString& ATexte, const QString&
         break;
     case GMS_BoutonsPropres: boite.Boutons = {{mrOk, QString()}}; break;
     case GMS_Question:
+    case GMS_QuestionNonParDefaut:
         boite.Icone = TypeIconeBoite::Question;
         boite.Boutons = BoutonsDe(ABoutons);
+        if (AGenre == GMS_QuestionNonParDefaut && ABoutons.Contient(TypeBoutonMessage::BMS_Non))
+            boite.Defaut = mrNo;
         break;
     default: boite.Boutons = BoutonsDe(ABoutons); break;
     }

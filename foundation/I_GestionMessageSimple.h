@@ -36,6 +36,9 @@ inline constexpr uint8_t GMS_Question = 1;
 inline constexpr uint8_t GMS_Boutons = 2;
 inline constexpr uint8_t GMS_Notice = 3;
 inline constexpr uint8_t GMS_BoutonsPropres = 4;
+// A question whose Yes is not to be given by a stray key (it stops a service): its box gives
+// the keys to No. Everywhere else it is a question.
+inline constexpr uint8_t GMS_QuestionNonParDefaut = 5;
 
 struct IGestionMessageSimple : IInterface
 {

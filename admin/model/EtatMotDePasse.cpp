@@ -139,6 +139,16 @@ TypeSuiteMotDePasse TEtatMotDePasse::EntreeAncien()
     return TypeSuiteMotDePasse::Rester;
 }
 
+TypeSuiteMotDePasse TEtatMotDePasse::SortieAncien()
+{
+    if (FEtat >= 2)
+        return TypeSuiteMotDePasse::FocusNouveau;
+    // Passing through an empty field is no try.
+    if (FAncien.isEmpty() || FEtat < 1)
+        return TypeSuiteMotDePasse::Rester;
+    return EntreeAncien();
+}
+
 TypeSuiteMotDePasse TEtatMotDePasse::EntreeConfirmation()
 {
     if (FEtat == 3)

@@ -2,10 +2,10 @@
 // The password change's rules without a display: which fields the dialog enables, when the
 // current password is checked, how many wrong tries it allows and what "Valider" writes.
 //
-// The current password is checked only when the user validates it (Enter in its field or
-// "Valider"): lighting up the next fields on every keystroke would tell an onlooker the right
-// password without spending a try. A new password needs LongueurMinMotDePasse characters unless
-// the products' common options allow an empty administration password.
+// The current password is checked only when the user validates it (Enter in its field, leaving
+// the field by Tab or a click, or "Valider"): lighting up the next fields on every keystroke
+// would tell an onlooker the right password without spending a try. A new password needs LongueurMinMotDePasse
+// characters unless the products' common options allow an empty administration password.
 //
 // Main thread only.
 
@@ -47,6 +47,9 @@ public:
     // Any key in the code field: a user whose password is locked closes the dialog.
     TypeSuiteMotDePasse ToucheCode();
     TypeSuiteMotDePasse EntreeAncien();
+    // The current password's field left by Tab or a click: checked as Enter checks it, unless
+    // it is empty or already validated (FocusNouveau then, nothing said).
+    TypeSuiteMotDePasse SortieAncien();
     TypeSuiteMotDePasse EntreeNouveau() { return TypeSuiteMotDePasse::FocusConfirmation; }
     TypeSuiteMotDePasse EntreeConfirmation();
     TypeSuiteMotDePasse Valider();

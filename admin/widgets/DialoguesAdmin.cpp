@@ -13,10 +13,13 @@
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QTimer>
 
 namespace orv {
 
@@ -229,8 +232,42 @@ void TEcranMotDePasse::Suivre(TypeSuiteMotDePasse ASuite)
     }
 }
 
+bool TEcranMotDePasse::QuitterAncien()
+{
+    Appliquer();
+    const TypeSuiteMotDePasse suite = FEtat.SortieAncien();
+    Appliquer();
+    switch (suite) {
+    case TypeSuiteMotDePasse::FocusNouveau: return true;
+    case TypeSuiteMotDePasse::Fermer: reject(); return false;
+    default:
+        // An empty field is left freely; a wrong password keeps the keys for another try.
+        if (FOld->text().isEmpty())
+            return true;
+        FOld->setFocus(Qt::OtherFocusReason);
+        FOld->selectAll();
+        return false;
+    }
+}
+
 bool TEcranMotDePasse::eventFilter(QObject* AObjet, QEvent* AEvenement)
 {
+    // Leaving the current password's field checks it as Enter does: Tab then reaches the new
+    // one. Leaving it for "Annuler", or with the window, checks nothing.
+    if (AObjet == FOld && AEvenement->type() == QEvent::KeyPress) {
+        const auto* touche = static_cast<QKeyEvent*>(AEvenement);
+        if ((touche->key() == Qt::Key_Tab || touche->key() == Qt::Key_Backtab) &&
+            !(touche->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !QuitterAncien())
+            return true;
+    }
+    if (AObjet == FOld && AEvenement->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(AEvenement)->reason() == Qt::MouseFocusReason &&
+        QApplication::focusWidget() != FAnnuler && !FOld->text().isEmpty() && isVisible())
+        // After the click that moved the keys: its box must not run inside the focus change.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && FEtat.Etat() < 2)
+                (void)QuitterAncien();
+        });
     if (AEvenement->type() == QEvent::KeyPress && AObjet == FUserName) {
         const auto suite = FEtat.ToucheCode();
         if (suite == TypeSuiteMotDePasse::Fermer) {

@@ -59,6 +59,8 @@ protected:
 private:
     void Suivre(TypeSuiteMotDePasse ASuite);
     void Appliquer();
+    // The current password's field left: checked; false when the keys stay in it.
+    bool QuitterAncien();
 
     TEtatMotDePasse FEtat;
     TKXbsSkinEdit* FUserName;

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace orv {
 
@@ -165,10 +166,15 @@ TFicheListeUtilisateurs::TFicheListeUtilisateurs(QWidget* AParent, TKXbsSkinData
             return;
         }
         const auto actualiser = [this] { Actualiser(); };
+        QPointer<TFicheListeUtilisateurs> garde(this);
         if (ALdap)
             imports->ImporterLDAP(this, actualiser);
         else
             imports->ImporterTexte(this, actualiser);
+        // The window closed, the keys go back to the list the import filled: left on the button
+        // that opened it, the next Return would open it again.
+        if (garde && FListe->isVisible())
+            FListe->Grille().setFocus(Qt::OtherFocusReason);
     };
     FBtnImporter->OnClick = [importer](QObject*) { importer(true); };
     FBtnImportAscii->OnClick = [importer](QObject*) { importer(false); };

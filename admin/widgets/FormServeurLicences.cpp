@@ -22,6 +22,7 @@
 #include "skin/model/KXGroupeDeTravail.h"
 #include "skin/model/KXPNGImage.h"
 #include "skin/model/ReglesSaisie.h"
+#include "skin/widgets/GardeClavierBouton.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXSkinPanel.h"
@@ -29,6 +30,7 @@
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "userbase/BaseXiUTI.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -157,6 +159,15 @@ TFormServeurLicences::TFormServeurLicences(TypeServicesFenetrePrincipale AServic
         FPresentateur->ClicActivation();
         FPresentateur->MettreAJourEtatServeur();
     };
+    // The first control of the window's chain: whatever leaves the window without a focused
+    // control (an input's editor hidden, the window active again) would hand it the keys, and
+    // one Return or Space would stop the controller.
+    new TGardeClavierBouton(FBoutonActivation, [this] { return ControleClavierContenu(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* AMaintenant) {
+        if (AMaintenant != nullptr && (FPanelArrondi->isAncestorOf(AMaintenant) || AMaintenant == FControleOnglets ||
+                                       FControleOnglets->isAncestorOf(AMaintenant)))
+            FDernierControle = AMaintenant;
+    });
     FBoutonVerrou = new TKXFlatBoutonImage(FPanelServeur);
     FBoutonVerrou->setObjectName(QStringLiteral("BoutonVerrou"));
     FBoutonVerrou->setEnabled(false);
@@ -355,6 +366,16 @@ void TFormServeurLicences::CreerFiche(const TypeAffichagePrincipal& AAffichage)
         controle->setFocus(Qt::OtherFocusReason);
     else
         fiche->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* TFormServeurLicences::ControleClavierContenu() const
+{
+    if (FDernierControle && FDernierControle->isVisible() && FDernierControle->isEnabled())
+        return FDernierControle;
+    if (!FFiche || !FFiche->isVisible())
+        return nullptr;
+    QWidget* controle = PremierControleClavier(FFiche);
+    return controle ? controle : FFiche.data();
 }
 
 void TFormServeurLicences::AfficherPanneauVerrouille(bool AVisible)

@@ -100,6 +100,9 @@ private:
     void ControleOngletsAffichageActivate(TObjetAffichage* AObjetAffichage);
     void PrevoirBoutonsAffichages();
     void ConstruireBoutonsAffichages();
+    // Where the window's keys belong: the control of the screen or the strip that had them last,
+    // else the shown screen's first; nil while no screen is shown.
+    QWidget* ControleClavierContenu() const;
 
     TypeServicesFenetrePrincipale FServices;
     IServeur* FServeur = nullptr;
@@ -126,6 +129,7 @@ private:
     TKXSkinPanelArrondi* FPanelArrondi = nullptr;
     QLabel* FPanelVerrouille = nullptr;
     QPointer<QWidget> FFiche;
+    QPointer<QWidget> FDernierControle;
 };
 
 // The window as the controller's launch sees it.

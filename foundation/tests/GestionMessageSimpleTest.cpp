@@ -268,7 +268,13 @@ TEST(GestionMessageSimpleStandard, BoxesOfTheKindsAndButtonSets)
             resultats.push_back(b.Resultat);
         EXPECT_EQ(resultats, c.Resultats) << int(c.Genre);
         EXPECT_EQ(boite.Icone, c.Icone);
+        EXPECT_EQ(boite.Defaut, 0) << int(c.Genre);
     }
+    // The question that stops a service: a question whose keys are on No.
+    const TypeBoiteMessage arret =
+        DecrireBoiteMessageSimple(QStringLiteral("t"), QStringLiteral("T"), OuiNon, GMS_QuestionNonParDefaut);
+    EXPECT_EQ(arret.Icone, TypeIconeBoite::Question);
+    EXPECT_EQ(arret.Defaut, mrNo);
 
     // Not shown: the default answer, without any box.
     auto standard = CreerRef<TGestionMessageSimpleStandard>(true);

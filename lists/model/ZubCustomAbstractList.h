@@ -536,7 +536,7 @@ protected:
     // told to Modification and enters the editing state.
     bool CreationAcceptee(const TListCoord& ACellule);
     bool DebuterModification(const TListCoord& ACellule);
-    // The edited cell is painted white while its procedure runs (FondBlancEdition).
+    // The edited cell is painted white under its input while its procedure runs (FondBlancEdition).
     void BlanchirCellule(int32_t ACol, int32_t ARow);
     void PrendreLeFocus();
 

@@ -190,7 +190,9 @@ void TZubWidgetListe::paintEvent(QPaintEvent* AEvent)
     painter.setFont(FListe->Font);
     TCanvasPainter canvas(painter, AEvent->region());
     FListe->Paint(canvas);
-    if (!FRectBlanc.isEmpty())
+    // The cell is whitened under its input only: a refusal's box, shown before any input opens,
+    // leaves the value it refuses to change in sight.
+    if (!FRectBlanc.isEmpty() && SaisieSur(FRectBlanc))
         painter.fillRect(FRectBlanc, Qt::white);
     const QRect ligne = FListe->LigneSuivi();
     if (!ligne.isEmpty()) {
@@ -524,6 +526,14 @@ bool TZubWidgetListe::OuvrirMenuContextuel(const QPoint& AClient)
     else
         FMenu->popup(point);
     return true;
+}
+
+bool TZubWidgetListe::SaisieSur(const QRect& ARect) const
+{
+    for (const QWidget* w : viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && w->geometry().intersects(ARect))
+            return true;
+    return false;
 }
 
 void TZubWidgetListe::BlanchirCellule(const QRect& ARect)

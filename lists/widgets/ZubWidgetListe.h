@@ -86,6 +86,8 @@ private:
     void SynchroniserTaille();
     void InvaliderCourant();
     void MettreAJourCurseur(const QPoint& AClient);
+    // Whether an in-place input shows over that part of the cells.
+    bool SaisieSur(const QRect& ARect) const;
 
     std::unique_ptr<TZubStringList> FListe;
     bool FBarresEnCours = false;

@@ -101,6 +101,9 @@ int MontrerBoite(const TypeBoiteMessage& ABoite)
     for (const TypeBoutonBoite& bouton : ABoite.Boutons) {
         QString libelle = bouton.Libelle.isEmpty() ? LibelleStandard(bouton.Resultat) : bouton.Libelle;
         boutons.emplace_back(boite.addButton(libelle, Role(bouton.Resultat)), bouton.Resultat);
+        if (ABoite.Defaut != 0 && bouton.Resultat == ABoite.Defaut)
+            if (auto* poussoir = qobject_cast<QPushButton*>(boutons.back().first))
+                boite.setDefaultButton(poussoir);
     }
     const int sansChoix = ReponseSansChoix(ABoite);
     if (boutons.empty()) {

@@ -88,6 +88,8 @@ struct TypeBoiteMessage
     QWidget* Controle = nullptr;
     // Widens the box to the widest line of the text.
     bool AjusterLargeur = false;
+    // The result of the button that has the keys when the box opens; 0: the box's own choice.
+    int Defaut = 0;
 };
 
 // The standard caption of a result's button (empty for an unknown result).

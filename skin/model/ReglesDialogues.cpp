@@ -303,7 +303,8 @@ TGenreBoite GenreBoiteMessage(uint8_t AGenre)
     switch (AGenre) {
     case GMS_NoticeErreur: return TGenreBoite::Erreur;
     case GMS_Notice: return TGenreBoite::Information;
-    case GMS_Question: return TGenreBoite::Confirmation;
+    case GMS_Question:
+    case GMS_QuestionNonParDefaut: return TGenreBoite::Confirmation;
     case GMS_BoutonsPropres: return TGenreBoite::Aide;
     default: return TGenreBoite::Generale;
     }

@@ -62,9 +62,18 @@ int ExecuterEtLiberer(TKXCustomBoiteDeDialogue* ABoite, bool AAttendre)
     return resultat;
 }
 
+// The kind's own default button, where it is not the box's rule.
+void DonnerBoutonDefaut(TKXCustomBoiteDeDialogue* ABoite, uint8_t AGenre)
+{
+    if (AGenre == GMS_QuestionNonParDefaut)
+        if (auto* confirmation = dynamic_cast<TKXcustomConfirmation*>(ABoite))
+            confirmation->SetBoutonDefaut(TKXBDBouton::KXBNo);
+}
+
 int AfficherTexte(TKXCustomBoiteDeDialogue* ABoite, uint8_t AGenre, const QString& ATexte, const QString& ATitre,
                   bool AAjusterLargeur, bool AAttendre)
 {
+    DonnerBoutonDefaut(ABoite, AGenre);
     auto* boite = dynamic_cast<INCheckBoxable*>(ABoite);
     if (boite != nullptr) {
         TKXCustomNCheckBox& n = boite->NCheckBox();
@@ -115,6 +124,7 @@ int32_t TGestionMessageSimpleSkin::Afficher(bool AAfficher, const QString& AText
     default: boite = new TKXSkinBoiteDeDialogue(nullptr, rangee, ATitre, cadre, skin); break;
     }
     std::unique_ptr<TKXCustomBoiteDeDialogue> possession(boite);
+    DonnerBoutonDefaut(boite, AGenre);
     QPointer<QWidget> controle(AControle);
     QWidget* parent = AControle->parentWidget();
     const QRect geometrie = AControle->geometry();

@@ -244,7 +244,9 @@ void TKXControleCollectionAffichage::SurChangementActivation()
 {
     for (TGraphicTab* t : FOnglets)
         t->setEnabled(t->Objet()->Actif);
-    if (!isEnabled() && FCollectionAffichage)
+    // Only a strip made inactive itself drops its current tab: a window disabled for a while (a
+    // modal, a wait window) disables it too, and would leave it without one once enabled again.
+    if (!isEnabled() && testAttribute(Qt::WA_ForceDisabled) && FCollectionAffichage)
         FCollectionAffichage->SetObjetAffichageCourant(nullptr);
     Reorganiser();
     update();

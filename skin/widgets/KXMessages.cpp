@@ -234,7 +234,9 @@ TKXcustomConfirmation::TKXcustomConfirmation(QWidget* AOwner, TKXBDBoutons ABout
 
 void TKXcustomConfirmation::FocaliserBoutonDefaut()
 {
-    if (Boutons() == TKXBDBoutons{KXBFermer})
+    if (FBoutonDefaut != KXBAucun && Boutons().Contient(FBoutonDefaut))
+        FocaliserBouton(FBoutonDefaut);
+    else if (Boutons() == TKXBDBoutons{KXBFermer})
         FocaliserBouton(KXBFermer);
     else if (Boutons().Contient(KXBYes))
         FocaliserBouton(KXBYes);

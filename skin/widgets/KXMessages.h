@@ -91,8 +91,15 @@ public:
                                    const TClasseCadre& AClassOfCadre = {}, TKXbsSkinData* ASkinData = nullptr,
                                    const QString& ACaption = {});
 
+    // The button that has the keys when the box opens, when the rule (Yes, else Close) is not
+    // the one: a question that stops a service gives them to No.
+    void SetBoutonDefaut(TKXBDBouton ABouton) { FBoutonDefaut = ABouton; }
+
 protected:
     void FocaliserBoutonDefaut() override;
+
+private:
+    TKXBDBouton FBoutonDefaut = TKXBDBouton::KXBAucun;
 };
 
 class TKXConfirmation : public TKXcustomConfirmation

@@ -5,10 +5,10 @@
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/DialogueArrondi.h"
 #include "admin/widgets/DialoguesAdmin.h"
-#include "admin/widgets/FichesAffichage.h"
 #include "admin/widgets/FicheListeServeursPlanning.h"
 #include "admin/widgets/FicheListeUtilisateurs.h"
 #include "admin/widgets/FicheProfilsUtilisateurs.h"
+#include "admin/widgets/FichesAffichage.h"
 #include "admin/widgets/FormServeurLicences.h"
 #include "admin/widgets/MenuFenetrePrincipale.h"
 #include "admin/widgets/tests/VerrouFenetreEssai.h"
@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +76,16 @@ protected:
         Fenetre->resize(800, 520);
         Fenetre->show();
         QCoreApplication::processEvents();
+    }
+    // The window started and unlocked by the super user, active; its start/stop button.
+    QWidget* OuvrirSessionActive()
+    {
+        CreerFenetre();
+        Reponse = Spr;
+        Fenetre->Presentateur().ApresDemarrage();
+        QApplication::setActiveWindow(Fenetre.get());
+        QCoreApplication::processEvents();
+        return Enfant<QWidget>(*Fenetre, u"ButtonArretDemarrage"_s);
     }
     template <class T>
     T* Enfant(QWidget& AParent, const QString& ANom)
@@ -279,13 +290,8 @@ TEST_F(EcransFenetre, TheStripsClicksGoThroughTheAccessCheck)
 // start/stop button, and the next Return stopped the controller without a question.
 TEST_F(EcransFenetre, TheKeysStayInTheListAfterAScreenChangeAndAfterAnInput)
 {
-    CreerFenetre();
-    Reponse = Spr;
-    Fenetre->Presentateur().ApresDemarrage();
-    QApplication::setActiveWindow(Fenetre.get());
-    QCoreApplication::processEvents();
+    QWidget* bouton = OuvrirSessionActive();
     ASSERT_TRUE(Actif);
-    auto* bouton = Enfant<QWidget>(*Fenetre, u"ButtonArretDemarrage"_s);
     const auto grilleDe = [this](const QString& AFiche) -> QWidget* {
         QWidget* fiche = Fenetre->findChild<QWidget*>(AFiche);
         if (auto* f = dynamic_cast<TFrameListeServeursPlanning*>(fiche))
@@ -361,6 +367,147 @@ TEST_F(EcransFenetre, TheKeysStayInTheListAfterAScreenChangeAndAfterAnInput)
         EXPECT_EQ(QApplication::focusWidget(), grille);
         EXPECT_TRUE(Actif);
     }
+}
+
+// No single key stops the controller, whatever came before it: an input left open or not, a
+// dialog closed before or not, the window left for another and activated again. The keys a
+// person's keyboard sends go where the focus is; twice, so that a key that ended an input is
+// followed by one on wherever the keys went next.
+TEST_F(EcransFenetre, NoStrayKeyStopsTheControllerWhateverCameBefore)
+{
+    QWidget* bouton = OuvrirSessionActive();
+    ASSERT_TRUE(Actif);
+    QWidget autre;
+    autre.setObjectName(u"AutreFenetre"_s);
+    autre.resize(100, 80);
+    const auto editeurOuvert = [this]() -> QLineEdit* {
+        auto* fiche = Fenetre->findChild<TFicheListeUtilisateurs*>(u"TFicheListeUtilisateurs"_s);
+        if (fiche == nullptr)
+            return nullptr;
+        for (QLineEdit* e : fiche->Liste().Grille().viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    };
+    // An input runs its own loop: one that a key opens is ended by Escape from inside it.
+    const auto echapperSaisie = [&editeurOuvert] {
+        if (QLineEdit* editeur = editeurOuvert()) {
+            QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(editeur, &echap);
+        }
+    };
+    const auto taper = [&echapperSaisie](Qt::Key ATouche) {
+        QWidget* cible = QApplication::focusWidget();
+        if (cible == nullptr)
+            return;
+        const QString texte = ATouche == Qt::Key_Return ? u"\r"_s : u" "_s;
+        QTimer::singleShot(0, cible, echapperSaisie);
+        QKeyEvent appui(QEvent::KeyPress, ATouche, Qt::NoModifier, texte);
+        QCoreApplication::sendEvent(cible, &appui);
+        QCoreApplication::processEvents();
+        if (QWidget* apres = QApplication::focusWidget()) {
+            QTimer::singleShot(0, apres, echapperSaisie);
+            QKeyEvent relache(QEvent::KeyRelease, ATouche, Qt::NoModifier, texte);
+            QCoreApplication::sendEvent(apres, &relache);
+        }
+        QCoreApplication::processEvents();
+    };
+    for (const bool dialogue : {false, true})
+        for (const bool saisie : {false, true})
+            for (const bool bascule : {false, true})
+                for (const Qt::Key touche : {Qt::Key_Return, Qt::Key_Space}) {
+                    SCOPED_TRACE(std::string(dialogue ? "dialog, " : "") + (saisie ? "input open, " : "") +
+                                 (bascule ? "window switch, " : "") + (touche == Qt::Key_Return ? "Return" : "Space"));
+                    OngletGraphique(u"PLANGS"_s)->Cliquer();
+                    QCoreApplication::processEvents();
+                    OngletGraphique(u"UTLS"_s)->Cliquer();
+                    QCoreApplication::processEvents();
+                    auto* fiche = Fenetre->findChild<TFicheListeUtilisateurs*>(u"TFicheListeUtilisateurs"_s);
+                    ASSERT_NE(fiche, nullptr);
+                    if (dialogue) {
+                        // A dialog of the window's, closed by its Escape; the window active again
+                        // as a screen without a window manager leaves it.
+                        QDialog boite(Fenetre.get());
+                        QTimer::singleShot(0, &boite, [&boite] {
+                            QKeyEvent e(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                            QCoreApplication::sendEvent(&boite, &e);
+                        });
+                        boite.exec();
+                        QApplication::setActiveWindow(Fenetre.get());
+                        QCoreApplication::processEvents();
+                    }
+                    const auto suite = [&] {
+                        if (bascule) {
+                            autre.show();
+                            QApplication::setActiveWindow(&autre);
+                            QCoreApplication::processEvents();
+                            QApplication::setActiveWindow(Fenetre.get());
+                            QCoreApplication::processEvents();
+                        }
+                        for (int i = 0; i < 2; ++i) {
+                            taper(touche);
+                            EXPECT_NE(QApplication::focusWidget(), bouton) << "key " << i + 1;
+                            EXPECT_TRUE(Actif) << "key " << i + 1;
+                        }
+                        echapperSaisie();
+                        autre.hide();
+                    };
+                    if (saisie) {
+                        fiche->Liste().Liste().ViderSelection();
+                        ASSERT_TRUE(fiche->Liste().Liste().SelectionnerLigne(1));
+                        fiche->Liste().Grille().setFocus(Qt::MouseFocusReason);
+                        bool ouverte = false;
+                        QTimer::singleShot(0, fiche, [&] {
+                            ouverte = editeurOuvert() != nullptr;
+                            suite();
+                        });
+                        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+                        QCoreApplication::sendEvent(&fiche->Liste().Grille(), &f2);
+                        QCoreApplication::processEvents();
+                        EXPECT_TRUE(ouverte) << "F2 opens the row's input";
+                    } else {
+                        suite();
+                    }
+                    ASSERT_TRUE(Actif) << "the controller stopped";
+                }
+    // A control that had the keys hides while the window is away: once active again, the window
+    // hands them along its chain, whose next stop after the screen's last control is the button.
+    {
+        OngletGraphique(u"UTLS"_s)->Cliquer();
+        QCoreApplication::processEvents();
+        auto* dernier = Fenetre->findChild<QWidget*>(u"BtnImportAscii"_s);
+        ASSERT_NE(dernier, nullptr);
+        dernier->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), dernier);
+        autre.show();
+        QApplication::setActiveWindow(&autre);
+        dernier->hide();
+        QApplication::setActiveWindow(Fenetre.get());
+        QCoreApplication::processEvents();
+        EXPECT_NE(QApplication::focusWidget(), bouton) << "a hidden control's keys";
+        taper(Qt::Key_Space);
+        EXPECT_TRUE(Actif);
+        dernier->show();
+        autre.hide();
+        QApplication::setActiveWindow(Fenetre.get());
+    }
+    // A program that hands the button the focus does not make it the person's choice either.
+    bouton->setFocus(Qt::OtherFocusReason);
+    EXPECT_NE(QApplication::focusWidget(), bouton);
+    // The person still reaches it: by Tab, and then it keeps the keys across a switch.
+    for (int i = 0; i < 40 && QApplication::focusWidget() != bouton; ++i) {
+        QWidget* cible = QApplication::focusWidget() ? QApplication::focusWidget() : Fenetre.get();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(cible, &tab);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), bouton)
+        << "Tab reaches the button, not "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    autre.show();
+    QApplication::setActiveWindow(&autre);
+    QApplication::setActiveWindow(Fenetre.get());
+    EXPECT_EQ(QApplication::focusWidget(), bouton);
 }
 
 TEST_F(EcransFenetre, ADisplayButtonShowsItsScreenAndARefusedOneStaysUnpressed)
@@ -608,6 +755,50 @@ TEST_F(EcransFenetre, ThePasswordDialogInStatesOneAndThree)
     EXPECT_TRUE(ComparerReference(Image(ecran), DossierReferences, u"motdepasse-etat3"_s));
     Entree(confirmation);
     EXPECT_EQ(ecran.result(), int(QDialog::Accepted));
+}
+
+// Tab out of the current password checks it as Enter does: the right one lights the new fields
+// and Tab lands in the first; a wrong one says so, spends a try and keeps the keys; an empty one
+// is passed freely.
+TEST_F(EcransFenetre, LeavingTheCurrentPasswordByTabChecksIt)
+{
+    struct Cas
+    {
+        const char* Nom;
+        QString Ancien;
+        bool Actifs;
+        const char* Focus;
+        int Messages;
+    };
+    const Cas cas[] = {
+        {"the right one", u"Racine-2026"_s, true, "PNewPassword", 0},
+        {"a wrong one", u"faux"_s, false, "POldPassword", 1},
+        {"none", QString(), false, "BAnnuler", 0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Messages().Messages.clear();
+        TEcranMotDePasse ecran;
+        ecran.Ouvrir();
+        ecran.show();
+        QApplication::setActiveWindow(&ecran);
+        QCoreApplication::processEvents();
+        auto* ancien = Enfant<TKXbsSkinEdit>(ecran, u"POldPassword"_s);
+        ASSERT_EQ(QApplication::focusWidget(), ancien);
+        Taper(ancien, c.Ancien);
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QCoreApplication::sendEvent(ancien, &tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Enfant<QWidget>(ecran, u"PNewPassword"_s)->isEnabled(), c.Actifs);
+        EXPECT_EQ(Enfant<QWidget>(ecran, u"PConfirmation"_s)->isEnabled(), c.Actifs);
+        const QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName() : QString(), QString::fromLatin1(c.Focus));
+        ASSERT_EQ(int(Messages().Messages.size()), c.Messages);
+        if (c.Messages > 0) {
+            EXPECT_EQ(Messages().Messages[0].Texte, u"Mot de passe actuel incorrect !"_s);
+        }
+        EXPECT_EQ(ecran.Etat().EssaisRestants(), 3 - c.Messages);
+    }
 }
 
 // The password change is cancelled every way a dialog is: a click on "Annuler", Enter on it

@@ -6,16 +6,21 @@
 #include "admin/model/tests/BaseAdminEssai.h"
 #include "admin/widgets/FichesAffichage.h"
 #include "admin/widgets/tests/SaisieRouverteEssai.h"
+#include "foundation/GestionMessageSimple.h"
+#include "lists/model/ZubStringList.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ListeUtilisateursExemple.h"
+#include "lists/widgets/ZubWidgetListe.h"
 #include "skin/model/ImagesRessources.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTimer>
 
 using namespace orv;
@@ -147,6 +152,105 @@ TEST_F(EcranListeUtilisateurs, FiledForItsDisplayWithItsControls)
     auto* liste = dynamic_cast<TFicheListeUtilisateurs*>(fiche.get());
     EXPECT_TRUE(liste->Presentateur().SuperviseurConnecte());
     EXPECT_EQ(liste->Presentateur().NombreLignes(), 3);
+}
+
+// Once an import's window closes, the keys are in the list it filled, not on the button that
+// opened it: the next Return would open the window again.
+TEST_F(EcranListeUtilisateurs, AfterAnImportsWindowTheKeysAreInTheList)
+{
+    struct ImportsFenetre : IImportsUtilisateurs
+    {
+        int Ouvertures = 0;
+        void Ouvrir(QWidget* AParent)
+        {
+            ++Ouvertures;
+            QDialog fenetre(AParent);
+            QTimer::singleShot(0, &fenetre, [&fenetre] { fenetre.reject(); });
+            fenetre.exec();
+        }
+        void ImporterLDAP(QWidget* AParent, std::function<void()>) override { Ouvrir(AParent); }
+        void ImporterTexte(QWidget* AParent, std::function<void()>) override { Ouvrir(AParent); }
+    } imports;
+    DefinirImportsUtilisateurs(&imports);
+    const std::unique_ptr<void, void (*)(void*)> retrait(&imports, [](void*) { DefinirImportsUtilisateurs(nullptr); });
+    Montrer();
+    QApplication::setActiveWindow(Fiche.get());
+    for (const char* nom : {"BtnImporter", "BtnImportAscii"}) {
+        SCOPED_TRACE(nom);
+        auto* bouton = Fiche->findChild<QWidget*>(QString::fromLatin1(nom));
+        ASSERT_NE(bouton, nullptr);
+        const int avant = imports.Ouvertures;
+        // Pressed as a mouse does: the button takes the keys, then its window runs.
+        const QPointF centre(bouton->rect().center());
+        QMouseEvent appui(QEvent::MouseButtonPress, centre, bouton->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(bouton, &appui);
+        QMouseEvent relache(QEvent::MouseButtonRelease, centre, bouton->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(bouton, &relache);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(imports.Ouvertures, avant + 1);
+        QApplication::setActiveWindow(Fiche.get());
+        EXPECT_EQ(QApplication::focusWidget(), &Fiche->Liste().Grille());
+        QKeyEvent entree(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &entree);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(imports.Ouvertures, avant + 1) << "Return opened the window again";
+        // An input the Return may have opened ends here.
+        QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        if (QApplication::focusWidget())
+            QCoreApplication::sendEvent(QApplication::focusWidget(), &echap);
+        QCoreApplication::processEvents();
+    }
+}
+
+// A cell whose change is refused keeps its value in sight while the refusal's box shows: the
+// cell is whitened under an input only, and none opens.
+TEST_F(EcranListeUtilisateurs, ARefusedCellKeepsItsValueInSightWhileItsBoxShows)
+{
+    class Capture : public TGestionMessagesFactice
+    {
+    public:
+        std::function<void()> Voir;
+        int32_t Afficher(bool AAfficher, const QString& ATexte, bool ALiberer, bool AAjuster, QWidget* AControle,
+                         TypeBoutonsMessage ABoutons, uint8_t AGenre, const QString& ATitre) override
+        {
+            if (Voir)
+                Voir();
+            return TGestionMessagesFactice::Afficher(AAfficher, ATexte, ALiberer, AAjuster, AControle, ABoutons, AGenre,
+                                                     ATitre);
+        }
+    };
+    Montrer();
+    TZubStringList& l = Fiche->Liste().Liste();
+    TZubWidgetListe& grille = Fiche->Liste().Grille();
+    const int32_t colonne = l.GetRangAfficheColParNum(int32_t(TypeColonneUtilisateur::Login) + 1) - 1;
+    int32_t ligne = -1;
+    for (int32_t i = 1; i <= Fiche->Presentateur().NombreLignes(); ++i)
+        if (Fiche->Presentateur().TexteCellule(TypeColonneUtilisateur::Login, i) == u"SPR"_s)
+            ligne = i + l.FixedRows() - 1;
+    ASSERT_GE(ligne, 0);
+    const QRect cellule = grille.RectangleCellule(colonne, ligne);
+    const auto encre = [&cellule](const QImage& AImage) {
+        int n = 0;
+        for (int y = cellule.top() + 2; y < cellule.bottom() - 1; ++y)
+            for (int x = cellule.left() + 2; x < cellule.right() - 1; ++x)
+                if (qGray(AImage.pixel(x, y)) < 128)
+                    ++n;
+        return n;
+    };
+    const int avant = encre(grille.viewport()->grab().toImage());
+    ASSERT_GT(avant, 0) << "the login is drawn";
+    auto capture = CreerRef<Capture>();
+    int pendant = -1;
+    capture->Voir = [&] { pendant = encre(grille.viewport()->grab().toImage()); };
+    GetPileGestionMessageSimple()->Empiler(capture.get());
+    l.LancerModification(TListCoord{colonne, ligne});
+    GetPileGestionMessageSimple()->Depiler();
+    ASSERT_EQ(capture->Messages.size(), 1u);
+    EXPECT_TRUE(capture->Messages[0].Texte.contains(u"Impossible de modifier l'identifiant de connexion"_s))
+        << capture->Messages[0].Texte.toStdString();
+    EXPECT_EQ(pendant, avant) << "the login cell is drawn as before while the box shows";
 }
 
 TEST_F(EcranListeUtilisateurs, ACellsEditProcedureRunsTheRules)

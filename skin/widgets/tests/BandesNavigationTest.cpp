@@ -267,6 +267,30 @@ TEST_F(BandesNavigation, InactiveGriseEtOteLeCourant)
     }
 }
 
+// A window disabled for a while (an import's wait window) disables the strip with it: its current
+// tab stays, drawn as such once the window is enabled again.
+TEST_F(BandesNavigation, UneFenetreDesactiveeLaisseLeCourant)
+{
+    TCollectionAffichage collection(nullptr);
+    new TNoeudBande(&collection, "a", "Alpha");
+    auto* b = new TNoeudBande(&collection, "b", "Bêta");
+    QWidget fenetre;
+    auto* bande = new TKXControleCollectionAffichage(&fenetre);
+    bande->resize(400, 23);
+    bande->SetCollectionAffichage(&collection);
+    collection.SetObjetAffichageCourant(b);
+    fenetre.setEnabled(false);
+    EXPECT_FALSE(bande->isEnabled());
+    EXPECT_EQ(collection.ObjetAffichageCourant(), b);
+    fenetre.setEnabled(true);
+    EXPECT_EQ(collection.ObjetAffichageCourant(), b);
+    EXPECT_EQ(bande->GetGraphicsObjetAffichage(collection.ObjetAffichageCourant()),
+              bande->GetGraphicsObjetAffichage(b));
+    for (TGraphicTab* t : bande->Onglets()) {
+        EXPECT_TRUE(t->isEnabled());
+    }
+}
+
 // The shared timer holds its tab weakly: a tab freed by a refresh while watched is not read.
 TEST_F(BandesNavigation, MinuterieSurvolSurOngletLibere)
 {

@@ -352,6 +352,53 @@ TEST_F(Dialogues, GestionMessageSimpleSkin)
     EXPECT_EQ(controle->geometry(), QRect(5, 6, 200, 80));
 }
 
+// A stray Return or Space in the question that stops a service answers No: the keys are on No
+// whichever way the box is shown (plain, timed, around a caller's control).
+TEST_F(Dialogues, LaQuestionQuiArreteUnServiceDonneLesTouchesANon)
+{
+    using enum TypeBoutonMessage;
+    Ref<TGestionMessageSimpleSkin> gestion = CreerRef<TGestionMessageSimpleSkin>(true);
+    QWidget parent;
+    for (const Qt::Key touche : {Qt::Key_Return, Qt::Key_Space})
+        for (int forme = 0; forme < 3; ++forme) {
+            QWidget* focus = nullptr;
+            QWidget* non = nullptr;
+            RepondeurD r([&](TKXCustomBoiteDeDialogue& d) {
+                focus = d.focusWidget();
+                non = d.BoutonRangee(KXBNo);
+                if (focus) {
+                    QKeyEvent appui(QEvent::KeyPress, touche, Qt::NoModifier);
+                    QApplication::sendEvent(focus, &appui);
+                    QKeyEvent relache(QEvent::KeyRelease, touche, Qt::NoModifier);
+                    QApplication::sendEvent(focus, &relache);
+                }
+            });
+            const QString texte = QStringLiteral("Confirmez-vous l'arrêt ?");
+            int reponse = 0;
+            if (forme == 0)
+                reponse = gestion->Afficher(true, texte, true, false, nullptr, {BMS_Oui, BMS_Non},
+                                            GMS_QuestionNonParDefaut, {});
+            else if (forme == 1)
+                reponse = gestion->AfficherAvecDelai(texte, {}, true, {BMS_Oui, BMS_Non}, GMS_QuestionNonParDefaut, 0);
+            else
+                reponse = gestion->Afficher(true, texte, true, false, new QWidget(&parent), {BMS_Oui, BMS_Non},
+                                            GMS_QuestionNonParDefaut, {});
+            EXPECT_NE(non, nullptr) << forme;
+            EXPECT_EQ(focus, non) << forme;
+            EXPECT_EQ(reponse, 7) << forme << " " << touche;
+        }
+    // Any other question keeps its Yes.
+    QWidget* focus = nullptr;
+    QWidget* oui = nullptr;
+    RepondeurD r([&](TKXCustomBoiteDeDialogue& d) {
+        focus = d.focusWidget();
+        oui = d.BoutonRangee(KXBYes);
+        EchapD(d);
+    });
+    gestion->Afficher(true, QStringLiteral("?"), true, false, nullptr, {BMS_Oui, BMS_Non}, GMS_Question, {});
+    EXPECT_EQ(focus, oui);
+}
+
 TEST_F(Dialogues, NoticesAvantLesEcransPuisAuDemarrage)
 {
     using enum TypeBoutonMessage;

@@ -3,6 +3,7 @@
 #include "admin/model/IdentificationAdministrateur.h"
 #include "admin/model/PresentateurFenetrePrincipale.h"
 #include "admin/widgets/FicheListeUtilisateurs.h"
+#include "admin/widgets/FormServeurLicences.h"
 #include "controller/VerrouillageAdmin.h"
 #include "foundation/DictionnaireExtensions.h"
 #include "lists/widgets/KXSkinListe.h"
@@ -13,10 +14,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -343,19 +347,114 @@ void VerifierFocusListeBureau(TContexteBureau& AContexte, const QString& AEtape,
                    QStringLiteral("les touches à la liste après ") + AApres, NomFocusBureau(focus));
 }
 
-// The keys still in the list once the creation's inputs ended; then bob's row selected by a
-// click on a cell that takes no input (his LDAP identifier), and Return typed: the list's Return
-// opens the row's input.
-void OuvrirLigneBobAuClavier(TContexteBureau& AContexte, const QString& AEtape)
+// Bob's row selected by a click on a cell that takes no input (his LDAP identifier), then the
+// key typed through the X server.
+void ToucheLigneBobBureau(TContexteBureau& AContexte, const QString& AEtape, const QString& ATouche)
 {
-    VerifierFocusListeBureau(AContexte, AEtape, QStringLiteral("la création"));
     TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
     const int32_t bob = int32_t(LoginsListeBureau(*fiche).indexOf(QStringLiteral("bob"))) + 1;
     TZubStringList& l = fiche->Liste().Liste();
     TZubWidgetListe& grille = fiche->Liste().Grille();
     const int32_t colonne = l.GetRangAfficheColParNum(int32_t(TypeColonneUtilisateur::Ldap) + 1) - 1;
     Cliquer(grille.viewport(), grille.RectangleCellule(colonne, bob + l.FixedRows() - 1).center());
-    TaperBureau(AContexte, AEtape, {QStringLiteral("Return")});
+    TaperBureau(AContexte, AEtape, {ATouche});
+}
+
+// The keys still in the list once the creation's inputs ended; then bob's row selected by a
+// click on a cell that takes no input (his LDAP identifier), and Return typed: the list's Return
+// opens the row's input.
+void OuvrirLigneBobAuClavier(TContexteBureau& AContexte, const QString& AEtape)
+{
+    VerifierFocusListeBureau(AContexte, AEtape, QStringLiteral("la création"));
+    ToucheLigneBobBureau(AContexte, AEtape, QStringLiteral("Return"));
+}
+
+// Lets the loop run until the condition holds, for at most AMs: nothing in it may open an input,
+// whose own loop would run under this one.
+void AttendreBureau(const std::function<bool()>& ACondition, int AMs = 3000)
+{
+    for (int t = 0; t < AMs && !ACondition(); t += 50)
+        LaisserTourner(50);
+}
+
+// Another program's window, which takes the X focus from the main window and gives it back.
+QWidget& AutreFenetreBureau()
+{
+    static QWidget* fenetre = [] {
+        auto* w = new QWidget(nullptr, Qt::Window);
+        w->setObjectName(QStringLiteral("AutreFenetreBureau"));
+        w->setWindowTitle(QStringLiteral("Autre programme"));
+        w->setGeometry(700, 600, 200, 120);
+        return w;
+    }();
+    return *fenetre;
+}
+
+// When the last key was typed: the next step waits for the loop to have taken it.
+QElapsedTimer& DepuisToucheBureau()
+{
+    static QElapsedTimer t;
+    return t;
+}
+
+bool ToucheTraiteeBureau()
+{
+    return DepuisToucheBureau().isValid() && DepuisToucheBureau().elapsed() > 400;
+}
+
+// What a stray key must leave: the controller running, no question, the keys elsewhere than on
+// the start/stop button.
+void VerifierArretBureau(TContexteBureau& AContexte, const QString& AEtape)
+{
+    auto* bouton = EnfantBureau<QWidget>(FenetrePrincipaleBureau(), QStringLiteral("ButtonArretDemarrage"));
+    VerifierBureau(AContexte, AEtape, ModalActif(QString()) == nullptr, QStringLiteral("aucune question"),
+                   TexteModalBureau());
+    VerifierBureau(AContexte, AEtape, QApplication::focusWidget() != bouton,
+                   QStringLiteral("les touches ailleurs que sur « Désactiver le contrôleur »"),
+                   NomFocusBureau(QApplication::focusWidget()));
+    VerifierBureau(AContexte, AEtape, ServeurActifBureau(), QStringLiteral("le serveur toujours actif"));
+}
+
+// One path of the sequences after its dialog, if any: bob's row chosen and F2 typed (the input
+// left open) or not. The keys are typed by the next steps, each in a step of its own: an input
+// that a key opens runs its own loop, from which the steps go on.
+void DebutSequenceArretBureau(TContexteBureau& AContexte, const QString& AEtape, bool ASaisie)
+{
+    (void)Activer(FenetrePrincipaleBureau());
+    if (ASaisie)
+        ToucheLigneBobBureau(AContexte, AEtape, QStringLiteral("F2"));
+}
+
+// The window left for another X window through the X server. The keys come back by a step of
+// its own: a person's switch lasts long enough for everything the deactivation starts (an input
+// it ends, that input's editor hidden) to run before the window is active again. AClic: by a
+// click on the other window, else as a program takes the focus.
+void QuitterFenetreBureau(TContexteBureau& AContexte, const QString& AEtape, bool AClic)
+{
+    QWidget* fenetre = FenetrePrincipaleBureau();
+    QWidget& autre = AutreFenetreBureau();
+    autre.show();
+    AttendreBureau([&autre] { return autre.windowHandle() && autre.windowHandle()->isExposed(); });
+    const QString erreur = AClic ? CliquerAuServeurX(&autre) : FocaliserAuServeurX(&autre);
+    AttendreBureau([fenetre] { return !fenetre->isActiveWindow(); });
+    VerifierBureau(AContexte, AEtape, erreur.isEmpty() && !fenetre->isActiveWindow(),
+                   QStringLiteral("une autre fenêtre prend le clavier"), erreur);
+    DepuisToucheBureau().start();
+}
+
+// The main window given the keys back through the X server. The other window goes only once the
+// main one is active again: the keys wait for it. AClic: by a click on the window's title, which
+// takes no keys.
+void RevenirFenetreBureau(TContexteBureau& AContexte, const QString& AEtape, bool AClic)
+{
+    QWidget* fenetre = FenetrePrincipaleBureau();
+    DepuisToucheBureau().invalidate();
+    const QString erreur = AClic ? CliquerAuServeurX(EnfantBureau<QWidget>(fenetre, QStringLiteral("LabelTitre")))
+                                 : FocaliserAuServeurX(fenetre);
+    AttendreBureau([fenetre] { return fenetre->isActiveWindow(); });
+    VerifierBureau(AContexte, AEtape, erreur.isEmpty() && fenetre->isActiveWindow(),
+                   QStringLiteral("la fenêtre principale reprend le clavier"), erreur);
+    AutreFenetreBureau().hide();
 }
 
 } // namespace
@@ -502,6 +601,84 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                                           QStringLiteral("le serveur toujours actif"));
                        },
                        30000, true});
+    // Whatever path of inputs, dialogs and window switches comes first, neither Return nor Space
+    // stops the controller: every sequence, each ending with both keys, typed twice. The input is
+    // none, left open, or ended by Escape before the switch; the switch none, by the focus
+    // given as a program takes it, or by clicks.
+    for (const bool dialogue : {false, true})
+        for (const int saisie : {0, 1, 2})
+            for (const int bascule : {0, 1, 2})
+                for (const char* touche : {"Return", "space"}) {
+                    const QString nom = QStringLiteral("arret") + (dialogue ? QStringLiteral("-dialogue") : QString()) +
+                                        (saisie == 1   ? QStringLiteral("-saisie")
+                                         : saisie == 2 ? QStringLiteral("-saisie-echap")
+                                                       : QString()) +
+                                        (bascule == 1   ? QStringLiteral("-bascule")
+                                         : bascule == 2 ? QStringLiteral("-bascule-clic")
+                                                        : QString()) +
+                                        u'-' + QString::fromLatin1(touche).toLower();
+                    const QString etape = QStringLiteral("4 ") + nom;
+                    const auto calme = [] {
+                        return FicheUtilisateursBureau() && ModalActif(QString()) == nullptr &&
+                               EditeurListeBureau() == nullptr;
+                    };
+                    if (dialogue) {
+                        // The password change opened from the menu's command and closed by Escape
+                        // from the keyboard; the run gives the window back, as after every modal.
+                        AEtapes.push_back(
+                            {4, nom + QStringLiteral("-dialogue"), calme, [] {
+                                 static_cast<TFormServeurLicences*>(FenetrePrincipaleBureau())->ModifierMotDePasse();
+                             }});
+                        AEtapes.push_back({4, nom + QStringLiteral("-dialogue-echap"),
+                                           [] { return ModalActif(QStringLiteral("EcranMotDePasse")) != nullptr; },
+                                           [c, etape] {
+                                               (void)Activer(ModalActif(QStringLiteral("EcranMotDePasse")));
+                                               TaperBureau(*c, etape, {QStringLiteral("Escape")});
+                                           }});
+                    }
+                    AEtapes.push_back(
+                        {4, nom, calme, [c, etape, saisie] { DebutSequenceArretBureau(*c, etape, saisie != 0); }});
+                    if (saisie == 2)
+                        AEtapes.push_back({4, nom + QStringLiteral("-echap"),
+                                           [] { return EditeurListeBureau() != nullptr; },
+                                           [c, etape] { TaperBureau(*c, etape, {QStringLiteral("Escape")}); }, 10000});
+                    AEtapes.push_back({4, nom + QStringLiteral("-prete"),
+                                       [saisie] { return (EditeurListeBureau() != nullptr) == (saisie == 1); },
+                                       [c, etape, bascule] {
+                                           if (bascule)
+                                               QuitterFenetreBureau(*c, etape, bascule == 2);
+                                       },
+                                       10000, saisie == 1 && bascule != 0});
+                    if (bascule)
+                        AEtapes.push_back({4, nom + QStringLiteral("-retour"),
+                                           [] {
+                                               return ToucheTraiteeBureau() && (EditeurListeBureau() == nullptr ||
+                                                                                DepuisToucheBureau().elapsed() > 3000);
+                                           },
+                                           [c, etape, bascule] { RevenirFenetreBureau(*c, etape, bascule == 2); }});
+                    for (int i = 1; i <= 2; ++i)
+                        AEtapes.push_back({4, nom + QStringLiteral("-touche-") + QString::number(i),
+                                           [i] {
+                                               // The steps' waits turn the loop: the keys wait for
+                                               // the switch to have ended.
+                                               return i == 1 ? !AutreFenetreBureau().isVisible() &&
+                                                                   FenetrePrincipaleBureau()->isActiveWindow()
+                                                             : ToucheTraiteeBureau();
+                                           },
+                                           [c, etape, touche] {
+                                               VerifierArretBureau(*c, etape);
+                                               TaperBureau(*c, etape, {QString::fromLatin1(touche)});
+                                               DepuisToucheBureau().start();
+                                           }});
+                    AEtapes.push_back({4, nom + QStringLiteral("-fin"), [] { return ToucheTraiteeBureau(); },
+                                       [c, etape] {
+                                           VerifierArretBureau(*c, etape);
+                                           DepuisToucheBureau().invalidate();
+                                           // What the keys typed into an input still open goes.
+                                           if (QLineEdit* editeur = EditeurListeBureau())
+                                               Touche(editeur, Qt::Key_Escape);
+                                       }});
+                }
 }
 
 void EtapesVerrou(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)

@@ -12,6 +12,7 @@
 #include "admin/widgets/FicheListeUtilisateurs.h"
 #include "controller/VerrouillageAdmin.h"
 #include "lists/widgets/KXSkinListe.h"
+#include "lists/widgets/ZubWidgetListe.h"
 #include "skin/model/KXDialogueFichiers.h"
 #include "skin/widgets/KXCheckBox.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
@@ -292,6 +293,31 @@ void EtapesFinImportBureau(TContexteBureau* c, std::vector<TEtapeBureau>& AEtape
                            const QString vu = ListeImportBureau() ? logins.join(u' ') : AbsenceListeImportBureau();
                            VerifierImportBureau(*c, QString::number(ANumero) + u' ' + APrefixe, tous,
                                                 ALogins.join(u' ') + QStringLiteral(" dans la liste"), vu);
+                           // The strip still shows the users' tab as the current one, with its
+                           // display buttons, without a click on it.
+                           auto* controle = FenetrePrincipaleImportBureau()->findChild<TKXControleOngletsEtAffichages*>(
+                               QStringLiteral("ControleOnglets"));
+                           std::vector<TGraphicTab*> onglets =
+                               controle ? controle->Onglets() : std::vector<TGraphicTab*>();
+                           std::sort(onglets.begin(), onglets.end(),
+                                     [](TGraphicTab* A, TGraphicTab* B) { return A->x() < B->x(); });
+                           const bool courant = onglets.size() > 1 && controle->OngletCourant() == onglets[1];
+                           int boutons = 0;
+                           if (controle)
+                               for (const auto* b : controle->BoutonsAffichages())
+                                   boutons += b->isVisible() ? 1 : 0;
+                           VerifierImportBureau(*c, QString::number(ANumero) + u' ' + APrefixe, courant && boutons == 3,
+                                                QStringLiteral("l'onglet des utilisateurs courant et ses trois images"),
+                                                QStringLiteral("courant : %1, images : %2")
+                                                    .arg(courant ? QStringLiteral("oui") : QStringLiteral("non"))
+                                                    .arg(boutons));
+                           // The keys in the list the import filled, not on the button that
+                           // opened its window.
+                           QWidget* focus = QApplication::focusWidget();
+                           VerifierImportBureau(*c, QString::number(ANumero) + u' ' + APrefixe,
+                                                ListeImportBureau() && focus == &ListeImportBureau()->Liste().Grille(),
+                                                QStringLiteral("les touches à la liste après la fenêtre d'import"),
+                                                NomFocusBureau(focus));
                            ++EtatImportBureau().ListesVerifiees;
                        },
                        30000, true});

@@ -240,6 +240,14 @@ QString CliquerAuServeurX(QWidget* ACible)
                                                     QStringLiteral("click"), QStringLiteral("1")});
 }
 
+QString FocaliserAuServeurX(QWidget* AFenetre)
+{
+    if (AFenetre == nullptr)
+        return QStringLiteral("aucune fenêtre");
+    return LancerOutilX(QStringLiteral("xdotool"),
+                        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(AFenetre->winId())});
+}
+
 void Touche(QWidget* ACible, int ATouche)
 {
     if (ACible == nullptr)

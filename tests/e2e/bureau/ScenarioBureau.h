@@ -80,6 +80,10 @@ QStringList TouchesDuTexte(const QString& ATexte);
 // (XTest events from xdotool): a control drawn outside its window gets nothing. An empty answer,
 // or what went wrong.
 QString CliquerAuServeurX(QWidget* ACible);
+// The X focus given to that window as another program would take it (xdotool windowfocus): the
+// window that had it is left, as when a person switches windows. An empty answer, or what went
+// wrong.
+QString FocaliserAuServeurX(QWidget* AFenetre);
 // The French layout on the run's X server (setxkbmap); an empty answer, or what went wrong.
 QString DisposerClavierFrancais();
 // Without a window manager nothing is active after a modal closes: the window is made so.
