@@ -629,12 +629,17 @@ void EtapesUtilisateurs(TContexteBureau& AContexte, std::vector<TEtapeBureau>& A
                             {4, nom + QStringLiteral("-dialogue"), calme, [] {
                                  static_cast<TFormServeurLicences*>(FenetrePrincipaleBureau())->ModifierMotDePasse();
                              }});
-                        AEtapes.push_back({4, nom + QStringLiteral("-dialogue-echap"),
+                        AEtapes.push_back({4, nom + QStringLiteral("-dialogue-active"),
                                            [] { return ModalActif(QStringLiteral("EcranMotDePasse")) != nullptr; },
-                                           [c, etape] {
-                                               (void)Activer(ModalActif(QStringLiteral("EcranMotDePasse")));
-                                               TaperBureau(*c, etape, {QStringLiteral("Escape")});
-                                           }});
+                                           [] { (void)Activer(ModalActif(QStringLiteral("EcranMotDePasse"))); }});
+                        // On a loaded machine the X server may give the dialog the keys later
+                        // than the activation returns: Escape is typed once it has them.
+                        AEtapes.push_back({4, nom + QStringLiteral("-dialogue-echap"),
+                                           [] {
+                                               QWidget* dialogue = ModalActif(QStringLiteral("EcranMotDePasse"));
+                                               return dialogue && dialogue->isActiveWindow();
+                                           },
+                                           [c, etape] { TaperBureau(*c, etape, {QStringLiteral("Escape")}); }});
                     }
                     AEtapes.push_back(
                         {4, nom, calme, [c, etape, saisie] { DebutSequenceArretBureau(*c, etape, saisie != 0); }});
