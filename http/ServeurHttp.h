@@ -95,6 +95,8 @@ public:
     // 0 while inactive.
     std::size_t OctetsCorpsRetenus() const { return FEcouteur ? FEcouteur->OctetsCorpsRetenus() : 0; }
     std::size_t OctetsCorpsRetenusMax() const { return FEcouteur ? FEcouteur->OctetsCorpsRetenusMax() : 0; }
+    std::size_t OctetsTamponsLecture() const { return FEcouteur ? FEcouteur->OctetsTamponsLecture() : 0; }
+    std::size_t OctetsTamponLectureMax() const { return FEcouteur ? FEcouteur->OctetsTamponLectureMax() : 0; }
     // Whether a client's address is the machine's own, as the listener classes it.
     bool EstClientLocal(const QString& AIP) const;
 
