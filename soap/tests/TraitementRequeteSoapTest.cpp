@@ -6,8 +6,11 @@
 #include "soap/tests/EssaiSoap.h"
 
 #include "http/tests/EchangeEssai.h"
+#include "tests/support/ApplicationGuiEssai.h"
 
 #include <gtest/gtest.h>
+
+#include <QThreadPool>
 
 #include <chrono>
 #include <thread>
@@ -252,7 +255,8 @@ TEST_F(TraitementRequeteSoapTest, TheReadOfAnExchangeThatLeftIsFreedSoonAfterItE
     const QString court = u"<e:EchoTexte><ATexte>court</ATexte></e:EchoTexte>"_s;
     Traitement.SetDelaiLectureOrpheline(std::chrono::milliseconds(0));
     for (int i = 0; i < 3; ++i) {
-        auto partie = EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes));
+        auto partie =
+            EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes));
         Traitement.VerifierEtComposerReponse(*partie);
         ASSERT_TRUE(partie->GetReponseDifferee());
     }
@@ -278,7 +282,8 @@ TEST_F(TraitementRequeteSoapTest, LargeEnvelopesWaitTheirTurnRatherThanQueueWith
     const std::size_t maximum = TTraitementRequeteSoap::LecturesHorsBoucleMax();
     std::vector<Ref<TEchangeConnexionHttp>> echanges;
     for (std::size_t i = 0; i < 3 * maximum; ++i) {
-        echanges.push_back(EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes)));
+        echanges.push_back(
+            EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes)));
         Traitement.VerifierEtComposerReponse(*echanges.back());
         ASSERT_TRUE(echanges.back()->GetReponseDifferee());
         EXPECT_LE(Traitement.NombreLecturesEnCours(), maximum);
@@ -302,6 +307,70 @@ TEST_F(TraitementRequeteSoapTest, LargeEnvelopesWaitTheirTurnRatherThanQueueWith
         EXPECT_NE(e->GetTexteReponse().indexOf(u"xxxxxxxx"_s), -1);
     }
     EXPECT_EQ(Traitement.NombreLecturesEnCours(), 0u);
+}
+
+// Each read off the loop holds its envelope and then its document: together they hold no more
+// than the bound of their envelopes (one alone may reach it), the others wait deferred, and
+// everything is given back once the last document is freed.
+TEST_F(TraitementRequeteSoapTest, TheReadsOffTheLoopTogetherStayWithinTheirBound)
+{
+    // The documents other tests left to the workers are freed first.
+    QThreadPool::globalInstance()->waitForDone();
+    // The bound follows the envelopes' cap.
+    Invocateur.Limites().TailleMax = 512 * 1024;
+    const std::size_t borne = Traitement.OctetsLecturesHorsBoucleMax();
+    ASSERT_EQ(borne, 512u * 1024);
+    const QString remplissage(int(borne / 2 + 1), u'x');
+    const std::vector<TypeEnteteHttp> entetes{{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoTexte\""},
+                                              {"Content-Type", "text/xml"}};
+    std::vector<Ref<TEchangeConnexionHttp>> echanges;
+    for (std::size_t i = 0; i < TTraitementRequeteSoap::LecturesHorsBoucleMax(); ++i) {
+        echanges.push_back(
+            EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes)));
+        Traitement.VerifierEtComposerReponse(*echanges.back());
+        ASSERT_TRUE(echanges.back()->GetReponseDifferee());
+        EXPECT_EQ(Traitement.NombreLecturesEnCours(), 1u) << "two are past the bound";
+    }
+    for (int tour = 0; tour < 4000; ++tour) {
+        bool attente = false;
+        for (auto& e : echanges) {
+            if (e->GetReponseDifferee()) {
+                Traitement.VerifierEtComposerReponse(*e);
+                EXPECT_LE(Traitement.NombreLecturesEnCours(), 1u);
+                EXPECT_LE(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), borne)
+                    << "a read waits for the one before to be freed";
+                attente = attente || e->GetReponseDifferee();
+            }
+        }
+        if (!attente)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (auto& e : echanges) {
+        EXPECT_FALSE(e->GetReponseDifferee());
+        EXPECT_NE(e->GetTexteReponse().indexOf(u"xxxxxxxx"_s), -1);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), 0u);
+}
+
+// The last client sent a large envelope and left before its answer: nobody calls again, yet its
+// document goes once it has waited the delay, and with it the reads' part of their bound.
+TEST_F(TraitementRequeteSoapTest, TheReadOfTheLastExchangeThatLeftIsFreedWithoutAnotherCall)
+{
+    ApplicationGuiEssai();
+    QThreadPool::globalInstance()->waitForDone();
+    const QString remplissage(int(TTraitementRequeteSoap::TailleLectureHorsBoucle), u'x');
+    const std::vector<TypeEnteteHttp> entetes{{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoTexte\""},
+                                              {"Content-Type", "text/xml"}};
+    Traitement.SetDelaiLectureOrpheline(std::chrono::milliseconds(50));
+    auto partie = EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes));
+    Traitement.VerifierEtComposerReponse(*partie);
+    ASSERT_TRUE(partie->GetReponseDifferee());
+    ASSERT_EQ(Traitement.NombreLecturesEnCours(), 1u);
+    EXPECT_TRUE(AttendreEvenements([&] { return Traitement.NombreLecturesEnCours() == 0; }, 10'000));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), 0u);
 }
 
 } // namespace
