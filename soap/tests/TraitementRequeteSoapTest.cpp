@@ -13,6 +13,7 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace orv;
@@ -63,6 +64,25 @@ protected:
     std::unique_ptr<TRegistreSoap> Registre = RegistreEcho();
     TInvocateurSoap Invocateur{*Registre};
     TTraitementRequeteSoapAdmin Traitement{&Invocateur};
+
+    // The server's ticks: every deferred exchange comes back until it is answered; AVerifier
+    // after each.
+    void Servir(std::vector<Ref<TEchangeConnexionHttp>>& AEchanges, const std::function<void()>& AVerifier)
+    {
+        for (int tour = 0; tour < 4000; ++tour) {
+            bool attente = false;
+            for (auto& e : AEchanges) {
+                if (e->GetReponseDifferee()) {
+                    Traitement.VerifierEtComposerReponse(*e);
+                    AVerifier();
+                    attente = attente || e->GetReponseDifferee();
+                }
+            }
+            if (!attente)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
 };
 
 TEST_F(TraitementRequeteSoapTest, TheVersionOfEachRequestDecidesItsContentTypeAndEveryAnswerCloses)
@@ -288,20 +308,7 @@ TEST_F(TraitementRequeteSoapTest, LargeEnvelopesWaitTheirTurnRatherThanQueueWith
         ASSERT_TRUE(echanges.back()->GetReponseDifferee());
         EXPECT_LE(Traitement.NombreLecturesEnCours(), maximum);
     }
-    // The server's ticks: every deferred exchange comes back until it is answered.
-    for (int tour = 0; tour < 2000; ++tour) {
-        bool attente = false;
-        for (auto& e : echanges) {
-            if (e->GetReponseDifferee()) {
-                Traitement.VerifierEtComposerReponse(*e);
-                EXPECT_LE(Traitement.NombreLecturesEnCours(), maximum);
-                attente = attente || e->GetReponseDifferee();
-            }
-        }
-        if (!attente)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Servir(echanges, [&] { EXPECT_LE(Traitement.NombreLecturesEnCours(), maximum); });
     for (auto& e : echanges) {
         EXPECT_FALSE(e->GetReponseDifferee());
         EXPECT_NE(e->GetTexteReponse().indexOf(u"xxxxxxxx"_s), -1);
@@ -331,21 +338,11 @@ TEST_F(TraitementRequeteSoapTest, TheReadsOffTheLoopTogetherStayWithinTheirBound
         ASSERT_TRUE(echanges.back()->GetReponseDifferee());
         EXPECT_EQ(Traitement.NombreLecturesEnCours(), 1u) << "two are past the bound";
     }
-    for (int tour = 0; tour < 4000; ++tour) {
-        bool attente = false;
-        for (auto& e : echanges) {
-            if (e->GetReponseDifferee()) {
-                Traitement.VerifierEtComposerReponse(*e);
-                EXPECT_LE(Traitement.NombreLecturesEnCours(), 1u);
-                EXPECT_LE(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), borne)
-                    << "a read waits for the one before to be freed";
-                attente = attente || e->GetReponseDifferee();
-            }
-        }
-        if (!attente)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Servir(echanges, [&] {
+        EXPECT_LE(Traitement.NombreLecturesEnCours(), 1u);
+        EXPECT_LE(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), borne)
+            << "a read waits for the one before to be freed";
+    });
     for (auto& e : echanges) {
         EXPECT_FALSE(e->GetReponseDifferee());
         EXPECT_NE(e->GetTexteReponse().indexOf(u"xxxxxxxx"_s), -1);

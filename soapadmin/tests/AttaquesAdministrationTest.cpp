@@ -46,6 +46,14 @@ constexpr std::size_t PlacesBoucleLocaleEssai = 4; // other machines: 8 at most
 constexpr std::size_t MaxParAdresseEssai = 2;
 constexpr char CheminPort[] = "/ov/administration/controleur/PortInfosServeurs";
 
+struct TypeRequeteStatut
+{
+    const char* Nom;
+    const char* Source;
+    std::string Requete;
+    const char* Statut;
+};
+
 class AttaquesAdministration : public ControleurSoapAdmin
 {
 protected:
@@ -136,6 +144,22 @@ protected:
             },
             DelaiServiceSoap);
     }
+    // Each request sent whole from its source on a connection of its own: the status answered.
+    template <std::size_t N>
+    void VerifierStatuts(const TypeRequeteStatut (&ACas)[N])
+    {
+        for (const auto& c : ACas) {
+            const std::string reponse = essai::PendantService(
+                [&] {
+                    TClientBrut client(Port, false, c.Source);
+                    client.Envoyer(c.Requete);
+                    return client.LireReponse(false);
+                },
+                DelaiServiceSoap);
+            EXPECT_EQ(reponse.substr(0, 12), std::string("HTTP/1.1 ") + c.Statut) << c.Nom << "\n"
+                                                                                  << reponse.substr(0, 300);
+        }
+    }
     // Serves until ACondition holds and AStable more has passed, or 10 s.
     static void ServirJusqua(const std::function<bool()>& ACondition,
                              std::chrono::milliseconds AStable = std::chrono::milliseconds(300))
@@ -162,14 +186,7 @@ protected:
 TEST_F(AttaquesAdministration, WhatTheHeadersRefuseIsAnsweredBeforeTheBody)
 {
     const std::string megaoctet = "Content-Length: 1048576";
-    struct TypeCas
-    {
-        const char* Nom;
-        const char* Source;
-        std::string Requete;
-        const char* Statut;
-    };
-    const TypeCas cas[] = {
+    const TypeRequeteStatut cas[] = {
         {"another machine without credentials", "127.0.0.2", Entetes(CheminPort, {megaoctet}), "401"},
         {"another machine with a wrong password", "127.0.0.3",
          Entetes(CheminPort, {megaoctet, Basic("alice:Faux-Mot")}), "403"},
@@ -185,16 +202,7 @@ TEST_F(AttaquesAdministration, WhatTheHeadersRefuseIsAnsweredBeforeTheBody)
          Entetes(CheminPort, {megaoctet, Basic("SPR:Racine-2026"), Basic("alice:Mot2Passe")}), "400"},
         {"a coding other than chunked", "127.0.0.1", Entetes(CheminPort, {"Transfer-Encoding: gzip, chunked"}), "501"},
     };
-    for (const auto& c : cas) {
-        const std::string reponse = essai::PendantService(
-            [&] {
-                TClientBrut client(Port, false, c.Source);
-                client.Envoyer(c.Requete);
-                return client.LireReponse(false);
-            },
-            DelaiServiceSoap);
-        EXPECT_EQ(reponse.substr(0, 12), std::string("HTTP/1.1 ") + c.Statut) << c.Nom << "\n" << reponse;
-    }
+    VerifierStatuts(cas);
     EXPECT_EQ(Serveur->OctetsCorpsRetenusMax(), 0u) << "no body was held for any of them";
     EXPECT_EQ(Echecs.size(), 2u) << "the refused credentials count on the black list once each";
 }
@@ -285,14 +293,7 @@ TEST_F(AttaquesAdministration, ChunkLinesAndTrailersAreBoundedAndCharged)
         const std::string morceau = appel.substr(debut, 100);
         morceaux += QByteArray::number(qsizetype(morceau.size()), 16).toStdString() + ";n=\"v\"\r\n" + morceau + "\r\n";
     }
-    struct TypeCas
-    {
-        const char* Nom;
-        const char* Source;
-        std::string Requete;
-        const char* Statut;
-    };
-    const TypeCas cas[] = {
+    const TypeRequeteStatut cas[] = {
         {"a chunk extension without its line's end", "127.0.0.2",
          Entetes(CheminPort, {"Transfer-Encoding: chunked", alice}) + "1;" + std::string(512 * 1024, 'a'), "400"},
         {"a chunk size of zeros without end", "127.0.0.3",
@@ -317,17 +318,7 @@ TEST_F(AttaquesAdministration, ChunkLinesAndTrailersAreBoundedAndCharged)
              "0;fin\r\nX-Suite: 1\r\n\r\n",
          "200"},
     };
-    for (const auto& c : cas) {
-        const std::string reponse = essai::PendantService(
-            [&] {
-                TClientBrut client(Port, false, c.Source);
-                client.Envoyer(c.Requete);
-                return client.LireReponse(false);
-            },
-            DelaiServiceSoap);
-        EXPECT_EQ(reponse.substr(0, 12), std::string("HTTP/1.1 ") + c.Statut) << c.Nom << "\n"
-                                                                              << reponse.substr(0, 300);
-    }
+    VerifierStatuts(cas);
     EXPECT_LE(Serveur->OctetsTamponLectureMax(), TypeParametresEcouteurHttp{}.TailleMaxEntetes + 16 * 1024)
         << "the most one read buffer held";
     EXPECT_LE(Serveur->OctetsCorpsRetenusMax(), BudgetCorpsEssai);
