@@ -73,12 +73,24 @@ struct TTraitementRequeteSoap::TJetonLecture
     TJetonLecture& operator=(const TJetonLecture&) = delete;
     // After the last read off the loop, the allocator gives back what they took: the workers'
     // arenas keep freed memory for their threads otherwise, hundreds of megabytes after a few
-    // large envelopes.
+    // large envelopes. The envelopes' bodies and their copies go once their answers are written,
+    // after this: what they leave in the other threads' arenas is given back a moment later.
     ~TJetonLecture()
     {
         GOctetsLecturesHorsBoucle -= Octets;
-        if (--GLecturesHorsBoucle == 0)
-            malloc_trim(0);
+        if (--GLecturesHorsBoucle != 0)
+            return;
+        malloc_trim(0);
+        if (auto* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application,
+                [] {
+                    QTimer::singleShot(std::chrono::seconds(1), QCoreApplication::instance(), [] {
+                        if (GLecturesHorsBoucle.load() == 0)
+                            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+                    });
+                },
+                Qt::QueuedConnection);
     }
     const std::size_t Octets;
 };
