@@ -58,6 +58,15 @@ QString ActionDuTypeContenu(const QString& ATypeContenu)
 std::atomic<std::size_t> GOctetsLecturesHorsBoucle{0};
 std::atomic<std::size_t> GLecturesHorsBoucle{0};
 
+// The read that waits for room in the bound, on the loop only.
+struct TReserveLecture
+{
+    const void* Traitement;
+    uint32_t Numero;
+    std::chrono::steady_clock::time_point Vue; // its exchange's last tick
+};
+std::optional<TReserveLecture> GReserveLecture;
+
 } // namespace
 
 // A read off the loop's part of the bound, given back once its document is freed, whoever
@@ -219,11 +228,23 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
             // without end behind a client that sends faster than they parse.
             const auto octets = std::size_t(AConnexion.GetCorpsRequete().size());
             const std::size_t tenus = GOctetsLecturesHorsBoucle.load();
-            if (lectures.size() >= LecturesHorsBoucleMax() ||
-                (GLecturesHorsBoucle.load() > 0 && tenus + octets > OctetsLecturesHorsBoucleMax())) {
+            const bool place = GLecturesHorsBoucle.load() == 0 || tenus + octets <= OctetsLecturesHorsBoucleMax();
+            // The first envelope that waits for room keeps it: smaller ones that would still fit
+            // wait behind it, so that a stream of them cannot hold a large one back for ever. A
+            // place its exchange no longer comes back for is given up after a second.
+            auto& reserve = GReserveLecture;
+            const auto maintenant = std::chrono::steady_clock::now();
+            if (reserve && maintenant - reserve->Vue > std::chrono::seconds(1))
+                reserve.reset();
+            const bool moi = reserve && reserve->Traitement == this && reserve->Numero == numero;
+            if (lectures.size() >= LecturesHorsBoucleMax() || !place || (reserve && !moi)) {
+                if (moi || (!reserve && !place))
+                    reserve = TReserveLecture{this, numero, maintenant};
                 AConnexion.SetReponseDifferee(true);
                 return;
             }
+            if (moi)
+                reserve.reset();
             auto enCours = std::make_shared<TLectureEnCours>(octets);
             lectures[numero] = enCours;
             QThreadPool::globalInstance()->start([enCours, corps = AConnexion.GetCorpsRequete(),

@@ -370,4 +370,43 @@ TEST_F(TraitementRequeteSoapTest, TheReadOfTheLastExchangeThatLeftIsFreedWithout
     EXPECT_EQ(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), 0u);
 }
 
+// A large envelope waits for room in the bound: smaller ones that come after it and would still
+// fit wait behind it, so that a stream of them cannot hold it back for ever.
+TEST_F(TraitementRequeteSoapTest, ALargeEnvelopeWaitingForRoomIsNotOvertakenBySmallerOnes)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    Invocateur.Limites().TailleMax = 512 * 1024;
+    const std::vector<TypeEnteteHttp> entetes{{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoTexte\""},
+                                              {"Content-Type", "text/xml"}};
+    const auto echange = [&](int ATaille) {
+        return EchangeEssai(
+            Post(u"<e:EchoTexte><ATexte>"_s + QString(ATaille, u'x') + u"</ATexte></e:EchoTexte>"_s, entetes));
+    };
+    const int petite = int(TTraitementRequeteSoap::TailleLectureHorsBoucle) + 1;
+    std::vector<Ref<TEchangeConnexionHttp>> echanges{echange(petite), echange(480 * 1024)};
+    for (auto& e : echanges)
+        Traitement.VerifierEtComposerReponse(*e);
+    ASSERT_EQ(Traitement.NombreLecturesEnCours(), 1u) << "the large one waits for room";
+    for (int i = 0; i < 3; ++i) {
+        echanges.push_back(echange(petite));
+        Traitement.VerifierEtComposerReponse(*echanges.back());
+        EXPECT_TRUE(echanges.back()->GetReponseDifferee());
+        EXPECT_EQ(Traitement.NombreLecturesEnCours(), 1u) << "a small one that comes later waits behind it";
+    }
+    // Each tick, the large one's before the later ones: it is read next.
+    bool grandeLue = false;
+    Servir(echanges, [&] {
+        if (!echanges[1]->GetReponseDifferee())
+            grandeLue = true;
+        for (std::size_t i = 2; i < echanges.size(); ++i)
+            if (!echanges[i]->GetReponseDifferee()) {
+                EXPECT_TRUE(grandeLue) << "a later one answered before the large one";
+            }
+    });
+    for (auto& e : echanges)
+        EXPECT_FALSE(e->GetReponseDifferee());
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), 0u);
+}
+
 } // namespace
