@@ -87,6 +87,15 @@ public:
     void SetHorloge(TypeHorlogeServeurHttp AHorloge) { FHorloge = std::move(AHorloge); }
     uint64_t Maintenant() const { return FHorloge(); }
     std::size_t NombreAppelsDifferes() const { return FAppelsDifferes.size(); }
+    // What the deferred calls hold of request bodies (the exchange keeps the body itself).
+    std::size_t OctetsAppelsDifferes() const
+    {
+        std::size_t n = 0;
+        for (const auto& appel : FAppelsDifferes)
+            if (appel.Corps.capacity() > std::string().capacity())
+                n += appel.Corps.capacity();
+        return n;
+    }
     // The calls the listener queued that no tick has taken yet.
     std::size_t NombreAppelsEnFile() const;
     // The exchanges between the arrival of their headers and the hand-over of their answer.

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -765,6 +766,38 @@ TEST_F(EnveloppesAdministration, AnotherEncodingIsCountedAsTheParserReadsIt)
         });
         EXPECT_NE(r.Sortie.find(c.Attendu), std::string::npos) << c.Nom << "\n" << r.Sortie.substr(0, 600);
     }
+}
+
+// A large envelope's answer waits while a worker reads it: the deferred call holds nothing of its
+// body, which its exchange holds already.
+TEST_F(EnveloppesAdministration, ADeferredCallHoldsNoCopyOfItsBody)
+{
+    std::size_t differes = 0;
+    std::size_t octets = 0;
+    const std::string corps = EnveloppeLecture();
+    const std::string enveloppe = corps.substr(0, corps.find("<soap:Body>")) + "<soap:Header><h>" +
+                                  std::string(1024 * 1024, 'a') + "</h></soap:Header>" +
+                                  corps.substr(corps.find("<soap:Body>"));
+    const std::string requete =
+        Entetes(CheminPort, {"Content-Length: " + std::to_string(enveloppe.size()),
+                             "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"",
+                             "Connection: close"}) +
+        enveloppe;
+    auto reponse = std::async(std::launch::async, [&] {
+        TClientBrut client(Port);
+        client.Envoyer(requete);
+        return client.LireReponse(false);
+    });
+    PomperEvenements(
+        [&] {
+            differes = std::max(differes, Serveur->NombreAppelsDifferes());
+            octets = std::max(octets, Serveur->OctetsAppelsDifferes());
+            return reponse.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        DelaiServiceSoap);
+    EXPECT_EQ(reponse.get().substr(0, 12), "HTTP/1.1 200");
+    EXPECT_GE(differes, 1u) << "the answer waited for the read";
+    EXPECT_EQ(octets, 0u);
 }
 
 } // namespace
