@@ -592,6 +592,8 @@ void TSessionHttp::LireMorceauEntetes()
             return;
         }
         if (FEntete->is_header_done()) {
+            // The owner may take its time over the headers: an empty buffer is not kept for it.
+            RendreTampon();
             TraiterEntetes();
             return;
         }
@@ -821,6 +823,7 @@ bool TSessionHttp::AvancerCorps()
             break;
     }
     if (FCorps->is_done()) {
+        RendreTampon();
         FCorpsLu = true;
         Etat(TypeEtat::Traitement);
         FinirCorps(TypeResultatLectureCorps::Complet, std::move(FCorps->get().body()));

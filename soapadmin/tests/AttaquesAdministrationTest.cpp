@@ -774,6 +774,7 @@ TEST_F(EnveloppesAdministration, ADeferredCallHoldsNoCopyOfItsBody)
 {
     std::size_t differes = 0;
     std::size_t octets = 0;
+    std::size_t tampons = 0;
     const std::string corps = EnveloppeLecture();
     const std::string enveloppe = corps.substr(0, corps.find("<soap:Body>")) + "<soap:Header><h>" +
                                   std::string(1024 * 1024, 'a') + "</h></soap:Header>" +
@@ -792,12 +793,15 @@ TEST_F(EnveloppesAdministration, ADeferredCallHoldsNoCopyOfItsBody)
         [&] {
             differes = std::max(differes, Serveur->NombreAppelsDifferes());
             octets = std::max(octets, Serveur->OctetsAppelsDifferes());
+            if (Serveur->NombreAppelsDifferes() > 0)
+                tampons = std::max(tampons, Serveur->OctetsTamponsLecture());
             return reponse.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         },
         DelaiServiceSoap);
     EXPECT_EQ(reponse.get().substr(0, 12), "HTTP/1.1 200");
     EXPECT_GE(differes, 1u) << "the answer waited for the read";
     EXPECT_EQ(octets, 0u);
+    EXPECT_EQ(tampons, 0u) << "nor does the connection keep a read buffer while it waits";
 }
 
 } // namespace
