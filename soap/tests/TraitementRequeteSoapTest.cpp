@@ -398,13 +398,15 @@ TEST_F(TraitementRequeteSoapTest, ALargeEnvelopeWaitingForRoomIsNotOvertakenBySm
     Servir(echanges, [&] {
         if (!echanges[1]->GetReponseDifferee())
             grandeLue = true;
-        for (std::size_t i = 2; i < echanges.size(); ++i)
+        for (std::size_t i = 2; i < echanges.size(); ++i) {
             if (!echanges[i]->GetReponseDifferee()) {
                 EXPECT_TRUE(grandeLue) << "a later one answered before the large one";
             }
+        }
     });
-    for (auto& e : echanges)
+    for (auto& e : echanges) {
         EXPECT_FALSE(e->GetReponseDifferee());
+    }
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_EQ(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), 0u);
 }
