@@ -145,6 +145,14 @@ QString TFiltreFailleXSS::AttributXml(const QString& aTexte, const QString& aRem
     return r;
 }
 
+bool TFiltreFailleXSS::NomSecret(QStringView aNom)
+{
+    for (const char* mot : {"password", "passwd", "pwd", "motdepasse", "mdp", "secret"})
+        if (aNom.contains(QLatin1StringView(mot), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString TFiltreFailleXSS::MasquerSecrets(const QString& aTexte)
 {
     static const QRegularExpression element(

@@ -31,6 +31,9 @@ public:
     // The values of passwords and credentials in a request or an answer as "***": elements and
     // parameters whose name speaks of a password or a secret, Authorization headers.
     static QString MasquerSecrets(const QString& aTexte);
+    // Whether a name (of an element, an attribute, a parameter) speaks of a password or a
+    // secret, by the words MasquerSecrets looks for.
+    static bool NomSecret(QStringView aNom);
 };
 
 } // namespace orv

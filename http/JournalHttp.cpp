@@ -20,10 +20,8 @@ namespace {
 // Bytes as text for a trace: UTF-8 read as such ("trouvé" stays "trouvé"); what is not UTF-8,
 // controls other than line breaks and tabs, and the invisible format characters (which could
 // reorder what a reader sees) as ".".
-QString OctetsPourTraceHttp(const QByteArray& AOctets)
+QString TextePourTraceHttp(QString r)
 {
-    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString r = decodeur(AOctets);
     for (QChar& c : r) {
         const char16_t u = c.unicode();
         const bool controle = (u < 32 && u != u'\r' && u != u'\n' && u != u'\t') || (u >= 127 && u < 160);
@@ -31,6 +29,12 @@ QString OctetsPourTraceHttp(const QByteArray& AOctets)
             c = QChar(u'.');
     }
     return r;
+}
+
+QString OctetsPourTraceHttp(const QByteArray& AOctets)
+{
+    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return TextePourTraceHttp(decodeur(AOctets));
 }
 
 QString MarqueTraceHttp(const QString& AHeure, uint32_t ANumero, QChar ASens)
@@ -235,8 +239,12 @@ void TTraceHttpCommun::Enregistrer(const TEvenementHttp& AEvenement)
         Tracer(TFiltreFailleXSS::MasquerSecrets(OctetsPourTraceHttp(connexion.GetEntetesBruts().toUtf8())));
         break;
     case TypeGenreEvenementHttp::GEH_DonneesRequete:
-        if (const auto* donnees = dynamic_cast<const TReceptionDonneesRequeteHttp*>(&AEvenement))
-            Tracer(TFiltreFailleXSS::MasquerSecrets(OctetsPourTraceHttp(donnees->GetPostedDataBuffer())));
+        if (const auto* donnees = dynamic_cast<const TReceptionDonneesRequeteHttp*>(&AEvenement)) {
+            if (const auto& corps = connexion.GetSuivi().CorpsPourTrace)
+                Tracer(TextePourTraceHttp(corps()));
+            else
+                Tracer(TFiltreFailleXSS::MasquerSecrets(OctetsPourTraceHttp(donnees->GetPostedDataBuffer())));
+        }
         break;
     case TypeGenreEvenementHttp::GEH_Reponse: {
         Tracer(MarqueTraceHttp(HeureDuJour(), connexion.GetNumero(), u'>'));

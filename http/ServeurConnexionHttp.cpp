@@ -158,8 +158,6 @@ void TServeurConnexionHttp::TraiterRequete(TEchangeServeurHttp& AEchange)
         } else {
             const TypeGenreRequeteHttp genre =
                 verbe == VerbesHttp::Post ? TypeGenreRequeteHttp::GRH_Post : TypeGenreRequeteHttp::GRH_Get;
-            if (verbe == VerbesHttp::Post && !echange->GetReponseDifferee())
-                Journaliser(std::make_unique<TReceptionDonneesRequeteHttp>(echange));
             TTraitementRequeteHttp* traitement = nullptr;
             if (FAiguilleur->TrouverTraitement(genre, echange->GetCheminTraite(), traitement)) {
                 traitement->VerifierEtComposerReponse(*echange);
@@ -177,6 +175,11 @@ void TServeurConnexionHttp::TraiterRequete(TEchangeServeurHttp& AEchange)
         echange->RepondreErreurInterne(x.Message());
         echange->SetReponseDifferee(false);
     }
+    // The body is traced once its handler has read it: the handler knows which of its values
+    // are secrets, whatever form they took in the bytes.
+    if (echange->GetVerbe() == VerbesHttp::Post)
+        Journaliser(std::make_unique<TReceptionDonneesRequeteHttp>(echange));
+    echange->GetSuivi().CorpsPourTrace = nullptr;
     Journaliser(std::make_unique<TEnvoiReponseHttp>(echange, QString()));
 }
 

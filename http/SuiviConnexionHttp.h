@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace orv {
 
@@ -18,6 +19,7 @@ public:
         NomAppel.clear();
         Erreur.clear();
         MessageException.clear();
+        CorpsPourTrace = nullptr;
     }
 
     uint32_t NumeroSession = 0;
@@ -25,6 +27,11 @@ public:
     QString NomAppel;
     QString Erreur;
     QString MessageException;
+    // The posted body as the traces write it, set by a handler that read it and knows better
+    // than its bytes (the secrets it read, masked whatever form they took); unset, the traces
+    // write the bytes through the filter of secrets. Asked only by an active trace, and dropped
+    // once the body is traced.
+    std::function<QString()> CorpsPourTrace;
 };
 
 } // namespace orv

@@ -382,6 +382,16 @@ void TLecteurSoap::LireValeur(TNoeudXml AElement, const TTypeInfo* AType, void* 
     Lire(AElement, AType, AValeur, 0);
 }
 
+TNoeudXml TLecteurSoap::ElementLu(TNoeudXml AElement)
+{
+    try {
+        QString identifiant;
+        return Resoudre(AElement, identifiant);
+    } catch (const EFauteSoap&) {
+        return {};
+    }
+}
+
 void TLecteurSoap::CompterValeur()
 {
     if (++FValeurs > FLimites.NombreValeursMax)

@@ -73,6 +73,9 @@ public:
     TLecteurSoap(TNoeudXml ACorps, TypeVersionSoap AVersion, const TypeLimitesSoap& ALimites);
     // Decodes AElement (or what it refers to) into AValeur, a value of AType; raises EFauteSoap.
     void LireValeur(TNoeudXml AElement, const TTypeInfo* AType, void* AValeur);
+    // The element whose content LireValeur reads for AElement (the end of its references); nil
+    // when a reference cannot be followed.
+    TNoeudXml ElementLu(TNoeudXml AElement);
 
 private:
     void Lire(TNoeudXml AElement, const TTypeInfo* AType, void* AValeur, int32_t AProfondeur);

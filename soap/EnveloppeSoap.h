@@ -25,6 +25,8 @@ public:
 
     TypeVersionSoap Version() const { return FVersion; }
     bool VersionConnue() const { return FVersionConnue; }
+    // What was parsed, also when reading failed after the parse (empty when the parse did).
+    const TDocumentXml& Document() const { return FDocument; }
     TNoeudXml Corps() const { return FCorps; }
     TNoeudXml Appel() const { return FAppel; }
     QString EspaceAppel() const { return FAppel.EspaceNoms(); }

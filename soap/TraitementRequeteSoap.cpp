@@ -1,8 +1,11 @@
 #include "soap/TraitementRequeteSoap.h"
 
 #include "soap/CodecSoap.h"
+#include "soap/TraceEnveloppeSoap.h"
 
+#include "http/SuiviConnexionHttp.h"
 #include "http/UtilitaireConnexionHttp.h"
+#include "platform/text/Format.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -262,23 +265,24 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
         } else {
             lecture = TInvocateurSoap::Lire(AConnexion.GetCorpsRequete(), FInvocateurSoap->Limites());
         }
-        struct TLiberation
-        {
-            std::unique_ptr<TLectureSoap>& Lecture;
-            std::unique_ptr<TJetonLecture>& Jeton;
-            ~TLiberation()
-            {
-                if (Jeton)
-                    LibererHorsBoucle(std::move(Lecture), std::move(Jeton));
-            }
-        } liberation{lecture, jeton};
+        // The traces write the body from this read, which the trace holds until the body is
+        // traced, in the same tick; then it goes, with its part of the reads' bound, on a worker
+        // when it was read off the loop.
+        const int64_t taille = AConnexion.GetCorpsRequete().size();
+        const auto part = std::make_shared<std::unique_ptr<TJetonLecture>>(std::move(jeton));
+        const std::shared_ptr<const TLectureSoap> lue(lecture.release(), [part](const TLectureSoap* ALecture) {
+            std::unique_ptr<TLectureSoap> l(const_cast<TLectureSoap*>(ALecture));
+            if (*part)
+                LibererHorsBoucle(std::move(l), std::move(*part));
+        });
+        AConnexion.GetSuivi().CorpsPourTrace = [lue, taille] { return TraceEnveloppeSoap(*lue, taille); };
         AvantInvocationSoap(AConnexion, action);
         QByteArray reponse;
         TypeCodeFauteSoap code = TypeCodeFauteSoap::CFS_Serveur;
         TypeVersionSoap version = TypeVersionSoap::VS_11;
         // A fault is no success: clients that look at the status alone must see the failure.
-        if (FInvocateurSoap->Invoquer(action, *lecture, reponse,
-                                      soap12 ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11, &code, &version)) {
+        if (FInvocateurSoap->Invoquer(action, *lue, reponse, soap12 ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11,
+                                      &code, &version)) {
             const int statut = TInvocateurSoap::StatutHttpFaute(version, code);
             AConnexion.SetStatutEtRaison(statut, TUtilitaireConnexionHttp::DescriptionStatut(statut));
         }
@@ -292,6 +296,16 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
     AConnexion.SetTypeContenu(soap12 ? u"application/soap+xml"_s : u"text/xml"_s);
     AConnexion.SetConnection(u"close"_s);
     AConnexion.SetProxyConnection(u"close"_s);
+}
+
+void TTraitementRequeteSoap::VerifierEtComposerReponse(IConnexionHttp& AConnexion)
+{
+    // Until the envelope is read nobody knows where its secrets stand: a body refused before its
+    // read, or that failed on the way, is traced by its size only.
+    AConnexion.GetSuivi().CorpsPourTrace = [taille = int64_t(AConnexion.GetCorpsRequete().size())] {
+        return Format(TraceEnveloppeSoap_RS_CorpsIlisible_D(), {taille});
+    };
+    TTraitementRequeteHttp::VerifierEtComposerReponse(AConnexion);
 }
 
 bool TTraitementRequeteSoapAdmin::Verifier(IConnexionHttp& AClient)

@@ -28,6 +28,7 @@ public:
     explicit TTraitementRequeteSoap(TInvocateurSoap* AInvocateur) : FInvocateurSoap(AInvocateur) {}
 
     void ComposerReponse(IConnexionHttp& AConnexion) override;
+    void VerifierEtComposerReponse(IConnexionHttp& AConnexion) override;
     // Called just before the invoker runs.
     virtual void AvantInvocationSoap(IConnexionHttp&, const QString&) {}
 

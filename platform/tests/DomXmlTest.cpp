@@ -194,6 +194,32 @@ TEST(DomXml, AnotherEncodingIsMadeUtf8BeforeItIsCounted)
         {"a NUL that would make the converted text UTF-16 again",
          code(QStringEncoder::Utf16LE, QString(QChar(0)) + u"<?xml version=\"1.0\"?><a/>"_s, true), QString()},
         {"a half character at the end", code(QStringEncoder::Utf16LE, texte, true) + "\x41", QString()},
+        {"a pair of surrogates", code(QStringEncoder::Utf16LE, u"<a>a\U0001F600b</a>"_s, true), u"a\U0001F600b"_s},
+        {"a high surrogate alone, UTF-16",
+         QByteArray("\xFF\xFE<\0a\0>\0a\0\x00\xD8"
+                    "b\0<\0/\0a\0>\0",
+                    22),
+         QString()},
+        {"a low surrogate alone, UTF-16 big-endian", QByteArray("\xFE\xFF\0<\0a\0>\xDC\x00\0<\0/\0a\0>", 18),
+         QString()},
+        {"a surrogate as a character reference", "<a>a&#xD800;b</a>", QString()},
+        {"a high surrogate at the very end", QByteArray("\xFF\xFE<\0a\0/\0>\0\x00\xD8", 12), QString()},
+        {"a surrogate's code point in UTF-32",
+         QByteArray("<\0\0\0a\0\0\0>\0\0\0\x00\xD8\0\0<\0\0\0/\0\0\0a\0\0\0>\0\0\0", 32), QString()},
+        {"two surrogates' code points in UTF-32, each alone",
+         QByteArray("<\0\0\0a\0\0\0>\0\0\0\x00\xD8\0\0\x00\xDC\0\0<\0\0\0/\0\0\0a\0\0\0>\0\0\0", 36), QString()},
+        {"the same in UTF-32 big-endian",
+         QByteArray("\0\0\0<\0\0\0a\0\0\0>\0\0\xD8\x00\0\0\xDC\x00\0\0\0<\0\0\0/\0\0\0a\0\0\0>", 36), QString()},
+        {"a code unit past the last code point in UTF-32, that Qt would make a pair of",
+         QByteArray("<\0\0\0a\0\0\0>\0\0\0\0\0\x01\x04<\0\0\0/\0\0\0a\0\0\0>\0\0\0", 32), QString()},
+        {"the first past the last in UTF-32",
+         QByteArray("<\0\0\0a\0\0\0>\0\0\0\0\0\x11\0<\0\0\0/\0\0\0a\0\0\0>\0\0\0", 32), QString()},
+        {"the last code point in UTF-32",
+         QByteArray("<\0\0\0a\0\0\0>\0\0\0\xFD\xFF\x10\0<\0\0\0/\0\0\0a\0\0\0>\0\0\0", 32),
+         QString(QChar(0xDBFF)) + QChar(0xDFFD)},
+        {"a surrogate encoded alone, CESU-8 declared", "<?xml version=\"1.0\" encoding=\"CESU-8\"?><a>\xED\xA0\x80</a>",
+         QString()},
+        {"a surrogate alone, UTF-7 declared", "<?xml version=\"1.0\" encoding=\"UTF-7\"?><a>+2AA-</a>", QString()},
     };
     TypeLimitesXml limites;
     limites.AttributsParElement = 5;
@@ -209,6 +235,31 @@ TEST(DomXml, AnotherEncodingIsMadeUtf8BeforeItIsCounted)
         EXPECT_EQ(accepte, !c.Contenu.isNull()) << c.Nom;
         if (accepte) {
             EXPECT_EQ(doc.Racine().Contenu(), c.Contenu) << c.Nom;
+        }
+    }
+}
+
+// The size bound holds for what the parser reads: a single-byte code page's upper half takes
+// three bytes each once in UTF-8, so a text within the bound as received may be past it.
+TEST(DomXml, TheSizeBoundIsOnTheTextMadeUtf8)
+{
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>";
+    const QByteArray octets = declaration + QByteArray(1000, '\x80') + "</a>";
+    const int64_t converti = int64_t(declaration.size()) + 3000 + 4;
+    struct TypeCas
+    {
+        int64_t Borne;
+        bool Accepte;
+    };
+    for (const TypeCas& c : {TypeCas{converti, true}, TypeCas{converti - 1, false}, TypeCas{octets.size(), false}}) {
+        TDocumentXml doc;
+        try {
+            doc.ChargerOctets(octets, c.Borne);
+            EXPECT_TRUE(c.Accepte) << c.Borne;
+            EXPECT_EQ(doc.Racine().Contenu(), QString(1000, QChar(0x20AC)));
+        } catch (const EXmlError& e) {
+            EXPECT_FALSE(c.Accepte) << c.Borne;
+            EXPECT_TRUE(e.Message().contains(u"une fois converti"_s)) << e.Message().toStdString();
         }
     }
 }

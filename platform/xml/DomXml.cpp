@@ -188,7 +188,7 @@ xmlDocPtr Analyser(const QByteArray& AOctets, int64_t ATailleMax, bool AIgnorerE
     // the document declares: a text in another encoding is converted first.
     std::optional<QByteArray> converti;
     if (!AIgnorerEncodage)
-        converti = TDocumentXml::TexteAAnalyser(AOctets);
+        converti = TDocumentXml::TexteAAnalyser(AOctets, ATailleMax);
     const QByteArray& texte = converti ? *converti : AOctets;
     TDocumentXml::VerifierLimites(texte, ALimites);
     // The parser makes no context for no bytes at all: that is an empty file, not a parser fault;
@@ -351,6 +351,20 @@ TNoeudXml TNoeudXml::Suivant() const
 TNoeudXml TNoeudXml::Precedent() const
 {
     return TNoeudXml(FNoeud && N(FNoeud)->type != XML_DOCUMENT_NODE ? N(FNoeud)->prev : nullptr);
+}
+
+TNoeudXml TNoeudXml::PremierAttribut() const
+{
+    return TNoeudXml(Type() == TypeNoeudXml::Element ? static_cast<void*>(N(FNoeud)->properties) : nullptr);
+}
+
+std::vector<std::pair<QString, QString>> TNoeudXml::EspacesDeclares() const
+{
+    std::vector<std::pair<QString, QString>> r;
+    if (Type() == TypeNoeudXml::Element)
+        for (const xmlNs* ns = N(FNoeud)->nsDef; ns; ns = ns->next)
+            r.emplace_back(Q(ns->prefix), Q(ns->href));
+    return r;
 }
 
 int TNoeudXml::NombreEnfants() const
@@ -569,7 +583,7 @@ void TDocumentXml::Remplacer(void* ANouveauDoc)
         static_cast<xmlDocPtr>(FDoc)->_private = this;
 }
 
-std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets)
+std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets, int64_t ATailleMax)
 {
     // What libxml2 makes of the first bytes (a byte-order mark, or "<?" in a wider encoding)
     // decides, as it would have decided.
@@ -601,11 +615,48 @@ std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets
     }
     if (!decodeur || !decodeur->isValid())
         throw EXmlError(Format(DomXml_RS_CodageNonPrisEnCharge_S(), {QString::fromLatin1(nom.left(64))}));
+    // UTF-32 carries code points, and Qt writes two surrogates' code points in a row as the pair
+    // they would make in UTF-16, and a unit past the last code point as two code units of its
+    // bits, which may be a pair too: one character the client never sent, where none was.
+    if (nom.startsWith("UTF-32")) {
+        const bool petitBoutiste = nom.endsWith("LE");
+        for (qsizetype i = 0; i + 4 <= AOctets.size(); i += 4) {
+            const auto octet = [&](qsizetype AIndice) {
+                return uint32_t(static_cast<unsigned char>(AOctets[AIndice]));
+            };
+            const uint32_t code = petitBoutiste
+                                      ? octet(i) | octet(i + 1) << 8 | octet(i + 2) << 16 | octet(i + 3) << 24
+                                      : octet(i) << 24 | octet(i + 1) << 16 | octet(i + 2) << 8 | octet(i + 3);
+            if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+                throw EXmlError(Format(DomXml_RS_CodageIncorrect_S(), {QString::fromLatin1(nom)}));
+        }
+    }
     const QString texte = (*decodeur)(AOctets);
     // A NUL would make the parser take the converted text for UTF-16 or UCS-4 again; XML has
     // none anyway.
     if (decodeur->hasError() || texte.contains(QChar(0)))
         throw EXmlError(Format(DomXml_RS_CodageIncorrect_S(), {QString::fromLatin1(nom.left(64))}));
+    // The bound is on what the parser reads, measured before it is made (a single-byte code page
+    // triples once in UTF-8). A surrogate without its pair is no character: made UTF-8 it would
+    // become "?", a value the client never sent.
+    int64_t tailleUtf8 = 0;
+    for (qsizetype i = 0; i < texte.size(); ++i) {
+        const char16_t u = texte[i].unicode();
+        if (u < 0x80) {
+            tailleUtf8 += 1;
+        } else if (u < 0x800) {
+            tailleUtf8 += 2;
+        } else if (!QChar::isSurrogate(u)) {
+            tailleUtf8 += 3;
+        } else if (QChar::isHighSurrogate(u) && i + 1 < texte.size() && texte[i + 1].isLowSurrogate()) {
+            tailleUtf8 += 4;
+            ++i;
+        } else {
+            throw EXmlError(Format(DomXml_RS_CodageIncorrect_S(), {QString::fromLatin1(nom.left(64))}));
+        }
+    }
+    if (tailleUtf8 > ATailleMax)
+        throw EXmlError(Format(DomXml_RS_DocumentTropGrandConverti_DD(), {tailleUtf8, ATailleMax}));
     return texte.toUtf8();
 }
 

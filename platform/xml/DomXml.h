@@ -17,6 +17,8 @@
 namespace orv {
 
 ORV_RESOURCESTRING(DomXml_RS_DocumentTropGrand_DD, u"Le document XML fait %d octets, au-delà de la limite de %d octets")
+ORV_RESOURCESTRING(DomXml_RS_DocumentTropGrandConverti_DD,
+                   u"Le document XML fait %d octets une fois converti en UTF-8, au-delà de la limite de %d octets")
 ORV_RESOURCESTRING(DomXml_RS_DTDRefusee, u"Le document XML déclare une DTD, ce qui n'est pas accepté")
 ORV_RESOURCESTRING(DomXml_RS_ErreurAnalyse_DDS, u"Document XML incorrect, ligne %d colonne %d : %s")
 ORV_RESOURCESTRING(DomXml_RS_XPathIncorrect_S, u"Expression XPath incorrecte : %s")
@@ -93,6 +95,12 @@ public:
     // The document node this node belongs to.
     TNoeudXml DocumentProprietaire() const;
 
+    // The first attribute of an element (Suivant gives the next one), nil for other nodes.
+    // Namespace declarations are no attributes here: EspacesDeclares gives them, prefix (empty
+    // for the default namespace) and URI.
+    TNoeudXml PremierAttribut() const;
+    std::vector<std::pair<QString, QString>> EspacesDeclares() const;
+
     bool AAttribut(const QString& ANom) const;
     QString Attribut(const QString& ANom) const;
     // The attribute of that local name in that namespace (no namespace when AEspaceNoms is
@@ -144,8 +152,8 @@ public:
     // The text as the parser will read it, UTF-8: AOctets itself (nil) when it is already, else
     // made so from the encoding its byte-order mark, its first bytes or its declaration give, as
     // libxml2 would have found it. EXmlError for an encoding we cannot read or a text that is not
-    // one in it.
-    static std::optional<QByteArray> TexteAAnalyser(const QByteArray& AOctets);
+    // one in it, or one that is over ATailleMax bytes once made UTF-8.
+    static std::optional<QByteArray> TexteAAnalyser(const QByteArray& AOctets, int64_t ATailleMax = TailleMaxDefaut);
 
     TNoeudXml Noeud() const;
     TNoeudXml Racine() const;

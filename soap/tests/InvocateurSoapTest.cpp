@@ -1,9 +1,11 @@
 // The SOAP invoker on the Echo port type: canned SOAP 1.1 and 1.2 envelopes, with and without
 // xsi:type and arrayType, with references, come back with every value as sent; malformed
-// envelopes become faults and the invoker goes on serving.
+// envelopes become faults and the invoker goes on serving. The body the traces write of a read
+// holds a bounded size of secret values.
 
 #include "soap/InvocateurSoap.h"
 #include "soap/EnveloppeSoap.h"
+#include "soap/TraceEnveloppeSoap.h"
 #include "soap/tests/EssaiSoap.h"
 
 #include "platform/xml/DomXml.h"
@@ -329,3 +331,72 @@ TEST_F(InvocateurSoapTest, WhatAValueHoldsBesidesItsTextCostsNoNode)
 }
 
 } // namespace
+
+// The traces hold the secret values they mask while they write the body: a few passwords' worth,
+// whatever the client nests. Past that the body is known by its size, so that secret elements
+// nested around a large text are not each kept whole.
+TEST(TraceEnveloppeSoap, TheSecretValuesHeldAreBoundedInSize)
+{
+    struct TypeCas
+    {
+        const char* Nom;
+        int Niveaux;
+        qsizetype Taille; // of the text inside them all
+        bool Ecrit;
+    };
+    const TypeCas cas[] = {
+        {"a password at the bound", 1, 64 * 1024, true},
+        {"one character past it", 1, 64 * 1024 + 1, false},
+        {"eight small secrets nested", 8, 16, true},
+        {"eight secrets nested around a megabyte", 8, 1024 * 1024, false},
+    };
+    for (const TypeCas& c : cas) {
+        QString parametres;
+        // Nested, each level begins its own value (a word, and a blank that trimming takes off).
+        for (int i = 0; i < c.Niveaux; ++i)
+            parametres += c.Niveaux > 1 ? u"<AMotDePasse> n"_s + QString::number(i) + u' ' : u"<AMotDePasse>"_s;
+        parametres += QString(c.Taille, u'x');
+        for (int i = 0; i < c.Niveaux; ++i)
+            parametres += u"</AMotDePasse>"_s;
+        const QByteArray octets = Enveloppe(u"<e:EchoTexte>"_s + parametres + u"</e:EchoTexte>"_s);
+        const auto lecture = TInvocateurSoap::Lire(octets, TypeLimitesSoap{});
+        const QString trace = TraceEnveloppeSoap(*lecture, octets.size());
+        EXPECT_EQ(!trace.startsWith(u'['), c.Ecrit) << c.Nom << ": " << trace.left(200).toStdString();
+        EXPECT_FALSE(trace.contains(u"xxxxxxxxxxxxxxxx"_s)) << c.Nom;
+        if (c.Ecrit) {
+            EXPECT_TRUE(trace.contains(u"<AMotDePasse>***</AMotDePasse>"_s)) << c.Nom;
+        }
+    }
+}
+
+// The traces write the body received, escaped: one that would take over three times its size so
+// (raw quotes and ">" each become an entity) is known by its size rather than held several times
+// over, while a code page's characters of three bytes each in UTF-8 are still written.
+TEST(TraceEnveloppeSoap, TheBodyWrittenIsBoundedByTheBodyReceived)
+{
+    const auto enveloppe = [](const char* ACodage, const QByteArray& AParametre) {
+        QByteArray octets = Enveloppe(u"<e:EchoTexte>@</e:EchoTexte>"_s);
+        octets.replace("UTF-8", ACodage);
+        octets.replace("@", AParametre);
+        return octets;
+    };
+    struct TypeCas
+    {
+        const char* Nom;
+        QByteArray Octets;
+        bool Ecrit;
+    };
+    const TypeCas cas[] = {
+        {"a text of \">\"", enveloppe("UTF-8", "<ATexte>" + QByteArray(100'000, '>') + "</ATexte>"), false},
+        {"an attribute of quotes", enveloppe("UTF-8", "<ATexte b='" + QByteArray(100'000, '"') + "'/>"), false},
+        {"the same length of letters", enveloppe("UTF-8", "<ATexte>" + QByteArray(100'000, 'a') + "</ATexte>"), true},
+        {"a code page's euro signs", enveloppe("windows-1252", "<ATexte>" + QByteArray(100'000, '\x80') + "</ATexte>"),
+         true},
+    };
+    for (const TypeCas& c : cas) {
+        const auto lecture = TInvocateurSoap::Lire(c.Octets, TypeLimitesSoap{});
+        const QString trace = TraceEnveloppeSoap(*lecture, c.Octets.size());
+        EXPECT_EQ(!trace.startsWith(u'['), c.Ecrit) << c.Nom << ": " << trace.left(200).toStdString();
+        EXPECT_LE(trace.size(), 3 * c.Octets.size()) << c.Nom;
+    }
+}

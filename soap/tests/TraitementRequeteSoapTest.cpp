@@ -5,6 +5,7 @@
 #include "soap/WsdlSoap.h"
 #include "soap/tests/EssaiSoap.h"
 
+#include "http/SuiviConnexionHttp.h"
 #include "http/tests/EchangeEssai.h"
 #include "tests/support/ApplicationGuiEssai.h"
 
@@ -74,6 +75,9 @@ protected:
             for (auto& e : AEchanges) {
                 if (e->GetReponseDifferee()) {
                     Traitement.VerifierEtComposerReponse(*e);
+                    // As the server does once the exchange is traced: what was read goes then.
+                    if (!e->GetReponseDifferee())
+                        e->GetSuivi().CorpsPourTrace = nullptr;
                     AVerifier();
                     attente = attente || e->GetReponseDifferee();
                 }

@@ -6,9 +6,13 @@
 // chunk sizes that are no number, a coding we do not decode, a refused setter that lost its cause.
 // Memory is what the listener's own accounting holds, never a time.
 
+#include "http/JournalHttp.h"
 #include "soapadmin/tests/EssaiSoapAdmin.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <atomic>
@@ -663,6 +667,115 @@ TEST_F(AttaquesAdministration, ARefusedSetterTellsTheUserBasesOwnCause)
     EXPECT_EQ(Journal->Entrees.back().Statut, 2);
 }
 
+// The traces journal writes a posted password masked whatever legal XML form carried it: what
+// is masked is what the server read (the password is set and a login with it works), wherever
+// else the value stands, and a body the server could not read is traced by its size alone.
+TEST_F(AttaquesAdministration, ASecretIsMaskedInTheTracesWhateverItsXmlForm)
+{
+    TObjetPossede<TTraceHttpCommun> trace(
+        Creer<TTraceHttpCommun>(u"Console_Traces"_s, Dossier.filePath(u"Traces/.txt"_s), true, 5, true, QString()));
+    trace->SetActif(true);
+    JournauxHttp.AjouterJournal(trace.get());
+    const auto lireTraces = [this] {
+        QByteArray texte;
+        for (const QFileInfo& f : QDir(Dossier.filePath(u"Traces"_s)).entryInfoList(QDir::Files)) {
+            QFile fichier(f.filePath());
+            if (fichier.open(QIODevice::ReadOnly))
+                texte += fichier.readAll();
+        }
+        return texte;
+    };
+    const auto poster = [this](const QByteArray& AEnveloppe, bool ASoap12) {
+        const std::string fichier = Dossier.filePath(u"secret.xml"_s).toStdString();
+        std::ofstream(fichier, std::ios::binary).write(AEnveloppe.constData(), AEnveloppe.size());
+        const std::string action = "urn:OVSvcAdminControleur-PortGestionUtilisateurs#SetMotDePasseSPR";
+        std::vector<std::string> arguments{"-s", "-i", "-H", "Expect:", "--data-binary", "@" + fichier};
+        if (ASoap12)
+            arguments.insert(arguments.end(),
+                             {"-H", "Content-Type: application/soap+xml; charset=utf-8; action=\"" + action + "\""});
+        else
+            arguments.insert(arguments.end(), {"-H", "Content-Type: text/xml", "-H", "SOAPAction: \"" + action + "\""});
+        arguments.push_back(Url("/ov/administration/controleur/PortGestionUtilisateurs"));
+        return PendantService([arguments] { return ExecuterCurl(arguments); });
+    };
+    struct TypeCas
+    {
+        const char* Nom;
+        const char* MotDePasse;
+        std::string Parametres;
+        const char* Apres = ""; // in the body, after the call
+        bool Soap12 = false;
+        const char* Operation = "SetMotDePasseSPR";
+        bool Lu = true;         // the server reads it and sets the password
+        const char* Avant = ""; // in the envelope, before the body
+    };
+    const TypeCas cas[] = {
+        {"CDATA", "Cdata-Secret-1", "<AMotDePasse><![CDATA[Cdata-Secret-1]]></AMotDePasse>"},
+        {"after a comment", "Apres-Commentaire-2", "<AMotDePasse><!-- nouveau -->Apres-Commentaire-2</AMotDePasse>"},
+        {"split across two CDATA sections", "Coupe-En-Deux-3",
+         "<AMotDePasse><![CDATA[Coupe-E]]><![CDATA[n-Deux-3]]></AMotDePasse>"},
+        {"text, comment and CDATA", "Texte-Mele-4", "<AMotDePasse>Texte<!--x-->-Me<![CDATA[le-4]]></AMotDePasse>"},
+        {"character and entity references", "Ref&Secret<5", "<AMotDePasse>&#82;ef&amp;Secret&lt;&#x35;</AMotDePasse>"},
+        {"a SOAP 1.1 multiRef", "Multi-Ref-6", "<AMotDePasse href=\"#r1\"/>",
+         "<multiRef id=\"r1\" soapenc:root=\"0\" xmlns:soapenc=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+         "Multi-Ref-6</multiRef>"},
+        {"another prefix", "Prefixe-Autre-7", "<x:AMotDePasse xmlns:x=\"urn:autre\">Prefixe-Autre-7</x:AMotDePasse>"},
+        {"also in an attribute and in another field", "Ailleurs-Aussi-8",
+         "<AMotDePasse note=\"Ailleurs-Aussi-8\">Ailleurs-Aussi-8</AMotDePasse>"
+         "<ACommentaire>avant Ailleurs-Aussi-8 apres</ACommentaire>"},
+        {"a SOAP 1.2 reference", "Ref-Douze-9",
+         "<AMotDePasse e:ref=\"r9\" xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\"/>",
+         "<v e:id=\"r9\" xmlns:e=\"http://www.w3.org/2003/05/soap-encoding\">Ref-Douze-9</v>", true},
+        {"an operation nobody knows", "Inconnue-Secret-10", "<AMotDePasse><![CDATA[Inconnue-Secret-10]]></AMotDePasse>",
+         "", false, "Inconnue", false},
+        {"an envelope the parser refuses", "Mal-Forme-11", "<AMotDePasse><![CDATA[Mal-Forme-11]]></AMotDePasse", "",
+         false, "SetMotDePasseSPR", false},
+        {"a value the reader refuses", "Refuse-Dedans-12", "<AMotDePasse><x>Refuse-Dedans-12</x></AMotDePasse>", "",
+         false, "SetMotDePasseSPR", false},
+        {"an envelope read off the loop", "Hors-Boucle-13",
+         "<AMotDePasse><![CDATA[Hors-Boucle-13]]></AMotDePasse><ACommentaire>" + std::string(40'000, 'x') +
+             "</ACommentaire>"},
+        {"a multiRef behind a header that stops the read before the body", "Sans-Corps-14",
+         "<AMotDePasse href=\"#r14\"/>", "<multiRef id=\"r14\">Sans-Corps-14</multiRef>", false, "SetMotDePasseSPR",
+         false, "<soap:Header><h:Garde xmlns:h=\"urn:garde\" soap:mustUnderstand=\"1\"/></soap:Header>"},
+    };
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const QByteArray enveloppe =
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"") +
+            (c.Soap12 ? "http://www.w3.org/2003/05/soap-envelope" : "http://schemas.xmlsoap.org/soap/envelope/") +
+            "\" xmlns:p=\"urn:OVSvcAdminControleur-PortGestionUtilisateurs\">" + c.Avant +
+            "<soap:Body><p:" + c.Operation + ">" + QByteArray::fromStdString(c.Parametres) + "</p:" + c.Operation +
+            ">" + c.Apres + "</soap:Body></soap:Envelope>";
+        const auto r = poster(enveloppe, c.Soap12);
+        const QByteArray traces = lireTraces();
+        const QByteArray motDePasse(c.MotDePasse);
+        EXPECT_FALSE(traces.contains(motDePasse)) << traces.toStdString();
+        EXPECT_FALSE(traces.contains(QByteArray(motDePasse).replace("&", "&amp;").replace("<", "&lt;")));
+        EXPECT_FALSE(traces.contains("Ailleurs-Aussi") || traces.contains("n-Deux-3") || traces.contains("le-4"));
+        EXPECT_FALSE(traces.contains("href=\"#r1\"/>***")) << "nothing is added after an empty element";
+        if (!c.Lu) {
+            EXPECT_EQ(r.Sortie.find("HTTP/1.1 200"), std::string::npos) << r.Sortie;
+            continue;
+        }
+        EXPECT_EQ(r.Sortie.rfind("HTTP/1.1 200", 0), 0u) << r.Sortie;
+        EXPECT_TRUE(traces.contains("***</AMotDePasse>") || traces.contains("***</multiRef>") ||
+                    traces.contains("***</v>"))
+            << traces.toStdString();
+        Traitement->SetClassementPair([](const QString&) { return false; });
+        const auto connexion =
+            Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, std::string("SPR:") + c.MotDePasse);
+        EXPECT_EQ(connexion.Sortie.rfind("HTTP/1.1 200", 0), 0u) << connexion.Sortie;
+        Traitement->SetClassementPair([](const QString& A) { return EstMachineElleMeme(A.toStdString()); });
+    }
+    // The rest of the body is still written, and a body that is no XML is known by its size.
+    const QByteArray traces = lireTraces();
+    EXPECT_TRUE(traces.contains("<p:SetMotDePasseSPR>")) << traces.toStdString();
+    EXPECT_TRUE(traces.contains("<p:Inconnue><AMotDePasse>***</AMotDePasse></p:Inconnue>")) << traces.toStdString();
+    EXPECT_TRUE(traces.contains("non écrit : le serveur n'a pas pu le lire comme un document XML"))
+        << traces.toStdString();
+}
+
 // With the bodies' budget of the program, room for an envelope of a few megabytes.
 class EnveloppesAdministration : public AttaquesAdministration
 {
@@ -802,6 +915,87 @@ TEST_F(EnveloppesAdministration, ADeferredCallHoldsNoCopyOfItsBody)
     EXPECT_GE(differes, 1u) << "the answer waited for the read";
     EXPECT_EQ(octets, 0u);
     EXPECT_EQ(tampons, 0u) << "nor does the connection keep a read buffer while it waits";
+}
+
+// A value is what the client sent or nothing: a surrogate without its pair is refused in every
+// encoding as UTF-8 refuses it, and the name keeps its value. The size bound holds for the text
+// the parser reads: the upper half of a single-byte code page takes three bytes each in UTF-8.
+TEST_F(EnveloppesAdministration, TheBoundsAndRefusalsHoldForTheTextTheParserReads)
+{
+    Invocateur.Limites().TailleMax = 256 * 1024;
+    const auto enveloppe = [this](const char* ACodage, const QByteArray& ANom, const QByteArray& AAutre = {}) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"") + ACodage +
+               "\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
+               " xmlns:p=\"urn:OVSvcAdminControleur-PortInfosServeurs\"><soap:Body><p:SetNomPublieServeurDonnees>"
+               "<AGUID>" +
+               Guid(S1).toLatin1() + "</AGUID><ANomPublie>" + ANom + "</ANomPublie><AAutre>" + AAutre +
+               "</AAutre></p:SetNomPublieServeurDonnees></soap:Body></soap:Envelope>";
+    };
+    // UTF-16 by hand: an encoder would not write a lone surrogate as it stands.
+    const auto utf16 = [](const QByteArray& AAscii, bool AGrosBoutiste) {
+        QByteArray r = AGrosBoutiste ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+        for (qsizetype i = 0; i < AAscii.size(); ++i) {
+            if (AAscii.mid(i, 6) == "\\uD800") {
+                r += AGrosBoutiste ? QByteArray("\xD8\x00", 2) : QByteArray("\x00\xD8", 2);
+                i += 5;
+            } else {
+                r += AGrosBoutiste ? QByteArray(1, '\0') + AAscii[i] : QByteArray(1, AAscii[i]) + '\0';
+            }
+        }
+        return r;
+    };
+    // UTF-32 little-endian without a mark, by hand too: two code points that are each a surrogate
+    // (which an encoder would write as the one character of their pair) in place of the marker.
+    const auto utf32 = [](const QByteArray& AAscii) {
+        QByteArray r;
+        for (qsizetype i = 0; i < AAscii.size(); ++i) {
+            if (AAscii.mid(i, 12) == "\\uD800\\uDC00") {
+                r += QByteArray("\x00\xD8\0\0\x00\xDC\0\0", 8);
+                i += 11;
+            } else {
+                r += QByteArray(1, AAscii[i]) + QByteArray(3, '\0');
+            }
+        }
+        return r;
+    };
+    struct TypeCas
+    {
+        const char* Nom;
+        QByteArray Octets;
+        const char* Motif; // in the answer; empty: a success
+    };
+    const TypeCas cas[] = {
+        {"a lone surrogate in UTF-16", utf16(enveloppe("UTF-16", "a\\uD800b"), false), "UTF-16"},
+        {"a lone surrogate in UTF-16 big-endian", utf16(enveloppe("UTF-16", "a\\uD800b"), true), "UTF-16"},
+        {"two surrogates' code points in a row in UTF-32", utf32(enveloppe("UTF-32", "a\\uD800\\uDC00b")), "UTF-32"},
+        {"a lone surrogate in UTF-8",
+         enveloppe("UTF-8", "a\xED\xA0\x80"
+                            "b"),
+         "Fault"},
+        {"windows-1252 past the bound once made UTF-8", enveloppe("windows-1252", "Nom", QByteArray(100'000, '\x80')),
+         "une fois converti en UTF-8"},
+        {"windows-1252 within it", enveloppe("windows-1252", "Nom \x80\xE9", QByteArray(80'000, '\x80')), ""},
+    };
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const std::string fichier = Dossier.filePath(u"codage.xml"_s).toStdString();
+        std::ofstream(fichier, std::ios::binary).write(c.Octets.constData(), c.Octets.size());
+        const auto r = PendantService([&] {
+            return ExecuterCurl(
+                {"-s", "-i", "-H", "Expect:", "-H", "Content-Type: text/xml", "-H",
+                 "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#SetNomPublieServeurDonnees\"",
+                 "--data-binary", "@" + fichier, Url(CheminPort)});
+        });
+        const QString nom = Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1).NomPublie;
+        if (*c.Motif) {
+            EXPECT_NE(r.Sortie.find(c.Motif), std::string::npos) << r.Sortie.substr(0, 1200);
+            EXPECT_EQ(r.Sortie.rfind("HTTP/1.1 200", 0), std::string::npos) << r.Sortie.substr(0, 1200);
+            EXPECT_EQ(nom, u"Lycée Nord"_s);
+        } else {
+            EXPECT_EQ(r.Sortie.rfind("HTTP/1.1 200", 0), 0u) << r.Sortie.substr(0, 1200);
+            EXPECT_EQ(nom, u"Nom €é"_s);
+        }
+    }
 }
 
 } // namespace

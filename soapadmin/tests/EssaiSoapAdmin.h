@@ -219,7 +219,7 @@ protected:
         TypeParametresEcouteurHttp parametres;
         ReglerEcouteur(parametres);
         Serveur = ServeurAdministrationEssai(*Registre, Aiguilleur, Compresseurs, std::move(traitement),
-                                             std::move(parametres));
+                                             std::move(parametres), &JournauxHttp);
         Port = ActiverServeurEssai(*Serveur, DelaiServiceSoap);
         ASSERT_NE(Port, 0);
     }
@@ -282,6 +282,8 @@ protected:
     TInvocateurSoap Invocateur{*Registre};
     TAiguilleurHttp Aiguilleur;
     TGestionnaireCompresseursHttp Compresseurs;
+    // Empty unless a test adds a journal to it.
+    TGestionnaireJournauxHttp JournauxHttp;
     TTraitementRequeteSoapAdminControleur* Traitement = nullptr;
     std::unique_ptr<TServeurConnexionHttp> Serveur;
     std::vector<QString> Echecs;

@@ -1,11 +1,13 @@
 // Runs what a client posts to the SOAP service through the envelope reader, the RPC/encoded
 // reader and the invoker of the Echo port type (every type form, references included), and
-// reads the answer back: whatever comes in, the answer or fault is a well-formed document.
+// reads the answer back: whatever comes in, the answer or fault is a well-formed document, and so
+// is the body the traces write of it (or a note of its size).
 //
 // Input: the bytes of the posted envelope, as they are. A crash, a hang, a leak, a sanitizer
 // report or an answer that does not parse is a finding.
 
 #include "soap/InvocateurSoap.h"
+#include "soap/TraceEnveloppeSoap.h"
 #include "soap/tests/ServiceEchoSoap.h"
 #include "tests/fuzz/CiblesFuzz.h"
 
@@ -42,12 +44,21 @@ static int EssayerFuzzEnveloppeSoap(const uint8_t* AData, size_t ATaille)
     QByteArray reponse;
     // The first byte, when there is one, also picks the version of a fault on unreadable input.
     const TypeVersionSoap version = ATaille > 0 && (AData[0] & 1) ? TypeVersionSoap::VS_12 : TypeVersionSoap::VS_11;
-    invocateur.Invoquer(QString(), requete, reponse, version);
+    const auto lecture = TInvocateurSoap::Lire(requete, invocateur.Limites());
+    invocateur.Invoquer(QString(), *lecture, reponse, version);
     TDocumentXml relu;
     try {
         relu.ChargerOctets(reponse);
     } catch (const EXmlError&) {
         __builtin_trap(); // an answer that no client can read
+    }
+    const QString trace = TraceEnveloppeSoap(*lecture, int64_t(ATaille));
+    if (!trace.startsWith(u'[')) {
+        try {
+            relu.ChargerTexte(trace);
+        } catch (const EXmlError&) {
+            __builtin_trap(); // the serialisation of the traces broke the document
+        }
     }
     return 0;
 }
