@@ -645,6 +645,14 @@ void TSessionHttp::TraiterEntetes()
         RepondreSeul(505, "HTTP Version not supported");
         return;
     }
+    // Each field costs the parser a node, and the request and its owner a copy each: a header
+    // within its bound in bytes, made of empty fields, would hold tens of times its size for as
+    // long as its body takes.
+    if (std::size_t(std::distance(entete.begin(), entete.end())) > FEcouteur.Parametres.NombreMaxChampsEntetes) {
+        FEntete.reset();
+        RepondreSeul(400, "Bad Request");
+        return;
+    }
     // Two credentials: which one the owner would read is a guess, and a guess about who calls
     // is refused.
     if (entete.count(http::field::authorization) > 1) {

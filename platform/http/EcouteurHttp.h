@@ -77,6 +77,8 @@ struct TypeParametresEcouteurHttp
     // administration is configured for other machines; "::" binds every interface, dual stack.
     std::string AdresseEcoute = "127.0.0.1";
     std::size_t TailleMaxEntetes = 64 * 1024;
+    // The fields of a request's header; the trailer's are bounded by TailleMaxLigneMorceau.
+    std::size_t NombreMaxChampsEntetes = 100;
     // A chunk's line (its size and extensions), and the last chunk's line with the trailer after
     // it: each is held whole before the parser can read it, so each is bounded on its own. A
     // connection's read buffer holds at most the header's bound and one read more.
