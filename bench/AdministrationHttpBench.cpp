@@ -148,12 +148,15 @@ std::string ScriptPost(const std::string& AOperation, const std::string& ACorps)
            AOperation + "\\\"\"\nwrk.headers[\"Connection\"] = \"close\"\n";
 }
 
-// A new name at each call, so that every call writes.
+// A new name at each call, so that every call writes. The envelope is cut where the number
+// goes: each part is a piece of the one well-formed envelope.
 std::string ScriptEcriture(const std::string& AGuid)
 {
-    return "local n = 0\nrequest = function()\n  n = n + 1\n  local corps = " +
-           LitteralLua(EnveloppeSoap("SetNomPublieServeurDonnees", "<AGUID>" + AGuid + "</AGUID><ANomPublie>Nom ")) +
-           " .. n .. " + LitteralLua("</ANomPublie></p:SetNomPublieServeurDonnees></soap:Body></soap:Envelope>") +
+    const std::string modele =
+        EnveloppeSoap("SetNomPublieServeurDonnees", "<AGUID>" + AGuid + "</AGUID><ANomPublie>Nom #</ANomPublie>");
+    const std::size_t numero = modele.find('#');
+    return "local n = 0\nrequest = function()\n  n = n + 1\n  local corps = " + LitteralLua(modele.substr(0, numero)) +
+           " .. n .. " + LitteralLua(modele.substr(numero + 1)) +
            "\n  return wrk.format(\"POST\", nil, {[\"Content-Type\"] = \"text/xml; charset=utf-8\", [\"SOAPAction\"] "
            "= \"\\\"urn:OVSvcAdminControleur-PortInfosServeurs#SetNomPublieServeurDonnees\\\"\", [\"Connection\"] = "
            "\"close\"}, corps)\nend\n";
