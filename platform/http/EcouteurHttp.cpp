@@ -500,6 +500,7 @@ private:
     std::string FCompte;               // who holds them, as the owner named it
     std::size_t FRecuDebutPeriode = 0; // the body's bytes at the start of its current stretch
     std::size_t FRecuCorps = 0;        // the bytes received since the body's read began
+    std::size_t FChampsEntete = 0;     // the header's fields, before the trailer's join them
     std::size_t FTamponCompte = 0;     // the read buffer's size in the listener's count
 };
 
@@ -755,6 +756,7 @@ void TSessionHttp::DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size
     FCompte = std::move(ACompte);
     FRecuDebutPeriode = 0;
     const bool continuer = FVersion == 11 && EgauxSansCasseHttp(FEntete->get()[http::field::expect], "100-continue");
+    FChampsEntete = std::size_t(std::distance(FEntete->get().begin(), FEntete->get().end()));
     FCorps.emplace(std::move(*FEntete));
     FEntete.reset();
     FCorps->body_limit(uint64_t(ALimite));
@@ -841,6 +843,13 @@ bool TSessionHttp::AvancerCorps()
             break;
     }
     if (FCorps->is_done()) {
+        // The trailer's fields join the header's, each a node as theirs: bounded alike.
+        const auto& champs = FCorps->get();
+        if (std::size_t(std::distance(champs.begin(), champs.end())) - FChampsEntete >
+            FEcouteur.Parametres.NombreMaxChampsEntetes) {
+            FinirCorps(TypeResultatLectureCorps::Incorrect, {});
+            return false;
+        }
         RendreTampon();
         FCorpsLu = true;
         Etat(TypeEtat::Traitement);

@@ -77,7 +77,7 @@ struct TypeParametresEcouteurHttp
     // administration is configured for other machines; "::" binds every interface, dual stack.
     std::string AdresseEcoute = "127.0.0.1";
     std::size_t TailleMaxEntetes = 64 * 1024;
-    // The fields of a request's header; the trailer's are bounded by TailleMaxLigneMorceau.
+    // The fields of a request's header, and apart from them those of its trailer.
     std::size_t NombreMaxChampsEntetes = 100;
     // A chunk's line (its size and extensions), and the last chunk's line with the trailer after
     // it: each is held whole before the parser can read it, so each is bounded on its own. A

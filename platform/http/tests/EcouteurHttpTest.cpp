@@ -587,6 +587,10 @@ TEST_F(EcouteurHttpTest, MalformedRequestsAreRefusedAndTheListenerGoesOn)
         // Within the bound in bytes, yet a node and copies per field.
         {"header of many empty fields", "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n" + Repeter("a:\r\n", 15'000) + "\r\n",
          true},
+        {"trailer of many empty fields",
+         "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n" +
+             Repeter("a:\r\n", 101) + "\r\n",
+         true},
         {"one field past their number", "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n" + Repeter("a: b\r\n", 100) + "\r\n",
          true},
     };
