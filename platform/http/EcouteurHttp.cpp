@@ -242,16 +242,6 @@ struct TCorpsRecuHttp
             AErreur = {};
             std::size_t n = 0;
             for (const auto tampon : beast::buffers_range_ref(ATampons)) {
-                const std::size_t requis = FCorps.size() + tampon.size();
-                if (requis > FCorps.capacity()) {
-                    // Grown by an eighth, not doubled as the string itself would (its reserve
-                    // too): the budget counts the bytes that came, and a doubled string holds up
-                    // to twice as many. A string reserved from empty takes what it is asked.
-                    std::string plus;
-                    plus.reserve(std::max(requis, FCorps.size() + FCorps.size() / 8));
-                    plus.append(FCorps);
-                    FCorps.swap(plus);
-                }
                 FCorps.append(static_cast<const char*>(tampon.data()), tampon.size());
                 n += tampon.size();
             }

@@ -35,14 +35,13 @@ private:
 
 // What the owner does with a request, chosen by the test; always on the listener thread.
 enum class TypeConduite {
-    Decrire,        // answers at once with the request's description
-    LireCorps,      // reads the body (cap 4096 bytes), then answers its size and its bytes
-    LireGrandCorps, // reads the body (cap 8 MiB), keeps its size and capacity, then answers its size
-    Interdire,      // answers 403 without reading the body
-    Retenir,        // keeps the request without answering
-    Lever,          // raises
-    Injecter,       // answers with headers that would split the answer
-    Grande,         // answers with a body far larger than the sockets' buffers
+    Decrire,   // answers at once with the request's description
+    LireCorps, // reads the body (cap 4096 bytes), then answers its size and its bytes
+    Interdire, // answers 403 without reading the body
+    Retenir,   // keeps the request without answering
+    Lever,     // raises
+    Injecter,  // answers with headers that would split the answer
+    Grande,    // answers with a body far larger than the sockets' buffers
 };
 
 class EcouteurHttpTest : public ::testing::Test
@@ -90,20 +89,6 @@ protected:
                 r.Corps = std::to_string(ACorps.size()) + ":" + ACorps;
                 ARequete->Repondre(r);
             });
-            break;
-        case TypeConduite::LireGrandCorps:
-            ARequete->LireCorps(8 * 1024 * 1024,
-                                [this, ARequete](TypeResultatLectureCorps AResultat, std::string ACorps) {
-                                    {
-                                        std::lock_guard verrou(Mutex);
-                                        Resultats.push_back(AResultat);
-                                        Corps.push_back({ACorps.size(), ACorps.capacity()});
-                                    }
-                                    Condition.notify_all();
-                                    TReponseHttpEcouteur r;
-                                    r.Corps = std::to_string(ACorps.size());
-                                    ARequete->Repondre(r);
-                                });
             break;
         case TypeConduite::Interdire: {
             TReponseHttpEcouteur r;
@@ -167,7 +152,6 @@ protected:
     std::mutex Mutex;
     std::condition_variable Condition;
     std::vector<TypeResultatLectureCorps> Resultats;
-    std::vector<std::pair<std::size_t, std::size_t>> Corps; // each body's size and capacity, under Mutex
     std::vector<TypeRequeteHttpEcouteur> Retenues;
     std::vector<int> Echecs; // what the listener reported, under Mutex
 };
@@ -440,36 +424,6 @@ TEST_F(EcouteurHttpTest, TimeOutsCloseIdleSlowHeaderAndSlowBodyConnections)
     Ecouteur->Balayer();
     inactif.LireJusquALaFin();
     EXPECT_TRUE(inactif.FinRecue);
-}
-
-// The budget counts the bytes that came: the body that holds them does not take twice their room
-// as a string doubled at each growth would, whether its length was declared or not.
-TEST_F(EcouteurHttpTest, ABodyHoldsLittleMoreThanTheBytesTheBudgetCounts)
-{
-    Demarrer();
-    Conduite = TypeConduite::LireGrandCorps;
-    const std::string corps(1'100'000, 'x');
-    std::string morceaux;
-    for (std::size_t i = 0; i < corps.size(); i += 10'000)
-        morceaux += "2710\r\n" + corps.substr(i, 10'000) + "\r\n";
-    const std::string requetes[] = {
-        "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nConnection: close\r\nContent-Length: " + std::to_string(corps.size()) +
-            "\r\n\r\n" + corps,
-        "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nConnection: close\r\nTransfer-Encoding: chunked\r\n\r\n" + morceaux +
-            "0\r\n\r\n",
-    };
-    for (const auto& requete : requetes) {
-        TClientBrut client(Port);
-        ASSERT_TRUE(client.Envoyer(requete));
-        EXPECT_NE(client.LireJusquALaFin().find("\r\n\r\n1100000"), std::string::npos);
-    }
-    ASSERT_TRUE(AttendreResultats(2));
-    std::lock_guard verrou(Mutex);
-    ASSERT_EQ(Corps.size(), 2u);
-    for (const auto& [taille, capacite] : Corps) {
-        EXPECT_EQ(taille, corps.size());
-        EXPECT_LE(capacite, taille + taille / 8 + 16 * 1024);
-    }
 }
 
 // A body is held for what came, never for what it declared, and goes on as long as each stretch
