@@ -8,7 +8,11 @@
 //  - the SOAP write call SetNomPublieServeurDonnees, a new name each call, written to the user
 //    base's file (goal: at least 500 calls/s);
 //  - a protocol order's p99 (an echo service call on one logged connection) without and with
-//    the SOAP read load on the same process.
+//    the SOAP read load on the same process;
+//  - the resident memory of heavy envelopes (10 MB, a node's worth of comments every 7 bytes),
+//    their peak and what is left 10 s after the last call, against envelopes of the same size
+//    that hold one text (goal: peak under one sender at most 200 MiB, left within 50 MiB of
+//    idle).
 // One process holds the controller (its application object over a generated base, its protocol
 // server and its remote administration on the loopback), pinned with its listeners to cores 0
 // and 3; nginx runs on core 0 and 3 too when measured; wrk runs on cores 1 and 2; the protocol
@@ -32,9 +36,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -141,12 +148,15 @@ std::string ScriptPost(const std::string& AOperation, const std::string& ACorps)
            AOperation + "\\\"\"\nwrk.headers[\"Connection\"] = \"close\"\n";
 }
 
-// A new name at each call, so that every call writes.
+// A new name at each call, so that every call writes. The envelope is cut where the number
+// goes: each part is a piece of the one well-formed envelope.
 std::string ScriptEcriture(const std::string& AGuid)
 {
-    return "local n = 0\nrequest = function()\n  n = n + 1\n  local corps = " +
-           LitteralLua(EnveloppeSoap("SetNomPublieServeurDonnees", "<AGUID>" + AGuid + "</AGUID><ANomPublie>Nom ")) +
-           " .. n .. " + LitteralLua("</ANomPublie></p:SetNomPublieServeurDonnees></soap:Body></soap:Envelope>") +
+    const std::string modele =
+        EnveloppeSoap("SetNomPublieServeurDonnees", "<AGUID>" + AGuid + "</AGUID><ANomPublie>Nom #</ANomPublie>");
+    const std::size_t numero = modele.find('#');
+    return "local n = 0\nrequest = function()\n  n = n + 1\n  local corps = " + LitteralLua(modele.substr(0, numero)) +
+           " .. n .. " + LitteralLua(modele.substr(numero + 1)) +
            "\n  return wrk.format(\"POST\", nil, {[\"Content-Type\"] = \"text/xml; charset=utf-8\", [\"SOAPAction\"] "
            "= \"\\\"urn:OVSvcAdminControleur-PortInfosServeurs#SetNomPublieServeurDonnees\\\"\", [\"Connection\"] = "
            "\"close\"}, corps)\nend\n";
@@ -205,6 +215,85 @@ void Rapport(const char* ANom, double AValeur, double ABase, const char* AUnite)
                 ABase > 0 ? AValeur / ABase : 0);
 }
 
+// The process's resident memory (VmRSS) or its peak since the last reset (VmHWM), in MiB.
+double MemoireMio(const char* AChamp)
+{
+    std::ifstream etat("/proc/self/status");
+    std::string ligne;
+    while (std::getline(etat, ligne))
+        if (ligne.rfind(AChamp, 0) == 0)
+            return std::atof(ligne.c_str() + std::strlen(AChamp)) / 1024.0;
+    EchecBanc(std::string("no ") + AChamp + " in /proc/self/status");
+}
+
+// The peak starts again from what is resident now.
+void RemettrePic()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Heavy envelopes, AAppels by each of AEnvoyeurs at once (each call on a new connection): the
+// peak while they are served and what is resident 10 s after the last answer, in MiB.
+std::pair<double, double> MemoireEnveloppes(uint16_t APort, const std::string& AEnveloppe, int AEnvoyeurs, int AAppels)
+{
+    const std::string requete = "POST " + std::string(Racine) +
+                                "/PortInfosServeurs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                "text/xml\r\nSOAPAction: "
+                                "\"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"\r\n"
+                                "Content-Length: " +
+                                std::to_string(AEnveloppe.size()) + "\r\nConnection: close\r\n\r\n" + AEnveloppe;
+    RemettrePic();
+    std::vector<std::thread> envoyeurs;
+    std::atomic<int> echecs{0};
+    for (int e = 0; e < AEnvoyeurs; ++e)
+        envoyeurs.emplace_back([&] {
+            for (int i = 0; i < AAppels; ++i)
+                if (Requete(APort, requete).find("GetListeServeurDonneesResponse") == std::string::npos)
+                    ++echecs;
+        });
+    for (auto& t : envoyeurs)
+        t.join();
+    const double pic = MemoireMio("VmHWM:");
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    if (echecs > 0)
+        EchecBanc(std::to_string(echecs.load()) + " heavy envelopes were not answered");
+    return {pic, MemoireMio("VmRSS:")};
+}
+
+// The baseline beside: envelopes of the same size that hold one text.
+void MesurerEnveloppesLourdes(uint16_t APort)
+{
+    const std::size_t taille = 10'000'000;
+    const std::string debut = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
+                              "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Header><h>";
+    const std::string fin = "</h></soap:Header><soap:Body><p:GetListeServeurDonnees "
+                            "xmlns:p=\"urn:OVSvcAdminControleur-PortInfosServeurs\"/></soap:Body></soap:Envelope>";
+    std::string commentaires = debut;
+    while (commentaires.size() + 7 + fin.size() <= taille)
+        commentaires += "<!---->";
+    commentaires += fin;
+    const std::string texte = debut + std::string(commentaires.size() - debut.size() - fin.size(), 'a') + fin;
+    // The envelopes themselves are the client's, resident before the idle figure is taken.
+    const double repos = MemoireMio("VmRSS:");
+    std::printf("heavy envelopes of %zu B; idle %.0f MiB\n", commentaires.size(), repos);
+    struct TypeLigne
+    {
+        const char* Nom;
+        int Envoyeurs;
+        int Appels;
+    };
+    for (const TypeLigne ligne : {TypeLigne{"one_sender", 1, 5}, TypeLigne{"4_senders", 4, 2}}) {
+        const auto [picTexte, resteTexte] = MemoireEnveloppes(APort, texte, ligne.Envoyeurs, ligne.Appels);
+        const auto [pic, reste] = MemoireEnveloppes(APort, commentaires, ligne.Envoyeurs, ligne.Appels);
+        std::printf("heavy_envelopes_%s: peak %+.0f MiB over idle, 10 s after %+.0f MiB; one text: peak %+.0f MiB, "
+                    "after %+.0f MiB; peak ratio %.2f\n",
+                    ligne.Nom, pic - repos, reste - repos, picTexte - repos, resteTexte - repos,
+                    picTexte > repos ? (pic - repos) / (picTexte - repos) : 0);
+    }
+    std::printf("  goal: one sender's peak <= 200 MiB, 10 s after within 50 MiB of idle\n");
+    std::fflush(stdout);
+}
+
 void Mesurer(const TParametresMesure& AParametres)
 {
     const int duree = AParametres.Options.Duree;
@@ -242,6 +331,9 @@ void Mesurer(const TParametresMesure& AParametres)
     std::printf("log.html list %zu B; GetListeServeurDonnees answer %zu B; wrk -t2, medians of %d runs of %d s\n",
                 page.size(), reponseSoap.size(), repetitions, duree);
     std::fflush(stdout);
+
+    // 0. Heavy envelopes, on a process that has served nothing else yet.
+    MesurerEnveloppesLourdes(AParametres.PortHttp);
 
     const uint16_t portNginx = essai::PortLibreBoucleLocale(SOCK_STREAM);
     const std::string urlNginx = "http://127.0.0.1:" + std::to_string(portNginx) + Racine;

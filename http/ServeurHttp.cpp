@@ -342,11 +342,8 @@ void TServeurHttp::ExecuterAppel(const TypeParamAppelThreadPrincServeurHttp& AAp
         SignalerAppelThreadPrincTermine(AAppel, e);
     } else if (differe() == FAppelsDifferes.end()) {
         e.SetDebutAttente(FHorloge());
-        TypeParamAppelThreadPrincServeurHttp copie = AAppel;
-        copie.Requete.reset();
-        copie.Corps.clear();
-        copie.ResultatCorps = TypeResultatLectureCorps::Complet;
-        FAppelsDifferes.push_back(std::move(copie));
+        // Without the body, which the exchange holds already: a copy cleared would keep its room.
+        FAppelsDifferes.push_back({AAppel.Genre, AAppel.IdEchange, nullptr, TypeResultatLectureCorps::Complet, {}});
     }
 }
 

@@ -87,6 +87,15 @@ public:
     void SetHorloge(TypeHorlogeServeurHttp AHorloge) { FHorloge = std::move(AHorloge); }
     uint64_t Maintenant() const { return FHorloge(); }
     std::size_t NombreAppelsDifferes() const { return FAppelsDifferes.size(); }
+    // What the deferred calls hold of request bodies (the exchange keeps the body itself).
+    std::size_t OctetsAppelsDifferes() const
+    {
+        std::size_t n = 0;
+        for (const auto& appel : FAppelsDifferes)
+            if (appel.Corps.capacity() > std::string().capacity())
+                n += appel.Corps.capacity();
+        return n;
+    }
     // The calls the listener queued that no tick has taken yet.
     std::size_t NombreAppelsEnFile() const;
     // The exchanges between the arrival of their headers and the hand-over of their answer.
@@ -95,6 +104,8 @@ public:
     // 0 while inactive.
     std::size_t OctetsCorpsRetenus() const { return FEcouteur ? FEcouteur->OctetsCorpsRetenus() : 0; }
     std::size_t OctetsCorpsRetenusMax() const { return FEcouteur ? FEcouteur->OctetsCorpsRetenusMax() : 0; }
+    std::size_t OctetsTamponsLecture() const { return FEcouteur ? FEcouteur->OctetsTamponsLecture() : 0; }
+    std::size_t OctetsTamponLectureMax() const { return FEcouteur ? FEcouteur->OctetsTamponLectureMax() : 0; }
     // Whether a client's address is the machine's own, as the listener classes it.
     bool EstClientLocal(const QString& AIP) const;
 

@@ -40,8 +40,9 @@ struct TypeLimitesSoap
     // element's attributes, with the elements, and for each prefix with the elements above and
     // the namespaces declared there): room for as many values as above, each with its type and
     // reference attributes, nested as deep as above under the envelope, its body, the call and
-    // its parameter, and a root's namespace declarations.
-    TypeLimitesXml Xml{64, 250'000, 150'000, 72, 64};
+    // its parameter, and a root's namespace declarations. An envelope is read for its values
+    // alone.
+    TypeLimitesXml Xml{64, 250'000, 150'000, 72, 64, true};
 };
 
 ORV_RESOURCESTRING(ConstantesSoap_RS_EnveloppeIncorrecte_S, u"Enveloppe SOAP incorrecte : %s")

@@ -7,9 +7,12 @@
 #include "http/UtilitaireConnexionHttp.h"
 #include "platform/text/Format.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace orv {
 
@@ -53,13 +56,67 @@ QString ActionDuTypeContenu(const QString& ATypeContenu)
     return QString();
 }
 
-// A document of a few megabytes takes tens of milliseconds to free: a worker does it.
-void LibererHorsBoucle(std::unique_ptr<TLectureSoap> ALecture)
+// The envelopes of the reads off the loop whose documents are alive, in bytes, and how many:
+// from the start of their parse to the end of their freeing, whatever handler started them.
+std::atomic<std::size_t> GOctetsLecturesHorsBoucle{0};
+std::atomic<std::size_t> GLecturesHorsBoucle{0};
+
+// The read that waits for room in the bound, on the loop only.
+struct TReserveLecture
 {
-    if (!ALecture)
-        return;
-    auto* lecture = ALecture.release();
-    QThreadPool::globalInstance()->start([lecture] { delete lecture; });
+    const void* Traitement;
+    uint32_t Numero;
+    std::chrono::steady_clock::time_point Vue; // its exchange's last tick
+};
+std::optional<TReserveLecture> GReserveLecture;
+
+} // namespace
+
+// A read off the loop's part of the bound, given back once its document is freed, whoever
+// frees it (the handler's end included).
+struct TTraitementRequeteSoap::TJetonLecture
+{
+    explicit TJetonLecture(std::size_t AOctets) : Octets(AOctets)
+    {
+        GOctetsLecturesHorsBoucle += Octets;
+        ++GLecturesHorsBoucle;
+    }
+    TJetonLecture(const TJetonLecture&) = delete;
+    TJetonLecture& operator=(const TJetonLecture&) = delete;
+    // After the last read off the loop, the allocator gives back what they took: the workers'
+    // arenas keep freed memory for their threads otherwise, hundreds of megabytes after a few
+    // large envelopes. The envelopes' bodies and their copies go once their answers are written,
+    // after this: what they leave in the other threads' arenas is given back a moment later.
+    ~TJetonLecture()
+    {
+        GOctetsLecturesHorsBoucle -= Octets;
+        if (--GLecturesHorsBoucle != 0)
+            return;
+        malloc_trim(0);
+        if (auto* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application,
+                [] {
+                    QTimer::singleShot(std::chrono::seconds(1), QCoreApplication::instance(), [] {
+                        if (GLecturesHorsBoucle.load() == 0)
+                            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
+                    });
+                },
+                Qt::QueuedConnection);
+    }
+    const std::size_t Octets;
+};
+
+namespace {
+
+// A document of a few megabytes takes tens of milliseconds to free: a worker does it.
+void LibererHorsBoucle(std::unique_ptr<TLectureSoap> ALecture,
+                       std::unique_ptr<TTraitementRequeteSoap::TJetonLecture> AJeton)
+{
+    QThreadPool::globalInstance()->start([lecture = ALecture.release(), jeton = AJeton.release()] {
+        delete lecture;
+        delete jeton;
+    });
 }
 
 bool EstHoteValide(const QString& AHote)
@@ -81,6 +138,51 @@ bool EstHoteValide(const QString& AHote)
 std::size_t TTraitementRequeteSoap::LecturesHorsBoucleMax()
 {
     return std::size_t(std::max(2, QThreadPool::globalInstance()->maxThreadCount()));
+}
+
+std::size_t TTraitementRequeteSoap::OctetsLecturesHorsBoucle()
+{
+    return GOctetsLecturesHorsBoucle.load();
+}
+
+TTraitementRequeteSoap::TLectureEnCours::TLectureEnCours(std::size_t AOctets)
+    : Jeton(std::make_unique<TJetonLecture>(AOctets))
+{}
+
+TTraitementRequeteSoap::TLectureEnCours::~TLectureEnCours() = default;
+
+void TTraitementRequeteSoap::TLectures::LibererOrphelines(std::optional<uint32_t> AGardee)
+{
+    // Reads left behind by an exchange that no longer comes back for them (refused on a later
+    // tick, dropped by its client, or with a stopped server) go soon after they finish: a client
+    // that sends large envelopes and leaves must not pile parsed documents up.
+    const auto maintenant = std::chrono::steady_clock::now();
+    for (auto l = Table.begin(); l != Table.end();) {
+        TLectureEnCours& enCours = *l->second;
+        if (l->first != AGardee && enCours.Finie.load(std::memory_order_acquire)) {
+            if (!enCours.VueFinie)
+                enCours.VueFinie = maintenant;
+            if (maintenant - *enCours.VueFinie >= DelaiOrpheline) {
+                LibererHorsBoucle(std::move(enCours.Lecture), std::move(enCours.Jeton));
+                l = Table.erase(l);
+                continue;
+            }
+        }
+        ++l;
+    }
+}
+
+void TTraitementRequeteSoap::AttendreOrphelines(const std::weak_ptr<TLectures>& ALectures)
+{
+    const auto lectures = ALectures.lock();
+    if (!lectures)
+        return;
+    lectures->LibererOrphelines(std::nullopt);
+    QTimer::singleShot(lectures->DelaiOrpheline + std::chrono::milliseconds(1), QCoreApplication::instance(),
+                       [ALectures] {
+                           if (const auto l = ALectures.lock())
+                               l->LibererOrphelines(std::nullopt);
+                       });
 }
 
 QString TTraitementRequeteSoap::TexteFaute(const QString& AMessage)
@@ -110,57 +212,68 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
             action = ActionDuTypeContenu(AConnexion.GetEnteteRequete(EntetesRequeteHttp::ContentType));
         }
         std::unique_ptr<TLectureSoap> lecture;
+        // Set for a read off the loop: its part of their bound.
+        std::unique_ptr<TJetonLecture> jeton;
         const uint32_t numero = AConnexion.GetNumero();
-        // Reads left behind by an exchange that no longer comes back for them (refused on a later
-        // tick, dropped by its client, or with a stopped server) go soon after they finish: a
-        // client that sends large envelopes and leaves must not pile parsed documents up.
-        const auto maintenant = std::chrono::steady_clock::now();
-        for (auto l = FLectures.begin(); l != FLectures.end();) {
-            TLectureEnCours& enCours = *l->second;
-            if (l->first != numero && enCours.Finie.load(std::memory_order_acquire)) {
-                if (!enCours.VueFinie)
-                    enCours.VueFinie = maintenant;
-                if (maintenant - *enCours.VueFinie >= FDelaiLectureOrpheline) {
-                    LibererHorsBoucle(std::move(enCours.Lecture));
-                    l = FLectures.erase(l);
-                    continue;
-                }
-            }
-            ++l;
-        }
-        if (const auto it = FLectures.find(numero); it != FLectures.end()) {
+        FLectures->LibererOrphelines(numero);
+        auto& lectures = FLectures->Table;
+        if (const auto it = lectures.find(numero); it != lectures.end()) {
             if (!it->second->Finie.load(std::memory_order_acquire))
                 return; // still deferred: the next tick asks again
             lecture = std::move(it->second->Lecture);
-            FLectures.erase(it);
+            jeton = std::move(it->second->Jeton);
+            lectures.erase(it);
             AConnexion.SetReponseDifferee(false);
         } else if (AConnexion.GetCorpsRequete().size() > TailleLectureHorsBoucle) {
-            // Each read holds a copy of its envelope, then its document, many times that size:
-            // as many at once as the workers can parse, the others wait their turn deferred,
-            // rather than queue without end behind a client that sends faster than they parse.
-            if (FLectures.size() >= LecturesHorsBoucleMax()) {
+            // Each read holds a copy of its envelope, then its document, several times that size:
+            // as many at once as the workers can parse and as the bound of their envelopes
+            // allows (one at least), the others wait their turn deferred, rather than queue
+            // without end behind a client that sends faster than they parse.
+            const auto octets = std::size_t(AConnexion.GetCorpsRequete().size());
+            const std::size_t tenus = GOctetsLecturesHorsBoucle.load();
+            const bool place = GLecturesHorsBoucle.load() == 0 || tenus + octets <= OctetsLecturesHorsBoucleMax();
+            // The first envelope that waits for room keeps it: smaller ones that would still fit
+            // wait behind it, so that a stream of them cannot hold a large one back for ever. A
+            // place its exchange no longer comes back for is given up after a second.
+            auto& reserve = GReserveLecture;
+            const auto maintenant = std::chrono::steady_clock::now();
+            if (reserve && maintenant - reserve->Vue > std::chrono::seconds(1))
+                reserve.reset();
+            const bool moi = reserve && reserve->Traitement == this && reserve->Numero == numero;
+            if (lectures.size() >= LecturesHorsBoucleMax() || !place || (reserve && !moi)) {
+                if (moi || (!reserve && !place))
+                    reserve = TReserveLecture{this, numero, maintenant};
                 AConnexion.SetReponseDifferee(true);
                 return;
             }
-            auto enCours = std::make_shared<TLectureEnCours>();
-            FLectures[numero] = enCours;
-            QThreadPool::globalInstance()->start(
-                [enCours, corps = AConnexion.GetCorpsRequete(), limites = FInvocateurSoap->Limites()] {
-                    enCours->Lecture = TInvocateurSoap::Lire(corps, limites);
-                    enCours->Finie.store(true, std::memory_order_release);
-                });
+            if (moi)
+                reserve.reset();
+            auto enCours = std::make_shared<TLectureEnCours>(octets);
+            lectures[numero] = enCours;
+            QThreadPool::globalInstance()->start([enCours, corps = AConnexion.GetCorpsRequete(),
+                                                  limites = FInvocateurSoap->Limites(),
+                                                  table = std::weak_ptr<TLectures>(FLectures)] {
+                enCours->Lecture = TInvocateurSoap::Lire(corps, limites);
+                enCours->Finie.store(true, std::memory_order_release);
+                // Its exchange may never come back, nor anyone else: the loop looks for it then.
+                if (auto* application = QCoreApplication::instance())
+                    QMetaObject::invokeMethod(
+                        application, [table] { AttendreOrphelines(table); }, Qt::QueuedConnection);
+            });
             AConnexion.SetReponseDifferee(true);
             return;
         } else {
             lecture = TInvocateurSoap::Lire(AConnexion.GetCorpsRequete(), FInvocateurSoap->Limites());
         }
         // The traces write the body from this read, which the trace holds until the body is
-        // traced, in the same tick; then it goes, on a worker when it is large.
+        // traced, in the same tick; then it goes, with its part of the reads' bound, on a worker
+        // when it was read off the loop.
         const int64_t taille = AConnexion.GetCorpsRequete().size();
-        const std::shared_ptr<const TLectureSoap> lue(lecture.release(), [taille](const TLectureSoap* ALecture) {
+        const auto part = std::make_shared<std::unique_ptr<TJetonLecture>>(std::move(jeton));
+        const std::shared_ptr<const TLectureSoap> lue(lecture.release(), [part](const TLectureSoap* ALecture) {
             std::unique_ptr<TLectureSoap> l(const_cast<TLectureSoap*>(ALecture));
-            if (taille > TailleLectureHorsBoucle)
-                LibererHorsBoucle(std::move(l));
+            if (*part)
+                LibererHorsBoucle(std::move(l), std::move(*part));
         });
         AConnexion.GetSuivi().CorpsPourTrace = [lue, taille] { return TraceEnveloppeSoap(*lue, taille); };
         AvantInvocationSoap(AConnexion, action);

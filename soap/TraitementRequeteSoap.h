@@ -42,12 +42,20 @@ public:
     static constexpr qsizetype TailleLectureHorsBoucle = 32 * 1024;
     // The envelopes being read off the loop now, and how many may be at once (the others wait,
     // deferred, for their turn).
-    std::size_t NombreLecturesEnCours() const { return FLectures.size(); }
+    std::size_t NombreLecturesEnCours() const { return FLectures->Table.size(); }
     static std::size_t LecturesHorsBoucleMax();
+    // The envelopes whose reads off the loop hold their documents, in bytes, from the start of
+    // their parse to the end of their freeing (all handlers together); past the bound a read
+    // waits, unless it would be the only one.
+    static std::size_t OctetsLecturesHorsBoucle();
+    std::size_t OctetsLecturesHorsBoucleMax() const { return std::size_t(FInvocateurSoap->Limites().TailleMax); }
     // How long a finished read waits for its exchange: a living one comes back at its next tick,
     // so a read still unclaimed after this was left by an exchange that was dropped or refused,
-    // and its document (many times the envelope's size) goes.
-    void SetDelaiLectureOrpheline(std::chrono::milliseconds ADelai) { FDelaiLectureOrpheline = ADelai; }
+    // and its document (many times the envelope's size) goes, at the next call or, with an
+    // application's loop, once that time has passed after the read's end.
+    void SetDelaiLectureOrpheline(std::chrono::milliseconds ADelai) { FLectures->DelaiOrpheline = ADelai; }
+    // A read's part of their bound, held from the start of its parse to the end of its freeing.
+    struct TJetonLecture;
 
 protected:
     TInvocateurSoap* FInvocateurSoap;
@@ -55,13 +63,25 @@ protected:
 private:
     struct TLectureEnCours
     {
+        explicit TLectureEnCours(std::size_t AOctets);
+        ~TLectureEnCours();
+        std::unique_ptr<TJetonLecture> Jeton;  // its envelope's part of the bound
         std::unique_ptr<TLectureSoap> Lecture; // set by the worker before Finie
         std::atomic<bool> Finie{false};
         std::optional<std::chrono::steady_clock::time_point> VueFinie; // on the loop only
     };
-    // By the exchange's number: the exchange comes back at each tick while its answer waits.
-    std::unordered_map<uint32_t, std::shared_ptr<TLectureEnCours>> FLectures;
-    std::chrono::milliseconds FDelaiLectureOrpheline{5000};
+    struct TLectures
+    {
+        // By the exchange's number: the exchange comes back at each tick while its answer waits.
+        std::unordered_map<uint32_t, std::shared_ptr<TLectureEnCours>> Table;
+        std::chrono::milliseconds DelaiOrpheline{5000};
+        // Frees the reads finished and unclaimed for the delay, but AGardee's.
+        void LibererOrphelines(std::optional<uint32_t> AGardee);
+    };
+    // On the loop, once a read has ended: frees the orphans now and once more after the delay.
+    static void AttendreOrphelines(const std::weak_ptr<TLectures>& ALectures);
+    // Shared with the timers that look for orphans once a read has ended.
+    std::shared_ptr<TLectures> FLectures = std::make_shared<TLectures>();
 };
 
 // Tells whether a login and password may administer the service; it compares as it must

@@ -404,7 +404,17 @@ struct TEcouteurHttp::TImpl
     // Changed on the listener thread only; read by tests.
     std::atomic<std::size_t> OctetsCorps{0};
     std::atomic<std::size_t> OctetsCorpsMax{0};
+    // Changed on the listener thread only; read by tests.
+    std::atomic<std::size_t> OctetsTampons{0};
+    std::atomic<std::size_t> OctetsTamponMax{0};
 };
+
+namespace {
+
+// What one read of the socket asks for at most.
+constexpr std::size_t TailleLectureHttp = 16 * 1024;
+
+} // namespace
 
 // One connection, on the listener thread only.
 class TSessionHttp : public std::enable_shared_from_this<TSessionHttp>
@@ -415,8 +425,11 @@ public:
     TSessionHttp(TEcouteurHttp::TImpl& AEcouteur, tcp::socket ASocket, std::shared_ptr<TAcceptationHttp> AAcceptation,
                  TypeExtremiteHttp AClient, bool ALocale)
         : FEcouteur(AEcouteur), FSocket(std::move(ASocket), AAcceptation->Tls.get()),
-          FAcceptation(std::move(AAcceptation)), FClient(std::move(AClient)), FClientLocal(ALocale)
+          FAcceptation(std::move(AAcceptation)), FTampon(AEcouteur.Parametres.TailleMaxEntetes + TailleLectureHttp),
+          FClient(std::move(AClient)), FClientLocal(ALocale)
     {}
+    // The last handler under way has run: nothing reads into the buffer any more.
+    ~TSessionHttp() { FEcouteur.OctetsTampons -= FTamponCompte; }
     const std::string& IPClient() const { return FClient.IP; }
 
     void Demarrer();
@@ -431,13 +444,21 @@ private:
     void LireEntetes(bool APremiere = false);
     void RendreBudget();
     void LireMorceauEntetes();
+    void LireEntetesDisponibles();
     void TraiterEntetes();
     void LireMorceauCorps();
+    bool AvancerCorps();
+    bool ChargerCorps();
     void FinirCorps(TypeResultatLectureCorps AResultat, std::string ACorps);
     void RepondreSeul(uint16_t AStatut, const char* ARaison);
     void Ecrire(TReponseHttpEcouteur AReponse, bool AGarderOuverte);
     void FermerAvecDrainage();
     void Drainer();
+    // The read buffer's room for one more read, taken from the allocator now.
+    asio::mutable_buffer PreparerTampon();
+    // An empty read buffer goes back to the allocator: an idle connection holds none.
+    void RendreTampon();
+    void CompterTampon();
     void Etat(TypeEtat AEtat)
     {
         FEtat = AEtat;
@@ -468,7 +489,35 @@ private:
     std::size_t FBudget = 0;           // the bytes of the bodies' budget this connection holds
     std::string FCompte;               // who holds them, as the owner named it
     std::size_t FRecuDebutPeriode = 0; // the body's bytes at the start of its current stretch
+    std::size_t FRecuCorps = 0;        // the bytes received since the body's read began
+    std::size_t FChampsEntete = 0;     // the header's fields, before the trailer's join them
+    std::size_t FTamponCompte = 0;     // the read buffer's size in the listener's count
 };
+
+void TSessionHttp::CompterTampon()
+{
+    const std::size_t taille = FTampon.capacity();
+    FEcouteur.OctetsTampons += taille;
+    FEcouteur.OctetsTampons -= FTamponCompte;
+    FTamponCompte = taille;
+    if (taille > FEcouteur.OctetsTamponMax)
+        FEcouteur.OctetsTamponMax = taille;
+}
+
+asio::mutable_buffer TSessionHttp::PreparerTampon()
+{
+    const auto tampon = FTampon.prepare(std::min(TailleLectureHttp, FTampon.max_size() - FTampon.size()));
+    CompterTampon();
+    return tampon;
+}
+
+void TSessionHttp::RendreTampon()
+{
+    if (FTampon.size() > 0)
+        return;
+    FTampon.shrink_to_fit();
+    CompterTampon();
+}
 
 void TSessionHttp::Demarrer()
 {
@@ -544,11 +593,34 @@ void TSessionHttp::LireMorceauEntetes()
             return;
         }
         if (FEntete->is_header_done()) {
+            // The owner may take its time over the headers: an empty buffer is not kept for it.
+            RendreTampon();
             TraiterEntetes();
             return;
         }
     }
-    FSocket.async_read_some(FTampon.prepare(16 * 1024),
+    if (FTampon.size() == 0 && !FSocket.Tls()) {
+        // Nothing is taken for the next request until its first byte is there: a connection kept
+        // alive, or one that stays silent, holds no buffer meanwhile.
+        RendreTampon();
+        FSocket.Socket().async_wait(tcp::socket::wait_read, [soi = shared_from_this()](boost::system::error_code) {
+            if (soi->FEtat == TypeEtat::Ferme)
+                return;
+            // An error, or the client's close, is the read's to report.
+            soi->LireEntetesDisponibles();
+        });
+        return;
+    }
+    LireEntetesDisponibles();
+}
+
+void TSessionHttp::LireEntetesDisponibles()
+{
+    if (FTampon.size() >= FTampon.max_size()) {
+        RepondreSeul(400, "Bad Request");
+        return;
+    }
+    FSocket.async_read_some(PreparerTampon(),
                             [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t AOctets) {
                                 if (soi->FEtat == TypeEtat::Ferme)
                                     return;
@@ -572,6 +644,14 @@ void TSessionHttp::TraiterEntetes()
     FGarderOuverteRequete = FEntete->keep_alive();
     if (FVersion != 10 && FVersion != 11) {
         RepondreSeul(505, "HTTP Version not supported");
+        return;
+    }
+    // Each field costs the parser a node, and the request and its owner a copy each: a header
+    // within its bound in bytes, made of empty fields, would hold tens of times its size for as
+    // long as its body takes.
+    if (std::size_t(std::distance(entete.begin(), entete.end())) > FEcouteur.Parametres.NombreMaxChampsEntetes) {
+        FEntete.reset();
+        RepondreSeul(400, "Bad Request");
         return;
     }
     // Two credentials: which one the owner would read is a guess, and a guess about who calls
@@ -666,10 +746,16 @@ void TSessionHttp::DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size
     FCompte = std::move(ACompte);
     FRecuDebutPeriode = 0;
     const bool continuer = FVersion == 11 && EgauxSansCasseHttp(FEntete->get()[http::field::expect], "100-continue");
+    FChampsEntete = std::size_t(std::distance(FEntete->get().begin(), FEntete->get().end()));
     FCorps.emplace(std::move(*FEntete));
     FEntete.reset();
     FCorps->body_limit(uint64_t(ALimite));
+    FCorps->eager(true);
     Etat(TypeEtat::Corps);
+    // What came after the header is the body's already.
+    FRecuCorps = FTampon.size();
+    if (!ChargerCorps())
+        return;
     if (!continuer) {
         LireMorceauCorps();
         return;
@@ -688,45 +774,85 @@ void TSessionHttp::DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size
 
 void TSessionHttp::LireMorceauCorps()
 {
-    http::async_read_some(
-        FSocket, FTampon, *FCorps, [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t) {
-            if (soi->FEtat == TypeEtat::Ferme) {
-                soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
-                return;
-            }
-            if (AErreur == http::error::body_limit) {
-                soi->FinirCorps(TypeResultatLectureCorps::TropGrand, {});
-                return;
-            }
-            // The client's syntax (a chunk size that is no number, or too big):
-            // told so, rather than left with a closed connection.
-            if (AErreur && AErreur.category() == http::make_error_code(http::error::bad_chunk).category() &&
-                AErreur != http::error::partial_message && AErreur != http::error::end_of_stream) {
-                soi->FinirCorps(TypeResultatLectureCorps::Incorrect, {});
-                return;
-            }
-            if (AErreur) {
-                soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
-                return;
-            }
-            const std::size_t tenu = soi->FCorps->get().body().size();
-            if (tenu > soi->FBudget) {
-                if (!soi->FEcouteur.PrendreBudget(soi->FClient.IP, soi->FClientLocal, soi->FCompte,
-                                                  tenu - soi->FBudget)) {
-                    soi->FinirCorps(TypeResultatLectureCorps::Indisponible, {});
-                    return;
-                }
-                soi->FBudget = tenu;
-            }
-            // The body's time is its rate over stretches (the sweep), not a wait between pieces.
-            if (!soi->FCorps->is_done()) {
-                soi->LireMorceauCorps();
-                return;
-            }
-            soi->FCorpsLu = true;
-            soi->Etat(TypeEtat::Traitement);
-            soi->FinirCorps(TypeResultatLectureCorps::Complet, std::move(soi->FCorps->get().body()));
-        });
+    if (!AvancerCorps())
+        return;
+    FSocket.async_read_some(PreparerTampon(),
+                            [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t AOctets) {
+                                if (soi->FEtat == TypeEtat::Ferme) {
+                                    soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
+                                    return;
+                                }
+                                soi->FTampon.commit(AOctets);
+                                // A cut connection leaves a body that is not whole.
+                                if (AErreur) {
+                                    soi->FinirCorps(TypeResultatLectureCorps::Echec, {});
+                                    return;
+                                }
+                                // Every byte received is charged before the parser sees it, whatever it turns out to
+                                // be: the body's own, or the lines and trailer around its chunks.
+                                soi->FRecuCorps += AOctets;
+                                if (!soi->ChargerCorps())
+                                    return;
+                                // The body's time is its rate over stretches (the sweep), not a wait between pieces.
+                                soi->LireMorceauCorps();
+                            });
+}
+
+bool TSessionHttp::ChargerCorps()
+{
+    if (FRecuCorps <= FBudget)
+        return true;
+    if (!FEcouteur.PrendreBudget(FClient.IP, FClientLocal, FCompte, FRecuCorps - FBudget)) {
+        FinirCorps(TypeResultatLectureCorps::Indisponible, {});
+        return false;
+    }
+    FBudget = FRecuCorps;
+    return true;
+}
+
+// Hands the parser what the buffer holds; False once the body's read has ended, whole or not.
+bool TSessionHttp::AvancerCorps()
+{
+    while (FTampon.size() > 0 && !FCorps->is_done()) {
+        boost::system::error_code ec;
+        const std::size_t lus = FCorps->put(FTampon.data(), ec);
+        FTampon.consume(lus);
+        if (ec == http::error::need_more)
+            break;
+        if (ec == http::error::body_limit) {
+            FinirCorps(TypeResultatLectureCorps::TropGrand, {});
+            return false;
+        }
+        // The client's syntax (a chunk size that is no number, or too big, a bad extension or
+        // trailer): told so, rather than left with a closed connection.
+        if (ec) {
+            FinirCorps(TypeResultatLectureCorps::Incorrect, {});
+            return false;
+        }
+        if (lus == 0)
+            break;
+    }
+    if (FCorps->is_done()) {
+        // The trailer's fields join the header's, each a node as theirs: bounded alike.
+        const auto& champs = FCorps->get();
+        if (std::size_t(std::distance(champs.begin(), champs.end())) - FChampsEntete >
+            FEcouteur.Parametres.NombreMaxChampsEntetes) {
+            FinirCorps(TypeResultatLectureCorps::Incorrect, {});
+            return false;
+        }
+        RendreTampon();
+        FCorpsLu = true;
+        Etat(TypeEtat::Traitement);
+        FinirCorps(TypeResultatLectureCorps::Complet, std::move(FCorps->get().body()));
+        return false;
+    }
+    // The body's bytes go to the body as they come: what the parser leaves is a chunk's line, or
+    // the trailer, still cut. Past its bound it is no request we serve.
+    if (FTampon.size() > FEcouteur.Parametres.TailleMaxLigneMorceau) {
+        FinirCorps(TypeResultatLectureCorps::Incorrect, {});
+        return false;
+    }
+    return true;
 }
 
 void TSessionHttp::FinirCorps(TypeResultatLectureCorps AResultat, std::string ACorps)
@@ -852,6 +978,9 @@ void TSessionHttp::FermerAvecDrainage()
         return;
     }
     Etat(TypeEtat::Fermeture);
+    // What is still sent is dropped unread.
+    FTampon.clear();
+    RendreTampon();
     FDraine = 0;
     Drainer();
 }
@@ -1286,6 +1415,16 @@ std::size_t TEcouteurHttp::OctetsCorpsRetenus() const
 std::size_t TEcouteurHttp::OctetsCorpsRetenusMax() const
 {
     return FImpl->OctetsCorpsMax.load();
+}
+
+std::size_t TEcouteurHttp::OctetsTamponsLecture() const
+{
+    return FImpl->OctetsTampons.load();
+}
+
+std::size_t TEcouteurHttp::OctetsTamponLectureMax() const
+{
+    return FImpl->OctetsTamponMax.load();
 }
 
 void TEcouteurHttp::Balayer()

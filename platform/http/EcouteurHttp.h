@@ -5,16 +5,18 @@
 // the body on demand and answers, from any thread; completions come back on the listener thread.
 //
 // What the listener does by itself: matches the prefix from the start of the path, bounds the
-// headers (64 KiB), times out slow headers (the whole header), slow bodies (a minimum rate), idle
-// keep-alive connections, answers not read and the wait for a client's close after an answer
-// that closes, caps the connections (in all, per address, with room kept for the machine's own
-// clients) and the bodies held by all of them together (per address and account too, with room
-// kept), sends "100 Continue" only when the body is read, adds a Date header, answers 400 to a
-// malformed request (two Authorization headers and bad chunk sizes included), 404 to a path
-// outside every prefix, 413 to a body over the reader's cap (chunked bodies included), 501 to a
-// coding other than chunked and 503 past a cap or the bodies' budget, leaves the body out of an
-// answer to HEAD, keeps connections alive, reports a v4-mapped client as its IPv4 address, and
-// stops cleanly, joining its thread.
+// headers (64 KiB), each chunk line and the trailer, times out slow headers (the whole header),
+// slow bodies (a minimum rate), idle keep-alive connections, answers not read and the wait for a
+// client's close after an answer that closes, caps the connections (in all, per address, with
+// room kept for the machine's own clients) and the bodies held by all of them together (per
+// address and account too, with room kept; every byte received while a body is read counts,
+// chunk lines and trailer included), caps each connection's read buffer and gives it back once
+// empty, sends "100 Continue" only when the body is read, adds a Date header, answers 400 to a
+// malformed request (two Authorization headers, bad chunk sizes, a chunk line or trailer past its
+// bound included), 404 to a path outside every prefix, 413 to a body over the reader's cap
+// (chunked bodies included), 501 to a coding other than chunked and 503 past a cap or the bodies'
+// budget, leaves the body out of an answer to HEAD, keeps connections alive, reports a v4-mapped
+// client as its IPv4 address, and stops cleanly, joining its thread.
 //
 // An accept that fails for one connection (aborted, refused by the network) is tried again at
 // once, one that fails for want of descriptors or memory after a pause (never a busy loop); a
@@ -75,6 +77,12 @@ struct TypeParametresEcouteurHttp
     // administration is configured for other machines; "::" binds every interface, dual stack.
     std::string AdresseEcoute = "127.0.0.1";
     std::size_t TailleMaxEntetes = 64 * 1024;
+    // The fields of a request's header, and apart from them those of its trailer.
+    std::size_t NombreMaxChampsEntetes = 100;
+    // A chunk's line (its size and extensions), and the last chunk's line with the trailer after
+    // it: each is held whole before the parser can read it, so each is bounded on its own. A
+    // connection's read buffer holds at most the header's bound and one read more.
+    std::size_t TailleMaxLigneMorceau = 4 * 1024;
     // The whole header, not a byte at a time: from the first byte of a request (from the accept
     // for a connection's first request) to the end of its headers. A client that trickles its
     // header holds a connection this long at most.
@@ -223,6 +231,10 @@ public:
     // The bytes of request bodies held now against BudgetCorps, and the most held at once.
     std::size_t OctetsCorpsRetenus() const;
     std::size_t OctetsCorpsRetenusMax() const;
+    // The bytes the connections' read buffers hold now (what they took from the allocator), and
+    // the most one buffer held.
+    std::size_t OctetsTamponsLecture() const;
+    std::size_t OctetsTamponLectureMax() const;
 
     struct TImpl;
 

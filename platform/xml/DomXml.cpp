@@ -198,8 +198,14 @@ xmlDocPtr Analyser(const QByteArray& AOctets, int64_t ATailleMax, bool AIgnorerE
     xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(texte.constData(), int(texte.size()));
     if (!ctxt)
         Lever(u"analyseur indisponible"_s);
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC |
+                        (ALimites.ValeursSeules ? XML_PARSE_NOCDATA : 0);
     xmlCtxtUseOptions(ctxt, options);
+    // Still checked for their syntax, never kept: the text around them joins into one node.
+    if (ALimites.ValeursSeules) {
+        ctxt->sax->comment = nullptr;
+        ctxt->sax->processingInstruction = nullptr;
+    }
     EtatAnalyse etat;
     ctxt->_private = &etat;
     // Stopping at the DOCTYPE means no entity declaration is ever read, so none can expand

@@ -49,6 +49,10 @@ struct TypeLimitesXml
     int64_t Profondeur = 256;
     // Namespace declarations of the open elements together.
     int64_t EspacesDeNoms = 1'024;
+    // A document read for its values alone: comments and instructions are left out of the tree
+    // and CDATA sections are read as text, so that its nodes are bounded by its elements and
+    // attributes whatever else it holds (a comment costs a node of a hundred bytes or more).
+    bool ValeursSeules = false;
 };
 
 enum class TypeNoeudXml { Aucun, Element, Attribut, Texte, CDATA, Commentaire, Instruction, Document, Autre };

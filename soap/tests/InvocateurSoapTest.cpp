@@ -4,6 +4,7 @@
 // holds a bounded size of secret values.
 
 #include "soap/InvocateurSoap.h"
+#include "soap/EnveloppeSoap.h"
 #include "soap/TraceEnveloppeSoap.h"
 #include "soap/tests/EssaiSoap.h"
 
@@ -287,6 +288,45 @@ TEST_F(InvocateurSoapTest, MalformedEnvelopesAreAnsweredWithFaultsAndTheInvokerG
         // Still serving.
         const TypeAppel suite = Appeler(QStringLiteral("<e:EchoEntier><AEntier>8</AEntier></e:EchoEntier>"));
         EXPECT_FALSE(suite.Faute);
+    }
+}
+
+// An envelope is read for its values: what a value may hold besides its text (comments,
+// instructions, CDATA sections, character and entity references) is read as the text it makes,
+// in one node, so that a document's nodes grow with its elements and attributes alone, whatever
+// else a client fills it with.
+TEST_F(InvocateurSoapTest, WhatAValueHoldsBesidesItsTextCostsNoNode)
+{
+    struct Cas
+    {
+        const char* Nom;
+        QString Valeur;
+        QString Attendu;
+    };
+    const Cas cas[] = {
+        {"comments", u"a<!--1-->b<!---->c"_s, u"abc"_s},
+        {"instructions", u"a<?i 1?>b<?j?>c"_s, u"abc"_s},
+        {"split CDATA", u"<![CDATA[a]]><![CDATA[]]>b<![CDATA[c]]>"_s, u"abc"_s},
+        {"references", u"a&#98;&amp;&#x63;"_s, u"ab&c"_s},
+        {"all of them", u"<!--x-->a<?i?><![CDATA[b]]>&#99;<!---->"_s, u"abc"_s},
+        {"a hundred thousand comments", u"a<!---->"_s.repeated(100'000), u"a"_s.repeated(100'000)},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const auto lecture = TInvocateurSoap::Lire(
+            Enveloppe(u"<e:EchoTexte><ATexte>"_s + c.Valeur + u"</ATexte></e:EchoTexte>"_s), Invocateur.Limites());
+        ASSERT_FALSE(lecture->Echec);
+        const TNoeudXml valeur = lecture->Enveloppe->Appel().PremierEnfant();
+        ASSERT_EQ(valeur.NomLocal(), u"ATexte"_s);
+        int noeuds = 0;
+        for (TNoeudXml n = valeur.PremierEnfant(); n; n = n.Suivant())
+            ++noeuds;
+        EXPECT_EQ(noeuds, 1);
+        EXPECT_EQ(valeur.PremierEnfant().Valeur(), c.Attendu);
+        QByteArray reponse;
+        EXPECT_FALSE(Invocateur.Invoquer(QString(), *lecture, reponse));
+        EXPECT_TRUE(QString::fromUtf8(reponse).contains(u">"_s + c.Attendu.toHtmlEscaped() + u"</return>"_s))
+            << reponse.left(400).toStdString();
     }
 }
 

@@ -5,11 +5,16 @@
 #include "soap/WsdlSoap.h"
 #include "soap/tests/EssaiSoap.h"
 
+#include "http/SuiviConnexionHttp.h"
 #include "http/tests/EchangeEssai.h"
+#include "tests/support/ApplicationGuiEssai.h"
 
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace orv;
@@ -60,6 +65,28 @@ protected:
     std::unique_ptr<TRegistreSoap> Registre = RegistreEcho();
     TInvocateurSoap Invocateur{*Registre};
     TTraitementRequeteSoapAdmin Traitement{&Invocateur};
+
+    // The server's ticks: every deferred exchange comes back until it is answered; AVerifier
+    // after each.
+    void Servir(std::vector<Ref<TEchangeConnexionHttp>>& AEchanges, const std::function<void()>& AVerifier)
+    {
+        for (int tour = 0; tour < 4000; ++tour) {
+            bool attente = false;
+            for (auto& e : AEchanges) {
+                if (e->GetReponseDifferee()) {
+                    Traitement.VerifierEtComposerReponse(*e);
+                    // As the server does once the exchange is traced: what was read goes then.
+                    if (!e->GetReponseDifferee())
+                        e->GetSuivi().CorpsPourTrace = nullptr;
+                    AVerifier();
+                    attente = attente || e->GetReponseDifferee();
+                }
+            }
+            if (!attente)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
 };
 
 TEST_F(TraitementRequeteSoapTest, TheVersionOfEachRequestDecidesItsContentTypeAndEveryAnswerCloses)
@@ -252,7 +279,8 @@ TEST_F(TraitementRequeteSoapTest, TheReadOfAnExchangeThatLeftIsFreedSoonAfterItE
     const QString court = u"<e:EchoTexte><ATexte>court</ATexte></e:EchoTexte>"_s;
     Traitement.SetDelaiLectureOrpheline(std::chrono::milliseconds(0));
     for (int i = 0; i < 3; ++i) {
-        auto partie = EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes));
+        auto partie =
+            EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes));
         Traitement.VerifierEtComposerReponse(*partie);
         ASSERT_TRUE(partie->GetReponseDifferee());
     }
@@ -278,30 +306,113 @@ TEST_F(TraitementRequeteSoapTest, LargeEnvelopesWaitTheirTurnRatherThanQueueWith
     const std::size_t maximum = TTraitementRequeteSoap::LecturesHorsBoucleMax();
     std::vector<Ref<TEchangeConnexionHttp>> echanges;
     for (std::size_t i = 0; i < 3 * maximum; ++i) {
-        echanges.push_back(EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes)));
+        echanges.push_back(
+            EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes)));
         Traitement.VerifierEtComposerReponse(*echanges.back());
         ASSERT_TRUE(echanges.back()->GetReponseDifferee());
         EXPECT_LE(Traitement.NombreLecturesEnCours(), maximum);
     }
-    // The server's ticks: every deferred exchange comes back until it is answered.
-    for (int tour = 0; tour < 2000; ++tour) {
-        bool attente = false;
-        for (auto& e : echanges) {
-            if (e->GetReponseDifferee()) {
-                Traitement.VerifierEtComposerReponse(*e);
-                EXPECT_LE(Traitement.NombreLecturesEnCours(), maximum);
-                attente = attente || e->GetReponseDifferee();
-            }
-        }
-        if (!attente)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Servir(echanges, [&] { EXPECT_LE(Traitement.NombreLecturesEnCours(), maximum); });
     for (auto& e : echanges) {
         EXPECT_FALSE(e->GetReponseDifferee());
         EXPECT_NE(e->GetTexteReponse().indexOf(u"xxxxxxxx"_s), -1);
     }
     EXPECT_EQ(Traitement.NombreLecturesEnCours(), 0u);
+}
+
+// Each read off the loop holds its envelope and then its document: together they hold no more
+// than the bound of their envelopes (one alone may reach it), the others wait deferred, and
+// everything is given back once the last document is freed.
+TEST_F(TraitementRequeteSoapTest, TheReadsOffTheLoopTogetherStayWithinTheirBound)
+{
+    // The documents other tests left to the workers are freed first.
+    QThreadPool::globalInstance()->waitForDone();
+    // The bound follows the envelopes' cap.
+    Invocateur.Limites().TailleMax = 512 * 1024;
+    const std::size_t borne = Traitement.OctetsLecturesHorsBoucleMax();
+    ASSERT_EQ(borne, 512u * 1024);
+    const QString remplissage(int(borne / 2 + 1), u'x');
+    const std::vector<TypeEnteteHttp> entetes{{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoTexte\""},
+                                              {"Content-Type", "text/xml"}};
+    std::vector<Ref<TEchangeConnexionHttp>> echanges;
+    for (std::size_t i = 0; i < TTraitementRequeteSoap::LecturesHorsBoucleMax(); ++i) {
+        echanges.push_back(
+            EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes)));
+        Traitement.VerifierEtComposerReponse(*echanges.back());
+        ASSERT_TRUE(echanges.back()->GetReponseDifferee());
+        EXPECT_EQ(Traitement.NombreLecturesEnCours(), 1u) << "two are past the bound";
+    }
+    Servir(echanges, [&] {
+        EXPECT_LE(Traitement.NombreLecturesEnCours(), 1u);
+        EXPECT_LE(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), borne)
+            << "a read waits for the one before to be freed";
+    });
+    for (auto& e : echanges) {
+        EXPECT_FALSE(e->GetReponseDifferee());
+        EXPECT_NE(e->GetTexteReponse().indexOf(u"xxxxxxxx"_s), -1);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), 0u);
+}
+
+// The last client sent a large envelope and left before its answer: nobody calls again, yet its
+// document goes once it has waited the delay, and with it the reads' part of their bound.
+TEST_F(TraitementRequeteSoapTest, TheReadOfTheLastExchangeThatLeftIsFreedWithoutAnotherCall)
+{
+    ApplicationGuiEssai();
+    QThreadPool::globalInstance()->waitForDone();
+    const QString remplissage(int(TTraitementRequeteSoap::TailleLectureHorsBoucle), u'x');
+    const std::vector<TypeEnteteHttp> entetes{{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoTexte\""},
+                                              {"Content-Type", "text/xml"}};
+    Traitement.SetDelaiLectureOrpheline(std::chrono::milliseconds(50));
+    auto partie = EchangeEssai(Post(u"<e:EchoTexte><ATexte>"_s + remplissage + u"</ATexte></e:EchoTexte>"_s, entetes));
+    Traitement.VerifierEtComposerReponse(*partie);
+    ASSERT_TRUE(partie->GetReponseDifferee());
+    ASSERT_EQ(Traitement.NombreLecturesEnCours(), 1u);
+    EXPECT_TRUE(AttendreEvenements([&] { return Traitement.NombreLecturesEnCours() == 0; }, 10'000));
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), 0u);
+}
+
+// A large envelope waits for room in the bound: smaller ones that come after it and would still
+// fit wait behind it, so that a stream of them cannot hold it back for ever.
+TEST_F(TraitementRequeteSoapTest, ALargeEnvelopeWaitingForRoomIsNotOvertakenBySmallerOnes)
+{
+    QThreadPool::globalInstance()->waitForDone();
+    Invocateur.Limites().TailleMax = 512 * 1024;
+    const std::vector<TypeEnteteHttp> entetes{{"SOAPAction", "\"urn:OVSvcAdminControleur-PortEcho#EchoTexte\""},
+                                              {"Content-Type", "text/xml"}};
+    const auto echange = [&](int ATaille) {
+        return EchangeEssai(
+            Post(u"<e:EchoTexte><ATexte>"_s + QString(ATaille, u'x') + u"</ATexte></e:EchoTexte>"_s, entetes));
+    };
+    const int petite = int(TTraitementRequeteSoap::TailleLectureHorsBoucle) + 1;
+    std::vector<Ref<TEchangeConnexionHttp>> echanges{echange(petite), echange(480 * 1024)};
+    for (auto& e : echanges)
+        Traitement.VerifierEtComposerReponse(*e);
+    ASSERT_EQ(Traitement.NombreLecturesEnCours(), 1u) << "the large one waits for room";
+    for (int i = 0; i < 3; ++i) {
+        echanges.push_back(echange(petite));
+        Traitement.VerifierEtComposerReponse(*echanges.back());
+        EXPECT_TRUE(echanges.back()->GetReponseDifferee());
+        EXPECT_EQ(Traitement.NombreLecturesEnCours(), 1u) << "a small one that comes later waits behind it";
+    }
+    // Each tick, the large one's before the later ones: it is read next.
+    bool grandeLue = false;
+    Servir(echanges, [&] {
+        if (!echanges[1]->GetReponseDifferee())
+            grandeLue = true;
+        for (std::size_t i = 2; i < echanges.size(); ++i) {
+            if (!echanges[i]->GetReponseDifferee()) {
+                EXPECT_TRUE(grandeLue) << "a later one answered before the large one";
+            }
+        }
+    });
+    for (auto& e : echanges) {
+        EXPECT_FALSE(e->GetReponseDifferee());
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(TTraitementRequeteSoap::OctetsLecturesHorsBoucle(), 0u);
 }
 
 } // namespace

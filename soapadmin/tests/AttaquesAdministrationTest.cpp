@@ -16,9 +16,12 @@
 #include <QStringEncoder>
 
 #include <atomic>
+#include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 
 namespace orv::essai {
 namespace {
@@ -47,6 +50,14 @@ constexpr std::size_t MaxConnexionsEssai = 12;
 constexpr std::size_t PlacesBoucleLocaleEssai = 4; // other machines: 8 at most
 constexpr std::size_t MaxParAdresseEssai = 2;
 constexpr char CheminPort[] = "/ov/administration/controleur/PortInfosServeurs";
+
+struct TypeRequeteStatut
+{
+    const char* Nom;
+    const char* Source;
+    std::string Requete;
+    const char* Statut;
+};
 
 class AttaquesAdministration : public ControleurSoapAdmin
 {
@@ -138,6 +149,22 @@ protected:
             },
             DelaiServiceSoap);
     }
+    // Each request sent whole from its source on a connection of its own: the status answered.
+    template <std::size_t N>
+    void VerifierStatuts(const TypeRequeteStatut (&ACas)[N])
+    {
+        for (const auto& c : ACas) {
+            const std::string reponse = essai::PendantService(
+                [&] {
+                    TClientBrut client(Port, false, c.Source);
+                    client.Envoyer(c.Requete);
+                    return client.LireReponse(false);
+                },
+                DelaiServiceSoap);
+            EXPECT_EQ(reponse.substr(0, 12), std::string("HTTP/1.1 ") + c.Statut) << c.Nom << "\n"
+                                                                                  << reponse.substr(0, 300);
+        }
+    }
     // Serves until ACondition holds and AStable more has passed, or 10 s.
     static void ServirJusqua(const std::function<bool()>& ACondition,
                              std::chrono::milliseconds AStable = std::chrono::milliseconds(300))
@@ -164,14 +191,7 @@ protected:
 TEST_F(AttaquesAdministration, WhatTheHeadersRefuseIsAnsweredBeforeTheBody)
 {
     const std::string megaoctet = "Content-Length: 1048576";
-    struct TypeCas
-    {
-        const char* Nom;
-        const char* Source;
-        std::string Requete;
-        const char* Statut;
-    };
-    const TypeCas cas[] = {
+    const TypeRequeteStatut cas[] = {
         {"another machine without credentials", "127.0.0.2", Entetes(CheminPort, {megaoctet}), "401"},
         {"another machine with a wrong password", "127.0.0.3",
          Entetes(CheminPort, {megaoctet, Basic("alice:Faux-Mot")}), "403"},
@@ -187,16 +207,7 @@ TEST_F(AttaquesAdministration, WhatTheHeadersRefuseIsAnsweredBeforeTheBody)
          Entetes(CheminPort, {megaoctet, Basic("SPR:Racine-2026"), Basic("alice:Mot2Passe")}), "400"},
         {"a coding other than chunked", "127.0.0.1", Entetes(CheminPort, {"Transfer-Encoding: gzip, chunked"}), "501"},
     };
-    for (const auto& c : cas) {
-        const std::string reponse = essai::PendantService(
-            [&] {
-                TClientBrut client(Port, false, c.Source);
-                client.Envoyer(c.Requete);
-                return client.LireReponse(false);
-            },
-            DelaiServiceSoap);
-        EXPECT_EQ(reponse.substr(0, 12), std::string("HTTP/1.1 ") + c.Statut) << c.Nom << "\n" << reponse;
-    }
+    VerifierStatuts(cas);
     EXPECT_EQ(Serveur->OctetsCorpsRetenusMax(), 0u) << "no body was held for any of them";
     EXPECT_EQ(Echecs.size(), 2u) << "the refused credentials count on the black list once each";
 }
@@ -269,6 +280,111 @@ TEST_F(AttaquesAdministration, TheBodiesOfAllConnectionsStayWithinTheBudget)
     EXPECT_GE(Serveur->OctetsCorpsRetenusMax(), 2 * envoye);
     PomperEvenements([&] { return Serveur->OctetsCorpsRetenus() == 0; }, DelaiServiceSoap);
     EXPECT_EQ(Serveur->OctetsCorpsRetenus(), 0u) << "given back when the connections went";
+}
+
+// A chunked body's lines and trailer are held whole before the parser reads them: each has its
+// bound, and every byte received counts against the bodies' budget, whatever it turns out to be.
+// What the read buffers held is the listener's own count.
+TEST_F(AttaquesAdministration, ChunkLinesAndTrailersAreBoundedAndCharged)
+{
+    const std::string alice = Basic("alice:Mot2Passe");
+    std::string lignes;
+    for (int i = 0; i < 30; ++i)
+        lignes += "1;e=" + std::string(3000, 'e') + "\r\na\r\n";
+    const std::string appel = EnveloppeLecture();
+    const std::string action = "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"";
+    std::string morceaux;
+    for (std::size_t debut = 0; debut < appel.size(); debut += 100) {
+        const std::string morceau = appel.substr(debut, 100);
+        morceaux += QByteArray::number(qsizetype(morceau.size()), 16).toStdString() + ";n=\"v\"\r\n" + morceau + "\r\n";
+    }
+    const TypeRequeteStatut cas[] = {
+        {"a chunk extension without its line's end", "127.0.0.2",
+         Entetes(CheminPort, {"Transfer-Encoding: chunked", alice}) + "1;" + std::string(512 * 1024, 'a'), "400"},
+        {"a chunk size of zeros without end", "127.0.0.3",
+         Entetes(CheminPort, {"Transfer-Encoding: chunked", alice}) + std::string(512 * 1024, '0'), "400"},
+        {"a trailer line without its end", "127.0.0.4",
+         Entetes(CheminPort, {"Transfer-Encoding: chunked", alice}) +
+             "1\r\na\r\n0\r\nX-Suite: " + std::string(512 * 1024, 'b'),
+         "400"},
+        {"trailer lines each within a header's size", "127.0.0.5",
+         Entetes(CheminPort, {"Transfer-Encoding: chunked", alice}) + "1\r\na\r\n0\r\n" +
+             [] {
+                 std::string t;
+                 for (int i = 0; i < 64; ++i)
+                     t += "X-Suite" + std::to_string(i) + ": " + std::string(4000, 'c') + "\r\n";
+                 return t;
+             }(),
+         "400"},
+        {"chunk lines within their bound, past the address's share", "127.0.0.6",
+         Entetes(CheminPort, {"Transfer-Encoding: chunked", alice}) + lignes, "503"},
+        {"a call in chunks with extensions and a trailer", "127.0.0.1",
+         Entetes(CheminPort, {"Transfer-Encoding: chunked", action, "Connection: close"}) + morceaux +
+             "0;fin\r\nX-Suite: 1\r\n\r\n",
+         "200"},
+    };
+    VerifierStatuts(cas);
+    EXPECT_LE(Serveur->OctetsTamponLectureMax(), TypeParametresEcouteurHttp{}.TailleMaxEntetes + 16 * 1024)
+        << "the most one read buffer held";
+    EXPECT_LE(Serveur->OctetsCorpsRetenusMax(), BudgetCorpsEssai);
+    PomperEvenements([&] { return Serveur->OctetsCorpsRetenus() == 0; }, DelaiServiceSoap);
+    EXPECT_EQ(Serveur->OctetsCorpsRetenus(), 0u);
+}
+
+// The resident memory of the process, in bytes.
+std::size_t MemoireResidente()
+{
+    std::ifstream etat("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t residentes = 0;
+    etat >> pages >> residentes;
+    return residentes * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// A chunk line of many megabytes from a user of the base: the connection is refused and closed
+// long before, and the process grows by no part of it (a generous bound: nothing is timed).
+TEST_F(AttaquesAdministration, AChunkLineOfManyMegabytesTakesNoMemory)
+{
+    const std::size_t taille = 64 * 1024 * 1024;
+    const std::string requete =
+        Entetes(CheminPort, {"Transfer-Encoding: chunked", Basic("alice:Mot2Passe")}) + "1;" + std::string(taille, 'a');
+    const std::size_t avant = MemoireResidente();
+    const std::string reponse = essai::PendantService(
+        [&] {
+            TClientBrut client(Port, false, "127.0.0.2");
+            client.Envoyer(requete);
+            return client.LireJusquALaFin();
+        },
+        DelaiServiceSoap);
+    const std::size_t apres = MemoireResidente();
+    EXPECT_LT(apres - std::min(apres, avant), taille / 2) << "resident before " << avant << ", after " << apres;
+    EXPECT_LE(Serveur->OctetsTamponLectureMax(), TypeParametresEcouteurHttp{}.TailleMaxEntetes + 16 * 1024);
+}
+
+// A connection kept alive between its requests holds no read buffer, nor does one whose answer
+// closed it while its client's end is awaited.
+TEST_F(AttaquesAdministration, AnIdleConnectionHoldsNoReadBuffer)
+{
+    const std::string page = "GET /ov/administration/controleur/absente.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    TClientBrut garde(Port, false, "127.0.0.3");
+    TClientBrut fermee(Port, false, "127.0.0.4");
+    const auto reponses = essai::PendantService(
+        [&] {
+            garde.Envoyer(page);
+            std::string r = garde.LireReponse(true);
+            garde.Envoyer(page);
+            r += garde.LireReponse(true);
+            fermee.Envoyer(Entetes(CheminPort, {"Content-Length: 100"}));
+            return std::make_pair(r, fermee.LireReponse(false));
+        },
+        DelaiServiceSoap);
+    EXPECT_EQ(reponses.first.substr(0, 12), "HTTP/1.1 404") << reponses.first.substr(0, 300);
+    EXPECT_EQ(reponses.second.substr(0, 12), "HTTP/1.1 401") << reponses.second.substr(0, 300);
+    ServirJusqua([&] { return Serveur->OctetsTamponsLecture() == 0; });
+    EXPECT_EQ(Serveur->OctetsTamponsLecture(), 0u);
+    EXPECT_GT(Serveur->OctetsTamponLectureMax(), 0u) << "the requests were read through a buffer";
+    garde.LireDisponible();
+    EXPECT_FALSE(garde.FinRecue) << "still open";
 }
 
 // Silent clients: each address gets its share, other machines together leave the machine's own
@@ -763,6 +879,42 @@ TEST_F(EnveloppesAdministration, AnotherEncodingIsCountedAsTheParserReadsIt)
         });
         EXPECT_NE(r.Sortie.find(c.Attendu), std::string::npos) << c.Nom << "\n" << r.Sortie.substr(0, 600);
     }
+}
+
+// A large envelope's answer waits while a worker reads it: the deferred call holds nothing of its
+// body, which its exchange holds already.
+TEST_F(EnveloppesAdministration, ADeferredCallHoldsNoCopyOfItsBody)
+{
+    std::size_t differes = 0;
+    std::size_t octets = 0;
+    std::size_t tampons = 0;
+    const std::string corps = EnveloppeLecture();
+    const std::string enveloppe = corps.substr(0, corps.find("<soap:Body>")) + "<soap:Header><h>" +
+                                  std::string(1024 * 1024, 'a') + "</h></soap:Header>" +
+                                  corps.substr(corps.find("<soap:Body>"));
+    const std::string requete =
+        Entetes(CheminPort, {"Content-Length: " + std::to_string(enveloppe.size()),
+                             "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"",
+                             "Connection: close"}) +
+        enveloppe;
+    auto reponse = std::async(std::launch::async, [&] {
+        TClientBrut client(Port);
+        client.Envoyer(requete);
+        return client.LireReponse(false);
+    });
+    PomperEvenements(
+        [&] {
+            differes = std::max(differes, Serveur->NombreAppelsDifferes());
+            octets = std::max(octets, Serveur->OctetsAppelsDifferes());
+            if (Serveur->NombreAppelsDifferes() > 0)
+                tampons = std::max(tampons, Serveur->OctetsTamponsLecture());
+            return reponse.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        DelaiServiceSoap);
+    EXPECT_EQ(reponse.get().substr(0, 12), "HTTP/1.1 200");
+    EXPECT_GE(differes, 1u) << "the answer waited for the read";
+    EXPECT_EQ(octets, 0u);
+    EXPECT_EQ(tampons, 0u) << "nor does the connection keep a read buffer while it waits";
 }
 
 // A value is what the client sent or nothing: a surrogate without its pair is refused in every

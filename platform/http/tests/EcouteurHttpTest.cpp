@@ -239,9 +239,24 @@ TEST_F(EcouteurHttpTest, ThePrefixIsMatchedFromTheStartOfThePath)
     }
 }
 
+std::string Repeter(const std::string& ATexte, int AFois)
+{
+    std::string r;
+    for (int i = 0; i < AFois; ++i)
+        r += ATexte;
+    return r;
+}
+
 TEST_F(EcouteurHttpTest, HeadersUpTo64KiBAreServedAndLongerOnesRefused)
 {
     Demarrer();
+    {
+        // As many fields as a header may hold.
+        TClientBrut client(Port);
+        ASSERT_TRUE(client.Envoyer("GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n" + Repeter("a: b\r\n", 98) +
+                                   "Connection: close\r\n\r\n"));
+        EXPECT_EQ(client.LireJusquALaFin().rfind("HTTP/1.1 200", 0), 0u);
+    }
     const auto dansLaLimite =
         ExecuterCurl({"-w", "\n%{http_code}", "-H", "X-Long: " + std::string(60 * 1024, 'a'), Url("/ov/admin/")});
     EXPECT_EQ(dansLaLimite.Sortie.substr(dansLaLimite.Sortie.rfind('\n') + 1), "200");
@@ -523,6 +538,15 @@ TEST_F(EcouteurHttpTest, MalformedRequestsAreRefusedAndTheListenerGoesOn)
         {"truncated chunk", "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc",
          false},
         {"cut headers", "GET /ov/admin/ HTTP/1.1\r\nHo", false},
+        // Within the bound in bytes, yet a node and copies per field.
+        {"header of many empty fields", "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n" + Repeter("a:\r\n", 15'000) + "\r\n",
+         true},
+        {"trailer of many empty fields",
+         "POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n" +
+             Repeter("a:\r\n", 101) + "\r\n",
+         true},
+        {"one field past their number", "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n" + Repeter("a: b\r\n", 100) + "\r\n",
+         true},
     };
     for (const auto& c : cas) {
         TClientBrut client(Port);
