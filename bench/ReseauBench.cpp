@@ -2329,9 +2329,13 @@ void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
         const uint32_t mot = hasard();
         std::memcpy(donnees.data() + i, &mot, 4);
     }
+    const auto envoi = Horloge::now();
     pair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
     donnees = p::Octets();
     const bool repondu = pair.Attendre(p::OrdreRepondreOrdreReseau, 120000).has_value();
+    // With the fixed receive buffer its login gave it, where the system would have tuned its own.
+    Ligne("large_frame_sent_and_answered", Secondes(Horloge::now() - envoi) * 1000,
+          "ms (199 MiB, its answer included)");
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const double reste = AControleur.Memoire();
     pair.Fermer();

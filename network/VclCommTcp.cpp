@@ -398,6 +398,7 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
 {
     TracerReseau(VclCommTcp_RS_ConnexionDebut(), NiveauConnexion);
     FCodeErreur = 0;
+    const auto priorite = qScopeGuard([this] { AjusterPrioriteEcoute(); });
     const sockaddr_in adresse = ASocket.AdresseDistante();
     if (!FTableClientConnecte || !AutoriserCreationClientConnecte(adresse)) {
         ASocket.Fermer();
@@ -463,6 +464,7 @@ void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
     FermerCanalEmission(ASocket.Numero());
     if (!FTableClientConnecte)
         return;
+    const auto priorite = qScopeGuard([this] { AjusterPrioriteEcoute(); });
     TracerReseau(VclCommTcp_RS_DeconnexionSocketDebut(), NiveauConnexion);
     if (TypeClientIP* client = FTableClientConnecte->ParSocket(ASocket.Numero()))
         RetirerClient(client->IdentConnexion);
@@ -1025,6 +1027,12 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
                  NiveauConnexion);
     FSocket->Client(victime->Client().SocketClient)->Fermer();
     return true;
+}
+
+void TCommunicationTcpServeur::AjusterPrioriteEcoute()
+{
+    if (FSocket)
+        FSocket->AccepterEnPremier(DescripteursConnexions() < FNombreMaxConnexions);
 }
 
 void TCommunicationTcpServeur::SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee)

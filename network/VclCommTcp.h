@@ -557,6 +557,9 @@ private:
     void DeclasserPourEviction(TConnexionTcp& AConnexion);
     // Makes room for a new connection when the server holds too many; False when it could not.
     bool FairePlace(int32_t ANouvelle);
+    // The listener goes first while a newcomer finds a place free, in turn once it would take
+    // one from a connection under way.
+    void AjusterPrioriteEcoute();
     // An order the connection may not send at its step: traced, and nothing else.
     void TracerHorsEtape(const QString& ALigne);
     // Keeps when a connection stopped being authenticated.

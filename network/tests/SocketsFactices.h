@@ -93,6 +93,7 @@ public:
         return trouve == FClients.end() ? nullptr : trouve->second;
     }
     int NombreClients() const override { return int(FClients.size()); }
+    void AccepterEnPremier(bool APremier) override { EnPremier = APremier; }
 
     // A peer connects from that address (stored form); the socket stays with the test.
     TSocketFactice& Connecter(uint32_t AAdresse = 0x0100007F)
@@ -132,6 +133,7 @@ public:
     uint32_t AdresseOuverte = 0;
     uint16_t PortOuvert = 0;
     int CodeEchecOuverture = 0;
+    bool EnPremier = true;
 
 private:
     std::map<uint64_t, TSocketFactice*> FClients;

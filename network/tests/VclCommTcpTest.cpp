@@ -1100,6 +1100,24 @@ TEST_F(CommunicationTcpServeur, UneNouvelleConnexionPrendLaPlaceDeLaPlusAncienne
     EXPECT_TRUE(nouvelle.Connecte());
 }
 
+TEST_F(CommunicationTcpServeur, AtteinteSaLimiteLEcouteNePassePlusAvantLesConnexionsEnCours)
+{
+    // At its limit every newcomer closes a connection under way: taken first, a crowd renews
+    // the places faster than a login's round trips. In turn, once a place is free again.
+    Serveur.SetNombreMaxConnexions(3);
+    EXPECT_TRUE(Factice->EnPremier);
+    TSocketFactice& premiere = Connecter();
+    Connecter();
+    EXPECT_TRUE(Factice->EnPremier);
+    Connecter();
+    EXPECT_FALSE(Factice->EnPremier);
+    Connecter();
+    EXPECT_FALSE(premiere.Connecte());
+    EXPECT_FALSE(Factice->EnPremier);
+    Factice->Connecter().Fermer();
+    EXPECT_TRUE(Factice->EnPremier);
+}
+
 TEST_F(CommunicationTcpServeur, UneConnexionQuiAParleResteQuandDesConnexionsMuettesArriventEnNombre)
 {
     // A crowd of connections that say nothing cannot push out one that is logging in, however

@@ -251,6 +251,13 @@ void TBoucleSockets::Modifier(uint64_t ACle, uint32_t AEvenements)
         LeverErreurEpoll("epoll_ctl");
 }
 
+void TBoucleSockets::Prioriser(uint64_t ACle, bool APremier)
+{
+    const auto trouve = FAbonnes.find(ACle);
+    if (trouve != FAbonnes.end())
+        trouve->second.Premier = APremier;
+}
+
 void TBoucleSockets::Retirer(uint64_t ACle)
 {
     const auto trouve = FAbonnes.find(ACle);

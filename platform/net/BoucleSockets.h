@@ -50,6 +50,8 @@ public:
     // lets its newcomers in before the connections already there are read, whatever they send.
     uint64_t Ajouter(int AHandle, uint32_t AEvenements, IAbonneBoucleSockets& AAbonne, bool APremier = false);
     void Modifier(uint64_t ACle, uint32_t AEvenements);
+    // Whether the watch's events go before the others of the same pass from now on.
+    void Prioriser(uint64_t ACle, bool APremier);
     // Forgets the watch; a ready event of it not handled yet is dropped. Before the close.
     void Retirer(uint64_t ACle);
     int NombreAbonnes() const { return int(FAbonnes.size()); }

@@ -339,6 +339,12 @@ void TServerSocket::Ouvrir(uint32_t AAdresse, uint16_t APort)
     FPort = ntohs(adresse.sin_port);
 }
 
+void TServerSocket::AccepterEnPremier(bool APremier)
+{
+    if (FHandle >= 0)
+        TBoucleSockets::Instance().Prioriser(FCle, APremier);
+}
+
 void TServerSocket::Fermer()
 {
     while (!FClients.empty())

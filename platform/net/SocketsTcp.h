@@ -128,6 +128,11 @@ public:
     // Nil: always at once. A server without descriptors of its own ignores it.
     using TypeFermetureDeleguee = std::function<bool(int AHandle, uint64_t ANumero)>;
     virtual void DefinirFermetureDeleguee(TypeFermetureDeleguee /*AFermeture*/) {}
+    // Whether newcomers are taken before the connections already there are read (so when it
+    // opens). A server at its limit takes them in turn: each newcomer then closes a connection
+    // whose handshake is under way, and taking them first renews those places faster than a
+    // login's round trips.
+    virtual void AccepterEnPremier(bool /*APremier*/) {}
 };
 
 class TServerSocket final : public IServeurSocket, private IAbonneBoucleSockets
@@ -146,6 +151,7 @@ public:
     uint16_t Port() const override { return FPort; }
     ISocketClient* Client(uint64_t ANumero) override;
     int NombreClients() const override { return int(FClients.size()); }
+    void AccepterEnPremier(bool APremier) override;
 
 private:
     class TSocketClient;

@@ -329,6 +329,14 @@ TEST_F(BoucleSocketsTest, AFirstSubscribersEventGoesBeforeTheOthersOfItsPass)
     EXPECT_EQ(boucle.Traiter(1000), 4);
     ASSERT_EQ(ordre.size(), 4u);
     EXPECT_EQ(ordre.front(), 3);
+    // Its priority withdrawn, it takes its turn again.
+    boucle.Prioriser(cles[3], false);
+    ordre.clear();
+    for (TTube& tube : tubes)
+        tube.Ecrire();
+    EXPECT_EQ(boucle.Traiter(1000), 4);
+    ASSERT_EQ(ordre.size(), 4u);
+    EXPECT_NE(ordre.front(), 3);
     for (const uint64_t cle : cles)
         boucle.Retirer(cle);
 }
