@@ -52,16 +52,19 @@ static int EssayerFuzzLignesImport(const uint8_t* AData, size_t ATaille)
         source.InitialiserCorrespondance(corresp);
         if (!corresp)
             return 0;
-        // The header rows are skipped as rows, and a blank line is no row.
+        // The header rows are skipped as rows, and a blank line is no row, above the header too.
         int enregistrements = 0;
         for (int k = 0, entete = source.FNbLignesIgnorees; k < lignes;) {
             const int fin = lecteur.FinEnregistrement(k, separateur);
             if (fin < k || fin >= lignes)
                 abort();
-            if (entete > 0)
+            if (fin == k && lecteur.LigneBlanche(k, separateur)) {
+                // neither a header nor a row
+            } else if (entete > 0) {
                 --entete;
-            else if (fin > k || !lecteur.LigneBlanche(k, separateur))
+            } else {
                 ++enregistrements;
+            }
             k = fin + 1;
         }
         int rangs = 0;
