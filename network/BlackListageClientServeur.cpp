@@ -389,6 +389,20 @@ void TClassBlackListageClientServeur::EnregistrerResultatEvenement(const QString
         Points(adresse, Genre::EntiteIP, QString(), points, AEchec, true, ARaison);
 }
 
+void TClassBlackListageClientServeur::AnnulerEchecEvenement(const QString& ANomEvenement, const QString& AIp,
+                                                            const QString& AIdentifiantMachine)
+{
+    const auto trouve = FEvenements.find(ANomEvenement);
+    if (trouve == FEvenements.end())
+        return;
+    const TypeBlackListageCSEvenement evenement = trouve->second;
+    const uint32_t adresse = AdresseDe(AIp);
+    if (evenement.Machine && !FBLackListageUniquementParIP && !AIdentifiantMachine.isEmpty())
+        Points(adresse, Genre::EntiteMachine, AIdentifiantMachine, evenement.Malus, false, false, QString());
+    if (evenement.Ip)
+        Points(adresse, Genre::EntiteIP, QString(), evenement.Malus, false, false, QString());
+}
+
 // ---- maintenance and reports
 
 void TClassBlackListageClientServeur::EffacerBlacklist()

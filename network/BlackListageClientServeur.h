@@ -144,6 +144,10 @@ public:
     void EnregistrerResultatEvenement(const QString& ANomEvenement, const QString& AIp,
                                       const QString& AIdentifiantMachine, bool AEchec, const QString& ARaison);
 
+    // Takes back a failure counted for an event of a declared kind (its malus), when what
+    // counted as one turned out none of the peer's doing.
+    void AnnulerEchecEvenement(const QString& ANomEvenement, const QString& AIp, const QString& AIdentifiantMachine);
+
     // Forgets every peer; grants and event kinds stay.
     void EffacerBlacklist();
     // Drops the records past their permanence and releases those past their delay.
