@@ -203,6 +203,9 @@ private:
     bool EstPrivilegiee(uint32_t AAdresse) const;
     bool ClientAutorise(uint32_t AAdresse) const;
 
+    // An event's outcome counted, or with AAnnuler a failure counted before taken back.
+    void CompterEvenement(const QString& ANomEvenement, const QString& AIp, const QString& AIdentifiantMachine,
+                          bool AEchec, bool AAnnuler, const QString& ARaison);
     bool EstEnBlackList(uint32_t AAdresse, Genre AGenre, const QString& AIdentifiant);
     void Points(uint32_t AAdresse, Genre AGenre, QString AIdentifiant, uint32_t APoints, bool AAjouter, bool AMajDate,
                 const QString& ARaison);
