@@ -376,17 +376,31 @@ void TClassBlackListageClientServeur::EnregistrerResultatEvenement(const QString
                                                                    const QString& AIdentifiantMachine, bool AEchec,
                                                                    const QString& ARaison)
 {
+    CompterEvenement(ANomEvenement, AIp, AIdentifiantMachine, AEchec, false, ARaison);
+}
+
+void TClassBlackListageClientServeur::AnnulerEchecEvenement(const QString& ANomEvenement, const QString& AIp,
+                                                            const QString& AIdentifiantMachine)
+{
+    CompterEvenement(ANomEvenement, AIp, AIdentifiantMachine, true, true, QString());
+}
+
+void TClassBlackListageClientServeur::CompterEvenement(const QString& ANomEvenement, const QString& AIp,
+                                                       const QString& AIdentifiantMachine, bool AEchec, bool AAnnuler,
+                                                       const QString& ARaison)
+{
     const auto trouve = FEvenements.find(ANomEvenement);
     if (trouve == FEvenements.end())
         return;
     const TypeBlackListageCSEvenement evenement = trouve->second;
     const uint32_t adresse = AdresseDe(AIp);
     const uint32_t points = AEchec ? evenement.Malus : evenement.Bonus;
+    const bool ajouter = AEchec && !AAnnuler;
     // Without an identifier a machine record would be the address record itself and count twice.
     if (evenement.Machine && !FBLackListageUniquementParIP && !AIdentifiantMachine.isEmpty())
-        Points(adresse, Genre::EntiteMachine, AIdentifiantMachine, points, AEchec, true, ARaison);
+        Points(adresse, Genre::EntiteMachine, AIdentifiantMachine, points, ajouter, !AAnnuler, ARaison);
     if (evenement.Ip)
-        Points(adresse, Genre::EntiteIP, QString(), points, AEchec, true, ARaison);
+        Points(adresse, Genre::EntiteIP, QString(), points, ajouter, !AAnnuler, ARaison);
 }
 
 // ---- maintenance and reports

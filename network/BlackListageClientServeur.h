@@ -144,6 +144,10 @@ public:
     void EnregistrerResultatEvenement(const QString& ANomEvenement, const QString& AIp,
                                       const QString& AIdentifiantMachine, bool AEchec, const QString& ARaison);
 
+    // Takes back a failure counted for an event of a declared kind (its malus), when what
+    // counted as one turned out none of the peer's doing.
+    void AnnulerEchecEvenement(const QString& ANomEvenement, const QString& AIp, const QString& AIdentifiantMachine);
+
     // Forgets every peer; grants and event kinds stay.
     void EffacerBlacklist();
     // Drops the records past their permanence and releases those past their delay.
@@ -199,6 +203,9 @@ private:
     bool EstPrivilegiee(uint32_t AAdresse) const;
     bool ClientAutorise(uint32_t AAdresse) const;
 
+    // An event's outcome counted, or with AAnnuler a failure counted before taken back.
+    void CompterEvenement(const QString& ANomEvenement, const QString& AIp, const QString& AIdentifiantMachine,
+                          bool AEchec, bool AAnnuler, const QString& ARaison);
     bool EstEnBlackList(uint32_t AAdresse, Genre AGenre, const QString& AIdentifiant);
     void Points(uint32_t AAdresse, Genre AGenre, QString AIdentifiant, uint32_t APoints, bool AAjouter, bool AMajDate,
                 const QString& ARaison);

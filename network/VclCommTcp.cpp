@@ -1025,6 +1025,15 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
         return false;
     TracerReseau(Format(VclCommTcp_RS_PlaceLiberee_DD(), {victime->Client().IdentConnexion, ANouvelle}),
                  NiveauConnexion);
+    // Its opening counted against its address until it logged in; pushed out for a newcomer, it
+    // did nothing wrong, and a crowd from other addresses would otherwise put the address of the
+    // logins it pushes out on the black list.
+    if (TypeClientIP* client = FTableClientConnecte->ParIdent(victime->Client().IdentConnexion);
+        client != nullptr && client->PointsBlackListageConnexionARecuperer && FBlackListageClientServeur != nullptr) {
+        FBlackListageClientServeur->AnnulerEchecEvenement(QString::fromUtf16(EvenementConnexion),
+                                                          TexteAdresse(client->Adresse), QString());
+        client->PointsBlackListageConnexionARecuperer = false;
+    }
     FSocket->Client(victime->Client().SocketClient)->Fermer();
     return true;
 }

@@ -806,6 +806,42 @@ TEST_F(CommunicationTcpServeur, LaDesactivationPrevientLesConnectesPuisFermeTout
     }
 }
 
+TEST_F(CommunicationTcpServeur, UneConnexionPousseeDehorsALaLimiteRendSesPointsASonAdresse)
+{
+    // Every opening counts against its address until the client logs in; one the server itself
+    // closed to make room for a newcomer did nothing wrong, and a crowd from other addresses
+    // would otherwise put the logins' address on the list.
+    TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
+    liste->DeclarerEvenement(QString::fromUtf16(EvenementConnexion), false, true, 20, 0);
+    liste->SetLimiteBlackListage(TypeGenreEntiteABlacklister::EntiteIP, 300);
+    Serveur.SetBlackListageClientServeur(liste.get());
+    Serveur.SetNombreMaxConnexions(3);
+    const auto points = [&] {
+        const TypeBlackListageCSIP* enregistrement = liste->Enregistrement(QStringLiteral("127.0.0.1"));
+        return enregistrement != nullptr ? enregistrement->PointBlackList : 0u;
+    };
+    const auto ident = [&](const TSocketFactice& ASocket) {
+        return Serveur.TableClientConnecte()->ParSocket(ASocket.Numero())->IdentConnexion;
+    };
+    for (int i = 0; i < 40; ++i) {
+        TSocketFactice& login = Connecter();
+        ASSERT_TRUE(login.Connecte()) << i;
+        EXPECT_EQ(points(), 20u) << i;
+        Horloge.Avancer(1);
+        for (int c = 0; c < 3; ++c) {
+            TSocketFactice& foule = Factice->Connecter(0x0100017F + (uint32_t(3 * i + c) << 24));
+            Envoyer(foule, ident(foule), CM_DEMANDER_HOST, {});
+        }
+        ASSERT_FALSE(login.Connecte()) << i;
+        EXPECT_EQ(points(), 0u) << i;
+    }
+    TSocketFactice& login = Connecter();
+    ASSERT_TRUE(login.Connecte());
+    Envoyer(login, ident(login), CM_DEMANDER_HOST, {});
+    EXPECT_EQ(Codes(login), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    Serveur.SetBlackListageClientServeur(nullptr);
+}
+
 TEST_F(CommunicationTcpServeur, UneAdresseRefuseeParLaListeNoireNestPasLue)
 {
     TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
