@@ -18,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <condition_variable>
+#include <fcntl.h>
 #include <map>
 #include <future>
 #include <mutex>
@@ -615,7 +616,7 @@ INSTANTIATE_TEST_SUITE_P(Cas, CompactageEnTranches, ::testing::Range<size_t>(0, 
 
 // The disk operations of a compaction's switch, by thread: the loop's (this thread), the image
 // writer's (the thread that writes), and the commit writer's pushes of the new file and flushes
-// of the folder, the latter held until the test lets them go.
+// of the folder, the first push and the flushes held until the test lets them go.
 struct TOperationsBascule
 {
     std::mutex Verrou;
@@ -628,6 +629,7 @@ struct TOperationsBascule
     int DossiersPousses = 0;
     bool RetenirDossier = false;
     bool DossierEnCours = false;
+    bool RetenirNouveau = false;
 
     void Observer(const TypeOperationDisque& AOperation)
     {
@@ -648,6 +650,7 @@ struct TOperationsBascule
         {};
         if (::fstat(AOperation.Handle, &etat) != 0 || !S_ISDIR(etat.st_mode)) {
             ++PousseesNouveau;
+            Changement.wait(verrou, [&] { return !RetenirNouveau; });
             return;
         }
         ++DossiersPousses;
@@ -676,6 +679,12 @@ struct TOperationsBascule
         RetenirDossier = false;
         Changement.notify_all();
     }
+    void LacherNouveau()
+    {
+        std::lock_guard verrou(Verrou);
+        RetenirNouveau = false;
+        Changement.notify_all();
+    }
 };
 
 // The switch to a compaction's new file, taken a step per turn of the loop, with changes between
@@ -696,12 +705,22 @@ TEST_P(BasculeCompactage, NoStepWaitsOnTheDiskOnTheLoopAndNoChangeIsLost)
     Paire.Base->SetReglagesEcriture(reglages);
     Renommer("A");
     const ino_t inode = Inode(Nom());
+    // The writer's thread is told from the image's by its id, which names a thread only while it
+    // runs: one started once the image's had ended could take its id. It is started first.
+    TEcrivainCommits& ecrivain = TEcrivainCommits::Instance();
+    ASSERT_EQ(ecrivain.Attendre(ecrivain.Fermer(::open("/dev/null", O_RDONLY | O_CLOEXEC))), 0);
     TOperationsBascule operations;
     operations.RetenirDossier = true;
+    // Held, the first push of the new file cannot be done before the changes meant to follow
+    // its request are made: a writer quicker than a turn of the loop would leave none.
+    operations.RetenirNouveau = true;
     TPanneDisque observee(
         TypePanneDisque{.Observateur = [&](const TypeOperationDisque& AOperation) { operations.Observer(AOperation); }});
     // A failed check must not leave the writer held.
-    const auto lacher = qScopeGuard([&] { operations.LacherDossier(); });
+    const auto lacher = qScopeGuard([&] {
+        operations.LacherNouveau();
+        operations.LacherDossier();
+    });
     Paire.Base->CompacterSansBloquer();
     ASSERT_TRUE(Paire.Base->CompactageEnFondEnCours());
     int faits = 0;
@@ -714,8 +733,11 @@ TEST_P(BasculeCompactage, NoStepWaitsOnTheDiskOnTheLoopAndNoChangeIsLost)
         if (place)
             break;
         ASSERT_TRUE(Paire.Base->CompactageEnFondEnCours());
-        if (operations.Lire(&TOperationsBascule::PousseesNouveau) == 0 ||
-            (changements >= 0 && faits >= changements))
+        if (operations.Lire(&TOperationsBascule::PousseesNouveau) == 0)
+            continue;
+        if (faits >= (changements >= 0 ? changements : 1))
+            operations.LacherNouveau();
+        if (changements >= 0 && faits >= changements)
             continue;
         // Appended to the old file, which the new one must take again before it is renamed.
         Renommer(faits % 2 ? "pair" : "impair");
