@@ -1025,11 +1025,14 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
         return false;
     TracerReseau(Format(VclCommTcp_RS_PlaceLiberee_DD(), {victime->Client().IdentConnexion, ANouvelle}),
                  NiveauConnexion);
-    // Its opening counted against its address until it logged in; pushed out for a newcomer, it
-    // did nothing wrong, and a crowd from other addresses would otherwise put the address of the
-    // logins it pushes out on the black list.
+    // Its opening counted against its address until it logged in; pushed out for a newcomer from
+    // another address, it did nothing wrong, and a crowd from other addresses would otherwise put
+    // the address of the logins it pushes out on the black list. Pushed out by its own address's
+    // newcomer it keeps the count: an address holding the server full stays on the way to the list.
+    const TypeClientIP* nouveau = FTableClientConnecte->ParIdent(ANouvelle);
     if (TypeClientIP* client = FTableClientConnecte->ParIdent(victime->Client().IdentConnexion);
-        client != nullptr && client->PointsBlackListageConnexionARecuperer && FBlackListageClientServeur != nullptr) {
+        client != nullptr && client->PointsBlackListageConnexionARecuperer && FBlackListageClientServeur != nullptr &&
+        (nouveau == nullptr || nouveau->Adresse.sin_addr.s_addr != client->Adresse.sin_addr.s_addr)) {
         FBlackListageClientServeur->AnnulerEchecEvenement(QString::fromUtf16(EvenementConnexion),
                                                           TexteAdresse(client->Adresse), QString());
         client->PointsBlackListageConnexionARecuperer = false;

@@ -839,6 +839,12 @@ TEST_F(CommunicationTcpServeur, UneConnexionPousseeDehorsALaLimiteRendSesPointsA
     ASSERT_TRUE(login.Connecte());
     Envoyer(login, ident(login), CM_DEMANDER_HOST, {});
     EXPECT_EQ(Codes(login), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    // An address that holds the server full pushes out its own connections: no point comes
+    // back, and it reaches the list as any crowd of openings does.
+    const unsigned avant = points();
+    for (int i = 0; i < 3; ++i)
+        (void)Connecter();
+    EXPECT_EQ(points(), avant + 3 * 20u);
     Serveur.SetBlackListageClientServeur(nullptr);
 }
 
