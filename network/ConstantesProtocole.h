@@ -51,6 +51,10 @@ inline constexpr uint32_t PlafondTailleOrdre = 0xC800000;
 // A frame's payload before the connection is authenticated: the largest handshake order is
 // 10,240 bytes, so a larger frame there can only be an attack on memory.
 inline constexpr uint32_t TailleMaxTrameAvantAuthentification = 64 * 1024;
+// The most a message's data may inflate to before the connection is authenticated: what the
+// handshake's largest order (the host record) carries. The data of an order of a later step is
+// not inflated at all; the frame is refused from its header.
+inline constexpr uint32_t TailleMaxDonneesAvantAuthentification = 10240;
 // Pending output of a connection before it is authenticated.
 inline constexpr uint32_t TailleMaxSortieAvantAuthentification = 1024 * 1024;
 // Past this much pending output, a connection that is not authenticated is read no more until

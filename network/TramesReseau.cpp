@@ -401,8 +401,13 @@ bool TCommunicationTrames::DecompresserMessage(const sockaddr_in& AAdresse, cons
 {
     FDecompresseur.Demarrer(AZip, ATaille);
     uint8_t entete[TailleEnteteMessage];
-    if (FDecompresseur.Lire(entete, TailleEnteteMessage) != TailleEnteteMessage)
+    if (FDecompresseur.Lire(entete, TailleEnteteMessage) != TailleEnteteMessage) {
+        SignalerMalFormee(AAdresse, AIdentMachine,
+                          FDecompresseur.Terminer() == TDecompresseurZlib::TypeFin::Terminee
+                              ? TramesReseau_RS_MessageSansEntete()
+                              : TramesReseau_RS_DonneesCompresseesAbimees());
         return false;
+    }
     const uint32_t ordreID = LireU32(entete + 2);
     const auto tailleDonnees = int32_t(LireU32(entete + 11));
     if (tailleDonnees < 0) {
@@ -417,6 +422,10 @@ bool TCommunicationTrames::DecompresserMessage(const sockaddr_in& AAdresse, cons
     const TypeOrdreReseau* ordre = ordreID != CM_ORDRE_NUL ? FTableOrdreReseau->Chercher(ordreID) : nullptr;
     if (ordre == nullptr || uint32_t(tailleDonnees) < ordre->TailleMin || uint32_t(tailleDonnees) > ordre->TailleMax)
         return true;
+    if (uint32_t(tailleDonnees) > TailleMaxDonnees(AMessage)) {
+        AMessage.DonneesRefusees = true;
+        return true;
+    }
     const auto attendu = size_t(tailleDonnees);
     std::vector<uint8_t>& donnees = AMessage.Donnees;
     // The block the last message gave back, unless a message still being handled holds it.
@@ -428,15 +437,19 @@ bool TCommunicationTrames::DecompresserMessage(const sockaddr_in& AAdresse, cons
         donnees.resize(lu + pas);
         const size_t obtenu = FDecompresseur.Lire(donnees.data() + lu, pas);
         lu += obtenu;
-        if (obtenu < pas)
+        if (obtenu < pas) {
+            SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_DonneesCompresseesAbimees());
             return false;
+        }
     }
     switch (FDecompresseur.Terminer()) {
     case TDecompresseurZlib::TypeFin::Terminee: return true;
     case TDecompresseurZlib::TypeFin::Deborde:
         SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_DonneesAuDelaTaille());
         return false;
-    case TDecompresseurZlib::TypeFin::Abimee: return false;
+    case TDecompresseurZlib::TypeFin::Abimee:
+        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_DonneesCompresseesAbimees());
+        return false;
     }
     return false;
 }
@@ -465,6 +478,11 @@ bool TCommunicationTrames::TraiterOrdreReseau(const sockaddr_in& AAdresse, const
         Signaler(AAdresse, AIdentMachine,
                  Format(TramesReseau_RS_TailleHorsBornes_DDDSX(),
                         {int64_t(taille), ordre->TailleMin, ordre->TailleMax, ordre->Nom, AMessage.OrdreID}));
+        return true;
+    }
+    if (AMessage.DonneesRefusees) {
+        Signaler(AAdresse, AIdentMachine,
+                 Format(TramesReseau_RS_DonneesRefusees_DSX(), {int64_t(taille), ordre->Nom, AMessage.OrdreID}));
         return true;
     }
     if (!ordre->TraitementOrdre)

@@ -12,6 +12,7 @@
 // depends on whether the connection is ciphered yet, the inflated size against the order's
 // row, so no frame claims more than its order may carry.
 
+#include "network/ConstantesProtocole.h"
 #include "network/OrdresReseau.h"
 #include "platform/com/Guid.h"
 #include "platform/compression/Zlib.h"
@@ -44,6 +45,9 @@ ORV_RESOURCESTRING(TramesReseau_RS_DonneesAuDelaTaille, u"données au-delà de l
 ORV_RESOURCESTRING(TramesReseau_RS_TrameInterieureTropGrande, u"trame intérieure plus grande que son bloc")
 ORV_RESOURCESTRING(TramesReseau_RS_NomOrdreTropLong, u"nom d'ordre de plus de 128 caractères")
 ORV_RESOURCESTRING(TramesReseau_RS_TailleOrdreAuDelaDonnees, u"taille de l'ordre au-delà de ses données")
+ORV_RESOURCESTRING(TramesReseau_RS_MessageSansEntete, u"message plus court que son en-tête")
+ORV_RESOURCESTRING(TramesReseau_RS_DonneesCompresseesAbimees, u"données compressées abîmées ou plus courtes qu'annoncé")
+ORV_RESOURCESTRING(TramesReseau_RS_DonneesRefusees_DSX, u"Données de %d octets refusées pour l'ordre %s (0x%x) à cette étape")
 ORV_RESOURCESTRING(TramesReseau_RS_TraceEnvoyerOrdre_XSDS, u"TCommunicationIp(%x, %s/#%d).EnvoyerOrdre (Ordre : %s)")
 ORV_RESOURCESTRING(TramesReseau_RS_TraceEnvoyerOrdreReseau_XSDS,
                    u"TCommunicationIp(%x, %s/#%d).EnvoyerOrdreReseau (OrdreReseau : %s)")
@@ -66,6 +70,9 @@ struct TypeMessageRecu
     int64_t TailleDonnees = 0;
     // Inflated only when the order is known and the size within its row's bounds.
     std::vector<uint8_t> Donnees;
+    // The announced size is more than the connection may have inflated at this point
+    // (TailleMaxDonnees): the data was left as it came, and the message is refused.
+    bool DonneesRefusees = false;
 };
 
 // The head of CM_ENVOYER_OrdreReseau's data; Ordre points into the data it was read from.
@@ -163,6 +170,10 @@ protected:
     // The largest payload a frame may announce on a connection in this reception format:
     // before authentication (not ciphered yet) no handshake order needs more than 64 KiB.
     virtual uint32_t TailleMaxTrame(const TypeFormatFluxDonnees& AFormatReception) const;
+    // The most a message's data may inflate to, its header read (code, sender, announced size):
+    // the row's bounds alone by default. Asked before a byte of the data is inflated, so that
+    // what a few bytes on the wire unpack to costs nothing when it would be refused anyway.
+    virtual uint32_t TailleMaxDonnees(const TypeMessageRecu& /*AEntete*/) const { return PlafondTailleOrdre; }
     // The network trace.
     virtual bool TraceActive() const { return false; }
     virtual void Tracer(const QString& /*ALigne*/) {}

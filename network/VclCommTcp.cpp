@@ -610,15 +610,19 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         }
         const TypeClientIP* emetteur = FTableClientConnecte->ParIdent(message.InfosEchange.IdentConnexion);
         // A code the table does not know goes on to its dispatch, which reports it as unknown;
-        // a known order sent at the wrong step is a well-formed frame: it is dropped, and
-        // counts for nothing against the address.
-        if (emetteur == nullptr ||
+        // a known order sent at the wrong step, or carrying more than its step allows, is a
+        // well-formed frame: it is dropped unread, and counts for nothing against the address.
+        if (emetteur == nullptr || message.DonneesRefusees ||
             (!OrdreAdmis(*emetteur, message.OrdreID) && TableOrdreReseau().Chercher(message.OrdreID) != nullptr)) {
             TracerHorsEtape(
                 Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
                        {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
                         int(emetteur ? emetteur->EtapeAuthentification : TypeEtapeAuthentification::EA_Connecte)}));
-            NoterRefusAvantAuthentification(AIdent, false);
+            // A call gets its forced answer whatever its size: its caller waits for one.
+            if (emetteur != nullptr && message.OrdreID == CM_ENVOYER_OrdreReseau)
+                RefuserEnvoiOrdreReseau(message.InfosEchange, true);
+            else
+                NoterRefusAvantAuthentification(AIdent, false);
             continue;
         }
         FIdentMachineCourant = AMachine;
@@ -693,6 +697,18 @@ void TCommunicationTcpServeur::SignalerMauvaisFormat(const sockaddr_in& AAdresse
             FIdentLecture != 0 && FTableClientConnecte ? FTableClientConnecte->Connexion(FIdentLecture) : nullptr;
         connexion != nullptr && !connexion->EstAuthentifiee())
         ++connexion->RefusAvantAuthentification;
+}
+
+uint32_t TCommunicationTcpServeur::TailleMaxDonnees(const TypeMessageRecu& AEntete) const
+{
+    const TConnexionTcp* connexion =
+        FIdentLecture != 0 && FTableClientConnecte ? FTableClientConnecte->Connexion(FIdentLecture) : nullptr;
+    if (connexion == nullptr || connexion->EstAuthentifiee())
+        return PlafondTailleOrdre;
+    const TypeClientIP& racine = connexion->Client();
+    if (AEntete.InfosEchange.IdentConnexion != 0 && AEntete.InfosEchange.IdentConnexion != racine.IdentConnexion)
+        return 0;
+    return OrdreAdmis(racine, AEntete.OrdreID) ? TailleMaxDonneesAvantAuthentification : 0;
 }
 
 void TCommunicationTcpServeur::FermerPourTravailAvantAuthentification(TConnexionTcp& AConnexion)
@@ -1841,17 +1857,23 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdres
         return true;
     }
     // Refused. The order is never created from its bytes; an order whose bytes cannot tell
-    // counts as awaiting an answer. Before authentication a few are answered, then the
-    // connection goes: a program calls only once logged in.
-    const bool attendue = !LectureReponseAttendue || LectureReponseAttendue(envoi.Ordre, envoi.TailleOrdre);
-    if (attendue && FabriqueReponseException) {
+    // counts as awaiting an answer.
+    RefuserEnvoiOrdreReseau(AInfosEchange,
+                            !LectureReponseAttendue || LectureReponseAttendue(envoi.Ordre, envoi.TailleOrdre));
+    return true;
+}
+
+void TCommunicationTcpServeur::RefuserEnvoiOrdreReseau(const TypeInfosEchange& AInfosEchange, bool AAttendue)
+{
+    // Before authentication a few are answered, then the connection goes: a program calls only
+    // once logged in.
+    if (AAttendue && FabriqueReponseException) {
         TypeChaineCourte128 nom;
         QByteArray reponse;
         if (FabriqueReponseException(VclCommTcp_RS_ReponseForcee(), nom, reponse))
             RepondreOrdreReseau(AInfosEchange, nom, reponse.constData(), uint32_t(reponse.size()));
     }
     NoterRefusAvantAuthentification(AInfosEchange.IdentConnexion, false);
-    return true;
 }
 
 bool TCommunicationTcpServeur::TraiterReponseOrdreReseau(const sockaddr_in& AAdresse,

@@ -463,6 +463,9 @@ protected:
     // before it authenticates, is a refusal too.
     void SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
                                const QString& ARaison) override;
+    // Before authentication, an order of the connection's step only, and no more than the
+    // handshake's largest order; the connection's own number only (it carries no one yet).
+    uint32_t TailleMaxDonnees(const TypeMessageRecu& AEntete) const override;
 
     bool AutoriserTraitementLongClient(bool AValeur, int32_t AIdentConnexion) override;
     bool ChangerTraitementLongServeur(bool AValeur) override;
@@ -582,6 +585,9 @@ private:
     bool TraiterEnvoiTraitementLong(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
                                     const void* AParametre, uint32_t ATaille);
     void SignalerRequete(uint32_t AOrdre, int32_t AIdentEmetteur);
+    // A call refused: the forced answer when the caller awaits one (or cannot tell), and before
+    // authentication a refusal counted against the connection.
+    void RefuserEnvoiOrdreReseau(const TypeInfosEchange& AInfosEchange, bool AAttendue);
 
     TObjetPossede<TXiClientConnecte> FTableClientConnecte;
     int32_t FIdentConnexion = 1;
