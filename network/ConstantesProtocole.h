@@ -73,6 +73,14 @@ inline constexpr uint32_t TramesMaxAvantAuthentificationDefaut = 64;
 inline constexpr uint32_t RefusMaxAvantAuthentificationDefaut = 4;
 inline constexpr uint32_t RafaleTramesAdresseAvantAuthentificationDefaut = 2048;
 inline constexpr uint32_t TramesAdresseParSecondeAvantAuthentificationDefaut = 512;
+// Past the frames a login needs (a host record, an identification, an authentication, and a few
+// more for passwords mistyped), the frames of every unauthenticated connection draw on one
+// allowance of the loop's, refilled every second: the allowances of many addresses, each within
+// its own, add up to more than one loop serves beside the logins under way, while a login never
+// reaches it.
+inline constexpr uint32_t TramesLibresAvantAuthentificationDefaut = 16;
+inline constexpr uint32_t RafaleTramesBoucleAvantAuthentificationDefaut = 16384;
+inline constexpr uint32_t TramesBoucleParSecondeAvantAuthentificationDefaut = 8192;
 // Host requests a connection is answered at once, then one more per interval (ms): a program
 // asks once or twice per connection.
 inline constexpr int RafaleDemandesHost = 8;

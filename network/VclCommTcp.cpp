@@ -654,14 +654,34 @@ bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp&
 {
     // Its own bound first: one connection that streams what it may send (host records,
     // identifications) costs the loop as much as one that streams what it may not.
+    ++AConnexion.TramesAvantAuthentification;
     if (FTramesMaxAvantAuthentification > 0 &&
-        ++AConnexion.TramesAvantAuthentification > FTramesMaxAvantAuthentification) {
+        AConnexion.TramesAvantAuthentification > FTramesMaxAvantAuthentification) {
         FermerPourTravailAvantAuthentification(AConnexion);
         return false;
     }
-    if (FRafaleTramesAdresse == 0)
+    const bool auDelaDesLibres = FAllocationBoucle.Rafale > 0 && AConnexion.TramesAvantAuthentification > FTramesLibres;
+    if (FRafaleTramesAdresse == 0 && !auDelaDesLibres)
         return true;
     const TDateTime maintenant = MaintenantReseau();
+    // Then the loop's: many addresses, each within its allowance, may still send more than the
+    // loop serves; a login's frames come before this point, so what a crowd spends here holds
+    // no login back.
+    if (auDelaDesLibres) {
+        TypeAllocationBoucle& boucle = FAllocationBoucle;
+        if (!(boucle.Le == TDateTime())) {
+            const int64_t ecart = std::max<int64_t>(0, EcartMillisecondes(boucle.Le, maintenant));
+            boucle.Trames = std::min(double(boucle.Rafale), boucle.Trames + double(ecart) * boucle.ParSeconde / 1000.0);
+        }
+        boucle.Le = maintenant;
+        if (boucle.Trames < 1.0) {
+            FermerPourTravailAvantAuthentification(AConnexion);
+            return false;
+        }
+        boucle.Trames -= 1.0;
+    }
+    if (FRafaleTramesAdresse == 0)
+        return true;
     const auto [entree, nouvelle] = FAllocationsAdresses.try_emplace(AConnexion.Client().Adresse.sin_addr.s_addr);
     if (nouvelle)
         entree->second = TypeAllocationAdresse{double(FRafaleTramesAdresse), maintenant};

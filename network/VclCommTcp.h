@@ -270,6 +270,18 @@ public:
         FRafaleTramesAdresse = ARafale;
         FTramesAdresseParSeconde = AParSeconde;
     }
+    // Past its first ALibres frames, each frame of an unauthenticated connection also draws on one
+    // allowance shared by all (a burst, refilled each second), past which the connection whose
+    // frame would go over is closed: a login's few frames never draw on it, so a crowd that spends
+    // it does not hold logins back. A burst of 0 removes it.
+    void SetTramesBoucleAvantAuthentification(uint32_t ALibres, uint32_t ARafale, uint32_t AParSeconde)
+    {
+        FTramesLibres = ALibres;
+        FAllocationBoucle.Rafale = ARafale;
+        FAllocationBoucle.ParSeconde = AParSeconde;
+        FAllocationBoucle.Trames = ARafale;
+        FAllocationBoucle.Le = TDateTime();
+    }
     // The loop's own counts: whole frames read and handled, and connections closed for what they
     // sent before authenticating.
     uint64_t TramesTraitees() const { return FTramesTraitees; }
@@ -612,6 +624,17 @@ private:
     };
     std::unordered_map<uint32_t, TypeAllocationAdresse> FAllocationsAdresses;
     double AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const;
+    // The loop's allowance of unauthenticated frames past each connection's first FTramesLibres.
+    struct TypeAllocationBoucle
+    {
+        uint32_t Rafale = RafaleTramesBoucleAvantAuthentificationDefaut;
+        uint32_t ParSeconde = TramesBoucleParSecondeAvantAuthentificationDefaut;
+        double Trames = RafaleTramesBoucleAvantAuthentificationDefaut;
+        // Null until the first frame drawn.
+        TDateTime Le;
+    };
+    uint32_t FTramesLibres = TramesLibresAvantAuthentificationDefaut;
+    TypeAllocationBoucle FAllocationBoucle;
     uint64_t FTramesTraitees = 0;
     // The root connection whose frames are being read (0: none).
     int32_t FIdentLecture = 0;

@@ -1627,6 +1627,51 @@ TEST_F(CommunicationTcpServeur, LesConnexionsNonAuthentifieesDUneAdresseSePartag
     EXPECT_FALSE(sockets[5]->Connecte());
 }
 
+// Many addresses, each within its own allowance and each connection within its own bound, add up
+// to more than one loop serves: past a login's frames, the frames of all the unauthenticated
+// connections share the loop's allowance, and the connection whose frame would go over is closed;
+// a login's few frames draw nothing from it, and it comes back with time.
+TEST_F(CommunicationTcpServeur, LesTramesNonAuthentifieesDeToutesLesAdressesSePartagentUneAllocationDeLaBoucle)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const auto battements = [&](int AFois) { return Repeter(battement, AFois); };
+    constexpr int parConnexion = int(TramesMaxAvantAuthentificationDefaut) - 1;
+    constexpr int auDelaDesLibres = parConnexion - int(TramesLibresAvantAuthentificationDefaut);
+    constexpr int tenues = int(RafaleTramesBoucleAvantAuthentificationDefaut) / auDelaDesLibres;
+    const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
+    const auto recevoir = [&](TSocketFactice& ASocket, const QByteArray& AOctets) {
+        Factice->Recevoir(ASocket, AOctets);
+        while (!ASocket.Entree.isEmpty() && ASocket.Connecte())
+            Factice->Recevoir(ASocket, {});
+    };
+    // One connection an address, each sending 63 heartbeats.
+    std::vector<int> fermees;
+    for (int i = 0; i < tenues + 20; ++i) {
+        TSocketFactice& socket = Factice->Connecter(adresse(i));
+        recevoir(socket, battements(parConnexion));
+        if (!socket.Connecte())
+            fermees.push_back(i);
+    }
+    ASSERT_FALSE(fermees.empty());
+    EXPECT_EQ(fermees.front(), tenues);
+    EXPECT_EQ(fermees.size(), 20u);
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 20u);
+    // The allowance spent, a login's frames still go: none of them draws on it.
+    TSocketFactice& login = Factice->Connecter(adresse(100000));
+    const uint64_t avant = Serveur.TramesTraitees();
+    recevoir(login, battements(int(TramesLibresAvantAuthentificationDefaut)));
+    EXPECT_TRUE(login.Connecte());
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(TramesLibresAvantAuthentificationDefaut));
+    // One frame more is one too many.
+    recevoir(login, battement);
+    EXPECT_FALSE(login.Connecte());
+    // A second later the loop serves its rate again.
+    Horloge.Avancer(1000);
+    TSocketFactice& suivante = Factice->Connecter(adresse(100001));
+    recevoir(suivante, battements(parConnexion));
+    EXPECT_TRUE(suivante.Connecte());
+}
+
 // The allowance bounds the work of connections that never prove who they are: a program that
 // logs in gives back the frames its handshake drew, so many programs behind one address log in
 // one after the other for as long as they like, while a connection that does not is closed.
