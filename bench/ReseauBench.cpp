@@ -1934,9 +1934,12 @@ protected:
     std::vector<std::thread> FThreads;
 };
 
+// How the order bytes of a call made before identification are filled.
+enum class RemplissageAppel { Constant, Hasard, Zeros };
+
 // A service call of AOctets order bytes before identification, as one frame: nobody can read
 // its order, and it is refused all the same.
-p::Octets AppelAvantIdentification(uint32_t AOctets, bool AAuHasard = false)
+p::Octets AppelAvantIdentification(uint32_t AOctets, RemplissageAppel ARemplissage = RemplissageAppel::Constant)
 {
     p::Octets donnees(277, 0);
     donnees[0] = 1;
@@ -1946,13 +1949,13 @@ p::Octets AppelAvantIdentification(uint32_t AOctets, bool AAuHasard = false)
     for (size_t i = 0; i < nom.size(); ++i)
         donnees[9 + 2 * i] = uint8_t(nom[i]);
     std::memcpy(donnees.data() + 273, &AOctets, 4);
-    donnees.resize(donnees.size() + AOctets, 0x5A);
+    donnees.resize(donnees.size() + AOctets, ARemplissage == RemplissageAppel::Zeros ? 0 : 0x5A);
     std::mt19937 hasard(11);
-    for (size_t i = 277; AAuHasard && i < donnees.size(); ++i)
+    for (size_t i = 277; ARemplissage == RemplissageAppel::Hasard && i < donnees.size(); ++i)
         donnees[i] = uint8_t(hasard());
     p::Message message;
     message.Ordre = p::OrdreEnvoyerOrdreReseau;
-    message.Donnees = donnees;
+    message.Donnees = std::move(donnees);
     return p::EnvelopperZippe(p::EncoderMessage(message));
 }
 
@@ -2152,19 +2155,7 @@ const char* NomVaEtVient(GenreVaEtVient AGenre)
 p::Octets BombeAvantAuthentification()
 {
     for (uint32_t zeros = 64u << 20;; zeros -= 1u << 20) {
-        p::Octets donnees(277, 0);
-        donnees[0] = 1;
-        donnees[6] = p::GenreEchangeUnique;
-        const std::string nom = "TOrdreInvocationService";
-        donnees[7] = uint8_t(nom.size());
-        for (size_t i = 0; i < nom.size(); ++i)
-            donnees[9 + 2 * i] = uint8_t(nom[i]);
-        std::memcpy(donnees.data() + 273, &zeros, 4);
-        donnees.resize(donnees.size() + zeros, 0);
-        p::Message message;
-        message.Ordre = p::OrdreEnvoyerOrdreReseau;
-        message.Donnees = std::move(donnees);
-        p::Octets trame = p::EnvelopperZippe(p::EncoderMessage(message));
+        p::Octets trame = AppelAvantIdentification(zeros, RemplissageAppel::Zeros);
         if (trame.size() <= 6 + size_t(TailleMaxTrameAvantAuthentification))
             return trame;
     }
@@ -2182,7 +2173,7 @@ p::Octets RafaleAvantAuthentification(GenreVaEtVient AGenre)
                                                                : BombeAvantAuthentification();
         // A call of random bytes as long on the wire as a bomb: what its bytes alone cost.
         if (AGenre == GenreVaEtVient::AppelsPleins)
-            trame = AppelAvantIdentification(uint32_t(trame.size()) - 340, true);
+            trame = AppelAvantIdentification(uint32_t(trame.size()) - 340, RemplissageAppel::Hasard);
         p::Octets rafale;
         for (int i = 0; i < (AGenre == GenreVaEtVient::Battements ? 63 : 4); ++i)
             rafale.insert(rafale.end(), trame.begin(), trame.end());
