@@ -37,6 +37,10 @@ public:
     // Keyed by a login and password pair and the extended pair, each in its comparison form.
     TChiffreurClientServeur(const TypeLoginChiffre& ALogin, const TypeMotDePasseChiffre& AMotDePasse,
                             const TypeLoginChiffre& ALoginEtendu, const TypeMotDePasseChiffre& AMotDePasseEtendu);
+    // The same key as AModele's, for a block deciphered on another thread than the one that
+    // ciphers with AModele.
+    struct TypeCopie {};
+    TChiffreurClientServeur(TypeCopie, const TChiffreurClientServeur& AModele);
     ~TChiffreurClientServeur() override;
 
     // The cipher of the four-text key, kept for the last users who went through a handshake:
@@ -80,6 +84,11 @@ public:
     // untouched. ATailleDechiffre must be the block's clear size.
     bool TryDechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre, int ATailleDechiffre);
     void Dechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre, int ATailleDechiffre);
+    // Deciphers a received block where it lies, for a caller whose copy of the block is its
+    // own: the clear data then starts at TailleEntete. Its clear size, or -1 when the block
+    // does not decipher or its digest does not match (its bytes are then left scrambled).
+    // Raises EExceptionChiffrement for an inconsistent header, as TailleApresDechiffrement.
+    int DechiffrerSurPlace(uint8_t* ABloc, int ATaille);
     // What its working block keeps between two blocks.
     size_t OctetsTravail() const { return FTravail.capacity(); }
 

@@ -584,8 +584,12 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         TypeClientIP* racine = &connexion->Client();
         TypeMessageRecu message;
+        // Only a logged-in connection's frames may be large enough to leave the loop.
+        std::shared_ptr<TypeDecodageTrame> decodage;
+        if (connexion->EstAuthentifiee())
+            decodage = std::make_shared<TypeDecodageTrame>();
         const bool lue =
-            LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message);
+            LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
         // Bytes that do not read as frames cost the loop as frames do, and count as refusals.
         if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
             return;
@@ -596,45 +600,80 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         }
         if (!lue)
             return;
-        racine = &connexion->Client();
-        connexion->TrameTerminee = true;
-        connexion->TrameRecue = true;
-        ++FTramesTraitees;
-        if (!connexion->EstAuthentifiee() && !AdmettreTrameAvantAuthentification(*connexion))
+        if (decodage) {
+            DecoderHorsBoucle(AIdent, std::move(decodage), AAdresse, AMachine);
             return;
-        if (!EmetteurAutorise(*racine, message.InfosEchange)) {
-            SignalerMauvaisFormat(
-                AAdresse, AMachine,
-                Format(VclCommTcp_RS_EmetteurUsurpe_DD(), {message.InfosEchange.IdentConnexion, AIdent}));
-            continue;
         }
-        const TypeClientIP* emetteur = FTableClientConnecte->ParIdent(message.InfosEchange.IdentConnexion);
-        // A code the table does not know goes on to its dispatch, which reports it as unknown;
-        // a known order sent at the wrong step is a well-formed frame: it is dropped, and
-        // counts for nothing against the address.
-        if (emetteur == nullptr ||
-            (!OrdreAdmis(*emetteur, message.OrdreID) && TableOrdreReseau().Chercher(message.OrdreID) != nullptr)) {
-            TracerHorsEtape(
-                Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
-                       {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
-                        int(emetteur ? emetteur->EtapeAuthentification : TypeEtapeAuthentification::EA_Connecte)}));
-            NoterRefusAvantAuthentification(AIdent, false);
-            continue;
-        }
-        FIdentMachineCourant = AMachine;
-        // A change the frame makes is answered, and told to the others, once it is on the
-        // disk; meanwhile the loop serves the other connections. What it tells the others goes
-        // before its commit: held until the frame's end says whether one is waited for.
-        TPorteeCommitsDifferes commits;
-        auto resoudre = qScopeGuard([&] { ResoudreTramesProvisoires(commits.Ticket()); });
-        const bool suite = TraiterOrdreReseau(AAdresse, AMachine, message);
-        if (TConnexionTcp* apres = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) {
-            NoterEtapeAtteinte(*apres);
-            AjusterReceptionSysteme(*apres);
-        }
-        if (!suite)
+        if (!TraiterTrameLue(AIdent, *connexion, AAdresse, AMachine, message))
             return;
     }
+}
+
+bool TCommunicationTcpServeur::TraiterTrameLue(int32_t AIdent, TConnexionTcp& AConnexion, const sockaddr_in& AAdresse,
+                                               const QString& AMachine, TypeMessageRecu& AMessage)
+{
+    TConnexionTcp* connexion = &AConnexion;
+    TypeClientIP* racine = &connexion->Client();
+    TypeMessageRecu& message = AMessage;
+    connexion->TrameTerminee = true;
+    connexion->TrameRecue = true;
+    ++FTramesTraitees;
+    if (!connexion->EstAuthentifiee() && !AdmettreTrameAvantAuthentification(*connexion))
+        return false;
+    if (!EmetteurAutorise(*racine, message.InfosEchange)) {
+        SignalerMauvaisFormat(AAdresse, AMachine,
+                              Format(VclCommTcp_RS_EmetteurUsurpe_DD(), {message.InfosEchange.IdentConnexion, AIdent}));
+        return true;
+    }
+    const TypeClientIP* emetteur = FTableClientConnecte->ParIdent(message.InfosEchange.IdentConnexion);
+    // A code the table does not know goes on to its dispatch, which reports it as unknown;
+    // a known order sent at the wrong step is a well-formed frame: it is dropped, and
+    // counts for nothing against the address.
+    if (emetteur == nullptr ||
+        (!OrdreAdmis(*emetteur, message.OrdreID) && TableOrdreReseau().Chercher(message.OrdreID) != nullptr)) {
+        TracerHorsEtape(
+            Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
+                   {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
+                    int(emetteur ? emetteur->EtapeAuthentification : TypeEtapeAuthentification::EA_Connecte)}));
+        NoterRefusAvantAuthentification(AIdent, false);
+        return true;
+    }
+    FIdentMachineCourant = AMachine;
+    // A change the frame makes is answered, and told to the others, once it is on the
+    // disk; meanwhile the loop serves the other connections. What it tells the others goes
+    // before its commit: held until the frame's end says whether one is waited for.
+    TPorteeCommitsDifferes commits;
+    auto resoudre = qScopeGuard([&] { ResoudreTramesProvisoires(commits.Ticket()); });
+    const bool suite = TraiterOrdreReseau(AAdresse, AMachine, message);
+    if (TConnexionTcp* apres = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) {
+        NoterEtapeAtteinte(*apres);
+        AjusterReceptionSysteme(*apres);
+    }
+    return suite;
+}
+
+void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr<TypeDecodageTrame> ADecodage,
+                                                 const sockaddr_in& AAdresse, const QString& AMachine)
+{
+    const TypeReponseDifferee attente = DifererReponse(AIdent);
+    if (attente.Serie == 0)
+        return;
+    // Two: a second connection's large frame need not wait for the first's.
+    if (!FDecodages)
+        FDecodages = std::make_unique<TTravauxHorsBoucle>(2);
+    FDecodages->Soumettre([ADecodage] { ADecodage->Decoder(); },
+                          [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
+                              DonnerReponseDifferee(attente, [&] {
+                                  const QScopedValueRollback<int32_t> lecture(FIdentLecture, attente.IdentRacine);
+                                  TerminerDecodage(AAdresse, AMachine, *ADecodage);
+                                  TConnexionTcp* connexion =
+                                      FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine)
+                                                           : nullptr;
+                                  if (ADecodage->Lue && connexion != nullptr && !connexion->Fermeture)
+                                      TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine,
+                                                      ADecodage->Message);
+                              });
+                          });
 }
 
 double TCommunicationTcpServeur::AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const
@@ -826,15 +865,21 @@ void TCommunicationTcpServeur::DonnerReponseDifferee(const TypeReponseDifferee& 
     const auto socket = [&]() -> ISocketClient* {
         return FSocket && socketClient != 0 ? FSocket->Client(socketClient) : nullptr;
     };
+    // What the answer did may have put the connection on another wait: that one stays.
+    const auto terminer = [&] {
+        const auto attente = FReponsesDifferees.find(AReponse.IdentRacine);
+        if (attente != FReponsesDifferees.end() && attente->second == AReponse.Serie)
+            FReponsesDifferees.erase(attente);
+    };
     try {
         ARepondre();
     } catch (const std::exception& e) {
-        FReponsesDifferees.erase(AReponse.IdentRacine);
+        terminer();
         if (ISocketClient* s = socket())
             GererErreurLecture(*s, e);
         return;
     }
-    FReponsesDifferees.erase(AReponse.IdentRacine);
+    terminer();
     // The frames that waited, as a read of the socket would have handled them.
     connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AReponse.IdentRacine) : nullptr;
     if (connexion == nullptr || connexion->Fermeture || connexion->Reception().GetSize() == 0)
@@ -1834,9 +1879,20 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdres
     if (AutoriserOrdreReseau(AInfosEchange.IdentConnexion, envoi.NomOrdre, envoi.AutorisationsSpeciales,
                              envoi.IdentifiantInterlocuteur)) {
         if (ExecuterOrdreReseau) {
-            TOctetsReutilises::TPret octets(FOrdreRecu, envoi.Ordre, qsizetype(envoi.TailleOrdre));
-            ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
-                                envoi.IdentifiantInterlocuteur, octets.Bloc());
+            // A large order takes the frame's data whole, its head cut off where it lies; a small
+            // one is copied into the block kept for them.
+            if (QByteArray* donnees = DonneesEnCours(AParametre);
+                donnees != nullptr && envoi.TailleOrdre > uint32_t(TOctetsReutilises::TailleMaxGardee)) {
+                QByteArray ordre = std::move(*donnees);
+                ordre.remove(0, TailleEnteteEnvoiOrdreReseau);
+                ordre.truncate(qsizetype(envoi.TailleOrdre));
+                ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
+                                    envoi.IdentifiantInterlocuteur, ordre);
+            } else {
+                TOctetsReutilises::TPret octets(FOrdreRecu, envoi.Ordre, qsizetype(envoi.TailleOrdre));
+                ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
+                                    envoi.IdentifiantInterlocuteur, octets.Bloc());
+            }
         }
         return true;
     }

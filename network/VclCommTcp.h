@@ -24,6 +24,7 @@
 #include "network/ConstantesProtocole.h"
 #include "network/EmissionsHorsBoucle.h"
 #include "network/ReveilBoucle.h"
+#include "network/TravauxHorsBoucle.h"
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
 #include "network/Type_ResultatReponseLogin.h"
@@ -399,6 +400,14 @@ public:
     // waited are handled. What AReponse raises is handled as a frame's handler's exception is.
     void DonnerReponseDifferee(const TypeReponseDifferee& AReponse, const std::function<void()>& ARepondre);
     size_t NombreReponsesDifferees() const { return FReponsesDifferees.size(); }
+    // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
+    // them whose end handles them.
+    size_t DecodagesEnCours() const { return FDecodages ? FDecodages->EnCours() : 0; }
+    void AttendreDecodages()
+    {
+        if (FDecodages)
+            FDecodages->Terminer();
+    }
 
     // Frames handed to the sender threads rather than sent on the loop thread: those sent while
     // at least this many connections are between their opening and their login and either
@@ -518,6 +527,13 @@ private:
     TCompteRendu EcrireEnAttente(TConnexionTcp& AConnexion, ISocketClient& ASocket);
     // Reads and dispatches the frames of a root connection's buffer.
     void LireTrames(int32_t AIdent, TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, const QString& AMachine);
+    // A frame read whole, from its checks to its handler; False when the read stops there.
+    bool TraiterTrameLue(int32_t AIdent, TConnexionTcp& AConnexion, const sockaddr_in& AAdresse,
+                         const QString& AMachine, TypeMessageRecu& AMessage);
+    // A large frame's decoding goes to a worker; its connection's next frames wait for it, as
+    // for a deferred answer, and its handler runs back on the loop thread.
+    void DecoderHorsBoucle(int32_t AIdent, std::shared_ptr<TypeDecodageTrame> ADecodage, const sockaddr_in& AAdresse,
+                           const QString& AMachine);
     // Holds the partial frame left in the connection's buffer against the budget, or ends the
     // connection when it would go over.
     void ReserverTramePartielle(int32_t AIdent);
@@ -684,6 +700,10 @@ private:
 
 public:
     size_t NombreConnexionsRetenues() const { return FTramesRetenues.size(); }
+
+private:
+    // Last: going away, it waits for the frames under way before anything they report to.
+    std::unique_ptr<TTravauxHorsBoucle> FDecodages;
 };
 
 } // namespace orv

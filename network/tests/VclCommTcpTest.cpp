@@ -1578,6 +1578,7 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesTramesTermineesEstRendueAuSystemeAuB
             Factice->Recevoir(socket, octets);
             while (!socket.Entree.isEmpty() && socket.Connecte())
                 Factice->Recevoir(socket, {});
+            Serveur.AttendreDecodages();
             ASSERT_EQ(socket.Connecte(), c.Appels == 0);
             socket.Sortie.clear();
             // The frame's working blocks are not kept for the next, whether it stays or not.
@@ -1596,6 +1597,84 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesTramesTermineesEstRendueAuSystemeAuB
         EXPECT_EQ(rendues, c.Rendues);
     }
     EXPECT_EQ(executees, 5);
+}
+
+TEST_F(CommunicationTcpServeur, UneGrandeTrameNeRetientPasLaBoucleEtSesSuivantesAttendentSonTraitement)
+{
+    std::vector<std::pair<QString, int>> executes;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+                                              const TypeChaineCourte128& ANom, int32_t, int32_t,
+                                              QByteArray& AOrdre) { executes.emplace_back(ANom, AOrdre.size()); };
+    Serveur.LectureReponseAttendue = [](const uint8_t*, uint32_t) { return true; };
+    Serveur.FabriqueReponseException = [](const QString&, TypeChaineCourte128& ANom, QByteArray& AReponse) {
+        ANom = QStringLiteral("TOrdreDeclencherException");
+        AReponse = "refus";
+        return true;
+    };
+    QByteArray aleatoire(9 * 1024 * 1024, '\0');
+    QRandomGenerator{7}.fillRange(reinterpret_cast<quint32*>(aleatoire.data()), aleatoire.size() / 4);
+    const struct
+    {
+        const char* Nom;
+        QByteArray Ordre;
+    } cas[] = {
+        // Large on the wire: its copy, deciphering and inflating would hold the loop.
+        {"9 MiB that do not compress", aleatoire},
+        // Small on the wire, large once inflated.
+        {"64 MiB of zeros, a few tens of KiB once deflated", QByteArray(64 * 1024 * 1024, '\0')},
+    };
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        executes.clear();
+        TSocketFactice& grande = Connecter();
+        const int32_t identGrande = ++ident;
+        Authentifier(identGrande);
+        TypeFormatFluxDonnees chiffre;
+        chiffre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+        chiffre.Cle = TypeChaineCourte60(QStringLiteral("cle-grande"));
+        Client(identGrande).InfosFluxDonnees.Format[SensReception] = chiffre;
+        Client(identGrande).InfosFluxDonnees.Format[SensEmission] = chiffre;
+        QByteArray octets;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({identGrande, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(identGrande, QStringLiteral("TGrand"), c.Ordre)),
+            chiffre, octets));
+        ASSERT_GT(octets.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        // Right behind it on the same connection, in the same read: a small order.
+        QByteArray petite;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({identGrande, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(identGrande, QStringLiteral("TPetit"), QByteArray(10, 'p'))),
+            chiffre, petite));
+        Factice->Recevoir(grande, octets + petite);
+        while (!grande.Entree.isEmpty() && grande.Connecte())
+            Factice->Recevoir(grande, {});
+
+        // Another connection is served while the large frame is being decoded.
+        TSocketFactice& autre = Connecter();
+        const int32_t identAutre = ++ident;
+        Envoyer(autre, identAutre, CM_ENVOYER_OrdreReseau, EnvoiOrdre(identAutre, QStringLiteral("TAppel"), {}));
+        EXPECT_FALSE(Recus(autre).empty()) << "the other connection waited for the large frame";
+        EXPECT_TRUE(executes.empty()) << "the large frame was handled in the read of its bytes";
+        EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
+
+        // Then it is handled on the loop, whole, and the order behind it after it.
+        Serveur.AttendreDecodages();
+        ASSERT_EQ(executes.size(), 2u);
+        EXPECT_EQ(executes[0], std::make_pair(QStringLiteral("TGrand"), int(c.Ordre.size())));
+        EXPECT_EQ(executes[1], std::make_pair(QStringLiteral("TPetit"), 10));
+        EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+        EXPECT_EQ(Serveur.NombreReponsesDifferees(), 0u);
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        for (const QString& rapport : Rapports) {
+            ADD_FAILURE() << rapport.toStdString();
+        }
+        Rapports.clear();
+        grande.Fermer();
+        autre.Fermer();
+    }
 }
 
 } // namespace orv
