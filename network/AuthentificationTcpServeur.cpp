@@ -168,8 +168,13 @@ void TCommunicationTcpServeur::RepondreLogin(int32_t AIdentConnexion, const Type
         if (reponse.Resultat == TypeResultatReponseLogin::LoginOk)
             reponse.Resultat = TypeResultatReponseLogin::MotDePasseIncorrect;
     }
+    const bool refusee = client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie;
     const uint8_t octets[TypeReponseLogin::Taille] = {uint8_t(reponse.Statut), uint8_t(reponse.Resultat)};
     EnvoyerOrdreRecord(DuClientOuAuClient(AIdentConnexion), CM_REPONDRE_LOGIN, octets, int(sizeof(octets)));
+    // A program asks for its login once authenticated: one that asks before is refused like a
+    // call would be.
+    if (refusee)
+        NoterRefusAvantAuthentification(AIdentConnexion, false);
 }
 
 } // namespace orv

@@ -51,6 +51,10 @@ inline constexpr uint32_t PlafondTailleOrdre = 0xC800000;
 // A frame's payload before the connection is authenticated: the largest handshake order is
 // 10,240 bytes, so a larger frame there can only be an attack on memory.
 inline constexpr uint32_t TailleMaxTrameAvantAuthentification = 64 * 1024;
+// The most a message's data may inflate to before the connection is authenticated: what the
+// handshake's largest order (the host record) carries. The data of an order of a later step is
+// not inflated at all; the frame is refused from its header.
+inline constexpr uint32_t TailleMaxDonneesAvantAuthentification = 10240;
 // Pending output of a connection before it is authenticated.
 inline constexpr uint32_t TailleMaxSortieAvantAuthentification = 1024 * 1024;
 // Past this much pending output, a connection that is not authenticated is read no more until
@@ -69,6 +73,14 @@ inline constexpr uint32_t TramesMaxAvantAuthentificationDefaut = 64;
 inline constexpr uint32_t RefusMaxAvantAuthentificationDefaut = 4;
 inline constexpr uint32_t RafaleTramesAdresseAvantAuthentificationDefaut = 2048;
 inline constexpr uint32_t TramesAdresseParSecondeAvantAuthentificationDefaut = 512;
+// Past the frames a login needs (a host record, an identification, an authentication, and a few
+// more for passwords mistyped), the frames of every unauthenticated connection draw on one
+// allowance of the loop's, refilled every second: the allowances of many addresses, each within
+// its own, add up to more than one loop serves beside the logins under way, while a login never
+// reaches it.
+inline constexpr uint32_t TramesLibresAvantAuthentificationDefaut = 16;
+inline constexpr uint32_t RafaleTramesBoucleAvantAuthentificationDefaut = 16384;
+inline constexpr uint32_t TramesBoucleParSecondeAvantAuthentificationDefaut = 8192;
 // Host requests a connection is answered at once, then one more per interval (ms): a program
 // asks once or twice per connection.
 inline constexpr int RafaleDemandesHost = 8;

@@ -392,8 +392,9 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
             return true;
         }
         const TypeTableBornesOrdres aucune;
-        if (!DecompresserMessage(FDecompresseur, FBornes ? *FBornes : aucune, zip, size_t(tailleZip), AMessage,
-                                 &FDonneesLibres, rapport)) {
+        if (!DecompresserMessage(
+                FDecompresseur, FBornes ? *FBornes : aucune, zip, size_t(tailleZip), AMessage, &FDonneesLibres,
+                [this](const TypeMessageRecu& AEntete) { return TailleMaxDonnees(AEntete); }, rapport)) {
             AMessage = TypeMessageRecu();
             Signaler(AAdresse, AIdentMachine, rapport, true);
         }
@@ -425,8 +426,9 @@ void TypeDecodageTrame::Decoder()
             return;
         }
         TDecompresseurZlib decompresseur;
+        // Only a logged-in connection's frames come here, whose data only their rows bound.
         Lue = TCommunicationTrames::DecompresserMessage(decompresseur, *Bornes, zip, size_t(taille), Message, nullptr,
-                                                        Rapport);
+                                                        {}, Rapport);
         MalFormee = !Lue;
         if (!Lue)
             Message = TypeMessageRecu();
@@ -476,12 +478,18 @@ const uint8_t* TCommunicationTrames::DechiffrerTrame(TChiffreurClientServeur& AC
 bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseur,
                                                const TypeTableBornesOrdres& ABornes, const uint8_t* AZip,
                                                size_t ATaille, TypeMessageRecu& AMessage,
-                                               QByteArray* ADonneesLibres, QString& ARapport)
+                                               QByteArray* ADonneesLibres,
+                                               const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
+                                               QString& ARapport)
 {
     ADecompresseur.Demarrer(AZip, ATaille);
     uint8_t entete[TailleEnteteMessage];
-    if (ADecompresseur.Lire(entete, TailleEnteteMessage) != TailleEnteteMessage)
+    if (ADecompresseur.Lire(entete, TailleEnteteMessage) != TailleEnteteMessage) {
+        ARapport = ADecompresseur.Terminer() == TDecompresseurZlib::TypeFin::Terminee
+                       ? TramesReseau_RS_MessageSansEntete()
+                       : TramesReseau_RS_DonneesCompresseesAbimees();
         return false;
+    }
     const uint32_t ordreID = LireU32(entete + 2);
     const auto tailleDonnees = int32_t(LireU32(entete + 11));
     if (tailleDonnees < 0) {
@@ -497,6 +505,10 @@ bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseu
     if (ligne == ABornes.end() || uint32_t(tailleDonnees) < ligne->second.TailleMin ||
         uint32_t(tailleDonnees) > ligne->second.TailleMax)
         return true;
+    if (ATailleMaxDonnees && uint32_t(tailleDonnees) > ATailleMaxDonnees(AMessage)) {
+        AMessage.DonneesRefusees = true;
+        return true;
+    }
     const auto attendu = qsizetype(tailleDonnees);
     QByteArray& donnees = AMessage.Donnees.Octets;
     // The block the last message gave back, unless a message still being handled holds it. The
@@ -505,12 +517,14 @@ bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseu
     if (ADonneesLibres != nullptr && attendu <= ADonneesLibres->capacity())
         donnees.swap(*ADonneesLibres);
     donnees.resize(attendu);
-    if (ADecompresseur.Lire(donnees.data(), size_t(attendu)) < size_t(attendu))
+    if (ADecompresseur.Lire(donnees.data(), size_t(attendu)) < size_t(attendu)) {
+        ARapport = TramesReseau_RS_DonneesCompresseesAbimees();
         return false;
+    }
     switch (ADecompresseur.Terminer()) {
     case TDecompresseurZlib::TypeFin::Terminee: return true;
     case TDecompresseurZlib::TypeFin::Deborde: ARapport = TramesReseau_RS_DonneesAuDelaTaille(); return false;
-    case TDecompresseurZlib::TypeFin::Abimee: return false;
+    case TDecompresseurZlib::TypeFin::Abimee: ARapport = TramesReseau_RS_DonneesCompresseesAbimees(); return false;
     }
     return false;
 }
@@ -539,6 +553,11 @@ bool TCommunicationTrames::TraiterOrdreReseau(const sockaddr_in& AAdresse, const
         Signaler(AAdresse, AIdentMachine,
                  Format(TramesReseau_RS_TailleHorsBornes_DDDSX(),
                         {int64_t(taille), ordre->TailleMin, ordre->TailleMax, ordre->Nom, AMessage.OrdreID}));
+        return true;
+    }
+    if (AMessage.DonneesRefusees) {
+        Signaler(AAdresse, AIdentMachine,
+                 Format(TramesReseau_RS_DonneesRefusees_DSX(), {int64_t(taille), ordre->Nom, AMessage.OrdreID}));
         return true;
     }
     if (!ordre->TraitementOrdre)

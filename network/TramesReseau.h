@@ -13,6 +13,7 @@
 // row, so no frame claims more than its order may carry.
 
 #include "network/BufferDynamique.h"
+#include "network/ConstantesProtocole.h"
 #include "network/OrdresReseau.h"
 #include "platform/com/Guid.h"
 #include "platform/compression/Zlib.h"
@@ -50,6 +51,9 @@ ORV_RESOURCESTRING(TramesReseau_RS_DonneesAuDelaTaille, u"données au-delà de l
 ORV_RESOURCESTRING(TramesReseau_RS_TrameInterieureTropGrande, u"trame intérieure plus grande que son bloc")
 ORV_RESOURCESTRING(TramesReseau_RS_NomOrdreTropLong, u"nom d'ordre de plus de 128 caractères")
 ORV_RESOURCESTRING(TramesReseau_RS_TailleOrdreAuDelaDonnees, u"taille de l'ordre au-delà de ses données")
+ORV_RESOURCESTRING(TramesReseau_RS_MessageSansEntete, u"message plus court que son en-tête")
+ORV_RESOURCESTRING(TramesReseau_RS_DonneesCompresseesAbimees, u"données compressées abîmées ou plus courtes qu'annoncé")
+ORV_RESOURCESTRING(TramesReseau_RS_DonneesRefusees_DSX, u"Données de %d octets refusées pour l'ordre %s (0x%x) à cette étape")
 ORV_RESOURCESTRING(TramesReseau_RS_TraceEnvoyerOrdre_XSDS, u"TCommunicationIp(%x, %s/#%d).EnvoyerOrdre (Ordre : %s)")
 ORV_RESOURCESTRING(TramesReseau_RS_TraceEnvoyerOrdreReseau_XSDS,
                    u"TCommunicationIp(%x, %s/#%d).EnvoyerOrdreReseau (OrdreReseau : %s)")
@@ -98,6 +102,9 @@ struct TypeMessageRecu
     int64_t TailleDonnees = 0;
     // Inflated only when the order is known and the size within its row's bounds.
     TypeDonneesMessage Donnees;
+    // The announced size is more than the connection may have inflated at this point
+    // (TailleMaxDonnees): the data was left as it came, and the message is refused.
+    bool DonneesRefusees = false;
 };
 
 // What a frame's decoding needs to know of an order: its row's bounds.
@@ -238,6 +245,10 @@ protected:
     // The largest payload a frame may announce on a connection in this reception format:
     // before authentication (not ciphered yet) no handshake order needs more than 64 KiB.
     virtual uint32_t TailleMaxTrame(const TypeFormatFluxDonnees& AFormatReception) const;
+    // The most a message's data may inflate to, its header read (code, sender, announced size):
+    // the row's bounds alone by default. Asked before a byte of the data is inflated, so that
+    // what a few bytes on the wire unpack to costs nothing when it would be refused anyway.
+    virtual uint32_t TailleMaxDonnees(const TypeMessageRecu& /*AEntete*/) const { return PlafondTailleOrdre; }
     // The network trace.
     virtual bool TraceActive() const { return false; }
     virtual void Tracer(const QString& /*ALigne*/) {}
@@ -267,9 +278,13 @@ private:
                                           QString& ARapport);
     // Reads the message out of a zlib stream: False when none came out (ARapport then says why,
     // if it is to be told). ADonneesLibres: a small block to reuse, or nil.
+    // ATailleMaxDonnees: the most the data may inflate to once the header is read (none: the
+    // row's bounds alone).
     static bool DecompresserMessage(TDecompresseurZlib& ADecompresseur, const TypeTableBornesOrdres& ABornes,
                                     const uint8_t* AZip, size_t ATaille, TypeMessageRecu& AMessage,
-                                    QByteArray* ADonneesLibres, QString& ARapport);
+                                    QByteArray* ADonneesLibres,
+                                    const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
+                                    QString& ARapport);
     void Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARapport,
                   bool AMalFormee);
 

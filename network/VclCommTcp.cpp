@@ -627,15 +627,19 @@ bool TCommunicationTcpServeur::TraiterTrameLue(int32_t AIdent, TConnexionTcp& AC
     }
     const TypeClientIP* emetteur = FTableClientConnecte->ParIdent(message.InfosEchange.IdentConnexion);
     // A code the table does not know goes on to its dispatch, which reports it as unknown;
-    // a known order sent at the wrong step is a well-formed frame: it is dropped, and
-    // counts for nothing against the address.
-    if (emetteur == nullptr ||
+    // a known order sent at the wrong step, or carrying more than its step allows, is a
+    // well-formed frame: it is dropped unread, and counts for nothing against the address.
+    if (emetteur == nullptr || message.DonneesRefusees ||
         (!OrdreAdmis(*emetteur, message.OrdreID) && TableOrdreReseau().Chercher(message.OrdreID) != nullptr)) {
         TracerHorsEtape(
             Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
                    {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
                     int(emetteur ? emetteur->EtapeAuthentification : TypeEtapeAuthentification::EA_Connecte)}));
-        NoterRefusAvantAuthentification(AIdent, false);
+        // A call gets its forced answer whatever its size: its caller waits for one.
+        if (emetteur != nullptr && message.OrdreID == CM_ENVOYER_OrdreReseau)
+            RefuserEnvoiOrdreReseau(message.InfosEchange, true);
+        else
+            NoterRefusAvantAuthentification(AIdent, false);
         return true;
     }
     FIdentMachineCourant = AMachine;
@@ -689,14 +693,34 @@ bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp&
 {
     // Its own bound first: one connection that streams what it may send (host records,
     // identifications) costs the loop as much as one that streams what it may not.
+    ++AConnexion.TramesAvantAuthentification;
     if (FTramesMaxAvantAuthentification > 0 &&
-        ++AConnexion.TramesAvantAuthentification > FTramesMaxAvantAuthentification) {
+        AConnexion.TramesAvantAuthentification > FTramesMaxAvantAuthentification) {
         FermerPourTravailAvantAuthentification(AConnexion);
         return false;
     }
-    if (FRafaleTramesAdresse == 0)
+    const bool auDelaDesLibres = FAllocationBoucle.Rafale > 0 && AConnexion.TramesAvantAuthentification > FTramesLibres;
+    if (FRafaleTramesAdresse == 0 && !auDelaDesLibres)
         return true;
     const TDateTime maintenant = MaintenantReseau();
+    // Then the loop's: many addresses, each within its allowance, may still send more than the
+    // loop serves; a login's frames come before this point, so what a crowd spends here holds
+    // no login back.
+    if (auDelaDesLibres) {
+        TypeAllocationBoucle& boucle = FAllocationBoucle;
+        if (!(boucle.Le == TDateTime())) {
+            const int64_t ecart = std::max<int64_t>(0, EcartMillisecondes(boucle.Le, maintenant));
+            boucle.Trames = std::min(double(boucle.Rafale), boucle.Trames + double(ecart) * boucle.ParSeconde / 1000.0);
+        }
+        boucle.Le = maintenant;
+        if (boucle.Trames < 1.0) {
+            FermerPourTravailAvantAuthentification(AConnexion);
+            return false;
+        }
+        boucle.Trames -= 1.0;
+    }
+    if (FRafaleTramesAdresse == 0)
+        return true;
     const auto [entree, nouvelle] = FAllocationsAdresses.try_emplace(AConnexion.Client().Adresse.sin_addr.s_addr);
     if (nouvelle)
         entree->second = TypeAllocationAdresse{double(FRafaleTramesAdresse), maintenant};
@@ -732,6 +756,18 @@ void TCommunicationTcpServeur::SignalerMauvaisFormat(const sockaddr_in& AAdresse
             FIdentLecture != 0 && FTableClientConnecte ? FTableClientConnecte->Connexion(FIdentLecture) : nullptr;
         connexion != nullptr && !connexion->EstAuthentifiee())
         ++connexion->RefusAvantAuthentification;
+}
+
+uint32_t TCommunicationTcpServeur::TailleMaxDonnees(const TypeMessageRecu& AEntete) const
+{
+    const TConnexionTcp* connexion =
+        FIdentLecture != 0 && FTableClientConnecte ? FTableClientConnecte->Connexion(FIdentLecture) : nullptr;
+    if (connexion == nullptr || connexion->EstAuthentifiee())
+        return PlafondTailleOrdre;
+    const TypeClientIP& racine = connexion->Client();
+    if (AEntete.InfosEchange.IdentConnexion != 0 && AEntete.InfosEchange.IdentConnexion != racine.IdentConnexion)
+        return 0;
+    return OrdreAdmis(racine, AEntete.OrdreID) ? TailleMaxDonneesAvantAuthentification : 0;
 }
 
 void TCommunicationTcpServeur::FermerPourTravailAvantAuthentification(TConnexionTcp& AConnexion)
@@ -1897,17 +1933,23 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdres
         return true;
     }
     // Refused. The order is never created from its bytes; an order whose bytes cannot tell
-    // counts as awaiting an answer. Before authentication a few are answered, then the
-    // connection goes: a program calls only once logged in.
-    const bool attendue = !LectureReponseAttendue || LectureReponseAttendue(envoi.Ordre, envoi.TailleOrdre);
-    if (attendue && FabriqueReponseException) {
+    // counts as awaiting an answer.
+    RefuserEnvoiOrdreReseau(AInfosEchange,
+                            !LectureReponseAttendue || LectureReponseAttendue(envoi.Ordre, envoi.TailleOrdre));
+    return true;
+}
+
+void TCommunicationTcpServeur::RefuserEnvoiOrdreReseau(const TypeInfosEchange& AInfosEchange, bool AAttendue)
+{
+    // Before authentication a few are answered, then the connection goes: a program calls only
+    // once logged in.
+    if (AAttendue && FabriqueReponseException) {
         TypeChaineCourte128 nom;
         QByteArray reponse;
         if (FabriqueReponseException(VclCommTcp_RS_ReponseForcee(), nom, reponse))
             RepondreOrdreReseau(AInfosEchange, nom, reponse.constData(), uint32_t(reponse.size()));
     }
     NoterRefusAvantAuthentification(AInfosEchange.IdentConnexion, false);
-    return true;
 }
 
 bool TCommunicationTcpServeur::TraiterReponseOrdreReseau(const sockaddr_in& AAdresse,

@@ -271,6 +271,18 @@ public:
         FRafaleTramesAdresse = ARafale;
         FTramesAdresseParSeconde = AParSeconde;
     }
+    // Past its first ALibres frames, each frame of an unauthenticated connection also draws on one
+    // allowance shared by all (a burst, refilled each second), past which the connection whose
+    // frame would go over is closed: a login's few frames never draw on it, so a crowd that spends
+    // it does not hold logins back. A burst of 0 removes it.
+    void SetTramesBoucleAvantAuthentification(uint32_t ALibres, uint32_t ARafale, uint32_t AParSeconde)
+    {
+        FTramesLibres = ALibres;
+        FAllocationBoucle.Rafale = ARafale;
+        FAllocationBoucle.ParSeconde = AParSeconde;
+        FAllocationBoucle.Trames = ARafale;
+        FAllocationBoucle.Le = TDateTime();
+    }
     // The loop's own counts: whole frames read and handled, and connections closed for what they
     // sent before authenticating.
     uint64_t TramesTraitees() const { return FTramesTraitees; }
@@ -472,6 +484,9 @@ protected:
     // before it authenticates, is a refusal too.
     void SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
                                const QString& ARaison) override;
+    // Before authentication, an order of the connection's step only, and no more than the
+    // handshake's largest order; the connection's own number only (it carries no one yet).
+    uint32_t TailleMaxDonnees(const TypeMessageRecu& AEntete) const override;
 
     bool AutoriserTraitementLongClient(bool AValeur, int32_t AIdentConnexion) override;
     bool ChangerTraitementLongServeur(bool AValeur) override;
@@ -598,6 +613,9 @@ private:
     bool TraiterEnvoiTraitementLong(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
                                     const void* AParametre, uint32_t ATaille);
     void SignalerRequete(uint32_t AOrdre, int32_t AIdentEmetteur);
+    // A call refused: the forced answer when the caller awaits one (or cannot tell), and before
+    // authentication a refusal counted against the connection.
+    void RefuserEnvoiOrdreReseau(const TypeInfosEchange& AInfosEchange, bool AAttendue);
 
     TObjetPossede<TXiClientConnecte> FTableClientConnecte;
     int32_t FIdentConnexion = 1;
@@ -622,6 +640,17 @@ private:
     };
     std::unordered_map<uint32_t, TypeAllocationAdresse> FAllocationsAdresses;
     double AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const;
+    // The loop's allowance of unauthenticated frames past each connection's first FTramesLibres.
+    struct TypeAllocationBoucle
+    {
+        uint32_t Rafale = RafaleTramesBoucleAvantAuthentificationDefaut;
+        uint32_t ParSeconde = TramesBoucleParSecondeAvantAuthentificationDefaut;
+        double Trames = RafaleTramesBoucleAvantAuthentificationDefaut;
+        // Null until the first frame drawn.
+        TDateTime Le;
+    };
+    uint32_t FTramesLibres = TramesLibresAvantAuthentificationDefaut;
+    TypeAllocationBoucle FAllocationBoucle;
     uint64_t FTramesTraitees = 0;
     // The root connection whose frames are being read (0: none).
     int32_t FIdentLecture = 0;

@@ -408,6 +408,7 @@ TEST(TramesReseau, MalformedMessagesAreDroppedAndReported)
     coupe.resize(coupe.size() - 10);
     Octets abime = ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60)));
     abime.back() ^= 1;
+    const QString abimee = QStringLiteral("Trame mal formée : données compressées abîmées ou plus courtes qu'annoncé");
     // A ciphered frame whose inner size claims more than its block holds.
     Octets interieure = TrameZip(CM_ENVOYER_HOST, SuiteTramesReseau(60));
     interieure[2] = uint8_t(interieure[2] + 1);
@@ -421,11 +422,12 @@ TEST(TramesReseau, MalformedMessagesAreDroppedAndReported)
         {"inflate bomb under a small row", Enveloppe(1, zip(Message(CM_ENVOYER_HOST, 1, 2, bombe, 100))),
          "Trame mal formée : données au-delà de la taille annoncée"},
         {"inflates short of its announced size",
-         Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 70))), ""},
-        {"zlib stream cut", Enveloppe(1, coupe), ""},
-        {"zlib checksum wrong", Enveloppe(1, abime), ""},
-        {"not zlib at all", Enveloppe(1, SuiteTramesReseau(40)), ""},
-        {"header shorter than 15 bytes", Enveloppe(1, ZlibStocke(SuiteTramesReseau(14))), ""},
+         Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_HOST, 1, 2, SuiteTramesReseau(60), 70))), abimee},
+        {"zlib stream cut", Enveloppe(1, coupe), abimee},
+        {"zlib checksum wrong", Enveloppe(1, abime), abimee},
+        {"not zlib at all", Enveloppe(1, SuiteTramesReseau(40)), abimee},
+        {"header shorter than 15 bytes", Enveloppe(1, ZlibStocke(SuiteTramesReseau(14))),
+         "Trame mal formée : message plus court que son en-tête"},
         {"ciphered frame on a clear connection", TrameChiffree(TrameZip(CM_DEMANDER_HOST, {}), "k"), ""},
     };
     for (const Cas& c : cas) {

@@ -11,6 +11,9 @@
 
 #include <QRandomGenerator>
 
+#include <sys/resource.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -89,6 +92,94 @@ QByteArray EnvoiOrdre(int32_t AIdent, const QString& ANom, const QByteArray& AOr
     const uint32_t taille = uint32_t(AOrdre.size());
     std::memcpy(p + 273, &taille, 4);
     return donnees + AOrdre;
+}
+
+// A zipped envelope around bytes as they are (zlib or not).
+QByteArray TrameZippee(const QByteArray& AZip)
+{
+    QByteArray trame(TailleEnteteTrame, '\0');
+    trame[0] = 1;
+    trame[1] = char(TypeGenreFormatDonnees::GFD_Zippees);
+    const auto n = uint32_t(AZip.size());
+    std::memcpy(trame.data() + 2, &n, 4);
+    return trame + AZip;
+}
+
+QByteArray Zipper(const QByteArray& AOctets)
+{
+    uLongf taille = compressBound(uLong(AOctets.size()));
+    QByteArray zip(qsizetype(taille), '\0');
+    compress(reinterpret_cast<Bytef*>(zip.data()), &taille, reinterpret_cast<const Bytef*>(AOctets.constData()),
+             uLong(AOctets.size()));
+    zip.resize(qsizetype(taille));
+    return zip;
+}
+
+// A message whose header announces AAnnonce bytes of data followed by only ADonnees.
+QByteArray MessageTronque(uint32_t ACode, uint32_t AAnnonce, int ADonnees)
+{
+    QByteArray message(TailleEnteteMessage, '\0');
+    message[0] = 1;
+    std::memcpy(message.data() + 2, &ACode, 4);
+    std::memcpy(message.data() + 11, &AAnnonce, 4);
+    return message + QByteArray(ADonnees, 'd');
+}
+
+QByteArray Repeter(const QByteArray& AOctets, int AFois)
+{
+    QByteArray tout;
+    for (int i = 0; i < AFois; ++i)
+        tout += AOctets;
+    return tout;
+}
+
+// A zipped frame of ACode whose message announces ATete and then AZeros zero bytes, deflated a
+// piece at a time: the frame is a few KiB on the wire and nothing here ever holds what it unpacks to.
+QByteArray TrameDeZeros(uint32_t ACode, const QByteArray& ATete, uint32_t AZeros)
+{
+    uint8_t entete[TailleEnteteMessage] = {1, 0};
+    std::memcpy(entete + 2, &ACode, 4);
+    TypeInfosEchange{0, TypeGenreEchange::GE_Unique}.Ecrire(entete + 6);
+    const uint32_t taille = uint32_t(ATete.size()) + AZeros;
+    std::memcpy(entete + 11, &taille, 4);
+    z_stream flux{};
+    EXPECT_EQ(deflateInit(&flux, Z_BEST_COMPRESSION), Z_OK);
+    QByteArray zip;
+    std::vector<uint8_t> sortie(64 * 1024);
+    const auto pousser = [&](const void* AOctets, size_t ATaille, int AFin) {
+        flux.next_in = static_cast<Bytef*>(const_cast<void*>(AOctets));
+        flux.avail_in = uInt(ATaille);
+        do {
+            flux.next_out = sortie.data();
+            flux.avail_out = uInt(sortie.size());
+            deflate(&flux, AFin);
+            zip.append(reinterpret_cast<const char*>(sortie.data()), qsizetype(sortie.size() - flux.avail_out));
+        } while (flux.avail_out == 0);
+    };
+    pousser(entete, sizeof entete, Z_NO_FLUSH);
+    pousser(ATete.constData(), size_t(ATete.size()), Z_NO_FLUSH);
+    const std::vector<uint8_t> zeros(1024 * 1024, 0);
+    for (uint32_t reste = AZeros; reste > 0;) {
+        const uint32_t n = std::min<uint32_t>(reste, uint32_t(zeros.size()));
+        pousser(zeros.data(), n, Z_NO_FLUSH);
+        reste -= n;
+    }
+    pousser(nullptr, 0, Z_FINISH);
+    deflateEnd(&flux);
+    QByteArray trame(TailleEnteteTrame, '\0');
+    trame[0] = 1;
+    trame[1] = char(TypeGenreFormatDonnees::GFD_Zippees);
+    const auto n = uint32_t(zip.size());
+    std::memcpy(trame.data() + 2, &n, 4);
+    return trame + zip;
+}
+
+// The peak of this process's resident memory, in bytes.
+uint64_t PicMemoire()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return uint64_t(usage.ru_maxrss) * 1024;
 }
 
 class CommunicationTcpServeur : public ::testing::Test
@@ -1385,7 +1476,21 @@ TEST_F(CommunicationTcpServeur, UneConnexionNonAuthentifieeQuiDonneTropDeTravail
         // What does not read as a frame is reported, and counts as a refusal.
         {"a code nobody knows", 0x7ABCD, {}, false, RefusMaxAvantAuthentificationDefaut + 1, 0, false},
         {"bytes that are no frame, a read at a time", 0, {}, false, 0, 0, false, QByteArray(400 * 1024, '\x7F')},
+        {"frames whose zlib is damaged", 0, {}, false, RefusMaxAvantAuthentificationDefaut, 0, false,
+         Repeter(TrameZippee(QByteArray(40, '\xFF')), 200)},
+        {"messages shorter than their header", 0, {}, false, RefusMaxAvantAuthentificationDefaut, 0, false,
+         Repeter(TrameZippee(Zipper(QByteArray(9, '\1'))), 200)},
+        {"zlib that stops before the data its header announces", 0, {}, false, RefusMaxAvantAuthentificationDefaut, 0,
+         false, Repeter(TrameZippee(Zipper(MessageTronque(CM_ENVOYER_HOST, 100, 10))), 200)},
+        {"logins asked before authentication", CM_DEMANDER_LOGIN, QByteArray(8, '\0'), false,
+         RefusMaxAvantAuthentificationDefaut + 1, RefusMaxAvantAuthentificationDefaut + 1, false},
     };
+    Serveur.DefinirOrdreReseau(CM_DEMANDER_LOGIN, QStringLiteral("CM_DEMANDER_LOGIN"), 8, 8,
+                               [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*,
+                                      uint32_t) {
+                                   Serveur.RepondreLogin(AInfos.IdentConnexion, TypeReponseLogin{});
+                                   return true;
+                               });
     int32_t ident = 0;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -1407,6 +1512,77 @@ TEST_F(CommunicationTcpServeur, UneConnexionNonAuthentifieeQuiDonneTropDeTravail
         EXPECT_EQ(socket.Connecte(), c.Reste);
         EXPECT_EQ(Serveur.FermeturesAvantAuthentification() - fermeesAvant, c.Reste ? 0u : 1u);
     }
+}
+
+// Before authentication a frame is inflated only as far as an order of its step may carry: a
+// call or an order of a later step announcing megabytes of zeros costs the loop its few KiB on
+// the wire, is refused from its header (a call still gets its forced answer), counts as a
+// refusal, and the connection goes at the refusal one too many as before.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameNEstPasDecompresseeAuDelaDeCeQueSonEtapePermet)
+{
+    uint32_t plusGrandAppelLu = 0;
+    Serveur.LectureReponseAttendue = [&](const uint8_t*, uint32_t ATaille) {
+        plusGrandAppelLu = std::max(plusGrandAppelLu, ATaille);
+        return true;
+    };
+    Serveur.FabriqueReponseException = [](const QString&, TypeChaineCourte128& ANom, QByteArray& AReponse) {
+        ANom = QStringLiteral("TOrdreDeclencherException");
+        AReponse = QByteArray(351, 'x');
+        return true;
+    };
+    bool ordreTraite = false;
+    Serveur.DefinirOrdreReseau(0x7FFF0u, QStringLiteral("plus tard"), 0, PlafondTailleOrdre,
+                               [&](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const void*, uint32_t) {
+                                   ordreTraite = true;
+                                   return true;
+                               });
+    constexpr uint32_t zeros = 48u * 1024 * 1024;
+    const struct
+    {
+        const char* Nom;
+        uint32_t Code;
+        QByteArray Tete;
+        size_t Reponses;
+    } cas[] = {
+        {"an order of a later step", 0x7FFF0u, {}, 0},
+        {"a call", CM_ENVOYER_OrdreReseau, EnvoiOrdre(0, QStringLiteral("TOrdreInvocationService"), {}),
+         RefusMaxAvantAuthentificationDefaut},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        QByteArray tete = c.Tete;
+        if (c.Code == CM_ENVOYER_OrdreReseau) {
+            const uint32_t ordre = zeros;
+            std::memcpy(tete.data() + 273, &ordre, 4);
+        }
+        const QByteArray trame = TrameDeZeros(c.Code, tete, zeros);
+        ASSERT_LE(uint32_t(trame.size()), TailleMaxTrameAvantAuthentification);
+        TSocketFactice& socket = Connecter();
+        // As the socket gives it: a read at a time.
+        const auto recevoir = [&] {
+            Factice->Recevoir(socket, trame);
+            while (!socket.Entree.isEmpty() && socket.Connecte())
+                Factice->Recevoir(socket, {});
+        };
+        const uint64_t pic = PicMemoire();
+        for (uint32_t i = 0; i < RefusMaxAvantAuthentificationDefaut; ++i)
+            recevoir();
+        EXPECT_LT(PicMemoire() - pic, uint64_t(zeros) / 4);
+        EXPECT_LE(plusGrandAppelLu, TailleMaxDonneesAvantAuthentification);
+        EXPECT_FALSE(ordreTraite);
+        EXPECT_EQ(Recus(socket).size(), c.Reponses);
+        EXPECT_TRUE(socket.Connecte());
+        // The refusal one too many.
+        recevoir();
+        EXPECT_FALSE(socket.Connecte());
+    }
+    // What its step allows is still read whole: a call within the handshake's bound gets its
+    // answer from its bytes.
+    TSocketFactice& socket = Connecter();
+    Envoyer(socket, 0, CM_ENVOYER_OrdreReseau,
+            EnvoiOrdre(0, QStringLiteral("TOrdreInvocationService"), QByteArray(4096, 'o')));
+    EXPECT_EQ(plusGrandAppelLu, 4096u);
+    EXPECT_EQ(Recus(socket).size(), 1u);
 }
 
 // The unauthenticated connections of one address share an allowance of frames: many
@@ -1449,6 +1625,51 @@ TEST_F(CommunicationTcpServeur, LesConnexionsNonAuthentifieesDUneAdresseSePartag
     EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 1u);
     Factice->Recevoir(*sockets[5], dix.left(dix.size() / 10));
     EXPECT_FALSE(sockets[5]->Connecte());
+}
+
+// Many addresses, each within its own allowance and each connection within its own bound, add up
+// to more than one loop serves: past a login's frames, the frames of all the unauthenticated
+// connections share the loop's allowance, and the connection whose frame would go over is closed;
+// a login's few frames draw nothing from it, and it comes back with time.
+TEST_F(CommunicationTcpServeur, LesTramesNonAuthentifieesDeToutesLesAdressesSePartagentUneAllocationDeLaBoucle)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const auto battements = [&](int AFois) { return Repeter(battement, AFois); };
+    constexpr int parConnexion = int(TramesMaxAvantAuthentificationDefaut) - 1;
+    constexpr int auDelaDesLibres = parConnexion - int(TramesLibresAvantAuthentificationDefaut);
+    constexpr int tenues = int(RafaleTramesBoucleAvantAuthentificationDefaut) / auDelaDesLibres;
+    const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
+    const auto recevoir = [&](TSocketFactice& ASocket, const QByteArray& AOctets) {
+        Factice->Recevoir(ASocket, AOctets);
+        while (!ASocket.Entree.isEmpty() && ASocket.Connecte())
+            Factice->Recevoir(ASocket, {});
+    };
+    // One connection an address, each sending 63 heartbeats.
+    std::vector<int> fermees;
+    for (int i = 0; i < tenues + 20; ++i) {
+        TSocketFactice& socket = Factice->Connecter(adresse(i));
+        recevoir(socket, battements(parConnexion));
+        if (!socket.Connecte())
+            fermees.push_back(i);
+    }
+    ASSERT_FALSE(fermees.empty());
+    EXPECT_EQ(fermees.front(), tenues);
+    EXPECT_EQ(fermees.size(), 20u);
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 20u);
+    // The allowance spent, a login's frames still go: none of them draws on it.
+    TSocketFactice& login = Factice->Connecter(adresse(100000));
+    const uint64_t avant = Serveur.TramesTraitees();
+    recevoir(login, battements(int(TramesLibresAvantAuthentificationDefaut)));
+    EXPECT_TRUE(login.Connecte());
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(TramesLibresAvantAuthentificationDefaut));
+    // One frame more is one too many.
+    recevoir(login, battement);
+    EXPECT_FALSE(login.Connecte());
+    // A second later the loop serves its rate again.
+    Horloge.Avancer(1000);
+    TSocketFactice& suivante = Factice->Connecter(adresse(100001));
+    recevoir(suivante, battements(parConnexion));
+    EXPECT_TRUE(suivante.Connecte());
 }
 
 // The allowance bounds the work of connections that never prove who they are: a program that
