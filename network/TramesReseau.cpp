@@ -309,8 +309,8 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
                                      TypeFormatFluxDonnees& AFormatReception, const QString& AIdentMachine,
                                      TypeMessageRecu& AMessage, std::shared_ptr<TypeDecodageTrame>& ADecodage)
 {
-    const bool horsBoucle = ADecodage != nullptr;
-    ADecodage.reset();
+    std::shared_ptr<TypeDecodageTrame> demande;
+    demande.swap(ADecodage);
     AMessage = TypeMessageRecu();
     ABuffer.Sauver();
     uint8_t entete[TailleEnteteTrame];
@@ -351,9 +351,16 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
         return false;
     }
     const bool chiffree = format == uint8_t(TypeGenreFormatDonnees::GFD_Cryptees);
-    if (horsBoucle && chiffree && AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
+    if (demande && chiffree && AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
         uint32_t(taille) > SeuilDecodageHorsBoucle) {
-        auto decodage = std::make_shared<TypeDecodageTrame>();
+        std::shared_ptr<TypeDecodageTrame> decodage = std::move(demande);
+        if (uint64_t(taille) > decodage->Place) {
+            ABuffer.Restaurer();
+            decodage->EnAttente = true;
+            ADecodage = std::move(decodage);
+            return false;
+        }
+        decodage->Taille = uint64_t(taille);
         decodage->Format = format;
         decodage->Chiffreur = std::shared_ptr<TChiffreurClientServeur>(
             Creer<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, AFormatReception.Chiffreur()),

@@ -122,6 +122,11 @@ using TypeTableBornesOrdres = std::unordered_map<uint32_t, TypeBornesOrdre>;
 struct TypeDecodageTrame
 {
     TOctetsDetaches Octets;
+    // Its payload's size, and the most a payload may have to leave the loop now: a larger one
+    // stays in its buffer, EnAttente, until decodings under way end.
+    uint64_t Taille = 0;
+    uint64_t Place = UINT64_MAX;
+    bool EnAttente = false;
     uint8_t Format = 0;
     std::shared_ptr<TChiffreurClientServeur> Chiffreur;
     std::shared_ptr<const TypeTableBornesOrdres> Bornes;
@@ -205,8 +210,10 @@ public:
     // read but dropped leaves AMessage with code 0 and no data.
     bool LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, TypeFormatFluxDonnees& AFormatReception,
                    const QString& AIdentMachine, TypeMessageRecu& AMessage);
-    // The same, but a ciphered frame whose payload is over SeuilDecodageHorsBoucle is not
-    // decoded: its bytes leave the buffer in ADecodage (AMessage stays empty), for a worker.
+    // The same, but when ADecodage is given, a ciphered frame whose payload is over
+    // SeuilDecodageHorsBoucle is not decoded: its bytes leave the buffer in ADecodage (AMessage
+    // stays empty), for a worker; or, over ADecodage's Place, they stay there and the answer is
+    // False with ADecodage EnAttente. Otherwise ADecodage comes back nil.
     bool LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, TypeFormatFluxDonnees& AFormatReception,
                    const QString& AIdentMachine, TypeMessageRecu& AMessage,
                    std::shared_ptr<TypeDecodageTrame>& ADecodage);

@@ -500,6 +500,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         DeclasserPourEviction(*connexion);
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
+        FAttenteDecodage.erase(ident);
         FEnPoignee.erase(ident);
         // Frames held for a connection that goes never reach one given its number later.
         FTramesRetenues.erase(ident);
@@ -586,8 +587,12 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         TypeMessageRecu message;
         // Only a logged-in connection's frames may be large enough to leave the loop.
         std::shared_ptr<TypeDecodageTrame> decodage;
-        if (connexion->EstAuthentifiee())
+        if (connexion->EstAuthentifiee()) {
             decodage = std::make_shared<TypeDecodageTrame>();
+            if (FOctetsEnDecodage > 0)
+                decodage->Place =
+                    FBudgetTramesPartielles > FOctetsEnDecodage ? FBudgetTramesPartielles - FOctetsEnDecodage : 0;
+        }
         const bool lue =
             LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
         // Bytes that do not read as frames cost the loop as frames do, and count as refusals.
@@ -598,8 +603,11 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             FermerPourTravailAvantAuthentification(*connexion);
             return;
         }
-        if (!lue)
+        if (!lue) {
+            if (decodage && decodage->EnAttente)
+                FAttenteDecodage.insert(AIdent);
             return;
+        }
         if (decodage) {
             DecoderHorsBoucle(AIdent, std::move(decodage), AAdresse, AMachine);
             return;
@@ -665,8 +673,16 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
     // Two: a second connection's large frame need not wait for the first's.
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(2);
+    FOctetsEnDecodage += ADecodage->Taille;
     FDecodages->Soumettre([ADecodage] { ADecodage->Decoder(); },
                           [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
+                              FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
+                              const auto suivantes = qScopeGuard([this] {
+                                  std::vector<int32_t> attente(FAttenteDecodage.begin(), FAttenteDecodage.end());
+                                  FAttenteDecodage.clear();
+                                  for (const int32_t ident : attente)
+                                      RelireTrames(ident);
+                              });
                               DonnerReponseDifferee(attente, [&] {
                                   const QScopedValueRollback<int32_t> lecture(FIdentLecture, attente.IdentRacine);
                                   TerminerDecodage(AAdresse, AMachine, *ADecodage);
@@ -917,21 +933,27 @@ void TCommunicationTcpServeur::DonnerReponseDifferee(const TypeReponseDifferee& 
     }
     terminer();
     // The frames that waited, as a read of the socket would have handled them.
-    connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AReponse.IdentRacine) : nullptr;
+    RelireTrames(AReponse.IdentRacine);
+}
+
+void TCommunicationTcpServeur::RelireTrames(int32_t AIdent)
+{
+    TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
     if (connexion == nullptr || connexion->Fermeture || connexion->Reception().GetSize() == 0)
         return;
-    ISocketClient* s = socket();
-    if (s == nullptr)
+    const uint64_t socketClient = connexion->Client().SocketClient;
+    ISocketClient* socket = FSocket && socketClient != 0 ? FSocket->Client(socketClient) : nullptr;
+    if (socket == nullptr)
         return;
     try {
         const sockaddr_in adresse = connexion->Client().Adresse;
         const QString machine = connexion->Client().Host;
         const Ref<TBufferDynamique> buffer = connexion->GarderReception();
-        LireTrames(AReponse.IdentRacine, *buffer, adresse, machine);
-        ReserverTramePartielle(AReponse.IdentRacine);
+        LireTrames(AIdent, *buffer, adresse, machine);
+        ReserverTramePartielle(AIdent);
     } catch (const std::exception& e) {
-        if ((s = socket()) != nullptr)
-            GererErreurLecture(*s, e);
+        if ((socket = FSocket ? FSocket->Client(socketClient) : nullptr) != nullptr)
+            GererErreurLecture(*socket, e);
     }
 }
 

@@ -731,6 +731,13 @@ public:
     size_t NombreConnexionsRetenues() const { return FTramesRetenues.size(); }
 
 private:
+    // The frames that left the loop hold their payloads off the connections' budget: they take
+    // turns within it (one at least at a time), and the connections whose large frame waits
+    // for room are read again as decodings end.
+    uint64_t FOctetsEnDecodage = 0;
+    std::unordered_set<int32_t> FAttenteDecodage;
+    // The frames a connection holds in its buffer, read as a read of its socket would.
+    void RelireTrames(int32_t AIdent);
     // Last: going away, it waits for the frames under way before anything they report to.
     std::unique_ptr<TTravauxHorsBoucle> FDecodages;
 };

@@ -1898,4 +1898,47 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameNeRetientPasLaBoucleEtSesSuivantes
     }
 }
 
+TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDansLeBudgetDesTrames)
+{
+    // Room for one 9 MiB frame at a time: the second waits in its buffer, where the budget
+    // counts it, until the first is decoded.
+    Serveur.SetBudgetTramesPartielles(12 * 1024 * 1024);
+    std::vector<int32_t> executes;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
+                                              const TypeChaineCourte128&, int32_t, int32_t,
+                                              QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
+    TypeFormatFluxDonnees chiffre;
+    chiffre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+    chiffre.Cle = TypeChaineCourte60(QStringLiteral("cle-budget"));
+    std::vector<TSocketFactice*> sockets;
+    for (int32_t ident = 1; ident <= 2; ++ident) {
+        TSocketFactice& socket = Connecter();
+        sockets.push_back(&socket);
+        Authentifier(ident);
+        Client(ident).InfosFluxDonnees.Format[SensReception] = chiffre;
+        Client(ident).InfosFluxDonnees.Format[SensEmission] = chiffre;
+        QByteArray octets;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 9 * 1024 * 1024),
+                                                                    chiffre, octets));
+        Factice->Recevoir(socket, octets);
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+        EXPECT_TRUE(socket.Connecte());
+    }
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
+    EXPECT_GT(Serveur.TotalTramesPartielles(), 9u * 1024 * 1024) << "the waiting frame is still counted";
+    Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, std::vector<int32_t>{1});
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
+    Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    for (TSocketFactice* socket : sockets)
+        EXPECT_TRUE(socket->Connecte());
+    for (const QString& rapport : Rapports) {
+        ADD_FAILURE() << rapport.toStdString();
+    }
+}
+
 } // namespace orv
