@@ -2441,6 +2441,7 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     // and the frames are to come back to back.
     p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
     const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
+    const double memoireAvant = AControleur.Memoire();
     p::PairProtocole pair(120000);
     if (!UnLogin(pair, AControleur.PortTcp, 0, 0))
         Echec("large frames: the login failed");
@@ -2502,6 +2503,51 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ratio("logins beside 199 MiB frames / quiet", calme > 0 ? charge / calme : 0);
     Cible("logins beside 199 MiB frames keep >= 0.5 of their quiet rate", calme > 0 && charge >= 0.5 * calme);
     Cible("the longest gap between two logins beside 199 MiB frames < 50 ms", ecartCharge < 50);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double reste = AControleur.Memoire();
+    pair.Fermer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double parti = AControleur.Memoire();
+    Ligne("large_frames_rss_before", memoireAvant / MiB, "MiB (the controller, before the frames)");
+    Ligne("large_frames_rss_sender_stays", reste / MiB, "MiB (two sweeps after the last answer, the sender there)");
+    Ligne("large_frames_rss_sender_left", parti / MiB, "MiB (two sweeps after the sender left)");
+    Cible("after 199 MiB frames the controller is back within 10 MiB of before, the sender there or gone",
+          reste - memoireAvant <= 10 * MiB && parti - memoireAvant <= 10 * MiB);
+
+    // A logged-in client's call of 190 MiB of zeros, a few hundred KB on the wire: a login
+    // started 0.1 s after it, against the same login quiet.
+    p::DefinirSeuilStockage(TailleMaxMessageStocke);
+    p::Octets zeros(277, 0);
+    zeros[0] = 1;
+    zeros[6] = p::GenreEchangeUnique;
+    const uint32_t tailleZeros = 190 * 1024 * 1024;
+    std::memcpy(zeros.data() + 273, &tailleZeros, 4);
+    zeros.resize(277 + size_t(tailleZeros));
+    p::PairProtocole bombe(120000);
+    if (!UnLogin(bombe, AControleur.PortTcp, 0, 0))
+        Echec("inflating call: the login failed");
+    std::vector<double> apres;
+    std::vector<double> calmes;
+    const auto unLogin = [&] {
+        const auto debut = Horloge::now();
+        if (!UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
+            Echec("inflating call: a login failed");
+        return Secondes(Horloge::now() - debut) * 1000;
+    };
+    for (int r = 0; r < 3; ++r) {
+        calmes.push_back(unLogin());
+        bombe.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, zeros);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        apres.push_back(unLogin());
+        // Its zeros say that it waits for no answer: the server's description, asked behind it,
+        // comes once it is handled.
+        if (!bombe.Synchroniser())
+            Echec("inflating call: the connection was lost");
+    }
+    Ligne("inflating_call_login_quiet", Mediane(calmes), "ms (a login, quiet, median)");
+    Ligne("inflating_call_login_after", Mediane(apres),
+          "ms (a login 0.1 s after a call of 190 MiB of zeros, median)");
+    Ratio("a login after a call of 190 MiB of zeros / quiet", Mediane(apres) / std::max(0.001, Mediane(calmes)));
 }
 
 // Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the

@@ -586,6 +586,8 @@ bool TCommunicationTrames::TraiterOrdreReseau(const sockaddr_in& AAdresse, const
             FDonneesLibres.capacity() == 0) {
             donnees.resize(0);
             FDonneesLibres = std::move(donnees);
+        } else if (suite) {
+            RendreDonnees(std::move(donnees));
         }
         return suite;
     } catch (const std::bad_alloc&) {

@@ -239,6 +239,9 @@ protected:
     {
         return FDonneesEnCours != nullptr && FDonneesEnCours->constData() == AParametre ? FDonneesEnCours : nullptr;
     }
+    // A message's data once its handler is done with it, or an order's bytes taken whole: a
+    // large block's pages may go back to the system elsewhere than on the loop.
+    virtual void RendreDonnees(QByteArray&& /*ADonnees*/) {}
     // Sends the finished envelope to the receivers AInfosEchange names, each through
     // PreparerTrameDestinataire.
     virtual void EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe) = 0;

@@ -14,6 +14,7 @@
 #include "network/UtilitairesReseau.h"
 #include "platform/net/BoucleSockets.h"
 #include "platform/net/ReseauSysteme.h"
+#include "platform/rtl/GrandsBlocs.h"
 #include "platform/text/Format.h"
 #include "tables/file/EcrivainCommits.h"
 
@@ -674,9 +675,11 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(2);
     FOctetsEnDecodage += ADecodage->Taille;
+    ++FNombreDecodages;
     FDecodages->Soumettre([ADecodage] { ADecodage->Decoder(); },
                           [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
                               FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
+                              --FNombreDecodages;
                               const auto suivantes = qScopeGuard([this] {
                                   std::vector<int32_t> attente(FAttenteDecodage.begin(), FAttenteDecodage.end());
                                   FAttenteDecodage.clear();
@@ -934,6 +937,15 @@ void TCommunicationTcpServeur::DonnerReponseDifferee(const TypeReponseDifferee& 
     terminer();
     // The frames that waited, as a read of the socket would have handled them.
     RelireTrames(AReponse.IdentRacine);
+}
+
+void TCommunicationTcpServeur::RendreDonnees(QByteArray&& ADonnees)
+{
+    // Unmapping a large frame's touched pages costs the loop milliseconds: the decodings'
+    // workers do it, the block being nobody else's.
+    if (ADonnees.capacity() < qsizetype(SeuilGrandBloc) || !FDecodages || !ADonnees.isDetached())
+        return;
+    FDecodages->Soumettre([bloc = std::move(ADonnees)]() mutable { bloc = QByteArray(); }, nullptr);
 }
 
 void TCommunicationTcpServeur::RelireTrames(int32_t AIdent)
@@ -1946,6 +1958,7 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdres
                 ordre.truncate(qsizetype(envoi.TailleOrdre));
                 ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
                                     envoi.IdentifiantInterlocuteur, ordre);
+                RendreDonnees(std::move(ordre));
             } else {
                 TOctetsReutilises::TPret octets(FOrdreRecu, envoi.Ordre, qsizetype(envoi.TailleOrdre));
                 ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,

@@ -414,7 +414,7 @@ public:
     size_t NombreReponsesDifferees() const { return FReponsesDifferees.size(); }
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
-    size_t DecodagesEnCours() const { return FDecodages ? FDecodages->EnCours() : 0; }
+    size_t DecodagesEnCours() const { return FNombreDecodages; }
     void AttendreDecodages()
     {
         if (FDecodages)
@@ -735,9 +735,11 @@ private:
     // turns within it (one at least at a time), and the connections whose large frame waits
     // for room are read again as decodings end.
     uint64_t FOctetsEnDecodage = 0;
+    size_t FNombreDecodages = 0;
     std::unordered_set<int32_t> FAttenteDecodage;
     // The frames a connection holds in its buffer, read as a read of its socket would.
     void RelireTrames(int32_t AIdent);
+    void RendreDonnees(QByteArray&& ADonnees) override;
     // Last: going away, it waits for the frames under way before anything they report to.
     std::unique_ptr<TTravauxHorsBoucle> FDecodages;
 };
