@@ -2309,6 +2309,23 @@ int64_t DebordementsFileEcoute()
     return -1;
 }
 
+// A call's data of ATaille random bytes after its 277-byte head: it stays that large once
+// deflated and ciphered, and nobody can read it (it is answered with a refusal).
+p::Octets AppelIllisible(uint32_t ATaille)
+{
+    p::Octets donnees(277, 0);
+    donnees[0] = 1;
+    donnees[6] = p::GenreEchangeUnique;
+    std::memcpy(donnees.data() + 273, &ATaille, 4);
+    donnees.resize(277 + size_t(ATaille));
+    std::mt19937 hasard(7);
+    for (size_t i = 277; i + 4 <= donnees.size(); i += 4) {
+        const uint32_t mot = hasard();
+        std::memcpy(donnees.data() + i, &mot, 4);
+    }
+    return donnees;
+}
+
 // A logged-in client sends one whole frame of 199 MiB that does not compress (a call nobody can
 // read: it is answered with a refusal); the controller's resident memory before, two sweeps
 // after its answer while the client stays, and two sweeps after it left.
@@ -2319,19 +2336,9 @@ void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
     p::PairProtocole pair(120000);
     if (!UnLogin(pair, AControleur.PortTcp, AUtilisateur++, 0))
         Echec("large frame: the login failed");
-    // The call's head, then the order's bytes: random, so that the frame stays large (its
-    // deflate's stored blocks and cipher take it just under the ceiling).
-    p::Octets donnees(277, 0);
-    donnees[0] = 1;
-    donnees[6] = p::GenreEchangeUnique;
-    const uint32_t taille = uint32_t(PlafondTailleOrdre) - 1024 * 1024;
-    std::memcpy(donnees.data() + 273, &taille, 4);
-    donnees.resize(277 + size_t(taille));
-    std::mt19937 hasard(7);
-    for (size_t i = 277; i + 4 <= donnees.size(); i += 4) {
-        const uint32_t mot = hasard();
-        std::memcpy(donnees.data() + i, &mot, 4);
-    }
+    // Random, so that the frame stays large (its deflate's stored blocks and cipher take it
+    // just under the ceiling).
+    p::Octets donnees = AppelIllisible(uint32_t(PlafondTailleOrdre) - 1024 * 1024);
     const auto envoi = Horloge::now();
     pair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
     donnees = p::Octets();
@@ -2366,23 +2373,6 @@ double CpuControleurMs(pid_t APid)
         if (numero >= 14)
             ticks += std::atof(champ.c_str());
     return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
-}
-
-// A call's data of ATaille random bytes after its 277-byte head: it stays that large once
-// deflated and ciphered, and nobody can read it (it is answered with a refusal).
-p::Octets AppelIllisible(uint32_t ATaille)
-{
-    p::Octets donnees(277, 0);
-    donnees[0] = 1;
-    donnees[6] = p::GenreEchangeUnique;
-    std::memcpy(donnees.data() + 273, &ATaille, 4);
-    donnees.resize(277 + size_t(ATaille));
-    std::mt19937 hasard(7);
-    for (size_t i = 277; i + 4 <= donnees.size(); i += 4) {
-        const uint32_t mot = hasard();
-        std::memcpy(donnees.data() + i, &mot, 4);
-    }
-    return donnees;
 }
 
 // The least work a received frame needs, over the same bytes: one copy, AES-128-CBC, MD5 and
