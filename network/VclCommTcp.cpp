@@ -680,12 +680,6 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
                           [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
                               FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
                               --FNombreDecodages;
-                              const auto suivantes = qScopeGuard([this] {
-                                  std::vector<int32_t> attente(FAttenteDecodage.begin(), FAttenteDecodage.end());
-                                  FAttenteDecodage.clear();
-                                  for (const int32_t ident : attente)
-                                      RelireTrames(ident);
-                              });
                               DonnerReponseDifferee(attente, [&] {
                                   const QScopedValueRollback<int32_t> lecture(FIdentLecture, attente.IdentRacine);
                                   TerminerDecodage(AAdresse, AMachine, *ADecodage);
@@ -696,6 +690,11 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
                                       TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine,
                                                       ADecodage->Message);
                               });
+                              // The large frames that waited for room, now that there is some.
+                              std::vector<int32_t> enAttente(FAttenteDecodage.begin(), FAttenteDecodage.end());
+                              FAttenteDecodage.clear();
+                              for (const int32_t ident : enAttente)
+                                  RelireTrames(ident);
                           });
 }
 
