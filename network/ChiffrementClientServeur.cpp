@@ -269,7 +269,7 @@ bool TChiffreurClientServeur::TryDechiffrer(const void* AADechiffrer, int ATaill
         if (FTravail.capacity() <= TailleMaxTravailGardee)
             return;
         OPENSSL_cleanse(FTravail.data(), FTravail.size());
-        std::vector<uint8_t>().swap(FTravail);
+        decltype(FTravail)().swap(FTravail);
     });
     FChiffreur.SetVecteurInitialisation(GUIDDepuisOctets(bloc));
     int tailleClaire = -1;

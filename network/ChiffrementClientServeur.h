@@ -15,6 +15,7 @@
 #include "foundation/Chiffrement.h"
 #include "foundation/MotDePasseChiffre.h"
 #include "platform/rtl/Object.h"
+#include "platform/stream/Stream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -94,8 +95,9 @@ public:
 
 private:
     TChiffreurAES128 FChiffreur;
-    // Reused from one block to the next, unless a block far above the usual ones left it large.
-    std::vector<uint8_t> FTravail;
+    // Reused from one block to the next, unless a block far above the usual ones left it large;
+    // never filled before the cipher writes it.
+    std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FTravail;
 };
 
 } // namespace orv
