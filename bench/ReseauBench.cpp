@@ -1937,9 +1937,12 @@ protected:
     std::vector<std::thread> FThreads;
 };
 
+// How the order bytes of a call made before identification are filled.
+enum class RemplissageAppel { Constant, Hasard, Zeros };
+
 // A service call of AOctets order bytes before identification, as one frame: nobody can read
 // its order, and it is refused all the same.
-p::Octets AppelAvantIdentification(uint32_t AOctets)
+p::Octets AppelAvantIdentification(uint32_t AOctets, RemplissageAppel ARemplissage = RemplissageAppel::Constant)
 {
     p::Octets donnees(277, 0);
     donnees[0] = 1;
@@ -1949,10 +1952,13 @@ p::Octets AppelAvantIdentification(uint32_t AOctets)
     for (size_t i = 0; i < nom.size(); ++i)
         donnees[9 + 2 * i] = uint8_t(nom[i]);
     std::memcpy(donnees.data() + 273, &AOctets, 4);
-    donnees.resize(donnees.size() + AOctets, 0x5A);
+    donnees.resize(donnees.size() + AOctets, ARemplissage == RemplissageAppel::Zeros ? 0 : 0x5A);
+    std::mt19937 hasard(11);
+    for (size_t i = 277; ARemplissage == RemplissageAppel::Hasard && i < donnees.size(); ++i)
+        donnees[i] = uint8_t(hasard());
     p::Message message;
     message.Ordre = p::OrdreEnvoyerOrdreReseau;
-    message.Donnees = donnees;
+    message.Donnees = std::move(donnees);
     return p::EnvelopperZippe(p::EncoderMessage(message));
 }
 
@@ -2129,9 +2135,10 @@ TypeLoginsSousAttaque LoginsSousAttaque(uint16_t APort, int AThreads, int ADuree
 
 // ---- work before authentication: crowds that come and go at a steady rate
 
-// What each connection of a coming-and-going crowd sends before it leaves, 0.5 to 1.5 s after
-// it came: nothing, 200 service calls, or 200 host requests; none reads its answers.
-enum class GenreVaEtVient { Muette, Appels, DemandesHote };
+// What each connection of a coming-and-going crowd sends before it leaves: nothing, 200 service
+// calls, 200 host requests, 4 calls of a few KiB on the wire that unpack to 64 MiB of zeros, or 63
+// heartbeats; none reads its answers.
+enum class GenreVaEtVient { Muette, Appels, DemandesHote, Bombes, Battements, AppelsPleins };
 
 const char* NomVaEtVient(GenreVaEtVient AGenre)
 {
@@ -2139,13 +2146,42 @@ const char* NomVaEtVient(GenreVaEtVient AGenre)
     case GenreVaEtVient::Muette: return "idle";
     case GenreVaEtVient::Appels: return "calls";
     case GenreVaEtVient::DemandesHote: return "host_requests";
+    case GenreVaEtVient::Bombes: return "inflation_bombs";
+    case GenreVaEtVient::Battements: return "heartbeats";
+    case GenreVaEtVient::AppelsPleins: return "plain_calls";
     }
     return "?";
 }
 
-// 200 frames of the kind, as one block.
+// A call announcing 64 MiB of zeros, within the frame size allowed before authentication (a
+// little less when its deflate would not fit).
+p::Octets BombeAvantAuthentification()
+{
+    for (uint32_t zeros = 64u << 20;; zeros -= 1u << 20) {
+        p::Octets trame = AppelAvantIdentification(zeros, RemplissageAppel::Zeros);
+        if (trame.size() <= 6 + size_t(TailleMaxTrameAvantAuthentification))
+            return trame;
+    }
+}
+
+// The block each connection of the crowd sends at once.
 p::Octets RafaleAvantAuthentification(GenreVaEtVient AGenre)
 {
+    if (AGenre == GenreVaEtVient::Muette)
+        return {};
+    if (AGenre == GenreVaEtVient::Bombes || AGenre == GenreVaEtVient::Battements ||
+        AGenre == GenreVaEtVient::AppelsPleins) {
+        p::Message nul;
+        p::Octets trame = AGenre == GenreVaEtVient::Battements ? p::EnvelopperZippe(p::EncoderMessage(nul))
+                                                               : BombeAvantAuthentification();
+        // A call of random bytes as long on the wire as a bomb: what its bytes alone cost.
+        if (AGenre == GenreVaEtVient::AppelsPleins)
+            trame = AppelAvantIdentification(uint32_t(trame.size()) - 340, RemplissageAppel::Hasard);
+        p::Octets rafale;
+        for (int i = 0; i < (AGenre == GenreVaEtVient::Battements ? 63 : 4); ++i)
+            rafale.insert(rafale.end(), trame.begin(), trame.end());
+        return rafale;
+    }
     p::Message demande;
     demande.Ordre = p::OrdreDemanderHost;
     const p::Octets trame = AGenre == GenreVaEtVient::DemandesHote ? p::EnvelopperZippe(p::EncoderMessage(demande))
@@ -2156,13 +2192,17 @@ p::Octets RafaleAvantAuthentification(GenreVaEtVient AGenre)
     return rafale;
 }
 
-// Opens AParSeconde connections a second from a thousand loopback addresses (127.2.x.y) on
-// four threads, each sending its block at once and leaving 0.5 to 1.5 s later.
+// Opens AParSeconde connections a second from AAdresses loopback addresses (127.<AReseau>.x.y, a
+// thousand by default) on four threads, each sending its block at once and leaving ATenueMs to
+// three times that later (0.5 to 1.5 s by default); it leaves with a reset, so that a crowd from
+// one address does not run out of ports.
 class TFouleVaEtVient : public TThreadsCharge
 {
 public:
-    TFouleVaEtVient(GenreVaEtVient AGenre, uint16_t APort, int AParSeconde)
-        : FRafale(AGenre == GenreVaEtVient::Muette ? p::Octets() : RafaleAvantAuthentification(AGenre)), FPort(APort)
+    TFouleVaEtVient(GenreVaEtVient AGenre, uint16_t APort, double AParSeconde, int AAdresses = 1000,
+                    int ATenueMs = 500, int AReseau = 2)
+        : FRafale(RafaleAvantAuthentification(AGenre)), FPort(APort), FAdresses(uint32_t(std::max(1, AAdresses))),
+          FTenueMs(ATenueMs), FReseau(AReseau)
     {
         for (int t = 0; t < Threads; ++t)
             FThreads.emplace_back([this, t, AParSeconde] { Tourner(uint32_t(t), AParSeconde / Threads); });
@@ -2173,28 +2213,35 @@ public:
 private:
     static constexpr int Threads = 4;
 
-    void Tourner(uint32_t AThread, int AParSeconde)
+    void Tourner(uint32_t AThread, double AParSeconde)
     {
         std::mt19937 hasard(AThread + 1);
         std::deque<std::pair<Horloge::time_point, std::unique_ptr<p::PairProtocole>>> tenues;
-        const auto pas = std::chrono::nanoseconds(1000000000LL / std::max(1, AParSeconde));
+        const auto partir = [&tenues] {
+            const linger reinitialiser{1, 0};
+            ::setsockopt(tenues.front().second->Descripteur(), SOL_SOCKET, SO_LINGER, &reinitialiser,
+                         sizeof reinitialiser);
+            tenues.pop_front();
+        };
+        const auto pas = std::chrono::nanoseconds(int64_t(1e9 / std::max(0.01, AParSeconde)));
         auto prochaine = Horloge::now();
         uint32_t numero = 0;
         while (!FArret) {
             const auto maintenant = Horloge::now();
             while (!tenues.empty() && tenues.front().first <= maintenant)
-                tenues.pop_front();
+                partir();
             if (maintenant < prochaine) {
                 std::this_thread::sleep_for(
                     std::min<Horloge::duration>(prochaine - maintenant, std::chrono::milliseconds(2)));
                 continue;
             }
             prochaine += pas;
-            const uint32_t n = numero++ * Threads + AThread;
+            const uint32_t n = (numero++ * Threads + AThread) % FAdresses;
             auto pair = std::make_unique<p::PairProtocole>(3000);
             try {
                 pair->Connecter("127.0.0.1", FPort,
-                                "127.2." + std::to_string(n / 250 % 4) + "." + std::to_string(1 + n % 250));
+                                "127." + std::to_string(FReseau) + "." + std::to_string(n / 250 % 4) + "." +
+                                    std::to_string(1 + n % 250));
             } catch (const std::exception&) {
                 continue;
             }
@@ -2202,16 +2249,21 @@ private:
             if (!FRafale.empty())
                 (void)::send(pair->Descripteur(), FRafale.data(), FRafale.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
             // Kept in the order they leave: the next's deadline is never before the last's.
-            const auto depart = maintenant + std::chrono::milliseconds(500 + int(hasard() % 1001));
+            const auto depart = maintenant + std::chrono::milliseconds(FTenueMs + int(hasard() % uint32_t(2 * FTenueMs + 1)));
             auto position = tenues.end();
             while (position != tenues.begin() && std::prev(position)->first > depart)
                 --position;
             tenues.emplace(position, depart, std::move(pair));
         }
+        while (!tenues.empty())
+            partir();
     }
 
     p::Octets FRafale;
     uint16_t FPort;
+    uint32_t FAdresses;
+    int FTenueMs;
+    int FReseau;
     std::atomic<int64_t> FOuvertes{0};
 };
 
@@ -2550,42 +2602,79 @@ void TravailAvantAuthentification(bool ARapide)
     TControleurEnfant controleur;
     GLimiteDescripteursEnfant.clear();
     int utilisateur = 0;
-    for (const int parSeconde : {1700}) {
-        const std::string suffixe = std::to_string(parSeconde) + "_per_s";
+    // Each set of rows from addresses of its own (127.<reseau>.x.y): what the black list holds
+    // against one crowd's addresses does not carry over to the next.
+    int reseau = 2;
+    const auto foules = [&](const std::vector<GenreVaEtVient>& AGenres, double AParSeconde, int AAdresses,
+                            int ATenueMs, const std::string& ASuffixe) {
         double muette = 0;
-        for (const GenreVaEtVient genre :
-             {GenreVaEtVient::Muette, GenreVaEtVient::Appels, GenreVaEtVient::DemandesHote}) {
+        double processeurBase = 0;
+        const std::string base = NomVaEtVient(AGenres.front());
+        for (const GenreVaEtVient genre : AGenres) {
             std::vector<double> durees;
             const int64_t debordementsAvant = DebordementsFileEcoute();
-            TFouleVaEtVient foule(genre, controleur.PortTcp, parSeconde);
-            // The crowd at its full size first: its connections stay 0.5 to 1.5 s.
+            const double processeurAvant = controleur.TempsProcesseur();
+            const auto depart = Horloge::now();
+            TFouleVaEtVient foule(genre, controleur.PortTcp, AParSeconde, AAdresses, ATenueMs, reseau);
+            // The crowd at its full size first: its connections stay ATenueMs to three times that.
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             const auto debut = Horloge::now();
             for (int r = 0; r < (ARapide ? 2 : 4); ++r)
                 durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
             const double secondes = Secondes(Horloge::now() - debut);
             const int64_t ouvertes = foule.Ouvertes();
+            const double processeur =
+                (controleur.TempsProcesseur() - processeurAvant) / Secondes(Horloge::now() - depart) * 100;
             foule.Arreter();
             const int64_t debordements = DebordementsFileEcoute() - debordementsAvant;
             const bool echec = std::count(durees.begin(), durees.end(), -1.0) > 0;
             std::sort(durees.begin(), durees.end());
             const double mediane = echec ? -1 : durees[durees.size() / 2];
-            const std::string nom = std::string("work_") + NomVaEtVient(genre) + "_crowd_" + suffixe;
+            const std::string nom = std::string("work_") + NomVaEtVient(genre) + "_crowd_" + ASuffixe;
             Ligne(nom + "_10_logins", mediane, "ms (10 logins at 50 ms per step, median; -1: one failed)");
             Ligne(nom + "_opened", double(ouvertes) / (1.5 + secondes), "connections/s opened by the crowd");
+            Ligne(nom + "_controller_cpu", processeur, "% of a core (the controller, crowd and logins)");
             Ligne(nom + "_listen_overflows", double(debordements), "listen queue overflows (whole machine)");
-            if (genre == GenreVaEtVient::Muette) {
+            if (genre == AGenres.front()) {
                 muette = mediane;
+                processeurBase = processeur;
                 continue;
             }
             const double ratio = muette > 0 && mediane > 0 ? mediane / muette : 0;
-            Ratio("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd / under the idle crowd, " +
-                      suffixe,
+            Ratio("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd / under the " + base +
+                      " crowd, " + ASuffixe,
                   ratio);
-            Cible("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd take <= 1.5x the idle crowd's",
+            Cible("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd take <= 1.5x the " + base +
+                      " crowd's, " + ASuffixe,
                   ratio > 0 && ratio <= 1.5);
+            if (AGenres.front() == GenreVaEtVient::AppelsPleins)
+                Ratio("controller cpu under the " + std::string(NomVaEtVient(genre)) + " crowd / under the " + base +
+                          " crowd, " + ASuffixe,
+                      processeurBase > 0 ? processeur / processeurBase : 0);
         }
-    }
+        ++reseau;
+    };
+    foules({GenreVaEtVient::Muette, GenreVaEtVient::Appels, GenreVaEtVient::DemandesHote}, 1700, 1000, 500,
+           "1700_per_s");
+    // Calls that unpack to 64 MiB each, four a connection (within its refusals), from one address
+    // at a slow and a faster rate, and from a thousand.
+    struct Bombes
+    {
+        double ParSeconde;
+        int Adresses;
+        const char* Suffixe;
+    };
+    for (const Bombes b : {Bombes{0.5, 1, "1_address_0.5_per_s"}, Bombes{5, 1, "1_address_5_per_s"},
+                           Bombes{1, 1000, "1000_addresses_1_per_s"}, Bombes{5, 1000, "1000_addresses_5_per_s"}})
+        foules({GenreVaEtVient::Muette, GenreVaEtVient::Bombes}, b.ParSeconde, b.Adresses, 500, b.Suffixe);
+    // What the bombs cost the controller beside calls of random bytes as long on the wire.
+    foules({GenreVaEtVient::AppelsPleins, GenreVaEtVient::Bombes}, 200, 1000, 500, "1000_addresses_200_per_s");
+    // 63 heartbeats a connection, within every per-connection and per-address bound from a
+    // thousand addresses, at 7,000 connections a second staying 0.1 to 0.3 s, and faster.
+    for (const auto& [adresses, parSeconde] : {std::pair{1, 7000}, std::pair{1000, 7000}, std::pair{1000, 12000}})
+        foules({GenreVaEtVient::Muette, GenreVaEtVient::Battements}, parSeconde, adresses, 100,
+               std::to_string(adresses) + (adresses == 1 ? "_address_" : "_addresses_") + std::to_string(parSeconde) +
+                   "_per_s");
     std::vector<double> calmes;
     for (int r = 0; r < 5; ++r)
         calmes.push_back(DixLogins(controleur.PortTcp, 0, utilisateur));

@@ -166,12 +166,7 @@ QByteArray TrameDeZeros(uint32_t ACode, const QByteArray& ATete, uint32_t AZeros
     }
     pousser(nullptr, 0, Z_FINISH);
     deflateEnd(&flux);
-    QByteArray trame(TailleEnteteTrame, '\0');
-    trame[0] = 1;
-    trame[1] = char(TypeGenreFormatDonnees::GFD_Zippees);
-    const auto n = uint32_t(zip.size());
-    std::memcpy(trame.data() + 2, &n, 4);
-    return trame + zip;
+    return TrameZippee(zip);
 }
 
 // The peak of this process's resident memory, in bytes.
