@@ -2712,6 +2712,7 @@ void TravailAvantAuthentification(bool ARapide)
             Cible("10 logins beside " + texte + " take <= 2x quiet", calme > 0 && mediane > 0 && mediane <= 2 * calme);
     }
     GrandeTrameRendue(controleur, utilisateur);
+    GrandesTrames(controleur, utilisateur, ARapide);
 }
 
 // Legitimate logins (a 50 ms round trip, and none) while each kind of crowd floods a controller
