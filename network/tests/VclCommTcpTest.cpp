@@ -201,6 +201,17 @@ protected:
     {
         Client(AIdent).EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
     }
+    // Logged in, its frames ciphered under ACle both ways: only then may one be large.
+    TypeFormatFluxDonnees AuthentifierChiffre(int32_t AIdent, const QString& ACle)
+    {
+        Authentifier(AIdent);
+        TypeFormatFluxDonnees chiffre;
+        chiffre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+        chiffre.Cle = TypeChaineCourte60(ACle);
+        Client(AIdent).InfosFluxDonnees.Format[SensReception] = chiffre;
+        Client(AIdent).InfosFluxDonnees.Format[SensEmission] = chiffre;
+        return chiffre;
+    }
     void Envoyer(TSocketFactice& ASocket, int32_t AIdent, uint32_t ACode, const QByteArray& ADonnees)
     {
         Factice->Recevoir(ASocket, Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, ACode, ADonnees));
@@ -1776,13 +1787,7 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesTramesTermineesEstRendueAuSystemeAuB
             sockets.push_back(&socket);
             QByteArray octets;
             if (c.TailleTrame > 0) {
-                // Logged in, its frames ciphered: only then may one be that large.
-                Authentifier(ident);
-                TypeFormatFluxDonnees chiffre;
-                chiffre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
-                chiffre.Cle = TypeChaineCourte60(QStringLiteral("cle-memoire"));
-                Client(ident).InfosFluxDonnees.Format[SensReception] = chiffre;
-                Client(ident).InfosFluxDonnees.Format[SensEmission] = chiffre;
+                TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-memoire"));
                 ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, c.TailleTrame),
                                                                             chiffre, octets));
             }
@@ -1846,12 +1851,7 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameNeRetientPasLaBoucleEtSesSuivantes
         executes.clear();
         TSocketFactice& grande = Connecter();
         const int32_t identGrande = ++ident;
-        Authentifier(identGrande);
-        TypeFormatFluxDonnees chiffre;
-        chiffre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
-        chiffre.Cle = TypeChaineCourte60(QStringLiteral("cle-grande"));
-        Client(identGrande).InfosFluxDonnees.Format[SensReception] = chiffre;
-        Client(identGrande).InfosFluxDonnees.Format[SensEmission] = chiffre;
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(identGrande, QStringLiteral("cle-grande"));
         QByteArray octets;
         ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
             Pair.Trame({identGrande, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
@@ -1903,16 +1903,11 @@ TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDa
     Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
                                               const TypeChaineCourte128&, int32_t, int32_t,
                                               QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
-    TypeFormatFluxDonnees chiffre;
-    chiffre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
-    chiffre.Cle = TypeChaineCourte60(QStringLiteral("cle-budget"));
     std::vector<TSocketFactice*> sockets;
     for (int32_t ident = 1; ident <= 2; ++ident) {
         TSocketFactice& socket = Connecter();
         sockets.push_back(&socket);
-        Authentifier(ident);
-        Client(ident).InfosFluxDonnees.Format[SensReception] = chiffre;
-        Client(ident).InfosFluxDonnees.Format[SensEmission] = chiffre;
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-budget"));
         QByteArray octets;
         ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 9 * 1024 * 1024),
                                                                     chiffre, octets));
