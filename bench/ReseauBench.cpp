@@ -2378,6 +2378,17 @@ p::Octets AppelIllisible(uint32_t ATaille)
     return donnees;
 }
 
+// The controller's resident memory two sweeps after the last answer with its sender still
+// there, then two sweeps after the sender left.
+std::pair<double, double> MemoireApresEmetteur(TControleurEnfant& AControleur, p::PairProtocole& AEmetteur)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double reste = AControleur.Memoire();
+    AEmetteur.Fermer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    return {reste, AControleur.Memoire()};
+}
+
 // A logged-in client sends one whole frame of 199 MiB that does not compress (a call nobody can
 // read: it is answered with a refusal); the controller's resident memory before, two sweeps
 // after its answer while the client stays, and two sweeps after it left.
@@ -2398,11 +2409,7 @@ void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
     // With the fixed receive buffer its login gave it, where the system would have tuned its own.
     Ligne("large_frame_sent_and_answered", Secondes(Horloge::now() - envoi) * 1000,
           "ms (199 MiB, its answer included)");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const double reste = AControleur.Memoire();
-    pair.Fermer();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const double parti = AControleur.Memoire();
+    const auto [reste, parti] = MemoireApresEmetteur(AControleur, pair);
     Ligne("large_frame_rss_before", avant / MiB, "MiB (the controller, before the frame)");
     Ligne("large_frame_rss_sender_stays", reste / MiB,
           repondu ? "MiB (two sweeps after its answer, the sender still there)" : "MiB (no answer came)");
@@ -2545,11 +2552,7 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ratio("logins beside 199 MiB frames / quiet", calme > 0 ? charge / calme : 0);
     Cible("logins beside 199 MiB frames keep >= 0.5 of their quiet rate", calme > 0 && charge >= 0.5 * calme);
     Cible("the longest gap between two logins beside 199 MiB frames < 50 ms", ecartCharge < 50);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const double reste = AControleur.Memoire();
-    pair.Fermer();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const double parti = AControleur.Memoire();
+    const auto [reste, parti] = MemoireApresEmetteur(AControleur, pair);
     Ligne("large_frames_rss_before", memoireAvant / MiB, "MiB (the controller, before the frames)");
     Ligne("large_frames_rss_sender_stays", reste / MiB, "MiB (two sweeps after the last answer, the sender there)");
     Ligne("large_frames_rss_sender_left", parti / MiB, "MiB (two sweeps after the sender left)");
