@@ -361,7 +361,6 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
             return false;
         }
         decodage->Taille = uint64_t(taille);
-        decodage->Format = format;
         decodage->Chiffreur = std::shared_ptr<TChiffreurClientServeur>(
             Creer<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, AFormatReception.Chiffreur()),
             [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });

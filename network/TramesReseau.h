@@ -28,8 +28,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -127,7 +127,6 @@ struct TypeDecodageTrame
     uint64_t Taille = 0;
     uint64_t Place = UINT64_MAX;
     bool EnAttente = false;
-    uint8_t Format = 0;
     std::shared_ptr<TChiffreurClientServeur> Chiffreur;
     std::shared_ptr<const TypeTableBornesOrdres> Bornes;
     TypeMessageRecu Message;
