@@ -321,6 +321,7 @@ void TCommunicationUdp::ReceptionDatagrammes()
         // before this one is done.
         const Ref<TBufferDynamique> buffer = NouveauBuffer();
         buffer->Put(FDatagramme.data(), uint32_t(taille));
+        FDonneesRestantDatagramme = TailleMaxDonneesAvantAuthentification;
         TraiterDonneesRecues(*buffer, emetteur, format, QString());
         // What is left is a frame cut short, or frames a handler held back: senders never split
         // a frame, and keeping the rest for a later datagram of the same (forgeable) source
@@ -374,6 +375,16 @@ void TCommunicationUdp::SignalerMauvaisFormat(const sockaddr_in& AAdresse, const
 {
     if (SurMauvaisFormatEchangeDonnees)
         SurMauvaisFormatEchangeDonnees(AAdresse, AIdentMachine, ARaison);
+}
+
+uint32_t TCommunicationUdp::TailleMaxDonnees(const TypeMessageRecu& AEntete) const
+{
+    // A datagram's few bytes would otherwise unpack to an order's whole row, frame after frame,
+    // from a source nothing proves.
+    if (AEntete.TailleDonnees > FDonneesRestantDatagramme)
+        return 0;
+    FDonneesRestantDatagramme -= uint32_t(AEntete.TailleDonnees);
+    return FDonneesRestantDatagramme + uint32_t(AEntete.TailleDonnees);
 }
 
 bool TCommunicationUdp::TraiterOrdreReseau(const sockaddr_in& /*AAdresse*/, const TypeInfosEchange& /*AInfosEchange*/,

@@ -159,6 +159,9 @@ protected:
     // A spoofable source never reaches the shared black list: the owner alone is told.
     void SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
                                const QString& ARaison) override;
+    // Nothing on UDP is authenticated, and a sender sends one frame a datagram: the frames of a
+    // datagram together inflate no more than the handshake's largest order carries.
+    uint32_t TailleMaxDonnees(const TypeMessageRecu& AEntete) const override;
 
     // Sends one datagram; False when it could not leave (the failure is handled as the socket
     // error policy says, so this may raise).
@@ -186,6 +189,9 @@ private:
                              uint32_t ATaille);
 
     std::vector<uint8_t> FDatagramme;
+    // What the frames of the datagram being read may still inflate to (TailleMaxDonnees draws
+    // on it as it admits a message's data).
+    mutable uint32_t FDonneesRestantDatagramme = 0;
 };
 
 class TCommunicationUdpServeur : public TCommunicationUdp

@@ -512,6 +512,53 @@ TEST_F(CommunicationUdpServeur, UnOrdreRecuEnUdpEstIgnoreSansReponse)
     EXPECT_TRUE(Rapports.empty());
 }
 
+// A datagram's few kilobytes of zlib unpack to megabytes: nothing on UDP proves its source, so
+// its frames together inflate no more than a host record.
+TEST_F(CommunicationUdpServeur, LesTramesDUnDatagrammeNeSeDecompressentQueDansLaTailleDUnHote)
+{
+    Activer();
+    std::vector<uint32_t> reponses;
+    Serveur->OnReceptionReponseOrdre = [&](const TypeInfosEchange&, const TypeChaineCourte128&, const void*,
+                                           uint32_t ATaille) { reponses.push_back(ATaille); };
+    // A response's head (its name), then zeros.
+    const auto reponse = [](int ATaille) {
+        QByteArray donnees(ATaille, '\0');
+        const TypeChaineCourte128 nom(QStringLiteral("TOrdre"));
+        std::memcpy(donnees.data(), &nom, sizeof(nom));
+        return donnees;
+    };
+    const QByteArray appel = Pair.Trame(CM_ENVOYER_OrdreReseau, QByteArray(16 * 1024 * 1024, '\0'));
+    const QByteArray grande = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(16 * 1024 * 1024));
+    const QByteArray petite = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(4000));
+    ASSERT_LE(appel.size(), TCommunicationUdp::TailleMaxDatagramme);
+    ASSERT_LE(grande.size(), TCommunicationUdp::TailleMaxDatagramme);
+    Presenter(Pair1);
+    struct Cas
+    {
+        const char* Nom;
+        QByteArray Datagramme;
+        std::vector<uint32_t> Reponses;
+        int Refusees;
+    };
+    const Cas cas[] = {
+        {"a call of 16 MiB", appel, {}, 1},
+        {"a response of 16 MiB", grande, {}, 1},
+        {"a response within a host record", petite, {0}, 0},
+        // Two fit in 10,240 bytes, the third goes over what the datagram may still inflate.
+        {"three responses in one datagram", petite + petite + petite, {0, 0}, 1},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        reponses.clear();
+        Rapports.clear();
+        Recevoir(Pair1, c.Datagramme);
+        EXPECT_EQ(reponses, c.Reponses);
+        EXPECT_EQ(int(Rapports.size()), c.Refusees);
+        for (const QString& rapport : Rapports)
+            EXPECT_TRUE(rapport.contains(QStringLiteral("refusées"))) << rapport.toStdString();
+    }
+}
+
 TEST_F(CommunicationUdpServeur, LesDatagrammesDeSourcesInconnuesNeFontNiEnregistrementNiReponse)
 {
     // Forged sources by the thousand: whatever a datagram holds, unless it is a well-formed
