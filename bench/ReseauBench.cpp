@@ -48,12 +48,14 @@
 #include "controller/CreationApplication.h"
 #include "controller/InformationApplicationOV.h"
 #include "foundation/DictionnaireExtensions.h"
+#include "foundation/Hachage.h"
 #include "foundation/HooksTraduction.h"
 #include "network/ConstantesProtocole.h"
 #include "network/I_Interlocuteur.h"
 #include "network/I_Serveur.h"
 #include "platform/Unites.h"
 #include "platform/app/Application.h"
+#include "platform/compression/Zlib.h"
 #include "platform/rtl/Exceptions.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 #include "tests/load/ChargePair.h"
@@ -67,6 +69,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -2358,6 +2361,34 @@ int64_t DebordementsFileEcoute()
     return -1;
 }
 
+// A call's data of ATaille random bytes after its 277-byte head: it stays that large once
+// deflated and ciphered, and nobody can read it (it is answered with a refusal).
+p::Octets AppelIllisible(uint32_t ATaille)
+{
+    p::Octets donnees(277, 0);
+    donnees[0] = 1;
+    donnees[6] = p::GenreEchangeUnique;
+    std::memcpy(donnees.data() + 273, &ATaille, 4);
+    donnees.resize(277 + size_t(ATaille));
+    std::mt19937 hasard(7);
+    for (size_t i = 277; i + 4 <= donnees.size(); i += 4) {
+        const uint32_t mot = hasard();
+        std::memcpy(donnees.data() + i, &mot, 4);
+    }
+    return donnees;
+}
+
+// The controller's resident memory two sweeps after the last answer with its sender still
+// there, then two sweeps after the sender left.
+std::pair<double, double> MemoireApresEmetteur(TControleurEnfant& AControleur, p::PairProtocole& AEmetteur)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double reste = AControleur.Memoire();
+    AEmetteur.Fermer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    return {reste, AControleur.Memoire()};
+}
+
 // A logged-in client sends one whole frame of 199 MiB that does not compress (a call nobody can
 // read: it is answered with a refusal); the controller's resident memory before, two sweeps
 // after its answer while the client stays, and two sweeps after it left.
@@ -2444,19 +2475,9 @@ void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
     p::PairProtocole pair(120000);
     if (!UnLogin(pair, AControleur.PortTcp, AUtilisateur++, 0))
         Echec("large frame: the login failed");
-    // The call's head, then the order's bytes: random, so that the frame stays large (its
-    // deflate's stored blocks and cipher take it just under the ceiling).
-    p::Octets donnees(277, 0);
-    donnees[0] = 1;
-    donnees[6] = p::GenreEchangeUnique;
-    const uint32_t taille = uint32_t(PlafondTailleOrdre) - 1024 * 1024;
-    std::memcpy(donnees.data() + 273, &taille, 4);
-    donnees.resize(277 + size_t(taille));
-    std::mt19937 hasard(7);
-    for (size_t i = 277; i + 4 <= donnees.size(); i += 4) {
-        const uint32_t mot = hasard();
-        std::memcpy(donnees.data() + i, &mot, 4);
-    }
+    // Random, so that the frame stays large (its deflate's stored blocks and cipher take it
+    // just under the ceiling).
+    p::Octets donnees = AppelIllisible(uint32_t(PlafondTailleOrdre) - 1024 * 1024);
     const auto envoi = Horloge::now();
     pair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
     donnees = p::Octets();
@@ -2464,17 +2485,190 @@ void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
     // With the fixed receive buffer its login gave it, where the system would have tuned its own.
     Ligne("large_frame_sent_and_answered", Secondes(Horloge::now() - envoi) * 1000,
           "ms (199 MiB, its answer included)");
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const double reste = AControleur.Memoire();
-    pair.Fermer();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const double parti = AControleur.Memoire();
+    const auto [reste, parti] = MemoireApresEmetteur(AControleur, pair);
     Ligne("large_frame_rss_before", avant / MiB, "MiB (the controller, before the frame)");
     Ligne("large_frame_rss_sender_stays", reste / MiB,
           repondu ? "MiB (two sweeps after its answer, the sender still there)" : "MiB (no answer came)");
     Ligne("large_frame_rss_sender_left", parti / MiB, "MiB (two sweeps after the sender left)");
     Cible("after a 199 MiB frame the controller is back within 10 MiB of before, the sender there or gone",
           repondu && reste - avant <= 10 * MiB && parti - avant <= 10 * MiB);
+}
+
+// The controller's CPU time so far (every thread), in ms.
+double CpuControleurMs(pid_t APid)
+{
+    std::ifstream etat("/proc/" + std::to_string(APid) + "/stat");
+    std::string texte;
+    std::getline(etat, texte);
+    // After the command's closing parenthesis: state is field 3, utime 14 and stime 15.
+    std::istringstream champs(texte.substr(texte.rfind(')') + 2));
+    std::string champ;
+    double ticks = 0;
+    for (int numero = 3; numero <= 15 && champs >> champ; ++numero)
+        if (numero >= 14)
+            ticks += std::atof(champ.c_str());
+    return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The least work a received frame needs, over the same bytes: one copy, AES-128-CBC, MD5 and
+// inflate, in ms of this thread's CPU, its blocks touched beforehand.
+double PlancherTrameMs(const p::Octets& AMessage)
+{
+    QByteArray zip;
+    TCompresseurZlib(NiveauCompressionDefaut).Compresser(AMessage.data(), AMessage.size(), zip);
+    const int tailleChiffree = int((uint32_t(zip.size()) | 15u) + 1u);
+    std::vector<uint8_t> chiffre(size_t(tailleChiffree), 1), copie(size_t(tailleChiffree), 1),
+        clair(size_t(tailleChiffree) + 16, 1), gonfle(AMessage.size(), 1);
+    const uint8_t cle[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const uint8_t iv[16] = {};
+    EVP_CIPHER_CTX* contexte = EVP_CIPHER_CTX_new();
+    int n = 0;
+    int fin = 0;
+    EVP_EncryptInit_ex(contexte, EVP_aes_128_cbc(), nullptr, cle, iv);
+    EVP_EncryptUpdate(contexte, chiffre.data(), &n, reinterpret_cast<const uint8_t*>(zip.constData()),
+                      int(zip.size()));
+    EVP_EncryptFinal_ex(contexte, chiffre.data() + n, &fin);
+    const auto cpu = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+    };
+    const double debut = cpu();
+    std::memcpy(copie.data(), chiffre.data(), chiffre.size());
+    EVP_DecryptInit_ex(contexte, EVP_aes_128_cbc(), nullptr, cle, iv);
+    EVP_DecryptUpdate(contexte, clair.data(), &n, copie.data(), int(copie.size()));
+    EVP_DecryptFinal_ex(contexte, clair.data() + n, &fin);
+    const TGUID empreinte = CalculerEmpreinteMd5(clair.data(), n + fin);
+    TDecompresseurZlib decompresseur;
+    decompresseur.Demarrer(clair.data(), size_t(n + fin));
+    const size_t sortis = decompresseur.Lire(gonfle.data(), gonfle.size());
+    const double duree = cpu() - debut;
+    EVP_CIPHER_CTX_free(contexte);
+    if (sortis != AMessage.size() || empreinte == TGUID{})
+        Echec("large frame floor: the bytes did not come back");
+    return duree;
+}
+
+// 199 MiB frames from one logged-in client: the controller's CPU per MiB of a frame against the
+// floor's; then logins on other connections while such frames come back to back, their rate
+// and the longest gap between two of them, against the same logins with the controller quiet.
+void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
+{
+    constexpr double MiB = 1024.0 * 1024.0;
+    const uint32_t taille = uint32_t(PlafondTailleOrdre) - 1024 * 1024;
+    p::Octets donnees = AppelIllisible(taille);
+    // The frame's message: its 15-byte head and the call's data, as the peer deflates it.
+    p::Octets message(15, 0);
+    message.insert(message.end(), donnees.begin(), donnees.end());
+    const double plancher = PlancherTrameMs(message) / (double(message.size()) / MiB);
+    message = p::Octets();
+    // Stored rather than deflated: the sender's deflate of random bytes took seconds a frame,
+    // and the frames are to come back to back.
+    p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
+    const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
+    const double memoireAvant = AControleur.Memoire();
+    p::PairProtocole pair(120000);
+    if (!UnLogin(pair, AControleur.PortTcp, 0, 0))
+        Echec("large frames: the login failed");
+    std::vector<double> parMiB;
+    std::vector<double> durees;
+    for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
+        const double avant = CpuControleurMs(AControleur.Pid);
+        const auto debut = Horloge::now();
+        pair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
+        if (!pair.Attendre(p::OrdreRepondreOrdreReseau, 120000))
+            Echec("large frames: no answer");
+        durees.push_back(Secondes(Horloge::now() - debut) * 1000);
+        parMiB.push_back((CpuControleurMs(AControleur.Pid) - avant) / (double(donnees.size()) / MiB));
+    }
+    const double cpuParMiB = Mediane(parMiB);
+    Ligne("large_frame_stored_sent_and_answered", Mediane(durees), "ms (199 MiB, stored, its answer included, median)");
+    Ligne("large_frame_cpu_per_mib", cpuParMiB, "ms of the controller's CPU per MiB (199 MiB frame, median)");
+    Ligne("large_frame_floor_per_mib", plancher, "ms per MiB (copy, AES-128-CBC, MD5, inflate of the same bytes)");
+    Ratio("large frame's CPU per MiB / the floor's", plancher > 0 ? cpuParMiB / plancher : 0);
+    Cible("a large frame's CPU per MiB <= 3x the floor's", plancher > 0 && cpuParMiB <= 3 * plancher);
+
+    // Logins one after the other on new connections for ADuree, with the instants they ended.
+    const auto logins = [&](double ADuree) {
+        std::vector<Horloge::time_point> fins;
+        const auto debut = Horloge::now();
+        fins.push_back(debut);
+        // Never the sender's user: a second login of it would push the sender out.
+        while (Secondes(Horloge::now() - debut) < ADuree)
+            if (UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
+                fins.push_back(Horloge::now());
+        double ecart = 0;
+        for (size_t i = 1; i < fins.size(); ++i)
+            ecart = std::max(ecart, Secondes(fins[i] - fins[i - 1]) * 1000);
+        return std::pair<double, double>(double(fins.size() - 1) / Secondes(Horloge::now() - debut), ecart);
+    };
+    const auto [calme, ecartCalme] = logins(2.0);
+    std::atomic<bool> arret{false};
+    std::atomic<int> envoyees{0};
+    std::thread emetteur([&] {
+        while (!arret) {
+            pair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
+            if (!pair.Attendre(p::OrdreRepondreOrdreReseau, 120000))
+                break;
+            ++envoyees;
+        }
+    });
+    // The first frame on its way before the logins start.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A frame takes seconds to arrive (the receive buffer its login fixed): long enough for a
+    // few to be handled.
+    const auto [charge, ecartCharge] = logins(ARapide ? 15.0 : 30.0);
+    arret = true;
+    emetteur.join();
+    Ligne("large_frames_quiet_logins", calme, "logins/s (the controller quiet)");
+    Ligne("large_frames_quiet_longest_gap", ecartCalme, "ms between two logins (quiet)");
+    Ligne("large_frames_back_to_back_logins", charge, "logins/s (199 MiB frames back to back beside)");
+    Ligne("large_frames_back_to_back_longest_gap", ecartCharge, "ms between two logins (frames beside)");
+    Ligne("large_frames_back_to_back_frames", double(envoyees), "frames answered meanwhile");
+    Ratio("logins beside 199 MiB frames / quiet", calme > 0 ? charge / calme : 0);
+    Cible("logins beside 199 MiB frames keep >= 0.5 of their quiet rate", calme > 0 && charge >= 0.5 * calme);
+    Cible("the longest gap between two logins beside 199 MiB frames < 50 ms", ecartCharge < 50);
+    const auto [reste, parti] = MemoireApresEmetteur(AControleur, pair);
+    Ligne("large_frames_rss_before", memoireAvant / MiB, "MiB (the controller, before the frames)");
+    Ligne("large_frames_rss_sender_stays", reste / MiB, "MiB (two sweeps after the last answer, the sender there)");
+    Ligne("large_frames_rss_sender_left", parti / MiB, "MiB (two sweeps after the sender left)");
+    Cible("after 199 MiB frames the controller is back within 10 MiB of before, the sender there or gone",
+          reste - memoireAvant <= 10 * MiB && parti - memoireAvant <= 10 * MiB);
+
+    // A logged-in client's call of 190 MiB of zeros, a few hundred KB on the wire: a login
+    // started 0.1 s after it, against the same login quiet.
+    p::DefinirSeuilStockage(TailleMaxMessageStocke);
+    p::Octets zeros(277, 0);
+    zeros[0] = 1;
+    zeros[6] = p::GenreEchangeUnique;
+    const uint32_t tailleZeros = 190 * 1024 * 1024;
+    std::memcpy(zeros.data() + 273, &tailleZeros, 4);
+    zeros.resize(277 + size_t(tailleZeros));
+    p::PairProtocole bombe(120000);
+    if (!UnLogin(bombe, AControleur.PortTcp, 0, 0))
+        Echec("inflating call: the login failed");
+    std::vector<double> apres;
+    std::vector<double> calmes;
+    const auto unLogin = [&] {
+        const auto debut = Horloge::now();
+        if (!UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
+            Echec("inflating call: a login failed");
+        return Secondes(Horloge::now() - debut) * 1000;
+    };
+    for (int r = 0; r < 3; ++r) {
+        calmes.push_back(unLogin());
+        bombe.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, zeros);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        apres.push_back(unLogin());
+        // Its zeros say that it waits for no answer: the server's description, asked behind it,
+        // comes once it is handled.
+        if (!bombe.Synchroniser())
+            Echec("inflating call: the connection was lost");
+    }
+    Ligne("inflating_call_login_quiet", Mediane(calmes), "ms (a login, quiet, median)");
+    Ligne("inflating_call_login_after", Mediane(apres),
+          "ms (a login 0.1 s after a call of 190 MiB of zeros, median)");
+    Ratio("a login after a call of 190 MiB of zeros / quiet", Mediane(apres) / std::max(0.001, Mediane(calmes)));
 }
 
 // Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the
@@ -2598,6 +2792,7 @@ void TravailAvantAuthentification(bool ARapide)
     }
     DatagrammesGonfles(controleur, utilisateur, ARapide);
     GrandeTrameRendue(controleur, utilisateur);
+    GrandesTrames(controleur, utilisateur, ARapide);
 }
 
 // Legitimate logins (a 50 ms round trip, and none) while each kind of crowd floods a controller
@@ -2759,6 +2954,11 @@ int main(int argc, char** argv)
     // Run only when named: it starts controllers of its own under their own limits.
     if (seulement == "attaques" || seulement == "attaques_travail")
         TravailAvantAuthentification(rapide);
+    // Run only when named: several 199 MiB frames.
+    if (seulement == "grandes_trames") {
+        int utilisateur = 0;
+        GrandesTrames(controleur, utilisateur, rapide);
+    }
     if (seulement == "attaques")
         Attaques(rapide);
     return 0;

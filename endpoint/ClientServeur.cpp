@@ -19,6 +19,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -607,8 +609,12 @@ void TKxClientServeur::CablerCommunicationTcp()
         }
     };
     tcp->LectureReponseAttendue = [](const uint8_t* AOrdre, uint32_t ATaille) {
+        // The name and the flag lie at the order's head: only the head is read, whatever the
+        // order's size (a name cut short reads as an order that waits, as any unreadable one).
+        constexpr uint32_t TailleTete = 1024;
         try {
-            TMemoryStream flux(QByteArray(reinterpret_cast<const char*>(AOrdre), qsizetype(ATaille)));
+            TMemoryStream flux(QByteArray::fromRawData(reinterpret_cast<const char*>(AOrdre),
+                                                       qsizetype(std::min(ATaille, TailleTete))));
             TObjetPossede<TBinaryFormatter> formateur(Creer<TBinaryFormatter>(TEncoding::UTF8(), &flux, false));
             TTransfertStrict strict(formateur.get());
             formateur->LireDebutElement(QStringLiteral("Objet"));

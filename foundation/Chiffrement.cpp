@@ -143,7 +143,8 @@ bool TChiffreurAES128::TryDechiffrer(const void* ADechiffrer, void* ADechiffre, 
     if (ATailleBuffers < 0)
         return false;
     auto* sortie = static_cast<uint8_t*>(ADechiffre);
-    if (ATailleBuffers > 0)
+    // Deciphered where it lies when the caller asks it: a frame's block is not copied again.
+    if (ATailleBuffers > 0 && sortie != ADechiffrer)
         std::memmove(sortie, ADechiffrer, size_t(ATailleBuffers));
     try {
         ATailleDechiffre = int(FCle->Dechiffrer(sortie, size_t(ATailleBuffers), true));

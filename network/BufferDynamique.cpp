@@ -68,7 +68,88 @@ void LibererChunk(TypeBufferAvecEntete* AChunk)
 
 } // namespace
 
+TOctetsDetaches::~TOctetsDetaches()
+{
+    Liberer();
+}
+
+TOctetsDetaches::TOctetsDetaches(TOctetsDetaches&& AAutre) noexcept
+    : FPremier(std::exchange(AAutre.FPremier, nullptr)), FDernier(std::exchange(AAutre.FDernier, nullptr)),
+      FTaille(std::exchange(AAutre.FTaille, 0))
+{}
+
+TOctetsDetaches& TOctetsDetaches::operator=(TOctetsDetaches&& AAutre) noexcept
+{
+    if (this != &AAutre) {
+        Liberer();
+        FPremier = std::exchange(AAutre.FPremier, nullptr);
+        FDernier = std::exchange(AAutre.FDernier, nullptr);
+        FTaille = std::exchange(AAutre.FTaille, 0);
+    }
+    return *this;
+}
+
+void TOctetsDetaches::Ajouter(TypeBufferAvecEntete* AChunk)
+{
+    AChunk->Suivant = nullptr;
+    if (FDernier == nullptr)
+        FPremier = AChunk;
+    else
+        FDernier->Suivant = AChunk;
+    FDernier = AChunk;
+    FTaille += AChunk->TailleDonnees;
+}
+
+void TOctetsDetaches::Copier(uint8_t* ASortie)
+{
+    while (FPremier != nullptr) {
+        TypeBufferAvecEntete* suivant = FPremier->Suivant;
+        std::memcpy(ASortie, FPremier->Donnees(), FPremier->TailleDonnees);
+        ASortie += FPremier->TailleDonnees;
+        std::free(FPremier);
+        FPremier = suivant;
+    }
+    FDernier = nullptr;
+    FTaille = 0;
+}
+
+void TOctetsDetaches::Liberer()
+{
+    while (FPremier != nullptr)
+        std::free(std::exchange(FPremier, FPremier->Suivant));
+    FDernier = nullptr;
+    FTaille = 0;
+}
+
 TBufferDynamique::TBufferDynamique(uint32_t /*ATailleBuffer*/) {}
+
+TOctetsDetaches TBufferDynamique::Detacher(uint32_t ACount)
+{
+    ReInitSauvegarde();
+    TOctetsDetaches detaches;
+    uint32_t reste = std::min(ACount, GetSize());
+    while (reste > 0) {
+        TypeBufferAvecEntete* chunk = FPremier;
+        const uint32_t disponible = chunk->TailleDonnees - FSrc;
+        if (FSrc == 0 && disponible <= reste && !chunk->BlocLecture) {
+            // Outside a save the first chunk unread is the first held: it leaves the chain.
+            FPremier = FSauvePremier = chunk->Suivant;
+            if (FPremier == nullptr)
+                FDernier = nullptr;
+            FTaille -= disponible;
+            reste -= disponible;
+            detaches.Ajouter(chunk);
+        } else {
+            const uint32_t n = std::min(reste, disponible);
+            TypeBufferAvecEntete* copie = AllouerChunk(n);
+            Get(copie->Donnees(), n);
+            ReInitSauvegarde();
+            reste -= n;
+            detaches.Ajouter(copie);
+        }
+    }
+    return detaches;
+}
 
 TBufferDynamique::~TBufferDynamique()
 {

@@ -35,6 +35,31 @@ struct TypeBufferAvecEntete
     uint8_t* Donnees() { return reinterpret_cast<uint8_t*>(this + 1); }
 };
 
+// Bytes taken out of a buffer for whoever works on them alone, on any thread: the chunks that
+// held them whole, and copies of the pieces of the others. Freed when it goes.
+class TOctetsDetaches
+{
+public:
+    TOctetsDetaches() = default;
+    ~TOctetsDetaches();
+    TOctetsDetaches(TOctetsDetaches&& AAutre) noexcept;
+    TOctetsDetaches& operator=(TOctetsDetaches&& AAutre) noexcept;
+    TOctetsDetaches(const TOctetsDetaches&) = delete;
+    TOctetsDetaches& operator=(const TOctetsDetaches&) = delete;
+
+    uint64_t Taille() const { return FTaille; }
+    // Copies every byte to ASortie (Taille() bytes) and frees the chunks as it goes.
+    void Copier(uint8_t* ASortie);
+    void Ajouter(TypeBufferAvecEntete* AChunk);
+
+private:
+    void Liberer();
+
+    TypeBufferAvecEntete* FPremier = nullptr;
+    TypeBufferAvecEntete* FDernier = nullptr;
+    uint64_t FTaille = 0;
+};
+
 class TBufferDynamique : public TObject
 {
     ORV_CLASSE(TBufferDynamique, TObject)
@@ -70,6 +95,11 @@ public:
     bool Put(const void* ABuf, uint32_t ACount);
     // False, reading nothing, when fewer than ACount bytes are unread.
     bool Get(void* ABuf, uint32_t ACount);
+
+    // Takes the next ACount unread bytes out (at most GetSize()), committing what was read
+    // before: whole chunks change hands, pieces of a chunk and the thread's read block are
+    // copied.
+    TOctetsDetaches Detacher(uint32_t ACount);
 
     // Appends what the socket holds (at most ATailleMax bytes), one chunk per receive, until a
     // receive gives less than it asked for; False when the socket had nothing to give. Nobody

@@ -162,6 +162,10 @@ size_t TChiffreurClientServeur::NombreEnCacheLogins()
 
 TChiffreurClientServeur::TChiffreurClientServeur(const QString& ACle) : FChiffreur(ACle, TypeModeChiffrement::mcCBC) {}
 
+TChiffreurClientServeur::TChiffreurClientServeur(TypeCopie, const TChiffreurClientServeur& AModele)
+    : FChiffreur(AModele.FChiffreur.GetCle(), TypeModeChiffrement::mcCBC)
+{}
+
 TChiffreurClientServeur::TChiffreurClientServeur(const TypeLoginChiffre& ALogin, const TypeLoginChiffre& ALoginEtendu)
     : TChiffreurClientServeur(TexteCleLogins(EnClair(ALogin), EnClair(ALoginEtendu)))
 {}
@@ -265,7 +269,7 @@ bool TChiffreurClientServeur::TryDechiffrer(const void* AADechiffrer, int ATaill
         if (FTravail.capacity() <= TailleMaxTravailGardee)
             return;
         OPENSSL_cleanse(FTravail.data(), FTravail.size());
-        std::vector<uint8_t>().swap(FTravail);
+        decltype(FTravail)().swap(FTravail);
     });
     FChiffreur.SetVecteurInitialisation(GUIDDepuisOctets(bloc));
     int tailleClaire = -1;
@@ -278,6 +282,21 @@ bool TChiffreurClientServeur::TryDechiffrer(const void* AADechiffrer, int ATaill
     if (tailleClaire > 0)
         std::memcpy(ADechiffre, FTravail.data(), size_t(tailleClaire));
     return true;
+}
+
+int TChiffreurClientServeur::DechiffrerSurPlace(uint8_t* ABloc, int ATaille)
+{
+    const int attendue = TailleApresDechiffrement(ABloc, ATaille);
+    FChiffreur.SetVecteurInitialisation(GUIDDepuisOctets(ABloc));
+    int tailleClaire = -1;
+    uint8_t* donnees = ABloc + TailleEntete;
+    if (!FChiffreur.TryDechiffrer(donnees, donnees, ATaille - TailleEntete, tailleClaire) ||
+        tailleClaire != attendue)
+        return -1;
+    const auto empreinte = GUIDVersOctets(CalculerEmpreinteMd5(donnees, tailleClaire));
+    if (std::memcmp(empreinte.data(), ABloc + PositionEmpreinte, empreinte.size()) != 0)
+        return -1;
+    return tailleClaire;
 }
 
 void TChiffreurClientServeur::Dechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre,

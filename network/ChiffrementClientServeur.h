@@ -15,6 +15,7 @@
 #include "foundation/Chiffrement.h"
 #include "foundation/MotDePasseChiffre.h"
 #include "platform/rtl/Object.h"
+#include "platform/stream/Stream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,6 +38,10 @@ public:
     // Keyed by a login and password pair and the extended pair, each in its comparison form.
     TChiffreurClientServeur(const TypeLoginChiffre& ALogin, const TypeMotDePasseChiffre& AMotDePasse,
                             const TypeLoginChiffre& ALoginEtendu, const TypeMotDePasseChiffre& AMotDePasseEtendu);
+    // The same key as AModele's, for a block deciphered on another thread than the one that
+    // ciphers with AModele.
+    struct TypeCopie {};
+    TChiffreurClientServeur(TypeCopie, const TChiffreurClientServeur& AModele);
     ~TChiffreurClientServeur() override;
 
     // The cipher of the four-text key, kept for the last users who went through a handshake:
@@ -80,13 +85,19 @@ public:
     // untouched. ATailleDechiffre must be the block's clear size.
     bool TryDechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre, int ATailleDechiffre);
     void Dechiffrer(const void* AADechiffrer, int ATailleADechiffrer, void* ADechiffre, int ATailleDechiffre);
+    // Deciphers a received block where it lies, for a caller whose copy of the block is its
+    // own: the clear data then starts at TailleEntete. Its clear size, or -1 when the block
+    // does not decipher or its digest does not match (its bytes are then left scrambled).
+    // Raises EExceptionChiffrement for an inconsistent header, as TailleApresDechiffrement.
+    int DechiffrerSurPlace(uint8_t* ABloc, int ATaille);
     // What its working block keeps between two blocks.
     size_t OctetsTravail() const { return FTravail.capacity(); }
 
 private:
     TChiffreurAES128 FChiffreur;
-    // Reused from one block to the next, unless a block far above the usual ones left it large.
-    std::vector<uint8_t> FTravail;
+    // Reused from one block to the next, unless a block far above the usual ones left it large;
+    // never filled before the cipher writes it.
+    std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FTravail;
 };
 
 } // namespace orv

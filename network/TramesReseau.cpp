@@ -6,6 +6,7 @@
 #include "platform/text/Format.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cstring>
@@ -16,9 +17,6 @@ namespace orv {
 namespace {
 
 constexpr uint8_t VersionTrame = 1;
-// Inflated data grows by at least this much at a time, so that an announced size costs
-// memory only as the bytes really come out.
-constexpr size_t PasCroissanceDonnees = 64 * 1024;
 
 uint32_t LireU32(const uint8_t* AOctets)
 {
@@ -67,6 +65,11 @@ void TCommunicationTrames::DefinirOrdreReseau(uint32_t AOrdreID, const QString& 
                                               uint32_t ATailleMax, TypeTraitementOrdre ATraitement)
 {
     FTableOrdreReseau->Ajouter({AOrdreID, ANom, ATailleMin, ATailleMax, std::move(ATraitement)});
+    // A new table rather than a change: a frame being decoded off the loop keeps the one it had.
+    auto bornes = FBornes ? std::make_shared<TypeTableBornesOrdres>(*FBornes) : std::make_shared<TypeTableBornesOrdres>();
+    if (const TypeOrdreReseau* ordre = FTableOrdreReseau->Chercher(AOrdreID))
+        (*bornes)[AOrdreID] = {ordre->TailleMin, ordre->TailleMax};
+    FBornes = std::move(bornes);
 }
 
 QString TCommunicationTrames::StrOrdreReseau(uint32_t AOrdreId) const
@@ -298,6 +301,16 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
                                      TypeFormatFluxDonnees& AFormatReception, const QString& AIdentMachine,
                                      TypeMessageRecu& AMessage)
 {
+    std::shared_ptr<TypeDecodageTrame> aucun;
+    return LireTrame(ABuffer, AAdresse, AFormatReception, AIdentMachine, AMessage, aucun);
+}
+
+bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
+                                     TypeFormatFluxDonnees& AFormatReception, const QString& AIdentMachine,
+                                     TypeMessageRecu& AMessage, std::shared_ptr<TypeDecodageTrame>& ADecodage)
+{
+    std::shared_ptr<TypeDecodageTrame> demande;
+    demande.swap(ADecodage);
     AMessage = TypeMessageRecu();
     ABuffer.Sauver();
     uint8_t entete[TailleEnteteTrame];
@@ -337,13 +350,30 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
         ABuffer.Restaurer();
         return false;
     }
-    // A frame far above the usual ones leaves its payload's blocks to nobody: kept, they would
+    const bool chiffree = format == uint8_t(TypeGenreFormatDonnees::GFD_Cryptees);
+    if (demande && chiffree && AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
+        uint32_t(taille) > SeuilDecodageHorsBoucle) {
+        std::shared_ptr<TypeDecodageTrame> decodage = std::move(demande);
+        if (uint64_t(taille) > decodage->Place) {
+            ABuffer.Restaurer();
+            decodage->EnAttente = true;
+            ADecodage = std::move(decodage);
+            return false;
+        }
+        decodage->Taille = uint64_t(taille);
+        decodage->Chiffreur = std::shared_ptr<TChiffreurClientServeur>(
+            Creer<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, AFormatReception.Chiffreur()),
+            [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
+        decodage->Bornes = FBornes ? FBornes : std::make_shared<const TypeTableBornesOrdres>();
+        decodage->Octets = ABuffer.Detacher(uint32_t(taille));
+        ADecodage = std::move(decodage);
+        return true;
+    }
+    // A frame far above the usual ones leaves its payload's block to nobody: kept, it would
     // hold its size for as long as the process runs.
     auto rendre = qScopeGuard([this] {
         if (FCharge.capacity() > size_t(TailleMaxBlocTravailGarde))
-            std::vector<uint8_t>().swap(FCharge);
-        if (FClair.capacity() > size_t(TailleMaxBlocTravailGarde))
-            std::vector<uint8_t>().swap(FClair);
+            decltype(FCharge)().swap(FCharge);
     });
     try {
         FCharge.resize(size_t(taille));
@@ -352,18 +382,28 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
 
         const uint8_t* zip = FCharge.data();
         int32_t tailleZip = taille;
-        if (format == uint8_t(TypeGenreFormatDonnees::GFD_Cryptees)) {
-            zip = DechiffrerTrame(AAdresse, AIdentMachine, AFormatReception, tailleZip);
-            if (zip == nullptr)
+        QString rapport;
+        if (chiffree) {
+            if (AFormatReception.Genre != TypeGenreFormatDonnees::GFD_Cryptees)
                 return true;
+            zip = DechiffrerTrame(AFormatReception.Chiffreur(), FCharge.data(), tailleZip, rapport);
+            if (zip == nullptr) {
+                Signaler(AAdresse, AIdentMachine, rapport, true);
+                return true;
+            }
         } else if (AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees) {
             // Once a connection ciphers, a clear frame can only come from someone who does not
             // hold its key.
             Signaler(AAdresse, AIdentMachine, TramesReseau_RS_TrameEnClairRefusee());
             return true;
         }
-        if (!DecompresserMessage(AAdresse, AIdentMachine, zip, size_t(tailleZip), AMessage))
+        const TypeTableBornesOrdres aucune;
+        if (!DecompresserMessage(
+                FDecompresseur, FBornes ? *FBornes : aucune, zip, size_t(tailleZip), AMessage, &FDonneesLibres,
+                [this](const TypeMessageRecu& AEntete) { return TailleMaxDonnees(AEntete); }, rapport)) {
             AMessage = TypeMessageRecu();
+            Signaler(AAdresse, AIdentMachine, rapport, true);
+        }
         return true;
     } catch (const std::bad_alloc&) {
         ABuffer.Clear();
@@ -377,41 +417,89 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
     }
 }
 
-const uint8_t* TCommunicationTrames::DechiffrerTrame(const sockaddr_in& AAdresse, const QString& AIdentMachine,
-                                                     TypeFormatFluxDonnees& AFormatReception, int32_t& ATaille)
+void TypeDecodageTrame::Decoder()
 {
-    if (AFormatReception.Genre != TypeGenreFormatDonnees::GFD_Cryptees)
+    Lue = false;
+    Message = TypeMessageRecu();
+    try {
+        std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> charge(size_t(Octets.Taille()));
+        Octets.Copier(charge.data());
+        auto taille = int32_t(charge.size());
+        const uint8_t* zip =
+            Chiffreur ? TCommunicationTrames::DechiffrerTrame(*Chiffreur, charge.data(), taille, Rapport) : nullptr;
+        if (zip == nullptr) {
+            MalFormee = true;
+            return;
+        }
+        TDecompresseurZlib decompresseur;
+        // Only a logged-in connection's frames come here, whose data only their rows bound.
+        Lue = TCommunicationTrames::DecompresserMessage(decompresseur, *Bornes, zip, size_t(taille), Message, nullptr,
+                                                        {}, Rapport);
+        MalFormee = !Lue;
+        if (!Lue)
+            Message = TypeMessageRecu();
+    } catch (const std::exception& e) {
+        Lue = false;
+        MalFormee = false;
+        Message = TypeMessageRecu();
+        Rapport = orv::Format(TramesReseau_RS_ExceptionDecodage_S(), {MessageDe(e)});
+    }
+}
+
+void TCommunicationTrames::TerminerDecodage(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                            TypeDecodageTrame& ADecodage)
+{
+    ADecodage.Chiffreur.reset();
+    Signaler(AAdresse, AIdentMachine, ADecodage.Rapport, ADecodage.MalFormee);
+}
+
+void TCommunicationTrames::Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                    const QString& ARapport, bool AMalFormee)
+{
+    if (ARapport.isEmpty())
+        return;
+    if (AMalFormee)
+        SignalerMalFormee(AAdresse, AIdentMachine, ARapport);
+    else
+        Signaler(AAdresse, AIdentMachine, ARapport);
+}
+
+const uint8_t* TCommunicationTrames::DechiffrerTrame(TChiffreurClientServeur& AChiffreur, uint8_t* ACharge,
+                                                     int32_t& ATaille, QString& ARapport)
+{
+    const int clair = AChiffreur.DechiffrerSurPlace(ACharge, ATaille);
+    if (clair < 0)
         return nullptr;
-    const int clair = TChiffreurClientServeur::TailleApresDechiffrement(FCharge.data(), ATaille);
-    FClair.resize(size_t(clair));
-    if (!AFormatReception.Chiffreur().TryDechiffrer(FCharge.data(), ATaille, FClair.data(), clair))
-        return nullptr;
+    const uint8_t* donnees = ACharge + TChiffreurClientServeur::TailleEntete;
     // The clear data is a whole zipped frame: version and format (not checked), size, zlib.
-    const int32_t interieure = clair >= TailleEnteteTrame ? int32_t(LireU32(FClair.data() + 2)) : -1;
+    const int32_t interieure = clair >= TailleEnteteTrame ? int32_t(LireU32(donnees + 2)) : -1;
     if (interieure < 0 || interieure > clair - TailleEnteteTrame) {
-        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_TrameInterieureTropGrande());
+        ARapport = TramesReseau_RS_TrameInterieureTropGrande();
         return nullptr;
     }
     ATaille = interieure;
-    return FClair.data() + TailleEnteteTrame;
+    return donnees + TailleEnteteTrame;
 }
 
-bool TCommunicationTrames::DecompresserMessage(const sockaddr_in& AAdresse, const QString& AIdentMachine,
-                                               const uint8_t* AZip, size_t ATaille, TypeMessageRecu& AMessage)
+bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseur,
+                                               const TypeTableBornesOrdres& ABornes, const uint8_t* AZip,
+                                               size_t ATaille, TypeMessageRecu& AMessage,
+                                               QByteArray* ADonneesLibres,
+                                               const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
+                                               QString& ARapport)
 {
-    FDecompresseur.Demarrer(AZip, ATaille);
+    ADecompresseur.Demarrer(AZip, ATaille);
     uint8_t entete[TailleEnteteMessage];
-    if (FDecompresseur.Lire(entete, TailleEnteteMessage) != TailleEnteteMessage) {
-        SignalerMalFormee(AAdresse, AIdentMachine,
-                          FDecompresseur.Terminer() == TDecompresseurZlib::TypeFin::Terminee
-                              ? TramesReseau_RS_MessageSansEntete()
-                              : TramesReseau_RS_DonneesCompresseesAbimees());
+    if (ADecompresseur.Lire(entete, TailleEnteteMessage) != TailleEnteteMessage) {
+        ARapport = ADecompresseur.Terminer() == TDecompresseurZlib::TypeFin::Terminee
+                       ? TramesReseau_RS_MessageSansEntete()
+                       : TramesReseau_RS_DonneesCompresseesAbimees();
         return false;
     }
     const uint32_t ordreID = LireU32(entete + 2);
     const auto tailleDonnees = int32_t(LireU32(entete + 11));
     if (tailleDonnees < 0) {
-        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_TailleDonneesNegative());
+        ARapport = TramesReseau_RS_TailleDonneesNegative();
         return false;
     }
     AMessage.OrdreID = ordreID;
@@ -419,37 +507,30 @@ bool TCommunicationTrames::DecompresserMessage(const sockaddr_in& AAdresse, cons
     AMessage.TailleDonnees = tailleDonnees;
     // The row bounds the inflation: a message it refuses anyway (unknown code, size out of
     // bounds, heartbeat) is dispatched for its report without inflating its data.
-    const TypeOrdreReseau* ordre = ordreID != CM_ORDRE_NUL ? FTableOrdreReseau->Chercher(ordreID) : nullptr;
-    if (ordre == nullptr || uint32_t(tailleDonnees) < ordre->TailleMin || uint32_t(tailleDonnees) > ordre->TailleMax)
+    const auto ligne = ordreID != CM_ORDRE_NUL ? ABornes.find(ordreID) : ABornes.end();
+    if (ligne == ABornes.end() || uint32_t(tailleDonnees) < ligne->second.TailleMin ||
+        uint32_t(tailleDonnees) > ligne->second.TailleMax)
         return true;
-    if (uint32_t(tailleDonnees) > TailleMaxDonnees(AMessage)) {
+    if (ATailleMaxDonnees && uint32_t(tailleDonnees) > ATailleMaxDonnees(AMessage)) {
         AMessage.DonneesRefusees = true;
         return true;
     }
-    const auto attendu = size_t(tailleDonnees);
-    std::vector<uint8_t>& donnees = AMessage.Donnees;
-    // The block the last message gave back, unless a message still being handled holds it.
-    donnees.swap(FDonneesLibres);
-    donnees.clear();
-    size_t lu = 0;
-    while (lu < attendu) {
-        const size_t pas = std::min(attendu - lu, std::max(PasCroissanceDonnees, lu));
-        donnees.resize(lu + pas);
-        const size_t obtenu = FDecompresseur.Lire(donnees.data() + lu, pas);
-        lu += obtenu;
-        if (obtenu < pas) {
-            SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_DonneesCompresseesAbimees());
-            return false;
-        }
+    const auto attendu = qsizetype(tailleDonnees);
+    QByteArray& donnees = AMessage.Donnees.Octets;
+    // The block the last message gave back, unless a message still being handled holds it. The
+    // size is known: the block is taken once, and left unfilled (the pages an announced size
+    // that never comes out would claim are never touched).
+    if (ADonneesLibres != nullptr && attendu <= ADonneesLibres->capacity())
+        donnees.swap(*ADonneesLibres);
+    donnees.resize(attendu);
+    if (ADecompresseur.Lire(donnees.data(), size_t(attendu)) < size_t(attendu)) {
+        ARapport = TramesReseau_RS_DonneesCompresseesAbimees();
+        return false;
     }
-    switch (FDecompresseur.Terminer()) {
+    switch (ADecompresseur.Terminer()) {
     case TDecompresseurZlib::TypeFin::Terminee: return true;
-    case TDecompresseurZlib::TypeFin::Deborde:
-        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_DonneesAuDelaTaille());
-        return false;
-    case TDecompresseurZlib::TypeFin::Abimee:
-        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_DonneesCompresseesAbimees());
-        return false;
+    case TDecompresseurZlib::TypeFin::Deborde: ARapport = TramesReseau_RS_DonneesAuDelaTaille(); return false;
+    case TDecompresseurZlib::TypeFin::Abimee: ARapport = TramesReseau_RS_DonneesCompresseesAbimees(); return false;
     }
     return false;
 }
@@ -490,15 +571,22 @@ bool TCommunicationTrames::TraiterOrdreReseau(const sockaddr_in& AAdresse, const
     // The handler may define nothing new, but it may send or read through this object: it
     // works on its own copy of the data and of the row's handler.
     const TypeTraitementOrdre traitement = ordre->TraitementOrdre;
-    std::vector<uint8_t> donnees = std::move(AMessage.Donnees);
+    QByteArray donnees = std::move(AMessage.Donnees.Octets);
     try {
-        const bool suite = traitement(AAdresse, AMessage.InfosEchange, AMessage.OrdreID,
-                                      donnees.empty() ? nullptr : donnees.data(), uint32_t(donnees.size()));
+        bool suite = false;
+        {
+            const QScopedValueRollback<QByteArray*> enCours(FDonneesEnCours, &donnees);
+            suite = traitement(AAdresse, AMessage.InfosEchange, AMessage.OrdreID,
+                               donnees.isEmpty() ? nullptr : donnees.constData(), uint32_t(donnees.size()));
+        }
         // The data's block serves the next message. Only when the read goes on: a handler that
         // stops it may have ended this object too.
-        if (suite && donnees.capacity() <= size_t(TailleMaxBlocTravailGarde) && FDonneesLibres.capacity() == 0) {
-            donnees.clear();
+        if (suite && donnees.isDetached() && donnees.capacity() <= qsizetype(TailleMaxBlocTravailGarde) &&
+            FDonneesLibres.capacity() == 0) {
+            donnees.resize(0);
             FDonneesLibres = std::move(donnees);
+        } else if (suite) {
+            RendreDonnees(std::move(donnees));
         }
         return suite;
     } catch (const std::bad_alloc&) {

@@ -12,24 +12,30 @@
 // depends on whether the connection is ciphered yet, the inflated size against the order's
 // row, so no frame claims more than its order may carry.
 
+#include "network/BufferDynamique.h"
 #include "network/ConstantesProtocole.h"
 #include "network/OrdresReseau.h"
 #include "platform/com/Guid.h"
 #include "platform/compression/Zlib.h"
 #include "platform/rtl/Object.h"
 #include "platform/rtl/ResourceString.h"
+#include "platform/stream/Stream.h"
 
 #include <QByteArray>
 #include <QString>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace orv {
 
-class TBufferDynamique;
+class TChiffreurClientServeur;
 
 ORV_RESOURCESTRING(TramesReseau_RS_VersionNonSupportee_D, u"Version %d non supportée")
 ORV_RESOURCESTRING(TramesReseau_RS_FormatInconnu_D, u"Format %d inconnu")
@@ -61,6 +67,32 @@ inline constexpr int TailleEnteteMessage = 15;
 inline constexpr int TailleEnteteEnvoiOrdreReseau = 277;
 inline constexpr int TailleEnteteReponseOrdreReseau = 262;
 
+// A received message's data: an array of its own, so that a large order reaches its handler
+// without a copy, read as bytes.
+struct TypeDonneesMessage
+{
+    QByteArray Octets;
+
+    const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(Octets.constData()); }
+    uint8_t* data() { return reinterpret_cast<uint8_t*>(Octets.data()); }
+    size_t size() const { return size_t(Octets.size()); }
+    bool empty() const { return Octets.isEmpty(); }
+    uint8_t at(size_t AIndice) const
+    {
+        if (AIndice >= size())
+            throw std::out_of_range("TypeDonneesMessage::at");
+        return data()[AIndice];
+    }
+    uint8_t operator[](size_t AIndice) const { return data()[AIndice]; }
+    const uint8_t* begin() const { return data(); }
+    const uint8_t* end() const { return data() + size(); }
+    operator std::vector<uint8_t>() const { return {begin(), end()}; }
+    bool operator==(const std::vector<uint8_t>& AAutres) const
+    {
+        return size() == AAutres.size() && std::equal(begin(), end(), AAutres.begin());
+    }
+};
+
 // One message read out of a frame.
 struct TypeMessageRecu
 {
@@ -69,10 +101,41 @@ struct TypeMessageRecu
     // The data size the header announced.
     int64_t TailleDonnees = 0;
     // Inflated only when the order is known and the size within its row's bounds.
-    std::vector<uint8_t> Donnees;
+    TypeDonneesMessage Donnees;
     // The announced size is more than the connection may have inflated at this point
     // (TailleMaxDonnees): the data was left as it came, and the message is refused.
     bool DonneesRefusees = false;
+};
+
+// What a frame's decoding needs to know of an order: its row's bounds.
+struct TypeBornesOrdre
+{
+    uint32_t TailleMin = 0;
+    uint32_t TailleMax = 0;
+};
+using TypeTableBornesOrdres = std::unordered_map<uint32_t, TypeBornesOrdre>;
+
+// A frame decoded off the loop thread: its payload taken out of the connection's queue, a
+// cipher and a decompressor of its own and the orders' bounds as they were, nothing that the
+// loop touches meanwhile. Decoder runs on any thread; what it found wrong is reported back on
+// the loop (TCommunicationTrames::TerminerDecodage).
+struct TypeDecodageTrame
+{
+    TOctetsDetaches Octets;
+    // Its payload's size, and the most a payload may have to leave the loop now: a larger one
+    // stays in its buffer, EnAttente, until decodings under way end.
+    uint64_t Taille = 0;
+    uint64_t Place = UINT64_MAX;
+    bool EnAttente = false;
+    std::shared_ptr<TChiffreurClientServeur> Chiffreur;
+    std::shared_ptr<const TypeTableBornesOrdres> Bornes;
+    TypeMessageRecu Message;
+    // A message came out, to be dispatched.
+    bool Lue = false;
+    QString Rapport;
+    bool MalFormee = false;
+
+    void Decoder();
 };
 
 // The head of CM_ENVOYER_OrdreReseau's data; Ordre points into the data it was read from.
@@ -146,6 +209,18 @@ public:
     // read but dropped leaves AMessage with code 0 and no data.
     bool LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, TypeFormatFluxDonnees& AFormatReception,
                    const QString& AIdentMachine, TypeMessageRecu& AMessage);
+    // The same, but when ADecodage is given, a ciphered frame whose payload is over
+    // SeuilDecodageHorsBoucle is not decoded: its bytes leave the buffer in ADecodage (AMessage
+    // stays empty), for a worker; or, over ADecodage's Place, they stay there and the answer is
+    // False with ADecodage EnAttente. Otherwise ADecodage comes back nil.
+    bool LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, TypeFormatFluxDonnees& AFormatReception,
+                   const QString& AIdentMachine, TypeMessageRecu& AMessage,
+                   std::shared_ptr<TypeDecodageTrame>& ADecodage);
+    // From this payload on a ciphered frame's decoding (its deciphering, and its inflating,
+    // which its payload bounds to about a thousand times its size) leaves the loop thread.
+    static constexpr uint32_t SeuilDecodageHorsBoucle = 8 * 1024;
+    // Back on the loop thread: reports what the decoding found wrong.
+    void TerminerDecodage(const sockaddr_in& AAdresse, const QString& AIdentMachine, TypeDecodageTrame& ADecodage);
     // Dispatches one message; True to go on reading.
     bool TraiterOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine, TypeMessageRecu& AMessage);
 
@@ -157,6 +232,15 @@ public:
                                 uint32_t ATaille, TypeReponseOrdreReseau& AReponse);
 
 protected:
+    // The data of the message being dispatched when AParametre is its start: a handler may take
+    // it whole rather than copy it.
+    QByteArray* DonneesEnCours(const void* AParametre) const
+    {
+        return FDonneesEnCours != nullptr && FDonneesEnCours->constData() == AParametre ? FDonneesEnCours : nullptr;
+    }
+    // A message's data once its handler is done with it, or an order's bytes taken whole: a
+    // large block's pages may go back to the system elsewhere than on the loop.
+    virtual void RendreDonnees(QByteArray&& /*ADonnees*/) {}
     // Sends the finished envelope to the receivers AInfosEchange names, each through
     // PreparerTrameDestinataire.
     virtual void EnvoyerTrame(const TypeInfosEchange& AInfosEchange, const QByteArray& AEnveloppe) = 0;
@@ -183,10 +267,11 @@ protected:
     uint64_t OctetsTravailTrames() const
     {
         return uint64_t(FMessage.capacity()) + uint64_t(FEnveloppe.capacity()) + FCharge.capacity() +
-               FClair.capacity() + FDonneesLibres.capacity();
+               uint64_t(FDonneesLibres.capacity());
     }
 
 private:
+    friend struct TypeDecodageTrame;
     void Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARaison);
     void SignalerMalFormee(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARaison);
     QString LigneTrace(const QString& AFormat, const TypeInfosEchange& AInfos, const QString& ATexte) const;
@@ -196,22 +281,35 @@ private:
     void EnvoyerParties(const uint8_t* AEntete, std::vector<QByteArray>& AParties);
     void CompresserEtEnvoyer(const TypeInfosEchange& AInfosEchange);
     void CompresserMessage();
-    // The zlib payload of a ciphered frame, or nil when the frame is dropped.
-    const uint8_t* DechiffrerTrame(const sockaddr_in& AAdresse, const QString& AIdentMachine,
-                                   TypeFormatFluxDonnees& AFormatReception, int32_t& ATaille);
-    bool DecompresserMessage(const sockaddr_in& AAdresse, const QString& AIdentMachine, const uint8_t* AZip,
-                             size_t ATaille, TypeMessageRecu& AMessage);
+    // Deciphers a ciphered frame's payload where it lies; its zlib stream, or nil when the frame is
+    // dropped (ARapport then says why, if it is to be told).
+    static const uint8_t* DechiffrerTrame(TChiffreurClientServeur& AChiffreur, uint8_t* ACharge, int32_t& ATaille,
+                                          QString& ARapport);
+    // Reads the message out of a zlib stream: False when none came out (ARapport then says why,
+    // if it is to be told). ADonneesLibres: a small block to reuse, or nil.
+    // ATailleMaxDonnees: the most the data may inflate to once the header is read (none: the
+    // row's bounds alone).
+    static bool DecompresserMessage(TDecompresseurZlib& ADecompresseur, const TypeTableBornesOrdres& ABornes,
+                                    const uint8_t* AZip, size_t ATaille, TypeMessageRecu& AMessage,
+                                    QByteArray* ADonneesLibres,
+                                    const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
+                                    QString& ARapport);
+    void Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARapport,
+                  bool AMalFormee);
 
     TObjetPossede<TXiOrdreReseau> FTableOrdreReseau;
     TCompresseurZlib FCompresseur;
     TDecompresseurZlib FDecompresseur;
-    // Working blocks, reused from one frame to the next.
+    // The rows' bounds as frames are decoded with them, made again when a row is defined.
+    std::shared_ptr<const TypeTableBornesOrdres> FBornes;
+    // Working blocks, reused from one frame to the next. A frame's payload is read once into
+    // its own block, which is never filled first, and deciphered where it lies.
     QByteArray FMessage;
     QByteArray FEnveloppe;
-    std::vector<uint8_t> FCharge;
-    std::vector<uint8_t> FClair;
+    std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FCharge;
     // A received message's data block, handed from one message to the next.
-    std::vector<uint8_t> FDonneesLibres;
+    QByteArray FDonneesLibres;
+    QByteArray* FDonneesEnCours = nullptr;
 };
 
 } // namespace orv

@@ -14,6 +14,7 @@
 #include "network/UtilitairesReseau.h"
 #include "platform/net/BoucleSockets.h"
 #include "platform/net/ReseauSysteme.h"
+#include "platform/rtl/GrandsBlocs.h"
 #include "platform/text/Format.h"
 #include "tables/file/EcrivainCommits.h"
 
@@ -500,6 +501,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         DeclasserPourEviction(*connexion);
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
+        FAttenteDecodage.erase(ident);
         FEnPoignee.erase(ident);
         // Frames held for a connection that goes never reach one given its number later.
         FTramesRetenues.erase(ident);
@@ -584,8 +586,16 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         TypeClientIP* racine = &connexion->Client();
         TypeMessageRecu message;
+        // Only a logged-in connection's frames may be large enough to leave the loop.
+        std::shared_ptr<TypeDecodageTrame> decodage;
+        if (connexion->EstAuthentifiee()) {
+            decodage = std::make_shared<TypeDecodageTrame>();
+            if (FOctetsEnDecodage > 0)
+                decodage->Place =
+                    FBudgetTramesPartielles > FOctetsEnDecodage ? FBudgetTramesPartielles - FOctetsEnDecodage : 0;
+        }
         const bool lue =
-            LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message);
+            LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
         // Bytes that do not read as frames cost the loop as frames do, and count as refusals.
         if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
             return;
@@ -594,51 +604,98 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             FermerPourTravailAvantAuthentification(*connexion);
             return;
         }
-        if (!lue)
+        if (!lue) {
+            if (decodage && decodage->EnAttente)
+                FAttenteDecodage.insert(AIdent);
             return;
-        racine = &connexion->Client();
-        connexion->TrameTerminee = true;
-        connexion->TrameRecue = true;
-        ++FTramesTraitees;
-        if (!connexion->EstAuthentifiee() && !AdmettreTrameAvantAuthentification(*connexion))
+        }
+        if (decodage) {
+            DecoderHorsBoucle(AIdent, std::move(decodage), AAdresse, AMachine);
             return;
-        if (!EmetteurAutorise(*racine, message.InfosEchange)) {
-            SignalerMauvaisFormat(
-                AAdresse, AMachine,
-                Format(VclCommTcp_RS_EmetteurUsurpe_DD(), {message.InfosEchange.IdentConnexion, AIdent}));
-            continue;
         }
-        const TypeClientIP* emetteur = FTableClientConnecte->ParIdent(message.InfosEchange.IdentConnexion);
-        // A code the table does not know goes on to its dispatch, which reports it as unknown;
-        // a known order sent at the wrong step, or carrying more than its step allows, is a
-        // well-formed frame: it is dropped unread, and counts for nothing against the address.
-        if (emetteur == nullptr || message.DonneesRefusees ||
-            (!OrdreAdmis(*emetteur, message.OrdreID) && TableOrdreReseau().Chercher(message.OrdreID) != nullptr)) {
-            TracerHorsEtape(
-                Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
-                       {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
-                        int(emetteur ? emetteur->EtapeAuthentification : TypeEtapeAuthentification::EA_Connecte)}));
-            // A call gets its forced answer whatever its size: its caller waits for one.
-            if (emetteur != nullptr && message.OrdreID == CM_ENVOYER_OrdreReseau)
-                RefuserEnvoiOrdreReseau(message.InfosEchange, true);
-            else
-                NoterRefusAvantAuthentification(AIdent, false);
-            continue;
-        }
-        FIdentMachineCourant = AMachine;
-        // A change the frame makes is answered, and told to the others, once it is on the
-        // disk; meanwhile the loop serves the other connections. What it tells the others goes
-        // before its commit: held until the frame's end says whether one is waited for.
-        TPorteeCommitsDifferes commits;
-        auto resoudre = qScopeGuard([&] { ResoudreTramesProvisoires(commits.Ticket()); });
-        const bool suite = TraiterOrdreReseau(AAdresse, AMachine, message);
-        if (TConnexionTcp* apres = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) {
-            NoterEtapeAtteinte(*apres);
-            AjusterReceptionSysteme(*apres);
-        }
-        if (!suite)
+        if (!TraiterTrameLue(AIdent, *connexion, AAdresse, AMachine, message))
             return;
     }
+}
+
+bool TCommunicationTcpServeur::TraiterTrameLue(int32_t AIdent, TConnexionTcp& AConnexion, const sockaddr_in& AAdresse,
+                                               const QString& AMachine, TypeMessageRecu& AMessage)
+{
+    TConnexionTcp* connexion = &AConnexion;
+    TypeClientIP* racine = &connexion->Client();
+    TypeMessageRecu& message = AMessage;
+    connexion->TrameTerminee = true;
+    connexion->TrameRecue = true;
+    ++FTramesTraitees;
+    if (!connexion->EstAuthentifiee() && !AdmettreTrameAvantAuthentification(*connexion))
+        return false;
+    if (!EmetteurAutorise(*racine, message.InfosEchange)) {
+        SignalerMauvaisFormat(AAdresse, AMachine,
+                              Format(VclCommTcp_RS_EmetteurUsurpe_DD(), {message.InfosEchange.IdentConnexion, AIdent}));
+        return true;
+    }
+    const TypeClientIP* emetteur = FTableClientConnecte->ParIdent(message.InfosEchange.IdentConnexion);
+    // A code the table does not know goes on to its dispatch, which reports it as unknown;
+    // a known order sent at the wrong step, or carrying more than its step allows, is a
+    // well-formed frame: it is dropped unread, and counts for nothing against the address.
+    if (emetteur == nullptr || message.DonneesRefusees ||
+        (!OrdreAdmis(*emetteur, message.OrdreID) && TableOrdreReseau().Chercher(message.OrdreID) != nullptr)) {
+        TracerHorsEtape(
+            Format(VclCommTcp_RS_OrdreRefuseDansEtat_SDD(),
+                   {StrOrdreReseau(message.OrdreID), message.InfosEchange.IdentConnexion,
+                    int(emetteur ? emetteur->EtapeAuthentification : TypeEtapeAuthentification::EA_Connecte)}));
+        // A call gets its forced answer whatever its size: its caller waits for one.
+        if (emetteur != nullptr && message.OrdreID == CM_ENVOYER_OrdreReseau)
+            RefuserEnvoiOrdreReseau(message.InfosEchange, true);
+        else
+            NoterRefusAvantAuthentification(AIdent, false);
+        return true;
+    }
+    FIdentMachineCourant = AMachine;
+    // A change the frame makes is answered, and told to the others, once it is on the
+    // disk; meanwhile the loop serves the other connections. What it tells the others goes
+    // before its commit: held until the frame's end says whether one is waited for.
+    TPorteeCommitsDifferes commits;
+    auto resoudre = qScopeGuard([&] { ResoudreTramesProvisoires(commits.Ticket()); });
+    const bool suite = TraiterOrdreReseau(AAdresse, AMachine, message);
+    if (TConnexionTcp* apres = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) {
+        NoterEtapeAtteinte(*apres);
+        AjusterReceptionSysteme(*apres);
+    }
+    return suite;
+}
+
+void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr<TypeDecodageTrame> ADecodage,
+                                                 const sockaddr_in& AAdresse, const QString& AMachine)
+{
+    const TypeReponseDifferee attente = DifererReponse(AIdent);
+    if (attente.Serie == 0)
+        return;
+    // Two: a second connection's large frame need not wait for the first's.
+    if (!FDecodages)
+        FDecodages = std::make_unique<TTravauxHorsBoucle>(2);
+    FOctetsEnDecodage += ADecodage->Taille;
+    ++FNombreDecodages;
+    FDecodages->Soumettre([ADecodage] { ADecodage->Decoder(); },
+                          [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
+                              FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
+                              --FNombreDecodages;
+                              DonnerReponseDifferee(attente, [&] {
+                                  const QScopedValueRollback<int32_t> lecture(FIdentLecture, attente.IdentRacine);
+                                  TerminerDecodage(AAdresse, AMachine, *ADecodage);
+                                  TConnexionTcp* connexion =
+                                      FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine)
+                                                           : nullptr;
+                                  if (ADecodage->Lue && connexion != nullptr && !connexion->Fermeture)
+                                      TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine,
+                                                      ADecodage->Message);
+                              });
+                              // The large frames that waited for room, now that there is some.
+                              std::vector<int32_t> enAttente(FAttenteDecodage.begin(), FAttenteDecodage.end());
+                              FAttenteDecodage.clear();
+                              for (const int32_t ident : enAttente)
+                                  RelireTrames(ident);
+                          });
 }
 
 double TCommunicationTcpServeur::AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const
@@ -862,31 +919,52 @@ void TCommunicationTcpServeur::DonnerReponseDifferee(const TypeReponseDifferee& 
     const auto socket = [&]() -> ISocketClient* {
         return FSocket && socketClient != 0 ? FSocket->Client(socketClient) : nullptr;
     };
+    // What the answer did may have put the connection on another wait: that one stays.
+    const auto terminer = [&] {
+        const auto attente = FReponsesDifferees.find(AReponse.IdentRacine);
+        if (attente != FReponsesDifferees.end() && attente->second == AReponse.Serie)
+            FReponsesDifferees.erase(attente);
+    };
     try {
         ARepondre();
     } catch (const std::exception& e) {
-        FReponsesDifferees.erase(AReponse.IdentRacine);
+        terminer();
         if (ISocketClient* s = socket())
             GererErreurLecture(*s, e);
         return;
     }
-    FReponsesDifferees.erase(AReponse.IdentRacine);
+    terminer();
     // The frames that waited, as a read of the socket would have handled them.
-    connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AReponse.IdentRacine) : nullptr;
+    RelireTrames(AReponse.IdentRacine);
+}
+
+void TCommunicationTcpServeur::RendreDonnees(QByteArray&& ADonnees)
+{
+    // Unmapping a large frame's touched pages costs the loop milliseconds: the decodings'
+    // workers do it, the block being nobody else's.
+    if (ADonnees.capacity() < qsizetype(SeuilGrandBloc) || !FDecodages || !ADonnees.isDetached())
+        return;
+    FDecodages->Soumettre([bloc = std::move(ADonnees)]() mutable { bloc = QByteArray(); }, nullptr);
+}
+
+void TCommunicationTcpServeur::RelireTrames(int32_t AIdent)
+{
+    TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
     if (connexion == nullptr || connexion->Fermeture || connexion->Reception().GetSize() == 0)
         return;
-    ISocketClient* s = socket();
-    if (s == nullptr)
+    const uint64_t socketClient = connexion->Client().SocketClient;
+    ISocketClient* socket = FSocket && socketClient != 0 ? FSocket->Client(socketClient) : nullptr;
+    if (socket == nullptr)
         return;
     try {
         const sockaddr_in adresse = connexion->Client().Adresse;
         const QString machine = connexion->Client().Host;
         const Ref<TBufferDynamique> buffer = connexion->GarderReception();
-        LireTrames(AReponse.IdentRacine, *buffer, adresse, machine);
-        ReserverTramePartielle(AReponse.IdentRacine);
+        LireTrames(AIdent, *buffer, adresse, machine);
+        ReserverTramePartielle(AIdent);
     } catch (const std::exception& e) {
-        if ((s = socket()) != nullptr)
-            GererErreurLecture(*s, e);
+        if ((socket = FSocket ? FSocket->Client(socketClient) : nullptr) != nullptr)
+            GererErreurLecture(*socket, e);
     }
 }
 
@@ -1870,9 +1948,21 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdres
     if (AutoriserOrdreReseau(AInfosEchange.IdentConnexion, envoi.NomOrdre, envoi.AutorisationsSpeciales,
                              envoi.IdentifiantInterlocuteur)) {
         if (ExecuterOrdreReseau) {
-            TOctetsReutilises::TPret octets(FOrdreRecu, envoi.Ordre, qsizetype(envoi.TailleOrdre));
-            ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
-                                envoi.IdentifiantInterlocuteur, octets.Bloc());
+            // A large order takes the frame's data whole, its head cut off where it lies; a small
+            // one is copied into the block kept for them.
+            if (QByteArray* donnees = DonneesEnCours(AParametre);
+                donnees != nullptr && envoi.TailleOrdre > uint32_t(TOctetsReutilises::TailleMaxGardee)) {
+                QByteArray ordre = std::move(*donnees);
+                ordre.remove(0, TailleEnteteEnvoiOrdreReseau);
+                ordre.truncate(qsizetype(envoi.TailleOrdre));
+                ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
+                                    envoi.IdentifiantInterlocuteur, ordre);
+                RendreDonnees(std::move(ordre));
+            } else {
+                TOctetsReutilises::TPret octets(FOrdreRecu, envoi.Ordre, qsizetype(envoi.TailleOrdre));
+                ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
+                                    envoi.IdentifiantInterlocuteur, octets.Bloc());
+            }
         }
         return true;
     }

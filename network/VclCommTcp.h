@@ -24,6 +24,7 @@
 #include "network/ConstantesProtocole.h"
 #include "network/EmissionsHorsBoucle.h"
 #include "network/ReveilBoucle.h"
+#include "network/TravauxHorsBoucle.h"
 #include "network/Tables_CommIP.h"
 #include "network/Type_CommIp.h"
 #include "network/Type_ResultatReponseLogin.h"
@@ -411,6 +412,14 @@ public:
     // waited are handled. What AReponse raises is handled as a frame's handler's exception is.
     void DonnerReponseDifferee(const TypeReponseDifferee& AReponse, const std::function<void()>& ARepondre);
     size_t NombreReponsesDifferees() const { return FReponsesDifferees.size(); }
+    // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
+    // them whose end handles them.
+    size_t DecodagesEnCours() const { return FNombreDecodages; }
+    void AttendreDecodages()
+    {
+        if (FDecodages)
+            FDecodages->Terminer();
+    }
 
     // Frames handed to the sender threads rather than sent on the loop thread: those sent while
     // at least this many connections are between their opening and their login and either
@@ -533,6 +542,13 @@ private:
     TCompteRendu EcrireEnAttente(TConnexionTcp& AConnexion, ISocketClient& ASocket);
     // Reads and dispatches the frames of a root connection's buffer.
     void LireTrames(int32_t AIdent, TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, const QString& AMachine);
+    // A frame read whole, from its checks to its handler; False when the read stops there.
+    bool TraiterTrameLue(int32_t AIdent, TConnexionTcp& AConnexion, const sockaddr_in& AAdresse,
+                         const QString& AMachine, TypeMessageRecu& AMessage);
+    // A large frame's decoding goes to a worker; its connection's next frames wait for it, as
+    // for a deferred answer, and its handler runs back on the loop thread.
+    void DecoderHorsBoucle(int32_t AIdent, std::shared_ptr<TypeDecodageTrame> ADecodage, const sockaddr_in& AAdresse,
+                           const QString& AMachine);
     // Holds the partial frame left in the connection's buffer against the budget, or ends the
     // connection when it would go over.
     void ReserverTramePartielle(int32_t AIdent);
@@ -713,6 +729,19 @@ private:
 
 public:
     size_t NombreConnexionsRetenues() const { return FTramesRetenues.size(); }
+
+private:
+    // The frames that left the loop hold their payloads off the connections' budget: they take
+    // turns within it (one at least at a time), and the connections whose large frame waits
+    // for room are read again as decodings end.
+    uint64_t FOctetsEnDecodage = 0;
+    size_t FNombreDecodages = 0;
+    std::unordered_set<int32_t> FAttenteDecodage;
+    // The frames a connection holds in its buffer, read as a read of its socket would.
+    void RelireTrames(int32_t AIdent);
+    void RendreDonnees(QByteArray&& ADonnees) override;
+    // Last: going away, it waits for the frames under way before anything they report to.
+    std::unique_ptr<TTravauxHorsBoucle> FDecodages;
 };
 
 } // namespace orv

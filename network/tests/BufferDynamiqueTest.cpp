@@ -387,4 +387,50 @@ TEST(BufferDynamique, ReadsOfSeveralBuffersShareNoBytes)
     EXPECT_EQ(prendre(*a, 20), Suite(20, 3));
 }
 
+TEST(BufferDynamique, DetachedBytesLeaveInOrderAndTheRestStaysReadable)
+{
+    // Chunks of 10, 20 and 30 bytes, the first 3 bytes read before; then a read of the socket,
+    // whose first chunk is the thread's read block (copied, never handed over).
+    const struct
+    {
+        const char* Nom;
+        uint32_t Detaches;
+    } cas[] = {
+        {"within the first chunk", 4},
+        {"to the first chunk's end", 7},
+        {"whole chunks after a piece", 27},
+        {"into the last chunk", 40},
+        {"every byte, the read block included", 80},
+        {"more than there is", 200},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        BufferPossede b;
+        const Octets tout = Suite(80);
+        b->Put(tout.data(), 10);
+        b->Put(tout.data() + 10, 20);
+        b->Put(tout.data() + 30, 30);
+        TSocketFacticeBufferDynamique socket;
+        socket.ARecevoir.assign(tout.begin() + 60, tout.end());
+        ASSERT_TRUE(b->LireSocket(socket, 64 * 1024));
+        Octets lus(3);
+        b->Sauver();
+        ASSERT_TRUE(b->Get(lus.data(), 3));
+        TOctetsDetaches detaches = b->Detacher(c.Detaches);
+        const uint32_t attendus = std::min<uint32_t>(c.Detaches, 77);
+        ASSERT_EQ(detaches.Taille(), attendus);
+        EXPECT_TRUE(b->Check());
+        EXPECT_EQ(b->GetSize(), 77 - attendus);
+        Octets copie(attendus);
+        detaches.Copier(copie.data());
+        EXPECT_EQ(copie, Octets(tout.begin() + 3, tout.begin() + 3 + attendus));
+        EXPECT_EQ(detaches.Taille(), 0u);
+        Octets reste(77 - attendus);
+        ASSERT_TRUE(b->Get(reste.data(), uint32_t(reste.size())));
+        EXPECT_EQ(reste, Octets(tout.begin() + 3 + attendus, tout.end()));
+        b->ReInitSauvegarde();
+        EXPECT_TRUE(b->EstVide());
+    }
+}
+
 } // namespace orv

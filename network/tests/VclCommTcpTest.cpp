@@ -201,6 +201,17 @@ protected:
     {
         Client(AIdent).EtapeAuthentification = TypeEtapeAuthentification::EA_Authentifie;
     }
+    // Logged in, its frames ciphered under ACle both ways: only then may one be large.
+    TypeFormatFluxDonnees AuthentifierChiffre(int32_t AIdent, const QString& ACle)
+    {
+        Authentifier(AIdent);
+        TypeFormatFluxDonnees chiffre;
+        chiffre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+        chiffre.Cle = TypeChaineCourte60(ACle);
+        Client(AIdent).InfosFluxDonnees.Format[SensReception] = chiffre;
+        Client(AIdent).InfosFluxDonnees.Format[SensEmission] = chiffre;
+        return chiffre;
+    }
     void Envoyer(TSocketFactice& ASocket, int32_t AIdent, uint32_t ACode, const QByteArray& ADonnees)
     {
         Factice->Recevoir(ASocket, Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, ACode, ADonnees));
@@ -1776,13 +1787,7 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesTramesTermineesEstRendueAuSystemeAuB
             sockets.push_back(&socket);
             QByteArray octets;
             if (c.TailleTrame > 0) {
-                // Logged in, its frames ciphered: only then may one be that large.
-                Authentifier(ident);
-                TypeFormatFluxDonnees chiffre;
-                chiffre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
-                chiffre.Cle = TypeChaineCourte60(QStringLiteral("cle-memoire"));
-                Client(ident).InfosFluxDonnees.Format[SensReception] = chiffre;
-                Client(ident).InfosFluxDonnees.Format[SensEmission] = chiffre;
+                TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-memoire"));
                 ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, c.TailleTrame),
                                                                             chiffre, octets));
             }
@@ -1794,6 +1799,7 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesTramesTermineesEstRendueAuSystemeAuB
             Factice->Recevoir(socket, octets);
             while (!socket.Entree.isEmpty() && socket.Connecte())
                 Factice->Recevoir(socket, {});
+            Serveur.AttendreDecodages();
             ASSERT_EQ(socket.Connecte(), c.Appels == 0);
             socket.Sortie.clear();
             // The frame's working blocks are not kept for the next, whether it stays or not.
@@ -1812,6 +1818,117 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesTramesTermineesEstRendueAuSystemeAuB
         EXPECT_EQ(rendues, c.Rendues);
     }
     EXPECT_EQ(executees, 5);
+}
+
+TEST_F(CommunicationTcpServeur, UneGrandeTrameNeRetientPasLaBoucleEtSesSuivantesAttendentSonTraitement)
+{
+    std::vector<std::pair<QString, int>> executes;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+                                              const TypeChaineCourte128& ANom, int32_t, int32_t,
+                                              QByteArray& AOrdre) { executes.emplace_back(ANom, AOrdre.size()); };
+    Serveur.LectureReponseAttendue = [](const uint8_t*, uint32_t) { return true; };
+    Serveur.FabriqueReponseException = [](const QString&, TypeChaineCourte128& ANom, QByteArray& AReponse) {
+        ANom = QStringLiteral("TOrdreDeclencherException");
+        AReponse = "refus";
+        return true;
+    };
+    QByteArray aleatoire(9 * 1024 * 1024, '\0');
+    QRandomGenerator{7}.fillRange(reinterpret_cast<quint32*>(aleatoire.data()), aleatoire.size() / 4);
+    const struct
+    {
+        const char* Nom;
+        QByteArray Ordre;
+    } cas[] = {
+        // Large on the wire: its copy, deciphering and inflating would hold the loop.
+        {"9 MiB that do not compress", aleatoire},
+        // Small on the wire, large once inflated.
+        {"64 MiB of zeros, a few tens of KiB once deflated", QByteArray(64 * 1024 * 1024, '\0')},
+    };
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        executes.clear();
+        TSocketFactice& grande = Connecter();
+        const int32_t identGrande = ++ident;
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(identGrande, QStringLiteral("cle-grande"));
+        QByteArray octets;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({identGrande, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(identGrande, QStringLiteral("TGrand"), c.Ordre)),
+            chiffre, octets));
+        ASSERT_GT(octets.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        // Right behind it on the same connection, in the same read: a small order.
+        QByteArray petite;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({identGrande, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(identGrande, QStringLiteral("TPetit"), QByteArray(10, 'p'))),
+            chiffre, petite));
+        Factice->Recevoir(grande, octets + petite);
+        while (!grande.Entree.isEmpty() && grande.Connecte())
+            Factice->Recevoir(grande, {});
+
+        // Another connection is served while the large frame is being decoded.
+        TSocketFactice& autre = Connecter();
+        const int32_t identAutre = ++ident;
+        Envoyer(autre, identAutre, CM_ENVOYER_OrdreReseau, EnvoiOrdre(identAutre, QStringLiteral("TAppel"), {}));
+        EXPECT_FALSE(Recus(autre).empty()) << "the other connection waited for the large frame";
+        EXPECT_TRUE(executes.empty()) << "the large frame was handled in the read of its bytes";
+        EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
+
+        // Then it is handled on the loop, whole, and the order behind it after it.
+        Serveur.AttendreDecodages();
+        ASSERT_EQ(executes.size(), 2u);
+        EXPECT_EQ(executes[0], std::make_pair(QStringLiteral("TGrand"), int(c.Ordre.size())));
+        EXPECT_EQ(executes[1], std::make_pair(QStringLiteral("TPetit"), 10));
+        EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+        EXPECT_EQ(Serveur.NombreReponsesDifferees(), 0u);
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        for (const QString& rapport : Rapports) {
+            ADD_FAILURE() << rapport.toStdString();
+        }
+        Rapports.clear();
+        grande.Fermer();
+        autre.Fermer();
+    }
+}
+
+TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDansLeBudgetDesTrames)
+{
+    // Room for one 9 MiB frame at a time: the second waits in its buffer, where the budget
+    // counts it, until the first is decoded.
+    Serveur.SetBudgetTramesPartielles(12 * 1024 * 1024);
+    std::vector<int32_t> executes;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
+                                              const TypeChaineCourte128&, int32_t, int32_t,
+                                              QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
+    std::vector<TSocketFactice*> sockets;
+    for (int32_t ident = 1; ident <= 2; ++ident) {
+        TSocketFactice& socket = Connecter();
+        sockets.push_back(&socket);
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-budget"));
+        QByteArray octets;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 9 * 1024 * 1024),
+                                                                    chiffre, octets));
+        Factice->Recevoir(socket, octets);
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+        EXPECT_TRUE(socket.Connecte());
+    }
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
+    EXPECT_GT(Serveur.TotalTramesPartielles(), 9u * 1024 * 1024) << "the waiting frame is still counted";
+    Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, std::vector<int32_t>{1});
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
+    Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    for (TSocketFactice* socket : sockets)
+        EXPECT_TRUE(socket->Connecte());
+    for (const QString& rapport : Rapports) {
+        ADD_FAILURE() << rapport.toStdString();
+    }
 }
 
 } // namespace orv
