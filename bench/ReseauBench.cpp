@@ -2671,6 +2671,67 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ratio("a login after a call of 190 MiB of zeros / quiet", Mediane(apres) / std::max(0.001, Mediane(calmes)));
 }
 
+// A thousand connections from as many addresses each send 63 KiB of a 64 KiB frame and stay,
+// then all leave: the controller's resident memory before, while they hold their frames, and two
+// sweeps after they left. Each holds less than one large frame's worth; together they hold as
+// much as one.
+void TramesPartiellesRendues(TControleurEnfant& AControleur)
+{
+    constexpr double MiB = 1024.0 * 1024.0;
+    constexpr int Connexions = 1000;
+    constexpr size_t Tenus = 63 * 1024;
+    const double avant = AControleur.Memoire();
+    // A call's head announcing 64 KiB in all, then bytes that never end it.
+    p::Octets envoi = AppelAvantIdentification(129);
+    envoi.resize(6);
+    const uint32_t annonce = 64 * 1024 - 6;
+    std::memcpy(envoi.data() + 2, &annonce, 4);
+    std::mt19937 hasard(11);
+    while (envoi.size() < Tenus)
+        envoi.push_back(uint8_t(hasard()));
+    std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+    std::vector<size_t> envoyes;
+    for (int c = 0; c < Connexions; ++c) {
+        auto pair = std::make_unique<p::PairProtocole>(2000);
+        try {
+            pair->Connecter("127.0.0.1", AControleur.PortTcp,
+                            "127.2." + std::to_string(c / 250) + "." + std::to_string(1 + c % 250));
+        } catch (const std::exception&) {
+            continue;
+        }
+        pairs.push_back(std::move(pair));
+        envoyes.push_back(0);
+    }
+    const auto debut = Horloge::now();
+    for (bool reste = true; reste && Secondes(Horloge::now() - debut) < 60;) {
+        reste = false;
+        for (size_t c = 0; c < pairs.size(); ++c) {
+            if (envoyes[c] >= envoi.size())
+                continue;
+            const ssize_t n = ::send(pairs[c]->Descripteur(), envoi.data() + envoyes[c], envoi.size() - envoyes[c],
+                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0)
+                envoyes[c] += size_t(n);
+            reste = reste || envoyes[c] < envoi.size();
+        }
+    }
+    size_t entieres = 0;
+    for (size_t c = 0; c < pairs.size(); ++c)
+        entieres += envoyes[c] >= envoi.size() ? 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const double tenues = AControleur.Memoire();
+    pairs.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const double parties = AControleur.Memoire();
+    Ligne("partial_frames_1000_rss_before", avant / MiB, "MiB (the controller, before the connections)");
+    Ligne("partial_frames_1000_rss_held", tenues / MiB,
+          ("MiB (" + std::to_string(entieres) + " connections holding 63 KiB of a 64 KiB frame)").c_str());
+    Ligne("partial_frames_1000_rss_left", parties / MiB, "MiB (two sweeps after they all left)");
+    Cible("once 1,000 connections that held 63 KiB of a frame each have left, the controller is within 10 MiB "
+          "of before",
+          entieres >= 900 && parties - avant <= 10 * MiB);
+}
+
 // Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the
 // same connection rate (idle, calls, host requests) from a thousand addresses, beside the idle
 // crowd; then 10 logins with no round trip beside connections streaming host requests, against
@@ -2793,6 +2854,7 @@ void TravailAvantAuthentification(bool ARapide)
     DatagrammesGonfles(controleur, utilisateur, ARapide);
     GrandeTrameRendue(controleur, utilisateur);
     GrandesTrames(controleur, utilisateur, ARapide);
+    TramesPartiellesRendues(controleur);
 }
 
 // Legitimate logins (a 50 ms round trip, and none) while each kind of crowd floods a controller

@@ -88,9 +88,6 @@ inline constexpr int IntervalleDemandesHostMs = 1000;
 // The buffers of connections gone that make it worth giving the allocator's free memory back
 // to the system at the next sweep.
 inline constexpr uint64_t SeuilMemoireARendre = 8ull * 1024 * 1024;
-// What a connection's queues must have held at once for it to count when it goes: a login's few
-// KiB are taken again by the next connections, a large frame or a flood's reads are not.
-inline constexpr uint64_t SeuilOctetsTenusARendre = 64 * 1024;
 // All the partial frames a server holds for its connections together: one frame may reach the
 // ceiling above, but several connections may not each hold that much at once.
 inline constexpr uint64_t BudgetTramesPartiellesDefaut = 256ull * 1024 * 1024;

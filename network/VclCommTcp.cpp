@@ -492,10 +492,11 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         RendreTramePartielle(*connexion);
         // What its queues held at most, not what they hold now: a large frame it sent, or a
         // flood's reads, were handled and left them empty, and the allocator kept the memory.
-        const uint64_t tenus = std::max(connexion->OctetsTenusMax,
-                                        uint64_t(connexion->Emission().GetSize()) + connexion->Reception().GetSize());
-        if (tenus >= SeuilOctetsTenusARendre)
-            FOctetsLiberes += tenus;
+        // However little: a thousand connections that each held most of a 64 KiB frame hold as
+        // much as one large frame, and the sweep gives the memory back once past its threshold
+        // (at most once a sweep, however many logins come and go).
+        FOctetsLiberes += std::max(connexion->OctetsTenusMax,
+                                   uint64_t(connexion->Emission().GetSize()) + connexion->Reception().GetSize());
         retires.push_back(InfosConnexion(connexion->Client()));
         TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
         DeclasserPourEviction(*connexion);

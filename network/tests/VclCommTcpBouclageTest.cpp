@@ -836,6 +836,69 @@ TEST_F(CommunicationTcpBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCou
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// The receive buffer is bounded by hand only until the connection is authenticated: a size set
+// by hand stays fixed for the socket's life and caps the window at net.core.rmem_max, so a
+// distant client's large frames crawl. Once authenticated the buffer is the system's to tune
+// again, and it grows under a transfer.
+TEST_F(CommunicationTcpBouclage, AnAuthenticatedConnectionsReceiveBufferIsLeftToTheSystemsTuning)
+{
+    // The kernel's SOCK_RCVBUF_LOCK, as SO_BUF_LOCK tells it.
+    constexpr int OptionVerrous = 72;
+    constexpr int VerrouReception = 2;
+    const auto verrous = [](int AHandle) {
+        int valeur = -1;
+        socklen_t taille = sizeof valeur;
+        return ::getsockopt(AHandle, SOL_SOCKET, OptionVerrous, &valeur, &taille) == 0 ? valeur : -1;
+    };
+    const auto tampon = [](int AHandle) {
+        int valeur = 0;
+        socklen_t taille = sizeof valeur;
+        ::getsockopt(AHandle, SOL_SOCKET, SO_RCVBUF, &valeur, &taille);
+        return valeur;
+    };
+    TPairBrut pair;
+    TClientBrut client(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 1; }));
+    const int cote = DescripteurServeurDe(Serveur.GetPortNum(), client.PortLocal());
+    ASSERT_GE(cote, 0);
+    // Accepted, not yet read as authenticated: small, and fixed.
+    ASSERT_GE(verrous(cote), 0) << "a kernel without SO_BUF_LOCK";
+    EXPECT_NE(verrous(cote) & VerrouReception, 0);
+    EXPECT_LE(tampon(cote), 32 * 1024);
+
+    client.Envoyer(pair.Trame(CodeEcho, Aleatoire(100, 2)));
+    ASSERT_EQ(Reponses(client, pair, 1).size(), 1u);
+    EXPECT_EQ(verrous(cote) & VerrouReception, 0);
+    const int initial = tampon(cote);
+
+    // 32 MiB of echoes, sent as fast as the server reads them and read back as they come.
+    const QByteArray trame = pair.Trame(CodeEcho, Aleatoire(60000, 3));
+    constexpr int Trames = 560;
+    QByteArray flux;
+    for (int i = 0; i < 8; ++i)
+        flux += trame;
+    int envoyees = 0;
+    int recues = 0;
+    qsizetype position = 0;
+    for (int tour = 0; tour < 100000 && recues < Trames && !client.Ferme; ++tour) {
+        if (envoyees < Trames) {
+            const ssize_t n = ::send(client.Descripteur(), flux.constData() + position, size_t(flux.size() - position),
+                                     MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0 && (position += n) == flux.size()) {
+                position = 0;
+                envoyees += 8;
+            }
+        }
+        // What the system still holds for the client pauses the reading until the next check.
+        Serveur.VerifierConnexions();
+        TBoucleSockets::Instance().Traiter(0);
+        recues += int(pair.Lire(client.LireDisponible()).size());
+    }
+    ASSERT_EQ(recues, Trames) << envoyees << " sent";
+    EXPECT_EQ(verrous(cote) & VerrouReception, 0);
+    EXPECT_GT(tampon(cote), initial) << "after the transfer";
+}
+
 // One unauthenticated connection streaming host requests, as fast as the loopback takes them:
 // past its allowance it is closed, and none of what it sent after is handled.
 TEST_F(CommunicationTcpBouclage, AConnectionStreamingHostRequestsBeforeAuthenticationIsClosedAndReadNoMore)

@@ -1739,6 +1739,36 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesConnexionsPartiesEstRendueAuSystemeA
     }
 }
 
+// Many connections that each held a little under one frame's worth (63 KiB of a 64 KiB frame)
+// and left: together they held as much as one large frame, and the allocator keeps it all unless
+// it is given back.
+TEST_F(CommunicationTcpServeur, LesTramesPartiellesDeNombreuxPartisSontRenduesAuSystemeAuBalayage)
+{
+    int rendues = 0;
+    Serveur.RendreMemoire = [&rendues] { ++rendues; };
+    constexpr int Tenus = 63 * 1024;
+    const int connexions = int(SeuilMemoireARendre / Tenus) + 1;
+    std::vector<TSocketFactice*> sockets;
+    int32_t ident = 0;
+    for (int i = 0; i < connexions; ++i) {
+        sockets.push_back(&Connecter());
+        Authentifier(++ident);
+        // A frame of 64 KiB in all, its order within the bound the tests' orders have.
+        Factice->Recevoir(*sockets.back(), GrosseTrame(Pair, ident, 64 * 1024 - 200).left(Tenus));
+        while (!sockets.back()->Entree.isEmpty() && sockets.back()->Connecte())
+            Factice->Recevoir(*sockets.back(), {});
+        ASSERT_TRUE(sockets.back()->Connecte());
+    }
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), uint64_t(connexions) * Tenus);
+    Serveur.VerifierConnexions();
+    EXPECT_EQ(rendues, 0);
+    for (TSocketFactice* socket : sockets)
+        socket->Fermer();
+    Serveur.VerifierConnexions();
+    Serveur.VerifierConnexions();
+    EXPECT_EQ(rendues, 1);
+}
+
 // A frame handled leaves its connection's queues empty, but the allocator keeps what they
 // held: what a connection's queues held at most counts once it has given it back, whether the
 // connection leaves or stays, and past the threshold the sweep gives the memory back to the

@@ -41,8 +41,15 @@ uint64_t GProchainNumero = 1;
 // at once let a crowd that opens connections as fast as it can renew the places of the
 // connections not yet logged in faster than a login's round trips.
 constexpr int AcceptationsParEvenement = 1;
-// A receive buffer no longer limited: the system caps it at its own maximum (net.core.rmem_max).
+// Where the system cannot hand the receive buffer back to its own tuning (a kernel older than
+// 5.14, without SO_BUF_LOCK): a large fixed buffer, capped at net.core.rmem_max.
 constexpr int TailleReceptionLibre = 4 * 1024 * 1024;
+#ifndef SO_BUF_LOCK
+constexpr int SO_BUF_LOCK = 72;
+#endif
+// The bit of SO_BUF_LOCK that says the receive buffer was set by hand (the kernel's
+// SOCK_RCVBUF_LOCK): while it is on, the kernel does not grow the buffer with the transfer.
+constexpr int VerrouTamponReception = 2;
 
 // One descriptor kept in reserve for the process: when accept() fails for lack of descriptors,
 // the pending connection stays ready in the backlog and the level-triggered listener would wake
@@ -106,8 +113,33 @@ public:
     {
         if (FHandle < 0)
             return;
-        const int taille = AOctets > 0 ? AOctets : TailleReceptionLibre;
-        setsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &taille, sizeof(taille));
+        if (AOctets > 0) {
+            // The size the system chose for it, to start from again once it is no longer bounded.
+            if (FReceptionSysteme == 0) {
+                socklen_t taille = sizeof(FReceptionSysteme);
+                if (getsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &FReceptionSysteme, &taille) != 0)
+                    FReceptionSysteme = 0;
+            }
+            setsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &AOctets, sizeof(AOctets));
+            return;
+        }
+        // A size set by hand stays fixed for the socket's life and caps the window at
+        // net.core.rmem_max, however far the peer: the buffer goes back to the size the system
+        // gave it and to the system's tuning, which grows it with the transfer (up to
+        // net.ipv4.tcp_rmem).
+        if (FReceptionSysteme > 0) {
+            // The system doubles what it is asked for its own book-keeping.
+            const int demande = FReceptionSysteme / 2;
+            setsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &demande, sizeof(demande));
+        }
+        int verrous = 0;
+        socklen_t taille = sizeof(verrous);
+        if (getsockopt(FHandle, SOL_SOCKET, SO_BUF_LOCK, &verrous, &taille) == 0) {
+            verrous &= ~VerrouTamponReception;
+            if (setsockopt(FHandle, SOL_SOCKET, SO_BUF_LOCK, &verrous, sizeof(verrous)) == 0)
+                return;
+        }
+        setsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &TailleReceptionLibre, sizeof(TailleReceptionLibre));
     }
 
     int TailleRecevable() override
@@ -282,6 +314,8 @@ private:
     bool FLectureSuspendue = false;
     // The last receive found the end of the stream.
     bool FFinLue = false;
+    // The receive buffer the system gave the socket before it was bounded (0: never bounded).
+    int FReceptionSysteme = 0;
 };
 
 TServerSocket::TServerSocket() = default;

@@ -81,8 +81,9 @@ public:
     // the system, which slows the peer down. Write events and errors are still told.
     virtual void SuspendreLecture(bool /*ASuspendre*/) {}
     // Bounds what the system holds of what the peer sends before it is read (the socket's receive
-    // buffer, so the window the peer is given); 0 gives it a large buffer again. A connection
-    // that has not proved who it is holds little in the system, whatever it sends.
+    // buffer, so the window the peer is given); 0 gives the buffer back to the system's own
+    // tuning, which grows it with what the peer sends. A connection that has not proved who it
+    // is holds little in the system, whatever it sends.
     virtual void LimiterReception(int /*AOctets*/) {}
     // The system's descriptor, for a thread that sends through a duplicate of its own; -1 for a
     // socket without one.
