@@ -813,10 +813,18 @@ bool TSessionHttp::ChargerCorps()
 // Hands the parser what the buffer holds; False once the body's read has ended, whole or not.
 bool TSessionHttp::AvancerCorps()
 {
+    // The parser is handed a line's bound at a time: a chunk's line, or the last one with its
+    // trailer, that does not end within it is past its bound however the bytes came (a trailer in
+    // the same read as its last chunk would otherwise be read whole, as long as the read).
+    const std::size_t tranche = std::max<std::size_t>(FEcouteur.Parametres.TailleMaxLigneMorceau, 8);
     while (FTampon.size() > 0 && !FCorps->is_done()) {
         boost::system::error_code ec;
-        const std::size_t lus = FCorps->put(FTampon.data(), ec);
+        const auto donnees = FTampon.data();
+        const std::size_t lus = FCorps->put(asio::buffer(donnees.data(), std::min(donnees.size(), tranche)), ec);
         FTampon.consume(lus);
+        // What the slice left begins a line: the next slice starts with it.
+        if (ec == http::error::need_more && lus > 0)
+            continue;
         if (ec == http::error::need_more)
             break;
         if (ec == http::error::body_limit) {

@@ -316,6 +316,15 @@ TEST_F(AttaquesAdministration, ChunkLinesAndTrailersAreBoundedAndCharged)
                  return t;
              }(),
          "400"},
+        // Sent whole, the last chunk and its trailer come in the read of the header: bounded the same.
+        {"a trailer past its bound in the read of its last chunk", "127.0.0.7",
+         Entetes(CheminPort, {"Transfer-Encoding: chunked", action, alice}) + morceaux + "0\r\nX-Suite: " +
+             std::string(6000, 'd') + "\r\n\r\n",
+         "400"},
+        {"a trailer within its bound in the read of its last chunk", "127.0.0.8",
+         Entetes(CheminPort, {"Transfer-Encoding: chunked", action, alice, "Connection: close"}) + morceaux +
+             "0\r\nX-Suite: " + std::string(4000, 'd') + "\r\n\r\n",
+         "200"},
         {"chunk lines within their bound, past the address's share", "127.0.0.6",
          Entetes(CheminPort, {"Transfer-Encoding: chunked", alice}) + lignes, "503"},
         {"a call in chunks with extensions and a trailer", "127.0.0.1",
