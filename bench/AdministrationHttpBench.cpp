@@ -94,7 +94,7 @@ void CreerBase()
 using banc_wrk::PortOuvert;
 
 // One request over a new loopback connection: the answer's body ("" on failure), and its status
-// line in AStatut when asked.
+// line in AStatut when asked ("cut" when the server closed before the request was all sent).
 std::string Requete(uint16_t APort, const std::string& ARequete, std::string* AStatut = nullptr)
 {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -103,8 +103,9 @@ std::string Requete(uint16_t APort, const std::string& ARequete, std::string* AS
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(APort);
     std::string reponse;
-    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-        ::send(s, ARequete.data(), ARequete.size(), MSG_NOSIGNAL) == ssize_t(ARequete.size())) {
+    bool coupe = false;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
+        coupe = ::send(s, ARequete.data(), ARequete.size(), MSG_NOSIGNAL) != ssize_t(ARequete.size());
         char tampon[16384];
         ssize_t n;
         while ((n = ::recv(s, tampon, sizeof(tampon), 0)) > 0)
@@ -112,7 +113,7 @@ std::string Requete(uint16_t APort, const std::string& ARequete, std::string* AS
     }
     ::close(s);
     if (AStatut)
-        *AStatut = reponse.substr(0, reponse.find("\r\n"));
+        *AStatut = reponse.empty() && coupe ? "cut" : reponse.substr(0, reponse.find("\r\n"));
     const std::size_t fin = reponse.find("\r\n\r\n");
     return fin == std::string::npos ? std::string() : reponse.substr(fin + 4);
 }
@@ -267,10 +268,12 @@ TypeMemoireEnveloppes MemoireEnveloppes(uint16_t APort, const std::string& AEnve
                 std::string statut;
                 if (Requete(APort, requete, &statut).find("GetListeServeurDonneesResponse") != std::string::npos)
                     continue;
-                if (statut.rfind("HTTP/1.1 503", 0) == 0)
+                // A refusal may close the connection before the client has sent all of its body,
+                // and the reset lose the answer.
+                if (statut.rfind("HTTP/1.1 503", 0) == 0 || statut == "cut")
                     ++refus;
-                else
-                    ++echecs;
+                else if (echecs++ == 0)
+                    std::fprintf(stderr, "heavy envelope answered \"%s\"\n", statut.c_str());
             }
         });
     for (auto& t : envoyeurs)
@@ -334,8 +337,8 @@ void MesurerEnveloppesLourdes(uint16_t APort)
         for (const auto& forme : formes) {
             const auto m = MemoireEnveloppes(APort, forme.Enveloppe, ligne.Envoyeurs, ligne.Appels);
             pireReste = std::max(pireReste, m.Reste - repos);
-            std::printf("heavy_envelopes_%s_%s: peak %+.0f MiB over idle, 10 s after %+.0f MiB (%d of %d refused, "
-                        "503)\n",
+            std::printf("heavy_envelopes_%s_%s: peak %+.0f MiB over idle, 10 s after %+.0f MiB (%d of %d refused: 503 "
+                        "or closed while sent)\n",
                         ligne.Nom, forme.Nom, m.Pic - repos, m.Reste - repos, m.Refus, ligne.Envoyeurs * ligne.Appels);
             std::fflush(stdout);
         }
