@@ -419,6 +419,7 @@ struct TEcouteurHttp::TImpl
     // allocator was last asked to give back its free memory.
     std::size_t MemoireTenue() const { return OctetsRetenus + OctetsTampons; }
     std::size_t MemoireTenueMax = 0;
+    std::optional<std::chrono::steady_clock::time_point> RendreAPres; // the allocator asked again then
     std::atomic<std::size_t> MemoireRendue{0}; // times the allocator was asked; read by tests
     // Changed on the listener thread only; read by tests.
     std::atomic<std::size_t> OctetsTampons{0};
@@ -436,6 +437,7 @@ constexpr std::size_t CoutChampEntete = 96;
 // allocator is asked to give its free memory back to the system: freed on this thread, it stays
 // in the thread's own arena otherwise.
 constexpr std::size_t SeuilMemoireARendre = 4 * 1024 * 1024;
+constexpr std::chrono::seconds DelaiMemoireARendreEncore{3};
 
 } // namespace
 
@@ -1282,12 +1284,18 @@ void TEcouteurHttp::TImpl::BalayerMaintenant()
     for (auto& session : sessions)
         session->Balayer(maintenant);
     // Headers, bodies and buffers of many connections are allocated and freed on this thread,
-    // and what its arena frees stays with it, however long the listener then stays quiet.
+    // and what its arena frees stays with it, however long the listener then stays quiet. The
+    // owners free the bodies and what they made of them a moment after the answers: asked again
+    // a little later, the allocator gives that back too.
     MemoireTenueMax = std::max(MemoireTenueMax, MemoireTenue());
-    if (MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre) {
+    const bool baisse = MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre;
+    if (baisse || (RendreAPres && maintenant >= *RendreAPres)) {
         ::malloc_trim(0);
         MemoireTenueMax = MemoireTenue();
         ++MemoireRendue;
+        RendreAPres.reset();
+        if (baisse)
+            RendreAPres = maintenant + DelaiMemoireARendreEncore;
     }
 }
 
