@@ -765,15 +765,19 @@ void TSessionHttp::TraiterEntetes()
     requete->PrefixeUrl = prefixe;
     requete->VersionMajeure = FVersion / 10;
     requete->VersionMineure = FVersion % 10;
-    std::size_t tenu = FLuEntete;
+    // The header's bytes stand for its fields and the target as sent; the request keeps the
+    // target's path and its full URL besides, copies as long as the target.
+    std::size_t tenu = FLuEntete + requete->Chemin.size() + requete->UrlComplete.size();
     for (const auto& champ : entete) {
         requete->Entetes.push_back({std::string(champ.name_string()), std::string(champ.value())});
         tenu += CoutChampEntete;
     }
     // The request's copy is the header the exchange keeps until its answer: charged as the body
-    // that follows is, the parser's own fields freed (it needs only what it has read of them).
+    // that follows is, the parser's own fields and target freed (it needs only what it has read
+    // of them).
     FContinuer = FVersion == 11 && EgauxSansCasseHttp(entete[http::field::expect], "100-continue");
     FEntete->get().clear();
+    FEntete->get().target({});
     FChampsEntete = 0;
     if (!ChargerEntete(tenu))
         return;

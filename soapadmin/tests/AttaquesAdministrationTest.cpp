@@ -369,6 +369,32 @@ TEST_F(AttaquesAdministration, AHeaderCountsAgainstTheBudgetUntilItsAnswer)
     EXPECT_EQ(Serveur->OctetsEntetesRetenus(), 0u) << "given back when the connections went";
 }
 
+// The request keeps its target twice (as sent, and in its full URL): a long query behind a slow
+// body is charged for both copies, so that two such requests pass the address's share where
+// their bytes alone would not.
+TEST_F(AttaquesAdministration, ATargetIsChargedForEachCopyItsRequestKeeps)
+{
+    const std::string requete =
+        Entetes(std::string(CheminPort) + "?q=" + std::string(20000, 'q'),
+                {"Transfer-Encoding: chunked", Basic("alice:Mot2Passe"),
+                 "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\""}) +
+        "1\r\na\r\n";
+    const std::string reponse = essai::PendantService(
+        [&] {
+            TClientBrut premier(Port, false, "127.0.0.10");
+            premier.Envoyer(requete);
+            for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            TClientBrut second(Port, false, "127.0.0.10");
+            second.Envoyer(requete);
+            return second.LireReponse(false);
+        },
+        DelaiServiceSoap);
+    EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << reponse.substr(0, 300);
+    PomperEvenements([&] { return Serveur->OctetsEntetesRetenus() == 0; }, DelaiServiceSoap);
+    EXPECT_EQ(Serveur->OctetsEntetesRetenus(), 0u);
+}
+
 // The resident memory of the process, in bytes.
 std::size_t MemoireResidente()
 {
