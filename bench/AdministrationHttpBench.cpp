@@ -9,10 +9,14 @@
 //    base's file (goal: at least 500 calls/s);
 //  - a protocol order's p99 (an echo service call on one logged connection) without and with
 //    the SOAP read load on the same process;
-//  - the resident memory of heavy envelopes (10 MB, a node's worth of comments every 7 bytes),
-//    their peak and what is left 10 s after the last call, against envelopes of the same size
-//    that hold one text (goal: peak under one sender at most 200 MiB, left within 50 MiB of
-//    idle).
+//  - the resident memory of heavy envelopes of 10 MB in four shapes (a node's worth of comments
+//    every 7 bytes, one text, elements nested 71 deep in all over and over, many short text elements)
+//    from 1, 4 and 60 senders at once: their peak and what is left 10 s after the last call
+//    (goal: peak under one sender at most 200 MiB, left within 50 MiB of idle);
+//  - the resident memory of 936 connections from 60 addresses that each send a header of 67 KB
+//    (95 fields of 700 B) then trickle a chunked body, and of 936 that leave a header of 63 KiB
+//    unfinished: the peak against headers of a few hundred bytes, and what is left 10 s after
+//    they close (goal: within 50 MiB of idle).
 // One process holds the controller (its application object over a generated base, its protocol
 // server and its remote administration on the loopback), pinned with its listeners to cores 0
 // and 3; nginx runs on core 0 and 3 too when measured; wrk runs on cores 1 and 2; the protocol
@@ -89,8 +93,9 @@ void CreerBase()
 
 using banc_wrk::PortOuvert;
 
-// One request over a new loopback connection: the answer's body ("" on failure).
-std::string Requete(uint16_t APort, const std::string& ARequete)
+// One request over a new loopback connection: the answer's body ("" on failure), and its status
+// line in AStatut when asked ("cut" when the server closed before the request was all sent).
+std::string Requete(uint16_t APort, const std::string& ARequete, std::string* AStatut = nullptr)
 {
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
@@ -98,14 +103,17 @@ std::string Requete(uint16_t APort, const std::string& ARequete)
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(APort);
     std::string reponse;
-    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-        ::send(s, ARequete.data(), ARequete.size(), MSG_NOSIGNAL) == ssize_t(ARequete.size())) {
+    bool coupe = false;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
+        coupe = ::send(s, ARequete.data(), ARequete.size(), MSG_NOSIGNAL) != ssize_t(ARequete.size());
         char tampon[16384];
         ssize_t n;
         while ((n = ::recv(s, tampon, sizeof(tampon), 0)) > 0)
             reponse.append(tampon, std::size_t(n));
     }
     ::close(s);
+    if (AStatut)
+        *AStatut = reponse.empty() && coupe ? "cut" : reponse.substr(0, reponse.find("\r\n"));
     const std::size_t fin = reponse.find("\r\n\r\n");
     return fin == std::string::npos ? std::string() : reponse.substr(fin + 4);
 }
@@ -233,8 +241,16 @@ void RemettrePic()
 }
 
 // Heavy envelopes, AAppels by each of AEnvoyeurs at once (each call on a new connection): the
-// peak while they are served and what is resident 10 s after the last answer, in MiB.
-std::pair<double, double> MemoireEnveloppes(uint16_t APort, const std::string& AEnveloppe, int AEnvoyeurs, int AAppels)
+// peak while they are served and what is resident 10 s after the last answer, in MiB. Past the
+// bodies' budget a call is refused (503), which many senders at once may be; any other answer
+// stops the bench.
+struct TypeMemoireEnveloppes
+{
+    double Pic = 0;
+    double Reste = 0;
+    int Refus = 0;
+};
+TypeMemoireEnveloppes MemoireEnveloppes(uint16_t APort, const std::string& AEnveloppe, int AEnvoyeurs, int AAppels)
 {
     const std::string requete = "POST " + std::string(Racine) +
                                 "/PortInfosServeurs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
@@ -245,11 +261,20 @@ std::pair<double, double> MemoireEnveloppes(uint16_t APort, const std::string& A
     RemettrePic();
     std::vector<std::thread> envoyeurs;
     std::atomic<int> echecs{0};
+    std::atomic<int> refus{0};
     for (int e = 0; e < AEnvoyeurs; ++e)
         envoyeurs.emplace_back([&] {
-            for (int i = 0; i < AAppels; ++i)
-                if (Requete(APort, requete).find("GetListeServeurDonneesResponse") == std::string::npos)
-                    ++echecs;
+            for (int i = 0; i < AAppels; ++i) {
+                std::string statut;
+                if (Requete(APort, requete, &statut).find("GetListeServeurDonneesResponse") != std::string::npos)
+                    continue;
+                // A refusal may close the connection before the client has sent all of its body,
+                // and the reset lose the answer.
+                if (statut.rfind("HTTP/1.1 503", 0) == 0 || statut == "cut")
+                    ++refus;
+                else if (echecs++ == 0)
+                    std::fprintf(stderr, "heavy envelope answered \"%s\"\n", statut.c_str());
+            }
         });
     for (auto& t : envoyeurs)
         t.join();
@@ -257,7 +282,9 @@ std::pair<double, double> MemoireEnveloppes(uint16_t APort, const std::string& A
     std::this_thread::sleep_for(std::chrono::seconds(10));
     if (echecs > 0)
         EchecBanc(std::to_string(echecs.load()) + " heavy envelopes were not answered");
-    return {pic, MemoireMio("VmRSS:")};
+    if (refus == AEnvoyeurs * AAppels)
+        EchecBanc("every heavy envelope was refused");
+    return {pic, MemoireMio("VmRSS:"), refus.load()};
 }
 
 // The baseline beside: envelopes of the same size that hold one text.
@@ -268,11 +295,33 @@ void MesurerEnveloppesLourdes(uint16_t APort)
                               "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Header><h>";
     const std::string fin = "</h></soap:Header><soap:Body><p:GetListeServeurDonnees "
                             "xmlns:p=\"urn:OVSvcAdminControleur-PortInfosServeurs\"/></soap:Body></soap:Envelope>";
-    std::string commentaires = debut;
-    while (commentaires.size() + 7 + fin.size() <= taille)
-        commentaires += "<!---->";
-    commentaires += fin;
-    const std::string texte = debut + std::string(commentaires.size() - debut.size() - fin.size(), 'a') + fin;
+    // Each shape fills the header's element up to the same size with its pattern.
+    const auto remplir = [&](const std::string& AMotif) {
+        std::string r = debut;
+        while (r.size() + AMotif.size() + fin.size() <= taille)
+            r += AMotif;
+        return r + fin;
+    };
+    // The element shapes at the parser's bounds: 71 levels in all under the envelope's, its
+    // header's and the element's, and some 145,000 elements, each with a text to fill the size.
+    const std::string texte62(62, 'a');
+    std::string imbrique;
+    for (int i = 0; i < 68; ++i)
+        imbrique += "<n>" + texte62;
+    for (int i = 0; i < 68; ++i)
+        imbrique += "</n>";
+    const std::string commentaires = remplir("<!---->");
+    struct TypeForme
+    {
+        const char* Nom;
+        std::string Enveloppe;
+    };
+    const TypeForme formes[] = {
+        {"comments", commentaires},
+        {"one_text", debut + std::string(commentaires.size() - debut.size() - fin.size(), 'a') + fin},
+        {"nested_71", remplir(imbrique)},
+        {"text_elements", remplir("<t>" + texte62 + "</t>")},
+    };
     // The envelopes themselves are the client's, resident before the idle figure is taken.
     const double repos = MemoireMio("VmRSS:");
     std::printf("heavy envelopes of %zu B; idle %.0f MiB\n", commentaires.size(), repos);
@@ -282,15 +331,93 @@ void MesurerEnveloppesLourdes(uint16_t APort)
         int Envoyeurs;
         int Appels;
     };
-    for (const TypeLigne ligne : {TypeLigne{"one_sender", 1, 5}, TypeLigne{"4_senders", 4, 2}}) {
-        const auto [picTexte, resteTexte] = MemoireEnveloppes(APort, texte, ligne.Envoyeurs, ligne.Appels);
-        const auto [pic, reste] = MemoireEnveloppes(APort, commentaires, ligne.Envoyeurs, ligne.Appels);
-        std::printf("heavy_envelopes_%s: peak %+.0f MiB over idle, 10 s after %+.0f MiB; one text: peak %+.0f MiB, "
-                    "after %+.0f MiB; peak ratio %.2f\n",
-                    ligne.Nom, pic - repos, reste - repos, picTexte - repos, resteTexte - repos,
-                    picTexte > repos ? (pic - repos) / (picTexte - repos) : 0);
+    double pireReste = 0;
+    for (const TypeLigne ligne : {TypeLigne{"one_sender", 1, 5}, TypeLigne{"4_senders", 4, 2},
+                                  TypeLigne{"60_senders", 60, 1}})
+        for (const auto& forme : formes) {
+            const auto m = MemoireEnveloppes(APort, forme.Enveloppe, ligne.Envoyeurs, ligne.Appels);
+            pireReste = std::max(pireReste, m.Reste - repos);
+            std::printf("heavy_envelopes_%s_%s: peak %+.0f MiB over idle, 10 s after %+.0f MiB (%d of %d refused: 503 "
+                        "or closed while sent)\n",
+                        ligne.Nom, forme.Nom, m.Pic - repos, m.Reste - repos, m.Refus, ligne.Envoyeurs * ligne.Appels);
+            std::fflush(stdout);
+        }
+    std::printf("  goal: one sender's peak <= 200 MiB, 10 s after within 50 MiB of idle: %s (worst %+.0f MiB)\n",
+                pireReste <= 50 ? "met" : "NOT met", pireReste);
+    std::fflush(stdout);
+}
+
+// A loopback connection from 127.0.0.ASource (another address than the controller's own
+// client's, all of the machine's still); -1 when it failed.
+int Connecter(uint16_t APort, int ASource)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(INADDR_LOOPBACK + uint32_t(ASource));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(APort);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0 ||
+        ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) {
+        ::close(s);
+        return -1;
     }
-    std::printf("  goal: one sender's peak <= 200 MiB, 10 s after within 50 MiB of idle\n");
+    return s;
+}
+
+// 936 connections from 60 addresses, each with a header of AChamps fields of ATailleChamp bytes;
+// whole and followed by a chunked body trickled at about 1 KiB/s for 6 s, or left unfinished.
+// The peak while they are held and what is resident 10 s after they closed, in MiB.
+std::pair<double, double> MemoireEntetes(uint16_t APort, int AChamps, std::size_t ATailleChamp, bool AFinies)
+{
+    std::string entete = "POST " + std::string(Racine) +
+                         "/PortInfosServeurs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nSOAPAction: "
+                         "\"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"\r\n"
+                         "Transfer-Encoding: chunked\r\n";
+    for (int i = 0; i < AChamps; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(ATailleChamp, 'h') + "\r\n";
+    if (AFinies)
+        entete += "\r\n";
+    const std::string morceau = "400\r\n" + std::string(1024, ' ') + "\r\n";
+    RemettrePic();
+    std::vector<int> sockets;
+    for (int i = 0; i < 936; ++i) {
+        const int s = Connecter(APort, 2 + i % 60);
+        if (s < 0)
+            EchecBanc("connection " + std::to_string(i) + " to the administration failed");
+        // A refusal (503) is answered and read by nobody: the kernel's buffers take it.
+        ::send(s, entete.data(), entete.size(), MSG_NOSIGNAL);
+        sockets.push_back(s);
+    }
+    for (int seconde = 0; seconde < 6; ++seconde) {
+        if (AFinies)
+            for (const int s : sockets)
+                ::send(s, morceau.data(), morceau.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    const double pic = MemoireMio("VmHWM:");
+    for (const int s : sockets)
+        ::close(s);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    return {pic, MemoireMio("VmRSS:")};
+}
+
+void MesurerEntetesLourdes(uint16_t APort)
+{
+    const double repos = MemoireMio("VmRSS:");
+    std::printf("heavy headers: 936 connections from 60 addresses; idle %.0f MiB\n", repos);
+    const auto [picLegers, resteLegers] = MemoireEntetes(APort, 1, 200, true);
+    const auto [pic, reste] = MemoireEntetes(APort, 95, 700, true);
+    const auto [picInacheves, resteInacheves] = MemoireEntetes(APort, 90, 700, false);
+    std::printf("heavy_headers_trickled_bodies: peak %+.0f MiB over idle, 10 s after %+.0f MiB; headers of one field: "
+                "peak %+.0f MiB, after %+.0f MiB\n",
+                pic - repos, reste - repos, picLegers - repos, resteLegers - repos);
+    std::printf("heavy_headers_unfinished: peak %+.0f MiB over idle, 10 s after %+.0f MiB\n", picInacheves - repos,
+                resteInacheves - repos);
+    std::printf("  goal: 10 s after within 50 MiB of idle: %s\n",
+                std::max({reste, resteLegers, resteInacheves}) - repos <= 50 ? "met" : "NOT met");
     std::fflush(stdout);
 }
 
@@ -332,8 +459,9 @@ void Mesurer(const TParametresMesure& AParametres)
                 page.size(), reponseSoap.size(), repetitions, duree);
     std::fflush(stdout);
 
-    // 0. Heavy envelopes, on a process that has served nothing else yet.
+    // 0. Heavy envelopes and headers, on a process that has served nothing else yet.
     MesurerEnveloppesLourdes(AParametres.PortHttp);
+    MesurerEntetesLourdes(AParametres.PortHttp);
 
     const uint16_t portNginx = essai::PortLibreBoucleLocale(SOCK_STREAM);
     const std::string urlNginx = "http://127.0.0.1:" + std::to_string(portNginx) + Racine;

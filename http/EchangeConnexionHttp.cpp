@@ -55,7 +55,19 @@ void TEchangeConnexionHttp::PreparerRequete()
         return;
     FAdresseLocale = AdresseDeExtremite(FRequete->AdresseLocale);
     FAdresseClient = AdresseDeExtremite(FRequete->AdresseClient);
-    FUrl.SetUrlComplete(QString::fromUtf8(FRequete->UrlComplete.data(), qsizetype(FRequete->UrlComplete.size())));
+    // The query is read from the request when asked rather than copied here: a long one would
+    // be held twice more, as wide characters, for as long as a body takes to come.
+    const std::string& url = FRequete->UrlComplete;
+    FUrl.SetUrlComplete(QString::fromUtf8(url.data(), qsizetype(std::min(url.find_first_of("?#"), url.size()))));
+}
+
+QString TEchangeConnexionHttp::GetParametresUrl()
+{
+    if (!FRequete)
+        return FUrl.ExtraInfo;
+    const std::string& url = FRequete->UrlComplete;
+    const std::size_t debut = std::min(url.find_first_of("?#"), url.size());
+    return QString::fromUtf8(url.data() + debut, qsizetype(url.size() - debut));
 }
 
 int TEchangeConnexionHttp::GetVerbe()
@@ -106,7 +118,7 @@ QString TEchangeConnexionHttp::GetParametre(const QString& ANomParametre)
 {
     QString valeur;
     if (GetVerbe() != VerbesHttp::Post) {
-        QString requete = FUrl.ExtraInfo;
+        QString requete = GetParametresUrl();
         if (!requete.isEmpty())
             ExtraireParametreUrl(ANomParametre, requete, true, valeur);
         return valeur;

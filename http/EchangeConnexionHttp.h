@@ -46,7 +46,7 @@ public:
     QString GetCheminRelatif() override;
     QString GetCheminTraite() override { return FCheminForceDefini ? FCheminForce : GetCheminRelatif(); }
     void ForcerChemin(const QString& AChemin) override;
-    QString GetParametresUrl() override { return FUrl.ExtraInfo; }
+    QString GetParametresUrl() override;
     QString GetEntetesBruts() override { return {}; }
     QString GetEnteteRequete(int AIndice) override { return GetEnteteConnu(AIndice); }
     QString GetEnteteRequeteNomme(const QString& ANom) override { return GetEnteteInconnu(ANom); }

@@ -104,6 +104,9 @@ public:
     // 0 while inactive.
     std::size_t OctetsCorpsRetenus() const { return FEcouteur ? FEcouteur->OctetsCorpsRetenus() : 0; }
     std::size_t OctetsCorpsRetenusMax() const { return FEcouteur ? FEcouteur->OctetsCorpsRetenusMax() : 0; }
+    std::size_t OctetsEntetesRetenus() const { return FEcouteur ? FEcouteur->OctetsEntetesRetenus() : 0; }
+    std::size_t OctetsEntetesRetenusMax() const { return FEcouteur ? FEcouteur->OctetsEntetesRetenusMax() : 0; }
+    std::size_t MemoireRendue() const { return FEcouteur ? FEcouteur->MemoireRendue() : 0; }
     std::size_t OctetsTamponsLecture() const { return FEcouteur ? FEcouteur->OctetsTamponsLecture() : 0; }
     std::size_t OctetsTamponLectureMax() const { return FEcouteur ? FEcouteur->OctetsTamponLectureMax() : 0; }
     // Whether a client's address is the machine's own, as the listener classes it.

@@ -8,6 +8,7 @@
 #include "messaging/ProfilsMessagerieControleur.h"
 #include "platform/Unites.h"
 #include "platform/app/Application.h"
+#include "platform/rtl/ArenesAllocateur.h"
 #include "platform/rtl/ArgumentsSysteme.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
@@ -70,6 +71,8 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
 
 int main(int argc, char** argv)
 {
+    // Before any thread takes an arena of its own.
+    BornerArenesAllocateur();
     // A word the program does not know starts nothing: it is told, with the usage, before any
     // folder, port or service is touched.
     const TypeAnalyseLigneCommande analyse = AnalyserLigneCommande(ArgumentsSysteme());

@@ -18,6 +18,7 @@
 #include "network/I_Serveur.h"
 #include "platform/Unites.h"
 #include "platform/app/Application.h"
+#include "platform/rtl/ArenesAllocateur.h"
 #include "platform/rtl/Exceptions.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 #include "tests/load/ChargePair.h"
@@ -167,6 +168,8 @@ inline void DemarrerQuandPret(const TControleurEnProcessus& AControleur, uint16_
 inline int ExecuterControleurEnProcessus(const TControleurEnProcessus& AControleur)
 {
     ::signal(SIGPIPE, SIG_IGN);
+    // The allocator's arenas as the program bounds them.
+    BornerArenesAllocateur();
     charge::GarderMemoireLiberee();
     QTemporaryDir racine;
     if (!racine.isValid())

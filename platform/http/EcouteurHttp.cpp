@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <malloc.h>
 #include <map>
 #include <optional>
 #include <set>
@@ -327,7 +328,8 @@ struct TEcouteurHttp::TImpl
     // Takes AOctets of the bodies' budget for a connection of AIP (of the machine's own when
     // ALocale) held by ACompte; False (nothing taken) when it would go past the budget, or for
     // another machine past the part it shares, its address's or its account's share.
-    bool PrendreBudget(const std::string& AIP, bool ALocale, const std::string& ACompte, std::size_t AOctets)
+    bool PrendreBudget(const std::string& AIP, bool ALocale, const std::string& ACompte, std::size_t AOctets,
+                       bool AEntete = false)
     {
         const auto& p = Parametres;
         const auto depasse = [AOctets](std::size_t ATenu, std::size_t APlafond) {
@@ -338,7 +340,7 @@ struct TEcouteurHttp::TImpl
             const auto it = ATable.find(ACle);
             return it == ATable.end() ? std::size_t(0) : it->second;
         };
-        if (depasse(OctetsCorps, p.BudgetCorps))
+        if (depasse(OctetsRetenus, p.BudgetCorps))
             return false;
         if (!ALocale) {
             if (depasse(OctetsCorpsDistants, p.BudgetCorps - part(p.PourcentCorpsBoucleLocale)) ||
@@ -350,17 +352,22 @@ struct TEcouteurHttp::TImpl
             if (!ACompte.empty())
                 OctetsCorpsParCompte[ACompte] += AOctets;
         }
-        OctetsCorps += AOctets;
-        std::size_t max = OctetsCorpsMax.load();
-        while (OctetsCorps > max && !OctetsCorpsMax.compare_exchange_weak(max, OctetsCorps.load()))
-            ;
+        OctetsRetenus += AOctets;
+        auto& compte = AEntete ? OctetsEntetes : OctetsCorps;
+        auto& max = AEntete ? OctetsEntetesMax : OctetsCorpsMax;
+        compte += AOctets;
+        if (compte > max)
+            max = compte.load();
+        MemoireTenueMax = std::max(MemoireTenueMax, MemoireTenue());
         return true;
     }
-    void RendreBudget(const std::string& AIP, bool ALocale, const std::string& ACompte, std::size_t AOctets)
+    void RendreBudget(const std::string& AIP, bool ALocale, const std::string& ACompte, std::size_t AOctets,
+                      bool AEntete = false)
     {
         if (AOctets == 0)
             return;
-        OctetsCorps -= AOctets;
+        OctetsRetenus -= AOctets;
+        (AEntete ? OctetsEntetes : OctetsCorps) -= AOctets;
         if (ALocale)
             return;
         OctetsCorpsDistants -= AOctets;
@@ -401,9 +408,19 @@ struct TEcouteurHttp::TImpl
     std::size_t OctetsCorpsDistants = 0;
     std::unordered_map<std::string, std::size_t> OctetsCorpsParAdresse;
     std::unordered_map<std::string, std::size_t> OctetsCorpsParCompte;
+    // Listener thread only: what requests hold against the budget, their headers and bodies.
+    std::size_t OctetsRetenus = 0;
     // Changed on the listener thread only; read by tests.
     std::atomic<std::size_t> OctetsCorps{0};
     std::atomic<std::size_t> OctetsCorpsMax{0};
+    std::atomic<std::size_t> OctetsEntetes{0};
+    std::atomic<std::size_t> OctetsEntetesMax{0};
+    // Listener thread only: what the requests and read buffers hold, and its most since the
+    // allocator was last asked to give back its free memory.
+    std::size_t MemoireTenue() const { return OctetsRetenus + OctetsTampons; }
+    std::size_t MemoireTenueMax = 0;
+    std::optional<std::chrono::steady_clock::time_point> RendreAPres; // the allocator asked again then
+    std::atomic<std::size_t> MemoireRendue{0}; // times the allocator was asked; read by tests
     // Changed on the listener thread only; read by tests.
     std::atomic<std::size_t> OctetsTampons{0};
     std::atomic<std::size_t> OctetsTamponMax{0};
@@ -413,6 +430,14 @@ namespace {
 
 // What one read of the socket asks for at most.
 constexpr std::size_t TailleLectureHttp = 16 * 1024;
+// What a header kept for its request costs besides its bytes, per field: its two strings and
+// their blocks.
+constexpr std::size_t CoutChampEntete = 96;
+// Once the requests and buffers freed have given back this much since the last time, the
+// allocator is asked to give its free memory back to the system: freed on this thread, it stays
+// in the thread's own arena otherwise.
+constexpr std::size_t SeuilMemoireARendre = 4 * 1024 * 1024;
+constexpr std::chrono::seconds DelaiMemoireARendreEncore{3};
 
 } // namespace
 
@@ -443,6 +468,8 @@ public:
 private:
     void LireEntetes(bool APremiere = false);
     void RendreBudget();
+    // Charges the header's bytes received so far (False: over the budget, answered 503).
+    bool ChargerEntete(std::size_t AOctets);
     void LireMorceauEntetes();
     void LireEntetesDisponibles();
     void TraiterEntetes();
@@ -487,6 +514,9 @@ private:
     std::array<char, 4096> FPoubelle{};
     std::size_t FDraine = 0;
     std::size_t FBudget = 0;           // the bytes of the bodies' budget this connection holds
+    std::size_t FBudgetEntete = 0;     // of the same budget, for the header of its request
+    std::size_t FLuEntete = 0;         // the header's bytes the parser has read
+    bool FContinuer = false;           // the request waits for "100 Continue"
     std::string FCompte;               // who holds them, as the owner named it
     std::size_t FRecuDebutPeriode = 0; // the body's bytes at the start of its current stretch
     std::size_t FRecuCorps = 0;        // the bytes received since the body's read began
@@ -502,6 +532,7 @@ void TSessionHttp::CompterTampon()
     FTamponCompte = taille;
     if (taille > FEcouteur.OctetsTamponMax)
         FEcouteur.OctetsTamponMax = taille;
+    FEcouteur.MemoireTenueMax = std::max(FEcouteur.MemoireTenueMax, FEcouteur.MemoireTenue());
 }
 
 asio::mutable_buffer TSessionHttp::PreparerTampon()
@@ -548,8 +579,25 @@ void TSessionHttp::Demarrer()
 void TSessionHttp::RendreBudget()
 {
     FEcouteur.RendreBudget(FClient.IP, FClientLocal, FCompte, FBudget);
+    FEcouteur.RendreBudget(FClient.IP, FClientLocal, FCompte, FBudgetEntete, true);
     FBudget = 0;
+    FBudgetEntete = 0;
     FCompte.clear();
+}
+
+bool TSessionHttp::ChargerEntete(std::size_t AOctets)
+{
+    if (AOctets > FBudgetEntete) {
+        if (!FEcouteur.PrendreBudget(FClient.IP, FClientLocal, FCompte, AOctets - FBudgetEntete, true)) {
+            RendreBudget();
+            RepondreSeul(503, "Service Unavailable");
+            return false;
+        }
+    } else {
+        FEcouteur.RendreBudget(FClient.IP, FClientLocal, FCompte, FBudgetEntete - AOctets, true);
+    }
+    FBudgetEntete = AOctets;
+    return true;
 }
 
 void TSessionHttp::LireEntetes(bool APremiere)
@@ -570,6 +618,8 @@ void TSessionHttp::LireEntetes(bool APremiere)
     FSuite = nullptr;
     FCorpsLu = false;
     FHead = false;
+    FContinuer = false;
+    FLuEntete = 0;
     FVersion = 11;
     FEntete.emplace();
     FEntete->header_limit(uint32_t(FEcouteur.Parametres.TailleMaxEntetes));
@@ -577,6 +627,9 @@ void TSessionHttp::LireEntetes(bool APremiere)
     FEntete->body_limit(boost::none);
     if (FTampon.size() > 0 && !APremiere)
         Etat(TypeEtat::Entetes);
+    // The next request's bytes that came with this one's are its header's already.
+    if (!ChargerEntete(FTampon.size()))
+        return;
     LireMorceauEntetes();
 }
 
@@ -588,16 +641,22 @@ void TSessionHttp::LireMorceauEntetes()
         boost::system::error_code ec;
         const std::size_t lus = FEntete->put(FTampon.data(), ec);
         FTampon.consume(lus);
+        FLuEntete += lus;
         if (ec && ec != http::error::need_more) {
             RepondreSeul(400, "Bad Request");
             return;
         }
         if (FEntete->is_header_done()) {
-            // The owner may take its time over the headers: an empty buffer is not kept for it.
-            RendreTampon();
+            // The owner may take its time over the headers: the buffer keeps only what followed
+            // them, and no room a long header made.
+            FTampon.shrink_to_fit();
+            CompterTampon();
             TraiterEntetes();
             return;
         }
+        // Held whole before the parser can read it, the header is charged as its bytes come.
+        if (!ChargerEntete(FLuEntete + FTampon.size()))
+            return;
     }
     if (FTampon.size() == 0 && !FSocket.Tls()) {
         // Nothing is taken for the next request until its first byte is there: a connection kept
@@ -706,8 +765,22 @@ void TSessionHttp::TraiterEntetes()
     requete->PrefixeUrl = prefixe;
     requete->VersionMajeure = FVersion / 10;
     requete->VersionMineure = FVersion % 10;
-    for (const auto& champ : entete)
+    // The header's bytes stand for its fields and the target as sent; the request keeps the
+    // target's path and its full URL besides, copies as long as the target.
+    std::size_t tenu = FLuEntete + requete->Chemin.size() + requete->UrlComplete.size();
+    for (const auto& champ : entete) {
         requete->Entetes.push_back({std::string(champ.name_string()), std::string(champ.value())});
+        tenu += CoutChampEntete;
+    }
+    // The request's copy is the header the exchange keeps until its answer: charged as the body
+    // that follows is, the parser's own fields and target freed (it needs only what it has read
+    // of them).
+    FContinuer = FVersion == 11 && EgauxSansCasseHttp(entete[http::field::expect], "100-continue");
+    FEntete->get().clear();
+    FEntete->get().target({});
+    FChampsEntete = 0;
+    if (!ChargerEntete(tenu))
+        return;
     requete->AdresseLocale = FLocale;
     requete->AdresseClient = FClient;
     requete->Identifiant = ++FEcouteur.DernierIdentifiant;
@@ -745,8 +818,16 @@ void TSessionHttp::DemarrerCorps(const TRequeteHttpEcouteur* ARequete, std::size
     // Charged as it arrives, never as declared: a length costs nothing to declare.
     FCompte = std::move(ACompte);
     FRecuDebutPeriode = 0;
-    const bool continuer = FVersion == 11 && EgauxSansCasseHttp(FEntete->get()[http::field::expect], "100-continue");
-    FChampsEntete = std::size_t(std::distance(FEntete->get().begin(), FEntete->get().end()));
+    const bool continuer = FContinuer;
+    // The header's charge joins its account's share as the body's does.
+    if (!FCompte.empty() && !FClientLocal && FBudgetEntete > 0) {
+        FEcouteur.RendreBudget(FClient.IP, FClientLocal, {}, FBudgetEntete, true);
+        if (!FEcouteur.PrendreBudget(FClient.IP, FClientLocal, FCompte, FBudgetEntete, true)) {
+            FBudgetEntete = 0;
+            FinirCorps(TypeResultatLectureCorps::Indisponible, {});
+            return;
+        }
+    }
     FCorps.emplace(std::move(*FEntete));
     FEntete.reset();
     FCorps->body_limit(uint64_t(ALimite));
@@ -813,10 +894,18 @@ bool TSessionHttp::ChargerCorps()
 // Hands the parser what the buffer holds; False once the body's read has ended, whole or not.
 bool TSessionHttp::AvancerCorps()
 {
+    // The parser is handed a line's bound at a time: a chunk's line, or the last one with its
+    // trailer, that does not end within it is past its bound however the bytes came (a trailer in
+    // the same read as its last chunk would otherwise be read whole, as long as the read).
+    const std::size_t tranche = std::max<std::size_t>(FEcouteur.Parametres.TailleMaxLigneMorceau, 8);
     while (FTampon.size() > 0 && !FCorps->is_done()) {
         boost::system::error_code ec;
-        const std::size_t lus = FCorps->put(FTampon.data(), ec);
+        const auto donnees = FTampon.data();
+        const std::size_t lus = FCorps->put(asio::buffer(donnees.data(), std::min(donnees.size(), tranche)), ec);
         FTampon.consume(lus);
+        // What the slice left begins a line: the next slice starts with it.
+        if (ec == http::error::need_more && lus > 0)
+            continue;
         if (ec == http::error::need_more)
             break;
         if (ec == http::error::body_limit) {
@@ -978,6 +1067,9 @@ void TSessionHttp::FermerAvecDrainage()
         return;
     }
     Etat(TypeEtat::Fermeture);
+    // The request is over: what it held goes back to the budget now.
+    FRequete.reset();
+    RendreBudget();
     // What is still sent is dropped unread.
     FTampon.clear();
     RendreTampon();
@@ -1195,6 +1287,20 @@ void TEcouteurHttp::TImpl::BalayerMaintenant()
         sessions.push_back(session);
     for (auto& session : sessions)
         session->Balayer(maintenant);
+    // Headers, bodies and buffers of many connections are allocated and freed on this thread,
+    // and what its arena frees stays with it, however long the listener then stays quiet. The
+    // owners free the bodies and what they made of them a moment after the answers: asked again
+    // a little later, the allocator gives that back too.
+    MemoireTenueMax = std::max(MemoireTenueMax, MemoireTenue());
+    const bool baisse = MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre;
+    if (baisse || (RendreAPres && maintenant >= *RendreAPres)) {
+        ::malloc_trim(0);
+        MemoireTenueMax = MemoireTenue();
+        ++MemoireRendue;
+        RendreAPres.reset();
+        if (baisse)
+            RendreAPres = maintenant + DelaiMemoireARendreEncore;
+    }
 }
 
 void TEcouteurHttp::TImpl::ArreterSurFil()
@@ -1415,6 +1521,21 @@ std::size_t TEcouteurHttp::OctetsCorpsRetenus() const
 std::size_t TEcouteurHttp::OctetsCorpsRetenusMax() const
 {
     return FImpl->OctetsCorpsMax.load();
+}
+
+std::size_t TEcouteurHttp::OctetsEntetesRetenus() const
+{
+    return FImpl->OctetsEntetes.load();
+}
+
+std::size_t TEcouteurHttp::OctetsEntetesRetenusMax() const
+{
+    return FImpl->OctetsEntetesMax.load();
+}
+
+std::size_t TEcouteurHttp::MemoireRendue() const
+{
+    return FImpl->MemoireRendue.load();
 }
 
 std::size_t TEcouteurHttp::OctetsTamponsLecture() const

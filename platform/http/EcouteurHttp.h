@@ -107,7 +107,8 @@ struct TypeParametresEcouteurHttp
     std::size_t PlacesBoucleLocale = 64;
     // The bytes of request bodies that all connections together may hold, from the start of a
     // body's read until its answer, counted as they arrive (never as declared); a body that
-    // would go past it is answered 503 and its connection closed.
+    // would go past it is answered 503 and its connection closed. The requests' headers count
+    // against it too, as they arrive and then until their answers.
     std::size_t BudgetCorps = 64 * 1024 * 1024;
     // Of BudgetCorps, in hundredths: the part only the machine's own clients may take, and the
     // most one address, or one account (the key the owner gives LireCorps), of another machine
@@ -231,6 +232,13 @@ public:
     // The bytes of request bodies held now against BudgetCorps, and the most held at once.
     std::size_t OctetsCorpsRetenus() const;
     std::size_t OctetsCorpsRetenusMax() const;
+    // Of the same budget, the bytes of the requests' headers held now (as they came while read,
+    // then what their requests keep of them until their answers), and the most held at once.
+    std::size_t OctetsEntetesRetenus() const;
+    std::size_t OctetsEntetesRetenusMax() const;
+    // The times the listener asked the allocator to give its free memory back to the system,
+    // once the requests and buffers it held had shrunk by a few megabytes.
+    std::size_t MemoireRendue() const;
     // The bytes the connections' read buffers hold now (what they took from the allocator), and
     // the most one buffer held.
     std::size_t OctetsTamponsLecture() const;

@@ -316,6 +316,15 @@ TEST_F(AttaquesAdministration, ChunkLinesAndTrailersAreBoundedAndCharged)
                  return t;
              }(),
          "400"},
+        // Sent whole, the last chunk and its trailer come in the read of the header: bounded the same.
+        {"a trailer past its bound in the read of its last chunk", "127.0.0.7",
+         Entetes(CheminPort, {"Transfer-Encoding: chunked", action, alice}) + morceaux + "0\r\nX-Suite: " +
+             std::string(6000, 'd') + "\r\n\r\n",
+         "400"},
+        {"a trailer within its bound in the read of its last chunk", "127.0.0.8",
+         Entetes(CheminPort, {"Transfer-Encoding: chunked", action, alice, "Connection: close"}) + morceaux +
+             "0\r\nX-Suite: " + std::string(4000, 'd') + "\r\n\r\n",
+         "200"},
         {"chunk lines within their bound, past the address's share", "127.0.0.6",
          Entetes(CheminPort, {"Transfer-Encoding: chunked", alice}) + lignes, "503"},
         {"a call in chunks with extensions and a trailer", "127.0.0.1",
@@ -329,6 +338,61 @@ TEST_F(AttaquesAdministration, ChunkLinesAndTrailersAreBoundedAndCharged)
     EXPECT_LE(Serveur->OctetsCorpsRetenusMax(), BudgetCorpsEssai);
     PomperEvenements([&] { return Serveur->OctetsCorpsRetenus() == 0; }, DelaiServiceSoap);
     EXPECT_EQ(Serveur->OctetsCorpsRetenus(), 0u);
+}
+
+// A request's header is held from its first byte to its answer, and its body may trickle for
+// long: the header counts against the bodies' budget and its address's share as the body does,
+// so long headers behind slow bodies hold no more than the budget.
+TEST_F(AttaquesAdministration, AHeaderCountsAgainstTheBudgetUntilItsAnswer)
+{
+    std::vector<std::string> champs{"Transfer-Encoding: chunked", Basic("alice:Mot2Passe"),
+                                    "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\""};
+    for (int i = 0; i < 60; ++i)
+        champs.push_back("X-Champ" + std::to_string(i) + ": " + std::string(600, 'h'));
+    // About 37 KB of header, then a body that has only begun: two of them pass the address's share.
+    const std::string requete = Entetes(CheminPort, champs) + "1\r\na\r\n";
+    const std::string reponse = essai::PendantService(
+        [&] {
+            TClientBrut premier(Port, false, "127.0.0.9");
+            premier.Envoyer(requete);
+            for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            TClientBrut second(Port, false, "127.0.0.9");
+            second.Envoyer(requete);
+            return second.LireReponse(false);
+        },
+        DelaiServiceSoap);
+    EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << reponse.substr(0, 300);
+    EXPECT_GE(Serveur->OctetsEntetesRetenusMax(), requete.size() - 16) << "the first header, held while its body came";
+    EXPECT_LE(Serveur->OctetsEntetesRetenusMax() + Serveur->OctetsCorpsRetenusMax(), BudgetCorpsEssai / 4);
+    PomperEvenements([&] { return Serveur->OctetsEntetesRetenus() == 0; }, DelaiServiceSoap);
+    EXPECT_EQ(Serveur->OctetsEntetesRetenus(), 0u) << "given back when the connections went";
+}
+
+// The request keeps its target twice (as sent, and in its full URL): a long query behind a slow
+// body is charged for both copies, so that two such requests pass the address's share where
+// their bytes alone would not.
+TEST_F(AttaquesAdministration, ATargetIsChargedForEachCopyItsRequestKeeps)
+{
+    const std::string requete =
+        Entetes(std::string(CheminPort) + "?q=" + std::string(20000, 'q'),
+                {"Transfer-Encoding: chunked", Basic("alice:Mot2Passe"),
+                 "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\""}) +
+        "1\r\na\r\n";
+    const std::string reponse = essai::PendantService(
+        [&] {
+            TClientBrut premier(Port, false, "127.0.0.10");
+            premier.Envoyer(requete);
+            for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            TClientBrut second(Port, false, "127.0.0.10");
+            second.Envoyer(requete);
+            return second.LireReponse(false);
+        },
+        DelaiServiceSoap);
+    EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << reponse.substr(0, 300);
+    PomperEvenements([&] { return Serveur->OctetsEntetesRetenus() == 0; }, DelaiServiceSoap);
+    EXPECT_EQ(Serveur->OctetsEntetesRetenus(), 0u);
 }
 
 // The resident memory of the process, in bytes.

@@ -596,6 +596,41 @@ TEST_F(EcouteurHttpTest, ConnectionsOverTheCapAreTurnedAway)
     EXPECT_EQ(a.LireReponse().substr(0, 12), "HTTP/1.1 200");
 }
 
+// Headers held by requests their owner keeps count against the bodies' budget until the
+// requests go; once what they held has gone, the listener asks the allocator to give it back,
+// since what its thread freed would stay in the thread's arena.
+TEST_F(EcouteurHttpTest, HeldHeadersCountAgainstTheBudgetAndTheirMemoryIsGivenBack)
+{
+    TypeParametresEcouteurHttp parametres;
+    parametres.PeriodeBalayage = std::chrono::milliseconds(10);
+    Conduite = TypeConduite::Retenir;
+    Demarrer(parametres);
+    std::string entete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; i < 80; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(700, 'h') + "\r\n";
+    entete += "\r\n";
+    constexpr std::size_t Nombre = 80; // about 4.5 MB of headers in all
+    {
+        std::vector<std::unique_ptr<TClientBrut>> clients;
+        for (std::size_t i = 0; i < Nombre; ++i) {
+            clients.push_back(std::make_unique<TClientBrut>(Port));
+            ASSERT_TRUE(clients.back()->Envoyer(entete));
+        }
+        ASSERT_TRUE(AttendreRetenues(Nombre));
+        EXPECT_GE(Ecouteur->OctetsEntetesRetenus(), Nombre * entete.size());
+        EXPECT_EQ(Ecouteur->MemoireRendue(), 0u);
+        std::lock_guard verrou(Mutex);
+        for (auto& requete : Retenues)
+            requete->Repondre({});
+        Retenues.clear();
+    }
+    ASSERT_TRUE(AttendreConnexions(0));
+    for (int i = 0; i < 500 && Ecouteur->MemoireRendue() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Ecouteur->OctetsEntetesRetenus(), 0u);
+    EXPECT_GE(Ecouteur->MemoireRendue(), 1u);
+}
+
 TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
 {
     Demarrer();
