@@ -57,6 +57,9 @@ public:
     // The addresses of a list written by hand, split at the ";" that stand outside quotes,
     // comments and angle brackets; blank ones dropped.
     static QStringList DecouperListeAdresses(const QString& AListe);
+    // An address as the headers write it: the name, when there is one, as a quoted string before
+    // it.
+    static QString TexteAdresse(const QString& ANom, const QString& AAdresse);
     static QString GetDateRfc822();
     // The date as GetDateRfc822 writes it, for a given local time and bias (UTC minus local, in
     // minutes).

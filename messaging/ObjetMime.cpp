@@ -283,8 +283,15 @@ QString EncoderEnteteStructure(const QString& ALigne)
         qsizetype a = f + 1;
         while (a < ALigne.size() && EstBlancMime(ALigne[a]))
             ++a;
-        // A name that holds what reads as an encoded word would be decoded by the reader.
-        if (a < ALigne.size() && ALigne[a] == u'<' && (!EstAsciiMime(nom) || nom.contains(QStringLiteral("=?"))))
+        // A name that holds what reads as an encoded word would be decoded by the reader; one
+        // with a run without a blank too long for a line (with what stands before it and the
+        // address after it) can be folded nowhere: encoded words may be.
+        qsizetype plusLongMot = 0;
+        for (const QStringView mot : QStringView(nom).split(u' '))
+            plusLongMot = std::max(plusLongMot, mot.size());
+        const bool tropLong = q + 1 + plusLongMot + 2 + (ALigne.size() - a) > TObjetMime::LongueurMaxLigne;
+        if (a < ALigne.size() && ALigne[a] == u'<' &&
+            (!EstAsciiMime(nom) || nom.contains(QStringLiteral("=?")) || tropLong))
             return TObjetMime::EncoderRuns(ALigne.left(q)) +
                    QString(MotsEncodes(nom)).replace(QStringLiteral("\r\n "), QStringLiteral(" ")) +
                    EncoderEnteteStructure(ALigne.mid(f + 1));

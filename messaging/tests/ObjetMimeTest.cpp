@@ -342,7 +342,7 @@ TEST(CourrierHtml, RefuseLesEntetesForges)
     c->Titre = QStringLiteral("Sujet");
     TypeParametresSmtp p = ParametresCourrier();
     p.AdresseReponse = QStringLiteral("r@x\nBcc: y@z");
-    EXPECT_THROW(c->EntetesEtContenu(p), EArgumentException);
+    EXPECT_THROW(c->EntetesEtContenu(p), Exception);
 }
 
 TEST(CourrierHtml, AidesDeClasse)

@@ -2,6 +2,7 @@
 // dialogues in clear, STARTTLS and implicit TLS, and a scripted server (fake_smtp.py) for the
 // edge cases a real server will not produce. Loopback only.
 
+#include "foundation/AdresseEMail.h"
 #include "foundation/ObjetInterfacable.h"
 #include "foundation/Trace.h"
 #include "messaging/ClientSmtp.h"
@@ -542,6 +543,35 @@ TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
             }
 }
 
+// A refusal followed at once by the close is reported with the server's words, in clear and
+// under implicit TLS alike: the greeting itself, or a proxy's server greeting late.
+TEST(PairSmtpScripte, UnRefusSuiviDeLaFermetureEstRapporteParLaReponseDuServeur)
+{
+    const QString refus = QString(ClientSmtp_RS_EchecEchange_S())
+                              .replace(QStringLiteral("%s"), QStringLiteral("554 5.3.2 service indisponible\r\n"));
+    TCertificatsEssai certificats;
+    for (const char* scenario : {"refuse_close", "proxy_refuse_close_now"})
+        for (const bool tls : {false, true})
+            for (const bool asynchrone : {false, true}) {
+                SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair") + (asynchrone ? " asynchrone" : ""));
+                TPairExterne pair;
+                ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
+                TypeParametresSmtp p = ParametresPair(pair.Port());
+                p.TLSImplicite = tls;
+                p.IgnorerStartTls = !tls;
+                TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
+                TClientSmtp client(p, asynchrone ? attente.get() : nullptr, nullptr,
+                                   {certificats.Chemin(QStringLiteral("ca.pem")), {}});
+                QString erreur;
+                try {
+                    client.Tester();
+                } catch (const Exception& e) {
+                    erreur = e.Message();
+                }
+                EXPECT_EQ(erreur, refus);
+            }
+}
+
 // A refused recipient is reported with its reason: the server's whole reply, whatever it holds,
 // or why the client would not send the address at all (empty, or with an angle bracket that
 // would end it inside the command); the others are served.
@@ -558,9 +588,9 @@ TEST(PairSmtpScripte, UnDestinataireRefuseEstRapporteAvecSaRaison)
         client.Envoyer(QStringLiteral("x\r\n"), {QStringLiteral("a@exemple.org"), QStringLiteral("refuse@exemple.org"),
                                                  QString(), QStringLiteral("b@exemple.org> NOTIFY=NEVER")}),
         (QStringList{QStringLiteral("refuse@exemple.org (550 5.1.1 Adresse : inconnue : essai)"),
-                     QStringLiteral(" (") + ClientSmtp_RS_AdresseVide() + u')',
+                     QStringLiteral(" (") + AdresseEMail_RS_Vide() + u')',
                      QStringLiteral("b@exemple.org> NOTIFY=NEVER (") +
-                         QString(ClientSmtp_RS_AdresseInvalide_S())
+                         QString(AdresseEMail_RS_CaractereInterdit_S())
                              .replace(QStringLiteral("%s"), QStringLiteral("b@exemple.org> NOTIFY=NEVER")) +
                          u')'}));
     client.FinSessionSmtp();
