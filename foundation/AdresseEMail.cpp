@@ -105,6 +105,10 @@ QString ErreurAdresseEnveloppe(const QString& AAdresse)
     const QString erreur = ErreurAdresseSeule(AAdresse);
     if (erreur.isEmpty())
         return erreur;
+    // A line break, a control or a character beyond ASCII is the reason, whatever else it holds.
+    for (const QChar c : AAdresse)
+        if (c.unicode() < 32 || c.unicode() >= 127)
+            return erreur;
     // Given whole because it did not read as a mailbox: the grammar says why.
     const TypeAdresseEMailLue lue = LireAdresseEMail(AAdresse);
     return lue.Valide() ? erreur : lue.Erreur;

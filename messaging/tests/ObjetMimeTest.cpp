@@ -396,6 +396,12 @@ TEST(CourrierHtml, LAdresseDUneEntreeSeLitParSaGrammaire)
         {"<a@x> pirate", "<a@x> pirate"},
         {"<a@x", "<a@x"},
         {"a@x>", "a@x>"},
+        // A comment is no part of the address; a blank, a group or an unclosed quote make the
+        // entry one that is given whole.
+        {"e6@exemple.org (pirate@x.org)", "e6@exemple.org"},
+        {"sec@exemple.org BODY=8BITMIME", "sec@exemple.org BODY=8BITMIME"},
+        {"undisclosed-recipients:;", "undisclosed-recipients:;"},
+        {"\"abc; c7@exemple.org", "\"abc; c7@exemple.org"},
     };
     for (const auto& c : cas) {
         EXPECT_EQ(TCourrierHtml::AdresseDeLEntree(Q(c.Entree)), Q(c.Adresse)) << c.Entree;

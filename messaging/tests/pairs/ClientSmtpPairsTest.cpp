@@ -590,7 +590,7 @@ TEST(PairSmtpScripte, UnDestinataireRefuseEstRapporteAvecSaRaison)
         (QStringList{QStringLiteral("refuse@exemple.org (550 5.1.1 Adresse : inconnue : essai)"),
                      QStringLiteral(" (") + AdresseEMail_RS_Vide() + u')',
                      QStringLiteral("b@exemple.org> NOTIFY=NEVER (") +
-                         QString(AdresseEMail_RS_CaractereInterdit_S())
+                         QString(AdresseEMail_RS_NonFerme_S())
                              .replace(QStringLiteral("%s"), QStringLiteral("b@exemple.org> NOTIFY=NEVER")) +
                          u')'}));
     client.FinSessionSmtp();
