@@ -340,7 +340,12 @@ bool TClientSmtp::SuiteArrive(int AAttenteMs)
 {
     const int attente =
         FParametres.TimeOut == 0 ? AAttenteMs : int(std::min<uint32_t>(uint32_t(AAttenteMs), FParametres.TimeOut));
-    if (FRecu.isEmpty() && FSessionTLS.Etat() == TypeEtatSessionTLS::estInitialisee) {
+    // A session the server ended (its close_notify, read with its last reply or after it) is its
+    // close, whatever the connection still does.
+    const TypeEtatSessionTLS etat = FSessionTLS.Etat();
+    if (etat == TypeEtatSessionTLS::estFinalisee || etat == TypeEtatSessionTLS::estErreur)
+        return true;
+    if (FRecu.isEmpty() && etat == TypeEtatSessionTLS::estInitialisee) {
         // Under TLS, bytes on the socket may be records that carry no text (TLS 1.3 tickets):
         // only deciphered text tells that a reply comes.
         FSessionTLS.UnMessageDoitArriver();
@@ -350,7 +355,6 @@ bool TClientSmtp::SuiteArrive(int AAttenteMs)
             // The server's close is what came, as in clear: the reply before it says why.
             return true;
         }
-        // A session the server ended (its close_notify) is its close too.
         return !FRecu.isEmpty() || FSessionTLS.Etat() != TypeEtatSessionTLS::estInitialisee;
     }
     const uint32_t debut = TickSmtp();

@@ -15,7 +15,7 @@ that holds " : "), proxy_refuse (a proxy's greeting, then 0.8 s later the server
 after which every command but QUIT gets 503), proxy_refuse_close (the same refusal, then the
 connection closed), refuse_close (the greeting itself a refusal, 554, 0.3 s late, and the
 connection closed at once), proxy_refuse_close_now (a proxy's greeting, then 0.8 s later the
-server's refusal and the close at once).
+server's refusal, and 0.1 s later the close, the session ended first under TLS).
 --cert and --key: implicit TLS with that certificate (each write then its own record).
 The commands received go to journal.txt. Prints "READY <port>" once listening.
 """
@@ -114,6 +114,8 @@ def servir(c):
                 time.sleep(0.2)
                 return
             if sc == "proxy_refuse_close_now":
+                # The session's end read apart from the refusal, in the client's next read.
+                time.sleep(0.1)
                 fermer_tls(c)
                 return
         elif sc == "refuse_close":

@@ -513,11 +513,14 @@ TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
     const QString refus = QString(ClientSmtp_RS_EchecEchange_S())
                               .replace(QStringLiteral("%s"), QStringLiteral("554 5.3.2 service indisponible\r\n"));
     TCertificatsEssai certificats;
-    for (const char* scenario : {"proxy_name", "proxy_late", "proxy_refuse", "proxy_refuse_close"})
+    // A refusal followed at once by the close (a session ended by its close_notify under TLS) is
+    // reported with the server's words too, whether the greeting itself or a proxy's server's.
+    for (const char* scenario :
+         {"proxy_name", "proxy_late", "proxy_refuse", "proxy_refuse_close", "proxy_refuse_close_now", "refuse_close"})
         for (const bool tls : {false, true})
             for (const bool asynchrone : {false, true}) {
                 SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair") + (asynchrone ? " asynchrone" : ""));
-                const bool refuse = QByteArray(scenario).startsWith("proxy_refuse");
+                const bool refuse = QByteArray(scenario).contains("refuse");
                 TPairExterne pair;
                 ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
                 TypeParametresSmtp p = ParametresPair(pair.Port());
@@ -540,35 +543,6 @@ TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
                 if (!refuse) {
                     EXPECT_EQ(journal.count(QStringLiteral("EHLO")), 1) << journal.toStdString();
                 }
-            }
-}
-
-// A refusal followed at once by the close is reported with the server's words, in clear and
-// under implicit TLS alike: the greeting itself, or a proxy's server greeting late.
-TEST(PairSmtpScripte, UnRefusSuiviDeLaFermetureEstRapporteParLaReponseDuServeur)
-{
-    const QString refus = QString(ClientSmtp_RS_EchecEchange_S())
-                              .replace(QStringLiteral("%s"), QStringLiteral("554 5.3.2 service indisponible\r\n"));
-    TCertificatsEssai certificats;
-    for (const char* scenario : {"refuse_close", "proxy_refuse_close_now"})
-        for (const bool tls : {false, true})
-            for (const bool asynchrone : {false, true}) {
-                SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair") + (asynchrone ? " asynchrone" : ""));
-                TPairExterne pair;
-                ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
-                TypeParametresSmtp p = ParametresPair(pair.Port());
-                p.TLSImplicite = tls;
-                p.IgnorerStartTls = !tls;
-                TObjetPossede<TAttenteSmtpEssai> attente(Creer<TAttenteSmtpEssai>());
-                TClientSmtp client(p, asynchrone ? attente.get() : nullptr, nullptr,
-                                   {certificats.Chemin(QStringLiteral("ca.pem")), {}});
-                QString erreur;
-                try {
-                    client.Tester();
-                } catch (const Exception& e) {
-                    erreur = e.Message();
-                }
-                EXPECT_EQ(erreur, refus);
             }
 }
 

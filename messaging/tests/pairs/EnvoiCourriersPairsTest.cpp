@@ -345,19 +345,15 @@ TEST(PairEnvoiCourriers, EachAddressIsReadByItsGrammarAndSentAsReadOrRefusedWith
                 EXPECT_EQ(m[u"from"_s].toString(), u"Planning <"_s + c.Adresses.front() + u'>');
             }
             break;
-        case Destinataire: {
-            QJsonArray attendus{u"ok@exemple.org"_s};
-            for (const QString& a : c.Adresses)
-                attendus.append(a);
-            EXPECT_EQ(enveloppe, attendus);
-            EXPECT_EQ(r->EstErreur(), c.Adresses.isEmpty());
-            break;
-        }
+        case Destinataire:
         case Copie: {
             QJsonArray attendus{u"ok@exemple.org"_s};
             for (const QString& a : c.Adresses)
                 attendus.append(a);
             EXPECT_EQ(enveloppe, attendus);
+            if (c.Champ == Destinataire) {
+                EXPECT_EQ(r->EstErreur(), c.Adresses.isEmpty());
+            }
             break;
         }
         case Reponse:
