@@ -23,19 +23,24 @@ QString Guillemets(const QString& ATexte)
     return u'"' + ATexte + u'"';
 }
 
-// The To and Cc headers: one entry per line, the lines after the first begun by a tab.
-void AjouterListe(QStringList& AEntetes, const QString& ANom, const QList<TCourrierHtml::TypeAdresseEMail>& AEntrees)
+// The To and Cc headers: one entry per line, the lines after the first begun by a tab. An entry
+// whose address the client refuses is sent to no one: the headers do not show it either.
+void AjouterListe(QStringList& AEntetes, const QString& ANom, const QList<TCourrierHtml::TypeAdresseEMail>& AListe)
 {
-    if (AEntrees.isEmpty())
+    QList<TCourrierHtml::TypeAdresseEMail> entrees;
+    for (const TCourrierHtml::TypeAdresseEMail& e : AListe)
+        if (ErreurAdresseEnveloppe(e.Adresse).isEmpty())
+            entrees.append(e);
+    if (entrees.isEmpty())
         return;
-    if (AEntrees.size() == 1) {
-        AEntetes.append(ANom + QStringLiteral(": ") + AEntrees.front().Texte);
+    if (entrees.size() == 1) {
+        AEntetes.append(ANom + QStringLiteral(": ") + entrees.front().Texte);
         return;
     }
-    AEntetes.append(ANom + QStringLiteral(": ") + AEntrees.front().Texte + u',');
-    for (qsizetype i = 1; i + 1 < AEntrees.size(); ++i)
-        AEntetes.append(u'\t' + AEntrees[i].Texte + u',');
-    AEntetes.append(u'\t' + AEntrees.back().Texte);
+    AEntetes.append(ANom + QStringLiteral(": ") + entrees.front().Texte + u',');
+    for (qsizetype i = 1; i + 1 < entrees.size(); ++i)
+        AEntetes.append(u'\t' + entrees[i].Texte + u',');
+    AEntetes.append(u'\t' + entrees.back().Texte);
 }
 
 // RFC 2231's extended value: UTF-8, percent-encoded but for the attribute characters.

@@ -353,6 +353,11 @@ TEST(PairEnvoiCourriers, EachAddressIsReadByItsGrammarAndSentAsReadOrRefusedWith
             EXPECT_EQ(enveloppe, attendus);
             if (c.Champ == Destinataire) {
                 EXPECT_EQ(r->EstErreur(), c.Adresses.isEmpty());
+                // A refused entry is in no header either.
+                QJsonArray copies;
+                for (const QJsonValue v : m[u"adresses"_s].toObject()[u"cc"_s].toArray())
+                    copies.append(v.toArray().at(1));
+                EXPECT_EQ(copies, QJsonArray::fromStringList(c.Adresses)) << m[u"brut"_s].toString().left(600).toStdString();
             }
             break;
         }
