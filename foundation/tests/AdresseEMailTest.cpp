@@ -99,3 +99,33 @@ TEST(AdresseEMail, UnChampEstUneAdresseOuUneListeSepareeParDesPointsVirgules)
     // A long entry is quoted in part only.
     EXPECT_LT(ErreurChampAdressesEMail(QString(5000, u'a'), false).size(), 300);
 }
+
+// Whatever an entry holds, what the grammar reads is an address the envelope takes whole, and a
+// refusal says why: entries drawn from the characters that delimit (a fixed seed, five thousand).
+TEST(AdresseEMail, CeQueLaGrammaireLitLEnveloppeLePrendTel)
+{
+    const QString alphabet = u"a@.<>\"()\\,;:[] \tb=?é\r"_s;
+    uint32_t graine = 130;
+    for (int n = 0; n < 5000; ++n) {
+        QString entree;
+        const int longueur = int((graine = graine * 1103515245u + 12345u) >> 16) % 14;
+        for (int i = 0; i < longueur; ++i)
+            entree += alphabet[int((graine = graine * 1103515245u + 12345u) >> 16) % alphabet.size()];
+        const TypeAdresseEMailLue lue = LireAdresseEMail(entree);
+        if (lue.Valide()) {
+            EXPECT_EQ(ErreurAdresseEnveloppe(lue.Adresse), QString()) << entree.toStdString();
+            const qsizetype finLocale = lue.Adresse.startsWith(u'"') ? lue.Adresse.lastIndexOf(u'"') : 0;
+            EXPECT_EQ(lue.Adresse.mid(finLocale).count(u'@'), 1) << entree.toStdString();
+            const QString horsGuillemets = lue.Adresse.mid(finLocale);
+            EXPECT_FALSE(lue.Adresse.contains(u' ') || horsGuillemets.contains(u'<') || horsGuillemets.contains(u'('))
+                << entree.toStdString();
+        } else {
+            EXPECT_TRUE(lue.Adresse.isEmpty());
+            // A field of that one entry is refused too (a blank one, or one a ";" splits, is
+            // another field's case).
+            if (!entree.contains(u';') && !entree.trimmed().isEmpty()) {
+                EXPECT_NE(ErreurChampAdressesEMail(entree, true), QString()) << entree.toStdString();
+            }
+        }
+    }
+}
