@@ -345,6 +345,24 @@ TEST(CourrierHtml, RefuseLesEntetesForges)
     EXPECT_THROW(c->EntetesEtContenu(p), Exception);
 }
 
+// A list of reply addresses is one line with a name per entry: the line is walked once, not once
+// per encoded name (which ran out of stack and copied the rest of the line each time).
+TEST(CourrierHtml, UneLigneDeMilliersDeNomsEncodesSEcritEnUnePasse)
+{
+    TObjetPossede<TCourrierHtml> c(CourrierEssai());
+    TypeParametresSmtp p = ParametresCourrier();
+    QStringList reponses;
+    const int n = 5000;
+    for (int i = 0; i < n; ++i)
+        reponses.append(QString::fromUtf8("Zoé %1 <r%1@exemple.org>").arg(i));
+    p.AdresseReponse = reponses.join(u';');
+    const QString texte = c->EntetesEtContenu(p);
+    EXPECT_EQ(texte.count(QStringLiteral("=?utf-8?Q?Zo=C3=A9=20")), n);
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("=?utf-8?Q?Zo=C3=A9=20%1?= <r%1@exemple.org>\r\n").arg(n - 1)));
+    for (const QString& ligne : texte.section(QStringLiteral("\r\n\r\n"), 0, 0).split(QStringLiteral("\r\n")))
+        EXPECT_LE(ligne.size(), 998);
+}
+
 TEST(CourrierHtml, AidesDeClasse)
 {
     EXPECT_EQ(
