@@ -128,6 +128,11 @@ TypeAdresseEMailLue LireAdresseEMail(const QString& AEntree)
         lue.Erreur = AdresseEMail_RS_Vide();
         return lue;
     }
+    // A line break or a control goes into no header, in a name or a comment no more than in the
+    // address: the entry is refused where it is typed or imported, not each mail sent to it.
+    for (const QChar c : entree)
+        if ((c.unicode() < 32 && c != u'\t') || c.unicode() == 127)
+            return refuser(AdresseEMail_RS_CaractereInterdit_S());
     // The entry without its comments (a comment is a blank to the grammar), its quoted strings
     // and its address kept whole; the name's words as read.
     QString sansCommentaires;

@@ -74,6 +74,13 @@ TEST(AdresseEMail, ChaqueEntreeSeLitParLaGrammaireOuEstRefuseeAvecSaRaison)
         {u"a@"_s, {}, {}, R::Arobase},
         {u"zoé@exemple.org"_s, {}, {}, R::Caractere},
         {u"a\r\n@x"_s, {}, {}, R::Caractere},
+        // A control in the name or in a comment would go into every header written from it.
+        {u"\"Ana\r\nBcc: x@y.org\" <a@b.org>"_s, {}, {}, R::Caractere},
+        {u"\"Ana\\\r\nB\" <a@b.org>"_s, {}, {}, R::Caractere},
+        {u"Ana\u0000 <a@b.org>"_s, {}, {}, R::Caractere},
+        {u"Ana\u007f <a@b.org>"_s, {}, {}, R::Caractere},
+        {u"a@b.org (c\nx)"_s, {}, {}, R::Caractere},
+        {u"\"Ana\tB\" <a@b.org>"_s, u"Ana\tB"_s, u"a@b.org"_s, R::Aucun},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Entree.toStdString());
