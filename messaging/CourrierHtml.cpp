@@ -74,7 +74,14 @@ TCourrierHtml::TCourrierHtml(const QString& ASeparateur)
 
 void TCourrierHtml::AjouterDestinataire(const QString& ADestinataire, TypeDestinataire AType)
 {
-    FDestinataires[size_t(AType)].append({ADestinataire, AdresseDeLEntree(ADestinataire)});
+    // The header shows the entry as read, as the other address headers do: its name quoted (an
+    // unquoted encoded word would be decoded by the reader into what it hides), its comments
+    // left out. A bare address stays as given; one that does not read goes to no header.
+    const TypeAdresseEMailLue lue = LireAdresseEMail(ADestinataire);
+    if (!lue.Valide() || (lue.Nom.isEmpty() && lue.Adresse == ADestinataire.trimmed()))
+        FDestinataires[size_t(AType)].append({ADestinataire, AdresseDeLEntree(ADestinataire)});
+    else
+        FDestinataires[size_t(AType)].append({TexteAdresse(lue.Nom, lue.Adresse), lue.Adresse});
 }
 
 void TCourrierHtml::AjouterDestinataire(const QStringList& ADestinataires, TypeDestinataire AType)

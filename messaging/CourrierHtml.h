@@ -32,7 +32,8 @@ public:
     explicit TCourrierHtml(const QString& ASeparateur);
 
     // An entry as given: a bare address, an address between angle brackets, or a display name
-    // (quoted string, words, comments) followed by one; its address is read by that grammar.
+    // (quoted string, words, comments) followed by one; its address is read by that grammar, and
+    // the headers show it as read (the name quoted, no comment).
     void AjouterDestinataire(const QString& ADestinataire, TypeDestinataire AType);
     void AjouterDestinataire(const QStringList& ADestinataires, TypeDestinataire AType);
     // Entries whose address is known apart from their text (AdressesEMail).

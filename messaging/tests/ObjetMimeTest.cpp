@@ -487,6 +487,27 @@ TEST(CourrierHtml, CopieDeSauvegarde)
     EXPECT_TRUE(html.contains(QStringLiteral("Cci: cache@exemple.org<br>")));
 }
 
+// The copies' addresses are typed by hand: their header shows each entry as read, as the reply
+// addresses' does. An unquoted encoded word there would be decoded by the reader into the
+// address it hides, and a comment would travel into the header.
+TEST(CourrierHtml, LesAdressesDeCopieSontEcritesCommeLues)
+{
+    TObjetPossede<TCourrierHtml> c(CourrierEssai());
+    c->SetContenuHtml(QStringLiteral("<html><body><p>x</p></body></html>"));
+    c->CreerCopieDeSauvegarde(
+        Q("=?utf-8?q?=3Cpirate=40x.org=3E?= <c1@exemple.org>; Ana (=?utf-8?q?x?=) Smith <c2@exemple.org>; "
+          "c3@exemple.org (pirate); c4@exemple.org"));
+    EXPECT_EQ(c->AdressesDestinataires(),
+              (QStringList{Q("c1@exemple.org"), Q("c2@exemple.org"), Q("c3@exemple.org"), Q("c4@exemple.org")}));
+    TypeParametresSmtp p = ParametresCourrier();
+    p.TousEnCopieCachee = false;
+    const QString entetes = c->EntetesEtContenu(p).section(QStringLiteral("\r\n\r\n"), 0, 0);
+    EXPECT_TRUE(entetes.contains(Q("TO: =?utf-8?Q?=3D=3Futf-8=3Fq=3F=3D3Cpirate=3D40x=2Eorg=3D3E=3F=3D?= "
+                                   "<c1@exemple.org>,\r\n\t\"Ana Smith\" <c2@exemple.org>,\r\n\t<c3@exemple.org>,\r\n"
+                                   "\tc4@exemple.org\r\n")))
+        << entetes.toStdString();
+}
+
 TEST(ParametresSmtp, SontIncomplets)
 {
     TypeParametresSmtp p = ParametresSmtpParDefaut;
