@@ -83,8 +83,10 @@ QString ErreurAdresseSeule(const QString& AAdresse)
     // The domain: atoms and dots, or an address literal.
     const qsizetype domaine = ++i;
     if (i < AAdresse.size() && AAdresse[i] == u'[') {
+        // An IPv4 or a tagged (IPv6) literal: nothing that would end the address early in a
+        // command or a header ("<", ">", a quote), which the grammar could not read back.
         for (++i; i < AAdresse.size() && AAdresse[i] != u']'; ++i)
-            if (AAdresse[i] == u'[' || AAdresse[i] == u'\\')
+            if (!AAdresse[i].isLetterOrNumber() && !QStringView(u".:-").contains(AAdresse[i]))
                 return interdit;
         if (i == AAdresse.size())
             return Format(AdresseEMail_RS_NonFerme_S(), {Cite(AAdresse)});

@@ -55,6 +55,11 @@ TEST(AdresseEMail, ChaqueEntreeSeLitParLaGrammaireOuEstRefuseeAvecSaRaison)
         {u"\"a>b\"@x.org"_s, {}, u"\"a>b\"@x.org"_s, R::Aucun},
         {u"a@[192.0.2.1]"_s, {}, u"a@[192.0.2.1]"_s, R::Aucun},
         {u"a@[IPv6:2001:db8::1]"_s, {}, u"a@[IPv6:2001:db8::1]"_s, R::Aucun},
+        // A literal holding what ends an address in a command or a header is not written back
+        // as read.
+        {u"a@[>]"_s, {}, {}, R::Caractere},
+        {u"a@[192.0.2.1>]"_s, {}, {}, R::Caractere},
+        {u"a@[\"x\"]"_s, {}, {}, R::Caractere},
         {u""_s, {}, {}, R::Vide},
         {u"<>"_s, {}, {}, R::Vide},
         {u"sec@exemple.org BODY=8BITMIME"_s, {}, {}, R::Caractere},
