@@ -99,6 +99,15 @@ QString ErreurAdresseSeule(const QString& AAdresse)
         return Format(AdresseEMail_RS_SansArobase_S(), {Cite(AAdresse)});
     if (i < AAdresse.size())
         return interdit;
+    // Atoms joined by single dots (RFC 5322's dot-atom): a reader takes "a@b.org." or ".a@b.org"
+    // for no address at all, whatever the server makes of it.
+    auto pointsMalPlaces = [](QStringView AAtomes) {
+        return AAtomes.startsWith(u'.') || AAtomes.endsWith(u'.') || AAtomes.contains(u"..");
+    };
+    const qsizetype arobase = domaine - 1;
+    if ((AAdresse[0] != u'"' && pointsMalPlaces(QStringView(AAdresse).left(arobase))) ||
+        (AAdresse[domaine] != u'[' && pointsMalPlaces(QStringView(AAdresse).mid(domaine))))
+        return Format(AdresseEMail_RS_PointMalPlace_S(), {Cite(AAdresse)});
     return QString();
 }
 

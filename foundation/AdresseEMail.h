@@ -19,6 +19,9 @@ ORV_RESOURCESTRING(
 ORV_RESOURCESTRING(AdresseEMail_RS_SansArobase_S,
                    u"« %s » n'est pas une adresse électronique : il y faut une partie locale, un seul « @ » et un "
                    u"domaine.")
+ORV_RESOURCESTRING(AdresseEMail_RS_PointMalPlace_S,
+                   u"L'adresse électronique « %s » commence ou finit par un point, ou en compte deux de suite, "
+                   u"dans sa partie locale ou son domaine.")
 ORV_RESOURCESTRING(AdresseEMail_RS_NonFerme_S,
                    u"« %s » contient un guillemet, une parenthèse ou un chevron qui n'est pas refermé (ou pas ouvert).")
 ORV_RESOURCESTRING(AdresseEMail_RS_Groupe_S, u"« %s » est un groupe d'adresses, pas une adresse électronique.")

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The refusal's kind by the start of its message (empty: read).
-enum class TypeRefus { Aucun, Vide, Caractere, Arobase, NonFerme, Groupe, Plusieurs, NomEnAdresse, Autre };
+enum class TypeRefus { Aucun, Vide, Caractere, Arobase, Point, NonFerme, Groupe, Plusieurs, NomEnAdresse, Autre };
 
 TypeRefus Refus(const QString& AErreur)
 {
@@ -20,6 +20,7 @@ TypeRefus Refus(const QString& AErreur)
         {AdresseEMail_RS_Vide(), TypeRefus::Vide},
         {AdresseEMail_RS_CaractereInterdit_S(), TypeRefus::Caractere},
         {AdresseEMail_RS_SansArobase_S(), TypeRefus::Arobase},
+        {AdresseEMail_RS_PointMalPlace_S(), TypeRefus::Point},
         {AdresseEMail_RS_NonFerme_S(), TypeRefus::NonFerme},
         {AdresseEMail_RS_Groupe_S(), TypeRefus::Groupe},
         {AdresseEMail_RS_Plusieurs_S(), TypeRefus::Plusieurs},
@@ -57,6 +58,14 @@ TEST(AdresseEMail, ChaqueEntreeSeLitParLaGrammaireOuEstRefuseeAvecSaRaison)
         {u"a@[IPv6:2001:db8::1]"_s, {}, u"a@[IPv6:2001:db8::1]"_s, R::Aucun},
         // A literal holding what ends an address in a command or a header is not written back
         // as read.
+        // Dots only between atoms: a reader finds no address in "<a@b.org.>" or "<.a@b.org>".
+        {u"a@b.org."_s, {}, {}, R::Point},
+        {u"Ana <.a@b.org>"_s, {}, {}, R::Point},
+        {u"a..b@x.org"_s, {}, {}, R::Point},
+        {u"a@x..org"_s, {}, {}, R::Point},
+        {u".@."_s, {}, {}, R::Point},
+        {u"\".a..\"@x.org"_s, {}, u"\".a..\"@x.org"_s, R::Aucun},
+        {u"a@[192.0.2.1.]"_s, {}, u"a@[192.0.2.1.]"_s, R::Aucun},
         {u"a@[>]"_s, {}, {}, R::Caractere},
         {u"a@[192.0.2.1>]"_s, {}, {}, R::Caractere},
         {u"a@[\"x\"]"_s, {}, {}, R::Caractere},
