@@ -146,7 +146,8 @@ TCourrierAssistance::TypeErreurConformiteInfos TCourrierAssistance::Verification
         return TypeErreurConformiteInfos::TECINomExpediteur;
     if (FTelephone.isEmpty())
         return TypeErreurConformiteInfos::TECITelephone;
-    if (EMailContact.isEmpty() || !ErreurEMailContact().isEmpty())
+    // Separators and blanks alone hold no address.
+    if (DecouperListeAdressesEMail(EMailContact).isEmpty() || !ErreurEMailContact().isEmpty())
         return TypeErreurConformiteInfos::TECIEmail;
     return TypeErreurConformiteInfos::TECIAucun;
 }

@@ -75,13 +75,14 @@ TypeValidationParametresInternet ValiderParametresInternet(TypeSaisieParametresI
     using C = TypeChampParametresInternet;
     if (ASaisie.NomExpediteur.isEmpty())
         return {C::cpiNomExpediteur, FicheParametresInternet_RS_NomExpediteurVide()};
-    if (ASaisie.AdresseExpediteur.isEmpty())
+    // A field of separators and blanks only holds no address: the mail would go without one.
+    if (DecouperListeAdressesEMail(ASaisie.AdresseExpediteur).isEmpty())
         return {C::cpiAdresseExpediteur, FicheParametresInternet_RS_AdresseExpediteurVide()};
     if (const QString erreur = ErreurChampAdressesEMail(ASaisie.AdresseExpediteur, true); !erreur.isEmpty())
         return {C::cpiAdresseExpediteur, erreur};
     if (const QString erreur = ErreurChampAdressesEMail(ASaisie.AdresseReponse, false); !erreur.isEmpty())
         return {C::cpiAdresseReponse, erreur};
-    if (ASaisie.ConserverUneCopie && ASaisie.AdresseDesCopies.isEmpty())
+    if (ASaisie.ConserverUneCopie && DecouperListeAdressesEMail(ASaisie.AdresseDesCopies).isEmpty())
         return {C::cpiAdresseDesCopies, FicheParametresInternet_RS_AdresseCopiesVide()};
     if (const QString erreur = ErreurChampAdressesEMail(ASaisie.AdresseDesCopies, false);
         ASaisie.ConserverUneCopie && !erreur.isEmpty())

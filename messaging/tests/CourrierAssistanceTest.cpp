@@ -112,6 +112,7 @@ TEST(CourrierAssistance, TelephoneChecksAndOrderOfTheMissingFields)
         // An address that mail would not go to as typed counts as none.
         {[](auto& m) { m.EMailContact = u"support@exemple.org BODY=8BITMIME"_s; }, E::TECIEmail},
         {[](auto& m) { m.EMailContact = u"Assistance <support@exemple.org>"_s; }, E::TECIAucun},
+        {[](auto& m) { m.EMailContact = u" ; "_s; }, E::TECIEmail},
         // The contact and the establishment are optional.
         {[](auto& m) { m.NomContact.clear(), m.NomEtablissement.clear(); }, E::TECIAucun},
     };

@@ -266,6 +266,9 @@ TEST(ValidationParametresInternet, StopsAtTheFirstFaultyFieldInTheDialogsOrder)
          C::cpiAdresseDesCopies},
         {[](auto& s) { s.ConserverUneCopie = true, s.AdresseDesCopies = u"c1@exemple.org; <c2@exemple.org>"_s; },
          C::cpiAucun},
+        // A field of separators and blanks holds no address: it is as empty as an empty one.
+        {[](auto& s) { s.AdresseExpediteur = u" ; ;"_s; }, C::cpiAdresseExpediteur},
+        {[](auto& s) { s.ConserverUneCopie = true, s.AdresseDesCopies = u";"_s; }, C::cpiAdresseDesCopies},
     };
     int i = 0;
     for (const auto& c : cas) {
