@@ -1,5 +1,6 @@
 #include "messaging/ClientSmtp.h"
 
+#include "foundation/AdresseEMail.h"
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/Trace.h"
 #include "platform/rtl/Exceptions.h"
@@ -103,13 +104,11 @@ void TClientSmtp::VerifierTaille(qsizetype ATaille) const
 
 void TClientSmtp::VerifierAdresse(const QString& AAdresse)
 {
-    if (AAdresse.isEmpty())
-        throw Exception(ClientSmtp_RS_AdresseVide());
-    // An angle bracket would end the address inside the command and let the rest pass for its
-    // parameters.
-    for (const QChar c : AAdresse)
-        if (c.unicode() < 32 || c.unicode() >= 127 || c == u'<' || c == u'>')
-            throw Exception(Format(ClientSmtp_RS_AdresseInvalide_S(), {AAdresse.left(80)}));
+    // What is not one address whole (a blank, a bracket, a comment, a group) would end it inside
+    // the command and let the rest pass for its parameters, or be read otherwise by the server.
+    const QString erreur = ErreurAdresseEnveloppe(AAdresse);
+    if (!erreur.isEmpty())
+        throw Exception(erreur);
 }
 
 void TClientSmtp::VerifierDelai(uint32_t ADebut) const
@@ -341,7 +340,12 @@ bool TClientSmtp::SuiteArrive(int AAttenteMs)
 {
     const int attente =
         FParametres.TimeOut == 0 ? AAttenteMs : int(std::min<uint32_t>(uint32_t(AAttenteMs), FParametres.TimeOut));
-    if (FRecu.isEmpty() && FSessionTLS.Etat() == TypeEtatSessionTLS::estInitialisee) {
+    // A session the server ended (its close_notify, read with its last reply or after it) is its
+    // close, whatever the connection still does.
+    const TypeEtatSessionTLS etat = FSessionTLS.Etat();
+    if (etat == TypeEtatSessionTLS::estFinalisee || etat == TypeEtatSessionTLS::estErreur)
+        return true;
+    if (FRecu.isEmpty() && etat == TypeEtatSessionTLS::estInitialisee) {
         // Under TLS, bytes on the socket may be records that carry no text (TLS 1.3 tickets):
         // only deciphered text tells that a reply comes.
         FSessionTLS.UnMessageDoitArriver();
@@ -351,7 +355,7 @@ bool TClientSmtp::SuiteArrive(int AAttenteMs)
             // The server's close is what came, as in clear: the reply before it says why.
             return true;
         }
-        return !FRecu.isEmpty();
+        return !FRecu.isEmpty() || FSessionTLS.Etat() != TypeEtatSessionTLS::estInitialisee;
     }
     const uint32_t debut = TickSmtp();
     for (;;) {

@@ -44,11 +44,6 @@ ORV_RESOURCESTRING(
     u"Choisissez le TLS implicite, ou la communication non chiffrée si ce serveur le justifie.")
 ORV_RESOURCESTRING(ClientSmtp_RS_DestinatairesRefuses, u"Le serveur a refusé ces destinataires :")
 ORV_RESOURCESTRING(ClientSmtp_RS_ReponseTropLongue_D, u"La réponse du serveur SMTP dépasse %d octets.")
-ORV_RESOURCESTRING(
-    ClientSmtp_RS_AdresseInvalide_S,
-    u"L'adresse électronique « %s » contient un retour à la ligne, un caractère de contrôle, un caractère non ASCII "
-    u"ou un chevron (< ou >).")
-ORV_RESOURCESTRING(ClientSmtp_RS_AdresseVide, u"Une adresse électronique est vide.")
 
 // The connection itself failed (time-out, closed, socket error): another session may succeed
 // where this one cannot go on.

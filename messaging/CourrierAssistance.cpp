@@ -1,5 +1,7 @@
 #include "messaging/CourrierAssistance.h"
 
+#include "foundation/AdresseEMail.h"
+
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/EntitesHtml.h"
 #include "foundation/FluxTexte.h"
@@ -144,9 +146,15 @@ TCourrierAssistance::TypeErreurConformiteInfos TCourrierAssistance::Verification
         return TypeErreurConformiteInfos::TECINomExpediteur;
     if (FTelephone.isEmpty())
         return TypeErreurConformiteInfos::TECITelephone;
-    if (EMailContact.isEmpty())
+    // Separators and blanks alone hold no address.
+    if (DecouperListeAdressesEMail(EMailContact).isEmpty() || !ErreurEMailContact().isEmpty())
         return TypeErreurConformiteInfos::TECIEmail;
     return TypeErreurConformiteInfos::TECIAucun;
+}
+
+QString TCourrierAssistance::ErreurEMailContact() const
+{
+    return ErreurChampAdressesEMail(EMailContact, false);
 }
 
 bool TCourrierAssistance::TestConnectionInternet()

@@ -73,7 +73,10 @@ public:
     const QString& Telephone() const { return FTelephone; }
     QString TelephoneParPaires() const;
     static QString FormatageTelephonePourAffichage(const QString& AStrTelephone);
+    // The contact's address counts as missing when it is not what mail would go to as typed.
     TypeErreurConformiteInfos VerificationConformiteInfos() const;
+    // Why the contact's address would not be sent as typed; empty when it would (or is empty).
+    QString ErreurEMailContact() const;
 
     // The stored settings (completed by the dialog when needed; EAbort when it is cancelled)
     // tried on the server. A failure is told to the user and answers False.

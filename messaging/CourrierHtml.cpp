@@ -1,8 +1,10 @@
 #include "messaging/CourrierHtml.h"
 
+#include "foundation/AdresseEMail.h"
 #include "foundation/Chaine.h"
 #include "foundation/EntitesHtml.h"
 #include "foundation/FluxTexte.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/text/Encoding.h"
 
 #include <QHash>
@@ -21,41 +23,24 @@ QString Guillemets(const QString& ATexte)
     return u'"' + ATexte + u'"';
 }
 
-// The To and Cc headers: one entry per line, the lines after the first begun by a tab.
-void AjouterListe(QStringList& AEntetes, const QString& ANom, const QList<TCourrierHtml::TypeAdresseEMail>& AEntrees)
+// The To and Cc headers: one entry per line, the lines after the first begun by a tab. An entry
+// whose address the client refuses is sent to no one: the headers do not show it either.
+void AjouterListe(QStringList& AEntetes, const QString& ANom, const QList<TCourrierHtml::TypeAdresseEMail>& AListe)
 {
-    if (AEntrees.isEmpty())
+    QList<TCourrierHtml::TypeAdresseEMail> entrees;
+    for (const TCourrierHtml::TypeAdresseEMail& e : AListe)
+        if (ErreurAdresseEnveloppe(e.Adresse).isEmpty())
+            entrees.append(e);
+    if (entrees.isEmpty())
         return;
-    if (AEntrees.size() == 1) {
-        AEntetes.append(ANom + QStringLiteral(": ") + AEntrees.front().Texte);
+    if (entrees.size() == 1) {
+        AEntetes.append(ANom + QStringLiteral(": ") + entrees.front().Texte);
         return;
     }
-    AEntetes.append(ANom + QStringLiteral(": ") + AEntrees.front().Texte + u',');
-    for (qsizetype i = 1; i + 1 < AEntrees.size(); ++i)
-        AEntetes.append(u'\t' + AEntrees[i].Texte + u',');
-    AEntetes.append(u'\t' + AEntrees.back().Texte);
-}
-
-// The index after the quoted string or the comment (nested) that begins at AI, or -1 when it
-// does not end.
-qsizetype FinGuillemetsOuCommentaire(const QString& ATexte, qsizetype AI)
-{
-    const bool guillemets = ATexte[AI] == u'"';
-    int profondeur = 0;
-    for (qsizetype i = AI; i < ATexte.size(); ++i) {
-        const QChar c = ATexte[i];
-        if (c == u'\\') {
-            ++i;
-        } else if (guillemets) {
-            if (c == u'"' && i > AI)
-                return i + 1;
-        } else if (c == u'(') {
-            ++profondeur;
-        } else if (c == u')' && --profondeur == 0) {
-            return i + 1;
-        }
-    }
-    return -1;
+    AEntetes.append(ANom + QStringLiteral(": ") + entrees.front().Texte + u',');
+    for (qsizetype i = 1; i + 1 < entrees.size(); ++i)
+        AEntetes.append(u'\t' + entrees[i].Texte + u',');
+    AEntetes.append(u'\t' + entrees.back().Texte);
 }
 
 // RFC 2231's extended value: UTF-8, percent-encoded but for the attribute characters.
@@ -89,7 +74,14 @@ TCourrierHtml::TCourrierHtml(const QString& ASeparateur)
 
 void TCourrierHtml::AjouterDestinataire(const QString& ADestinataire, TypeDestinataire AType)
 {
-    FDestinataires[size_t(AType)].append({ADestinataire, AdresseDeLEntree(ADestinataire)});
+    // The header shows the entry as read, as the other address headers do: its name quoted (an
+    // unquoted encoded word would be decoded by the reader into what it hides), its comments
+    // left out. A bare address stays as given; one that does not read goes to no header.
+    const TypeAdresseEMailLue lue = LireAdresseEMail(ADestinataire);
+    if (!lue.Valide() || (lue.Nom.isEmpty() && lue.Adresse == ADestinataire.trimmed()))
+        FDestinataires[size_t(AType)].append({ADestinataire, AdresseDeLEntree(ADestinataire)});
+    else
+        FDestinataires[size_t(AType)].append({TexteAdresse(lue.Nom, lue.Adresse), lue.Adresse});
 }
 
 void TCourrierHtml::AjouterDestinataire(const QStringList& ADestinataires, TypeDestinataire AType)
@@ -156,8 +148,17 @@ QString TCourrierHtml::EntetesEtContenu(const TypeParametresSmtp& AParametres) c
     entetes.append(
         QStringLiteral("From: ") +
         AdressesEMail(QString(), AParametres.NomExpediteur, AParametres.AdresseEnveloppeExpediteur()).value(0).Texte);
-    if (!AParametres.AdresseReponse.isEmpty())
-        entetes.append(QStringLiteral("Reply-To: ") + AParametres.AdresseReponse);
+    // The reply addresses are read and written as the recipients' are; one that does not read
+    // as an address fails the message with its reason rather than go out changed.
+    QStringList reponses;
+    for (const QString& entree : DecouperListeAdressesEMail(AParametres.AdresseReponse)) {
+        const TypeAdresseEMailLue lue = LireAdresseEMail(entree);
+        if (!lue.Valide())
+            throw Exception(lue.Erreur);
+        reponses.append(TexteAdresse(lue.Nom, lue.Adresse));
+    }
+    if (!reponses.isEmpty())
+        entetes.append(QStringLiteral("Reply-To: ") + reponses.join(QStringLiteral(", ")));
     if (!DeLaPartDe.isEmpty())
         entetes.append(QStringLiteral("Sender: ") + DeLaPartDe);
     const auto& directs = FDestinataires[size_t(TypeDestinataire::Direct)];
@@ -189,70 +190,25 @@ QStringList TCourrierHtml::AdressesDestinataires() const
 
 QString TCourrierHtml::AdresseDeLEntree(const QString& AEntree)
 {
-    const QString entree = AEntree.trimmed();
-    qsizetype debut = -1;
-    qsizetype fin = -1;
-    // A name's words cannot hold these outside quotes: text before "<" that does (an address, a
-    // list) is read by a reader as what it shows, not as a name.
-    bool horsNom = false;
-    for (qsizetype i = 0; i < entree.size();) {
-        const QChar c = entree[i];
-        if (fin >= 0 && c != u'(' && !c.isSpace())
-            return entree;
-        if (c == u'"' || c == u'(') {
-            i = FinGuillemetsOuCommentaire(entree, i);
-            if (i < 0)
-                return entree;
-        } else if (c == u'<') {
-            if (horsNom)
-                return entree;
-            // The address itself may hold a quoted local part, ">" included.
-            debut = i + 1;
-            for (fin = debut; fin < entree.size() && entree[fin] != u'>';) {
-                if (entree[fin] == u'"') {
-                    fin = FinGuillemetsOuCommentaire(entree, fin);
-                    if (fin < 0)
-                        return entree;
-                } else {
-                    ++fin;
-                }
-            }
-            if (fin >= entree.size())
-                return entree;
-            i = fin + 1;
-        } else if (c == u'>') {
-            return entree;
-        } else {
-            horsNom = horsNom || QStringView(u"@,;:[]\\").contains(c);
-            ++i;
-        }
-    }
-    return debut < 0 ? entree : entree.mid(debut, fin - debut).trimmed();
+    const TypeAdresseEMailLue lue = LireAdresseEMail(AEntree);
+    return lue.Valide() ? lue.Adresse : AEntree.trimmed();
 }
 
 QStringList TCourrierHtml::DecouperListeAdresses(const QString& AListe)
 {
-    QStringList adresses;
-    qsizetype debut = 0;
-    bool crochets = false;
-    for (qsizetype i = 0; i <= AListe.size();) {
-        if (i == AListe.size() || (AListe[i] == u';' && !crochets)) {
-            const QString adresse = AListe.mid(debut, i - debut).trimmed();
-            if (!adresse.isEmpty())
-                adresses.append(adresse);
-            debut = ++i;
-        } else if (AListe[i] == u'"' || AListe[i] == u'(') {
-            const qsizetype apres = FinGuillemetsOuCommentaire(AListe, i);
-            i = apres < 0 ? AListe.size() : apres;
-        } else {
-            if (AListe[i] == u'<')
-                crochets = true;
-            else if (AListe[i] == u'>')
-                crochets = false;
-            ++i;
-        }
-    }
-    return adresses;
+    return DecouperListeAdressesEMail(AListe);
+}
+
+QString TCourrierHtml::TexteAdresse(const QString& ANom, const QString& AAdresse)
+{
+    // The name as a quoted string (RFC 5322 §3.2.4): its quotes and backslashes escaped, so that
+    // it arrives as written; a name with other than ASCII becomes encoded words when the
+    // headers are written.
+    QString nom = ANom;
+    nom.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+    nom.replace(QStringLiteral("\""), QStringLiteral("\\\""));
+    const QString crochets = u'<' + AAdresse + u'>';
+    return nom.isEmpty() ? crochets : Guillemets(nom) + u' ' + crochets;
 }
 
 QStringList TCourrierHtml::FormerAdresseEMail(const QString& APrenom, const QString& ANom, const QString& AEmail)
@@ -266,26 +222,20 @@ QStringList TCourrierHtml::FormerAdresseEMail(const QString& APrenom, const QStr
 QList<TCourrierHtml::TypeAdresseEMail> TCourrierHtml::AdressesEMail(const QString& APrenom, const QString& ANom,
                                                                     const QString& AEmail)
 {
-    QString nom =
+    const QString nom =
         (!APrenom.isEmpty() && !ANom.isEmpty()) ? APrenom + u' ' + ANom : (APrenom.isEmpty() ? ANom : APrenom);
-    // The name as a quoted string (RFC 5322 §3.2.4): its quotes and backslashes escaped, so that
-    // it arrives as written; a name with other than ASCII becomes encoded words when the
-    // headers are written. An address cannot hold these characters: they stay replaced there.
-    nom.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
-    nom.replace(QStringLiteral("\""), QStringLiteral("\\\""));
-    const QString email = AdresseSansDelimiteurs(AEmail);
-    // A blank between two ";" (or after the last) is no address: it is not made a recipient that
-    // the client would refuse. A field with none gives one empty, refused with its reason.
-    QStringList adresses;
-    for (const QString& morceau : email.split(u';'))
-        if (!morceau.trimmed().isEmpty())
-            adresses.append(morceau.trimmed());
-    if (adresses.isEmpty())
-        adresses.append(QString());
+    // Each address of the field is read by the mailbox grammar and sent as read; one that does not
+    // read as one address goes whole, for the client to refuse with its reason: nothing is
+    // mended into another address. A blank between two ";" (or after the last) is no address;
+    // a field with none gives one empty, refused with its reason.
+    QStringList entrees = DecouperListeAdressesEMail(AEmail);
+    if (entrees.isEmpty())
+        entrees.append(QString());
     QList<TypeAdresseEMail> resultat;
-    for (const QString& adresse : adresses) {
-        const QString crochets = u'<' + adresse + u'>';
-        resultat.append({nom.isEmpty() ? crochets : Guillemets(nom) + u' ' + crochets, adresse});
+    for (const QString& entree : entrees) {
+        const TypeAdresseEMailLue lue = LireAdresseEMail(entree);
+        const QString adresse = lue.Valide() ? lue.Adresse : entree;
+        resultat.append({TexteAdresse(nom.isEmpty() ? lue.Nom : nom, adresse), adresse});
     }
     return resultat;
 }

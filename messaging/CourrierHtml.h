@@ -32,7 +32,8 @@ public:
     explicit TCourrierHtml(const QString& ASeparateur);
 
     // An entry as given: a bare address, an address between angle brackets, or a display name
-    // (quoted string, words, comments) followed by one; its address is read by that grammar.
+    // (quoted string, words, comments) followed by one; its address is read by that grammar, and
+    // the headers show it as read (the name quoted, no comment).
     void AjouterDestinataire(const QString& ADestinataire, TypeDestinataire AType);
     void AjouterDestinataire(const QStringList& ADestinataires, TypeDestinataire AType);
     // Entries whose address is known apart from their text (AdressesEMail).
@@ -57,6 +58,9 @@ public:
     // The addresses of a list written by hand, split at the ";" that stand outside quotes,
     // comments and angle brackets; blank ones dropped.
     static QStringList DecouperListeAdresses(const QString& AListe);
+    // An address as the headers write it: the name, when there is one, as a quoted string before
+    // it.
+    static QString TexteAdresse(const QString& ANom, const QString& AAdresse);
     static QString GetDateRfc822();
     // The date as GetDateRfc822 writes it, for a given local time and bias (UTC minus local, in
     // minutes).

@@ -1,5 +1,6 @@
 #include "messaging/DemandeParametresInternet.h"
 
+#include "foundation/AdresseEMail.h"
 #include "foundation/KXPath.h"
 #include "foundation/Trace.h"
 #include "messaging/ClientSmtp.h"
@@ -74,10 +75,18 @@ TypeValidationParametresInternet ValiderParametresInternet(TypeSaisieParametresI
     using C = TypeChampParametresInternet;
     if (ASaisie.NomExpediteur.isEmpty())
         return {C::cpiNomExpediteur, FicheParametresInternet_RS_NomExpediteurVide()};
-    if (ASaisie.AdresseExpediteur.isEmpty())
+    // A field of separators and blanks only holds no address: the mail would go without one.
+    if (DecouperListeAdressesEMail(ASaisie.AdresseExpediteur).isEmpty())
         return {C::cpiAdresseExpediteur, FicheParametresInternet_RS_AdresseExpediteurVide()};
-    if (ASaisie.ConserverUneCopie && ASaisie.AdresseDesCopies.isEmpty())
+    if (const QString erreur = ErreurChampAdressesEMail(ASaisie.AdresseExpediteur, true); !erreur.isEmpty())
+        return {C::cpiAdresseExpediteur, erreur};
+    if (const QString erreur = ErreurChampAdressesEMail(ASaisie.AdresseReponse, false); !erreur.isEmpty())
+        return {C::cpiAdresseReponse, erreur};
+    if (ASaisie.ConserverUneCopie && DecouperListeAdressesEMail(ASaisie.AdresseDesCopies).isEmpty())
         return {C::cpiAdresseDesCopies, FicheParametresInternet_RS_AdresseCopiesVide()};
+    if (const QString erreur = ErreurChampAdressesEMail(ASaisie.AdresseDesCopies, false);
+        ASaisie.ConserverUneCopie && !erreur.isEmpty())
+        return {C::cpiAdresseDesCopies, erreur};
     return ValiderServeurSaisieSmtp(ASaisie.Port, ASaisie.NomServeur, ASaisie.AvecAuthentification, ASaisie.NomCompte);
 }
 

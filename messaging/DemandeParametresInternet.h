@@ -48,6 +48,7 @@ struct TypeSaisieParametresInternet
     QString Port;
     bool AvecAuthentification = false;
     QString NomCompte;
+    QString AdresseReponse;
 };
 
 enum class TypeChampParametresInternet {
@@ -55,6 +56,7 @@ enum class TypeChampParametresInternet {
     cpiNomExpediteur,
     cpiAdresseExpediteur,
     cpiAdresseDesCopies,
+    cpiAdresseReponse,
     cpiPort,
     cpiNomServeur,
     cpiNomCompte
@@ -68,7 +70,9 @@ struct TypeValidationParametresInternet
 };
 
 // The first faulty field with its message. An empty port is filled with the default one; the
-// further sender options are checked even while the dialog hides them.
+// further sender options are checked even while the dialog hides them. The sender is one
+// address, the reply and the copies lists of them separated by ";", each read by the mailbox
+// grammar: what would not be sent as typed is refused with its reason.
 TypeValidationParametresInternet ValiderParametresInternet(TypeSaisieParametresInternet& ASaisie);
 
 // The server part of that check, which the messaging profiles' frame runs alone.

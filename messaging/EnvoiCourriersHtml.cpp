@@ -27,7 +27,13 @@ void TResultatEnvoiCourriersHtml::AjouterEchec(const QString& AMessage, const QS
 void TResultatEnvoiCourriersHtml::AjouterEchecCopie(const QString& AMessage)
 {
     ++FNbCopiesEchouees;
+    FEchecsCopies.append(AMessage);
     AjouterSousResultat(CreerRef<TErreur>(AMessage).get());
+}
+
+void TResultatEnvoiCourriersHtml::AjouterCopiesRefusees(const QStringList& ARefusees)
+{
+    FCopiesRefusees += ARefusees;
 }
 
 void TResultatEnvoiCourriersHtml::AjouterDestinatairesRefuses(const QStringList& ARefuses)
@@ -68,8 +74,17 @@ QString TResultatEnvoiCourriersHtml::GetMessage()
         for (const QString& d : FDestinatairesRefuses)
             message += crlf + QLatin1Char('\t') + d;
     }
-    if (FNbCopiesEchouees > 0)
+    // The server's reply (or the client's reason) comes with each copy that did not leave.
+    if (FNbCopiesEchouees > 0) {
         message += crlf + Format(EnvoiCourriersHtml_RS_CopiesEchouees_D(), {FNbCopiesEchouees});
+        for (const QString& e : FEchecsCopies)
+            message += crlf + QLatin1Char('\t') + QString(e).replace(crlf, crlf + QLatin1Char('\t'));
+    }
+    if (!FCopiesRefusees.isEmpty()) {
+        message += crlf + EnvoiCourriersHtml_RS_CopiesRefusees();
+        for (const QString& d : FCopiesRefusees)
+            message += crlf + QLatin1Char('\t') + d;
+    }
     return message;
 }
 
@@ -195,7 +210,10 @@ Ref<IResultat> TEnvoiCourriersHtml::EnvoyerTout(const TypeParametresSmtp& AParam
             if (AParametres.ConserverUneCopie) {
                 try {
                     courrier->CreerCopieDeSauvegarde(AParametres.AdresseDesCopies);
-                    envoyer(courrier->EntetesEtContenu(AParametres), courrier->AdressesDestinataires());
+                    const QStringList copiesRefusees =
+                        envoyer(courrier->EntetesEtContenu(AParametres), courrier->AdressesDestinataires());
+                    if (!copiesRefusees.isEmpty())
+                        resultat->AjouterCopiesRefusees(copiesRefusees);
                 } catch (const EAbort&) {
                     throw;
                 } catch (const Exception& e) {

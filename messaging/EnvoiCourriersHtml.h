@@ -43,6 +43,8 @@ ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_ConnexionPerdue_S,
 ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_NonEnvoyeArret, u"Non envoyé : l'envoi a été arrêté.")
 ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_CopiesEchouees_D,
                    u"La copie de sauvegarde de %d courrier(s) électronique(s) n'a pas pu être envoyée.")
+ORV_RESOURCESTRING(EnvoiCourriersHtml_RS_CopiesRefusees,
+                   u"Ces adresses de copie de sauvegarde ont été refusées, les autres ont reçu la copie :")
 
 class TResultatEnvoiCourriersHtml : public TResultat
 {
@@ -58,9 +60,12 @@ public:
     void AjouterEchecCopie(const QString& AMessage);
     // Recipients the server refused in a message the others received (each with its answer).
     void AjouterDestinatairesRefuses(const QStringList& ARefuses);
+    // Backup-copy addresses refused in a copy the others received (each with its answer).
+    void AjouterCopiesRefusees(const QStringList& ARefusees);
 
     QString GetMessage() override;
     bool EstErreur() override { return FNbEchecs > 0 || !FDestinatairesRefuses.isEmpty(); }
+    const QStringList& CopiesRefusees() const { return FCopiesRefusees; }
 
     int32_t NbEnvoyes() const { return FNbEnvoyes; }
     int32_t NbEchecs() const { return FNbEchecs; }
@@ -74,6 +79,9 @@ private:
     int32_t FNbCopiesEchouees = 0;
     TypeEnsembleString FDestinatairesEchoues;
     QStringList FDestinatairesRefuses;
+    // Why each backup copy did not leave, and the copy addresses refused one by one.
+    QStringList FEchecsCopies;
+    QStringList FCopiesRefusees;
 };
 
 class TEnvoiCourriersHtml

@@ -259,7 +259,10 @@ QString EncoderEnteteStructure(const QString& ALigne)
 {
     // A display name in quotes before an address: an encoded word inside quotes is not decoded
     // (RFC 2047 §5), the reader would show it as is. The name goes as encoded words, unquoted,
-    // its backslash escapes undone first: the words carry the characters themselves.
+    // its backslash escapes undone first: the words carry the characters themselves. The line is
+    // walked once, whatever number of names it holds (a list of reply addresses).
+    QString resultat;
+    qsizetype debut = 0;
     for (qsizetype q = ALigne.indexOf(u'"'); q >= 0;) {
         QString nom;
         qsizetype f = q + 1;
@@ -283,14 +286,22 @@ QString EncoderEnteteStructure(const QString& ALigne)
         qsizetype a = f + 1;
         while (a < ALigne.size() && EstBlancMime(ALigne[a]))
             ++a;
-        // A name that holds what reads as an encoded word would be decoded by the reader.
-        if (a < ALigne.size() && ALigne[a] == u'<' && (!EstAsciiMime(nom) || nom.contains(QStringLiteral("=?"))))
-            return TObjetMime::EncoderRuns(ALigne.left(q)) +
-                   QString(MotsEncodes(nom)).replace(QStringLiteral("\r\n "), QStringLiteral(" ")) +
-                   EncoderEnteteStructure(ALigne.mid(f + 1));
+        // A name that holds what reads as an encoded word would be decoded by the reader; one
+        // with a run without a blank too long for a line (with what stands before it and the
+        // address after it) can be folded nowhere: encoded words may be.
+        qsizetype plusLongMot = 0;
+        for (const QStringView mot : QStringView(nom).split(u' '))
+            plusLongMot = std::max(plusLongMot, mot.size());
+        const bool tropLong = q - debut + 1 + plusLongMot + 2 + (ALigne.size() - a) > TObjetMime::LongueurMaxLigne;
+        if (a < ALigne.size() && ALigne[a] == u'<' &&
+            (!EstAsciiMime(nom) || nom.contains(QStringLiteral("=?")) || tropLong)) {
+            resultat += TObjetMime::EncoderRuns(ALigne.mid(debut, q - debut)) +
+                        QString(MotsEncodes(nom)).replace(QStringLiteral("\r\n "), QStringLiteral(" "));
+            debut = f + 1;
+        }
         q = ALigne.indexOf(u'"', f + 1);
     }
-    return TObjetMime::EncoderRuns(ALigne);
+    return resultat + TObjetMime::EncoderRuns(ALigne.mid(debut));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "messaging/ParametresInternet.h"
 
+#include "foundation/AdresseEMail.h"
+
 namespace orv {
 
 namespace {
@@ -22,18 +24,13 @@ bool TypeParametresSmtp::SontIncomplets() const
 
 QString TypeParametresSmtp::AdresseEnveloppeExpediteur() const
 {
-    for (const QString& morceau : AdresseExpediteur.split(u';'))
-        if (!morceau.trimmed().isEmpty())
-            return AdresseSansDelimiteurs(morceau.trimmed());
-    return QString();
-}
-
-QString AdresseSansDelimiteurs(const QString& AAdresse)
-{
-    QString adresse = AAdresse;
-    for (const QChar c : {u'"', u'<', u'>'})
-        adresse.replace(c, u'_');
-    return adresse;
+    // Read by the mailbox grammar; an entry that does not read as one address goes whole, for the
+    // client to refuse with its reason.
+    const QStringList entrees = DecouperListeAdressesEMail(AdresseExpediteur);
+    if (entrees.isEmpty())
+        return QString();
+    const TypeAdresseEMailLue lue = LireAdresseEMail(entrees.front());
+    return lue.Valide() ? lue.Adresse : entrees.front();
 }
 
 } // namespace orv

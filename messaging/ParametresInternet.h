@@ -29,9 +29,9 @@ struct TypeParametresSmtp
     uint32_t TimeOut = 10000;
 
     bool SontIncomplets() const;
-    // The sender's address as MAIL FROM and the From header both give it: the first of the
-    // field's addresses (it may hold several, separated by ";"; blanks between are none), as the
-    // header writes it.
+    // The sender's address as MAIL FROM and the From header both give it: the address of the
+    // first of the field's entries (a stored field may hold several, separated by ";"), read by
+    // the mailbox grammar.
     QString AdresseEnveloppeExpediteur() const;
 };
 BOOST_DESCRIBE_STRUCT(TypeParametresSmtp, (),
@@ -40,9 +40,5 @@ BOOST_DESCRIBE_STRUCT(TypeParametresSmtp, (),
                        MotDePasse, TLSImplicite, IgnorerStartTls, TimeOut))
 
 inline const TypeParametresSmtp ParametresSmtpParDefaut{};
-
-// An address as the headers and the envelope carry it: its double quotes and angle brackets,
-// which would end it early in either, replaced by "_".
-QString AdresseSansDelimiteurs(const QString& AAdresse);
 
 } // namespace orv

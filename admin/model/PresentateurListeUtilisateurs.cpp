@@ -3,6 +3,7 @@
 #include "controller/ActivationDesactivationServeur.h"
 #include "controller/I_GestionPublicationControleur.h"
 #include "controller/InformationApplicationOV.h"
+#include "foundation/AdresseEMail.h"
 #include "foundation/GestionMessageSimple.h"
 #include "foundation/I_InformationApplication.h"
 #include "network/I_Serveur.h"
@@ -389,9 +390,15 @@ bool TPresentateurListeUtilisateurs::ValiderSaisie(TypeColonneUtilisateur ACol, 
         modifie = ModifierMotDePasseUtilisateur(numero, motDePasse, true);
         break;
     }
-    case TypeColonneUtilisateur::Email:
+    case TypeColonneUtilisateur::Email: {
         if (ACreation)
             return false;
+        // Mail goes to the addresses as typed: what would not be sent so is refused with why.
+        const QString erreur = ErreurChampAdressesEMail(NettoyerListeUtilisateurs(ATexte), false);
+        if (!erreur.isEmpty()) {
+            ErreurListeUtilisateurs(erreur, EcrListeUtilisateurs_RS_ModificationImpossible());
+            return false;
+        }
         try {
             Ref<IServiceUtilisateur> service =
                 GetServiceUtilisateurDeBase(GetGestionBaseUtilisateurs()->GetBaseXiUTI());
@@ -401,6 +408,7 @@ bool TPresentateurListeUtilisateurs::ValiderSaisie(TypeColonneUtilisateur ACol, 
             // The e-mail's refusal is not reported: the list shows again what the base holds.
         }
         break;
+    }
     case TypeColonneUtilisateur::TelFixe:
         if (ACreation)
             return false;

@@ -1,5 +1,6 @@
 #include "importexport/utilisateurs/SupImportUtilisateurs.h"
 
+#include "foundation/AdresseEMail.h"
 #include "foundation/TraceSimple.h"
 #include "platform/text/Format.h"
 #include "tables/memory/I_TransactionBase.h"
@@ -178,6 +179,15 @@ bool TImportUtilisateurs::AvancerPreparation(const std::function<bool()>& ATourF
 bool TImportUtilisateurs::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImport& ACorresp,
                                        const TypeHandlerImportExport&)
 {
+    // Mail goes to the addresses of the field as stored: what would not be sent so is refused
+    // with why, in the dry run too.
+    if (ACorresp.ConcerneChamp(FEmail) && FEmail->ValeurEstRenseignee()) {
+        const QString erreur = ErreurChampAdressesEMail(FEmail->StrValeur(), false);
+        if (!erreur.isEmpty()) {
+            FRaisonRefus = Format(SupImportUtilisateurs_RS_RefusEMail_S(), {erreur});
+            return false;
+        }
+    }
     if (FEnSimulation)
         return true;
     const bool nomEtLogin = ACorresp.ConcerneChamp(FNom) && FNom->ValeurEstRenseignee() &&

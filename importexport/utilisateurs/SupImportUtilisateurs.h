@@ -53,6 +53,7 @@ ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusAucunUtilisateur,
                    u"pour en créer un")
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusNonIdentifiee,
                    u"la ligne ne désigne aucun utilisateur (ni identifiant CAS, ni nom et identifiant de connexion)")
+ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusEMail_S, u"Mail : %s")
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_RefusCreation_S, u"le compte n'a pas pu être créé : %s")
 
 ORV_RESOURCESTRING(SupImportUtilisateurs_RS_LibIdLDAP, u"Identifiant LDAP")

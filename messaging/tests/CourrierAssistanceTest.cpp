@@ -109,6 +109,10 @@ TEST(CourrierAssistance, TelephoneChecksAndOrderOfTheMissingFields)
         {[](auto& m) { m.NomExpediteur.clear(), m.SetTelephone(QString()); }, E::TECINomExpediteur},
         {[](auto& m) { m.SetTelephone(u"  "_s), m.EMailContact.clear(); }, E::TECITelephone},
         {[](auto& m) { m.EMailContact.clear(); }, E::TECIEmail},
+        // An address that mail would not go to as typed counts as none.
+        {[](auto& m) { m.EMailContact = u"support@exemple.org BODY=8BITMIME"_s; }, E::TECIEmail},
+        {[](auto& m) { m.EMailContact = u"Assistance <support@exemple.org>"_s; }, E::TECIAucun},
+        {[](auto& m) { m.EMailContact = u" ; "_s; }, E::TECIEmail},
         // The contact and the establishment are optional.
         {[](auto& m) { m.NomContact.clear(), m.NomEtablissement.clear(); }, E::TECIAucun},
     };
@@ -118,6 +122,10 @@ TEST(CourrierAssistance, TelephoneChecksAndOrderOfTheMissingFields)
         c.Changer(m);
         EXPECT_EQ(m.VerificationConformiteInfos(), c.Attendu);
     }
+    TCourrierAssistance m;
+    Remplir(m);
+    m.EMailContact = u"support@exemple.org BODY=8BITMIME"_s;
+    EXPECT_TRUE(m.ErreurEMailContact().contains(u"contient un blanc"_s)) << m.ErreurEMailContact().toStdString();
 }
 
 TEST(CourrierAssistance, ItsTemporaryFolderIsFreshPrivateAndGoneAfterwards)

@@ -342,7 +342,25 @@ TEST(CourrierHtml, RefuseLesEntetesForges)
     c->Titre = QStringLiteral("Sujet");
     TypeParametresSmtp p = ParametresCourrier();
     p.AdresseReponse = QStringLiteral("r@x\nBcc: y@z");
-    EXPECT_THROW(c->EntetesEtContenu(p), EArgumentException);
+    EXPECT_THROW(c->EntetesEtContenu(p), Exception);
+}
+
+// A list of reply addresses is one line with a name per entry: the line is walked once, not once
+// per encoded name (which ran out of stack and copied the rest of the line each time).
+TEST(CourrierHtml, UneLigneDeMilliersDeNomsEncodesSEcritEnUnePasse)
+{
+    TObjetPossede<TCourrierHtml> c(CourrierEssai());
+    TypeParametresSmtp p = ParametresCourrier();
+    QStringList reponses;
+    const int n = 5000;
+    for (int i = 0; i < n; ++i)
+        reponses.append(QString::fromUtf8("Zoé %1 <r%1@exemple.org>").arg(i));
+    p.AdresseReponse = reponses.join(u';');
+    const QString texte = c->EntetesEtContenu(p);
+    EXPECT_EQ(texte.count(QStringLiteral("=?utf-8?Q?Zo=C3=A9=20")), n);
+    EXPECT_TRUE(texte.contains(QString::fromUtf8("=?utf-8?Q?Zo=C3=A9=20%1?= <r%1@exemple.org>\r\n").arg(n - 1)));
+    for (const QString& ligne : texte.section(QStringLiteral("\r\n\r\n"), 0, 0).split(QStringLiteral("\r\n")))
+        EXPECT_LE(ligne.size(), 998);
 }
 
 TEST(CourrierHtml, AidesDeClasse)
@@ -396,6 +414,12 @@ TEST(CourrierHtml, LAdresseDUneEntreeSeLitParSaGrammaire)
         {"<a@x> pirate", "<a@x> pirate"},
         {"<a@x", "<a@x"},
         {"a@x>", "a@x>"},
+        // A comment is no part of the address; a blank, a group or an unclosed quote make the
+        // entry one that is given whole.
+        {"e6@exemple.org (pirate@x.org)", "e6@exemple.org"},
+        {"sec@exemple.org BODY=8BITMIME", "sec@exemple.org BODY=8BITMIME"},
+        {"undisclosed-recipients:;", "undisclosed-recipients:;"},
+        {"\"abc; c7@exemple.org", "\"abc; c7@exemple.org"},
     };
     for (const auto& c : cas) {
         EXPECT_EQ(TCourrierHtml::AdresseDeLEntree(Q(c.Entree)), Q(c.Adresse)) << c.Entree;
@@ -461,6 +485,27 @@ TEST(CourrierHtml, CopieDeSauvegarde)
         html.startsWith(QStringLiteral("<html><body>") + QString(80, u'=') + QStringLiteral("<br>\r\nMail envoy")));
     EXPECT_TRUE(html.contains(QStringLiteral("A: &quot;")) || html.contains(QStringLiteral("A: \"")));
     EXPECT_TRUE(html.contains(QStringLiteral("Cci: cache@exemple.org<br>")));
+}
+
+// The copies' addresses are typed by hand: their header shows each entry as read, as the reply
+// addresses' does. An unquoted encoded word there would be decoded by the reader into the
+// address it hides, and a comment would travel into the header.
+TEST(CourrierHtml, LesAdressesDeCopieSontEcritesCommeLues)
+{
+    TObjetPossede<TCourrierHtml> c(CourrierEssai());
+    c->SetContenuHtml(QStringLiteral("<html><body><p>x</p></body></html>"));
+    c->CreerCopieDeSauvegarde(
+        Q("=?utf-8?q?=3Cpirate=40x.org=3E?= <c1@exemple.org>; Ana (=?utf-8?q?x?=) Smith <c2@exemple.org>; "
+          "c3@exemple.org (pirate); c4@exemple.org"));
+    EXPECT_EQ(c->AdressesDestinataires(),
+              (QStringList{Q("c1@exemple.org"), Q("c2@exemple.org"), Q("c3@exemple.org"), Q("c4@exemple.org")}));
+    TypeParametresSmtp p = ParametresCourrier();
+    p.TousEnCopieCachee = false;
+    const QString entetes = c->EntetesEtContenu(p).section(QStringLiteral("\r\n\r\n"), 0, 0);
+    EXPECT_TRUE(entetes.contains(Q("TO: =?utf-8?Q?=3D=3Futf-8=3Fq=3F=3D3Cpirate=3D40x=2Eorg=3D3E=3F=3D?= "
+                                   "<c1@exemple.org>,\r\n\t\"Ana Smith\" <c2@exemple.org>,\r\n\t<c3@exemple.org>,\r\n"
+                                   "\tc4@exemple.org\r\n")))
+        << entetes.toStdString();
 }
 
 TEST(ParametresSmtp, SontIncomplets)

@@ -252,6 +252,23 @@ TEST(ValidationParametresInternet, StopsAtTheFirstFaultyFieldInTheDialogsOrder)
         {[](auto& s) { s.NomServeur = u" \t"_s; }, C::cpiNomServeur},
         {[](auto& s) { s.NomCompte.clear(); }, C::cpiNomCompte},
         {[](auto& s) { s.NomCompte.clear(), s.AvecAuthentification = false; }, C::cpiAucun},
+        // An address typed is one the client would send as typed: read by the mailbox grammar,
+        // refused with its reason otherwise, never mended.
+        {[](auto& s) { s.AdresseExpediteur = u"Secrétariat <sec@exemple.org>"_s; }, C::cpiAucun},
+        {[](auto& s) { s.AdresseExpediteur = u"<sec@exemple.org>"_s; }, C::cpiAucun},
+        {[](auto& s) { s.AdresseExpediteur = u"sec@exemple.org BODY=8BITMIME"_s; }, C::cpiAdresseExpediteur},
+        {[](auto& s) { s.AdresseExpediteur = u"sec@exemple.org; autre@exemple.org"_s; }, C::cpiAdresseExpediteur},
+        {[](auto& s) { s.AdresseExpediteur = u"undisclosed-recipients:;"_s; }, C::cpiAdresseExpediteur},
+        {[](auto& s) { s.AdresseExpediteur = u"<sec@exemple.org"_s; }, C::cpiAdresseExpediteur},
+        {[](auto& s) { s.AdresseReponse = u"r1@exemple.org; Rémi <r2@exemple.org>"_s; }, C::cpiAucun},
+        {[](auto& s) { s.AdresseReponse = u"r1@exemple.org (pirate@x.org"_s; }, C::cpiAdresseReponse},
+        {[](auto& s) { s.ConserverUneCopie = true, s.AdresseDesCopies = u"\"abc; c7@exemple.org"_s; },
+         C::cpiAdresseDesCopies},
+        {[](auto& s) { s.ConserverUneCopie = true, s.AdresseDesCopies = u"c1@exemple.org; <c2@exemple.org>"_s; },
+         C::cpiAucun},
+        // A field of separators and blanks holds no address: it is as empty as an empty one.
+        {[](auto& s) { s.AdresseExpediteur = u" ; ;"_s; }, C::cpiAdresseExpediteur},
+        {[](auto& s) { s.ConserverUneCopie = true, s.AdresseDesCopies = u";"_s; }, C::cpiAdresseDesCopies},
     };
     int i = 0;
     for (const auto& c : cas) {

@@ -13,7 +13,9 @@ never greet), bytes (every reply sent a byte at a time), multiline (every reply 
 writes 0.2 s apart), refuse_colon (RCPT of an address holding "refuse" refused with a reply
 that holds " : "), proxy_refuse (a proxy's greeting, then 0.8 s later the server's refusal, 554,
 after which every command but QUIT gets 503), proxy_refuse_close (the same refusal, then the
-connection closed).
+connection closed), refuse_close (the greeting itself a refusal, 554, 0.3 s late, and the
+connection closed at once), proxy_refuse_close_now (a proxy's greeting, then 0.8 s later the
+server's refusal, and 0.1 s later the close, the session ended first under TLS).
 --cert and --key: implicit TLS with that certificate (each write then its own record).
 The commands received go to journal.txt. Prints "READY <port>" once listening.
 """
@@ -62,6 +64,16 @@ def repondre(c, reponse):
         c.sendall(reponse)
 
 
+def fermer_tls(c):
+    """Under TLS, the session's close_notify before the connection's close, as a server that
+    ends its session properly sends it."""
+    if contexte is not None:
+        try:
+            c.unwrap()
+        except (OSError, ssl.SSLError):
+            pass
+
+
 def servir(c):
     sc = a.scenario
     if contexte is not None:
@@ -94,13 +106,23 @@ def servir(c):
             c.sendall(b"220 proxy filtrant pret\r\n")
             time.sleep(0.1 if sc == "proxy" else 0.8)
             c.sendall(b"220 essai ESMTP\r\n")
-        elif sc in ("proxy_refuse", "proxy_refuse_close"):
+        elif sc in ("proxy_refuse", "proxy_refuse_close", "proxy_refuse_close_now"):
             c.sendall(b"220 proxy filtrant pret\r\n")
             time.sleep(0.8)
             c.sendall(b"554 5.3.2 service indisponible\r\n")
             if sc == "proxy_refuse_close":
                 time.sleep(0.2)
                 return
+            if sc == "proxy_refuse_close_now":
+                # The session's end read apart from the refusal, in the client's next read.
+                time.sleep(0.1)
+                fermer_tls(c)
+                return
+        elif sc == "refuse_close":
+            time.sleep(0.3)
+            c.sendall(b"554 5.3.2 service indisponible\r\n")
+            fermer_tls(c)
+            return
         elif sc == "proxy_name":
             c.sendall(b"220 smtp-proxy.exemple.org ESMTP\r\n")
         elif sc == "helo":

@@ -7,7 +7,7 @@ would authenticate in clear), --ident TEXT (the greeting's words; aiosmtpd's own
 no ESMTP), --require-starttls (refuses mail before STARTTLS). Each message is written to <out>/N.json, parsed back with the
 email package; the commands seen go to <out>/journal.txt. Prints "READY <port>" once listening.
 """
-import argparse, asyncio, email, email.policy, json, os, signal, socket, ssl, sys
+import argparse, asyncio, email, email.header, email.policy, json, os, signal, socket, ssl, sys
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -51,8 +51,13 @@ class Gestion:
         defauts = [type(d).__name__ for d in de.defects] if de is not None else []
         # Each address header as a reader takes it apart: (display name, address) pairs.
         adresses = {h: [[x.display_name, x.addr_spec] for x in m[h].addresses] if m[h] is not None else []
-                    for h in ("to", "cc")}
-        r = {"nom_from": nom, "adresses": adresses, "defauts_from": defauts, "de": envelope.mail_from, "a": envelope.rcpt_tos, "sujet": str(m["subject"]),
+                    for h in ("to", "cc", "reply-to")}
+        # The From header as RFC 2047 reads it (the blanks between two encoded words dropped,
+        # which the parser above keeps inside a display name).
+        brut_from = email.message_from_bytes(brut)["from"]
+        from_rfc2047 = str(email.header.make_header(email.header.decode_header(brut_from))) if brut_from else ""
+        defauts_reponse = [type(d).__name__ for d in m["reply-to"].defects] if m["reply-to"] is not None else []
+        r = {"nom_from": nom, "adresses": adresses, "defauts_from": defauts, "defauts_reponse": defauts_reponse, "from_rfc2047": from_rfc2047, "de": envelope.mail_from, "a": envelope.rcpt_tos, "sujet": str(m["subject"]),
              "to": str(m["to"]) if m["to"] else "", "from": str(m["from"]) if m["from"] else "", "arbre": arbre(m), "brut": brut.decode("latin-1"),
              "tls": server.transport.get_extra_info("ssl_object") is not None}
         with open(os.path.join(a.out, "%d.json.tmp" % compteur[0]), "w") as f:

@@ -39,6 +39,7 @@ TypeValidationParametresInternet TPresentateurParametresInternet::Valider(const 
     saisie.AdresseExpediteur = AExpediteur.AdresseExpediteur;
     saisie.ConserverUneCopie = AExpediteur.ConserverUneCopie;
     saisie.AdresseDesCopies = AExpediteur.AdresseDesCopies;
+    saisie.AdresseReponse = AExpediteur.AdresseReponse;
     saisie.NomServeur = AServeur.NomServeur;
     saisie.Port = AServeur.Port;
     saisie.AvecAuthentification = AServeur.AvecAuthentification;

@@ -209,7 +209,11 @@ void TFicheEnvoiCourrierAssistance::BtnValiderClick()
         accept();
         return;
     }
-    (void)AfficherMessageSimple(true, FicheCourrierAssistance_RS_ChampObligatoire(),
+    // An address typed that mail would not go to as typed is told with its reason.
+    const QString raisonEMail = erreur == TCourrierAssistance::TypeErreurConformiteInfos::TECIEmail
+                                    ? FCourrier->ErreurEMailContact()
+                                    : QString();
+    (void)AfficherMessageSimple(true, raisonEMail.isEmpty() ? FicheCourrierAssistance_RS_ChampObligatoire() : raisonEMail,
                                 FicheCourrierAssistance_RS_EnvoiImpossible(), true, false, nullptr, {},
                                 GMS_NoticeErreur);
     if (auto* champ = FClient->findChild<QWidget*>(ChampRefusAssistance(erreur));

@@ -202,6 +202,10 @@ bool TFicheParametresInternet::ParametresValides()
     switch (validation.Champ) {
     case TypeChampParametresInternet::cpiNomExpediteur: FEditName->setFocus(); break;
     case TypeChampParametresInternet::cpiAdresseExpediteur: FEditEmail->setFocus(); break;
+    case TypeChampParametresInternet::cpiAdresseReponse:
+        if (FEditReplyTo->isVisible())
+            FEditReplyTo->setFocus();
+        break;
     case TypeChampParametresInternet::cpiAdresseDesCopies:
         if (FEditAdresseDesCopies->isVisible())
             FEditAdresseDesCopies->setFocus();

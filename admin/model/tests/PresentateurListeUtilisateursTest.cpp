@@ -4,6 +4,7 @@
 
 #include "admin/model/PresentateurListeUtilisateurs.h"
 #include "admin/model/tests/BaseAdminEssai.h"
+#include "foundation/AdresseEMail.h"
 
 #include <QFile>
 
@@ -263,6 +264,9 @@ TEST_F(ListeUtilisateurs, EditsWriteThroughTheServices)
         {C::Civilite, u"Mme"_s, [](const TypeUtilisateur& u) { return u.Civilite; }, u"Mme"_s},
         {C::Email, u" \talice@exemple.fr \r\n"_s, [](const TypeUtilisateur& u) { return u.Email; },
          u"alice@exemple.fr"_s},
+        // The address between angle brackets is the one mail goes to; a field may hold several.
+        {C::Email, u"Alice Durand <alice@exemple.fr>; a2@exemple.fr"_s, [](const TypeUtilisateur& u) { return u.Email; },
+         u"Alice Durand <alice@exemple.fr>; a2@exemple.fr"_s},
         {C::TelFixe, u"0102"_s, [](const TypeUtilisateur& u) { return u.NumTelephoneFixe; }, u"0102"_s},
         {C::TelPortable, u"0607"_s, [](const TypeUtilisateur& u) { return u.NumTelephonePortable; }, u"0607"_s},
         // Its own login in another case is no clash.
@@ -300,6 +304,13 @@ TEST_F(ListeUtilisateurs, ClashesAreRefusedAndWriteNothing)
         {C::Login, u" spr "_s, u"Identifiant déjà existant"_s},
         // Name and first name together are unique.
         {C::Nom, u"Bernard"_s, u"Cet utilisateur existe déjà"_s},
+        // A mail field holds addresses that mail goes to as typed, or it is refused with why.
+        {C::Email, u"undisclosed-recipients:;"_s,
+         QString(AdresseEMail_RS_Groupe_S()).replace(u"%s"_s, u"undisclosed-recipients:"_s)},
+        {C::Email, u"m3@exemple.org (pirate@x.org"_s,
+         QString(AdresseEMail_RS_NonFerme_S()).replace(u"%s"_s, u"m3@exemple.org (pirate@x.org"_s)},
+        {C::Email, u"m4@exemple.org BODY=8BITMIME"_s,
+         QString(AdresseEMail_RS_CaractereInterdit_S()).replace(u"%s"_s, u"m4@exemple.org BODY=8BITMIME"_s)},
     };
     for (const Cas& c : cas) {
         const TypeUtilisateur avant = Lire(Standard);

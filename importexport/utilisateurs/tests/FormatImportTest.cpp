@@ -1,6 +1,7 @@
 // Format files of the users' text import: what a save keeps and a load gives back, the file's
 // layout, what a cut or failed file leaves, and the rules of the import window's driver.
 
+#include "foundation/AdresseEMail.h"
 #include "foundation/Registre.h"
 #include "foundation/tests/OutilsFichiersTest.h"
 #include "importexport/ImportExportSauvegardeFormat.h"
@@ -408,6 +409,58 @@ TEST_F(PiloteImport, UnEchecRendLeRapportPartiel)
     EXPECT_EQ(actualisations, 1);
     EXPECT_NE(ParLogin(u"pdurand"_s), 0u);
     EXPECT_EQ(ParLogin(u"zpetit"_s), 0u);
+}
+
+// A mail field is stored only when mail would go to its addresses as they stand, each read by the
+// mailbox grammar (the address between angle brackets, a comment left out, several separated by
+// ";"); any other row is refused with why and writes nothing.
+TEST_F(PiloteImport, UnChampMailQuiNeSeraitPasEnvoyeTelQuelEstRefuseAvecSaRaison)
+{
+    const QString fichier = Dossier.filePath(u"mails.csv"_s);
+    Ecrire(fichier, "Nom;Login;Mail\n"
+                    "Alpha;m0;<m0@exemple.org>\n"
+                    "Beta;m1;m1@exemple.org BODY=8BITMIME\n"
+                    "Gamma;m2;undisclosed-recipients:;\n"
+                    "Delta;m3;pirate@x.org (m3@exemple.org\n"
+                    "Epsilon;m4;\"m4@exemple.org;m4b@exemple.org\"\n"
+                    "Zeta;m5;Ana Smith <m5@exemple.org>\n"
+                    "Eta;m6;G: g1@exemple.org, g2@exemple.org;\n"
+                    "Theta;m7;x\"m7@exemple.org\n"
+                    "Iota;m8;=?utf-8?q?m8?=\n");
+    const QString refus[] = {
+        u"\r\n- ligne 3 : Mail : "_s +
+            QString(AdresseEMail_RS_CaractereInterdit_S()).replace(u"%s"_s, u"m1@exemple.org BODY=8BITMIME"_s),
+        u"\r\n- ligne 4 : Mail : "_s +
+            QString(AdresseEMail_RS_Groupe_S()).replace(u"%s"_s, u"undisclosed-recipients:"_s),
+        u"\r\n- ligne 5 : Mail : "_s +
+            QString(AdresseEMail_RS_NonFerme_S()).replace(u"%s"_s, u"pirate@x.org (m3@exemple.org"_s),
+        u"\r\n- ligne 8 : Mail : "_s +
+            QString(AdresseEMail_RS_Groupe_S()).replace(u"%s"_s, u"G: g1@exemple.org, g2@exemple.org"_s),
+        u"\r\n- ligne 9 : Mail : "_s + QString(AdresseEMail_RS_NonFerme_S()).replace(u"%s"_s, u"x\"m7@exemple.org"_s),
+        u"\r\n- ligne 10 : Mail : "_s + QString(AdresseEMail_RS_SansArobase_S()).replace(u"%s"_s, u"=?utf-8?q?m8?="_s),
+    };
+    TPiloteImportAsciiUtilisateur pilote;
+    pilote.ChoisirFichierAImporter(fichier);
+    pilote.ChoisirSeparateur(KTagPointVirgule, QString());
+    pilote.ChangerEntete(true);
+    pilote.ChangerLignesIgnorees(1);
+    const auto cadre = Cadre(pilote, {{u"1"_s, u"Nom"_s}, {u"2"_s, u"Login"_s}, {u"3"_s, u"Mail"_s}});
+    const TypeResultatImportTexte r = pilote.Importer(*cadre);
+    ASSERT_TRUE(r.Reussi) << r.Erreur.toStdString();
+    for (const QString& attendu : refus) {
+        EXPECT_TRUE(r.Rapport.contains(attendu)) << attendu.toStdString() << "\n" << r.Rapport.toStdString();
+    }
+    for (const char* login : {"m1", "m2", "m3", "m6", "m7", "m8"}) {
+        EXPECT_EQ(ParLogin(QString::fromLatin1(login)), 0u) << login;
+    }
+    const QPair<const char*, QString> stockes[] = {{"m0", u"<m0@exemple.org>"_s},
+                                                   {"m4", u"m4@exemple.org;m4b@exemple.org"_s},
+                                                   {"m5", u"Ana Smith <m5@exemple.org>"_s}};
+    for (const auto& [login, mail] : stockes) {
+        const uint32_t numero = ParLogin(QString::fromLatin1(login));
+        ASSERT_NE(numero, 0u) << login;
+        EXPECT_EQ(QString(Lire(numero).Email), mail) << login;
+    }
 }
 
 // The window's import, read on a worker and written in turns: a refused row is named by its own

@@ -370,7 +370,7 @@ TEST_F(TBaseImportEssai, LesLargeursEtLesCaracteresDeControleSontAppliques)
     };
     const QString long255(255, u'n');
     const TypeCas cas[] = {
-        {"nom de 255 caractères", u"%1;Jean;j255;;01"_s.arg(long255), true, {}},
+        {"nom de 255 caractères", u"%1;Jean;j255;;j@x.fr"_s.arg(long255), true, {}},
         {"nom d'un mébioctet", u"%1;Jean;jmio;;01"_s.arg(QString(1 << 20, u'n')), false,
          u"Nom : La valeur \"nnnn"_s},
         {"prénom de 300 caractères", u"Long;%1;j300;;01"_s.arg(QString(300, u'p')), false,

@@ -2,6 +2,7 @@
 // dialogues in clear, STARTTLS and implicit TLS, and a scripted server (fake_smtp.py) for the
 // edge cases a real server will not produce. Loopback only.
 
+#include "foundation/AdresseEMail.h"
 #include "foundation/ObjetInterfacable.h"
 #include "foundation/Trace.h"
 #include "messaging/ClientSmtp.h"
@@ -512,11 +513,14 @@ TEST(PairSmtpScripte, UnAccueilQuiNommeUnProxyNeRetientLeClientQuUnInstant)
     const QString refus = QString(ClientSmtp_RS_EchecEchange_S())
                               .replace(QStringLiteral("%s"), QStringLiteral("554 5.3.2 service indisponible\r\n"));
     TCertificatsEssai certificats;
-    for (const char* scenario : {"proxy_name", "proxy_late", "proxy_refuse", "proxy_refuse_close"})
+    // A refusal followed at once by the close (a session ended by its close_notify under TLS) is
+    // reported with the server's words too, whether the greeting itself or a proxy's server's.
+    for (const char* scenario :
+         {"proxy_name", "proxy_late", "proxy_refuse", "proxy_refuse_close", "proxy_refuse_close_now", "refuse_close"})
         for (const bool tls : {false, true})
             for (const bool asynchrone : {false, true}) {
                 SCOPED_TRACE(std::string(scenario) + (tls ? " TLS" : " en clair") + (asynchrone ? " asynchrone" : ""));
-                const bool refuse = QByteArray(scenario).startsWith("proxy_refuse");
+                const bool refuse = QByteArray(scenario).contains("refuse");
                 TPairExterne pair;
                 ASSERT_TRUE(DemarrerScripte(pair, scenario, tls ? &certificats : nullptr));
                 TypeParametresSmtp p = ParametresPair(pair.Port());
@@ -558,9 +562,9 @@ TEST(PairSmtpScripte, UnDestinataireRefuseEstRapporteAvecSaRaison)
         client.Envoyer(QStringLiteral("x\r\n"), {QStringLiteral("a@exemple.org"), QStringLiteral("refuse@exemple.org"),
                                                  QString(), QStringLiteral("b@exemple.org> NOTIFY=NEVER")}),
         (QStringList{QStringLiteral("refuse@exemple.org (550 5.1.1 Adresse : inconnue : essai)"),
-                     QStringLiteral(" (") + ClientSmtp_RS_AdresseVide() + u')',
+                     QStringLiteral(" (") + AdresseEMail_RS_Vide() + u')',
                      QStringLiteral("b@exemple.org> NOTIFY=NEVER (") +
-                         QString(ClientSmtp_RS_AdresseInvalide_S())
+                         QString(AdresseEMail_RS_NonFerme_S())
                              .replace(QStringLiteral("%s"), QStringLiteral("b@exemple.org> NOTIFY=NEVER")) +
                          u')'}));
     client.FinSessionSmtp();

@@ -145,6 +145,12 @@ TEST(PairEnvoiCourriers, ABatchOfThreeWithTheSecondRefusedCountsItAndSendsTheOth
             u"pu être envoyé.\r\nLe destinataire concerné est b@exemple.org."_s))
             << r->GetMessage().toStdString();
         EXPECT_EQ(resultat->NbCopiesEchouees(), c.CopiesEchouees);
+        // Each copy that did not leave is told with the server's reply.
+        if (c.CopiesEchouees > 0) {
+            EXPECT_EQ(r->GetMessage().count(u"archives@exemple.org"_s), c.CopiesEchouees) << r->GetMessage().toStdString();
+            EXPECT_EQ(r->GetMessage().count(u"550 5.1.1 Destinataire refuse"_s), c.CopiesEchouees)
+                << r->GetMessage().toStdString();
+        }
 
         QStringList recus;
         for (int i = 1; !Recu(pair, i).isEmpty(); ++i)
@@ -264,6 +270,113 @@ TEST(PairEnvoiCourriers, TheEnvelopeTakesEachAddressItselfNeverOneInADisplayName
     EXPECT_EQ(copie[u"de"_s].toString(), u"planning@exemple.org"_s);
 }
 
+// Every address bound for the envelope (the sender, a recipient's mail field, a backup copy) is
+// read by the mailbox grammar: the address between angle brackets is taken, a comment left out,
+// and what is not one address (a blank, a group, an unclosed quote, an encoded word) is refused
+// with its reason and never sent, in the report for a copy as for a recipient. The reply
+// addresses are written as the others are: a reader finds each, and no defect.
+TEST(PairEnvoiCourriers, EachAddressIsReadByItsGrammarAndSentAsReadOrRefusedWithItsReason)
+{
+    enum TypeChamp { Expediteur, Destinataire, Copie, Reponse };
+    const struct
+    {
+        TypeChamp Champ;
+        QString Valeur;
+        // What the envelope (or, for the reply, the header) carries; empty: refused.
+        QStringList Adresses;
+        const char* Raison;
+    } cas[] = {
+        {Expediteur, u"<sec@exemple.org>"_s, {u"sec@exemple.org"_s}, ""},
+        {Expediteur, u"Secretariat <sec@exemple.org>"_s, {u"sec@exemple.org"_s}, ""},
+        {Expediteur, u"sec@exemple.org BODY=8BITMIME"_s, {}, "contient un blanc"},
+        {Destinataire, u"Ana Smith <u24@exemple.org>"_s, {u"u24@exemple.org"_s}, ""},
+        {Destinataire, u"<u25@exemple.org>"_s, {u"u25@exemple.org"_s}, ""},
+        {Destinataire, u"e6@exemple.org (pirate@x.org)"_s, {u"e6@exemple.org"_s}, ""},
+        {Destinataire, u"u1@exemple.org;u2@exemple.org"_s, {u"u1@exemple.org"_s, u"u2@exemple.org"_s}, ""},
+        {Destinataire, u"undisclosed-recipients:;"_s, {}, "groupe"},
+        {Destinataire, u"G: g1@exemple.org, g2@exemple.org;"_s, {}, "groupe"},
+        {Destinataire, u"=?utf-8?q?abc?="_s, {}, "un seul « @ »"},
+        {Destinataire, u"\"u7@exemple.org"_s, {}, "refermé"},
+        {Copie, u"\"abc; c7@exemple.org"_s, {}, "refermé"},
+        {Copie, u"<c8@exemple.org>; refusee@exemple.org"_s, {u"c8@exemple.org"_s}, "550 5.1.1 Destinataire refuse"},
+        {Reponse, u"r1@exemple.org; Rémi <r2@exemple.org>"_s, {u"r1@exemple.org"_s, u"r2@exemple.org"_s}, ""},
+        {Reponse, u"=?utf-8?q?=3Cpirate@x.org=3E?= <r3@exemple.org>"_s, {}, "mettez-le entre guillemets"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Valeur.toStdString());
+        TPairExterne pair;
+        ASSERT_TRUE(DemarrerAiosmtpd(pair, {u"--refuse"_s, u"refusee@exemple.org"_s}));
+        TypeParametresSmtp p = ParametresEnClair(pair.Port());
+        p.TousEnCopieCachee = false;
+        if (c.Champ == Expediteur)
+            p.AdresseExpediteur = c.Valeur;
+        if (c.Champ == Copie) {
+            p.ConserverUneCopie = true;
+            p.AdresseDesCopies = c.Valeur;
+        }
+        if (c.Champ == Reponse)
+            p.AdresseReponse = c.Valeur;
+        TEnvoiCourriersHtml envoi(u"Orventa"_s, u"Orventa 3.1.0.7"_s);
+        TCourrierHtml* courrier = envoi.NouveauCourrier();
+        using D = TCourrierHtml::TypeDestinataire;
+        courrier->AjouterAdresses(TCourrierHtml::AdressesEMail(u"Ana"_s, u"Smith"_s, u"ok@exemple.org"_s), D::Direct);
+        if (c.Champ == Destinataire)
+            courrier->AjouterAdresses(TCourrierHtml::AdressesEMail(u"Ana"_s, u"Smith"_s, c.Valeur), D::EnCopie);
+        courrier->Titre = u"Convocation"_s;
+        courrier->SetContenuHtml(TCourrierHtml::DebutHTML(u"Convocation"_s) + TCourrierHtml::FinHTML());
+        const Ref<IResultat> r = envoi.EnvoyerTout(p, nullptr, nullptr);
+        QString rapport = r->GetMessage();
+        for (const Ref<IResultat>& s : r->GetTousSousResultats())
+            rapport += u'\n' + s->GetMessage();
+        EXPECT_TRUE(rapport.contains(QString::fromUtf8(c.Raison))) << rapport.toStdString();
+
+        QJsonArray enveloppe;
+        for (int i = 1; !Recu(pair, i).isEmpty(); ++i)
+            for (const QJsonValue a : Recu(pair, i)[u"a"_s].toArray())
+                enveloppe.append(a);
+        const QJsonObject m = Recu(pair, 1);
+        switch (c.Champ) {
+        case Expediteur:
+            if (c.Adresses.isEmpty()) {
+                EXPECT_TRUE(m.isEmpty());
+                EXPECT_TRUE(r->EstErreur());
+            } else {
+                EXPECT_EQ(m[u"de"_s].toString(), c.Adresses.front());
+                EXPECT_EQ(m[u"from"_s].toString(), u"Planning <"_s + c.Adresses.front() + u'>');
+            }
+            break;
+        case Destinataire:
+        case Copie: {
+            QJsonArray attendus{u"ok@exemple.org"_s};
+            for (const QString& a : c.Adresses)
+                attendus.append(a);
+            EXPECT_EQ(enveloppe, attendus);
+            if (c.Champ == Destinataire) {
+                EXPECT_EQ(r->EstErreur(), c.Adresses.isEmpty());
+                // A refused entry is in no header either.
+                QJsonArray copies;
+                for (const QJsonValue v : m[u"adresses"_s].toObject()[u"cc"_s].toArray())
+                    copies.append(v.toArray().at(1));
+                EXPECT_EQ(copies, QJsonArray::fromStringList(c.Adresses)) << m[u"brut"_s].toString().left(600).toStdString();
+            }
+            break;
+        }
+        case Reponse:
+            if (c.Adresses.isEmpty()) {
+                EXPECT_TRUE(m.isEmpty());
+                EXPECT_TRUE(r->EstErreur());
+            } else {
+                QJsonArray paires;
+                for (const QJsonValue v : m[u"adresses"_s].toObject()[u"reply-to"_s].toArray())
+                    paires.append(v.toArray().at(1));
+                EXPECT_EQ(paires, QJsonArray::fromStringList(c.Adresses));
+                EXPECT_EQ(m[u"defauts_reponse"_s].toArray(), QJsonArray());
+            }
+            break;
+        }
+    }
+}
+
 // A subject and a display name arrive as written when a reader would otherwise change them: a
 // literal encoded word (decoded by the reader), a "; " (a fold there gave a tab), leading blanks
 // (stripped by the reader).
@@ -275,6 +388,7 @@ TEST(PairEnvoiCourriers, SubjectsAndNamesArriveAsWrittenWhateverAReaderWouldDeco
     {
         QString Sujet;
         QString Nom;
+        bool MotsEncodesAccoles = false;
     } cas[] = {
         {u"=?utf-8?q?faux?= sujet"_s, u"=?utf-8?q?faux?="_s},
         {u"x=?utf-8?q?y?=z"_s, u"Jean =?utf-8?Q?=C3=A9?= Dupont"_s},
@@ -290,6 +404,10 @@ TEST(PairEnvoiCourriers, SubjectsAndNamesArriveAsWrittenWhateverAReaderWouldDeco
         {u"ordre du jour "_s + QString(1200, u'z'), u"Planning"_s},
         // A display name too long for a line, folded before one of its blanks.
         {u"Nom long"_s, u"Jean \"Dupont\"; "_s.repeated(80) + u"fin"_s},
+        // A display name without a blank too long for a line: encoded words, which a fold may part
+        // (Python's parser keeps the blanks between them inside a name: RFC 2047's reading is
+        // checked).
+        {u"Nom sans blanc"_s, QString(1200, u'N'), true},
     };
     TypeParametresSmtp p = ParametresEnClair(pair.Port());
     p.TousEnCopieCachee = false;
@@ -310,9 +428,13 @@ TEST(PairEnvoiCourriers, SubjectsAndNamesArriveAsWrittenWhateverAReaderWouldDeco
         ASSERT_FALSE(m.isEmpty());
         const QString brut = m[u"brut"_s].toString().left(600);
         EXPECT_EQ(m[u"sujet"_s].toString(), cas[i].Sujet) << brut.toStdString();
-        EXPECT_EQ(m[u"nom_from"_s].toString(), cas[i].Nom) << brut.toStdString();
+        if (cas[i].MotsEncodesAccoles) {
+            EXPECT_EQ(m[u"from_rfc2047"_s].toString(), cas[i].Nom + u" <planning@exemple.org>"_s) << brut.toStdString();
+        } else {
+            EXPECT_EQ(m[u"nom_from"_s].toString(), cas[i].Nom) << brut.toStdString();
+            EXPECT_EQ(m[u"adresses"_s].toObject()[u"to"_s].toArray(), Paires({{cas[i].Nom, u"a@exemple.org"_s}}));
+        }
         EXPECT_EQ(m[u"defauts_from"_s].toArray(), QJsonArray());
-        EXPECT_EQ(m[u"adresses"_s].toObject()[u"to"_s].toArray(), Paires({{cas[i].Nom, u"a@exemple.org"_s}}));
         for (const QString& ligne : m[u"brut"_s].toString().split(u"\r\n"_s)) {
             EXPECT_LE(ligne.size(), 998);
         }

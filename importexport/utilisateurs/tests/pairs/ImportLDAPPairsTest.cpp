@@ -3,6 +3,7 @@
 // size limit, filters, the schema's classes and syntaxes, and the window's import into a user
 // base. A missing slapd fails these tests.
 
+#include "foundation/AdresseEMail.h"
 #include "importexport/utilisateurs/PiloteImportLDAPUtilisateur.h"
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
 #include "platform/rtl/DateTime.h"
@@ -287,6 +288,35 @@ TEST_F(ImportLDAPServeur, LImportLitToutAuDelaDeLaLimiteDuServeur)
     EXPECT_EQ(actualisations, 1);
     EXPECT_EQ(Lire(ParLogin(u"u2499"_s)).Prenom, u"Prenom2499"_s);
     EXPECT_EQ(Lire(ParLogin(u"u2498"_s)).Email, u"u2498@essai.fr"_s);
+}
+
+// A mail value is stored only when mail would go to it as it stands: the address between angle
+// brackets is read as such, any other shape refused by its DN with why.
+TEST_F(ImportLDAPServeur, UnMailQuiNeSeraitPasEnvoyeTelQuelEstRefuseParSonDN)
+{
+    const QByteArray suite = "dn: uid=m0,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: m0\n"
+                             "cn: M\nsn: Zero\ngivenName: Max\nmail: <m0@essai.fr>\n\n"
+                             "dn: uid=m1,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: m1\n"
+                             "cn: M\nsn: Un\ngivenName: Max\nmail: m1@essai.fr BODY=8BITMIME\n\n"
+                             "dn: uid=m2,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: m2\n"
+                             "cn: M\nsn: Deux\ngivenName: Max\nmail: undisclosed-recipients:;\n\n";
+    TAnnuaireEssai annuaire;
+    ASSERT_TRUE(annuaire.Demarrer(0, {}, suite));
+    TPiloteImportLDAPUtilisateur pilote;
+    ASSERT_TRUE(Connecter(pilote, annuaire, u"dc=essai"_s));
+    Associer(pilote);
+    const TypeResultatImportTexte r = pilote.Importer();
+    ASSERT_TRUE(r.Reussi) << r.Erreur.toStdString();
+    EXPECT_EQ(Lire(ParLogin(u"m0"_s)).Email, u"<m0@essai.fr>"_s);
+    EXPECT_EQ(ParLogin(u"m1"_s), 0u);
+    EXPECT_EQ(ParLogin(u"m2"_s), 0u);
+    for (const QString& attendu :
+         {u"- uid=m1,ou=people,dc=essai : Mail : "_s +
+              QString(AdresseEMail_RS_CaractereInterdit_S()).replace(u"%s"_s, u"m1@essai.fr BODY=8BITMIME"_s),
+          u"- uid=m2,ou=people,dc=essai : Mail : "_s +
+              QString(AdresseEMail_RS_Groupe_S()).replace(u"%s"_s, u"undisclosed-recipients:"_s)}) {
+        EXPECT_TRUE(r.Rapport.contains(attendu)) << attendu.toStdString() << "\n" << r.Rapport.toStdString();
+    }
 }
 
 // Two people of one name, one uid in two branches, a value with blanks (or no-break spaces, or
