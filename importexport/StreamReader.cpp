@@ -19,16 +19,23 @@ struct TypeParcoursUtf8
     // Well-formed multi-byte sequences, and bytes that belong to none.
     int64_t Valides = 0;
     int64_t Fautifs = 0;
-    // The lines (from 0, split as the reader splits them) holding bytes that are not UTF-8, and
-    // those holding any byte beyond ASCII.
-    std::vector<int> LignesFautives;
-    std::vector<int> LignesNonAscii;
+    // The lines (split as the reader splits them) holding bytes that are not UTF-8, those
+    // holding a well-formed sequence, and those holding any byte beyond ASCII: each with the
+    // first such bytes and their column as UTF-8 (stray bytes) or the code page (sequences) reads
+    // the line.
+    std::vector<TypeLigneFautive> LignesFautives;
+    std::vector<TypeLigneFautive> LignesValides;
+    std::vector<TypeLigneFautive> LignesNonAscii;
 };
 
-void NoterLigne(std::vector<int>& ALignes, int ALigne)
+void NoterLigne(std::vector<TypeLigneFautive>& ALignes, int ALigne, qsizetype AColonne, const uint8_t* AOctets,
+                int ALongueur)
 {
-    if (ALignes.empty() || ALignes.back() != ALigne)
-        ALignes.push_back(ALigne);
+    if (!ALignes.empty() && ALignes.back().Ligne == ALigne) {
+        ++ALignes.back().Nombre;
+        return;
+    }
+    ALignes.push_back({ALigne, 1, AColonne, QByteArray(reinterpret_cast<const char*>(AOctets), ALongueur)});
 }
 
 TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut)
@@ -37,15 +44,21 @@ TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut)
     const auto* o = reinterpret_cast<const uint8_t*>(AOctets.constData());
     const qsizetype n = AOctets.size();
     int ligne = 0;
+    // Where the line began, and the characters UTF-8 has read of it so far (a stray byte read as
+    // one replacement character).
+    qsizetype debutLigne = ADebut, caracteres = 0;
     for (qsizetype i = ADebut; i < n;) {
         const uint8_t c = o[i];
         if (c < 0x80) {
-            if (c == '\n' || (c == '\r' && !(i + 1 < n && o[i + 1] == '\n')))
+            ++caracteres;
+            if (c == '\n' || (c == '\r' && !(i + 1 < n && o[i + 1] == '\n'))) {
                 ++ligne;
+                debutLigne = i + 1;
+                caracteres = 0;
+            }
             ++i;
             continue;
         }
-        NoterLigne(r.LignesNonAscii, ligne);
         int suite = 0;
         uint32_t point = 0;
         if (c >= 0xC2 && c <= 0xDF)
@@ -62,14 +75,18 @@ TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut)
         // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
         bon = bon && !(suite == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) &&
               !(suite == 3 && (point < 0x10000 || point > 0x10FFFF));
+        const int longueur = bon ? suite + 1 : 1;
+        NoterLigne(r.LignesNonAscii, ligne, caracteres + 1, o + i, longueur);
         if (bon) {
             ++r.Valides;
-            i += suite + 1;
+            // The code page reads each byte as one character.
+            NoterLigne(r.LignesValides, ligne, i - debutLigne + 1, o + i, longueur);
         } else {
             ++r.Fautifs;
-            NoterLigne(r.LignesFautives, ligne);
-            ++i;
+            NoterLigne(r.LignesFautives, ligne, caracteres + 1, o + i, 1);
         }
+        caracteres += bon && point > 0xFFFF ? 2 : 1;
+        i += longueur;
     }
     return r;
 }
@@ -139,15 +156,37 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
     if (!utf8.hasError())
         return texte;
     TypeParcoursUtf8 parcours = ParcourirUtf8(AOctets, 0);
-    if (parcours.Valides == 0)
+    if (parcours.Valides == 0) {
+        texte = QString();
         return DepuisWindows1252(AOctets);
-    // Well-formed sequences beside bytes that are not UTF-8: a code-page file where an accented
-    // capital meets a symbol of 0x80-0xBF reads as UTF-8 there, a UTF-8 file with a pasted
-    // code-page line reads as the code page everywhere else. Neither reading is safe, so no line
-    // beyond ASCII is read by a guess; the text shown is the likelier one.
-    lecture.Ambigu = true;
+    }
+    // Well-formed sequences beside bytes that are not UTF-8. A code-page file forms one only
+    // where an accented capital meets a symbol of 0x80-0xBF, while most of its accented letters
+    // stand before a plain letter; a UTF-8 file holds stray bytes only where something else was
+    // pasted into it. So the side that overwhelms the other is the file's encoding, and only
+    // the lines holding the other side are refused: read either way they would be garbled.
+    // Where neither overwhelms, no line beyond ASCII is read by a guess; the text shown is the
+    // likelier one.
+    const auto accablant = [](int64_t AMajorite, int64_t AMinorite) {
+        return AMajorite >= KMajoriteEncodage && AMajorite >= KMajoriteEncodage * AMinorite;
+    };
+    if (accablant(parcours.Valides, parcours.Fautifs)) {
+        lecture.Lecture = TypeLectureSansBOM::Utf8Majoritaire;
+        lecture.LignesFautives = std::move(parcours.LignesFautives);
+        return texte;
+    }
+    if (accablant(parcours.Fautifs, parcours.Valides)) {
+        lecture.Lecture = TypeLectureSansBOM::AnsiMajoritaire;
+        lecture.LignesFautives = std::move(parcours.LignesValides);
+        texte = QString();
+        return DepuisWindows1252(AOctets);
+    }
+    lecture.Lecture = TypeLectureSansBOM::Ambigu;
     lecture.LignesFautives = std::move(parcours.LignesNonAscii);
-    return parcours.Valides >= parcours.Fautifs ? texte : DepuisWindows1252(AOctets);
+    if (parcours.Valides >= parcours.Fautifs)
+        return texte;
+    texte = QString();
+    return DepuisWindows1252(AOctets);
 }
 
 TTextStreamReader::TTextStreamReader(TStream& AStream, TypeEncodageSansBOM AEncodingSiPasBOM, int64_t ATailleMax)
@@ -161,11 +200,30 @@ void TTextStreamReader::Rembobiner()
     FStream.SetPosition(0);
     FCharge = false;
     FTexte.clear();
-    FLignes.clear();
+    FReperes.clear();
+    FNbLignes = 0;
+    FLigneBornes = -1;
     FLignesFautives.clear();
-    FEncodageAmbigu = false;
+    FLecture = TypeLectureSansBOM::Sure;
     FCurseur = 0;
     FEnregistrementDebut = FEnregistrementFin = -1;
+}
+
+qsizetype TTextStreamReader::FinDeLigne(qsizetype ADebut) const
+{
+    const char16_t* d = reinterpret_cast<const char16_t*>(FTexte.constData());
+    const qsizetype n = FTexte.size();
+    qsizetype i = ADebut;
+    while (i < n && d[i] != u'\r' && d[i] != u'\n')
+        ++i;
+    return i;
+}
+
+qsizetype TTextStreamReader::LigneSuivante(qsizetype AFin) const
+{
+    if (AFin + 1 < FTexte.size() && FTexte[AFin] == u'\r' && FTexte[AFin + 1] == u'\n')
+        return AFin + 2;
+    return AFin + 1;
 }
 
 void TTextStreamReader::Charger()
@@ -176,55 +234,75 @@ void TTextStreamReader::Charger()
     const int64_t taille = FStream.GetSize();
     if (taille > FTailleMax)
         throw EReadError(Format(StreamReader_RS_TexteTropGrand(), {taille, FTailleMax}));
-    QByteArray octets(qsizetype(taille), Qt::Uninitialized);
-    FStream.ReadBuffer(octets.data(), taille);
-    FStream.SetPosition(0);
     TypeLectureTexte lecture;
-    FTexte = DecoderTexte(octets, FDefaultEncoding, &lecture);
-    FLignesFautives = std::move(lecture.LignesFautives);
-    FEncodageAmbigu = lecture.Ambigu;
-    const QChar* d = FTexte.constData();
-    const qsizetype n = FTexte.size();
-    qsizetype debut = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = d[i].unicode();
-        if (c == u'\r' || c == u'\n') {
-            FLignes.emplace_back(debut, i);
-            if (c == u'\r' && i + 1 < n && d[i + 1].unicode() == u'\n')
-                ++i;
-            debut = i + 1;
-        }
+    {
+        QByteArray octets(qsizetype(taille), Qt::Uninitialized);
+        FStream.ReadBuffer(octets.data(), taille);
+        FStream.SetPosition(0);
+        FTexte = DecoderTexte(octets, FDefaultEncoding, &lecture);
     }
-    if (debut < n)
-        FLignes.emplace_back(debut, n);
+    FLignesFautives = std::move(lecture.LignesFautives);
+    FLecture = lecture.Lecture;
+    const qsizetype n = FTexte.size();
+    // A line break at the very end adds no empty line.
+    for (qsizetype debut = 0; debut < n; debut = LigneSuivante(FinDeLigne(debut))) {
+        if (FNbLignes % KPasReperes == 0)
+            FReperes.push_back(debut);
+        ++FNbLignes;
+    }
     FCharge = true;
+}
+
+std::pair<qsizetype, qsizetype> TTextStreamReader::Bornes(int APosition)
+{
+    if (APosition != FLigneBornes) {
+        int l;
+        qsizetype debut;
+        if (FLigneBornes >= 0 && APosition == FLigneBornes + 1) {
+            l = APosition;
+            debut = LigneSuivante(FFinBornes);
+        } else {
+            l = APosition / KPasReperes * KPasReperes;
+            debut = FReperes[size_t(APosition / KPasReperes)];
+        }
+        qsizetype fin = FinDeLigne(debut);
+        for (; l < APosition; ++l) {
+            debut = LigneSuivante(fin);
+            fin = FinDeLigne(debut);
+        }
+        FLigneBornes = APosition;
+        FDebutBornes = debut;
+        FFinBornes = fin;
+    }
+    return {FDebutBornes, FFinBornes};
 }
 
 QString TTextStreamReader::Ligne(int APosition)
 {
     Charger();
-    if (APosition < 0 || APosition >= int(FLignes.size()))
+    if (APosition < 0 || APosition >= FNbLignes)
         return QString();
-    const auto [d, f] = FLignes[size_t(APosition)];
+    const auto [d, f] = Bornes(APosition);
     return FTexte.mid(d, f - d);
 }
 
-bool TTextStreamReader::LigneFautive(int APosition)
+const TypeLigneFautive* TTextStreamReader::DefautLigne(int APosition)
 {
     Charger();
-    return std::binary_search(FLignesFautives.begin(), FLignesFautives.end(), APosition);
+    const auto it = std::lower_bound(FLignesFautives.begin(), FLignesFautives.end(), APosition);
+    return it != FLignesFautives.end() && it->Ligne == APosition ? &*it : nullptr;
 }
 
-bool TTextStreamReader::EncodageAmbigu()
+TypeLectureSansBOM TTextStreamReader::Lecture()
 {
     Charger();
-    return FEncodageAmbigu;
+    return FLecture;
 }
 
 int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
 {
     Charger();
-    const int n = int(FLignes.size());
+    const int n = FNbLignes;
     if (APosition < 0 || APosition >= n)
         return APosition;
     if (APosition == FEnregistrementDebut && ASeparateur == FEnregistrementSeparateur)
@@ -235,13 +313,14 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
     int fin = APosition;
     // The quote open now, and the last one that ran over a line break.
     int cellule = 1, celluleCourante = 0, ligneCourante = APosition, ouverte = 0, ligneOuverte = APosition;
+    const QChar* t = FTexte.constData();
     for (int l = APosition; l < n; ++l) {
-        const auto [d, f] = FLignes[size_t(l)];
+        const auto [d, f] = Bornes(l);
         for (qsizetype i = d; i < f; ++i) {
-            const QChar c = FTexte[i];
+            const QChar c = t[i];
             if (guillemets) {
                 if (c == u'"') {
-                    if (i + 1 < f && FTexte[i + 1] == u'"')
+                    if (i + 1 < f && t[i + 1] == u'"')
                         ++i;
                     else
                         guillemets = false;
@@ -284,30 +363,30 @@ std::pair<int, int> TTextStreamReader::GuillemetOuvert(int APosition, QChar ASep
 bool TTextStreamReader::LigneBlanche(int APosition, QChar ASeparateur)
 {
     Charger();
-    if (APosition < 0 || APosition >= int(FLignes.size()))
+    if (APosition < 0 || APosition >= FNbLignes)
         return false;
-    const auto [d, f] = FLignes[size_t(APosition)];
+    const auto [d, f] = Bornes(APosition);
     return orv::LigneBlanche(QStringView(FTexte).mid(d, f - d), ASeparateur);
 }
 
-QString TTextStreamReader::Lignes(int ADebut, int AFin)
+QStringView TTextStreamReader::VueLignes(int ADebut, int AFin)
 {
     Charger();
-    const int n = int(FLignes.size());
+    const int n = FNbLignes;
     if (ADebut < 0 || ADebut >= n || AFin < ADebut)
-        return QString();
-    const qsizetype d = FLignes[size_t(ADebut)].first;
-    const qsizetype f = FLignes[size_t(std::min(AFin, n - 1))].second;
-    return FTexte.mid(d, f - d);
+        return QStringView();
+    const qsizetype d = Bornes(ADebut).first;
+    const qsizetype f = Bornes(std::min(AFin, n - 1)).second;
+    return QStringView(FTexte).mid(d, f - d);
 }
 
-QString TTextStreamReader::LireEnregistrement(QChar ASeparateur)
+QStringView TTextStreamReader::VueEnregistrement(QChar ASeparateur)
 {
     Charger();
-    if (FCurseur >= int(FLignes.size()))
-        return QString();
+    if (FCurseur >= FNbLignes)
+        return QStringView();
     const int fin = FinEnregistrement(FCurseur, ASeparateur);
-    const QString texte = Lignes(FCurseur, fin);
+    const QStringView texte = VueLignes(FCurseur, fin);
     FCurseur = fin + 1;
     return texte;
 }
@@ -315,7 +394,7 @@ QString TTextStreamReader::LireEnregistrement(QChar ASeparateur)
 QString TTextStreamReader::ReadLine()
 {
     Charger();
-    if (FCurseur >= int(FLignes.size()))
+    if (FCurseur >= FNbLignes)
         return QString();
     return Ligne(FCurseur++);
 }
@@ -323,31 +402,37 @@ QString TTextStreamReader::ReadLine()
 bool TTextStreamReader::Eof()
 {
     Charger();
-    return FCurseur >= int(FLignes.size());
+    return FCurseur >= FNbLignes;
 }
 
 int TTextStreamReader::GetNbLignes()
 {
     Charger();
-    return int(FLignes.size());
+    return FNbLignes;
 }
 
-bool DecouperLigne(QStringView L, QChar S, QStringList& C)
+namespace {
+
+// Walks the cells of a line as DecouperLigne reads them, handing each to ACellule: where it
+// starts and ends in ALigne (quotes included), and whether it opens with a quote. False when a
+// quoted cell has no closing quote (the cell then runs to the line's end). Linear in the line.
+template <typename TypeRappel>
+bool ParcourirCellules(QStringView L, QChar S, TypeRappel&& ACellule)
 {
-    C.clear();
     const qsizetype n = L.size();
     if (n == 0)
         return true;
     qsizetype i = 0;
     while (true) {
-        if (i < n && L[i] == u'"') {
-            QString cellule;
+        const qsizetype debut = i;
+        const bool guillemet = i < n && L[i] == u'"';
+        bool ferme = true;
+        if (guillemet) {
             ++i;
-            bool ferme = false;
+            ferme = false;
             while (i < n) {
                 if (L[i] == u'"') {
                     if (i + 1 < n && L[i + 1] == u'"') {
-                        cellule += u'"';
                         i += 2;
                         continue;
                     }
@@ -355,36 +440,69 @@ bool DecouperLigne(QStringView L, QChar S, QStringList& C)
                     ferme = true;
                     break;
                 }
-                cellule += L[i++];
+                ++i;
             }
             if (!ferme) {
-                C << cellule;
+                ACellule(debut, n, true);
                 return false;
             }
-            // What follows the closing quote up to the separator stays in the cell.
-            const qsizetype fin = L.indexOf(S, i);
-            const qsizetype arret = fin < 0 ? n : fin;
-            cellule += L.mid(i, arret - i);
-            C << cellule;
-            if (fin < 0)
-                return true;
-            i = fin + 1;
-        } else {
-            const qsizetype fin = L.indexOf(S, i);
-            if (fin < 0) {
-                C << L.mid(i).toString();
-                return true;
-            }
-            C << L.mid(i, fin - i).toString();
-            i = fin + 1;
         }
+        // What follows the closing quote up to the separator stays in the cell.
+        const qsizetype fin = L.indexOf(S, i);
+        ACellule(debut, fin < 0 ? n : fin, guillemet);
+        if (fin < 0)
+            return true;
+        i = fin + 1;
     }
 }
 
+} // namespace
+
+qsizetype CompterCellules(QStringView L, QChar S, bool* AFermee)
+{
+    qsizetype n = 0;
+    const bool fermee = ParcourirCellules(L, S, [&](qsizetype, qsizetype, bool) { ++n; });
+    if (AFermee)
+        *AFermee = fermee;
+    return n;
+}
+
+bool DecouperLigne(QStringView L, QChar S, QStringList& C)
+{
+    C.clear();
+    return ParcourirCellules(L, S, [&](qsizetype ADebut, qsizetype AFin, bool AGuillemet) {
+        if (!AGuillemet) {
+            C << L.mid(ADebut, AFin - ADebut).toString();
+            return;
+        }
+        // The quotes removed, "" read as one; the cell made at its size at once, by runs.
+        QString cellule;
+        cellule.reserve(AFin - ADebut);
+        qsizetype i = ADebut + 1;
+        while (i < AFin) {
+            const qsizetype q = L.indexOf(u'"', i);
+            if (q < 0 || q >= AFin) {
+                cellule += L.mid(i, AFin - i);
+                break;
+            }
+            cellule += L.mid(i, q - i);
+            if (q + 1 < AFin && L[q + 1] == u'"') {
+                cellule += u'"';
+                i = q + 2;
+                continue;
+            }
+            cellule += L.mid(q + 1, AFin - q - 1);
+            break;
+        }
+        C << cellule;
+    });
+}
+
 namespace {
+// A blank of any kind: a no-break space or an ideographic one is no more a value than a space.
 bool Blanc(QChar c)
 {
-    return c == u' ' || c == u'\t';
+    return c == u' ' || c == u'\t' || c.isSpace();
 }
 } // namespace
 

@@ -201,7 +201,8 @@ TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
          {{"yy", "Ok", ""}},
          "L'encodage du fichier est ambigu : il mêle des séquences UTF-8 et des octets qui n'en sont pas "
          "(Windows-1252). Ses lignes qui ont des caractères non ASCII (accents, symboles) ne sont pas importées ; "
-         "enregistrez le fichier en UTF-8 puis importez-le de nouveau.\r\n\r\n- \r\n\r\n3 lignes n'ont pas étés "
+         "enregistrez le fichier en UTF-8 puis importez-le de nouveau. Lignes concernées : 2, 3, 4.\r\n\r\n- "
+         "\r\n\r\n3 lignes n'ont pas étés "
          "traitées correctement\r\nLignes non traitées :\r\n- ligne 2 : l'encodage du fichier est ambigu, cette "
          "ligne non ASCII ne peut être lue sûrement : enregistrez le fichier en UTF-8\r\n- ligne 3 : l'encodage du "
          "fichier est ambigu, cette ligne non ASCII ne peut être lue sûrement : enregistrez le fichier en UTF-8\r\n- "
@@ -210,8 +211,10 @@ TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
         {"UTF-8 avec marque sauf un octet",
          "\xEF\xBB\xBFlogin;nom;email\nzl;Zo\xC3\xA9;\nxx;Bad\xE9;\n",
          {{"zl", "Zoé", ""}},
-         "\r\n- \r\n\r\nUne ligne n'a pas été traitée correctement\r\nLignes non traitées :\r\n- ligne 3 : "
-         "la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier"},
+         "Le fichier est en UTF-8, mais des octets n'en sont pas : corrigez la ligne 3, puis importez-la de "
+         "nouveau.\r\n\r\n- \r\n\r\nUne ligne n'a pas été traitée correctement\r\nLignes non traitées :\r\n- "
+         "ligne 3 : la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier : E9 colonne 7 "
+         "(« é » en Windows-1252)"},
         {"Windows-1252 entier", "login;nom;email\nzl;Zo\xE9;\n", {{"zl", "Zoé", ""}}, "\r\n- "},
     };
     for (const auto& c : cas) {
