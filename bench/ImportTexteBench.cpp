@@ -2,7 +2,12 @@
 // - the preview of the first rows (the dry run's default of 10) against the full import of the
 //   same file into an import of 11 text fields, which is what a screen does before and after;
 // - reading and splitting every line against awk counting the fields of the same file, a
-//   baseline of what reading delimited text costs outside the program.
+//   baseline of what reading delimited text costs outside the program;
+// - the import of 2,000 good rows around one line of 50 MB in three shapes (a line of
+//   separators, a line of one cell, a quoted cell over 26 million lines), each against awk over
+//   the same file, the line of separators against the line of one cell (target <= 2: linear in
+//   the line's size however it splits), and the import's peak memory over the file's size
+//   (counter "pic/fichier", target <= 4).
 
 #include "bench/support/Bancs.h"
 #include "importexport/ImportExportSimulation.h"
@@ -13,6 +18,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 using namespace orv;
 
@@ -153,6 +164,103 @@ void Awk_Champs(benchmark::State& AEtat)
 }
 BENCHMARK(Awk_Champs)->Unit(benchmark::kMillisecond);
 
+// The process's resident memory (VmRSS) or its peak since the last reset (VmHWM), in bytes.
+double Memoire(const char* AChamp)
+{
+    std::ifstream etat("/proc/self/status");
+    std::string ligne;
+    while (std::getline(etat, ligne))
+        if (ligne.rfind(AChamp, 0) == 0)
+            return std::atof(ligne.c_str() + std::strlen(AChamp)) * 1024.0;
+    Sortir("/proc/self/status");
+}
+
+enum TypeForme { Separateurs, UneCellule, CelluleGuillemets };
+constexpr int64_t KTailleForme = int64_t(50) << 20;
+
+// 1,000 good rows, the line of the shape, 1,000 good rows; written by pieces, so that nothing
+// of it stays resident in the benchmark's process.
+struct TFichierForme
+{
+    QTemporaryDir Dossier;
+    QString Nom;
+    int64_t Octets = 0;
+    explicit TFichierForme(TypeForme AForme)
+    {
+        Nom = Dossier.filePath(QStringLiteral("forme.txt"));
+        QFile f(Nom);
+        if (!Dossier.isValid() || !f.open(QIODevice::WriteOnly))
+            Sortir("fichier de forme");
+        auto bonnes = [&](int ADebut) {
+            for (int i = ADebut; i < ADebut + 1000; ++i)
+                f.write(QStringLiteral("u%1;Dupont%1;Hélène;u%1@exemple.fr;+3312345%1;CAS%1;%1 rue des Lilas;"
+                                       "Orléans;45000;Comptabilité;note\r\n")
+                            .arg(i)
+                            .toUtf8());
+        };
+        bonnes(0);
+        const QByteArray motif = AForme == Separateurs ? QByteArray("a;").repeated(1 << 19)
+                                 : AForme == UneCellule ? QByteArray(1 << 20, 'a')
+                                                        : QByteArray("x\n").repeated(1 << 19);
+        if (AForme == CelluleGuillemets)
+            f.write("\"");
+        for (int64_t ecrits = 0; ecrits < KTailleForme; ecrits += motif.size())
+            f.write(motif);
+        f.write(AForme == CelluleGuillemets ? "\"\r\n" : "a\r\n");
+        bonnes(1000);
+        f.close();
+        Octets = Taille(Nom);
+    }
+};
+
+TFichierForme& FichierForme(TypeForme AForme)
+{
+    static TFichierForme separateurs(Separateurs), uneCellule(UneCellule), guillemets(CelluleGuillemets);
+    return AForme == Separateurs ? separateurs : AForme == UneCellule ? uneCellule : guillemets;
+}
+
+void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
+{
+    const TFichierForme& fichier = FichierForme(AForme);
+    double pic = 0;
+    for (auto _ : AEtat) {
+        // The peak starts again from what is resident now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double repos = Memoire("VmRSS:");
+        {
+            TFileStream flux(fichier.Nom, fmOpenRead);
+            auto import = CreerImportExport<TImportColonnesBanc>();
+            TOptionsFormatImportExport options;
+            TSourceImportTxt source(flux, u';', 0, &options);
+            auto c = Correspondance(source, *import);
+            c->FAutoCorrection = false;
+            if (import->LancerImport(source, *c, nullptr) != 2000)
+                Sortir("import de la forme");
+        }
+        pic = std::max(pic, Memoire("VmHWM:") - repos);
+    }
+    AEtat.counters["pic/fichier"] = pic / double(fichier.Octets);
+    AEtat.counters["Mo"] = double(fichier.Octets) / 1e6;
+}
+BENCHMARK_CAPTURE(Import_Forme, separateurs, Separateurs)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_Forme, une_cellule, UneCellule)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void Awk_Forme(benchmark::State& AEtat, TypeForme AForme)
+{
+    const QString nom = FichierForme(AForme).Nom;
+    for (auto _ : AEtat) {
+        QProcess awk;
+        awk.start(QStringLiteral("/usr/bin/awk"), {QStringLiteral("-F;"), QStringLiteral("{n+=NF} END{print n}"), nom});
+        if (!awk.waitForFinished(600000) || awk.exitCode() != 0)
+            Sortir("awk");
+        benchmark::DoNotOptimize(awk.readAllStandardOutput());
+    }
+}
+BENCHMARK_CAPTURE(Awk_Forme, separateurs, Separateurs)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Awk_Forme, une_cellule, UneCellule)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Awk_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,5 +268,11 @@ int main(int argc, char** argv)
     return ExecuterBancs(
         argc, argv,
         {{"text preview of 10 rows / full import (target <= 0.1)", "Apercu_10Lignes", "Import_Complet"},
-         {"reading and splitting / awk -F';' (target <= 3)", "Lecture_Decoupage", "Awk_Champs"}});
+         {"reading and splitting / awk -F';' (target <= 3)", "Lecture_Decoupage", "Awk_Champs"},
+         {"50 MB line of separators / 50 MB line of one cell (target <= 2)", "Import_Forme/separateurs/iterations:2",
+          "Import_Forme/une_cellule/iterations:2"},
+         {"50 MB line of separators / awk", "Import_Forme/separateurs/iterations:2", "Awk_Forme/separateurs/iterations:2"},
+         {"50 MB line of one cell / awk", "Import_Forme/une_cellule/iterations:2", "Awk_Forme/une_cellule/iterations:2"},
+         {"50 MB quoted cell over 26 million lines / awk", "Import_Forme/cellule_guillemets/iterations:2",
+          "Awk_Forme/cellule_guillemets/iterations:2"}});
 }

@@ -213,13 +213,17 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     const QStringView ligne = FReader->VueEnregistrement(FSeparateurChamps);
     FCellules.clear();
     bool fermee = true;
-    const qsizetype cellules = CompterCellules(ligne, FSeparateurChamps, &fermee);
+    qsizetype longueur = 0;
+    const qsizetype cellules = CompterCellules(ligne, FSeparateurChamps, &fermee, &longueur);
     if (!fermee)
         throw EExceptionImportExport(ImportExportTxt_RS_GuillemetNonFerme());
     if (defaut)
         refuserEncodage();
     if (cellules > KCellulesMax)
-        throw EExceptionImportExport(Format(ImportExportTxt_RS_TropDeCellules(), {cellules, int(KCellulesMax)}));
+        throw EExceptionImportExport(Format(ImportExportTxt_RS_TropDeCellules(), {int64_t(cellules), int(KCellulesMax)}));
+    if (longueur > KCaracteresCelluleMax)
+        throw EExceptionImportExport(
+            Format(ImportExportTxt_RS_CelluleTropLongue(), {int64_t(longueur), int(KCaracteresCelluleMax)}));
     DecouperLigne(ligne, FSeparateurChamps, FCellules);
     // Each row is read by its own cells: column "k" is the k-th cell of this row, whatever the
     // number of cells of the others, and a column the row lacks is empty.

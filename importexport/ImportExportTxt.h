@@ -52,6 +52,8 @@ ORV_RESOURCESTRING(ImportExportTxt_RS_PlusieursLignes, u"les lignes %s")
 ORV_RESOURCESTRING(ImportExportTxt_RS_SuiteLignes, u"%s, … (%d lignes en tout)")
 ORV_RESOURCESTRING(ImportExportTxt_RS_TropDeCellules,
                    u"la ligne compte %d cellules, le format en admet au plus %d")
+ORV_RESOURCESTRING(ImportExportTxt_RS_CelluleTropLongue,
+                   u"la ligne a une cellule de %d caractères, le format en admet au plus %d par cellule")
 ORV_RESOURCESTRING(ImportExportTxt_RS_LigneEncodageAmbigu,
                    u"l'encodage du fichier est ambigu, cette ligne non ASCII ne peut être lue sûrement : enregistrez "
                    u"le fichier en UTF-8")
@@ -76,6 +78,9 @@ public:
     // The most cells a row may hold: a column beyond it feeds no field of any import, and a
     // line of separators would otherwise offer its cells as columns by the million.
     static constexpr int KCellulesMax = 1024;
+    // The longest cell a row may hold, far beyond any field's width: a cell of fifty megabytes
+    // is refused before it is copied out of the text.
+    static constexpr int KCaracteresCelluleMax = 1 << 20;
     // The lines named at the report's head among the lines its encoding refuses.
     static constexpr int KLignesNommees = 20;
 

@@ -458,12 +458,17 @@ bool ParcourirCellules(QStringView L, QChar S, TypeRappel&& ACellule)
 
 } // namespace
 
-qsizetype CompterCellules(QStringView L, QChar S, bool* AFermee)
+qsizetype CompterCellules(QStringView L, QChar S, bool* AFermee, qsizetype* ALongueurMax)
 {
-    qsizetype n = 0;
-    const bool fermee = ParcourirCellules(L, S, [&](qsizetype, qsizetype, bool) { ++n; });
+    qsizetype n = 0, longueur = 0;
+    const bool fermee = ParcourirCellules(L, S, [&](qsizetype ADebut, qsizetype AFin, bool) {
+        ++n;
+        longueur = std::max(longueur, AFin - ADebut);
+    });
     if (AFermee)
         *AFermee = fermee;
+    if (ALongueurMax)
+        *ALongueurMax = longueur;
     return n;
 }
 

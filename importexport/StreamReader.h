@@ -161,8 +161,10 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
 bool LigneBlanche(QStringView ALigne, QChar ASeparateur);
 
 // The number of cells DecouperLigne would give, without making them; AFermee, when given, tells
-// whether every quoted cell closes.
-qsizetype CompterCellules(QStringView ALigne, QChar ASeparateur, bool* AFermee = nullptr);
+// whether every quoted cell closes, ALongueurMax the length of the longest cell as the line
+// writes it (its quotes included).
+qsizetype CompterCellules(QStringView ALigne, QChar ASeparateur, bool* AFermee = nullptr,
+                          qsizetype* ALongueurMax = nullptr);
 // Splits a line at ASeparateur; only the separator splits, a cell that begins with a double
 // quote runs to its closing quote ("" stands for one) and may hold the separator. An empty
 // line has no cell.

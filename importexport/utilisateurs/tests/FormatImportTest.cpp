@@ -539,6 +539,18 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
          {{u"sep1"_s, u"Al"_s}, {u"sep2"_s, u"Bo"_s}, {u"sep3"_s, u"Cy"_s}, {u"a"_s, {}}},
          {},
          1},
+        // A cell far beyond any field's width is refused before it is copied (one at the most a
+        // cell may hold is read, and refused by its field: TBaseImportEssai's widths).
+        {"cellule démesurée",
+         "Nom;Login;Prenom\nDi;cel1;" + QByteArray((1 << 20) + 1, 'd') + "\nDu;cel3;Dan\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 2 : la ligne a une cellule de 1048577 caractères, le format en admet au plus 1048576 par "
+          u"cellule"_s},
+         u"ligne 3"_s,
+         {{u"cel1"_s, {}}, {u"cel3"_s, u"Dan"_s}},
+         {},
+         1},
         // Blanks of any kind above the header make no header.
         {"espaces insécables avant l'en-tête",
          "\xc2\xa0\n\xe2\x80\x83\t\xe3\x80\x80\nNom;Login;Prenom\nBlanc;nb1;Nina\n",
