@@ -461,6 +461,23 @@ bool ParcourirCellules(QStringView L, QChar S, TypeRappel&& ACellule)
 qsizetype CompterCellules(QStringView L, QChar S, bool* AFermee, qsizetype* ALongueurMax)
 {
     qsizetype n = 0, longueur = 0;
+    // Without a quote, only the separators count: one tight pass.
+    if (!L.isEmpty() && !L.contains(u'"')) {
+        const char16_t* d = L.utf16();
+        const char16_t s = S.unicode();
+        qsizetype debut = 0;
+        for (qsizetype i = 0; i < L.size(); ++i)
+            if (d[i] == s) {
+                longueur = std::max(longueur, i - debut);
+                debut = i + 1;
+                ++n;
+            }
+        if (AFermee)
+            *AFermee = true;
+        if (ALongueurMax)
+            *ALongueurMax = std::max(longueur, L.size() - debut);
+        return n + 1;
+    }
     const bool fermee = ParcourirCellules(L, S, [&](qsizetype ADebut, qsizetype AFin, bool) {
         ++n;
         longueur = std::max(longueur, AFin - ADebut);
