@@ -13,10 +13,12 @@ using namespace orv;
 
 namespace {
 
+// The cells, which the count without making them always agrees with.
 QStringList Decoupe(const QString& ALigne, QChar ASep = u';')
 {
     QStringList c;
     DecouperLigne(ALigne, ASep, c);
+    EXPECT_EQ(CompterCellules(ALigne, ASep), c.size()) << ALigne.toStdString();
     return c;
 }
 
@@ -35,6 +37,8 @@ TEST(DecoupageLigne, CellulesEtGuillemets)
         {" a ; b", {" a ", " b"}},
         {"\"ouvert;sans fin", {"ouvert;sans fin"}},
         {"\"q\"reste;2", {"qreste", "2"}},
+        {"sans separateur", {"sans separateur"}},
+        {"\"\";\"\"", {"", ""}},
     };
     for (const auto& c : cas) {
         EXPECT_EQ(Decoupe(c.Ligne), c.Cellules) << c.Ligne.toStdString();
