@@ -66,18 +66,20 @@ QString TexteLignes(const std::vector<int>& ALignes, int ANommees)
 }
 } // namespace
 
-QString TSourceImportTxt::RaisonEncodage(const TypeLigneFautive& D)
+QString TSourceImportTxt::RaisonEncodage(const TypeLigneFautive* D)
 {
     const TypeLectureSansBOM lecture = FReader->Lecture();
     if (lecture == TypeLectureSansBOM::Ambigu)
         return ImportExportTxt_RS_LigneEncodageAmbigu();
-    const QString octets = QString::fromLatin1(D.Octets.toHex(' ').toUpper());
-    const QString autres = D.Nombre > 1 ? Format(ImportExportTxt_RS_EtAutres(), {D.Nombre}) : QString();
+    if (!D)
+        return ImportExportTxt_RS_OctetsNonUtf8();
+    const QByteArray brut(reinterpret_cast<const char*>(D->Octets), D->Longueur);
+    const QString octets = QString::fromLatin1(brut.toHex(' ').toUpper());
+    const QString autres = D->Nombre > 1 ? Format(ImportExportTxt_RS_EtAutres(), {D->Nombre}) : QString();
     if (lecture == TypeLectureSansBOM::AnsiMajoritaire)
-        return Format(ImportExportTxt_RS_SuiteUtf8Detail(), {octets, int(D.Colonne), DepuisWindows1252(D.Octets),
-                                                             QString::fromUtf8(D.Octets), autres});
-    return Format(ImportExportTxt_RS_OctetsNonUtf8Detail(),
-                  {octets, int(D.Colonne), DepuisWindows1252(D.Octets), autres});
+        return Format(ImportExportTxt_RS_SuiteUtf8Detail(),
+                      {octets, D->Colonne, DepuisWindows1252(brut), QString::fromUtf8(brut), autres});
+    return Format(ImportExportTxt_RS_OctetsNonUtf8Detail(), {octets, D->Colonne, DepuisWindows1252(brut), autres});
 }
 
 QStringList TSourceImportTxt::SauterEntete()
@@ -181,14 +183,16 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
             ++S.FCompteur;
         }
     } fin{*this};
-    const TypeLigneFautive* defaut = nullptr;
+    int fautive = -1;
     const int debut = FReader->Curseur();
     const int derniere = FReader->FinEnregistrement(debut, FSeparateurChamps);
-    for (int l = debut; l <= derniere && !defaut; ++l)
-        defaut = FReader->DefautLigne(l);
+    for (int l = debut; l <= derniere && fautive < 0; ++l)
+        if (FReader->LigneFautive(l))
+            fautive = l;
+    const bool defaut = fautive >= 0;
     const auto refuserEncodage = [&] {
         FRefusEncodage.push_back(debut);
-        throw EExceptionImportExport(RaisonEncodage(*defaut));
+        throw EExceptionImportExport(RaisonEncodage(FReader->DefautLigne(fautive)));
     };
     // No value of an import holds a line break, and a quote left open by mistake would make one
     // row of several lines: the row is refused whole, its lines named, rather than any of them

@@ -107,8 +107,9 @@ protected:
 private:
     // Reads the next row into its cells; false when a quoted cell is not closed.
     bool LireLigneSuivante();
-    // Why the line at ALigne cannot be read safely, as the text's reading found it.
-    QString RaisonEncodage(const TypeLigneFautive& ADefaut);
+    // Why a line cannot be read safely, as the text's reading found it (ADefaut: what it holds,
+    // when the text kept it).
+    QString RaisonEncodage(const TypeLigneFautive* ADefaut);
     // Moves the reader past the header rows, blank lines apart, and gives their texts: a header
     // cell may hold a quoted line break, as a spreadsheet writes a wrapped title.
     QStringList SauterEntete();

@@ -13,32 +13,23 @@ namespace orv {
 
 namespace {
 
-// What one pass over a text's bytes finds of UTF-8 in it.
+// What a pass over a text's bytes finds of UTF-8 in it.
 struct TypeParcoursUtf8
 {
     // Well-formed multi-byte sequences, and bytes that belong to none.
     int64_t Valides = 0;
     int64_t Fautifs = 0;
-    // The lines (split as the reader splits them) holding bytes that are not UTF-8, those
-    // holding a well-formed sequence, and those holding any byte beyond ASCII: each with the
-    // first such bytes and their column as UTF-8 (stray bytes) or the code page (sequences) reads
-    // the line.
-    std::vector<TypeLigneFautive> LignesFautives;
-    std::vector<TypeLigneFautive> LignesValides;
-    std::vector<TypeLigneFautive> LignesNonAscii;
 };
 
-void NoterLigne(std::vector<TypeLigneFautive>& ALignes, int ALigne, qsizetype AColonne, const uint8_t* AOctets,
-                int ALongueur)
-{
-    if (!ALignes.empty() && ALignes.back().Ligne == ALigne) {
-        ++ALignes.back().Nombre;
-        return;
-    }
-    ALignes.push_back({ALigne, 1, AColonne, QByteArray(reinterpret_cast<const char*>(AOctets), ALongueur)});
-}
+// Which lines a pass notes: none (it only counts), those holding bytes that are not UTF-8, those
+// holding a well-formed sequence, those holding any byte beyond ASCII.
+enum class TypeNote : uint8_t { Rien, Fautifs, Valides, NonAscii };
 
-TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut)
+// The lines whose details a text keeps at most: past them, a refused line says why without them.
+constexpr size_t KDetailsMax = 10000;
+
+TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut, TypeNote ANote = TypeNote::Rien,
+                               TypeLectureTexte* ALecture = nullptr)
 {
     TypeParcoursUtf8 r;
     const auto* o = reinterpret_cast<const uint8_t*>(AOctets.constData());
@@ -47,6 +38,25 @@ TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut)
     // Where the line began, and the characters UTF-8 has read of it so far (a stray byte read as
     // one replacement character).
     qsizetype debutLigne = ADebut, caracteres = 0;
+    // The first bytes noted on a line, where they stand as the line is read, and their count.
+    const auto noter = [&](qsizetype AColonne, const uint8_t* AOctetsNotes, int ALongueur) {
+        std::vector<int>& lignes = ALecture->LignesFautives;
+        std::vector<TypeLigneFautive>& details = ALecture->Details;
+        if (!lignes.empty() && lignes.back() == ligne) {
+            if (!details.empty() && details.back().Ligne == ligne)
+                ++details.back().Nombre;
+            return;
+        }
+        lignes.push_back(ligne);
+        if (ANote == TypeNote::NonAscii || details.size() >= KDetailsMax)
+            return;
+        TypeLigneFautive d;
+        d.Ligne = ligne;
+        d.Colonne = int(std::min<qsizetype>(AColonne, INT32_MAX));
+        d.Longueur = uint8_t(ALongueur);
+        std::memcpy(d.Octets, AOctetsNotes, size_t(ALongueur));
+        details.push_back(d);
+    };
     for (qsizetype i = ADebut; i < n;) {
         const uint8_t c = o[i];
         if (c < 0x80) {
@@ -76,15 +86,15 @@ TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut)
         bon = bon && !(suite == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) &&
               !(suite == 3 && (point < 0x10000 || point > 0x10FFFF));
         const int longueur = bon ? suite + 1 : 1;
-        NoterLigne(r.LignesNonAscii, ligne, caracteres + 1, o + i, longueur);
-        if (bon) {
+        if (bon)
             ++r.Valides;
-            // The code page reads each byte as one character.
-            NoterLigne(r.LignesValides, ligne, i - debutLigne + 1, o + i, longueur);
-        } else {
+        else
             ++r.Fautifs;
-            NoterLigne(r.LignesFautives, ligne, caracteres + 1, o + i, 1);
-        }
+        // The code page reads each byte as one character, UTF-8 a stray byte as one.
+        if (ANote == TypeNote::NonAscii || (ANote == TypeNote::Fautifs && !bon))
+            noter(caracteres + 1, o + i, longueur);
+        else if (ANote == TypeNote::Valides && bon)
+            noter(i - debutLigne + 1, o + i, longueur);
         caracteres += bon && point > 0xFFFF ? 2 : 1;
         i += longueur;
     }
@@ -126,7 +136,7 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
     } rendre{lecture, ALecture};
     if (AOctets.startsWith("\xEF\xBB\xBF")) {
         // The mark says UTF-8: a line that is not is told, not read as something else.
-        lecture.LignesFautives = ParcourirUtf8(AOctets, 3).LignesFautives;
+        ParcourirUtf8(AOctets, 3, TypeNote::Fautifs, &lecture);
         return QString::fromUtf8(AOctets.constData() + 3, AOctets.size() - 3);
     }
     auto utf16 = [&](qsizetype ADebut, bool ALittle) {
@@ -155,7 +165,7 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
     QString texte = utf8.decode(AOctets);
     if (!utf8.hasError())
         return texte;
-    TypeParcoursUtf8 parcours = ParcourirUtf8(AOctets, 0);
+    const TypeParcoursUtf8 parcours = ParcourirUtf8(AOctets, 0);
     if (parcours.Valides == 0) {
         texte = QString();
         return DepuisWindows1252(AOctets);
@@ -166,26 +176,25 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
     // pasted into it. So the side that overwhelms the other is the file's encoding, and only
     // the lines holding the other side are refused: read either way they would be garbled.
     // Where neither overwhelms, no line beyond ASCII is read by a guess; the text shown is the
-    // likelier one.
+    // likelier one. The lines are noted in a second pass, only those of the reading chosen.
     const auto accablant = [](int64_t AMajorite, int64_t AMinorite) {
         return AMajorite >= KMajoriteEncodage && AMajorite >= KMajoriteEncodage * AMinorite;
     };
     if (accablant(parcours.Valides, parcours.Fautifs)) {
         lecture.Lecture = TypeLectureSansBOM::Utf8Majoritaire;
-        lecture.LignesFautives = std::move(parcours.LignesFautives);
+        ParcourirUtf8(AOctets, 0, TypeNote::Fautifs, &lecture);
         return texte;
     }
+    texte = QString();
     if (accablant(parcours.Fautifs, parcours.Valides)) {
         lecture.Lecture = TypeLectureSansBOM::AnsiMajoritaire;
-        lecture.LignesFautives = std::move(parcours.LignesValides);
-        texte = QString();
+        ParcourirUtf8(AOctets, 0, TypeNote::Valides, &lecture);
         return DepuisWindows1252(AOctets);
     }
     lecture.Lecture = TypeLectureSansBOM::Ambigu;
-    lecture.LignesFautives = std::move(parcours.LignesNonAscii);
+    ParcourirUtf8(AOctets, 0, TypeNote::NonAscii, &lecture);
     if (parcours.Valides >= parcours.Fautifs)
-        return texte;
-    texte = QString();
+        return utf8.decode(AOctets);
     return DepuisWindows1252(AOctets);
 }
 
@@ -204,6 +213,7 @@ void TTextStreamReader::Rembobiner()
     FNbLignes = 0;
     FLigneBornes = -1;
     FLignesFautives.clear();
+    FDetails.clear();
     FLecture = TypeLectureSansBOM::Sure;
     FCurseur = 0;
     FEnregistrementDebut = FEnregistrementFin = -1;
@@ -242,6 +252,7 @@ void TTextStreamReader::Charger()
         FTexte = DecoderTexte(octets, FDefaultEncoding, &lecture);
     }
     FLignesFautives = std::move(lecture.LignesFautives);
+    FDetails = std::move(lecture.Details);
     FLecture = lecture.Lecture;
     const qsizetype n = FTexte.size();
     // A line break at the very end adds no empty line.
@@ -286,11 +297,17 @@ QString TTextStreamReader::Ligne(int APosition)
     return FTexte.mid(d, f - d);
 }
 
+bool TTextStreamReader::LigneFautive(int APosition)
+{
+    Charger();
+    return std::binary_search(FLignesFautives.begin(), FLignesFautives.end(), APosition);
+}
+
 const TypeLigneFautive* TTextStreamReader::DefautLigne(int APosition)
 {
     Charger();
-    const auto it = std::lower_bound(FLignesFautives.begin(), FLignesFautives.end(), APosition);
-    return it != FLignesFautives.end() && it->Ligne == APosition ? &*it : nullptr;
+    const auto it = std::lower_bound(FDetails.begin(), FDetails.end(), APosition);
+    return it != FDetails.end() && it->Ligne == APosition ? &*it : nullptr;
 }
 
 TypeLectureSansBOM TTextStreamReader::Lecture()

@@ -23,7 +23,8 @@ ORV_RESOURCESTRING(StreamReader_RS_Utf16SansMarque,
 
 // The encoding of a text that carries no byte-order mark.
 enum class TypeEncodageSansBOM : uint8_t {
-    // UTF-8 when the bytes are valid UTF-8, else the ANSI code page (Windows-1252).
+    // UTF-8 when the bytes are valid UTF-8, the ANSI code page (Windows-1252) when they hold no
+    // well-formed sequence, else the one that overwhelms the other (DecoderTexte).
     Automatique,
     Utf16LE,
     Ansi
@@ -41,26 +42,29 @@ enum class TypeLectureSansBOM : uint8_t {
     Ambigu
 };
 
-// A line that cannot be read safely and what in it makes it so: the first of its stray bytes
-// (UTF-8 read) or of its well-formed UTF-8 sequences (code page read), where it stands (its
-// character from 1, as the line is read) and how many the line holds.
+// What makes a line unsafe to read: the first of its stray bytes (UTF-8 read) or of its
+// well-formed UTF-8 sequences (code page read), where it stands (its character from 1, as the
+// line is read) and how many the line holds.
 struct TypeLigneFautive
 {
     int Ligne = 0;
-    int Nombre = 0;
-    qsizetype Colonne = 0;
-    QByteArray Octets;
+    int Nombre = 1;
+    int Colonne = 0;
+    uint8_t Octets[4] = {};
+    uint8_t Longueur = 0;
     bool operator<(int ALigne) const { return Ligne < ALigne; }
 };
 
 // What a text's decoding found beside its characters.
 struct TypeLectureTexte
 {
-    // The lines (split as the reader splits them) that cannot be read safely, sorted: those
-    // holding bytes that are not UTF-8 in a text read as UTF-8, those holding a well-formed
-    // sequence in a text read as the code page, or, when ambiguous, every line holding a byte
-    // beyond ASCII.
-    std::vector<TypeLigneFautive> LignesFautives;
+    // The lines (from 0, split as the reader splits them) that cannot be read safely, sorted:
+    // those holding bytes that are not UTF-8 in a text read as UTF-8, those holding a
+    // well-formed sequence in a text read as the code page, or, when ambiguous, every line
+    // holding a byte beyond ASCII.
+    std::vector<int> LignesFautives;
+    // What the first of them hold (not when ambiguous, where every line beyond ASCII is one).
+    std::vector<TypeLigneFautive> Details;
     TypeLectureSansBOM Lecture = TypeLectureSansBOM::Sure;
     bool Ambigu() const { return Lecture == TypeLectureSansBOM::Ambigu; }
 };
@@ -84,8 +88,8 @@ public:
     // The line at APosition (from 0); the empty string out of range.
     QString Ligne(int APosition);
     // True for a line that cannot be read safely (TypeLectureTexte::LignesFautives).
-    bool LigneFautive(int APosition) { return DefautLigne(APosition) != nullptr; }
-    // What makes the line at APosition unsafe to read; nullptr for a sound line.
+    bool LigneFautive(int APosition);
+    // What makes the line at APosition unsafe to read, when the text kept it; nullptr otherwise.
     const TypeLigneFautive* DefautLigne(int APosition);
     // How a text without a mark was read (TypeLectureTexte::Lecture).
     TypeLectureSansBOM Lecture();
@@ -133,7 +137,8 @@ private:
     int FLigneBornes = -1;
     qsizetype FDebutBornes = 0;
     qsizetype FFinBornes = 0;
-    std::vector<TypeLigneFautive> FLignesFautives;
+    std::vector<int> FLignesFautives;
+    std::vector<TypeLigneFautive> FDetails;
     TypeLectureSansBOM FLecture = TypeLectureSansBOM::Sure;
     int FCurseur = 0;
     // The last row's bounds asked, asked again for each row (its place, then its reading).
