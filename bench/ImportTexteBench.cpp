@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 using namespace orv;
@@ -224,7 +225,9 @@ void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
     const TFichierForme& fichier = FichierForme(AForme);
     double pic = 0;
     for (auto _ : AEtat) {
-        // The peak starts again from what is resident now.
+        // The peak starts again from what is resident now, the heap's free pages given back
+        // first: memory the benchmarks before left in it would hide the import's.
+        malloc_trim(0);
         std::ofstream("/proc/self/clear_refs") << "5";
         const double repos = Memoire("VmRSS:");
         {
