@@ -200,7 +200,7 @@ struct TFichierForme
                             .toUtf8());
         };
         bonnes(0);
-        const QByteArray motif = AForme == Separateurs ? QByteArray("a;").repeated(1 << 19)
+        const QByteArray motif = AForme == Separateurs  ? QByteArray("a;").repeated(1 << 19)
                                  : AForme == UneCellule ? QByteArray(1 << 20, 'a')
                                                         : QByteArray("x\n").repeated(1 << 19);
         if (AForme == CelluleGuillemets)
@@ -274,8 +274,10 @@ int main(int argc, char** argv)
          {"reading and splitting / awk -F';' (target <= 3)", "Lecture_Decoupage", "Awk_Champs"},
          {"50 MB line of separators / 50 MB line of one cell (target <= 2)", "Import_Forme/separateurs/iterations:2",
           "Import_Forme/une_cellule/iterations:2"},
-         {"50 MB line of separators / awk", "Import_Forme/separateurs/iterations:2", "Awk_Forme/separateurs/iterations:2"},
-         {"50 MB line of one cell / awk", "Import_Forme/une_cellule/iterations:2", "Awk_Forme/une_cellule/iterations:2"},
+         {"50 MB line of separators / awk", "Import_Forme/separateurs/iterations:2",
+          "Awk_Forme/separateurs/iterations:2"},
+         {"50 MB line of one cell / awk", "Import_Forme/une_cellule/iterations:2",
+          "Awk_Forme/une_cellule/iterations:2"},
          {"50 MB quoted cell over 26 million lines / awk", "Import_Forme/cellule_guillemets/iterations:2",
           "Awk_Forme/cellule_guillemets/iterations:2"}});
 }

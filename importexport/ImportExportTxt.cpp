@@ -224,7 +224,8 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     if (defaut)
         refuserEncodage();
     if (cellules > KCellulesMax)
-        throw EExceptionImportExport(Format(ImportExportTxt_RS_TropDeCellules(), {int64_t(cellules), int(KCellulesMax)}));
+        throw EExceptionImportExport(
+            Format(ImportExportTxt_RS_TropDeCellules(), {int64_t(cellules), int(KCellulesMax)}));
     if (longueur > KCaracteresCelluleMax)
         throw EExceptionImportExport(
             Format(ImportExportTxt_RS_CelluleTropLongue(), {int64_t(longueur), int(KCaracteresCelluleMax)}));
@@ -239,9 +240,8 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
         const QString nom = ACorresp.GetChampSource(i);
         bool numero = false;
         const int colonne = nom.toInt(&numero) - 1;
-        ACorresp.NotifierDonneeImport(nom, FOptionsFormat,
-                                      numero && colonne >= 0 && colonne < FCellules.size() ? FCellules[colonne]
-                                                                                           : QString());
+        ACorresp.NotifierDonneeImport(
+            nom, FOptionsFormat, numero && colonne >= 0 && colonne < FCellules.size() ? FCellules[colonne] : QString());
     }
 }
 

@@ -35,8 +35,9 @@ ORV_RESOURCESTRING(ImportExportTxt_RS_SuiteUtf8Detail,
                    u"la ligne contient une suite d'octets UTF-8 dans un fichier en Windows-1252 : %s colonne %d "
                    u"(« %s », en UTF-8 « %s »)%s")
 ORV_RESOURCESTRING(ImportExportTxt_RS_EtAutres, u", %d en tout sur la ligne")
-ORV_RESOURCESTRING(ImportExportTxt_RS_FichierUtf8Fautif,
-                   u"Le fichier est en UTF-8, mais des octets n'en sont pas : corrigez %s, puis importez-la de nouveau.")
+ORV_RESOURCESTRING(
+    ImportExportTxt_RS_FichierUtf8Fautif,
+    u"Le fichier est en UTF-8, mais des octets n'en sont pas : corrigez %s, puis importez-la de nouveau.")
 ORV_RESOURCESTRING(ImportExportTxt_RS_FichierUtf8Fautifs,
                    u"Le fichier est en UTF-8, mais des octets n'en sont pas : corrigez %s, puis importez-les de "
                    u"nouveau.")
@@ -50,8 +51,7 @@ ORV_RESOURCESTRING(ImportExportTxt_RS_LignesARevoir, u"Lignes concernées : %s."
 ORV_RESOURCESTRING(ImportExportTxt_RS_UneLigne, u"la ligne %s")
 ORV_RESOURCESTRING(ImportExportTxt_RS_PlusieursLignes, u"les lignes %s")
 ORV_RESOURCESTRING(ImportExportTxt_RS_SuiteLignes, u"%s, … (%d lignes en tout)")
-ORV_RESOURCESTRING(ImportExportTxt_RS_TropDeCellules,
-                   u"la ligne compte %d cellules, le format en admet au plus %d")
+ORV_RESOURCESTRING(ImportExportTxt_RS_TropDeCellules, u"la ligne compte %d cellules, le format en admet au plus %d")
 ORV_RESOURCESTRING(ImportExportTxt_RS_CelluleTropLongue,
                    u"la ligne a une cellule de %d caractères, le format en admet au plus %d par cellule")
 ORV_RESOURCESTRING(ImportExportTxt_RS_LigneEncodageAmbigu,

@@ -149,7 +149,6 @@ private:
     QChar FEnregistrementSeparateur;
 };
 
-
 // Decodes a whole text: a byte-order mark chooses, else AEncodingSiPasBOM. Without a mark,
 // wholly valid UTF-8 is UTF-8, a text without any well-formed multi-byte UTF-8 sequence is the
 // code page; one that holds both is read as the one that overwhelms the other (its minority's
