@@ -72,7 +72,8 @@ QString TSourceImportTxt::RaisonEncodage(const TypeLigneFautive* D)
     if (lecture == TypeLectureSansBOM::Ambigu)
         return ImportExportTxt_RS_LigneEncodageAmbigu();
     if (!D)
-        return ImportExportTxt_RS_OctetsNonUtf8();
+        return lecture == TypeLectureSansBOM::AnsiMajoritaire ? ImportExportTxt_RS_SuiteUtf8()
+                                                              : ImportExportTxt_RS_OctetsNonUtf8();
     const QByteArray brut(reinterpret_cast<const char*>(D->Octets), D->Longueur);
     const QString octets = QString::fromLatin1(brut.toHex(' ').toUpper());
     const QString autres = D->Nombre > 1 ? Format(ImportExportTxt_RS_EtAutres(), {D->Nombre}) : QString();

@@ -31,6 +31,8 @@ ORV_RESOURCESTRING(ImportExportTxt_RS_OctetsNonUtf8,
 ORV_RESOURCESTRING(ImportExportTxt_RS_OctetsNonUtf8Detail,
                    u"la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier : %s "
                    u"colonne %d (« %s » en Windows-1252)%s")
+ORV_RESOURCESTRING(ImportExportTxt_RS_SuiteUtf8,
+                   u"la ligne contient une suite d'octets UTF-8 dans un fichier en Windows-1252")
 ORV_RESOURCESTRING(ImportExportTxt_RS_SuiteUtf8Detail,
                    u"la ligne contient une suite d'octets UTF-8 dans un fichier en Windows-1252 : %s colonne %d "
                    u"(« %s », en UTF-8 « %s »)%s")
