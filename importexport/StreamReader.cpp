@@ -22,8 +22,8 @@ struct TypeParcoursUtf8
 };
 
 // Which lines a pass notes: none (it only counts), those holding bytes that are not UTF-8, those
-// holding a well-formed sequence, those holding any byte beyond ASCII.
-enum class TypeNote : uint8_t { Rien, Fautifs, Valides, NonAscii };
+// holding a well-formed sequence.
+enum class TypeNote : uint8_t { Rien, Fautifs, Valides };
 
 // The lines whose details a text keeps at most: past them, a refused line says why without them.
 constexpr size_t KDetailsMax = 10000;
@@ -48,7 +48,7 @@ TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut, Type
             return;
         }
         lignes.push_back(ligne);
-        if (ANote == TypeNote::NonAscii || details.size() >= KDetailsMax)
+        if (details.size() >= KDetailsMax)
             return;
         TypeLigneFautive d;
         d.Ligne = ligne;
@@ -91,7 +91,7 @@ TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut, Type
         else
             ++r.Fautifs;
         // The code page reads each byte as one character, UTF-8 a stray byte as one.
-        if (ANote == TypeNote::NonAscii || (ANote == TypeNote::Fautifs && !bon))
+        if (ANote == TypeNote::Fautifs && !bon)
             noter(caracteres + 1, o + i, longueur);
         else if (ANote == TypeNote::Valides && bon)
             noter(i - debutLigne + 1, o + i, longueur);
@@ -191,8 +191,9 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
         ParcourirUtf8(AOctets, 0, TypeNote::Valides, &lecture);
         return DepuisWindows1252(AOctets);
     }
+    // Every line beyond ASCII is then refused: the text shows them by itself, a list of them
+    // would weigh more than a text of short lines.
     lecture.Lecture = TypeLectureSansBOM::Ambigu;
-    ParcourirUtf8(AOctets, 0, TypeNote::NonAscii, &lecture);
     if (parcours.Valides >= parcours.Fautifs)
         return utf8.decode(AOctets);
     return DepuisWindows1252(AOctets);
@@ -217,6 +218,7 @@ void TTextStreamReader::Rembobiner()
     FLecture = TypeLectureSansBOM::Sure;
     FCurseur = 0;
     FEnregistrementDebut = FEnregistrementFin = -1;
+    FSansFermeture = INT_MAX;
 }
 
 qsizetype TTextStreamReader::FinDeLigne(qsizetype ADebut) const
@@ -300,6 +302,14 @@ QString TTextStreamReader::Ligne(int APosition)
 bool TTextStreamReader::LigneFautive(int APosition)
 {
     Charger();
+    if (FLecture == TypeLectureSansBOM::Ambigu) {
+        // Either reading gives a character beyond ASCII for every byte beyond it, and only there.
+        if (APosition < 0 || APosition >= FNbLignes)
+            return false;
+        const auto [d, f] = Bornes(APosition);
+        const char16_t* t = reinterpret_cast<const char16_t*>(FTexte.constData());
+        return std::any_of(t + d, t + f, [](char16_t c) { return c >= 0x80; });
+    }
     return std::binary_search(FLignesFautives.begin(), FLignesFautives.end(), APosition);
 }
 
@@ -331,7 +341,15 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
     // The quote open now, and the last one that ran over a line break.
     int cellule = 1, celluleCourante = 0, ligneCourante = APosition, ouverte = 0, ligneOuverte = APosition;
     const QChar* t = FTexte.constData();
+    if (ASeparateur != FSansFermetureSeparateur) {
+        FSansFermeture = INT_MAX;
+        FSansFermetureSeparateur = ASeparateur;
+    }
     for (int l = APosition; l < n; ++l) {
+        // Open at the start of a line from which a quote is known to close nowhere: nor will
+        // this one.
+        if (l > APosition && l >= FSansFermeture)
+            break;
         const auto [d, f] = Bornes(l);
         for (qsizetype i = d; i < f; ++i) {
             const QChar c = t[i];
@@ -362,6 +380,10 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
         ligneOuverte = ligneCourante;
         debutCellule = false;
     }
+    // Open to the end: every line after the first was entered with the quote open, and the
+    // state at a line's start is all the reading depends on.
+    if (fin == APosition && guillemets)
+        FSansFermeture = std::min(FSansFermeture, APosition + 1);
     FEnregistrementDebut = APosition;
     FEnregistrementFin = fin;
     FEnregistrementCellule = fin > APosition ? ouverte : 0;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -60,8 +61,8 @@ struct TypeLectureTexte
 {
     // The lines (from 0, split as the reader splits them) that cannot be read safely, sorted:
     // those holding bytes that are not UTF-8 in a text read as UTF-8, those holding a
-    // well-formed sequence in a text read as the code page, or, when ambiguous, every line
-    // holding a byte beyond ASCII.
+    // well-formed sequence in a text read as the code page. When ambiguous, every line holding
+    // a byte beyond ASCII, which the text read shows by itself: none is listed.
     std::vector<int> LignesFautives;
     // What the first of them hold (not when ambiguous, where every line beyond ASCII is one).
     std::vector<TypeLigneFautive> Details;
@@ -87,7 +88,8 @@ public:
     int Curseur() const { return FCurseur; }
     // The line at APosition (from 0); the empty string out of range.
     QString Ligne(int APosition);
-    // True for a line that cannot be read safely (TypeLectureTexte::LignesFautives).
+    // True for a line that cannot be read safely (TypeLectureTexte::LignesFautives; when the
+    // encoding is ambiguous, a line holding a character beyond ASCII).
     bool LigneFautive(int APosition);
     // What makes the line at APosition unsafe to read, when the text kept it; nullptr otherwise.
     const TypeLigneFautive* DefautLigne(int APosition);
@@ -147,6 +149,12 @@ private:
     int FEnregistrementCellule = 0;
     int FEnregistrementLigneOuverte = -1;
     QChar FEnregistrementSeparateur;
+    // The first line from whose start a quote open there closes nowhere before the end of the
+    // text, with that separator, as the last row that ran to the end found it: a row reaching it
+    // open is a row whose quote never closes, and is not read to the end again (lines of
+    // x";"y each open a quote that the next line closes and opens again).
+    int FSansFermeture = INT_MAX;
+    QChar FSansFermetureSeparateur;
 };
 
 // Decodes a whole text: a byte-order mark chooses, else AEncodingSiPasBOM. Without a mark,

@@ -91,6 +91,37 @@ TEST(LecteurTexte, TexteTropGrandRefuseSansRienLire)
     EXPECT_THROW(TSourceImportTxt(flux, u';', 1, &f, TypeEncodageSansBOM::Automatique, 1000), EReadError);
 }
 
+// Where each row ends, asked from every line, first to last and last to first: a quote that
+// closes nowhere leaves its row to its own line however the lines after it open and close others.
+TEST(LecteurTexte, FinDesEnregistrementsDansLesDeuxSens)
+{
+    struct TCas
+    {
+        const char* Nom;
+        QByteArray Texte;
+        std::vector<int> Fins;
+    } cas[] = {
+        {"chaque ligne rouvre ce que la suivante ferme", "x\";\"y\nx\";\"y\nx\";\"y\n", {0, 1, 2}},
+        {"fermé plus loin", "x\";\"y\nx\";\"y\nz\"\na\n", {2, 2, 2, 3}},
+        {"ouvert jusqu'au bout après une ligne fermée", "\"a\nb\"\n\"c\nd;\"\"\"\"\n", {1, 1, 2, 3}},
+        {"guillemets doublés seulement", "\"a\n\"\"\n\"\"\n", {0, 1, 2}},
+    };
+    for (const auto& c : cas) {
+        for (const bool avant : {true, false}) {
+            TMemoryStream flux(c.Texte);
+            TTextStreamReader lecteur(flux);
+            const int n = lecteur.GetNbLignes();
+            ASSERT_EQ(n, int(c.Fins.size())) << c.Nom;
+            std::vector<int> fins(size_t(n), -1);
+            for (int k = 0; k < n; ++k) {
+                const int l = avant ? k : n - 1 - k;
+                fins[size_t(l)] = lecteur.FinEnregistrement(l, u';');
+            }
+            EXPECT_EQ(fins, c.Fins) << c.Nom << (avant ? " (en avant)" : " (en arrière)");
+        }
+    }
+}
+
 struct TSourceEssai
 {
     TMemoryStream Flux;
