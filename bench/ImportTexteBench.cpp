@@ -7,9 +7,14 @@
 //   separators, a line of one cell, a quoted cell over 26 million lines), each against awk over
 //   the same file, the line of separators against the line of one cell (target <= 2: linear in
 //   the line's size however it splits), and the import's peak memory over the file's size
-//   (counter "pic/fichier", target <= 4).
+//   (counter "pic/fichier", target <= 4);
+// - files of lines every one of which is refused into the report: lines each reopening a quote,
+//   500,000 against 250,000 (target <= 2.5: linear in the lines), and short lines of an
+//   ambiguous encoding, with the report's peak memory over the file's size ("pic/fichier",
+//   target <= 4).
 
 #include "bench/support/Bancs.h"
+#include "importexport/ImportAvecRapport.h"
 #include "importexport/ImportExportSimulation.h"
 #include "platform/stream/FileStream.h"
 
@@ -264,6 +269,89 @@ BENCHMARK_CAPTURE(Awk_Forme, separateurs, Separateurs)->Iterations(2)->Unit(benc
 BENCHMARK_CAPTURE(Awk_Forme, une_cellule, UneCellule)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Awk_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// An import that keeps its report as the import window's does.
+class TImportRapportBanc : public TImportAvecRapport
+{
+public:
+    std::vector<TChampImportString*> Champs;
+    void DeclarerChamps() override
+    {
+        for (int k = 1; k <= 2; ++k) {
+            Champs.push_back(new TChampImportString(QStringLiteral("C%1").arg(k), false, 60));
+            AjouterChamp(Champs.back());
+        }
+    }
+    bool ValiderTuple(int32_t, TCorrespondanceImport&, const TypeHandlerImportExport&) override { return true; }
+    void ValiderEtTransfererImport(const TypeHandlerImportExport&, TCorrespondanceImport&) override {}
+};
+
+// Files of one line repeated, every one of them refused: lines that each open a quote the next
+// one closes and opens again (x";"y), at two sizes, which a reading that looks for the closing
+// quote to the end of the text from every line makes quadratic; and short lines of an ambiguous
+// encoding, each refused with its reason into the report (peak memory over the file's size,
+// target <= 4).
+enum TypeLignesFautives { Rouvertes250k, Rouvertes500k, Ambigues };
+
+struct TFichierLignes
+{
+    QTemporaryDir Dossier;
+    QString Nom;
+    int64_t Octets = 0;
+    int Lignes = 0;
+    TFichierLignes(const QByteArray& AMotif, int ALignes) : Lignes(ALignes)
+    {
+        Nom = Dossier.filePath(QStringLiteral("lignes.txt"));
+        QFile f(Nom);
+        if (!Dossier.isValid() || !f.open(QIODevice::WriteOnly))
+            Sortir("fichier de lignes");
+        f.write("a;b\r\n");
+        const QByteArray bloc = AMotif.repeated(1000);
+        for (int i = 0; i < ALignes; i += 1000)
+            f.write(bloc);
+        f.close();
+        Octets = Taille(Nom);
+    }
+};
+
+TFichierLignes& FichierLignes(TypeLignesFautives AForme)
+{
+    static TFichierLignes r250("x\";\"y\r\n", 250000), r500("x\";\"y\r\n", 500000),
+        ambigues("\xC3\xA9\n\xE9\n", 500000);
+    return AForme == Rouvertes250k ? r250 : AForme == Rouvertes500k ? r500 : ambigues;
+}
+
+void Import_LignesFautives(benchmark::State& AEtat, TypeLignesFautives AForme)
+{
+    const TFichierLignes& fichier = FichierLignes(AForme);
+    const int refusees = AForme == Ambigues ? 2 * fichier.Lignes : fichier.Lignes;
+    double pic = 0;
+    for (auto _ : AEtat) {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double repos = Memoire("VmRSS:");
+        {
+            TFileStream flux(fichier.Nom, fmOpenRead);
+            auto import = CreerImportExport<TImportRapportBanc>();
+            TOptionsFormatImportExport options;
+            TSourceImportTxt source(flux, u';', 1, &options);
+            std::unique_ptr<TCorrespondanceImport> c;
+            source.InitialiserCorrespondance(c);
+            if (!c)
+                Sortir("colonnes des lignes");
+            c->Associer(QStringLiteral("1"), import->Champs[0]);
+            import->LancerImport(source, *c, import->HandlerComptage());
+            if (import->FNbLignesErreurs != refusees)
+                Sortir("lignes refusées");
+            benchmark::DoNotOptimize(import->RecupererRapportFinal());
+        }
+        pic = std::max(pic, Memoire("VmHWM:") - repos);
+    }
+    AEtat.counters["pic/fichier"] = pic / double(fichier.Octets);
+}
+BENCHMARK_CAPTURE(Import_LignesFautives, rouvertes_250k, Rouvertes250k)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_LignesFautives, rouvertes_500k, Rouvertes500k)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_LignesFautives, ambigues, Ambigues)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -279,5 +367,7 @@ int main(int argc, char** argv)
          {"50 MB line of one cell / awk", "Import_Forme/une_cellule/iterations:2",
           "Awk_Forme/une_cellule/iterations:2"},
          {"50 MB quoted cell over 26 million lines / awk", "Import_Forme/cellule_guillemets/iterations:2",
-          "Awk_Forme/cellule_guillemets/iterations:2"}});
+          "Awk_Forme/cellule_guillemets/iterations:2"},
+         {"500,000 / 250,000 lines each reopening a quote (target <= 2.5)",
+          "Import_LignesFautives/rouvertes_500k/iterations:2", "Import_LignesFautives/rouvertes_250k/iterations:2"}});
 }

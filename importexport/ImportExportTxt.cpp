@@ -55,14 +55,13 @@ bool TSourceImportTxt::LireLigneSuivante()
 
 namespace {
 // The lines' numbers (from 1), the first ones and their count when there are many.
-QString TexteLignes(const std::vector<int>& ALignes, int ANommees)
+QString TexteLignes(const std::vector<int>& ALignes, int ANombre)
 {
     QStringList numeros;
-    for (size_t k = 0; k < ALignes.size() && k < size_t(ANommees); ++k)
-        numeros << QString::number(ALignes[k] + 1);
+    for (const int l : ALignes)
+        numeros << QString::number(l + 1);
     const QString liste = numeros.join(QStringLiteral(", "));
-    return ALignes.size() > size_t(ANommees) ? Format(ImportExportTxt_RS_SuiteLignes(), {liste, int(ALignes.size())})
-                                             : liste;
+    return ANombre > int(ALignes.size()) ? Format(ImportExportTxt_RS_SuiteLignes(), {liste, ANombre}) : liste;
 }
 } // namespace
 
@@ -116,8 +115,8 @@ QString TSourceImportTxt::AvertissementSource() const
         t << Format(ImportExportTxt_RS_EnteteAvecLignesBlanches(), {FLignesEntete});
     // The lines to fix, named at the head: the report's list of refused rows stops at twenty.
     if (!FRefusEncodage.empty()) {
-        const QString lignes = TexteLignes(FRefusEncodage, KLignesNommees);
-        const bool une = FRefusEncodage.size() == 1;
+        const QString lignes = TexteLignes(FRefusEncodage, FNbRefusEncodage);
+        const bool une = FNbRefusEncodage == 1;
         const QString nommees =
             Format(une ? ImportExportTxt_RS_UneLigne() : ImportExportTxt_RS_PlusieursLignes(), {lignes});
         switch (FReader->Lecture()) {
@@ -158,6 +157,7 @@ void TSourceImportTxt::InitialiserSource()
     SauterEntete();
     FCompteur = 0;
     FRefusEncodage.clear();
+    FNbRefusEncodage = 0;
 }
 
 bool TSourceImportTxt::ProchainTupleImport()
@@ -192,7 +192,9 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
             fautive = l;
     const bool defaut = fautive >= 0;
     const auto refuserEncodage = [&] {
-        FRefusEncodage.push_back(debut);
+        if (FRefusEncodage.size() < size_t(KLignesNommees))
+            FRefusEncodage.push_back(debut);
+        ++FNbRefusEncodage;
         throw EExceptionImportExport(RaisonEncodage(FReader->DefautLigne(fautive)));
     };
     // No value of an import holds a line break, and a quote left open by mistake would make one

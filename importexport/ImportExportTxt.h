@@ -115,8 +115,10 @@ private:
     // Moves the reader past the header rows, blank lines apart, and gives their texts: a header
     // cell may hold a quoted line break, as a spreadsheet writes a wrapped title.
     QStringList SauterEntete();
-    // The rows refused for their encoding, by their first line (from 0).
+    // The first rows refused for their encoding (KLignesNommees), by their first line (from 0),
+    // and how many were.
     std::vector<int> FRefusEncodage;
+    int FNbRefusEncodage = 0;
     // The lines the header took, the blank ones among them, and its rows, at the last skip.
     int FLignesEntete = 0;
     int FBlanchesEntete = 0;
