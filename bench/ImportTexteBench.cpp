@@ -4,7 +4,8 @@
 // - reading and splitting every line against awk counting the fields of the same file, a
 //   baseline of what reading delimited text costs outside the program;
 // - the import of 2,000 good rows around one line of 50 MB in three shapes (a line of
-//   separators, a line of one cell, a quoted cell over 26 million lines), each against awk over
+//   separators, a line of one cell, a quoted cell over 26 million lines, the same cell as the
+//   header), each against awk over
 //   the same file, the line of separators against the line of one cell (target <= 2: linear in
 //   the line's size however it splits), and the import's peak memory over the file's size
 //   (counter "pic/fichier", target <= 4);
@@ -181,11 +182,12 @@ double Memoire(const char* AChamp)
     Sortir("/proc/self/status");
 }
 
-enum TypeForme { Separateurs, UneCellule, CelluleGuillemets };
+enum TypeForme { Separateurs, UneCellule, CelluleGuillemets, EnteteGuillemets };
 constexpr int64_t KTailleForme = int64_t(50) << 20;
 
-// 1,000 good rows, the line of the shape, 1,000 good rows; written by pieces, so that nothing
-// of it stays resident in the benchmark's process.
+// 1,000 good rows, the line of the shape, 1,000 good rows (the header's shape first, then the
+// 2,000 rows); written by pieces, so that nothing of it stays resident in the benchmark's
+// process.
 struct TFichierForme
 {
     QTemporaryDir Dossier;
@@ -204,15 +206,19 @@ struct TFichierForme
                             .arg(i)
                             .toUtf8());
         };
-        bonnes(0);
+        const bool guillemets = AForme == CelluleGuillemets || AForme == EnteteGuillemets;
+        if (AForme != EnteteGuillemets)
+            bonnes(0);
         const QByteArray motif = AForme == Separateurs  ? QByteArray("a;").repeated(1 << 19)
                                  : AForme == UneCellule ? QByteArray(1 << 20, 'a')
                                                         : QByteArray("x\n").repeated(1 << 19);
-        if (AForme == CelluleGuillemets)
+        if (guillemets)
             f.write("\"");
         for (int64_t ecrits = 0; ecrits < KTailleForme; ecrits += motif.size())
             f.write(motif);
-        f.write(AForme == CelluleGuillemets ? "\"\r\n" : "a\r\n");
+        f.write(guillemets ? "\"\r\n" : "a\r\n");
+        if (AForme == EnteteGuillemets)
+            bonnes(0);
         bonnes(1000);
         f.close();
         Octets = Taille(Nom);
@@ -221,8 +227,12 @@ struct TFichierForme
 
 TFichierForme& FichierForme(TypeForme AForme)
 {
-    static TFichierForme separateurs(Separateurs), uneCellule(UneCellule), guillemets(CelluleGuillemets);
-    return AForme == Separateurs ? separateurs : AForme == UneCellule ? uneCellule : guillemets;
+    static TFichierForme separateurs(Separateurs), uneCellule(UneCellule), guillemets(CelluleGuillemets),
+        entete(EnteteGuillemets);
+    return AForme == Separateurs         ? separateurs
+           : AForme == UneCellule        ? uneCellule
+           : AForme == CelluleGuillemets ? guillemets
+                                         : entete;
 }
 
 void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
@@ -239,7 +249,7 @@ void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
             TFileStream flux(fichier.Nom, fmOpenRead);
             auto import = CreerImportExport<TImportColonnesBanc>();
             TOptionsFormatImportExport options;
-            TSourceImportTxt source(flux, u';', 0, &options);
+            TSourceImportTxt source(flux, u';', AForme == EnteteGuillemets ? 1 : 0, &options);
             auto c = Correspondance(source, *import);
             c->FAutoCorrection = false;
             if (import->LancerImport(source, *c, nullptr) != 2000)
@@ -253,6 +263,7 @@ void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
 BENCHMARK_CAPTURE(Import_Forme, separateurs, Separateurs)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Import_Forme, une_cellule, UneCellule)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Import_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_Forme, entete_guillemets, EnteteGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void Awk_Forme(benchmark::State& AEtat, TypeForme AForme)
 {

@@ -82,23 +82,27 @@ QString TSourceImportTxt::RaisonEncodage(const TypeLigneFautive* D)
     return Format(ImportExportTxt_RS_OctetsNonUtf8Detail(), {octets, D->Colonne, DepuisWindows1252(brut), autres});
 }
 
-QStringList TSourceImportTxt::SauterEntete()
+void TSourceImportTxt::SauterEntete(QStringList* ATextes)
 {
     // Blank lines are no rows here either: one above the header would otherwise leave the
     // header's last row to be read as a row of data.
-    QStringList entete;
+    int rangs = 0;
     FBlanchesEntete = 0;
     for (int i = 0; i < FNbLignesIgnorees && !FReader->Eof(); ++i) {
         while (!FReader->Eof() && FReader->LigneBlanche(FReader->Curseur(), FSeparateurChamps)) {
             FReader->ReadLine();
             ++FBlanchesEntete;
         }
-        if (!FReader->Eof())
-            entete << FReader->LireEnregistrement(FSeparateurChamps);
+        if (FReader->Eof())
+            break;
+        // Copied only when asked: a header row may run over the whole text.
+        const QStringView rang = FReader->VueEnregistrement(FSeparateurChamps);
+        if (ATextes)
+            *ATextes << rang.toString();
+        ++rangs;
     }
     FLignesEntete = FReader->Curseur();
-    FRangsEntete = int(entete.size());
-    return entete;
+    FRangsEntete = rangs;
 }
 
 QString TSourceImportTxt::AvertissementSource() const
@@ -297,7 +301,9 @@ QStringList TSourceImportTxt::GetEntreeCourante()
 QStringList TSourceImportTxt::CopierLignesIgnorees()
 {
     FReader->Rembobiner();
-    return SauterEntete();
+    QStringList entete;
+    SauterEntete(&entete);
+    return entete;
 }
 
 TSourceImportClipboard::TSourceImportClipboard(QChar ASeparateurChamps, int ANbLignesIgnorees,

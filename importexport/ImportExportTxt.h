@@ -112,9 +112,10 @@ private:
     // Why a line cannot be read safely, as the text's reading found it (ADefaut: what it holds,
     // when the text kept it).
     QString RaisonEncodage(const TypeLigneFautive* ADefaut);
-    // Moves the reader past the header rows, blank lines apart, and gives their texts: a header
-    // cell may hold a quoted line break, as a spreadsheet writes a wrapped title.
-    QStringList SauterEntete();
+    // Moves the reader past the header rows, blank lines apart, and gives their texts in
+    // ATextes when given: a header cell may hold a quoted line break, as a spreadsheet writes a
+    // wrapped title.
+    void SauterEntete(QStringList* ATextes = nullptr);
     // The first rows refused for their encoding (KLignesNommees), by their first line (from 0),
     // and how many were.
     std::vector<int> FRefusEncodage;
