@@ -5,7 +5,7 @@
 //   baseline of what reading delimited text costs outside the program;
 // - the import of 2,000 good rows around one line of 50 MB in three shapes (a line of
 //   separators, a line of one cell, a quoted cell over 26 million lines, the same cell as the
-//   header), each against awk over
+//   header, a line of quoted separators), each against awk over
 //   the same file, the line of separators against the line of one cell (target <= 2: linear in
 //   the line's size however it splits), and the import's peak memory over the file's size
 //   (counter "pic/fichier", target <= 4);
@@ -182,7 +182,7 @@ double Memoire(const char* AChamp)
     Sortir("/proc/self/status");
 }
 
-enum TypeForme { Separateurs, UneCellule, CelluleGuillemets, EnteteGuillemets };
+enum TypeForme { Separateurs, UneCellule, CelluleGuillemets, EnteteGuillemets, SeparateursGuillemets };
 constexpr int64_t KTailleForme = int64_t(50) << 20;
 
 // 1,000 good rows, the line of the shape, 1,000 good rows (the header's shape first, then the
@@ -209,14 +209,16 @@ struct TFichierForme
         const bool guillemets = AForme == CelluleGuillemets || AForme == EnteteGuillemets;
         if (AForme != EnteteGuillemets)
             bonnes(0);
-        const QByteArray motif = AForme == Separateurs  ? QByteArray("a;").repeated(1 << 19)
-                                 : AForme == UneCellule ? QByteArray(1 << 20, 'a')
-                                                        : QByteArray("x\n").repeated(1 << 19);
+        const QByteArray motif = AForme == Separateurs             ? QByteArray("a;").repeated(1 << 19)
+                                 : AForme == UneCellule            ? QByteArray(1 << 20, 'a')
+                                 : AForme == SeparateursGuillemets ? QByteArray("\";").repeated(1 << 19)
+                                                                   : QByteArray("x\n").repeated(1 << 19);
         if (guillemets)
             f.write("\"");
         for (int64_t ecrits = 0; ecrits < KTailleForme; ecrits += motif.size())
             f.write(motif);
-        f.write(guillemets ? "\"\r\n" : "a\r\n");
+        // The quoted separators end as they go: the line holds nothing but quotes and separators.
+        f.write(guillemets ? "\"\r\n" : AForme == SeparateursGuillemets ? "\r\n" : "a\r\n");
         if (AForme == EnteteGuillemets)
             bonnes(0);
         bonnes(1000);
@@ -228,11 +230,12 @@ struct TFichierForme
 TFichierForme& FichierForme(TypeForme AForme)
 {
     static TFichierForme separateurs(Separateurs), uneCellule(UneCellule), guillemets(CelluleGuillemets),
-        entete(EnteteGuillemets);
+        entete(EnteteGuillemets), separateursGuillemets(SeparateursGuillemets);
     return AForme == Separateurs         ? separateurs
            : AForme == UneCellule        ? uneCellule
            : AForme == CelluleGuillemets ? guillemets
-                                         : entete;
+           : AForme == EnteteGuillemets  ? entete
+                                         : separateursGuillemets;
 }
 
 void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
@@ -264,6 +267,9 @@ BENCHMARK_CAPTURE(Import_Forme, separateurs, Separateurs)->Iterations(2)->Unit(b
 BENCHMARK_CAPTURE(Import_Forme, une_cellule, UneCellule)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Import_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Import_Forme, entete_guillemets, EnteteGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_Forme, separateurs_guillemets, SeparateursGuillemets)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 void Awk_Forme(benchmark::State& AEtat, TypeForme AForme)
 {

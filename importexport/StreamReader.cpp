@@ -579,11 +579,17 @@ bool LigneBlanche(QStringView ALigne, QChar ASeparateur)
     if (!guillemets)
         return true;
     // Empty quoted cells, as some spreadsheets write an empty row; a quote left open is a row.
-    QStringList cellules;
-    if (!DecouperLigne(ALigne, ASeparateur, cellules))
-        return false;
-    return std::all_of(cellules.cbegin(), cellules.cend(),
-                       [](const QString& C) { return std::all_of(C.cbegin(), C.cend(), Blanc); });
+    // Only quotes, separators and blanks are left: a cell holds a value when a separator or a
+    // quote stands in it beyond its own opening and closing ones. Walked without making the
+    // cells, which a line of ";" would give by the million.
+    bool blanche = true;
+    const bool fermee = ParcourirCellules(ALigne, ASeparateur, [&](qsizetype ADebut, qsizetype AFin, bool AGuillemet) {
+        int fermantes = AGuillemet ? 1 : 0;
+        for (qsizetype i = ADebut + (AGuillemet ? 1 : 0); i < AFin && blanche; ++i)
+            if (ALigne[i] == ASeparateur || (ALigne[i] == u'"' && fermantes-- == 0))
+                blanche = false;
+    });
+    return fermee && blanche;
 }
 
 QString JoindreCellules(const QStringList& C, QChar S)
