@@ -582,11 +582,13 @@ bool LigneBlanche(QStringView ALigne, QChar ASeparateur)
     // Only quotes, separators and blanks are left: a cell holds a value when a separator or a
     // quote stands in it beyond its own opening and closing ones. Walked without making the
     // cells, which a line of ";" would give by the million.
+    // A tab or a space as the separator is a blank in a quoted cell too.
     bool blanche = true;
+    const bool separateurBlanc = Blanc(ASeparateur);
     const bool fermee = ParcourirCellules(ALigne, ASeparateur, [&](qsizetype ADebut, qsizetype AFin, bool AGuillemet) {
         int fermantes = AGuillemet ? 1 : 0;
         for (qsizetype i = ADebut + (AGuillemet ? 1 : 0); i < AFin && blanche; ++i)
-            if (ALigne[i] == ASeparateur || (ALigne[i] == u'"' && fermantes-- == 0))
+            if ((ALigne[i] == ASeparateur && !separateurBlanc) || (ALigne[i] == u'"' && fermantes-- == 0))
                 blanche = false;
     });
     return fermee && blanche;

@@ -185,6 +185,31 @@ TEST(SourceTexte, LignesColonnesEtLimites)
     }
 }
 
+// Blank: nothing but blanks of any kind and separators, quoted cells holding nothing but blanks,
+// a tab separator being a blank in a quoted cell too; a quote left open is a row.
+TEST(DecoupageLigne, LigneBlanche)
+{
+    struct TCas
+    {
+        QString Ligne;
+        QChar Separateur;
+        bool Blanche;
+    } cas[] = {
+        {"", u';', true},
+        {QString::fromUtf16(u" \u00A0\u3000;\t;"), u';', true},
+        {"\"\";\" \";", u';', true},
+        {"\";\"", u';', false},
+        {"\"\"\"\"", u';', false},
+        {"\" \" \"", u';', false},
+        {"\"", u';', false},
+        {QString("\";").repeated(1000), u';', false},
+        {"\"\t\"\t\"\"", u'\t', true},
+        {"\"\t\"\"\t", u'\t', false},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(LigneBlanche(c.Ligne, c.Separateur), c.Blanche) << c.Ligne.toStdString();
+}
+
 // A blank line (nothing, blanks, separators) holds no row: nothing reaches the fields, nothing is
 // refused, and the next row keeps its own line.
 TEST(SourceTexte, LigneBlancheNEstPasUneLigne)
