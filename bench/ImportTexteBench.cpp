@@ -2,9 +2,20 @@
 // - the preview of the first rows (the dry run's default of 10) against the full import of the
 //   same file into an import of 11 text fields, which is what a screen does before and after;
 // - reading and splitting every line against awk counting the fields of the same file, a
-//   baseline of what reading delimited text costs outside the program.
+//   baseline of what reading delimited text costs outside the program;
+// - the import of 2,000 good rows around one line of 50 MB in three shapes (a line of
+//   separators, a line of one cell, a quoted cell over 26 million lines, the same cell as the
+//   header, a line of quoted separators), each against awk over
+//   the same file, the line of separators against the line of one cell (target <= 2: linear in
+//   the line's size however it splits), and the import's peak memory over the file's size
+//   (counter "pic/fichier", target <= 4);
+// - files of lines every one of which is refused into the report: lines each reopening a quote,
+//   500,000 against 250,000 (target <= 2.5: linear in the lines), and short lines of an
+//   ambiguous encoding, with the report's peak memory over the file's size ("pic/fichier",
+//   target <= 4).
 
 #include "bench/support/Bancs.h"
+#include "importexport/ImportAvecRapport.h"
 #include "importexport/ImportExportSimulation.h"
 #include "platform/stream/FileStream.h"
 
@@ -13,6 +24,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <malloc.h>
+#include <string>
 
 using namespace orv;
 
@@ -153,6 +171,204 @@ void Awk_Champs(benchmark::State& AEtat)
 }
 BENCHMARK(Awk_Champs)->Unit(benchmark::kMillisecond);
 
+// The process's resident memory (VmRSS) or its peak since the last reset (VmHWM), in bytes.
+double Memoire(const char* AChamp)
+{
+    std::ifstream etat("/proc/self/status");
+    std::string ligne;
+    while (std::getline(etat, ligne))
+        if (ligne.rfind(AChamp, 0) == 0)
+            return std::atof(ligne.c_str() + std::strlen(AChamp)) * 1024.0;
+    Sortir("/proc/self/status");
+}
+
+enum TypeForme { Separateurs, UneCellule, CelluleGuillemets, EnteteGuillemets, SeparateursGuillemets };
+constexpr int64_t KTailleForme = int64_t(50) << 20;
+
+// 1,000 good rows, the line of the shape, 1,000 good rows (the header's shape first, then the
+// 2,000 rows); written by pieces, so that nothing of it stays resident in the benchmark's
+// process.
+struct TFichierForme
+{
+    QTemporaryDir Dossier;
+    QString Nom;
+    int64_t Octets = 0;
+    explicit TFichierForme(TypeForme AForme)
+    {
+        Nom = Dossier.filePath(QStringLiteral("forme.txt"));
+        QFile f(Nom);
+        if (!Dossier.isValid() || !f.open(QIODevice::WriteOnly))
+            Sortir("fichier de forme");
+        auto bonnes = [&](int ADebut) {
+            for (int i = ADebut; i < ADebut + 1000; ++i)
+                f.write(QStringLiteral("u%1;Dupont%1;Hélène;u%1@exemple.fr;+3312345%1;CAS%1;%1 rue des Lilas;"
+                                       "Orléans;45000;Comptabilité;note\r\n")
+                            .arg(i)
+                            .toUtf8());
+        };
+        const bool guillemets = AForme == CelluleGuillemets || AForme == EnteteGuillemets;
+        if (AForme != EnteteGuillemets)
+            bonnes(0);
+        const QByteArray motif = AForme == Separateurs             ? QByteArray("a;").repeated(1 << 19)
+                                 : AForme == UneCellule            ? QByteArray(1 << 20, 'a')
+                                 : AForme == SeparateursGuillemets ? QByteArray("\";").repeated(1 << 19)
+                                                                   : QByteArray("x\n").repeated(1 << 19);
+        if (guillemets)
+            f.write("\"");
+        for (int64_t ecrits = 0; ecrits < KTailleForme; ecrits += motif.size())
+            f.write(motif);
+        // The quoted separators end as they go: the line holds nothing but quotes and separators.
+        f.write(guillemets ? "\"\r\n" : AForme == SeparateursGuillemets ? "\r\n" : "a\r\n");
+        if (AForme == EnteteGuillemets)
+            bonnes(0);
+        bonnes(1000);
+        f.close();
+        Octets = Taille(Nom);
+    }
+};
+
+TFichierForme& FichierForme(TypeForme AForme)
+{
+    static TFichierForme separateurs(Separateurs), uneCellule(UneCellule), guillemets(CelluleGuillemets),
+        entete(EnteteGuillemets), separateursGuillemets(SeparateursGuillemets);
+    return AForme == Separateurs         ? separateurs
+           : AForme == UneCellule        ? uneCellule
+           : AForme == CelluleGuillemets ? guillemets
+           : AForme == EnteteGuillemets  ? entete
+                                         : separateursGuillemets;
+}
+
+void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
+{
+    const TFichierForme& fichier = FichierForme(AForme);
+    double pic = 0;
+    for (auto _ : AEtat) {
+        // The peak starts again from what is resident now, the heap's free pages given back
+        // first: memory the benchmarks before left in it would hide the import's.
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double repos = Memoire("VmRSS:");
+        {
+            TFileStream flux(fichier.Nom, fmOpenRead);
+            auto import = CreerImportExport<TImportColonnesBanc>();
+            TOptionsFormatImportExport options;
+            TSourceImportTxt source(flux, u';', AForme == EnteteGuillemets ? 1 : 0, &options);
+            auto c = Correspondance(source, *import);
+            c->FAutoCorrection = false;
+            if (import->LancerImport(source, *c, nullptr) != 2000)
+                Sortir("import de la forme");
+        }
+        pic = std::max(pic, Memoire("VmHWM:") - repos);
+    }
+    AEtat.counters["pic/fichier"] = pic / double(fichier.Octets);
+    AEtat.counters["Mo"] = double(fichier.Octets) / 1e6;
+}
+BENCHMARK_CAPTURE(Import_Forme, separateurs, Separateurs)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_Forme, une_cellule, UneCellule)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_Forme, entete_guillemets, EnteteGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_Forme, separateurs_guillemets, SeparateursGuillemets)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+void Awk_Forme(benchmark::State& AEtat, TypeForme AForme)
+{
+    const QString nom = FichierForme(AForme).Nom;
+    for (auto _ : AEtat) {
+        QProcess awk;
+        awk.start(QStringLiteral("/usr/bin/awk"), {QStringLiteral("-F;"), QStringLiteral("{n+=NF} END{print n}"), nom});
+        if (!awk.waitForFinished(600000) || awk.exitCode() != 0)
+            Sortir("awk");
+        benchmark::DoNotOptimize(awk.readAllStandardOutput());
+    }
+}
+BENCHMARK_CAPTURE(Awk_Forme, separateurs, Separateurs)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Awk_Forme, une_cellule, UneCellule)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Awk_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// An import that keeps its report as the import window's does.
+class TImportRapportBanc : public TImportAvecRapport
+{
+public:
+    std::vector<TChampImportString*> Champs;
+    void DeclarerChamps() override
+    {
+        for (int k = 1; k <= 2; ++k) {
+            Champs.push_back(new TChampImportString(QStringLiteral("C%1").arg(k), false, 60));
+            AjouterChamp(Champs.back());
+        }
+    }
+    bool ValiderTuple(int32_t, TCorrespondanceImport&, const TypeHandlerImportExport&) override { return true; }
+    void ValiderEtTransfererImport(const TypeHandlerImportExport&, TCorrespondanceImport&) override {}
+};
+
+// Files of one line repeated, every one of them refused: lines that each open a quote the next
+// one closes and opens again (x";"y), at two sizes, which a reading that looks for the closing
+// quote to the end of the text from every line makes quadratic; and short lines of an ambiguous
+// encoding, each refused with its reason into the report (peak memory over the file's size,
+// target <= 4).
+enum TypeLignesFautives { Rouvertes250k, Rouvertes500k, Ambigues };
+
+struct TFichierLignes
+{
+    QTemporaryDir Dossier;
+    QString Nom;
+    int64_t Octets = 0;
+    int Lignes = 0;
+    TFichierLignes(const QByteArray& AMotif, int ALignes) : Lignes(ALignes)
+    {
+        Nom = Dossier.filePath(QStringLiteral("lignes.txt"));
+        QFile f(Nom);
+        if (!Dossier.isValid() || !f.open(QIODevice::WriteOnly))
+            Sortir("fichier de lignes");
+        f.write("a;b\r\n");
+        const QByteArray bloc = AMotif.repeated(1000);
+        for (int i = 0; i < ALignes; i += 1000)
+            f.write(bloc);
+        f.close();
+        Octets = Taille(Nom);
+    }
+};
+
+TFichierLignes& FichierLignes(TypeLignesFautives AForme)
+{
+    static TFichierLignes r250("x\";\"y\r\n", 250000), r500("x\";\"y\r\n", 500000),
+        ambigues("\xC3\xA9\n\xE9\n", 500000);
+    return AForme == Rouvertes250k ? r250 : AForme == Rouvertes500k ? r500 : ambigues;
+}
+
+void Import_LignesFautives(benchmark::State& AEtat, TypeLignesFautives AForme)
+{
+    const TFichierLignes& fichier = FichierLignes(AForme);
+    const int refusees = AForme == Ambigues ? 2 * fichier.Lignes : fichier.Lignes;
+    double pic = 0;
+    for (auto _ : AEtat) {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double repos = Memoire("VmRSS:");
+        {
+            TFileStream flux(fichier.Nom, fmOpenRead);
+            auto import = CreerImportExport<TImportRapportBanc>();
+            TOptionsFormatImportExport options;
+            TSourceImportTxt source(flux, u';', 1, &options);
+            std::unique_ptr<TCorrespondanceImport> c;
+            source.InitialiserCorrespondance(c);
+            if (!c)
+                Sortir("colonnes des lignes");
+            c->Associer(QStringLiteral("1"), import->Champs[0]);
+            import->LancerImport(source, *c, import->HandlerComptage());
+            if (import->FNbLignesErreurs != refusees)
+                Sortir("lignes refusées");
+            benchmark::DoNotOptimize(import->RecupererRapportFinal());
+        }
+        pic = std::max(pic, Memoire("VmHWM:") - repos);
+    }
+    AEtat.counters["pic/fichier"] = pic / double(fichier.Octets);
+}
+BENCHMARK_CAPTURE(Import_LignesFautives, rouvertes_250k, Rouvertes250k)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_LignesFautives, rouvertes_500k, Rouvertes500k)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Import_LignesFautives, ambigues, Ambigues)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,5 +376,15 @@ int main(int argc, char** argv)
     return ExecuterBancs(
         argc, argv,
         {{"text preview of 10 rows / full import (target <= 0.1)", "Apercu_10Lignes", "Import_Complet"},
-         {"reading and splitting / awk -F';' (target <= 3)", "Lecture_Decoupage", "Awk_Champs"}});
+         {"reading and splitting / awk -F';' (target <= 3)", "Lecture_Decoupage", "Awk_Champs"},
+         {"50 MB line of separators / 50 MB line of one cell (target <= 2)", "Import_Forme/separateurs/iterations:2",
+          "Import_Forme/une_cellule/iterations:2"},
+         {"50 MB line of separators / awk", "Import_Forme/separateurs/iterations:2",
+          "Awk_Forme/separateurs/iterations:2"},
+         {"50 MB line of one cell / awk", "Import_Forme/une_cellule/iterations:2",
+          "Awk_Forme/une_cellule/iterations:2"},
+         {"50 MB quoted cell over 26 million lines / awk", "Import_Forme/cellule_guillemets/iterations:2",
+          "Awk_Forme/cellule_guillemets/iterations:2"},
+         {"500,000 / 250,000 lines each reopening a quote (target <= 2.5)",
+          "Import_LignesFautives/rouvertes_500k/iterations:2", "Import_LignesFautives/rouvertes_250k/iterations:2"}});
 }

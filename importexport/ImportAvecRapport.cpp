@@ -18,19 +18,16 @@ QString TImportAvecRapport::PremiersLieux(const QStringList& ALieux)
     return r;
 }
 
-QString TImportAvecRapport::LignesRefusees(const QString& AEntete, const std::vector<TypeLigneRefusee>& ALignes)
+QString TImportAvecRapport::LignesRefusees(const QString& AEntete, const std::vector<TypeLigneRefusee>& ALignes,
+                                           bool ADetail)
 {
-    constexpr size_t KMax = 20;
-    bool detail = false;
-    QStringList lieux;
-    for (const auto& l : ALignes) {
-        bool numero = false;
-        l.Lieu.toInt(&numero);
-        detail = detail || !numero || !l.Raison.isEmpty();
-        lieux << l.Lieu;
-    }
-    if (!detail)
+    constexpr size_t KMax = KRefusDetailles;
+    if (!ADetail) {
+        QStringList lieux;
+        for (const auto& l : ALignes)
+            lieux << l.Lieu;
         return AEntete + u' ' + PremiersLieux(lieux);
+    }
     QStringList t;
     for (size_t i = 0; i < ALignes.size() && i < KMax; ++i)
         t << (ALignes[i].Raison.isEmpty() ? ALignes[i].Lieu : ALignes[i].Lieu + QStringLiteral(" : ") + ALignes[i].Raison);
@@ -44,10 +41,9 @@ void TImportAvecRapport::InitialiserImport(TCorrespondanceImport&)
     FRapportFinal.clear();
     FNbLigneIgnoree = 0;
     FNbLignesErreurs = 0;
-    FLignesIgnorees.clear();
-    FLignesErreurs.clear();
     FRefusIgnorees.clear();
     FRefusErreurs.clear();
+    FDetailIgnorees = FDetailErreurs = false;
 }
 
 TEntitePourRapport& TImportAvecRapport::Enregistrer(const QString& AEntite, bool AEstPrincipale)
@@ -124,14 +120,14 @@ QString TImportAvecRapport::RecupererRapportFinal() const
         rapport += KSautRapport + KSautRapport +
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesIgnorees(), {FNbLigneIgnoree});
     if (!FRefusIgnorees.empty())
-        rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesIgnoreesDetail(), FRefusIgnorees);
+        rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesIgnoreesDetail(), FRefusIgnorees, FDetailIgnorees);
     if (FNbLignesErreurs == 1)
         rapport += KSautRapport + KSautRapport + ImportAvecRapport_RS_ImportUneLigneEnErreur();
     else if (FNbLignesErreurs > 1)
         rapport += KSautRapport + KSautRapport +
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs(), {FNbLignesErreurs});
     if (!FRefusErreurs.empty())
-        rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesEnErreurDetail(), FRefusErreurs);
+        rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesEnErreurDetail(), FRefusErreurs, FDetailErreurs);
     if (!FAvertissementSource.isEmpty())
         rapport = FAvertissementSource + KSautRapport + rapport;
     return rapport;
@@ -139,16 +135,23 @@ QString TImportAvecRapport::RecupererRapportFinal() const
 
 TypeHandlerImportExport TImportAvecRapport::HandlerComptage(TypeHandlerImportExport AAutre)
 {
-    return [this, AAutre](TypeCodeValidationImportExport ACode, TObjetImportExport* ASender,
-                          const EExceptionImportExport* AExcept, int32_t ANumero, const QStringList& AListe) {
+    // The report lists the first refused rows only; the others are counted.
+    const auto noter = [this](std::vector<TypeLigneRefusee>& ARefus, bool& ADetail, int32_t ANumero) {
+        const QString lieu = LieuLigne(ANumero);
+        bool numero = false;
+        lieu.toInt(&numero);
+        ADetail = ADetail || !numero || !FRaisonRefus.isEmpty();
+        if (ARefus.size() <= KRefusDetailles)
+            ARefus.push_back({lieu, FRaisonRefus});
+    };
+    return [this, AAutre, noter](TypeCodeValidationImportExport ACode, TObjetImportExport* ASender,
+                                 const EExceptionImportExport* AExcept, int32_t ANumero, const QStringList& AListe) {
         if (ACode == CVIE_ValeursManquantes) {
             ++FNbLigneIgnoree;
-            FLignesIgnorees.push_back(ANumero);
-            FRefusIgnorees.push_back({LieuLigne(ANumero), FRaisonRefus});
+            noter(FRefusIgnorees, FDetailIgnorees, ANumero);
         } else if (ACode == CVIE_LectureTuple || ACode == CVIE_TupleRefuse) {
             ++FNbLignesErreurs;
-            FLignesErreurs.push_back(ANumero);
-            FRefusErreurs.push_back({LieuLigne(ANumero), FRaisonRefus});
+            noter(FRefusErreurs, FDetailErreurs, ANumero);
         }
         if (AAutre)
             AAutre(ACode, ASender, AExcept, ANumero, AListe);

@@ -43,17 +43,20 @@ public:
     std::vector<TypeMessageRapportImport> FListeMessageRapportImport;
     std::map<QString, TEntitePourRapport> FRapportFinal; // sorted by key
     int32_t FNbLignesErreurs = 0;
-    // The numbers of the refused rows, for the report.
-    std::vector<int32_t> FLignesIgnorees;
-    std::vector<int32_t> FLignesErreurs;
-    // The same rows by their place in the source and with the reason they were refused.
+    // The refused rows by their place in the source and with the reason they were refused, the
+    // first ones the report lists (KRefusDetailles and one to tell there are more): a file of
+    // millions of faulty lines would otherwise keep a text and a reason for each. Whether any of
+    // them all gave a reason or a place other than its number.
     struct TypeLigneRefusee
     {
         QString Lieu;
         QString Raison;
     };
+    static constexpr size_t KRefusDetailles = 20;
     std::vector<TypeLigneRefusee> FRefusIgnorees;
     std::vector<TypeLigneRefusee> FRefusErreurs;
+    bool FDetailIgnorees = false;
+    bool FDetailErreurs = false;
 
     void InitialiserTexteRapport(const std::vector<TypeMessageRapportImport>& AMessages)
     {
@@ -76,8 +79,8 @@ protected:
     // Places of rows as the report lists them on one line, the first twenty only.
     static QString PremiersLieux(const QStringList& ALieux);
     // Refused rows as the report lists them: their places on one line when no reason and no
-    // place other than a row number was given, else one line each with its reason.
-    static QString LignesRefusees(const QString& AEntete, const std::vector<TypeLigneRefusee>& ALignes);
+    // place other than a row number was given (ADetail false), else one line each with its reason.
+    static QString LignesRefusees(const QString& AEntete, const std::vector<TypeLigneRefusee>& ALignes, bool ADetail);
 
 private:
     TEntitePourRapport& Enregistrer(const QString& AEntite, bool AEstPrincipale);

@@ -86,34 +86,41 @@ void TChampImportString::InitialiserValeur()
 }
 
 namespace {
-bool EstBlanc(QChar c)
-{
-    return c.unicode() <= 32;
-}
-
 // The invisible characters a directory's matching maps to nothing: every format character (the
 // soft hyphen, the zero-width space and joiners, the marks and isolates of writing direction,
-// the word joiner, the zero-width no-break space among them), the combining grapheme joiner, the
-// Mongolian soft hyphen and variation selectors, the variation selectors and the object
-// replacement character.
-bool EstInvisible(QChar c)
+// the word joiner, the zero-width no-break space, the tag characters among them), the combining
+// grapheme joiner, the Mongolian soft hyphen and variation selectors, the variation selectors
+// (the supplementary ones too) and the object replacement character.
+bool EstInvisible(char32_t u)
 {
-    const char16_t u = c.unicode();
-    return c.category() == QChar::Other_Format || u == 0x034F || u == 0x1806 || (u >= 0x180B && u <= 0x180D) ||
-           (u >= 0xFE00 && u <= 0xFE0F) || u == 0xFFFC;
+    return QChar::category(u) == QChar::Other_Format || u == 0x034F || u == 0x1806 || (u >= 0x180B && u <= 0x180D) ||
+           (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0000 && u <= 0xE007F) || (u >= 0xE0100 && u <= 0xE01EF) ||
+           u == 0xFFFC;
 }
 } // namespace
 
 QString SansBlancsAutour(const QString& AValeur, bool AAutresEspaces)
 {
-    const auto blanc = [AAutresEspaces](QChar c) {
-        return EstBlanc(c) || (AAutresEspaces && (c.isSpace() || EstInvisible(c)));
+    const auto blanc = [AAutresEspaces](char32_t c) {
+        return c <= 32 || (AAutresEspaces && (QChar::isSpace(c) || EstInvisible(c)));
     };
+    // By code points: the tag characters and the supplementary variation selectors stand
+    // beyond the basic plane, as two units each.
     qsizetype d = 0, f = AValeur.size();
-    while (d < f && blanc(AValeur[d]))
-        ++d;
-    while (f > d && blanc(AValeur[f - 1]))
-        --f;
+    while (d < f) {
+        const bool paire = d + 1 < f && AValeur[d].isHighSurrogate() && AValeur[d + 1].isLowSurrogate();
+        const char32_t c = paire ? QChar::surrogateToUcs4(AValeur[d], AValeur[d + 1]) : AValeur[d].unicode();
+        if (!blanc(c))
+            break;
+        d += paire ? 2 : 1;
+    }
+    while (f > d) {
+        const bool paire = f - 2 >= d && AValeur[f - 1].isLowSurrogate() && AValeur[f - 2].isHighSurrogate();
+        const char32_t c = paire ? QChar::surrogateToUcs4(AValeur[f - 2], AValeur[f - 1]) : AValeur[f - 1].unicode();
+        if (!blanc(c))
+            break;
+        f -= paire ? 2 : 1;
+    }
     return AValeur.mid(d, f - d);
 }
 
@@ -130,10 +137,13 @@ void TChampImportString::AffecterTexte(const QString& AVal, bool AAuto)
             throw EExceptionImportExportChaineVide(SEI_ValeurDefaut, FNom,
                                                    Format(ImportExportChampsStd_RS_ChampVide(), {FNom}));
     }
-    if (FTrim && !FVal.isEmpty() && (EstBlanc(FVal.front()) || EstBlanc(FVal.back()))) {
-        if (!AAuto)
-            throw EExceptionImportExportTrim(SEI_Modification, AVal, ImportExportChampsStd_RS_Trim());
-        FVal = SansBlancsAutour(FVal);
+    if (FTrim && !FVal.isEmpty()) {
+        const QString sans = SansBlancsAutour(FVal, FTrimAutresEspaces);
+        if (sans.size() != FVal.size()) {
+            if (!AAuto)
+                throw EExceptionImportExportTrim(SEI_Modification, AVal, ImportExportChampsStd_RS_Trim());
+            FVal = sans;
+        }
     }
     // Control characters (a NUL, an escape, the C1 ones such as U+0085) have no place in a
     // stored text and no correction.

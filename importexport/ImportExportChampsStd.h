@@ -131,6 +131,10 @@ public:
     int32_t FLongueurMin = -1;
     QString FValDefaut;
     bool FTrim = true;
+    // With FTrim, the other spaces (a no-break space among them) and the invisible characters
+    // around the value go too, as SansBlancsAutour(…, true) takes them: for a value that can hold
+    // none at its ends, as an address.
+    bool FTrimAutresEspaces = false;
     // A value past FLongueurMax is cut under automatic correction; refused whatever the
     // correction when this is off (a cut identifier could name someone else).
     bool FTronquerSiTropLong = true;

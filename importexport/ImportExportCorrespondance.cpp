@@ -141,6 +141,23 @@ QString TCorrespondanceImport::ChampSourceOf(const TChampImportExport* AChamp) c
     return QString();
 }
 
+void TCorrespondanceImport::AjouterChampsSources(const QStringList& ANoms)
+{
+    std::vector<TypeEntree> liste = FListe;
+    liste.reserve(liste.size() + size_t(ANoms.size()));
+    for (const QString& nom : ANoms)
+        liste.emplace_back(nom, nullptr);
+    const auto avant = [](const TypeEntree& A, const TypeEntree& B) {
+        return ComparerNomsSources(A.first, B.first) < 0;
+    };
+    std::stable_sort(liste.begin(), liste.end(), avant);
+    if (std::adjacent_find(liste.begin(), liste.end(), [](const TypeEntree& A, const TypeEntree& B) {
+            return ComparerNomsSources(A.first, B.first) == 0;
+        }) != liste.end())
+        throw EListError(SysUtils_RS_DoublonsNonAutorises());
+    FListe = std::move(liste);
+}
+
 void TCorrespondanceImport::ChangerChampSource(const QString& AOld, const QString& ANew)
 {
     const int i = Chercher(AOld);

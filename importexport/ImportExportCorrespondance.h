@@ -48,6 +48,9 @@ public:
     int NbChampsSources() const { return int(FListe.size()); }
     int NbChampsAssocies() const;
     QString ChampSourceOf(const TChampImportExport* AChamp) const;
+    // Adds the names, feeding nothing, in one sort; EListError, and nothing added, when one is
+    // present already or twice.
+    void AjouterChampsSources(const QStringList& ANoms);
     // Raises EListError when the new name is already present, and then keeps the old one.
     void ChangerChampSource(const QString& AOldChampSource, const QString& ANewChampSource);
     bool NotifierDonneeImport(const QString& AChampSource, TOptionsFormatImportExport* AFormat, const QString& AData);

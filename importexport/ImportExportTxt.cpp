@@ -2,6 +2,7 @@
 
 #include "foundation/graphique/KXClipboard.h"
 #include "platform/stream/Stream.h"
+#include "platform/text/Encoding.h"
 #include "platform/text/Format.h"
 
 #include <algorithm>
@@ -48,29 +49,60 @@ TSourceImportTxt::TSourceImportTxt(std::unique_ptr<TMemoryStream> AMemoire, QCha
 
 bool TSourceImportTxt::LireLigneSuivante()
 {
-    const QString ligne = FReader->LireEnregistrement(FSeparateurChamps);
-    const bool complete = DecouperLigne(ligne, FSeparateurChamps, FCellules);
-    FStrLigne = JoindreCellules(FCellules, FSeparateurChamps);
-    return complete;
+    // Read in place: a row of fifty megabytes is not copied before its cells are made.
+    return DecouperLigne(FReader->VueEnregistrement(FSeparateurChamps), FSeparateurChamps, FCellules);
 }
 
-QStringList TSourceImportTxt::SauterEntete()
+namespace {
+// The lines' numbers (from 1), the first ones and their count when there are many.
+QString TexteLignes(const std::vector<int>& ALignes, int ANombre)
+{
+    QStringList numeros;
+    for (const int l : ALignes)
+        numeros << QString::number(l + 1);
+    const QString liste = numeros.join(QStringLiteral(", "));
+    return ANombre > int(ALignes.size()) ? Format(ImportExportTxt_RS_SuiteLignes(), {liste, ANombre}) : liste;
+}
+} // namespace
+
+QString TSourceImportTxt::RaisonEncodage(const TypeLigneFautive* D)
+{
+    const TypeLectureSansBOM lecture = FReader->Lecture();
+    if (lecture == TypeLectureSansBOM::Ambigu)
+        return ImportExportTxt_RS_LigneEncodageAmbigu();
+    if (!D)
+        return lecture == TypeLectureSansBOM::AnsiMajoritaire ? ImportExportTxt_RS_SuiteUtf8()
+                                                              : ImportExportTxt_RS_OctetsNonUtf8();
+    const QByteArray brut(reinterpret_cast<const char*>(D->Octets), D->Longueur);
+    const QString octets = QString::fromLatin1(brut.toHex(' ').toUpper());
+    const QString autres = D->Nombre > 1 ? Format(ImportExportTxt_RS_EtAutres(), {D->Nombre}) : QString();
+    if (lecture == TypeLectureSansBOM::AnsiMajoritaire)
+        return Format(ImportExportTxt_RS_SuiteUtf8Detail(),
+                      {octets, D->Colonne, DepuisWindows1252(brut), QString::fromUtf8(brut), autres});
+    return Format(ImportExportTxt_RS_OctetsNonUtf8Detail(), {octets, D->Colonne, DepuisWindows1252(brut), autres});
+}
+
+void TSourceImportTxt::SauterEntete(QStringList* ATextes)
 {
     // Blank lines are no rows here either: one above the header would otherwise leave the
     // header's last row to be read as a row of data.
-    QStringList entete;
+    int rangs = 0;
     FBlanchesEntete = 0;
     for (int i = 0; i < FNbLignesIgnorees && !FReader->Eof(); ++i) {
         while (!FReader->Eof() && FReader->LigneBlanche(FReader->Curseur(), FSeparateurChamps)) {
             FReader->ReadLine();
             ++FBlanchesEntete;
         }
-        if (!FReader->Eof())
-            entete << FReader->LireEnregistrement(FSeparateurChamps);
+        if (FReader->Eof())
+            break;
+        // Copied only when asked: a header row may run over the whole text.
+        const QStringView rang = FReader->VueEnregistrement(FSeparateurChamps);
+        if (ATextes)
+            *ATextes << rang.toString();
+        ++rangs;
     }
     FLignesEntete = FReader->Curseur();
-    FRangsEntete = int(entete.size());
-    return entete;
+    FRangsEntete = rangs;
 }
 
 QString TSourceImportTxt::AvertissementSource() const
@@ -85,8 +117,26 @@ QString TSourceImportTxt::AvertissementSource() const
         t << Format(ImportExportTxt_RS_EnteteSurPlusieursLignes(), {FLignesEntete});
     else if (FBlanchesEntete > 0)
         t << Format(ImportExportTxt_RS_EnteteAvecLignesBlanches(), {FLignesEntete});
-    if (FRefusEncodage)
-        t << ImportExportTxt_RS_FichierEncodageAmbigu();
+    // The lines to fix, named at the head: the report's list of refused rows stops at twenty.
+    if (!FRefusEncodage.empty()) {
+        const QString lignes = TexteLignes(FRefusEncodage, FNbRefusEncodage);
+        const bool une = FNbRefusEncodage == 1;
+        const QString nommees =
+            Format(une ? ImportExportTxt_RS_UneLigne() : ImportExportTxt_RS_PlusieursLignes(), {lignes});
+        switch (FReader->Lecture()) {
+        case TypeLectureSansBOM::Ambigu:
+            t << ImportExportTxt_RS_FichierEncodageAmbigu() + u' ' +
+                     Format(ImportExportTxt_RS_LignesARevoir(), {lignes});
+            break;
+        case TypeLectureSansBOM::AnsiMajoritaire:
+            t << Format(une ? ImportExportTxt_RS_FichierAnsiFautif() : ImportExportTxt_RS_FichierAnsiFautifs(),
+                        {nommees});
+            break;
+        default:
+            t << Format(une ? ImportExportTxt_RS_FichierUtf8Fautif() : ImportExportTxt_RS_FichierUtf8Fautifs(),
+                        {nommees});
+        }
+    }
     return t.join(QStringLiteral("\r\n"));
 }
 
@@ -110,7 +160,8 @@ void TSourceImportTxt::InitialiserSource()
     }
     SauterEntete();
     FCompteur = 0;
-    FRefusEncodage = false;
+    FRefusEncodage.clear();
+    FNbRefusEncodage = 0;
 }
 
 bool TSourceImportTxt::ProchainTupleImport()
@@ -137,42 +188,67 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
             ++S.FCompteur;
         }
     } fin{*this};
-    bool fautive = false;
+    int fautive = -1;
     const int debut = FReader->Curseur();
     const int derniere = FReader->FinEnregistrement(debut, FSeparateurChamps);
-    for (int l = debut; l <= derniere && !fautive; ++l)
-        fautive = FReader->LigneFautive(l);
-    const auto [ligneOuverte, celluleOuverte] = FReader->GuillemetOuvert(debut, FSeparateurChamps);
-    if (!LireLigneSuivante())
-        throw EExceptionImportExport(ImportExportTxt_RS_GuillemetNonFerme());
-    if (fautive) {
-        if (FReader->EncodageAmbigu()) {
-            FRefusEncodage = true;
-            throw EExceptionImportExport(ImportExportTxt_RS_LigneEncodageAmbigu());
-        }
-        throw EExceptionImportExport(ImportExportTxt_RS_OctetsNonUtf8());
-    }
+    for (int l = debut; l <= derniere && fautive < 0; ++l)
+        if (FReader->LigneFautive(l))
+            fautive = l;
+    const bool defaut = fautive >= 0;
+    const auto refuserEncodage = [&] {
+        if (FRefusEncodage.size() < size_t(KLignesNommees))
+            FRefusEncodage.push_back(debut);
+        ++FNbRefusEncodage;
+        throw EExceptionImportExport(RaisonEncodage(FReader->DefautLigne(fautive)));
+    };
     // No value of an import holds a line break, and a quote left open by mistake would make one
     // row of several lines: the row is refused whole, its lines named, rather than any of them
     // imported as a row of its own or swallowed into a column that feeds nothing. Where the
-    // quote opened and how many lines it took lets the user find a stray one.
+    // quote opened and how many lines it took lets the user find a stray one. Its quotes close
+    // on its last line, and its cells are never made: a quoted cell over millions of lines
+    // would be copied for nothing.
     if (derniere > debut) {
+        const auto [ligneOuverte, celluleOuverte] = FReader->GuillemetOuvert(debut, FSeparateurChamps);
+        FReader->VueEnregistrement(FSeparateurChamps);
+        FCellules.clear();
+        if (defaut)
+            refuserEncodage();
         const int prises = derniere - ligneOuverte;
         throw EExceptionImportExport(
             prises == 1
                 ? Format(ImportExportTxt_RS_GuillemetOuvertUneLigne(), {ligneOuverte + 1, celluleOuverte})
                 : Format(ImportExportTxt_RS_GuillemetOuvertLignes(), {ligneOuverte + 1, celluleOuverte, prises}));
     }
+    // The cells are counted before they are made: a line of separators is refused in the time
+    // of one pass over it, not split into millions of cells first.
+    const QStringView ligne = FReader->VueEnregistrement(FSeparateurChamps);
+    FCellules.clear();
+    bool fermee = true;
+    qsizetype longueur = 0;
+    const qsizetype cellules = CompterCellules(ligne, FSeparateurChamps, &fermee, &longueur);
+    if (!fermee)
+        throw EExceptionImportExport(ImportExportTxt_RS_GuillemetNonFerme());
+    if (defaut)
+        refuserEncodage();
+    if (cellules > KCellulesMax)
+        throw EExceptionImportExport(
+            Format(ImportExportTxt_RS_TropDeCellules(), {int64_t(cellules), int(KCellulesMax)}));
+    if (longueur > KCaracteresCelluleMax)
+        throw EExceptionImportExport(
+            Format(ImportExportTxt_RS_CelluleTropLongue(), {int64_t(longueur), int(KCaracteresCelluleMax)}));
+    DecouperLigne(ligne, FSeparateurChamps, FCellules);
     // Each row is read by its own cells: column "k" is the k-th cell of this row, whatever the
     // number of cells of the others, and a column the row lacks is empty.
+    // Only the columns that feed a field: the others would cost a search each for nothing.
     const int n = ACorresp.NbChampsSources();
     for (int i = 0; i < n; ++i) {
+        if (ACorresp.GetAssocie(i) == nullptr)
+            continue;
         const QString nom = ACorresp.GetChampSource(i);
         bool numero = false;
         const int colonne = nom.toInt(&numero) - 1;
-        ACorresp.NotifierDonneeImport(nom, FOptionsFormat,
-                                      numero && colonne >= 0 && colonne < FCellules.size() ? FCellules[colonne]
-                                                                                           : QString());
+        ACorresp.NotifierDonneeImport(
+            nom, FOptionsFormat, numero && colonne >= 0 && colonne < FCellules.size() ? FCellules[colonne] : QString());
     }
 }
 
@@ -181,17 +257,22 @@ void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondance
     FReader->Rembobiner();
     SauterEntete();
     // The widest row gives the columns: a short or unsplit first row must not hide the others'.
+    // A row over the most cells a row may hold is refused when it is read and gives none.
     qsizetype colonnes = 0;
     const int n = FReader->GetNbLignes();
     for (int k = FReader->Curseur(); k < n;) {
         const int fin = FReader->FinEnregistrement(k, FSeparateurChamps);
-        DecouperLigne(FReader->Lignes(k, fin), FSeparateurChamps, FCellules);
-        colonnes = std::max(colonnes, FCellules.size());
+        const qsizetype cellules = CompterCellules(FReader->VueLignes(k, fin), FSeparateurChamps);
+        if (cellules <= KCellulesMax)
+            colonnes = std::max(colonnes, cellules);
         k = fin + 1;
     }
     if (FReader->Eof())
         return;
-    LireLigneSuivante();
+    const QStringView premiere = FReader->VueEnregistrement(FSeparateurChamps);
+    FCellules.clear();
+    if (CompterCellules(premiere, FSeparateurChamps) <= KCellulesMax)
+        DecouperLigne(premiere, FSeparateurChamps, FCellules);
     if (colonnes == 0)
         return;
     if (!ACorrespondance)
@@ -199,11 +280,10 @@ void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondance
     else
         ACorrespondance->Vider();
     FChampSource.clear();
-    for (qsizetype k = 1; k <= colonnes; ++k) {
-        const QString nom = QString::number(k);
-        FChampSource << nom;
-        ACorrespondance->AssocierChampSource(nom, nullptr);
-    }
+    for (qsizetype k = 1; k <= colonnes; ++k)
+        FChampSource << QString::number(k);
+    // At once: one name at a time into the sorted list would move the ones after it each time.
+    ACorrespondance->AjouterChampsSources(FChampSource);
 }
 
 QStringList TSourceImportTxt::GetEntreeCourante()
@@ -211,8 +291,9 @@ QStringList TSourceImportTxt::GetEntreeCourante()
     QStringList cellules;
     if (!FReader->Eof()) {
         const int debut = FReader->Curseur();
-        DecouperLigne(FReader->Lignes(debut, FReader->FinEnregistrement(debut, FSeparateurChamps)), FSeparateurChamps,
-                      cellules);
+        const QStringView ligne = FReader->VueLignes(debut, FReader->FinEnregistrement(debut, FSeparateurChamps));
+        if (CompterCellules(ligne, FSeparateurChamps) <= KCellulesMax)
+            DecouperLigne(ligne, FSeparateurChamps, cellules);
     }
     return cellules;
 }
@@ -220,7 +301,9 @@ QStringList TSourceImportTxt::GetEntreeCourante()
 QStringList TSourceImportTxt::CopierLignesIgnorees()
 {
     FReader->Rembobiner();
-    return SauterEntete();
+    QStringList entete;
+    SauterEntete(&entete);
+    return entete;
 }
 
 TSourceImportClipboard::TSourceImportClipboard(QChar ASeparateurChamps, int ANbLignesIgnorees,

@@ -28,6 +28,34 @@ ORV_RESOURCESTRING(ImportExportTxt_RS_EnteteSurPlusieursLignesEtBlanches,
                    u"les lignes blanches n'y comptent pas.")
 ORV_RESOURCESTRING(ImportExportTxt_RS_OctetsNonUtf8,
                    u"la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier")
+ORV_RESOURCESTRING(ImportExportTxt_RS_OctetsNonUtf8Detail,
+                   u"la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier : %s "
+                   u"colonne %d (« %s » en Windows-1252)%s")
+ORV_RESOURCESTRING(ImportExportTxt_RS_SuiteUtf8,
+                   u"la ligne contient une suite d'octets UTF-8 dans un fichier en Windows-1252")
+ORV_RESOURCESTRING(ImportExportTxt_RS_SuiteUtf8Detail,
+                   u"la ligne contient une suite d'octets UTF-8 dans un fichier en Windows-1252 : %s colonne %d "
+                   u"(« %s », en UTF-8 « %s »)%s")
+ORV_RESOURCESTRING(ImportExportTxt_RS_EtAutres, u", %d en tout sur la ligne")
+ORV_RESOURCESTRING(
+    ImportExportTxt_RS_FichierUtf8Fautif,
+    u"Le fichier est en UTF-8, mais des octets n'en sont pas : corrigez %s, puis importez-la de nouveau.")
+ORV_RESOURCESTRING(ImportExportTxt_RS_FichierUtf8Fautifs,
+                   u"Le fichier est en UTF-8, mais des octets n'en sont pas : corrigez %s, puis importez-les de "
+                   u"nouveau.")
+ORV_RESOURCESTRING(ImportExportTxt_RS_FichierAnsiFautif,
+                   u"Le fichier est en Windows-1252, mais des suites d'octets s'y lisent en UTF-8 : vérifiez et "
+                   u"corrigez %s, puis importez-la de nouveau.")
+ORV_RESOURCESTRING(ImportExportTxt_RS_FichierAnsiFautifs,
+                   u"Le fichier est en Windows-1252, mais des suites d'octets s'y lisent en UTF-8 : vérifiez et "
+                   u"corrigez %s, puis importez-les de nouveau.")
+ORV_RESOURCESTRING(ImportExportTxt_RS_LignesARevoir, u"Lignes concernées : %s.")
+ORV_RESOURCESTRING(ImportExportTxt_RS_UneLigne, u"la ligne %s")
+ORV_RESOURCESTRING(ImportExportTxt_RS_PlusieursLignes, u"les lignes %s")
+ORV_RESOURCESTRING(ImportExportTxt_RS_SuiteLignes, u"%s, … (%d lignes en tout)")
+ORV_RESOURCESTRING(ImportExportTxt_RS_TropDeCellules, u"la ligne compte %d cellules, le format en admet au plus %d")
+ORV_RESOURCESTRING(ImportExportTxt_RS_CelluleTropLongue,
+                   u"la ligne a une cellule de %d caractères, le format en admet au plus %d par cellule")
 ORV_RESOURCESTRING(ImportExportTxt_RS_LigneEncodageAmbigu,
                    u"l'encodage du fichier est ambigu, cette ligne non ASCII ne peut être lue sûrement : enregistrez "
                    u"le fichier en UTF-8")
@@ -48,8 +76,15 @@ public:
     QChar FSeparateurChamps;
     int32_t FNombreTuple = -1;
     int32_t FCompteur = 0;
-    QString FStrLigne;
     int FNbLignesIgnorees = 0;
+    // The most cells a row may hold: a column beyond it feeds no field of any import, and a
+    // line of separators would otherwise offer its cells as columns by the million.
+    static constexpr int KCellulesMax = 1024;
+    // The longest cell a row may hold, far beyond any field's width: a cell of fifty megabytes
+    // is refused before it is copied out of the text.
+    static constexpr int KCaracteresCelluleMax = 1 << 20;
+    // The lines named at the report's head among the lines its encoding refuses.
+    static constexpr int KLignesNommees = 20;
 
     void InitialiserSource() override;
     bool ProchainTupleImport() override;
@@ -74,10 +109,17 @@ protected:
 private:
     // Reads the next row into its cells; false when a quoted cell is not closed.
     bool LireLigneSuivante();
-    // Moves the reader past the header rows, blank lines apart, and gives their texts: a header
-    // cell may hold a quoted line break, as a spreadsheet writes a wrapped title.
-    QStringList SauterEntete();
-    bool FRefusEncodage = false;
+    // Why a line cannot be read safely, as the text's reading found it (ADefaut: what it holds,
+    // when the text kept it).
+    QString RaisonEncodage(const TypeLigneFautive* ADefaut);
+    // Moves the reader past the header rows, blank lines apart, and gives their texts in
+    // ATextes when given: a header cell may hold a quoted line break, as a spreadsheet writes a
+    // wrapped title.
+    void SauterEntete(QStringList* ATextes = nullptr);
+    // The first rows refused for their encoding (KLignesNommees), by their first line (from 0),
+    // and how many were.
+    std::vector<int> FRefusEncodage;
+    int FNbRefusEncodage = 0;
     // The lines the header took, the blank ones among them, and its rows, at the last skip.
     int FLignesEntete = 0;
     int FBlanchesEntete = 0;

@@ -13,39 +13,62 @@ namespace orv {
 
 namespace {
 
-// What one pass over a text's bytes finds of UTF-8 in it.
+// What a pass over a text's bytes finds of UTF-8 in it.
 struct TypeParcoursUtf8
 {
     // Well-formed multi-byte sequences, and bytes that belong to none.
     int64_t Valides = 0;
     int64_t Fautifs = 0;
-    // The lines (from 0, split as the reader splits them) holding bytes that are not UTF-8, and
-    // those holding any byte beyond ASCII.
-    std::vector<int> LignesFautives;
-    std::vector<int> LignesNonAscii;
 };
 
-void NoterLigne(std::vector<int>& ALignes, int ALigne)
-{
-    if (ALignes.empty() || ALignes.back() != ALigne)
-        ALignes.push_back(ALigne);
-}
+// Which lines a pass notes: none (it only counts), those holding bytes that are not UTF-8, those
+// holding a well-formed sequence.
+enum class TypeNote : uint8_t { Rien, Fautifs, Valides };
 
-TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut)
+// The lines whose details a text keeps at most: past them, a refused line says why without them.
+constexpr size_t KDetailsMax = 10000;
+
+TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut, TypeNote ANote = TypeNote::Rien,
+                               TypeLectureTexte* ALecture = nullptr)
 {
     TypeParcoursUtf8 r;
     const auto* o = reinterpret_cast<const uint8_t*>(AOctets.constData());
     const qsizetype n = AOctets.size();
     int ligne = 0;
+    // Where the line began, and the characters UTF-8 has read of it so far (a stray byte read as
+    // one replacement character).
+    qsizetype debutLigne = ADebut, caracteres = 0;
+    // The first bytes noted on a line, where they stand as the line is read, and their count.
+    const auto noter = [&](qsizetype AColonne, const uint8_t* AOctetsNotes, int ALongueur) {
+        std::vector<int>& lignes = ALecture->LignesFautives;
+        std::vector<TypeLigneFautive>& details = ALecture->Details;
+        if (!lignes.empty() && lignes.back() == ligne) {
+            if (!details.empty() && details.back().Ligne == ligne)
+                ++details.back().Nombre;
+            return;
+        }
+        lignes.push_back(ligne);
+        if (details.size() >= KDetailsMax)
+            return;
+        TypeLigneFautive d;
+        d.Ligne = ligne;
+        d.Colonne = int(std::min<qsizetype>(AColonne, INT32_MAX));
+        d.Longueur = uint8_t(ALongueur);
+        std::memcpy(d.Octets, AOctetsNotes, size_t(ALongueur));
+        details.push_back(d);
+    };
     for (qsizetype i = ADebut; i < n;) {
         const uint8_t c = o[i];
         if (c < 0x80) {
-            if (c == '\n' || (c == '\r' && !(i + 1 < n && o[i + 1] == '\n')))
+            ++caracteres;
+            if (c == '\n' || (c == '\r' && !(i + 1 < n && o[i + 1] == '\n'))) {
                 ++ligne;
+                debutLigne = i + 1;
+                caracteres = 0;
+            }
             ++i;
             continue;
         }
-        NoterLigne(r.LignesNonAscii, ligne);
         int suite = 0;
         uint32_t point = 0;
         if (c >= 0xC2 && c <= 0xDF)
@@ -62,14 +85,18 @@ TypeParcoursUtf8 ParcourirUtf8(const QByteArray& AOctets, qsizetype ADebut)
         // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
         bon = bon && !(suite == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) &&
               !(suite == 3 && (point < 0x10000 || point > 0x10FFFF));
-        if (bon) {
+        const int longueur = bon ? suite + 1 : 1;
+        if (bon)
             ++r.Valides;
-            i += suite + 1;
-        } else {
+        else
             ++r.Fautifs;
-            NoterLigne(r.LignesFautives, ligne);
-            ++i;
-        }
+        // The code page reads each byte as one character, UTF-8 a stray byte as one.
+        if (ANote == TypeNote::Fautifs && !bon)
+            noter(caracteres + 1, o + i, longueur);
+        else if (ANote == TypeNote::Valides && bon)
+            noter(i - debutLigne + 1, o + i, longueur);
+        caracteres += bon && point > 0xFFFF ? 2 : 1;
+        i += longueur;
     }
     return r;
 }
@@ -109,7 +136,7 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
     } rendre{lecture, ALecture};
     if (AOctets.startsWith("\xEF\xBB\xBF")) {
         // The mark says UTF-8: a line that is not is told, not read as something else.
-        lecture.LignesFautives = ParcourirUtf8(AOctets, 3).LignesFautives;
+        ParcourirUtf8(AOctets, 3, TypeNote::Fautifs, &lecture);
         return QString::fromUtf8(AOctets.constData() + 3, AOctets.size() - 3);
     }
     auto utf16 = [&](qsizetype ADebut, bool ALittle) {
@@ -138,16 +165,38 @@ QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiP
     QString texte = utf8.decode(AOctets);
     if (!utf8.hasError())
         return texte;
-    TypeParcoursUtf8 parcours = ParcourirUtf8(AOctets, 0);
-    if (parcours.Valides == 0)
+    const TypeParcoursUtf8 parcours = ParcourirUtf8(AOctets, 0);
+    if (parcours.Valides == 0) {
+        texte = QString();
         return DepuisWindows1252(AOctets);
-    // Well-formed sequences beside bytes that are not UTF-8: a code-page file where an accented
-    // capital meets a symbol of 0x80-0xBF reads as UTF-8 there, a UTF-8 file with a pasted
-    // code-page line reads as the code page everywhere else. Neither reading is safe, so no line
-    // beyond ASCII is read by a guess; the text shown is the likelier one.
-    lecture.Ambigu = true;
-    lecture.LignesFautives = std::move(parcours.LignesNonAscii);
-    return parcours.Valides >= parcours.Fautifs ? texte : DepuisWindows1252(AOctets);
+    }
+    // Well-formed sequences beside bytes that are not UTF-8. A code-page file forms one only
+    // where an accented capital meets a symbol of 0x80-0xBF, while most of its accented letters
+    // stand before a plain letter; a UTF-8 file holds stray bytes only where something else was
+    // pasted into it. So the side that overwhelms the other is the file's encoding, and only
+    // the lines holding the other side are refused: read either way they would be garbled.
+    // Where neither overwhelms, no line beyond ASCII is read by a guess; the text shown is the
+    // likelier one. The lines are noted in a second pass, only those of the reading chosen.
+    const auto accablant = [](int64_t AMajorite, int64_t AMinorite) {
+        return AMajorite >= KMajoriteEncodage && AMajorite >= KMajoriteEncodage * AMinorite;
+    };
+    if (accablant(parcours.Valides, parcours.Fautifs)) {
+        lecture.Lecture = TypeLectureSansBOM::Utf8Majoritaire;
+        ParcourirUtf8(AOctets, 0, TypeNote::Fautifs, &lecture);
+        return texte;
+    }
+    texte = QString();
+    if (accablant(parcours.Fautifs, parcours.Valides)) {
+        lecture.Lecture = TypeLectureSansBOM::AnsiMajoritaire;
+        ParcourirUtf8(AOctets, 0, TypeNote::Valides, &lecture);
+        return DepuisWindows1252(AOctets);
+    }
+    // Every line beyond ASCII is then refused: the text shows them by itself, a list of them
+    // would weigh more than a text of short lines.
+    lecture.Lecture = TypeLectureSansBOM::Ambigu;
+    if (parcours.Valides >= parcours.Fautifs)
+        return utf8.decode(AOctets);
+    return DepuisWindows1252(AOctets);
 }
 
 TTextStreamReader::TTextStreamReader(TStream& AStream, TypeEncodageSansBOM AEncodingSiPasBOM, int64_t ATailleMax)
@@ -161,11 +210,32 @@ void TTextStreamReader::Rembobiner()
     FStream.SetPosition(0);
     FCharge = false;
     FTexte.clear();
-    FLignes.clear();
+    FReperes.clear();
+    FNbLignes = 0;
+    FLigneBornes = -1;
     FLignesFautives.clear();
-    FEncodageAmbigu = false;
+    FDetails.clear();
+    FLecture = TypeLectureSansBOM::Sure;
     FCurseur = 0;
     FEnregistrementDebut = FEnregistrementFin = -1;
+    FSansFermeture = INT_MAX;
+}
+
+qsizetype TTextStreamReader::FinDeLigne(qsizetype ADebut) const
+{
+    const char16_t* d = reinterpret_cast<const char16_t*>(FTexte.constData());
+    const qsizetype n = FTexte.size();
+    qsizetype i = ADebut;
+    while (i < n && d[i] != u'\r' && d[i] != u'\n')
+        ++i;
+    return i;
+}
+
+qsizetype TTextStreamReader::LigneSuivante(qsizetype AFin) const
+{
+    if (AFin + 1 < FTexte.size() && FTexte[AFin] == u'\r' && FTexte[AFin + 1] == u'\n')
+        return AFin + 2;
+    return AFin + 1;
 }
 
 void TTextStreamReader::Charger()
@@ -176,55 +246,90 @@ void TTextStreamReader::Charger()
     const int64_t taille = FStream.GetSize();
     if (taille > FTailleMax)
         throw EReadError(Format(StreamReader_RS_TexteTropGrand(), {taille, FTailleMax}));
-    QByteArray octets(qsizetype(taille), Qt::Uninitialized);
-    FStream.ReadBuffer(octets.data(), taille);
-    FStream.SetPosition(0);
     TypeLectureTexte lecture;
-    FTexte = DecoderTexte(octets, FDefaultEncoding, &lecture);
-    FLignesFautives = std::move(lecture.LignesFautives);
-    FEncodageAmbigu = lecture.Ambigu;
-    const QChar* d = FTexte.constData();
-    const qsizetype n = FTexte.size();
-    qsizetype debut = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = d[i].unicode();
-        if (c == u'\r' || c == u'\n') {
-            FLignes.emplace_back(debut, i);
-            if (c == u'\r' && i + 1 < n && d[i + 1].unicode() == u'\n')
-                ++i;
-            debut = i + 1;
-        }
+    {
+        QByteArray octets(qsizetype(taille), Qt::Uninitialized);
+        FStream.ReadBuffer(octets.data(), taille);
+        FStream.SetPosition(0);
+        FTexte = DecoderTexte(octets, FDefaultEncoding, &lecture);
     }
-    if (debut < n)
-        FLignes.emplace_back(debut, n);
+    FLignesFautives = std::move(lecture.LignesFautives);
+    FDetails = std::move(lecture.Details);
+    FLecture = lecture.Lecture;
+    const qsizetype n = FTexte.size();
+    // A line break at the very end adds no empty line.
+    for (qsizetype debut = 0; debut < n; debut = LigneSuivante(FinDeLigne(debut))) {
+        if (FNbLignes % KPasReperes == 0)
+            FReperes.push_back(debut);
+        ++FNbLignes;
+    }
     FCharge = true;
+}
+
+std::pair<qsizetype, qsizetype> TTextStreamReader::Bornes(int APosition)
+{
+    if (APosition != FLigneBornes) {
+        int l;
+        qsizetype debut;
+        if (FLigneBornes >= 0 && APosition == FLigneBornes + 1) {
+            l = APosition;
+            debut = LigneSuivante(FFinBornes);
+        } else {
+            l = APosition / KPasReperes * KPasReperes;
+            debut = FReperes[size_t(APosition / KPasReperes)];
+        }
+        qsizetype fin = FinDeLigne(debut);
+        for (; l < APosition; ++l) {
+            debut = LigneSuivante(fin);
+            fin = FinDeLigne(debut);
+        }
+        FLigneBornes = APosition;
+        FDebutBornes = debut;
+        FFinBornes = fin;
+    }
+    return {FDebutBornes, FFinBornes};
 }
 
 QString TTextStreamReader::Ligne(int APosition)
 {
     Charger();
-    if (APosition < 0 || APosition >= int(FLignes.size()))
+    if (APosition < 0 || APosition >= FNbLignes)
         return QString();
-    const auto [d, f] = FLignes[size_t(APosition)];
+    const auto [d, f] = Bornes(APosition);
     return FTexte.mid(d, f - d);
 }
 
 bool TTextStreamReader::LigneFautive(int APosition)
 {
     Charger();
+    if (FLecture == TypeLectureSansBOM::Ambigu) {
+        // Either reading gives a character beyond ASCII for every byte beyond it, and only there.
+        if (APosition < 0 || APosition >= FNbLignes)
+            return false;
+        const auto [d, f] = Bornes(APosition);
+        const char16_t* t = reinterpret_cast<const char16_t*>(FTexte.constData());
+        return std::any_of(t + d, t + f, [](char16_t c) { return c >= 0x80; });
+    }
     return std::binary_search(FLignesFautives.begin(), FLignesFautives.end(), APosition);
 }
 
-bool TTextStreamReader::EncodageAmbigu()
+const TypeLigneFautive* TTextStreamReader::DefautLigne(int APosition)
 {
     Charger();
-    return FEncodageAmbigu;
+    const auto it = std::lower_bound(FDetails.begin(), FDetails.end(), APosition);
+    return it != FDetails.end() && it->Ligne == APosition ? &*it : nullptr;
+}
+
+TypeLectureSansBOM TTextStreamReader::Lecture()
+{
+    Charger();
+    return FLecture;
 }
 
 int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
 {
     Charger();
-    const int n = int(FLignes.size());
+    const int n = FNbLignes;
     if (APosition < 0 || APosition >= n)
         return APosition;
     if (APosition == FEnregistrementDebut && ASeparateur == FEnregistrementSeparateur)
@@ -235,13 +340,22 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
     int fin = APosition;
     // The quote open now, and the last one that ran over a line break.
     int cellule = 1, celluleCourante = 0, ligneCourante = APosition, ouverte = 0, ligneOuverte = APosition;
+    const QChar* t = FTexte.constData();
+    if (ASeparateur != FSansFermetureSeparateur) {
+        FSansFermeture = INT_MAX;
+        FSansFermetureSeparateur = ASeparateur;
+    }
     for (int l = APosition; l < n; ++l) {
-        const auto [d, f] = FLignes[size_t(l)];
+        // Open at the start of a line from which a quote is known to close nowhere: nor will
+        // this one.
+        if (l > APosition && l >= FSansFermeture)
+            break;
+        const auto [d, f] = Bornes(l);
         for (qsizetype i = d; i < f; ++i) {
-            const QChar c = FTexte[i];
+            const QChar c = t[i];
             if (guillemets) {
                 if (c == u'"') {
-                    if (i + 1 < f && FTexte[i + 1] == u'"')
+                    if (i + 1 < f && t[i + 1] == u'"')
                         ++i;
                     else
                         guillemets = false;
@@ -266,6 +380,10 @@ int TTextStreamReader::FinEnregistrement(int APosition, QChar ASeparateur)
         ligneOuverte = ligneCourante;
         debutCellule = false;
     }
+    // Open to the end: every line after the first was entered with the quote open, and the
+    // state at a line's start is all the reading depends on.
+    if (fin == APosition && guillemets)
+        FSansFermeture = std::min(FSansFermeture, APosition + 1);
     FEnregistrementDebut = APosition;
     FEnregistrementFin = fin;
     FEnregistrementCellule = fin > APosition ? ouverte : 0;
@@ -284,30 +402,30 @@ std::pair<int, int> TTextStreamReader::GuillemetOuvert(int APosition, QChar ASep
 bool TTextStreamReader::LigneBlanche(int APosition, QChar ASeparateur)
 {
     Charger();
-    if (APosition < 0 || APosition >= int(FLignes.size()))
+    if (APosition < 0 || APosition >= FNbLignes)
         return false;
-    const auto [d, f] = FLignes[size_t(APosition)];
+    const auto [d, f] = Bornes(APosition);
     return orv::LigneBlanche(QStringView(FTexte).mid(d, f - d), ASeparateur);
 }
 
-QString TTextStreamReader::Lignes(int ADebut, int AFin)
+QStringView TTextStreamReader::VueLignes(int ADebut, int AFin)
 {
     Charger();
-    const int n = int(FLignes.size());
+    const int n = FNbLignes;
     if (ADebut < 0 || ADebut >= n || AFin < ADebut)
-        return QString();
-    const qsizetype d = FLignes[size_t(ADebut)].first;
-    const qsizetype f = FLignes[size_t(std::min(AFin, n - 1))].second;
-    return FTexte.mid(d, f - d);
+        return QStringView();
+    const qsizetype d = Bornes(ADebut).first;
+    const qsizetype f = Bornes(std::min(AFin, n - 1)).second;
+    return QStringView(FTexte).mid(d, f - d);
 }
 
-QString TTextStreamReader::LireEnregistrement(QChar ASeparateur)
+QStringView TTextStreamReader::VueEnregistrement(QChar ASeparateur)
 {
     Charger();
-    if (FCurseur >= int(FLignes.size()))
-        return QString();
+    if (FCurseur >= FNbLignes)
+        return QStringView();
     const int fin = FinEnregistrement(FCurseur, ASeparateur);
-    const QString texte = Lignes(FCurseur, fin);
+    const QStringView texte = VueLignes(FCurseur, fin);
     FCurseur = fin + 1;
     return texte;
 }
@@ -315,7 +433,7 @@ QString TTextStreamReader::LireEnregistrement(QChar ASeparateur)
 QString TTextStreamReader::ReadLine()
 {
     Charger();
-    if (FCurseur >= int(FLignes.size()))
+    if (FCurseur >= FNbLignes)
         return QString();
     return Ligne(FCurseur++);
 }
@@ -323,31 +441,37 @@ QString TTextStreamReader::ReadLine()
 bool TTextStreamReader::Eof()
 {
     Charger();
-    return FCurseur >= int(FLignes.size());
+    return FCurseur >= FNbLignes;
 }
 
 int TTextStreamReader::GetNbLignes()
 {
     Charger();
-    return int(FLignes.size());
+    return FNbLignes;
 }
 
-bool DecouperLigne(QStringView L, QChar S, QStringList& C)
+namespace {
+
+// Walks the cells of a line as DecouperLigne reads them, handing each to ACellule: where it
+// starts and ends in ALigne (quotes included), and whether it opens with a quote. False when a
+// quoted cell has no closing quote (the cell then runs to the line's end). Linear in the line.
+template <typename TypeRappel>
+bool ParcourirCellules(QStringView L, QChar S, TypeRappel&& ACellule)
 {
-    C.clear();
     const qsizetype n = L.size();
     if (n == 0)
         return true;
     qsizetype i = 0;
     while (true) {
-        if (i < n && L[i] == u'"') {
-            QString cellule;
+        const qsizetype debut = i;
+        const bool guillemet = i < n && L[i] == u'"';
+        bool ferme = true;
+        if (guillemet) {
             ++i;
-            bool ferme = false;
+            ferme = false;
             while (i < n) {
                 if (L[i] == u'"') {
                     if (i + 1 < n && L[i + 1] == u'"') {
-                        cellule += u'"';
                         i += 2;
                         continue;
                     }
@@ -355,36 +479,91 @@ bool DecouperLigne(QStringView L, QChar S, QStringList& C)
                     ferme = true;
                     break;
                 }
-                cellule += L[i++];
+                ++i;
             }
             if (!ferme) {
-                C << cellule;
+                ACellule(debut, n, true);
                 return false;
             }
-            // What follows the closing quote up to the separator stays in the cell.
-            const qsizetype fin = L.indexOf(S, i);
-            const qsizetype arret = fin < 0 ? n : fin;
-            cellule += L.mid(i, arret - i);
-            C << cellule;
-            if (fin < 0)
-                return true;
-            i = fin + 1;
-        } else {
-            const qsizetype fin = L.indexOf(S, i);
-            if (fin < 0) {
-                C << L.mid(i).toString();
-                return true;
-            }
-            C << L.mid(i, fin - i).toString();
-            i = fin + 1;
         }
+        // What follows the closing quote up to the separator stays in the cell.
+        const qsizetype fin = L.indexOf(S, i);
+        ACellule(debut, fin < 0 ? n : fin, guillemet);
+        if (fin < 0)
+            return true;
+        i = fin + 1;
     }
 }
 
+} // namespace
+
+qsizetype CompterCellules(QStringView L, QChar S, bool* AFermee, qsizetype* ALongueurMax)
+{
+    qsizetype n = 0, longueur = 0;
+    // Without a quote, only the separators count: one tight pass.
+    if (!L.isEmpty() && !L.contains(u'"')) {
+        const char16_t* d = L.utf16();
+        const char16_t s = S.unicode();
+        qsizetype debut = 0;
+        for (qsizetype i = 0; i < L.size(); ++i)
+            if (d[i] == s) {
+                longueur = std::max(longueur, i - debut);
+                debut = i + 1;
+                ++n;
+            }
+        if (AFermee)
+            *AFermee = true;
+        if (ALongueurMax)
+            *ALongueurMax = std::max(longueur, L.size() - debut);
+        return n + 1;
+    }
+    const bool fermee = ParcourirCellules(L, S, [&](qsizetype ADebut, qsizetype AFin, bool) {
+        ++n;
+        longueur = std::max(longueur, AFin - ADebut);
+    });
+    if (AFermee)
+        *AFermee = fermee;
+    if (ALongueurMax)
+        *ALongueurMax = longueur;
+    return n;
+}
+
+bool DecouperLigne(QStringView L, QChar S, QStringList& C)
+{
+    C.clear();
+    return ParcourirCellules(L, S, [&](qsizetype ADebut, qsizetype AFin, bool AGuillemet) {
+        if (!AGuillemet) {
+            C << L.mid(ADebut, AFin - ADebut).toString();
+            return;
+        }
+        // The quotes removed, "" read as one; the cell made at its size at once, by runs.
+        QString cellule;
+        cellule.reserve(AFin - ADebut);
+        qsizetype i = ADebut + 1;
+        while (i < AFin) {
+            const qsizetype q = L.indexOf(u'"', i);
+            if (q < 0 || q >= AFin) {
+                cellule += L.mid(i, AFin - i);
+                break;
+            }
+            cellule += L.mid(i, q - i);
+            if (q + 1 < AFin && L[q + 1] == u'"') {
+                cellule += u'"';
+                i = q + 2;
+                continue;
+            }
+            cellule += L.mid(q + 1, AFin - q - 1);
+            break;
+        }
+        C << cellule;
+    });
+}
+
 namespace {
+// A blank of any kind: a no-break space or an ideographic one is no more a value than a space.
 bool Blanc(QChar c)
 {
-    return c == u' ' || c == u'\t';
+    return c == u' ' || c == u'\t' || c.isSpace();
 }
 } // namespace
 
@@ -400,11 +579,19 @@ bool LigneBlanche(QStringView ALigne, QChar ASeparateur)
     if (!guillemets)
         return true;
     // Empty quoted cells, as some spreadsheets write an empty row; a quote left open is a row.
-    QStringList cellules;
-    if (!DecouperLigne(ALigne, ASeparateur, cellules))
-        return false;
-    return std::all_of(cellules.cbegin(), cellules.cend(),
-                       [](const QString& C) { return std::all_of(C.cbegin(), C.cend(), Blanc); });
+    // Only quotes, separators and blanks are left: a cell holds a value when a separator or a
+    // quote stands in it beyond its own opening and closing ones. Walked without making the
+    // cells, which a line of ";" would give by the million.
+    // A tab or a space as the separator is a blank in a quoted cell too.
+    bool blanche = true;
+    const bool separateurBlanc = Blanc(ASeparateur);
+    const bool fermee = ParcourirCellules(ALigne, ASeparateur, [&](qsizetype ADebut, qsizetype AFin, bool AGuillemet) {
+        int fermantes = AGuillemet ? 1 : 0;
+        for (qsizetype i = ADebut + (AGuillemet ? 1 : 0); i < AFin && blanche; ++i)
+            if ((ALigne[i] == ASeparateur && !separateurBlanc) || (ALigne[i] == u'"' && fermantes-- == 0))
+                blanche = false;
+    });
+    return fermee && blanche;
 }
 
 QString JoindreCellules(const QStringList& C, QChar S)

@@ -3,9 +3,11 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -22,10 +24,50 @@ ORV_RESOURCESTRING(StreamReader_RS_Utf16SansMarque,
 
 // The encoding of a text that carries no byte-order mark.
 enum class TypeEncodageSansBOM : uint8_t {
-    // UTF-8 when the bytes are valid UTF-8, else the ANSI code page (Windows-1252).
+    // UTF-8 when the bytes are valid UTF-8, the ANSI code page (Windows-1252) when they hold no
+    // well-formed sequence, else the one that overwhelms the other (DecoderTexte).
     Automatique,
     Utf16LE,
     Ansi
+};
+
+// How a text without a mark was read.
+enum class TypeLectureSansBOM : uint8_t {
+    // Wholly one or the other, or read as the caller asked.
+    Sure,
+    // Overwhelmingly UTF-8: its lines holding bytes that are not are refused.
+    Utf8Majoritaire,
+    // Overwhelmingly the code page: its lines holding a well-formed UTF-8 sequence are refused.
+    AnsiMajoritaire,
+    // Both in like measure: every line beyond ASCII is refused.
+    Ambigu
+};
+
+// What makes a line unsafe to read: the first of its stray bytes (UTF-8 read) or of its
+// well-formed UTF-8 sequences (code page read), where it stands (its character from 1, as the
+// line is read) and how many the line holds.
+struct TypeLigneFautive
+{
+    int Ligne = 0;
+    int Nombre = 1;
+    int Colonne = 0;
+    uint8_t Octets[4] = {};
+    uint8_t Longueur = 0;
+    bool operator<(int ALigne) const { return Ligne < ALigne; }
+};
+
+// What a text's decoding found beside its characters.
+struct TypeLectureTexte
+{
+    // The lines (from 0, split as the reader splits them) that cannot be read safely, sorted:
+    // those holding bytes that are not UTF-8 in a text read as UTF-8, those holding a
+    // well-formed sequence in a text read as the code page. When ambiguous, every line holding
+    // a byte beyond ASCII, which the text read shows by itself: none is listed.
+    std::vector<int> LignesFautives;
+    // What the first of them hold (not when ambiguous, where every line beyond ASCII is one).
+    std::vector<TypeLigneFautive> Details;
+    TypeLectureSansBOM Lecture = TypeLectureSansBOM::Sure;
+    bool Ambigu() const { return Lecture == TypeLectureSansBOM::Ambigu; }
 };
 
 class TTextStreamReader
@@ -46,10 +88,15 @@ public:
     int Curseur() const { return FCurseur; }
     // The line at APosition (from 0); the empty string out of range.
     QString Ligne(int APosition);
-    // True for a line that cannot be read safely (TypeLectureTexte::LignesFautives).
+    // True for a line that cannot be read safely (TypeLectureTexte::LignesFautives; when the
+    // encoding is ambiguous, a line holding a character beyond ASCII).
     bool LigneFautive(int APosition);
-    // Whether the text's encoding is ambiguous (TypeLectureTexte::Ambigu).
-    bool EncodageAmbigu();
+    // What makes the line at APosition unsafe to read, when the text kept it; nullptr otherwise.
+    const TypeLigneFautive* DefautLigne(int APosition);
+    // How a text without a mark was read (TypeLectureTexte::Lecture).
+    TypeLectureSansBOM Lecture();
+    // Whether the text's encoding is ambiguous.
+    bool EncodageAmbigu() { return Lecture() == TypeLectureSansBOM::Ambigu; }
     // The last line of the row that begins at line APosition: a quoted cell may hold line
     // breaks, the row then runs to the line where its quotes close. A quote that closes nowhere
     // before the end of the text leaves the row to its own line. APosition itself out of range.
@@ -61,24 +108,40 @@ public:
     // Whether the line at APosition holds no value (LigneBlanche).
     bool LigneBlanche(int APosition, QChar ASeparateur);
     // The text of lines ADebut to AFin with the line breaks between them as the text has them.
-    QString Lignes(int ADebut, int AFin);
+    QString Lignes(int ADebut, int AFin) { return VueLignes(ADebut, AFin).toString(); }
+    // The same without a copy, valid until the reader is rewound.
+    QStringView VueLignes(int ADebut, int AFin);
     // The row at the cursor (FinEnregistrement), the cursor moving past it; the empty string
     // past the last line.
-    QString LireEnregistrement(QChar ASeparateur);
+    QString LireEnregistrement(QChar ASeparateur) { return VueEnregistrement(ASeparateur).toString(); }
+    // The same without a copy, valid until the reader is rewound.
+    QStringView VueEnregistrement(QChar ASeparateur);
 
 private:
     void Charger();
+    // Where the line at APosition (in range) starts and ends in FTexte.
+    std::pair<qsizetype, qsizetype> Bornes(int APosition);
+    // Where the line that starts at ADebut ends, and where the next one starts.
+    qsizetype FinDeLigne(qsizetype ADebut) const;
+    qsizetype LigneSuivante(qsizetype AFin) const;
 
     TStream& FStream;
     TypeEncodageSansBOM FDefaultEncoding;
     int64_t FTailleMax;
     bool FCharge = false;
     QString FTexte;
-    // Where each line starts and ends in FTexte.
-    std::vector<std::pair<qsizetype, qsizetype>> FLignes;
-    // The lines (from 0) that cannot be read safely, sorted.
+    // Where every KPasReperes-th line starts in FTexte, and the number of lines: an index of
+    // every line would outweigh a text of short lines (16 bytes for "x\n").
+    static constexpr int KPasReperes = 64;
+    std::vector<qsizetype> FReperes;
+    int FNbLignes = 0;
+    // The last line whose bounds were asked: the rows are read one line after the other.
+    int FLigneBornes = -1;
+    qsizetype FDebutBornes = 0;
+    qsizetype FFinBornes = 0;
     std::vector<int> FLignesFautives;
-    bool FEncodageAmbigu = false;
+    std::vector<TypeLigneFautive> FDetails;
+    TypeLectureSansBOM FLecture = TypeLectureSansBOM::Sure;
     int FCurseur = 0;
     // The last row's bounds asked, asked again for each row (its place, then its reading).
     int FEnregistrementDebut = -1;
@@ -86,31 +149,34 @@ private:
     int FEnregistrementCellule = 0;
     int FEnregistrementLigneOuverte = -1;
     QChar FEnregistrementSeparateur;
-};
-
-// What a text's decoding found beside its characters.
-struct TypeLectureTexte
-{
-    // The lines (from 0, split as the reader splits them) that cannot be read safely: those
-    // holding bytes that are not UTF-8 in a text marked UTF-8, or, when Ambigu, every line
-    // holding a byte beyond ASCII.
-    std::vector<int> LignesFautives;
-    // Without a mark, the text holds both well-formed UTF-8 sequences and bytes that are not
-    // UTF-8: it is neither safely UTF-8 nor safely the code page.
-    bool Ambigu = false;
+    // The first line from whose start a quote open there closes nowhere before the end of the
+    // text, with that separator, as the last row that ran to the end found it: a row reaching it
+    // open is a row whose quote never closes, and is not read to the end again (lines of
+    // x";"y each open a quote that the next line closes and opens again).
+    int FSansFermeture = INT_MAX;
+    QChar FSansFermetureSeparateur;
 };
 
 // Decodes a whole text: a byte-order mark chooses, else AEncodingSiPasBOM. Without a mark,
 // wholly valid UTF-8 is UTF-8, a text without any well-formed multi-byte UTF-8 sequence is the
-// code page, and one that holds both is ambiguous (ALecture). A text that looks like UTF-16
+// code page; one that holds both is read as the one that overwhelms the other (its minority's
+// lines refused), ambiguous when neither does (ALecture; KMajoriteEncodage). A text that looks like UTF-16
 // without its mark (NULs at one side of the byte pairs) is refused (EReadError) unless
 // AEncodingSiPasBOM says UTF-16.
+// A text holding both well-formed UTF-8 sequences and stray bytes is read as the side that counts
+// at least KMajoriteEncodage times the other and at least KMajoriteEncodage occurrences.
+inline constexpr int KMajoriteEncodage = 20;
 QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM,
                      TypeLectureTexte* ALecture = nullptr);
 // Whether a line holds no value: nothing but blanks and separators, quoted cells holding
 // nothing but blanks.
 bool LigneBlanche(QStringView ALigne, QChar ASeparateur);
 
+// The number of cells DecouperLigne would give, without making them; AFermee, when given, tells
+// whether every quoted cell closes, ALongueurMax the length of the longest cell as the line
+// writes it (its quotes included).
+qsizetype CompterCellules(QStringView ALigne, QChar ASeparateur, bool* AFermee = nullptr,
+                          qsizetype* ALongueurMax = nullptr);
 // Splits a line at ASeparateur; only the separator splits, a cell that begins with a double
 // quote runs to its closing quote ("" stands for one) and may hold the separator. An empty
 // line has no cell.

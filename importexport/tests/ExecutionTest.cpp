@@ -90,6 +90,26 @@ TEST(ExecutionImport, LignesRefuseesSignaleesEtCompteesAuRapport)
                              "est trop longue (50 caractères maximum)\r\n- 4"));
 }
 
+// The report keeps the first refused rows only, but the one reason among thousands, far past
+// them, still makes it list them one per line.
+TEST(ExecutionImport, RaisonLointaineDetailleLeRapport)
+{
+    TExecutionEssai e;
+    e.Import->FRefuserLogin = true;
+    std::vector<QStringList> lignes(2000, QStringList{"refus", "Refus", ""});
+    lignes[1500] = {"xx", "Long", QString(60, u'e')};
+    TSourceMemoireEssai source(lignes);
+    source.FOptionsFormat = &e.Options;
+    EXPECT_EQ(e.Import->LancerImport(source, e.Corresp, e.Import->HandlerComptage()), 0);
+    EXPECT_EQ(e.Import->FNbLignesErreurs, 2000);
+    EXPECT_LE(e.Import->FRefusErreurs.size(), TImportAvecRapport::KRefusDetailles + 1);
+    QString attendu = QStringLiteral("\r\n\r\n2000 lignes n'ont pas étés traitées correctement\r\n"
+                                     "Lignes non traitées :");
+    for (int i = 1; i <= 20; ++i)
+        attendu += QStringLiteral("\r\n- %1").arg(i);
+    EXPECT_EQ(e.Import->RecupererRapportFinal(), attendu + QStringLiteral("\r\n- …"));
+}
+
 TEST(ExecutionImport, UneExceptionEtrangereTermineApresLesFinalisations)
 {
     TExecutionEssai e;

@@ -13,10 +13,12 @@ using namespace orv;
 
 namespace {
 
+// The cells, which the count without making them always agrees with.
 QStringList Decoupe(const QString& ALigne, QChar ASep = u';')
 {
     QStringList c;
     DecouperLigne(ALigne, ASep, c);
+    EXPECT_EQ(CompterCellules(ALigne, ASep), c.size()) << ALigne.toStdString();
     return c;
 }
 
@@ -35,6 +37,8 @@ TEST(DecoupageLigne, CellulesEtGuillemets)
         {" a ; b", {" a ", " b"}},
         {"\"ouvert;sans fin", {"ouvert;sans fin"}},
         {"\"q\"reste;2", {"qreste", "2"}},
+        {"sans separateur", {"sans separateur"}},
+        {"\"\";\"\"", {"", ""}},
     };
     for (const auto& c : cas) {
         EXPECT_EQ(Decoupe(c.Ligne), c.Cellules) << c.Ligne.toStdString();
@@ -85,6 +89,37 @@ TEST(LecteurTexte, TexteTropGrandRefuseSansRienLire)
     EXPECT_THROW(lecteur.Eof(), EReadError);
     TOptionsFormatImportExport f;
     EXPECT_THROW(TSourceImportTxt(flux, u';', 1, &f, TypeEncodageSansBOM::Automatique, 1000), EReadError);
+}
+
+// Where each row ends, asked from every line, first to last and last to first: a quote that
+// closes nowhere leaves its row to its own line however the lines after it open and close others.
+TEST(LecteurTexte, FinDesEnregistrementsDansLesDeuxSens)
+{
+    struct TCas
+    {
+        const char* Nom;
+        QByteArray Texte;
+        std::vector<int> Fins;
+    } cas[] = {
+        {"chaque ligne rouvre ce que la suivante ferme", "x\";\"y\nx\";\"y\nx\";\"y\n", {0, 1, 2}},
+        {"fermé plus loin", "x\";\"y\nx\";\"y\nz\"\na\n", {2, 2, 2, 3}},
+        {"ouvert jusqu'au bout après une ligne fermée", "\"a\nb\"\n\"c\nd;\"\"\"\"\n", {1, 1, 2, 3}},
+        {"guillemets doublés seulement", "\"a\n\"\"\n\"\"\n", {0, 1, 2}},
+    };
+    for (const auto& c : cas) {
+        for (const bool avant : {true, false}) {
+            TMemoryStream flux(c.Texte);
+            TTextStreamReader lecteur(flux);
+            const int n = lecteur.GetNbLignes();
+            ASSERT_EQ(n, int(c.Fins.size())) << c.Nom;
+            std::vector<int> fins(size_t(n), -1);
+            for (int k = 0; k < n; ++k) {
+                const int l = avant ? k : n - 1 - k;
+                fins[size_t(l)] = lecteur.FinEnregistrement(l, u';');
+            }
+            EXPECT_EQ(fins, c.Fins) << c.Nom << (avant ? " (en avant)" : " (en arrière)");
+        }
+    }
 }
 
 struct TSourceEssai
@@ -150,6 +185,31 @@ TEST(SourceTexte, LignesColonnesEtLimites)
     }
 }
 
+// Blank: nothing but blanks of any kind and separators, quoted cells holding nothing but blanks,
+// a tab separator being a blank in a quoted cell too; a quote left open is a row.
+TEST(DecoupageLigne, LigneBlanche)
+{
+    struct TCas
+    {
+        QString Ligne;
+        QChar Separateur;
+        bool Blanche;
+    } cas[] = {
+        {"", u';', true},
+        {QString::fromUtf16(u" \u00A0\u3000;\t;"), u';', true},
+        {"\"\";\" \";", u';', true},
+        {"\";\"", u';', false},
+        {"\"\"\"\"", u';', false},
+        {"\" \" \"", u';', false},
+        {"\"", u';', false},
+        {QString("\";").repeated(1000), u';', false},
+        {"\"\t\"\t\"\"", u'\t', true},
+        {"\"\t\"\"\t", u'\t', false},
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ(LigneBlanche(c.Ligne, c.Separateur), c.Blanche) << c.Ligne.toStdString();
+}
+
 // A blank line (nothing, blanks, separators) holds no row: nothing reaches the fields, nothing is
 // refused, and the next row keeps its own line.
 TEST(SourceTexte, LigneBlancheNEstPasUneLigne)
@@ -201,7 +261,8 @@ TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
          {{"yy", "Ok", ""}},
          "L'encodage du fichier est ambigu : il mêle des séquences UTF-8 et des octets qui n'en sont pas "
          "(Windows-1252). Ses lignes qui ont des caractères non ASCII (accents, symboles) ne sont pas importées ; "
-         "enregistrez le fichier en UTF-8 puis importez-le de nouveau.\r\n\r\n- \r\n\r\n3 lignes n'ont pas étés "
+         "enregistrez le fichier en UTF-8 puis importez-le de nouveau. Lignes concernées : 2, 3, 4.\r\n\r\n- "
+         "\r\n\r\n3 lignes n'ont pas étés "
          "traitées correctement\r\nLignes non traitées :\r\n- ligne 2 : l'encodage du fichier est ambigu, cette "
          "ligne non ASCII ne peut être lue sûrement : enregistrez le fichier en UTF-8\r\n- ligne 3 : l'encodage du "
          "fichier est ambigu, cette ligne non ASCII ne peut être lue sûrement : enregistrez le fichier en UTF-8\r\n- "
@@ -210,8 +271,10 @@ TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
         {"UTF-8 avec marque sauf un octet",
          "\xEF\xBB\xBFlogin;nom;email\nzl;Zo\xC3\xA9;\nxx;Bad\xE9;\n",
          {{"zl", "Zoé", ""}},
-         "\r\n- \r\n\r\nUne ligne n'a pas été traitée correctement\r\nLignes non traitées :\r\n- ligne 3 : "
-         "la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier"},
+         "Le fichier est en UTF-8, mais des octets n'en sont pas : corrigez la ligne 3, puis importez-la de "
+         "nouveau.\r\n\r\n- \r\n\r\nUne ligne n'a pas été traitée correctement\r\nLignes non traitées :\r\n- "
+         "ligne 3 : la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier : E9 colonne 7 "
+         "(« é » en Windows-1252)"},
         {"Windows-1252 entier", "login;nom;email\nzl;Zo\xE9;\n", {{"zl", "Zoé", ""}}, "\r\n- "},
     };
     for (const auto& c : cas) {

@@ -92,6 +92,8 @@ void TImportUtilisateurs::DeclarerChamps()
     FPwd = texte(u"Pwd", false, KLargeurTexte);
     AjouterChamp(FPwd);
     FEmail = texte(u"Mail", false, KLargeurTexte);
+    // An address holds no blank at its ends: a no-break space pasted there goes as a space does.
+    FEmail->FTrimAutresEspaces = true;
     AjouterChamp(FEmail);
     FFixe = telephone(u"Fixe");
     AjouterChamp(FFixe);

@@ -37,9 +37,10 @@ static int EssayerFuzzLignesImport(const uint8_t* AData, size_t ATaille)
         QStringList cellules, relues;
         int lignes = 0;
         while (!lecteur.Eof()) {
-            DecouperLigne(lecteur.ReadLine(), separateur, cellules);
+            const QString ligne = lecteur.ReadLine();
+            DecouperLigne(ligne, separateur, cellules);
             DecouperLigne(JoindreCellules(cellules, separateur), separateur, relues);
-            if (relues != cellules)
+            if (relues != cellules || CompterCellules(ligne, separateur) != cellules.size())
                 abort();
             ++lignes;
         }

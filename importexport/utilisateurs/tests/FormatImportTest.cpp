@@ -17,6 +17,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <functional>
+
 namespace orv::essai_import {
 
 using namespace Qt::StringLiterals;
@@ -480,6 +482,18 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
         QList<QPair<QString, QString>> Prenoms; // login: the first name stored, empty: no such user
         QString Tete = {};                      // what the report begins with, once
         int Refus = -1;                         // the refused rows listed, -1: not counted
+        QList<QPair<QString, QString>> Mails = {}; // login: the mail stored
+    };
+    // Rows of ANombre users whose first names hold an accent as AAccent writes it, but those
+    // that AFautive picks, which hold AFautiveTexte; without a prefix, without a name either.
+    const auto lignes = [](int ANombre, const QByteArray& APrefixe, const QByteArray& AAccent,
+                           const std::function<bool(int)>& AFautive, const QByteArray& AFautiveTexte) {
+        QByteArray t = "Nom;Login;Prenom\n";
+        for (int i = 1; i <= ANombre; ++i)
+            t += AFautive(i) ? AFautiveTexte
+                             : (APrefixe.isEmpty() ? QByteArray() : APrefixe + QByteArray::number(i)) + ";" + APrefixe +
+                                   QByteArray::number(i) + ";Zo" + AAccent + "\n";
+        return t;
     };
     const QString ambigu = u"L'encodage du fichier est ambigu : il mêle des séquences UTF-8 et des octets qui n'en "
                            u"sont pas (Windows-1252)."_s;
@@ -531,6 +545,86 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
          {{u"andre"_s, {}}, {u"hhelo"_s, {}}, {u"ssimple"_s, u"Sam"_s}},
          ambigu,
          2},
+        // One stray byte in a file of UTF-8: the file stays UTF-8, the one line is refused with
+        // what it holds, and the report's head names it.
+        {"octet isolé dans un fichier surtout UTF-8",
+         lignes(60, "u8m", "\xc3\xa9", [](int i) { return i == 30; }, "Bad;u8bad;B\xe9r\xe9nice\n"),
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 31 : la ligne contient des octets qui ne sont pas de l'UTF-8 comme le reste du fichier : E9 "
+          u"colonne 12 (« é » en Windows-1252), 2 en tout sur la ligne"_s},
+         u"ambigu"_s,
+         {{u"u8m1"_s, u"Zoé"_s}, {u"u8m60"_s, u"Zoé"_s}, {u"u8bad"_s, {}}},
+         u"Le fichier est en UTF-8, mais des octets n'en sont pas : corrigez la ligne 31, puis importez-la de "
+         u"nouveau.\r\n"_s,
+         1},
+        // A chance pair in a file of the code page: the file stays the code page, only the line
+        // that holds the pair is refused.
+        {"paire UTF-8 de rencontre dans un fichier surtout Windows-1252",
+         lignes(40, "cpm", "\xe9", [](int i) { return i == 12; }, "Andre;cpbad;ANDR\xc9\xa0\n"),
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 13 : la ligne contient une suite d'octets UTF-8 dans un fichier en Windows-1252 : C9 A0 "
+          u"colonne 17 (« É\u00A0 », en UTF-8 « ɠ »)"_s},
+         u"ambigu"_s,
+         {{u"cpm1"_s, u"Zoé"_s}, {u"cpm40"_s, u"Zoé"_s}, {u"cpbad"_s, {}}},
+         u"Le fichier est en Windows-1252, mais des suites d'octets s'y lisent en UTF-8 : vérifiez et corrigez la "
+         u"ligne 13, puis importez-la de nouveau.\r\n"_s,
+         1},
+        // More lines to fix than the report lists: its head names the first ones and their count.
+        {"octets isolés sur 25 lignes d'un fichier surtout UTF-8",
+         lignes(1000, "", "\xc3\xa9", [](int i) { return i % 40 == 0; }, ";bad;B\xe9\n"),
+         true,
+         nomLoginPrenom,
+         {u"801, … (25 lignes en tout), puis importez-les de nouveau.\r\n"_s},
+         u"ambigu"_s,
+         {},
+         u"Le fichier est en UTF-8, mais des octets n'en sont pas : corrigez les lignes 41, 81, 121, "_s},
+        // A line of cells by the thousand is refused as it is read; a row at the most cells a
+        // row may hold is read.
+        {"ligne de séparateurs",
+         "Nom;Login;Prenom\nAl;sep1;Al\n" + QByteArray("a;").repeated(2500) + "a\nBo;sep2;Bo\nCy;sep3;Cy" +
+             QByteArray(1021, ';') + "\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 3 : la ligne compte 2501 cellules, le format en admet au plus 1024"_s},
+         u"ligne 5"_s,
+         {{u"sep1"_s, u"Al"_s}, {u"sep2"_s, u"Bo"_s}, {u"sep3"_s, u"Cy"_s}, {u"a"_s, {}}},
+         {},
+         1},
+        // A cell far beyond any field's width is refused before it is copied (one at the most a
+        // cell may hold is read, and refused by its field: TBaseImportEssai's widths).
+        {"cellule démesurée",
+         "Nom;Login;Prenom\nDi;cel1;" + QByteArray((1 << 20) + 1, 'd') + "\nDu;cel3;Dan\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- ligne 2 : la ligne a une cellule de 1048577 caractères, le format en admet au plus 1048576 par "
+          u"cellule"_s},
+         u"ligne 3"_s,
+         {{u"cel1"_s, {}}, {u"cel3"_s, u"Dan"_s}},
+         {},
+         1},
+        // Blanks of any kind above the header make no header.
+        {"espaces insécables avant l'en-tête",
+         "\xc2\xa0\n\xe2\x80\x83\t\xe3\x80\x80\nNom;Login;Prenom\nBlanc;nb1;Nina\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- Un utilisateur a été ajouté"_s},
+         u"- ligne"_s,
+         {{u"nb1"_s, u"Nina"_s}, {u"Login"_s, {}}},
+         u"L'en-tête occupe les lignes 1 à 3 : les lignes blanches n'y comptent pas.\r\n"_s,
+         0},
+        // A no-break space around a mail goes at either end.
+        {"espace insécable autour d'une adresse",
+         "Nom;Login;Prenom;Mail\nMa;ml1;Mia;\xc2\xa0m1@x.fr\nMb;ml2;Max;m2@x.fr\xc2\xa0\n",
+         true,
+         {u"Nom"_s, u"Login"_s, u"Prenom"_s, u"Mail"_s},
+         {u"\r\n- 2 utilisateurs ont été ajoutés"_s},
+         u"- ligne"_s,
+         {{u"ml1"_s, u"Mia"_s}, {u"ml2"_s, u"Max"_s}},
+         {},
+         0,
+         {{u"ml1"_s, u"m1@x.fr"_s}, {u"ml2"_s, u"m2@x.fr"_s}}},
         {"ambiguïté dans l'en-tête seulement, lignes ASCII",
          "Nom;Login;Pr\xe9nom \xc9\xa0\nAscii;asc1;Abel\n",
          true,
@@ -718,6 +812,9 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
         if (!c.Tete.isEmpty()) {
             EXPECT_TRUE(r.Rapport.startsWith(c.Tete)) << r.Rapport.toStdString();
             EXPECT_EQ(r.Rapport.count(c.Tete), 1) << r.Rapport.toStdString();
+        }
+        for (const auto& [login, mail] : c.Mails) {
+            EXPECT_EQ(QString(Lire(ParLogin(login)).Email), mail) << login.toStdString();
         }
         for (const auto& [login, prenom] : c.Prenoms) {
             const uint32_t numero = ParLogin(login);

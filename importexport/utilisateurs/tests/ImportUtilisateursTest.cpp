@@ -57,7 +57,7 @@ TEST_P(RechercheUtilisateur, LaLigneAtteintLUtilisateurAttendu)
         EXPECT_EQ(l.Acceptees, 0);
         EXPECT_EQ(NombreUtilisateurs(), avant);
         // Refused by the import (32) or, without a name, for a missing value (31).
-        EXPECT_EQ(l.Import->FLignesErreurs.size() + l.Import->FLignesIgnorees.size(), 1u);
+        EXPECT_EQ(l.Import->FNbLignesErreurs + l.Import->FNbLigneIgnoree, 1);
     } else {
         EXPECT_EQ(l.Acceptees, 1);
         const bool cree = attendu.startsWith(u'+');

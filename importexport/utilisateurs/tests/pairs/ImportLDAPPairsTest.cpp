@@ -320,9 +320,10 @@ TEST_F(ImportLDAPServeur, UnMailQuiNeSeraitPasEnvoyeTelQuelEstRefuseParSonDN)
 }
 
 // Two people of one name, one uid in two branches, a value with blanks (or no-break spaces, or
-// zero-width ones, or marks of writing direction) around it, a value past its width: no account
-// merges two entries, each refused entry is told by its DN and reason, the blanks go as in the
-// text import, and the unchanged directory imported again changes nothing.
+// zero-width ones, or marks of writing direction, or invisible characters beyond the basic plane)
+// around it, a value past its width: no account merges two entries, each refused entry is told by
+// its DN and reason, the blanks go as in the text import, and the unchanged directory imported
+// again changes nothing.
 TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
 {
     const QByteArray suite = "dn: ou=autres,dc=essai\nobjectClass: organizationalUnit\nou: autres\n\n"
@@ -348,6 +349,10 @@ TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
                              // text brings, which the same matching maps to nothing too.
                              "dn: uid=bidi,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: bidi\n"
                              "cn: B\nsn:: 4oCPQmlkaeKBqeKAjg==\ngivenName: Bea\n\n"
+                             // Beyond the basic plane: a variation selector before the name, tag
+                             // characters after it.
+                             "dn: uid=horsplan,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: horsplan\n"
+                             "cn: H\nsn:: 86CEgUhvcnPzoIGB86CBvw==\ngivenName: Hugo\n\n"
                              "dn: uid=long,ou=people,dc=essai\nobjectClass: inetOrgPerson\nuid: long\n"
                              "cn: L\nsn: " +
                              QByteArray(300, 'l') + "\ngivenName: Luc\n\n";
@@ -368,6 +373,7 @@ TEST_F(ImportLDAPServeur, ChaqueEntreeGardeSonCompteEtSesRefusSontNommes)
     EXPECT_EQ(QString(Lire(ParLogin(u"insecable"_s)).Nom), u"Insécable"_s);
     EXPECT_EQ(QString(Lire(ParLogin(u"invisible"_s)).Nom), u"Zéro"_s);
     EXPECT_EQ(QString(Lire(ParLogin(u"bidi"_s)).Nom), u"Bidi"_s);
+    EXPECT_EQ(QString(Lire(ParLogin(u"horsplan"_s)).Nom), u"Hors"_s);
     EXPECT_EQ(ParLogin(u"long"_s), 0u);
     for (const QString& attendu :
          {u"- uid=pmartin2,ou=people,dc=essai : un autre compte porte déjà ce nom et ce prénom"_s,
