@@ -1,6 +1,7 @@
 // A small screen under a window manager: the main window fitted to the work area counts the frame
-// the manager puts around it, and every button of the users tab lies whole on screen, as the X
-// server places the window and its frame (not as the toolkit believes it placed them).
+// the manager puts around it, and fits again when a panel takes part of the screen; every button of
+// the users tab lies whole in the work area, as the X server places the window and its frame (not
+// as the toolkit believes it placed them).
 
 #include "EtapesBureau.h"
 
@@ -8,6 +9,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QScreen>
 #include <QWidget>
 
@@ -51,36 +56,97 @@ QWidget* ParentQuiCoupe(QWidget& AControle, QWidget& AFenetre)
     return nullptr;
 }
 
-void VerifierCadreBureau(TContexteBureau& AContexte)
+// The window with its frame inside the work area the manager publishes, and every control whole
+// within it, as the X server has them; false when the server's answer could not be read.
+bool PlaceBureau(QWidget& AFenetre, TPlaceX& APlace, QRect& AZone, QString& AErreur)
 {
-    const QString etape = QStringLiteral("3 cadre");
+    AErreur = LirePlaceAuServeurX(&AFenetre, APlace);
+    if (AErreur.isEmpty())
+        AErreur = LireZoneDeTravailAuServeurX(AZone);
+    return AErreur.isEmpty();
+}
+
+void VerifierCadreBureau(TContexteBureau& AContexte, const QString& AEtape)
+{
     QWidget* fenetre = FenetrePrincipaleBureau();
+    VerifierBureau(AContexte, AEtape, fenetre != nullptr, QStringLiteral("la fenêtre principale affichée"));
     TPlaceX place;
-    const QString erreur = LirePlaceAuServeurX(fenetre, place);
-    VerifierBureau(AContexte, etape, erreur.isEmpty(), QStringLiteral("la place de la fenêtre au serveur X"), erreur);
-    if (!erreur.isEmpty())
+    QRect zone;
+    QString erreur;
+    VerifierBureau(AContexte, AEtape, fenetre && PlaceBureau(*fenetre, place, zone, erreur),
+                   QStringLiteral("la place de la fenêtre au serveur X"), erreur);
+    if (!erreur.isEmpty() || fenetre == nullptr)
         return;
-    const QRect ecran = fenetre->screen()->geometry();
     const QRect cadre = place.Client.marginsAdded(place.Cadre);
-    std::fprintf(stderr, "orv-e2e-bureau: écran %s, fenêtre %s, cadre %d,%d,%d,%d, avec le cadre %s\n",
-                 qPrintable(TexteRect(ecran)), qPrintable(TexteRect(place.Client)), place.Cadre.left(),
-                 place.Cadre.right(), place.Cadre.top(), place.Cadre.bottom(), qPrintable(TexteRect(cadre)));
-    VerifierBureau(AContexte, etape, !place.Cadre.isNull(), QStringLiteral("le cadre du gestionnaire de fenêtres"));
-    VerifierBureau(AContexte, etape, ecran.contains(cadre),
-                   QStringLiteral("la fenêtre et son cadre dans l'écran ") + TexteRect(ecran), TexteRect(cadre));
-    const QRect visible = place.Client & ecran;
+    std::fprintf(stderr, "orv-e2e-bureau: %s : zone de travail %s, fenêtre %s, cadre %d,%d,%d,%d, avec le cadre %s\n",
+                 qPrintable(AEtape), qPrintable(TexteRect(zone)), qPrintable(TexteRect(place.Client)),
+                 place.Cadre.left(), place.Cadre.right(), place.Cadre.top(), place.Cadre.bottom(),
+                 qPrintable(TexteRect(cadre)));
+    VerifierBureau(AContexte, AEtape, !place.Cadre.isNull(), QStringLiteral("le cadre du gestionnaire de fenêtres"));
+    VerifierBureau(AContexte, AEtape, zone.contains(cadre),
+                   QStringLiteral("la fenêtre et son cadre dans la zone de travail ") + TexteRect(zone),
+                   TexteRect(cadre));
+    const QRect visible = place.Client & zone;
     for (QWidget* controle : ControlesACadrer(*fenetre)) {
-        VerifierBureau(AContexte, etape, controle != nullptr, QStringLiteral("un contrôle attendu affiché"));
+        VerifierBureau(AContexte, AEtape, controle != nullptr, QStringLiteral("un contrôle attendu affiché"));
         if (controle == nullptr)
             continue;
         const QRect r(place.Client.topLeft() + controle->mapTo(fenetre, QPoint(0, 0)), controle->size());
         const QString nom = controle->objectName().isEmpty() ? QStringLiteral("un bouton") : controle->objectName();
-        VerifierBureau(AContexte, etape, visible.contains(r),
-                       nom + QStringLiteral(" entier à l'écran ") + TexteRect(visible), TexteRect(r));
+        VerifierBureau(AContexte, AEtape, visible.contains(r),
+                       nom + QStringLiteral(" entier dans la zone de travail ") + TexteRect(visible), TexteRect(r));
         const QWidget* coupe = ParentQuiCoupe(*controle, *fenetre);
-        VerifierBureau(AContexte, etape, coupe == nullptr, nom + QStringLiteral(" entier dans son parent"),
+        VerifierBureau(AContexte, AEtape, coupe == nullptr, nom + QStringLiteral(" entier dans son parent"),
                        coupe ? coupe->objectName() : QString());
     }
+}
+
+// A panel along the screen's bottom, as another program's task bar: a window of the dock type
+// that keeps HauteurPanneau pixels of the screen for itself (_NET_WM_STRUT_PARTIAL), which the
+// manager takes off the work area it publishes. A bare window, not a widget: the program's rules
+// for its own windows leave it alone, as they leave another program's.
+constexpr int HauteurPanneau = 40;
+// How long the manager is given to frame, move or resize a window as it was asked.
+constexpr int AttenteGestionnaireMs = 1500;
+
+class TPanneauBureau : public QRasterWindow
+{
+public:
+    TPanneauBureau()
+    {
+        setObjectName(QStringLiteral("PanneauBureau"));
+        setFlags(Qt::Window | Qt::FramelessWindowHint);
+        // The window type the X platform gives the window it makes (its _NET_WM_WINDOW_TYPE): dock.
+        setProperty("_q_xcb_wm_window_type", 0x000004);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(QRect(QPoint(), size()), QColor(0x30, 0x38, 0x48));
+    }
+};
+
+TPanneauBureau& PanneauBureau()
+{
+    static auto* panneau = new TPanneauBureau;
+    return *panneau;
+}
+
+void PoserPanneauBureau(TContexteBureau& AContexte, const QString& AEtape)
+{
+    TPanneauBureau& panneau = PanneauBureau();
+    const QRect ecran = QGuiApplication::primaryScreen()->geometry();
+    panneau.setGeometry(ecran.left(), ecran.bottom() + 1 - HauteurPanneau, ecran.width(), HauteurPanneau);
+    // Before the manager takes the window in: it reads the reserved room as it maps it.
+    panneau.create();
+    const QString id = QString::number(panneau.winId());
+    QString erreur = PoserProprieteX(id, QStringLiteral("_NET_WM_STRUT"), {0, 0, 0, HauteurPanneau});
+    if (erreur.isEmpty())
+        erreur = PoserProprieteX(id, QStringLiteral("_NET_WM_STRUT_PARTIAL"),
+                                 {0, 0, 0, HauteurPanneau, 0, 0, 0, 0, 0, 0, ecran.left(), ecran.right()});
+    VerifierBureau(AContexte, AEtape, erreur.isEmpty(), QStringLiteral("la place du panneau réservée"), erreur);
+    panneau.show();
 }
 
 } // namespace
@@ -98,9 +164,28 @@ std::vector<TEtapeBureau> TableEtapesCadreBureau(TContexteBureau& AContexte)
                           TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
                           return fiche && fiche->Presentateur().NombreLignes() > 0;
                       },
-                      [c] { VerifierCadreBureau(*c); }, 30000, true});
-    // Unlocked, "Quitter" asks for no login: the window closes at once.
+                      [c] {
+                          VerifierCadreBureau(*c, QStringLiteral("3 cadre"));
+                          PoserPanneauBureau(*c, QStringLiteral("3 cadre"));
+                      },
+                      30000, true});
+    // The work area shrinks by the panel's room: the window fits it again, its frame counted. The
+    // manager has its own pace: the check comes a while after the program has learnt the new area
+    // (the steps go on from a loop that a wait inside an action would run under).
+    etapes.push_back({3, QStringLiteral("cadre-zone"),
+                      [] {
+                          static QElapsedTimer depuis;
+                          const QScreen* ecran = QGuiApplication::primaryScreen();
+                          if (ecran->availableGeometry().height() == ecran->geometry().height())
+                              return false;
+                          if (!depuis.isValid())
+                              depuis.start();
+                          return depuis.elapsed() > AttenteGestionnaireMs;
+                      },
+                      [c] { VerifierCadreBureau(*c, QStringLiteral("3 cadre-zone")); }, 10000, true});
+    // Unlocked, "Quitter" asks for no login: the window closes at once, the panel gone first.
     etapes.push_back({3, QStringLiteral("cadre-quitter"), nullptr, [c] {
+                          PanneauBureau().hide();
                           QWidget* fenetre = FenetrePrincipaleBureau();
                           auto* quitter =
                               fenetre ? fenetre->findChild<QAction*>(QStringLiteral("CmdQuitter")) : nullptr;

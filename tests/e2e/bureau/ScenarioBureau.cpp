@@ -237,6 +237,32 @@ QString LirePlaceAuServeurX(QWidget* AFenetre, TPlaceX& APlace)
     return QString();
 }
 
+QString LireZoneDeTravailAuServeurX(QRect& AZone)
+{
+    QString sortie;
+    if (const QString erreur =
+            LancerOutilX(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")}, &sortie);
+        !erreur.isEmpty())
+        return erreur;
+    // "_NET_WORKAREA(CARDINAL) = x, y, width, height[, …]"
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(sortie);
+    if (!m.hasMatch())
+        return QStringLiteral("pas de zone de travail sur la fenêtre racine : ") + sortie;
+    AZone = QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    return QString();
+}
+
+QString PoserProprieteX(const QString& AFenetre, const QString& APropriete, const QList<int>& AValeurs)
+{
+    QStringList valeurs;
+    for (const int v : AValeurs)
+        valeurs << QString::number(v);
+    return LancerOutilX(QStringLiteral("xprop"),
+                        {QStringLiteral("-id"), AFenetre, QStringLiteral("-f"), APropriete, QStringLiteral("32c"),
+                         QStringLiteral("-set"), APropriete, valeurs.join(u',')});
+}
+
 QString DisposerClavierFrancais()
 {
     return LancerOutilX(QStringLiteral("setxkbmap"), {QStringLiteral("fr")});

@@ -95,6 +95,12 @@ struct TPlaceX
     QMargins Cadre;
 };
 QString LirePlaceAuServeurX(QWidget* AFenetre, TPlaceX& APlace);
+// The work area the window manager publishes on the root window (_NET_WORKAREA, its first
+// desktop's). An empty answer, or what went wrong.
+QString LireZoneDeTravailAuServeurX(QRect& AZone);
+// The X property of 32-bit cardinals AValeurs set on the window AFenetre (its X id) as another
+// program sets it (xprop -set). An empty answer, or what went wrong.
+QString PoserProprieteX(const QString& AFenetre, const QString& APropriete, const QList<int>& AValeurs);
 // The French layout on the run's X server (setxkbmap); an empty answer, or what went wrong.
 QString DisposerClavierFrancais();
 // Without a window manager nothing is active after a modal closes: the window is made so.
