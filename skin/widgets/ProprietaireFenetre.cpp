@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QMargins>
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <optional>
@@ -42,6 +45,37 @@ void NoterFenetre(QWidget* AFenetre)
         fenetres.erase(fenetres.begin(), fenetres.begin() + ptrdiff_t(fenetres.size() - Garder));
 }
 
+// The frame a window manager puts around the window, as far as the toolkit knows it: none before
+// the manager has framed the window (it is shown unframed first), nor without a manager.
+QMargins CadreConnu(const QWidget& AFenetre)
+{
+    const QRect cadre = AFenetre.frameGeometry();
+    const QRect client = AFenetre.geometry();
+    return {client.left() - cadre.left(), client.top() - cadre.top(), cadre.right() - client.right(),
+            cadre.bottom() - client.bottom()};
+}
+
+// The frame the window's last fit counted, kept on the window.
+constexpr const char* ProprieteCadreAjuste = "orvCadreAjuste";
+
+QMargins CadreAjuste(const QWidget& AFenetre)
+{
+    return AFenetre.property(ProprieteCadreAjuste).value<QMargins>();
+}
+
+void Ajuster(QWidget& AFenetre, bool APlaceeParAilleurs);
+
+// A shown window is fitted again when its frame is not the one its fit counted: the manager
+// frames a window only after the toolkit has shown it, so the fit at show counted no frame, and
+// the frame it adds would push the window's bottom off a screen the window filled.
+void AjusterSiCadreChange(QWidget& AFenetre)
+{
+    if (!AFenetre.isVisible() || !AFenetre.property(ProprieteCadreAjuste).isValid())
+        return;
+    if (CadreConnu(AFenetre) != CadreAjuste(AFenetre))
+        Ajuster(AFenetre, true);
+}
+
 class TSuiviFenetres : public QObject
 {
 public:
@@ -51,18 +85,37 @@ protected:
     bool eventFilter(QObject* AObjet, QEvent* AEvenement) override
     {
         const QEvent::Type type = AEvenement->type();
-        if ((type == QEvent::Show || type == QEvent::WindowActivate) && AObjet->isWidgetType()) {
-            auto* fenetre = static_cast<QWidget*>(AObjet);
-            if (fenetre->isWindow()) {
-                // Before the window's own filters place it: placed with the size it will have.
-                if (type == QEvent::Show && !AEvenement->spontaneous())
-                    AjusterALaZoneDeTravail(*fenetre);
-                NoterFenetre(fenetre);
-            }
+        if (!AObjet->isWidgetType())
+            return false;
+        auto* fenetre = static_cast<QWidget*>(AObjet);
+        if (!fenetre->isWindow())
+            return false;
+        if (type == QEvent::Show || type == QEvent::WindowActivate) {
+            // Before the window's own filters place it: placed with the size it will have.
+            if (type == QEvent::Show && !AEvenement->spontaneous())
+                AjusterALaZoneDeTravail(*fenetre);
+            NoterFenetre(fenetre);
+        } else if (type == QEvent::Move || type == QEvent::Resize) {
+            // The toolkit learns the frame with the window's place once the manager has framed it.
+            AjusterSiCadreChange(*fenetre);
         }
         return false;
     }
 };
+
+// The work area changed (a panel added or moved, the screen's size): the windows shown fit it
+// again.
+void AjusterFenetresAffichees()
+{
+    for (const QPointer<QWidget>& f : std::vector<QPointer<QWidget>>(FenetresSuivies()))
+        if (!f.isNull() && f->isVisible())
+            Ajuster(*f, true);
+}
+
+void SuivreZoneDeTravail(QScreen* AEcran, QObject* ASuivi)
+{
+    QObject::connect(AEcran, &QScreen::availableGeometryChanged, ASuivi, [] { AjusterFenetresAffichees(); });
+}
 
 void InstallerSuiviFenetres()
 {
@@ -70,7 +123,14 @@ void InstallerSuiviFenetres()
     if (application == nullptr || EnfantDeType<TSuiviFenetres>(*application))
         return;
     FenetresSuivies().clear();
-    application->installEventFilter(new TSuiviFenetres(application));
+    auto* suivi = new TSuiviFenetres(application);
+    application->installEventFilter(suivi);
+    if (qobject_cast<QGuiApplication*>(application) == nullptr)
+        return;
+    for (QScreen* ecran : QGuiApplication::screens())
+        SuivreZoneDeTravail(ecran, suivi);
+    QObject::connect(qGuiApp, &QGuiApplication::screenAdded, suivi,
+                     [suivi](QScreen* AEcran) { SuivreZoneDeTravail(AEcran, suivi); });
 }
 
 bool EstFenetreDe(const QWidget* AFenetre, const QWidget* AAncetre)
@@ -145,14 +205,26 @@ QWidget* FenetreProprietaire(const QWidget* AFenetre)
 
 void AjusterALaZoneDeTravail(QWidget& AFenetre)
 {
+    Ajuster(AFenetre, false);
+}
+
+namespace {
+
+// APlaceeParAilleurs: the window is on screen already, placed by the window manager if by nobody
+// else, and is moved back inside the area whoever placed it.
+void Ajuster(QWidget& AFenetre, bool APlaceeParAilleurs)
+{
     if (!AFenetre.isWindow() || !FenetreHabituelle(AFenetre) || AFenetre.isMaximized() || AFenetre.isFullScreen())
         return;
     QScreen* ecran = AFenetre.screen();
     if (ecran == nullptr)
         return;
     const QRect zone = ecran->availableGeometry();
-    // The window manager's frame, when there is one and it is known, takes its share of the area.
-    const QSize cadre = AFenetre.frameGeometry().size() - AFenetre.size();
+    // The window manager's frame, when there is one and it is known, takes its share of the area;
+    // once the manager gives it, the window is fitted again (AjusterSiCadreChange).
+    const QMargins marges = CadreConnu(AFenetre);
+    AFenetre.setProperty(ProprieteCadreAjuste, QVariant::fromValue(marges));
+    const QSize cadre(marges.left() + marges.right(), marges.top() + marges.bottom());
     const QSize place = zone.size() - cadre;
     if (place.width() <= 0 || place.height() <= 0)
         return;
@@ -171,7 +243,7 @@ void AjusterALaZoneDeTravail(QWidget& AFenetre)
     }
     // A window nobody placed yet is placed after this, with its new size; moving it here would
     // mark it placed.
-    if (!AFenetre.testAttribute(Qt::WA_Moved))
+    if (!APlaceeParAilleurs && !AFenetre.testAttribute(Qt::WA_Moved))
         return;
     const QRect actuel = AFenetre.frameGeometry();
     if (zone.contains(actuel))
@@ -179,6 +251,8 @@ void AjusterALaZoneDeTravail(QWidget& AFenetre)
     const QPoint coin = PlaceDialogueSurProprietaire(actuel.size(), actuel, zone);
     AFenetre.move(coin);
 }
+
+} // namespace
 
 void PlacerSurProprietaire(QWidget& AFenetre, QWidget* AProprietaire)
 {

@@ -247,8 +247,6 @@ void EtapesConnexion(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEta
          60000, true});
 }
 
-namespace {
-
 TFicheListeUtilisateurs* FicheUtilisateursBureau()
 {
     auto* fiche =
@@ -256,18 +254,6 @@ TFicheListeUtilisateurs* FicheUtilisateursBureau()
     return fiche && fiche->isVisible() ? fiche : nullptr;
 }
 
-// The logins of the list's rows, as the list shows them.
-QStringList LoginsListeBureau(TFicheListeUtilisateurs& AFiche)
-{
-    QStringList logins;
-    TPresentateurListeUtilisateurs& presentateur = AFiche.Presentateur();
-    for (int32_t ligne = 1; ligne <= presentateur.NombreLignes(); ++ligne)
-        logins << presentateur.TexteCellule(TypeColonneUtilisateur::Login, ligne);
-    return logins;
-}
-
-// A tab is chosen by a click on it, as a person does: the window's guard on leaving the
-// current display runs.
 void CliquerOngletBureau(TContexteBureau& AContexte, const QString& AEtape, const QString& ALegende)
 {
     const std::vector<TGraphicTab*> onglets = OngletsBureau();
@@ -277,6 +263,18 @@ void CliquerOngletBureau(TContexteBureau& AContexte, const QString& AEtape, cons
             return;
         }
     VerifierBureau(AContexte, AEtape, false, QStringLiteral("l'onglet « ") + ALegende + QStringLiteral(" »"));
+}
+
+namespace {
+
+// The logins of the list's rows, as the list shows them.
+QStringList LoginsListeBureau(TFicheListeUtilisateurs& AFiche)
+{
+    QStringList logins;
+    TPresentateurListeUtilisateurs& presentateur = AFiche.Presentateur();
+    for (int32_t ligne = 1; ligne <= presentateur.NombreLignes(); ++ligne)
+        logins << presentateur.TexteCellule(TypeColonneUtilisateur::Login, ligne);
+    return logins;
 }
 
 // The input laid over a cell of the list while it edits in place; nil when none is open.

@@ -7,8 +7,9 @@
 class QLineEdit;
 
 namespace orv {
+class TFicheListeUtilisateurs;
 class TZubWidgetListe;
-}
+} // namespace orv
 
 namespace orv::bureau {
 
@@ -43,6 +44,10 @@ std::vector<TEtapeBureau> TableEtapesImportBureau(TContexteBureau& AContexte);
 // 12, before "Quitter": the password command and "A propos" from the menus, the screens locked again.
 void EtapesMenus(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes);
 
+// 3, a run of its own at a small screen under a window manager: every button of the users tab
+// whole on screen, the window manager's frame included.
+std::vector<TEtapeBureau> TableEtapesCadreBureau(TContexteBureau& AContexte);
+
 // The whole path, in the order a person walks it.
 std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte);
 
@@ -55,6 +60,11 @@ inline constexpr int DelaiVerrouBureauS = 4;
 // What the step families look at alike.
 // The main window, once it shows.
 QWidget* FenetrePrincipaleBureau();
+// The users tab's screen, once it shows.
+TFicheListeUtilisateurs* FicheUtilisateursBureau();
+// A tab chosen by a click on it, as a person does: the window's guard on leaving the current
+// display runs.
+void CliquerOngletBureau(TContexteBureau& AContexte, const QString& AEtape, const QString& ALegende);
 // Each failed check names its step and what was seen.
 void VerifierBureau(TContexteBureau& AContexte, const QString& AEtape, bool ATenu, const QString& AAttendu,
                     const QString& AVu = QString());

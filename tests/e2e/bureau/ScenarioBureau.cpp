@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -16,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 namespace orv::bureau {
 
@@ -180,7 +182,7 @@ void Taper(QWidget* AFenetre, const QString& ATexte)
 
 namespace {
 
-QString LancerOutilX(const QString& AOutil, const QStringList& AArguments)
+QString LancerOutilX(const QString& AOutil, const QStringList& AArguments, QString* ASortie = nullptr)
 {
     const QString chemin = QStandardPaths::findExecutable(AOutil);
     if (chemin.isEmpty())
@@ -189,10 +191,51 @@ QString LancerOutilX(const QString& AOutil, const QStringList& AArguments)
     outil.start(chemin, AArguments);
     if (!outil.waitForFinished(30000) || outil.exitStatus() != QProcess::NormalExit || outil.exitCode() != 0)
         return AOutil + QStringLiteral(" a échoué : ") + QString::fromUtf8(outil.readAllStandardError());
+    if (ASortie != nullptr)
+        *ASortie = QString::fromUtf8(outil.readAllStandardOutput());
     return QString();
 }
 
+// The whole number after "<ALibelle>:" on a line of xwininfo's answer.
+std::optional<int> ValeurXwininfo(const QString& ASortie, const QString& ALibelle)
+{
+    const QRegularExpression motif(QRegularExpression::escape(ALibelle) + QStringLiteral(":\\s*(-?\\d+)"));
+    const QRegularExpressionMatch m = motif.match(ASortie);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toInt();
+}
+
 } // namespace
+
+QString LirePlaceAuServeurX(QWidget* AFenetre, TPlaceX& APlace)
+{
+    if (AFenetre == nullptr)
+        return QStringLiteral("aucune fenêtre");
+    const QString id = QString::number(AFenetre->winId());
+    QString sortie;
+    if (const QString erreur = LancerOutilX(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &sortie);
+        !erreur.isEmpty())
+        return erreur;
+    const std::optional<int> x = ValeurXwininfo(sortie, QStringLiteral("Absolute upper-left X"));
+    const std::optional<int> y = ValeurXwininfo(sortie, QStringLiteral("Absolute upper-left Y"));
+    const std::optional<int> l = ValeurXwininfo(sortie, QStringLiteral("Width"));
+    const std::optional<int> h = ValeurXwininfo(sortie, QStringLiteral("Height"));
+    if (!x || !y || !l || !h)
+        return QStringLiteral("xwininfo sans la place de la fenêtre : ") + sortie;
+    APlace.Client = QRect(*x, *y, *l, *h);
+    if (const QString erreur = LancerOutilX(QStringLiteral("xprop"),
+                                            {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}, &sortie);
+        !erreur.isEmpty())
+        return erreur;
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom", or "not found" without a manager.
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")).match(sortie);
+    APlace.Cadre = m.hasMatch() ? QMargins(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(2).toInt(),
+                                           m.captured(4).toInt())
+                                : QMargins();
+    return QString();
+}
 
 QString DisposerClavierFrancais()
 {

@@ -9,7 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMargins>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -84,6 +86,15 @@ QString CliquerAuServeurX(QWidget* ACible, QPoint APoint = {-1, -1});
 // window that had it is left, as when a person switches windows. An empty answer, or what went
 // wrong.
 QString FocaliserAuServeurX(QWidget* AFenetre);
+// Where the X server shows a top-level window, as another program reads it (xwininfo, xprop):
+// its client on the root window and the frame a window manager put around it
+// (_NET_FRAME_EXTENTS; none without a manager). An empty answer, or what went wrong.
+struct TPlaceX
+{
+    QRect Client;
+    QMargins Cadre;
+};
+QString LirePlaceAuServeurX(QWidget* AFenetre, TPlaceX& APlace);
 // The French layout on the run's X server (setxkbmap); an empty answer, or what went wrong.
 QString DisposerClavierFrancais();
 // Without a window manager nothing is active after a modal closes: the window is made so.

@@ -4,7 +4,8 @@
 // base after.
 //   ORV_E2E_MOT_DE_PASSE_SPR   the super user's password the fixture gave the base
 //   ORV_E2E_ECRANS             the folder of the pictures (NN-<step>.png, planche.png)
-//   ORV_E2E_PARCOURS           "import": the imports' run (EtapesImport.cpp) instead of the path
+//   ORV_E2E_PARCOURS           "import": the imports' run (EtapesImport.cpp) instead of the path;
+//                              "cadre": the users tab checked whole on a small screen (EtapesCadre.cpp)
 
 #include "EtapesBureau.h"
 
@@ -72,9 +73,10 @@ int main(int argc, char** argv)
         RecenserExtensionControleur(
             {MettreEnPlaceProfilsMessagerie, PublierServiceProfilsMessagerie, RetirerProfilsMessagerie});
         RecenserExtensionControleur({MettreEnPlaceScenario, nullptr, nullptr});
-        GScenario = std::make_unique<TScenarioBureau>(qEnvironmentVariable("ORV_E2E_PARCOURS") == u"import"
-                                                          ? TableEtapesImportBureau(GContexte)
-                                                          : TableEtapesBureau(GContexte),
+        const QString parcours = qEnvironmentVariable("ORV_E2E_PARCOURS");
+        GScenario = std::make_unique<TScenarioBureau>(parcours == u"import"  ? TableEtapesImportBureau(GContexte)
+                                                      : parcours == u"cadre" ? TableEtapesCadreBureau(GContexte)
+                                                                             : TableEtapesBureau(GContexte),
                                                       ecrans);
         GContexte.Scenario = GScenario.get();
         TApplication::CreerApplication(argc, argv);
