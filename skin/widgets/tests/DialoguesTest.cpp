@@ -400,6 +400,9 @@ TEST_F(Dialogues, LaQuestionQuiArreteUnServiceDonneLesTouchesANon)
                 QApplication::sendEvent(focus, &appui);
                 QKeyEvent relache(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
                 QApplication::sendEvent(focus, &relache);
+            } else {
+                // No button has the keys: closed all the same, the check below says so.
+                EchapD(d);
             }
         });
         EXPECT_EQ(gestion->Afficher(true, QStringLiteral("Supprimer ?"), true, false, nullptr, {BMS_OK, BMS_Annuler},
