@@ -118,8 +118,8 @@ bool EErreurArretMiseEnServiceClientsConnectes::GererErreur(TContexteActivationD
     const int32_t reponse =
         EstEnModeService()
             ? AfficherMessageSimpleAvecDelai(Message(), FTitre, DelaiMessageServiceMs, true, boutons,
-                                             GMS_QuestionNonParDefaut)
-            : AfficherMessageSimple(true, Message(), FTitre, true, false, nullptr, boutons, GMS_QuestionNonParDefaut);
+                                             GMS_QuestionPerte)
+            : AfficherMessageSimple(true, Message(), FTitre, true, false, nullptr, boutons, GMS_QuestionPerte);
     if (reponse != ReponseOui)
         return false;
     desactivation->SetVerifierClients(false);

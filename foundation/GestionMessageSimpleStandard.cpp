@@ -45,11 +45,11 @@ TypeBoiteMessage DecrireBoiteMessageSimple(const QString& ATexte, const QString&
         break;
     case GMS_BoutonsPropres: boite.Boutons = {{mrOk, QString()}}; break;
     case GMS_Question:
-    case GMS_QuestionNonParDefaut:
+    case GMS_QuestionPerte:
         boite.Icone = TypeIconeBoite::Question;
         boite.Boutons = BoutonsDe(ABoutons);
-        if (AGenre == GMS_QuestionNonParDefaut && ABoutons.Contient(TypeBoutonMessage::BMS_Non))
-            boite.Defaut = mrNo;
+        if (const std::optional<TypeBoutonMessage> garde = BoutonQuiGarde(AGenre, ABoutons))
+            boite.Defaut = *garde == BMS_Non ? mrNo : *garde == BMS_NonPourTous ? mrNoToAll : mrCancel;
         break;
     default: boite.Boutons = BoutonsDe(ABoutons); break;
     }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <boost/describe/enum.hpp>
 #include <cstdint>
+#include <optional>
 
 class QWidget;
 
@@ -36,9 +37,24 @@ inline constexpr uint8_t GMS_Question = 1;
 inline constexpr uint8_t GMS_Boutons = 2;
 inline constexpr uint8_t GMS_Notice = 3;
 inline constexpr uint8_t GMS_BoutonsPropres = 4;
-// A question whose Yes is not to be given by a stray key (it stops a service): its box gives
-// the keys to No. Everywhere else it is a question.
-inline constexpr uint8_t GMS_QuestionNonParDefaut = 5;
+// A question whose Yes loses data or access (a deletion, a stop, a replacement, a window closed
+// with its work pending): a stray Return or Space must not answer it. Everywhere else it is a
+// question.
+inline constexpr uint8_t GMS_QuestionPerte = 5;
+
+// The one rule of the boxes' default answer: a question whose Yes loses something opens with the
+// keys on the answer that keeps things as they are (No, else No to all, else Cancel); none for
+// every other kind, whose box keeps its own choice (Yes for a question).
+inline std::optional<TypeBoutonMessage> BoutonQuiGarde(uint8_t AGenre, TypeBoutonsMessage ABoutons)
+{
+    if (AGenre != GMS_QuestionPerte)
+        return std::nullopt;
+    for (TypeBoutonMessage bouton :
+         {TypeBoutonMessage::BMS_Non, TypeBoutonMessage::BMS_NonPourTous, TypeBoutonMessage::BMS_Annuler})
+        if (ABoutons.Contient(bouton))
+            return bouton;
+    return std::nullopt;
+}
 
 struct IGestionMessageSimple : IInterface
 {

@@ -25,10 +25,12 @@ QString ValeurOuVide(const QString& ATexte)
     return ATexte.isEmpty() ? ConfigAdminSysteme_RS_Vide() : ATexte;
 }
 
+// Every question of the form loses something on Yes: a reservation or a binding deleted, the
+// window closed with a prefix left without its binding.
 bool QuestionConfig(const QString& ATexte)
 {
     const TypeBoutonsMessage boutons{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non};
-    return AfficherMessageSimple(true, ATexte, QString(), true, false, nullptr, boutons, GMS_Question) ==
+    return AfficherMessageSimple(true, ATexte, QString(), true, false, nullptr, boutons, GMS_QuestionPerte) ==
            ReponseOuiConfig;
 }
 

@@ -36,10 +36,11 @@ void ErreurListeUtilisateurs(const QString& ATexte, const QString& ATitre = QStr
     (void)AfficherMessageSimple(true, ATexte, ATitre, true, false, nullptr, {}, GMS_NoticeErreur);
 }
 
+// Both questions of the list lose something on Yes: a user deleted, the base replaced.
 bool QuestionListeUtilisateurs(const QString& ATexte)
 {
     return AfficherMessageSimple(true, ATexte, QString(), true, false, nullptr,
-                                 {TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}, GMS_Question) == 6;
+                                 {TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}, GMS_QuestionPerte) == 6;
 }
 
 // "<message> '<name>' !", as every refusal on the supervisor's row reads.

@@ -17,10 +17,12 @@ void ErreurProfils(const QString& ATexte)
     (void)AfficherMessageSimple(true, ATexte, QString(), true, false, nullptr, {}, GMS_NoticeErreur);
 }
 
+// Both questions of the profiles lose something on Yes: a profile deleted, or its users' rights
+// changed.
 bool QuestionProfils(const QString& ATexte)
 {
     return AfficherMessageSimple(true, ATexte, QString(), true, false, nullptr,
-                                 {TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}, GMS_Question) == 6;
+                                 {TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}, GMS_QuestionPerte) == 6;
 }
 
 bool LireGroupeProfils(uint32_t ANumero, TypeGroupeUtilisateurs& AGroupe)

@@ -22,10 +22,11 @@ void InformerPlanning(const QString& ATexte, const QString& ATitre)
     (void)AfficherMessageSimple(true, ATexte, ATitre, true, false, nullptr, {}, GMS_Notice);
 }
 
+// The list's questions are its deletions.
 bool ConfirmerPlanning(const QString& ATexte)
 {
     return AfficherMessageSimple(true, ATexte, QString(), true, false, nullptr,
-                                 {TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}, GMS_Question) == 6;
+                                 {TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}, GMS_QuestionPerte) == 6;
 }
 
 bool EstOuvert(TypeEtatServeur AEtat)

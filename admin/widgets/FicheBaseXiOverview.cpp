@@ -773,12 +773,12 @@ void TFicheBaseXiOverview::Afficher(const QString& AMessage)
     AfficherMessageSimple(true, AMessage, FicheBaseXiOverview_RS_Titre(), false, false, this, boutons, 0);
 }
 
-bool TFicheBaseXiOverview::Confirmer(const QString& AMessage, const QString& ATitre)
+bool TFicheBaseXiOverview::Confirmer(const QString& AMessage, const QString& ATitre, uint8_t AGenre)
 {
     TypeBoutonsMessage boutons;
     boutons.Inclure(TypeBoutonMessage::BMS_OK);
     boutons.Inclure(TypeBoutonMessage::BMS_Annuler);
-    return AfficherMessageSimple(true, AMessage, ATitre, false, false, this, boutons, 1) == mrOk;
+    return AfficherMessageSimple(true, AMessage, ATitre, false, false, this, boutons, AGenre) == mrOk;
 }
 
 void TFicheBaseXiOverview::RetourArriere()
@@ -947,7 +947,7 @@ void TFicheBaseXiOverview::DetruireArticle(int32_t ALigne)
         return;
     }
     if (!Confirmer(Format(FicheBaseXiOverview_RS_Detruire_D(), {int32_t(FApercu.NumeroArticle(ALigne, 0))}),
-                   QStringLiteral("Destruction article")))
+                   QStringLiteral("Destruction article"), GMS_QuestionPerte))
         return;
     try {
         FApercu.DetruireArticle(ALigne);

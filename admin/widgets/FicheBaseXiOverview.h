@@ -6,6 +6,7 @@
 // the supervisor only).
 
 #include "admin/model/ApercuBaseXi.h"
+#include "foundation/I_GestionMessageSimple.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -156,7 +157,8 @@ private:
     void ClicCellule(const QModelIndex& AIndex);
     void Afficher(const QString& AMessage);
     void MontrerStatut(const QString& AStatut);
-    bool Confirmer(const QString& AMessage, const QString& ATitre);
+    // AGenre GMS_QuestionPerte where OK loses data.
+    bool Confirmer(const QString& AMessage, const QString& ATitre, uint8_t AGenre = GMS_Question);
     bool TraiterTouche(QObject* AObjet, int ATouche, Qt::KeyboardModifiers AModificateurs);
     void ChargerTableChoisie();
     void ChercherTableSuivante();

@@ -247,6 +247,9 @@ void TFicheListeUtilisateurs::DefinirColonnes()
                                                 edition, cellule, creation, titre);
         if (col == TypeColonneUtilisateur::Ldap)
             l.SetColEditableParNum(numero, false);
+        // Their edit toggles a right: only a click aimed at them may.
+        if (col == TypeColonneUtilisateur::Admin || col == TypeColonneUtilisateur::Verrou)
+            l.SetColCocheParNum(numero, true);
     }
     // A creation walks login, name and first name, then stops at the empty fourth place.
     l.SetOrdreEdition(1, 1);

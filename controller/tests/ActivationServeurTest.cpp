@@ -79,7 +79,7 @@ TEST_P(DesactivationAvecReprise, AsksOnlyWhileDataServersAreConnected)
     }
     ASSERT_EQ(Messages().size(), 1u);
     const auto& question = Messages()[0];
-    EXPECT_EQ(question.Genre, GMS_QuestionNonParDefaut);
+    EXPECT_EQ(question.Genre, GMS_QuestionPerte);
     EXPECT_EQ(question.Titre, QString());
     EXPECT_EQ(question.Boutons, (TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non}));
     EXPECT_EQ(question.Delai, 0);
@@ -104,7 +104,7 @@ TEST_F(ActivationServeur, InServiceModeTheQuestionClosesByItselfAfterTenSeconds)
     EXPECT_FALSE(DesactiverServeurAvecReprise(Publication.get(), false));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0].Delai, DelaiMessageServiceMs);
-    EXPECT_EQ(Messages()[0].Genre, GMS_QuestionNonParDefaut);
+    EXPECT_EQ(Messages()[0].Genre, GMS_QuestionPerte);
 }
 
 struct CasMessage

@@ -270,11 +270,25 @@ TEST(GestionMessageSimpleStandard, BoxesOfTheKindsAndButtonSets)
         EXPECT_EQ(boite.Icone, c.Icone);
         EXPECT_EQ(boite.Defaut, 0) << int(c.Genre);
     }
-    // The question that stops a service: a question whose keys are on No.
-    const TypeBoiteMessage arret =
-        DecrireBoiteMessageSimple(QStringLiteral("t"), QStringLiteral("T"), OuiNon, GMS_QuestionNonParDefaut);
-    EXPECT_EQ(arret.Icone, TypeIconeBoite::Question);
-    EXPECT_EQ(arret.Defaut, mrNo);
+    // A question whose Yes loses something: its keys on the answer that keeps things as they
+    // are, whatever buttons it offers.
+    const struct
+    {
+        TypeBoutonsMessage Boutons;
+        int Defaut;
+    } pertes[] = {
+        {OuiNon, mrNo},
+        {{BMS_Oui, BMS_Non, BMS_Annuler}, mrNo},
+        {{BMS_Oui, BMS_OuiPourTous, BMS_NonPourTous}, mrNoToAll},
+        {{BMS_OK, BMS_Annuler}, mrCancel},
+        {{BMS_OK}, 0},
+    };
+    for (const auto& c : pertes) {
+        const TypeBoiteMessage perte =
+            DecrireBoiteMessageSimple(QStringLiteral("t"), QStringLiteral("T"), c.Boutons, GMS_QuestionPerte);
+        EXPECT_EQ(perte.Icone, TypeIconeBoite::Question);
+        EXPECT_EQ(perte.Defaut, c.Defaut);
+    }
 
     // Not shown: the default answer, without any box.
     auto standard = CreerRef<TGestionMessageSimpleStandard>(true);

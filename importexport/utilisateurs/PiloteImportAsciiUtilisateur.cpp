@@ -96,7 +96,7 @@ bool RemplacementFormatAccepte(const QString& AFichier, const QString& ANomForma
         return AConfirmerRemplacement();
     return AfficherMessageSimple(true, EcrImportAsciiUtilisateur_RS_RemplacerFormat(), QString(), true, false, nullptr,
                                  TypeBoutonsMessage{TypeBoutonMessage::BMS_Oui, TypeBoutonMessage::BMS_Non},
-                                 GMS_Question) == 6;
+                                 GMS_QuestionPerte) == 6;
 }
 
 QString TPiloteImportAsciiUtilisateur::NomFormat() const

@@ -67,13 +67,17 @@ bool TZubStringList::EditableALaPosition(int32_t ARangAffiche) const
 
 TListCoord TZubStringList::CelluleModificationClavier() const
 {
-    // The current column when it edits, else the first one that does: a key has no pressed
-    // column to search from.
+    // The current column when it opens an input, else the first one that does: a key has no
+    // pressed column to search from, and never toggles a check cell's mark.
+    const auto saisie = [this](int32_t ARangAffiche) {
+        const TInfoColonne* colonne = GetColParRangAffiche(ARangAffiche);
+        return EditableALaPosition(ARangAffiche) && colonne != nullptr && !colonne->Coche;
+    };
     TListCoord cellule = TZubCustomAbstractList::CelluleModificationClavier();
-    if (EditableALaPosition(cellule.X + 1))
+    if (saisie(cellule.X + 1))
         return cellule;
     for (int32_t p = FixedCols() + 1; p <= ColCount(); ++p)
-        if (EditableALaPosition(p))
+        if (saisie(p))
             return TListCoord{p - 1, cellule.Y};
     return TListCoord{-1, cellule.Y};
 }

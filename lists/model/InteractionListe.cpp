@@ -629,6 +629,10 @@ void TZubCustomAbstractList::MouseDown(TMouseButton AButton, TShiftState AShift,
                         DemarrerMinuterie(DelaiGlisser, AX, AY, cellule);
                 }
             }
+            // The cell clicked becomes the current one, so that the keys act where the person
+            // pointed rather than on a column an earlier double click left current.
+            if (cellule != FCourant)
+                DeplacerCourant(cellule.X, cellule.Y, (AShift & ssShift) == 0, false);
             if (OnClick)
                 OnClick(*this);
         }

@@ -371,6 +371,12 @@ void TZubStringList::SetColEditableParNom(const QString& ANom, bool AValeur)
     SetColEditableParNum(GetNumColParNom(ANom), AValeur);
 }
 
+void TZubStringList::SetColCocheParNum(int32_t ANumero, bool AValeur)
+{
+    if (TInfoColonne* colonne = GetColParNum(ANumero))
+        colonne->Coche = AValeur;
+}
+
 void TZubStringList::SetOrdreEdition(int32_t ANumeroColonne, int32_t AOrdre)
 {
     // An order below 1 has no place in the array: the system wrote before its start.

@@ -31,6 +31,9 @@ public:
     TInfoColonne& operator=(const TInfoColonne&) = delete;
 
     virtual bool GetEditable() const { return FEditable; }
+    // A check cell's edit procedure toggles a mark instead of opening an input: a click aimed at
+    // the cell runs it, a key meant for an input never does.
+    bool Coche = false;
     virtual QString HintCelluleTitre() const { return FDefaultHintCelluleTitre; }
     virtual void DessinerCellule(int32_t, int32_t, QRect&, TListZubDrawState) {}
     virtual void DessinerCelluleTitre(int32_t, int32_t, QRect&, TListZubDrawState) {}
@@ -144,6 +147,7 @@ public:
     bool GetColEditableParNom(const QString& ANom) const;
     void SetColEditableParNum(int32_t ANumero, bool AValeur);
     void SetColEditableParNom(const QString& ANom, bool AValeur);
+    void SetColCocheParNum(int32_t ANumero, bool AValeur);
     // OrdreEdition[min(n, AOrdre)] := ANumeroColonne; an order below 1 is ignored.
     void SetOrdreEdition(int32_t ANumeroColonne, int32_t AOrdre);
     const std::vector<int32_t>& OrdreEdition() const { return FOrdreEdition; }

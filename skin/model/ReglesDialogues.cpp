@@ -304,7 +304,7 @@ TGenreBoite GenreBoiteMessage(uint8_t AGenre)
     case GMS_NoticeErreur: return TGenreBoite::Erreur;
     case GMS_Notice: return TGenreBoite::Information;
     case GMS_Question:
-    case GMS_QuestionNonParDefaut: return TGenreBoite::Confirmation;
+    case GMS_QuestionPerte: return TGenreBoite::Confirmation;
     case GMS_BoutonsPropres: return TGenreBoite::Aide;
     default: return TGenreBoite::Generale;
     }

@@ -63,17 +63,21 @@ int ExecuterEtLiberer(TKXCustomBoiteDeDialogue* ABoite, bool AAttendre)
 }
 
 // The kind's own default button, where it is not the box's rule.
-void DonnerBoutonDefaut(TKXCustomBoiteDeDialogue* ABoite, uint8_t AGenre)
+void DonnerBoutonDefaut(TKXCustomBoiteDeDialogue* ABoite, uint8_t AGenre, TypeBoutonsMessage ABoutons)
 {
-    if (AGenre == GMS_QuestionNonParDefaut)
-        if (auto* confirmation = dynamic_cast<TKXcustomConfirmation*>(ABoite))
-            confirmation->SetBoutonDefaut(TKXBDBouton::KXBNo);
+    const std::optional<TypeBoutonMessage> garde = BoutonQuiGarde(AGenre, ABoutons);
+    if (!garde)
+        return;
+    if (auto* confirmation = dynamic_cast<TKXcustomConfirmation*>(ABoite))
+        confirmation->SetBoutonDefaut(*garde == TypeBoutonMessage::BMS_Non         ? TKXBDBouton::KXBNo
+                                      : *garde == TypeBoutonMessage::BMS_NonPourTous ? TKXBDBouton::KXBNoToAll
+                                                                                     : TKXBDBouton::KXBCancel);
 }
 
-int AfficherTexte(TKXCustomBoiteDeDialogue* ABoite, uint8_t AGenre, const QString& ATexte, const QString& ATitre,
-                  bool AAjusterLargeur, bool AAttendre)
+int AfficherTexte(TKXCustomBoiteDeDialogue* ABoite, uint8_t AGenre, TypeBoutonsMessage ABoutons, const QString& ATexte,
+                  const QString& ATitre, bool AAjusterLargeur, bool AAttendre)
 {
-    DonnerBoutonDefaut(ABoite, AGenre);
+    DonnerBoutonDefaut(ABoite, AGenre, ABoutons);
     auto* boite = dynamic_cast<INCheckBoxable*>(ABoite);
     if (boite != nullptr) {
         TKXCustomNCheckBox& n = boite->NCheckBox();
@@ -111,8 +115,8 @@ int32_t TGestionMessageSimpleSkin::Afficher(bool AAfficher, const QString& AText
     const TKXBDBoutons rangee = RangeeMessage(ABoutons);
     const TGenreBoite genre = GenreBoiteMessage(AGenre);
     if (AControle == nullptr)
-        return AfficherTexte(CreerBoiteSansControle(genre, rangee, ATitre, skin, false), AGenre, ATexte, ATitre,
-                             AAjusterLargeur, ALiberer);
+        return AfficherTexte(CreerBoiteSansControle(genre, rangee, ATitre, skin, false), AGenre, ABoutons, ATexte,
+                             ATitre, AAjusterLargeur, ALiberer);
 
     TKXCustomBoiteDeDialogue* boite = nullptr;
     const TClasseCadre cadre = ClasseCadre<TKXFrame>();
@@ -124,7 +128,7 @@ int32_t TGestionMessageSimpleSkin::Afficher(bool AAfficher, const QString& AText
     default: boite = new TKXSkinBoiteDeDialogue(nullptr, rangee, ATitre, cadre, skin); break;
     }
     std::unique_ptr<TKXCustomBoiteDeDialogue> possession(boite);
-    DonnerBoutonDefaut(boite, AGenre);
+    DonnerBoutonDefaut(boite, AGenre, ABoutons);
     QPointer<QWidget> controle(AControle);
     QWidget* parent = AControle->parentWidget();
     const QRect geometrie = AControle->geometry();
@@ -162,7 +166,7 @@ int32_t TGestionMessageSimpleSkin::AfficherAvecDelai(const QString& ATexte, cons
     if (ADelai != 0)
         if (auto* delai = dynamic_cast<IDelai*>(boite))
             delai->SetDelai(ADelai);
-    return AfficherTexte(boite, AGenre, ATexte, ATitre, false, ALiberer);
+    return AfficherTexte(boite, AGenre, ABoutons, ATexte, ATitre, false, ALiberer);
 }
 
 Ref<IPileGestionMessageSimple> RecenserGestionMessageSimpleSkin()

@@ -2,6 +2,9 @@
 // layout, what a cut or failed file leaves, and the rules of the import window's driver.
 
 #include "foundation/AdresseEMail.h"
+#include "foundation/DictionnaireExtensions.h"
+#include "foundation/GestionMessageSimple.h"
+#include "foundation/GestionMessageSimpleStandard.h"
 #include "foundation/Registre.h"
 #include "foundation/tests/OutilsFichiersTest.h"
 #include "importexport/ImportExportSauvegardeFormat.h"
@@ -10,6 +13,7 @@
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
 #include "platform/rtl/VariablesEnvironnement.h"
 #include "platform/stream/FileStream.h"
+#include "platform/vcl/BoiteMessage.h"
 #include "serialisation/Proprietes.h"
 
 #include <QDir>
@@ -276,6 +280,28 @@ TEST_F(FormatImport, RemplacerLeFormatCourantDemandeConfirmation)
     EXPECT_EQ(Octets(Chemin(u"f.xml"_s)), ancien);
     EXPECT_TRUE(pilote.EnregistrerFormat(Chemin(u"f.xml"_s), nullptr, [&] { return ++questions > 0; }));
     EXPECT_NE(Octets(Chemin(u"f.xml"_s)), ancien);
+}
+
+// The question itself, as the screens show it: it opens on No, which keeps the file.
+TEST_F(FormatImport, LaQuestionDeRemplacementOuvreSurNon)
+{
+    ASSERT_TRUE(TPiloteImportAsciiUtilisateur().EnregistrerFormat(Chemin(u"f.xml"_s), nullptr));
+    Ref<IGestionMessageSimple> standard = CreerRef<TGestionMessageSimpleStandard>(true);
+    Ref<IPileGestionMessageSimple> pile = CreerRef<TPileGestionMessageSimple>(standard.get());
+    TSingletonDictionnaireExtensions::AjouterExtension(IPileGestionMessageSimple::IID, pile.get());
+    std::vector<TypeBoiteMessage> boites;
+    TypeRepondeurBoite precedent = DefinirRepondeurBoite([&](const TypeBoiteMessage& ABoite) {
+        boites.push_back(ABoite);
+        return ABoite.Defaut;
+    });
+    const auto remettre = qScopeGuard([&] {
+        DefinirRepondeurBoite(precedent);
+        TSingletonDictionnaireExtensions::SupprimerExtension(IPileGestionMessageSimple::IID);
+    });
+    EXPECT_FALSE(RemplacementFormatAccepte(Chemin(u"f.xml"_s), u"F"_s, {}));
+    ASSERT_EQ(boites.size(), 1u);
+    EXPECT_EQ(boites[0].Texte, u"Voulez-vous vraiment remplacer ce fichier par le nouveau format ?"_s);
+    EXPECT_EQ(boites[0].Defaut, mrNo);
 }
 
 // The separator buttons, the other separator's edit, the header lines and the dirty flag.

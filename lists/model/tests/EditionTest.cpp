@@ -306,13 +306,13 @@ TEST_F(Edition, ClavierOuvreLaModification)
     EXPECT_FALSE(sansEdition.ToucheOuvreModification(Qt::Key_Return, 0, QChar(u'\r')));
     EXPECT_FALSE(sansEdition.ToucheOuvreModification(Qt::Key_F2, 0, QChar()));
 
-    // The input opens on the current column, else on the first editable one, and goes on as
-    // the keys that end it say.
+    // The input opens on the current column (the one clicked), else on the first editable one,
+    // and goes on as the keys that end it say.
     TListeEdition l(AvecModification);
     l.Presser(3, 2);
     l.Script = {{T::tvRetour}};
     l.ModifierAuClavier();
-    EXPECT_EQ(l.Cellules, (Cellules{{1, 2}, {1, 3}}));
+    EXPECT_EQ(l.Cellules, (Cellules{{3, 2}, {3, 3}}));
     EXPECT_EQ(l.GetLigneSelectionnee(1), 3u);
     l.VerifierAuRepos();
     l.Cellules.clear();
@@ -321,6 +321,43 @@ TEST_F(Edition, ClavierOuvreLaModification)
     l.ModifierAuClavier();
     EXPECT_EQ(l.Cellules, (Cellules{{3, 4}}));
     l.VerifierAuRepos();
+}
+
+// A click makes its cell current, wherever a double click left the current column; a key
+// opens the row's input and never runs a check cell's procedure, which only a click aimed at it
+// runs.
+TEST_F(Edition, LeClavierNeCocheJamais)
+{
+    TListeEdition l(AvecModification);
+    l.SetColCocheParNum(l.GetNumColParNom(QStringLiteral("D")), true);
+    l.DoubleCliquer(4, 2);
+    EXPECT_EQ(l.Cellules, (Cellules{{4, 2}}));
+    l.VerifierAuRepos();
+    struct Cas
+    {
+        const char* Nom;
+        int32_t Col;    // the cell clicked on row 3 after the double click; -1: none
+        TListCoord Ouverte;
+    };
+    const Cas cas[] = {
+        {"another row's cell clicked", 3, {3, 3}},
+        {"another row's first cell clicked", 1, {1, 3}},
+        {"nothing clicked: the row's first input", -1, {1, 2}},
+        {"the check cell itself clicked: the row's first input", 4, {1, 3}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        l.DoubleCliquer(4, 2);
+        if (c.Col >= 0)
+            l.Presser(c.Col, 3);
+        l.Cellules.clear();
+        for (int touche : {int(Qt::Key_Return), int(Qt::Key_F2)}) {
+            ASSERT_TRUE(l.ToucheOuvreModification(touche, 0, QChar()));
+            l.ModifierAuClavier();
+        }
+        EXPECT_EQ(l.Cellules, (Cellules{c.Ouverte, c.Ouverte}));
+        l.VerifierAuRepos();
+    }
 }
 
 // While a procedure edits, the keys its input left do nothing of the list's: a modifier alone

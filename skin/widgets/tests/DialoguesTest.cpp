@@ -352,8 +352,9 @@ TEST_F(Dialogues, GestionMessageSimpleSkin)
     EXPECT_EQ(controle->geometry(), QRect(5, 6, 200, 80));
 }
 
-// A stray Return or Space in the question that stops a service answers No: the keys are on No
-// whichever way the box is shown (plain, timed, around a caller's control).
+// A stray Return or Space in a question whose Yes loses something (here the one that stops a
+// service) answers No: the keys are on No whichever way the box is shown (plain, timed, around a
+// caller's control).
 TEST_F(Dialogues, LaQuestionQuiArreteUnServiceDonneLesTouchesANon)
 {
     using enum TypeBoutonMessage;
@@ -377,16 +378,39 @@ TEST_F(Dialogues, LaQuestionQuiArreteUnServiceDonneLesTouchesANon)
             int reponse = 0;
             if (forme == 0)
                 reponse = gestion->Afficher(true, texte, true, false, nullptr, {BMS_Oui, BMS_Non},
-                                            GMS_QuestionNonParDefaut, {});
+                                            GMS_QuestionPerte, {});
             else if (forme == 1)
-                reponse = gestion->AfficherAvecDelai(texte, {}, true, {BMS_Oui, BMS_Non}, GMS_QuestionNonParDefaut, 0);
+                reponse = gestion->AfficherAvecDelai(texte, {}, true, {BMS_Oui, BMS_Non}, GMS_QuestionPerte, 0);
             else
                 reponse = gestion->Afficher(true, texte, true, false, new QWidget(&parent), {BMS_Oui, BMS_Non},
-                                            GMS_QuestionNonParDefaut, {});
+                                            GMS_QuestionPerte, {});
             EXPECT_NE(non, nullptr) << forme;
             EXPECT_EQ(focus, non) << forme;
             EXPECT_EQ(reponse, 7) << forme << " " << touche;
         }
+    // Offered OK and Cancel only, the keys go to Cancel.
+    {
+        QWidget* focus = nullptr;
+        QWidget* annuler = nullptr;
+        RepondeurD r([&](TKXCustomBoiteDeDialogue& d) {
+            focus = d.focusWidget();
+            annuler = d.BoutonRangee(KXBCancel);
+            if (focus) {
+                QKeyEvent appui(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(focus, &appui);
+                QKeyEvent relache(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(focus, &relache);
+            } else {
+                // No button has the keys: closed all the same, the check below says so.
+                EchapD(d);
+            }
+        });
+        EXPECT_EQ(gestion->Afficher(true, QStringLiteral("Supprimer ?"), true, false, nullptr, {BMS_OK, BMS_Annuler},
+                                    GMS_QuestionPerte, {}),
+                  2);
+        EXPECT_NE(annuler, nullptr);
+        EXPECT_EQ(focus, annuler);
+    }
     // Any other question keeps its Yes.
     QWidget* focus = nullptr;
     QWidget* oui = nullptr;

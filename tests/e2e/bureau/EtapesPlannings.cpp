@@ -5,11 +5,13 @@
 #include "EtapesBureau.h"
 
 #include "admin/model/PresentateurFenetrePrincipale.h"
+#include "admin/model/PresentateurServeursPlanning.h"
 #include "admin/widgets/FicheListeServeursPlanning.h"
 #include "admin/widgets/FrameParametresServeurDonnees.h"
 #include "admin/widgets/FramesPublication.h"
 #include "lists/widgets/KXSkinListe.h"
 #include "lists/widgets/ZubWidgetListe.h"
+#include "skin/widgets/KXBoiteDeDialogue.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
 #include "skin/widgets/KXFlatBoutonImage.h"
 #include "skin/widgets/KXPopupMenu.h"
@@ -306,6 +308,45 @@ void EtapesPlannings(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEta
                                QStringLiteral("la publication « ORVENTA.net » sous « Planning B »"));
          },
          30000, true});
+    // "Planning B" selected, the bin clicked through the X server: the question opens with its
+    // keys on "Non", and Return typed through the X server keeps the planning.
+    AEtapes.push_back({9, QStringLiteral("supprimer-planning"),
+                       [] {
+                           return FichePlanningsEtape() && ModalActif(QString()) == nullptr &&
+                                  RangPlanningEtape(NomPlanningB) > 0 &&
+                                  SaisieOuverteEtape(FramePlanningEtape()) == nullptr;
+                       },
+                       [c] {
+                           CliquerLignePlanningEtape(RangPlanningEtape(NomPlanningB));
+                           LaisserTourner(100);
+                           const QString erreur =
+                               CliquerAuServeurX(FichePlanningsEtape()->Liste().AscenseurV().Bouton(blPoubelle));
+                           VerifierPlannings(*c, QStringLiteral("9 supprimer-planning"), erreur.isEmpty(),
+                                             QStringLiteral("la corbeille cliquée"), erreur);
+                       }});
+    AEtapes.push_back({9, QStringLiteral("question-planning"),
+                       [] { return TexteModalBureau() == EcrListeServeursPlanning_RS_ConfirmezSuppressionDuServeurSelectionne(); },
+                       [c] {
+                           auto* boite = dynamic_cast<TKXCustomBoiteDeDialogue*>(QApplication::activeModalWidget());
+                           QWidget* focus = boite ? boite->focusWidget() : nullptr;
+                           VerifierPlannings(*c, QStringLiteral("9 question-planning"),
+                                             boite && focus && focus == boite->BoutonRangee(TKXBDBouton::KXBNo),
+                                             QStringLiteral("les touches sur « Non »"),
+                                             focus ? focus->objectName() : QString());
+                           (void)Activer(boite);
+                           const QString erreur = TaperAuClavier({QStringLiteral("Return")});
+                           VerifierPlannings(*c, QStringLiteral("9 question-planning"), erreur.isEmpty(),
+                                             QStringLiteral("Entrée tapée"), erreur);
+                       },
+                       10000, true});
+    AEtapes.push_back({9, QStringLiteral("planning-garde"),
+                       [] { return FichePlanningsEtape() && ModalActif(QString()) == nullptr; },
+                       [c] {
+                           (void)Activer(FenetrePrincipaleBureau());
+                           VerifierPlannings(*c, QStringLiteral("9 planning-garde"), RangPlanningEtape(NomPlanningB) > 0,
+                                             QStringLiteral("« Planning B » gardé"));
+                       },
+                       10000, true});
 }
 
 } // namespace orv::bureau

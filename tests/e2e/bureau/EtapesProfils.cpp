@@ -35,6 +35,8 @@ namespace orv::bureau {
 namespace {
 
 const QString LoginBob = QStringLiteral("bob");
+const QString LoginAlice = QStringLiteral("alice");
+const QString NomAlice = QStringLiteral("Durand");
 const QString CiviliteBob = QStringLiteral("M.");
 const QString EmailBob = QStringLiteral("bob.martin@exemple.fr");
 const QString MotDePasseBob = QStringLiteral("bob-essai-1");
@@ -89,13 +91,69 @@ void DoubleCliquerProfils(QWidget* ACible, QPoint APoint)
 
 // ---- the users list
 
-int32_t LigneBobProfils(TFicheListeUtilisateurs& AFiche)
+int32_t LigneLoginProfils(TFicheListeUtilisateurs& AFiche, const QString& ALogin)
 {
     TPresentateurListeUtilisateurs& p = AFiche.Presentateur();
     for (int32_t ligne = 1; ligne <= p.NombreLignes(); ++ligne)
-        if (p.TexteCellule(TypeColonneUtilisateur::Login, ligne) == LoginBob)
+        if (p.TexteCellule(TypeColonneUtilisateur::Login, ligne) == ALogin)
             return ligne;
     return 0;
+}
+
+int32_t LigneBobProfils(TFicheListeUtilisateurs& AFiche)
+{
+    return LigneLoginProfils(AFiche, LoginBob);
+}
+
+// Alice's row, her administrator mark: what no key typed on her row may change.
+int32_t LigneAliceProfils()
+{
+    TFicheListeUtilisateurs* fiche = ListeUtilisateursProfils();
+    return fiche ? LigneLoginProfils(*fiche, LoginAlice) : 0;
+}
+
+bool AliceAdministrateurProfils()
+{
+    TFicheListeUtilisateurs* fiche = ListeUtilisateursProfils();
+    const int32_t ligne = LigneAliceProfils();
+    return ligne > 0 && fiche->Presentateur().AfficheCoche(ligne);
+}
+
+// A key typed through the X server into the window that has its focus.
+void TaperProfils(TContexteBureau& AContexte, const QString& AEtape, const QString& ATouche)
+{
+    const QString erreur = TaperAuClavier({ATouche});
+    VerifierBureau(AContexte, AEtape, erreur.isEmpty(), ATouche + QStringLiteral(" tapé"), erreur);
+}
+
+// A click through the X server on alice's cell of that column, then the key typed through it, as
+// a person does.
+void CliquerEtTaperAliceProfils(TContexteBureau& AContexte, const QString& AEtape, TypeColonneUtilisateur AColonne,
+                                const QString& ATouche)
+{
+    TFicheListeUtilisateurs* fiche = ListeUtilisateursProfils();
+    const int32_t ligne = LigneAliceProfils();
+    QString erreur = QStringLiteral("pas de ligne pour alice");
+    if (ligne > 0) {
+        TZubStringList& l = fiche->Liste().Liste();
+        TZubWidgetListe& grille = fiche->Liste().Grille();
+        const int32_t colonne = l.GetRangAfficheColParNum(int32_t(AColonne) + 1) - 1;
+        (void)Activer(fiche->window());
+        erreur = CliquerAuServeurX(grille.viewport(), grille.RectangleCellule(colonne, ligne + l.FixedRows() - 1).center());
+        if (erreur.isEmpty())
+            erreur = TaperAuClavier({ATouche});
+    }
+    VerifierBureau(AContexte, AEtape, erreur.isEmpty(), QStringLiteral("un clic sur la cellule d'alice, puis ") + ATouche,
+                   erreur);
+}
+
+// The question on screen opens with the keys on its answer that keeps things as they are.
+void VerifierToucheNonProfils(TContexteBureau& AContexte, const QString& AEtape)
+{
+    auto* boite = dynamic_cast<TKXCustomBoiteDeDialogue*>(QApplication::activeModalWidget());
+    QWidget* focus = boite ? boite->focusWidget() : nullptr;
+    VerifierBureau(AContexte, AEtape, boite && focus && focus == boite->BoutonRangee(TKXBDBouton::KXBNo),
+                   QStringLiteral("les touches sur « Non »"), focus ? focus->objectName() : QString());
 }
 
 // A double click on bob's cell of that column opens its input (or toggles a mark).
@@ -293,6 +351,66 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
                        },
                        30000, true});
 
+    // 6, then: the double click left "Adm." the current column. A click on alice's name makes that
+    // cell current: Return and F2 open her name's input, a click on her password then Return its
+    // masked input, and none of them changes her administrator mark. Delete asks whether to
+    // delete her, with the keys on "Non": Return keeps her.
+    const auto calmeAlice = [] {
+        return ListeUtilisateursProfils() && EditeurUtilisateursProfils() == nullptr &&
+               ModalActif(QString()) == nullptr && LigneAliceProfils() > 0;
+    };
+    const auto saisieAlice = [c](const QString& AEtape, bool AMasquee, const QString& ATexte) {
+        // Her name is hers alone; her password's input is the masked one.
+        QLineEdit* editeur = EditeurUtilisateursProfils();
+        VerifierBureau(*c, AEtape,
+                       (editeur->echoMode() != QLineEdit::Normal) == AMasquee && (AMasquee || editeur->text() == ATexte),
+                       AMasquee ? QStringLiteral("la saisie masquée du mot de passe")
+                                : QStringLiteral("la saisie du nom d'alice"),
+                       editeur->text());
+        VerifierBureau(*c, AEtape, AliceAdministrateurProfils(), QStringLiteral("alice toujours administratrice"));
+        TaperProfils(*c, AEtape, QStringLiteral("Escape"));
+    };
+    AEtapes.push_back({6, QStringLiteral("alice-nom"), calmeAlice, [c] {
+                           CliquerEtTaperAliceProfils(*c, QStringLiteral("6 alice-nom"), C::Nom,
+                                                      QStringLiteral("Return"));
+                       }});
+    AEtapes.push_back({6, QStringLiteral("alice-nom-saisie"), [] { return EditeurUtilisateursProfils() != nullptr; },
+                       [saisieAlice] { saisieAlice(QStringLiteral("6 alice-nom-saisie"), false, NomAlice); }, 10000,
+                       true});
+    AEtapes.push_back({6, QStringLiteral("alice-f2"), calmeAlice,
+                       [c] { TaperProfils(*c, QStringLiteral("6 alice-f2"), QStringLiteral("F2")); }});
+    AEtapes.push_back({6, QStringLiteral("alice-f2-saisie"), [] { return EditeurUtilisateursProfils() != nullptr; },
+                       [saisieAlice] { saisieAlice(QStringLiteral("6 alice-f2-saisie"), false, NomAlice); }, 10000});
+    AEtapes.push_back({6, QStringLiteral("alice-mot-de-passe"), calmeAlice, [c] {
+                           CliquerEtTaperAliceProfils(*c, QStringLiteral("6 alice-mot-de-passe"), C::MotDePasse,
+                                                      QStringLiteral("Return"));
+                       }});
+    AEtapes.push_back({6, QStringLiteral("alice-mot-de-passe-saisie"),
+                       [] { return EditeurUtilisateursProfils() != nullptr; },
+                       [saisieAlice] { saisieAlice(QStringLiteral("6 alice-mot-de-passe-saisie"), true, QString()); },
+                       10000, true});
+    AEtapes.push_back({6, QStringLiteral("alice-supprimer"), calmeAlice, [c] {
+                           CliquerEtTaperAliceProfils(*c, QStringLiteral("6 alice-supprimer"), C::Ldap,
+                                                      QStringLiteral("Delete"));
+                       }});
+    AEtapes.push_back({6, QStringLiteral("alice-question"),
+                       [] {
+                           return TexteModalBureau().startsWith(EcrListeUtilisateurs_RS_ConfirmerSuppression() +
+                                                                QStringLiteral(" 'alice'"));
+                       },
+                       [c] {
+                           VerifierToucheNonProfils(*c, QStringLiteral("6 alice-question"));
+                           (void)Activer(QApplication::activeModalWidget());
+                           TaperProfils(*c, QStringLiteral("6 alice-question"), QStringLiteral("Return"));
+                       },
+                       10000, true});
+    AEtapes.push_back({6, QStringLiteral("alice-gardee"), calmeAlice,
+                       [c] {
+                           VerifierBureau(*c, QStringLiteral("6 alice-gardee"), AliceAdministrateurProfils(),
+                                          QStringLiteral("alice gardée, administratrice"));
+                       },
+                       10000, true});
+
     // 7: the profiles display; "Secretariat" made from the creation line.
     AEtapes.push_back({7, QStringLiteral("affichage-profils"),
                        [] { return BoutonAffichageProfils(QStringLiteral("LST_PRF_UTIL")) != nullptr; },
@@ -349,7 +467,9 @@ void EtapesProfils(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtape
                        }});
     AEtapes.push_back({7, QStringLiteral("confirmation"),
                        [] { return TexteModalBureau() == EcrListeProfilsUtilisateurs_RS_ConfirmerModification(); },
-                       [] {
+                       [c] {
+                           // The question changes the rights of the profile's users: it opens on "Non".
+                           VerifierToucheNonProfils(*c, QStringLiteral("7 confirmation"));
                            auto* boite = dynamic_cast<TKXCustomBoiteDeDialogue*>(QApplication::activeModalWidget());
                            Cliquer(boite ? boite->BoutonRangee(TKXBDBouton::KXBYes) : nullptr);
                        }});

@@ -299,11 +299,11 @@ QString TaperAuClavier(const QStringList& ATouches)
                                                        ATouches);
 }
 
-QString CliquerAuServeurX(QWidget* ACible)
+QString CliquerAuServeurX(QWidget* ACible, QPoint APoint)
 {
     if (ACible == nullptr)
         return QStringLiteral("rien à cliquer");
-    const QPoint point = ACible->mapToGlobal(ACible->rect().center());
+    const QPoint point = ACible->mapToGlobal(APoint.x() < 0 ? ACible->rect().center() : APoint);
     return LancerOutilX(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
                                                     QString::number(point.x()), QString::number(point.y()),
                                                     QStringLiteral("click"), QStringLiteral("1")});

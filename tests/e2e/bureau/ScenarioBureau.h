@@ -81,7 +81,7 @@ QStringList TouchesDuTexte(const QString& ATexte);
 // A left click through the X server at the middle of the widget, where the screen shows it
 // (XTest events from xdotool): a control drawn outside its window gets nothing. An empty answer,
 // or what went wrong.
-QString CliquerAuServeurX(QWidget* ACible);
+QString CliquerAuServeurX(QWidget* ACible, QPoint APoint = {-1, -1});
 // The X focus given to that window as another program would take it (xdotool windowfocus): the
 // window that had it is left, as when a person switches windows. An empty answer, or what went
 // wrong.
