@@ -10,7 +10,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The refusal's kind by the start of its message (empty: read).
-enum class TypeRefus { Aucun, Vide, Caractere, Arobase, Point, Longue, NonFerme, Groupe, Plusieurs, NomEnAdresse, Autre };
+enum class TypeRefus {
+    Aucun,
+    Vide,
+    Caractere,
+    Arobase,
+    Point,
+    Longue,
+    NonFerme,
+    Groupe,
+    Plusieurs,
+    NomEnAdresse,
+    Autre
+};
 
 TypeRefus Refus(const QString& AErreur)
 {

@@ -490,12 +490,14 @@ TEST(CourrierHtml, CopieDeSauvegarde)
     // among those the mail was sent to.
     TObjetPossede<TCourrierHtml> refuse(Creer<TCourrierHtml>(QStringLiteral("SEP")));
     refuse->SetContenuHtml(QStringLiteral("<html><body><p>x</p></body></html>"));
-    refuse->AjouterAdresses(TCourrierHtml::AdressesEMail(Q("Ana"), Q("Smith"), Q("a@exemple.org; pirate BODY=8BITMIME")),
-                            TCourrierHtml::TypeDestinataire::Direct);
+    refuse->AjouterAdresses(
+        TCourrierHtml::AdressesEMail(Q("Ana"), Q("Smith"), Q("a@exemple.org; pirate BODY=8BITMIME")),
+        TCourrierHtml::TypeDestinataire::Direct);
     refuse->AjouterDestinataire(Q("undisclosed-recipients:;"), TCourrierHtml::TypeDestinataire::EnCopie);
     refuse->CreerCopieDeSauvegarde(QStringLiteral("copie@x.org"));
     const QString banniere = refuse->GetContenuHtml();
-    EXPECT_TRUE(banniere.contains(QStringLiteral("A: \"Ana Smith\" &lt;a@exemple.org&gt;<br>"))) << banniere.toStdString();
+    EXPECT_TRUE(banniere.contains(QStringLiteral("A: \"Ana Smith\" &lt;a@exemple.org&gt;<br>")))
+        << banniere.toStdString();
     EXPECT_TRUE(banniere.contains(QStringLiteral("Cc: <br>"))) << banniere.toStdString();
     EXPECT_FALSE(banniere.contains(QStringLiteral("pirate"))) << banniere.toStdString();
 }
