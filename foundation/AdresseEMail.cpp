@@ -64,6 +64,11 @@ QString ErreurAdresseSeule(const QString& AAdresse)
     for (const QChar c : AAdresse)
         if (c.unicode() <= 32 || c.unicode() >= 127)
             return interdit;
+    // RFC 5321's path holds 256 characters with its angle brackets: a longer address makes a
+    // command the server refuses, and a header line too long to fold, which costs the message
+    // its other recipients.
+    if (AAdresse.size() > LongueurMaxAdresseEMail)
+        return Format(AdresseEMail_RS_TropLongue_SD(), {Cite(AAdresse), LongueurMaxAdresseEMail});
     // The local part: a quoted string, or atoms and dots.
     qsizetype i = 0;
     if (AAdresse[0] == u'"') {

@@ -22,6 +22,7 @@ ORV_RESOURCESTRING(AdresseEMail_RS_SansArobase_S,
 ORV_RESOURCESTRING(AdresseEMail_RS_PointMalPlace_S,
                    u"L'adresse électronique « %s » commence ou finit par un point, ou en compte deux de suite, "
                    u"dans sa partie locale ou son domaine.")
+ORV_RESOURCESTRING(AdresseEMail_RS_TropLongue_SD, u"L'adresse électronique « %s » dépasse %d caractères.")
 ORV_RESOURCESTRING(AdresseEMail_RS_NonFerme_S,
                    u"« %s » contient un guillemet, une parenthèse ou un chevron qui n'est pas refermé (ou pas ouvert).")
 ORV_RESOURCESTRING(AdresseEMail_RS_Groupe_S, u"« %s » est un groupe d'adresses, pas une adresse électronique.")
@@ -30,6 +31,9 @@ ORV_RESOURCESTRING(AdresseEMail_RS_Plusieurs_S,
 ORV_RESOURCESTRING(AdresseEMail_RS_NomEnAdresse_S,
                    u"Dans « %s », le nom placé devant l'adresse se lit lui-même comme une adresse ou une liste : "
                    u"mettez-le entre guillemets.")
+
+// The longest address an envelope carries (RFC 5321 §4.5.3.1.3: 256 with its angle brackets).
+inline constexpr int LongueurMaxAdresseEMail = 254;
 
 struct TypeAdresseEMailLue
 {

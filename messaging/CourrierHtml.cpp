@@ -23,14 +23,21 @@ QString Guillemets(const QString& ATexte)
     return u'"' + ATexte + u'"';
 }
 
-// The To and Cc headers: one entry per line, the lines after the first begun by a tab. An entry
-// whose address the client refuses is sent to no one: the headers do not show it either.
-void AjouterListe(QStringList& AEntetes, const QString& ANom, const QList<TCourrierHtml::TypeAdresseEMail>& AListe)
+// The entries whose address the client takes: one it refuses is sent to no one, and neither the
+// headers nor the backup copy's list of recipients show it.
+QList<TCourrierHtml::TypeAdresseEMail> Envoyables(const QList<TCourrierHtml::TypeAdresseEMail>& AListe)
 {
     QList<TCourrierHtml::TypeAdresseEMail> entrees;
     for (const TCourrierHtml::TypeAdresseEMail& e : AListe)
         if (ErreurAdresseEnveloppe(e.Adresse).isEmpty())
             entrees.append(e);
+    return entrees;
+}
+
+// The To and Cc headers: one entry per line, the lines after the first begun by a tab.
+void AjouterListe(QStringList& AEntetes, const QString& ANom, const QList<TCourrierHtml::TypeAdresseEMail>& AListe)
+{
+    const QList<TCourrierHtml::TypeAdresseEMail> entrees = Envoyables(AListe);
     if (entrees.isEmpty())
         return;
     if (entrees.size() == 1) {
@@ -355,9 +362,12 @@ void TCourrierHtml::CreerCopieDeSauvegarde(const QString& AAdresseCopie)
                        QLocale().toString(QDateTime::currentDateTime(), QStringLiteral("ddd. dd/MM/yyyy hh:mm")) +
                        QStringLiteral(" aux destinataires suivants :");
     const char* const etiquettes[] = {"A:", "Cc:", "Cci:"};
-    for (size_t i = 0; i < 3; ++i)
-        banniere += CRLF_Courrier + QLatin1String(etiquettes[i]) + u' ' +
-                    GetDestinataires(TypeDestinataire(i)).join(QStringLiteral("; "));
+    for (size_t i = 0; i < 3; ++i) {
+        QStringList textes;
+        for (const TypeAdresseEMail& d : Envoyables(FDestinataires[i]))
+            textes.append(d.Texte);
+        banniere += CRLF_Courrier + QLatin1String(etiquettes[i]) + u' ' + textes.join(QStringLiteral("; "));
+    }
     banniere += CRLF_Courrier + ligne + CRLF_Courrier + CRLF_Courrier;
     banniere = RetoursLigneEnBr(EchapperCaracteresXml(banniere, false));
     QString contenu = GetContenuHtml();

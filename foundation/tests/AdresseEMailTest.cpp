@@ -10,7 +10,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The refusal's kind by the start of its message (empty: read).
-enum class TypeRefus { Aucun, Vide, Caractere, Arobase, Point, NonFerme, Groupe, Plusieurs, NomEnAdresse, Autre };
+enum class TypeRefus {
+    Aucun,
+    Vide,
+    Caractere,
+    Arobase,
+    Point,
+    Longue,
+    NonFerme,
+    Groupe,
+    Plusieurs,
+    NomEnAdresse,
+    Autre
+};
 
 TypeRefus Refus(const QString& AErreur)
 {
@@ -21,6 +33,8 @@ TypeRefus Refus(const QString& AErreur)
         {AdresseEMail_RS_CaractereInterdit_S(), TypeRefus::Caractere},
         {AdresseEMail_RS_SansArobase_S(), TypeRefus::Arobase},
         {AdresseEMail_RS_PointMalPlace_S(), TypeRefus::Point},
+        {QString(AdresseEMail_RS_TropLongue_SD()).replace(u"%d"_s, QString::number(LongueurMaxAdresseEMail)),
+         TypeRefus::Longue},
         {AdresseEMail_RS_NonFerme_S(), TypeRefus::NonFerme},
         {AdresseEMail_RS_Groupe_S(), TypeRefus::Groupe},
         {AdresseEMail_RS_Plusieurs_S(), TypeRefus::Plusieurs},
@@ -58,6 +72,11 @@ TEST(AdresseEMail, ChaqueEntreeSeLitParLaGrammaireOuEstRefuseeAvecSaRaison)
         {u"a@[IPv6:2001:db8::1]"_s, {}, u"a@[IPv6:2001:db8::1]"_s, R::Aucun},
         // A literal holding what ends an address in a command or a header is not written back
         // as read.
+        // The longest path an envelope carries, and one past it (a name may be longer).
+        {QString(242, u'a') + u"@exemple.org"_s, {}, QString(242, u'a') + u"@exemple.org"_s, R::Aucun},
+        {QString(243, u'a') + u"@exemple.org"_s, {}, {}, R::Longue},
+        {u"Ana <"_s + QString(1100, u'a') + u"@exemple.org>"_s, {}, {}, R::Longue},
+        {QString(300, u'n') + u" <a@exemple.org>"_s, QString(300, u'n'), u"a@exemple.org"_s, R::Aucun},
         // Dots only between atoms: a reader finds no address in "<a@b.org.>" or "<.a@b.org>".
         {u"a@b.org."_s, {}, {}, R::Point},
         {u"Ana <.a@b.org>"_s, {}, {}, R::Point},

@@ -485,6 +485,21 @@ TEST(CourrierHtml, CopieDeSauvegarde)
         html.startsWith(QStringLiteral("<html><body>") + QString(80, u'=') + QStringLiteral("<br>\r\nMail envoy")));
     EXPECT_TRUE(html.contains(QStringLiteral("A: &quot;")) || html.contains(QStringLiteral("A: \"")));
     EXPECT_TRUE(html.contains(QStringLiteral("Cci: cache@exemple.org<br>")));
+
+    // A recipient whose address the client refuses received nothing: the copy does not name it
+    // among those the mail was sent to.
+    TObjetPossede<TCourrierHtml> refuse(Creer<TCourrierHtml>(QStringLiteral("SEP")));
+    refuse->SetContenuHtml(QStringLiteral("<html><body><p>x</p></body></html>"));
+    refuse->AjouterAdresses(
+        TCourrierHtml::AdressesEMail(Q("Ana"), Q("Smith"), Q("a@exemple.org; pirate BODY=8BITMIME")),
+        TCourrierHtml::TypeDestinataire::Direct);
+    refuse->AjouterDestinataire(Q("undisclosed-recipients:;"), TCourrierHtml::TypeDestinataire::EnCopie);
+    refuse->CreerCopieDeSauvegarde(QStringLiteral("copie@x.org"));
+    const QString banniere = refuse->GetContenuHtml();
+    EXPECT_TRUE(banniere.contains(QStringLiteral("A: \"Ana Smith\" &lt;a@exemple.org&gt;<br>")))
+        << banniere.toStdString();
+    EXPECT_TRUE(banniere.contains(QStringLiteral("Cc: <br>"))) << banniere.toStdString();
+    EXPECT_FALSE(banniere.contains(QStringLiteral("pirate"))) << banniere.toStdString();
 }
 
 // The copies' addresses are typed by hand: their header shows each entry as read, as the reply

@@ -297,6 +297,9 @@ TEST(PairEnvoiCourriers, EachAddressIsReadByItsGrammarAndSentAsReadOrRefusedWith
         {Destinataire, u"G: g1@exemple.org, g2@exemple.org;"_s, {}, "groupe"},
         {Destinataire, u"=?utf-8?q?abc?="_s, {}, "un seul « @ »"},
         {Destinataire, u"\"u7@exemple.org"_s, {}, "refermé"},
+        // Too long for a command: the server would refuse it, and its header line, too long to
+        // fold, the message for the others.
+        {Destinataire, QString(1100, u'a') + u"@exemple.org"_s, {}, "dépasse 254 caractères"},
         {Copie, u"\"abc; c7@exemple.org"_s, {}, "refermé"},
         {Copie, u"<c8@exemple.org>; refusee@exemple.org"_s, {u"c8@exemple.org"_s}, "550 5.1.1 Destinataire refuse"},
         {Reponse, u"r1@exemple.org; Rémi <r2@exemple.org>"_s, {u"r1@exemple.org"_s, u"r2@exemple.org"_s}, ""},
