@@ -30,7 +30,8 @@ QString TImportAvecRapport::LignesRefusees(const QString& AEntete, const std::ve
     }
     QStringList t;
     for (size_t i = 0; i < ALignes.size() && i < KMax; ++i)
-        t << (ALignes[i].Raison.isEmpty() ? ALignes[i].Lieu : ALignes[i].Lieu + QStringLiteral(" : ") + ALignes[i].Raison);
+        t << (ALignes[i].Raison.isEmpty() ? ALignes[i].Lieu
+                                          : ALignes[i].Lieu + QStringLiteral(" : ") + ALignes[i].Raison);
     if (ALignes.size() > KMax)
         t << QStringLiteral("…");
     return AEntete + KSautRapport + QStringLiteral("- ") + t.join(KSautRapport + QStringLiteral("- "));
@@ -120,14 +121,16 @@ QString TImportAvecRapport::RecupererRapportFinal() const
         rapport += KSautRapport + KSautRapport +
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesIgnorees(), {FNbLigneIgnoree});
     if (!FRefusIgnorees.empty())
-        rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesIgnoreesDetail(), FRefusIgnorees, FDetailIgnorees);
+        rapport +=
+            KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesIgnoreesDetail(), FRefusIgnorees, FDetailIgnorees);
     if (FNbLignesErreurs == 1)
         rapport += KSautRapport + KSautRapport + ImportAvecRapport_RS_ImportUneLigneEnErreur();
     else if (FNbLignesErreurs > 1)
         rapport += KSautRapport + KSautRapport +
                    Format(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs(), {FNbLignesErreurs});
     if (!FRefusErreurs.empty())
-        rapport += KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesEnErreurDetail(), FRefusErreurs, FDetailErreurs);
+        rapport +=
+            KSautRapport + LignesRefusees(ImportAvecRapport_RS_LignesEnErreurDetail(), FRefusErreurs, FDetailErreurs);
     if (!FAvertissementSource.isEmpty())
         rapport = FAvertissementSource + KSautRapport + rapport;
     return rapport;
