@@ -65,14 +65,21 @@ QMargins CadreAjuste(const QWidget& AFenetre)
 
 void Ajuster(QWidget& AFenetre, bool APlaceeParAilleurs);
 
-// A shown window is fitted again when its frame is not the one its fit counted: the manager
-// frames a window only after the toolkit has shown it, so the fit at show counted no frame, and
-// the frame it adds would push the window's bottom off a screen the window filled.
-void AjusterSiCadreChange(QWidget& AFenetre)
+// A shown window is fitted again when its frame is wider on some side than the one its fit
+// counted: the manager frames a window only after the toolkit has shown it, so the fit at show
+// counted no frame, and the frame it adds would push the window's bottom off a screen the window
+// filled. A frame that narrows leaves the window inside whatever held it, and it narrows as the
+// manager maximises a window, makes it full screen or restores it from either: the toolkit learns
+// the window's new state before its new place and frame, so a fit then would count the state's
+// frame on the other state's place and undo the size and place the manager restores.
+void AjusterSiCadreGrandit(QWidget& AFenetre)
 {
     if (!AFenetre.isVisible() || !AFenetre.property(ProprieteCadreAjuste).isValid())
         return;
-    if (CadreConnu(AFenetre) != CadreAjuste(AFenetre))
+    const QMargins connu = CadreConnu(AFenetre);
+    const QMargins ajuste = CadreAjuste(AFenetre);
+    if (connu.left() > ajuste.left() || connu.top() > ajuste.top() || connu.right() > ajuste.right() ||
+        connu.bottom() > ajuste.bottom())
         Ajuster(AFenetre, true);
 }
 
@@ -97,7 +104,7 @@ protected:
             NoterFenetre(fenetre);
         } else if (type == QEvent::Move || type == QEvent::Resize) {
             // The toolkit learns the frame with the window's place once the manager has framed it.
-            AjusterSiCadreChange(*fenetre);
+            AjusterSiCadreGrandit(*fenetre);
         }
         return false;
     }
@@ -221,7 +228,7 @@ void Ajuster(QWidget& AFenetre, bool APlaceeParAilleurs)
         return;
     const QRect zone = ecran->availableGeometry();
     // The window manager's frame, when there is one and it is known, takes its share of the area;
-    // once the manager gives it, the window is fitted again (AjusterSiCadreChange).
+    // once the manager gives it, the window is fitted again (AjusterSiCadreGrandit).
     const QMargins marges = CadreConnu(AFenetre);
     AFenetre.setProperty(ProprieteCadreAjuste, QVariant::fromValue(marges));
     const QSize cadre(marges.left() + marges.right(), marges.top() + marges.bottom());

@@ -1,7 +1,8 @@
 // A small screen under a window manager: the main window fitted to the work area counts the frame
 // the manager puts around it, and fits again when a panel takes part of the screen; every button of
 // the users tab lies whole in the work area, as the X server places the window and its frame (not
-// as the toolkit believes it placed them).
+// as the toolkit believes it placed them); maximised or full screen and back, it comes back as it
+// was.
 
 #include "EtapesBureau.h"
 
@@ -9,15 +10,19 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QProcess>
 #include <QRasterWindow>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace orv::bureau {
 
@@ -149,6 +154,123 @@ void PoserPanneauBureau(TContexteBureau& AContexte, const QString& AEtape)
     panneau.show();
 }
 
+// A state the manager gives the window at the person's request and takes back at the same
+// request: its frame changes both ways, and the toolkit learns the new state, place and frame in
+// an order of the manager's.
+struct TEtatGestionnaire
+{
+    const char* Nom;
+    // The person's request, as xdotool's arguments, or what went wrong.
+    QString (*Geste)(QWidget& AFenetre, QStringList& AArguments);
+    bool (*Atteint)(const QWidget& AFenetre);
+    // How many times in a row: the order the toolkit learns things in varies from one to the next.
+    int Fois;
+};
+
+// A double-click on the window's title bar, which the manager draws above the client.
+QString DoubleCliquerTitre(QWidget& AFenetre, QStringList& AArguments)
+{
+    TPlaceX place;
+    if (QString erreur = LirePlaceAuServeurX(&AFenetre, place); !erreur.isEmpty())
+        return erreur;
+    if (place.Cadre.top() <= 0)
+        return QStringLiteral("pas de barre de titre");
+    const QPoint titre(place.Client.center().x(), place.Client.top() - place.Cadre.top() / 2);
+    AArguments = QStringList{QStringLiteral("mousemove")};
+    // xdotool waits for a move, without end when the pointer is there already.
+    if (QCursor::pos() != titre)
+        AArguments << QStringLiteral("--sync");
+    AArguments << QString::number(titre.x()) << QString::number(titre.y()) << QStringLiteral("click")
+               << QStringLiteral("--repeat") << QStringLiteral("2") << QStringLiteral("1");
+    return QString();
+}
+
+// The key the run's manager binds to full screen and back (SousGestionnaireFenetres.sh).
+QString ToucheEcranEntier(QWidget&, QStringList& AArguments)
+{
+    AArguments = QStringList{QStringLiteral("key"), QStringLiteral("super+F11")};
+    return QString();
+}
+
+const TEtatGestionnaire EtatsGestionnaire[] = {
+    {"agrandie", DoubleCliquerTitre, [](const QWidget& f) { return f.isMaximized(); }, 3},
+    {"plein-ecran", ToucheEcranEntier, [](const QWidget& f) { return f.isFullScreen(); }, 5},
+};
+
+// The gesture made while the program's loop turns, as a person's: it learns what the manager does
+// piece by piece as the manager does it, not all at once after a wait for xdotool.
+QString FaireGeste(const TEtatGestionnaire& AEtat)
+{
+    QWidget* fenetre = FenetrePrincipaleBureau();
+    if (fenetre == nullptr)
+        return QStringLiteral("aucune fenêtre");
+    QStringList arguments;
+    if (QString erreur = AEtat.Geste(*fenetre, arguments); !erreur.isEmpty())
+        return erreur;
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty() || !QProcess::startDetached(xdotool, arguments))
+        return QStringLiteral("xdotool n'a pas démarré");
+    return QString();
+}
+
+// How long a state must have held, as the toolkit knows it, before the next gesture or check:
+// the manager's last moves and the program's answers to them come within it.
+constexpr int TenueEtatMs = 400;
+
+// True once the main window has been in the state wanted (AAtteint's answer) for TenueEtatMs.
+std::function<bool()> EtatTenu(bool (*AAtteint)(const QWidget&), bool AVoulu)
+{
+    auto depuis = std::make_shared<QElapsedTimer>();
+    return [depuis, AAtteint, AVoulu] {
+        QWidget* fenetre = FenetrePrincipaleBureau();
+        if (fenetre == nullptr || AAtteint(*fenetre) != AVoulu) {
+            depuis->invalidate();
+            return false;
+        }
+        if (!depuis->isValid())
+            depuis->start();
+        return depuis->elapsed() > TenueEtatMs;
+    };
+}
+
+// For each state: the gesture, the state held, the gesture again, and the window back where it
+// was, as large as it was, its frame in the work area and every button whole.
+void EtapesEtatsGestionnaire(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
+{
+    TContexteBureau* c = &AContexte;
+    for (const TEtatGestionnaire& etat : EtatsGestionnaire) {
+        for (int fois = 1; fois <= etat.Fois; ++fois) {
+            const QString nom = QStringLiteral("cadre-%1-%2").arg(QString::fromLatin1(etat.Nom)).arg(fois);
+            auto avant = std::make_shared<TPlaceX>();
+            AEtapes.push_back({3, nom, EtatTenu(etat.Atteint, false), [c, nom, avant, &etat] {
+                                   QString erreur = LirePlaceAuServeurX(FenetrePrincipaleBureau(), *avant);
+                                   if (erreur.isEmpty())
+                                       erreur = FaireGeste(etat);
+                                   VerifierBureau(*c, QStringLiteral("3 ") + nom, erreur.isEmpty(),
+                                                  QStringLiteral("le geste fait au serveur X"), erreur);
+                               }});
+            AEtapes.push_back({3, nom + QStringLiteral("-atteint"), EtatTenu(etat.Atteint, true),
+                               [c, nom, &etat] {
+                                   const QString erreur = FaireGeste(etat);
+                                   VerifierBureau(*c, QStringLiteral("3 ") + nom, erreur.isEmpty(),
+                                                  QStringLiteral("le geste fait au serveur X"), erreur);
+                               },
+                               10000});
+            AEtapes.push_back({3, nom + QStringLiteral("-retour"), EtatTenu(etat.Atteint, false),
+                               [c, nom, avant] {
+                                   const QString etape = QStringLiteral("3 ") + nom + QStringLiteral("-retour");
+                                   TPlaceX apres;
+                                   const QString erreur = LirePlaceAuServeurX(FenetrePrincipaleBureau(), apres);
+                                   VerifierBureau(*c, etape, erreur.isEmpty() && apres.Client == avant->Client,
+                                                  QStringLiteral("la fenêtre revenue à ") + TexteRect(avant->Client),
+                                                  erreur.isEmpty() ? TexteRect(apres.Client) : erreur);
+                                   VerifierCadreBureau(*c, etape);
+                               },
+                               10000, fois == etat.Fois});
+        }
+    }
+}
+
 } // namespace
 
 std::vector<TEtapeBureau> TableEtapesCadreBureau(TContexteBureau& AContexte)
@@ -183,6 +305,8 @@ std::vector<TEtapeBureau> TableEtapesCadreBureau(TContexteBureau& AContexte)
                           return depuis.elapsed() > AttenteGestionnaireMs;
                       },
                       [c] { VerifierCadreBureau(*c, QStringLiteral("3 cadre-zone")); }, 10000, true});
+    // Maximised and full screen, then back, with the panel there: the window comes back as it was.
+    EtapesEtatsGestionnaire(AContexte, etapes);
     // Unlocked, "Quitter" asks for no login: the window closes at once, the panel gone first.
     etapes.push_back({3, QStringLiteral("cadre-quitter"), nullptr, [c] {
                           PanneauBureau().hide();

@@ -14,6 +14,7 @@ taille=$4
 shift 4
 
 ecran=$(mktemp)
+configuration=$(mktemp)
 pid_gestionnaire=
 "$serveur" -displayfd 3 -screen 0 "${taille}x24" -nolisten tcp 3>"$ecran" &
 pid_serveur=$!
@@ -23,7 +24,7 @@ arreter() {
     [ -z "$pid_gestionnaire" ] || wait "$pid_gestionnaire" 2>/dev/null
     kill -TERM "$pid_serveur" 2>/dev/null
     wait "$pid_serveur" 2>/dev/null
-    rm -f "$ecran"
+    rm -f "$ecran" "$configuration"
 }
 
 echec() {
@@ -44,9 +45,13 @@ done
 DISPLAY=:$(cat "$ecran")
 export DISPLAY
 
-# No session manager to register with; the configuration is the system's (XDG_CONFIG_HOME is the
-# run's own root, without one).
-"$gestionnaire" --sm-disable &
+# No session manager to register with; the configuration is the system's with one key more, as a
+# person's own may have it: Super+F11 makes the window that has the focus full screen and back (the
+# system's binds no key to it).
+sed 's|<keyboard>|<keyboard><keybind key="W-F11"><action name="ToggleFullscreen"/></keybind>|' \
+    /etc/xdg/openbox/rc.xml >"$configuration" 2>/dev/null
+grep -q ToggleFullscreen "$configuration" || echec "pas de configuration du gestionnaire de fenêtres"
+"$gestionnaire" --sm-disable --config-file "$configuration" &
 pid_gestionnaire=$!
 
 tours=0
