@@ -155,7 +155,7 @@ void TFicheProfilsUtilisateurs::CreerListes()
                 Actualiser();
         },
         cellule(0), {}, titre(EcrListeProfilsUtilisateurs_RS_Nom()));
-    l.AjouterColonne(
+    const int32_t colonneType = l.AjouterColonne(
         QStringLiteral("01"), LargeurColonneTypeProfils, QString(),
         [this](TZubStringList& L, int32_t, int32_t ARow, TypeToucheDeValidation&, bool& AModifie) {
             AModifie = false;
@@ -168,6 +168,9 @@ void TFicheProfilsUtilisateurs::CreerListes()
             Actualiser();
         },
         cellule(1), {}, titre(EcrListeProfilsUtilisateurs_RS_Type()));
+    // Its edit switches the profile's rights: only a click aimed at it may, never Return, F2 or
+    // the Tab that ends the name's input.
+    l.SetColCocheParNum(colonneType, true);
     l.SetOrdreEdition(colonneNom, 1);
     FColonneNom = colonneNom;
     l.SurRequeteModification = [this](TZubCustomAbstractList& L, const TListCoord& ACellule) {

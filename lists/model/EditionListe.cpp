@@ -65,19 +65,21 @@ bool TZubStringList::EditableALaPosition(int32_t ARangAffiche) const
     return colonne != nullptr && colonne->EditableAvecProcedureEdition();
 }
 
+bool TZubStringList::SaisieALaPosition(int32_t ARangAffiche) const
+{
+    const TInfoColonne* colonne = GetColParRangAffiche(ARangAffiche);
+    return EditableALaPosition(ARangAffiche) && !colonne->Coche;
+}
+
 TListCoord TZubStringList::CelluleModificationClavier() const
 {
     // The current column when it opens an input, else the first one that does: a key has no
     // pressed column to search from, and never toggles a check cell's mark.
-    const auto saisie = [this](int32_t ARangAffiche) {
-        const TInfoColonne* colonne = GetColParRangAffiche(ARangAffiche);
-        return EditableALaPosition(ARangAffiche) && colonne != nullptr && !colonne->Coche;
-    };
     TListCoord cellule = TZubCustomAbstractList::CelluleModificationClavier();
-    if (saisie(cellule.X + 1))
+    if (SaisieALaPosition(cellule.X + 1))
         return cellule;
     for (int32_t p = FixedCols() + 1; p <= ColCount(); ++p)
-        if (saisie(p))
+        if (SaisieALaPosition(p))
             return TListCoord{p - 1, cellule.Y};
     return TListCoord{-1, cellule.Y};
 }
@@ -158,14 +160,15 @@ void TZubStringList::LancerModification(const TListCoord& ACellule)
     int32_t position = ACellule.X + 1;
     int32_t ligne = ACellule.Y;
     bool continuer = EditableALaPosition(position);
+    // The search lands on inputs only: the check cell it would find is not the one clicked.
     if (!continuer && RechercheColonneEditable) {
         for (int32_t p = position + 1; p <= ColCount() && !continuer; ++p)
-            if (EditableALaPosition(p)) {
+            if (SaisieALaPosition(p)) {
                 position = p;
                 continuer = true;
             }
         for (int32_t p = position - 1; p >= 1 && !continuer; --p)
-            if (EditableALaPosition(p)) {
+            if (SaisieALaPosition(p)) {
                 position = p;
                 continuer = true;
             }
@@ -190,19 +193,22 @@ void TZubStringList::LancerModification(const TListCoord& ACellule)
             TListCoord suivante{colonneGrille + decalage.X, ligne + decalage.Y};
             continuer =
                 suivante.X >= 0 && suivante.X < ColCount() && suivante.Y >= FixedRows() && suivante.Y < RowCount();
+            // The key that ended the input carries it on to inputs only, never into a check
+            // cell's procedure: only a click aimed at a mark changes it.
             if (continuer && decalage.X != 0) {
                 if (std::abs(decalage.X) == 1) {
-                    // One step: on to the next editable column that way.
+                    // One step: on to the next input that way.
                     continuer = false;
                     for (int32_t g = suivante.X; g >= 0 && g < ColCount(); g += decalage.X)
-                        if (EditableALaPosition(g + 1)) {
+                        if (SaisieALaPosition(g + 1)) {
                             suivante.X = g;
                             continuer = true;
                             break;
                         }
                 } else
-                    continuer = EditableALaPosition(suivante.X + 1);
-            }
+                    continuer = SaisieALaPosition(suivante.X + 1);
+            } else if (continuer)
+                continuer = SaisieALaPosition(suivante.X + 1);
             if (continuer) {
                 position = suivante.X + 1;
                 ligne = suivante.Y;

@@ -165,6 +165,8 @@ public:
     TListCoord CelluleEdition() const { return FCelluleEdition; }
     // Whether the column at the display position (from 1) has an edit procedure it may run.
     bool EditableALaPosition(int32_t ARangAffiche) const;
+    // Editable there and an input, not a check cell: where a key may open or carry an input.
+    bool SaisieALaPosition(int32_t ARangAffiche) const;
     // The sequence left by a raising edit procedure: its flags back to rest, the editing state
     // ended, the failure going on to the caller.
     void AbandonnerEdition();

@@ -417,6 +417,21 @@ void PrintTo(const TypeModeLancement& AMode, std::ostream* AFlux)
 class ControleurE2EModes : public ControleurE2E, public ::testing::WithParamInterface<TypeModeLancement>
 {};
 
+// The ports a run is given lie outside the range the system hands out on its own: there the next
+// connection of any program on the machine, then its TIME_WAIT, took one from under a desktop run
+// that binds it seconds later, whose activation then failed. Each binds, for both kinds.
+TEST(PortsEssai, APortGivenToARunIsNoneTheSystemHandsOutItself)
+{
+    const auto [premier, dernier] = essai::PlagePortsEphemeres();
+    for (const int type : {SOCK_STREAM, SOCK_DGRAM})
+        for (int i = 0; i < 20; ++i) {
+            const uint16_t port = essai::PortLibreBoucleLocale(type);
+            ASSERT_NE(port, 0);
+            EXPECT_TRUE(port < premier || port > dernier) << port << " in " << premier << "-" << dernier;
+            EXPECT_TRUE(essai::PortLibreMaintenant(type, port)) << port;
+        }
+}
+
 // A first run on an empty root makes the base with its built-in users and activates its server
 // (the desktop once its super user has logged in), then says where it listens (the desktop after
 // the line of its automatic login); SIGTERM stops the run through the stop sequence (STOPPING=1

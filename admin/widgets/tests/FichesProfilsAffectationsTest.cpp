@@ -437,3 +437,74 @@ TEST_F(FichesProfils, ANameAlreadyTakenOpensTheInputAgainAndTheTitlesStay)
 }
 
 } // namespace
+
+namespace {
+
+// The kind column switches a profile's rights (MODIF, CONSULT) after its question: a click on
+// it makes it current, but Return and F2 then open the name's input; no key asks the question
+// nor switches, every box answering "Oui".
+TEST_F(FichesProfils, NoKeySwitchesAProfilesKind)
+{
+    CreerProfils();
+    TZubStringList& l = Profils->ListeProfils()->Liste();
+    TZubWidgetListe& grille = Profils->ListeProfils()->Grille();
+    const uint32_t groupe = GroupeModification;
+    int32_t ligne = -1;
+    for (int32_t r = l.FixedRows(); r < l.RowCount(); ++r)
+        if (Profils->Presentateur().ProfilDeLigne(l.LigneDonnee(r)) == groupe)
+            ligne = r;
+    ASSERT_GE(ligne, 0);
+    const int32_t colNom = l.GetRangAfficheColParNum(l.GetNumColParNom(u"00"_s)) - 1;
+    const int32_t colType = l.GetRangAfficheColParNum(l.GetNumColParNom(u"01"_s)) - 1;
+    const auto genre = [this, groupe] {
+        TypeGroupeUtilisateurs g;
+        Base->XiGroupeUtilisateurs()->GetArticle(groupe, g);
+        return g.Autorisations;
+    };
+    const TypeGenreAutorisation avant = genre();
+    struct Cas
+    {
+        const char* Nom;
+        int32_t ColCliquee;
+        int Touche;
+    };
+    const Cas cas[] = {
+        {"Return on the kind", colType, Qt::Key_Return},
+        {"F2 on the kind", colType, Qt::Key_F2},
+        {"F2 on the name", colNom, Qt::Key_F2},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Messages().Messages.clear();
+        const QPointF centre(grille.RectangleCellule(c.ColCliquee, ligne).center());
+        QMouseEvent appui(QEvent::MouseButtonPress, centre, grille.viewport()->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grille.viewport(), &appui);
+        QMouseEvent relache(QEvent::MouseButtonRelease, centre, grille.viewport()->mapToGlobal(centre),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(grille.viewport(), &relache);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(l.Courant().X, c.ColCliquee);
+        std::vector<int32_t> colonnes;
+        QTimer attente;
+        QObject::connect(&attente, &QTimer::timeout, [&] {
+            auto* editeur = grille.viewport()->findChild<QLineEdit*>();
+            if (editeur == nullptr || !editeur->isVisible() || l.CelluleEdition().X < 0)
+                return;
+            colonnes.push_back(l.CelluleEdition().X);
+            QKeyEvent echap(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(editeur, &echap);
+        });
+        attente.start(10);
+        QKeyEvent touche(QEvent::KeyPress, c.Touche, Qt::NoModifier, c.Touche == Qt::Key_Return ? u"\r"_s : QString());
+        QCoreApplication::sendEvent(&grille, &touche);
+        QCoreApplication::processEvents();
+        attente.stop();
+        EXPECT_EQ(colonnes, std::vector<int32_t>{colNom});
+        EXPECT_TRUE(Messages().Messages.empty()) << Messages().Messages.front().Texte.toStdString();
+        EXPECT_EQ(genre(), avant);
+        EXPECT_FALSE(l.EditionEnCours);
+    }
+}
+
+} // namespace

@@ -360,6 +360,50 @@ TEST_F(Edition, LeClavierNeCocheJamais)
     }
 }
 
+// The key that ends an input carries it on to the next input only: a check cell on the way, a
+// step, a screen's jump or a row down, is passed over or ends the walk, never run; nor does a
+// double click on a cell without input search its way into one.
+TEST_F(Edition, UneSaisieNeSePoursuitJamaisDansUneCoche)
+{
+    struct Cas
+    {
+        const char* Nom;
+        const char* Coche;
+        TListCoord Double; // the cell double-clicked on
+        std::vector<TReponse> Script;
+        TListCoord Saut; // a screen's continuation; {0, 0}: the default one
+        Cellules Attendues;
+    };
+    const Cas cas[] = {
+        {"Tab from C onto D", "D", {3, 2}, {{T::tvTabulationAvant}}, {}, {{3, 2}}},
+        {"Right from C onto D", "D", {3, 2}, {{T::tvFlecheDroite}}, {}, {{3, 2}}},
+        {"Tab from A over C to D", "C", {1, 2}, {{T::tvTabulationAvant}}, {}, {{1, 2}, {4, 2}}},
+        {"Shift+Tab from D over C to A", "C", {4, 2}, {{T::tvTabulationArriere}}, {}, {{4, 2}, {1, 2}}},
+        {"a jump of two onto C", "C", {1, 2}, {{T::tvRetour}}, {2, 0}, {{1, 2}}},
+        {"a row down in a check column", "D", {4, 2}, {{T::tvRetour}}, {0, 1}, {{4, 2}}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TListeEdition l(AvecModification);
+        l.SetColCocheParNum(l.GetNumColParNom(QString::fromLatin1(c.Coche)), true);
+        if (c.Saut != TListCoord{0, 0})
+            l.SurContinuerEdition = [&c](TZubStringList&, const TListCoord&, T, TListCoord& AOffset) {
+                AOffset = c.Saut;
+            };
+        l.Script.assign(c.Script.begin(), c.Script.end());
+        l.DoubleCliquer(c.Double.X, c.Double.Y);
+        EXPECT_EQ(l.Cellules, c.Attendues);
+        l.VerifierAuRepos();
+    }
+
+    TListeEdition r(AvecModification);
+    r.RechercheColonneEditable = true;
+    r.SetColCocheParNum(r.GetNumColParNom(QStringLiteral("C")), true);
+    r.DoubleCliquer(2, 2);
+    EXPECT_EQ(r.Cellules, (Cellules{{4, 2}}));
+    r.VerifierAuRepos();
+}
+
 // While a procedure edits, the keys its input left do nothing of the list's: a modifier alone
 // never moves the list nor takes the focus from the input.
 TEST_F(Edition, ToucheLaisseeParLaSaisie)

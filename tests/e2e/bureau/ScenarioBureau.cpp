@@ -1,5 +1,7 @@
 #include "ScenarioBureau.h"
 
+#include "skin/widgets/KXMessagesNCheckBox.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -84,9 +86,20 @@ void TScenarioBureau::Sonder()
         return;
     const TEtapeBureau& etape = FEtapes[FIndice];
     if (etape.Condition && !etape.Condition()) {
-        if (FDebutEtape.elapsed() > etape.BorneMs)
-            Echouer(
-                QStringLiteral("étape %1 %2 : rien après %3 ms").arg(etape.Numero).arg(etape.Nom).arg(etape.BorneMs));
+        if (FDebutEtape.elapsed() > etape.BorneMs) {
+            // A box the step did not wait for says why, even when another window covers it.
+            QString boite;
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                auto* texte = dynamic_cast<INCheckBoxable*>(modal);
+                boite = QStringLiteral(" ; à l'écran : « %1 »")
+                            .arg(texte ? texte->NCheckBox().TexteMessage() : modal->windowTitle());
+            }
+            Echouer(QStringLiteral("étape %1 %2 : rien après %3 ms%4")
+                        .arg(etape.Numero)
+                        .arg(etape.Nom)
+                        .arg(etape.BorneMs)
+                        .arg(boite));
+        }
         return;
     }
     FOccupe = true;
