@@ -24,6 +24,7 @@
 #include "platform/Unites.h"
 #include "platform/rtl/Exceptions.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
+#include "tests/support/PortsEssai.h"
 #include "userbase/BaseXiUTI.h"
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
@@ -46,13 +47,7 @@
 
 #include <boost/describe/enum_to_string.hpp>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <random>
 
 using namespace orv;
 
@@ -229,43 +224,13 @@ void Lister()
     }
 }
 
-// Whether a socket of that kind can be bound to the loopback at APort now.
-bool PortBoucleLocaleLibre(uint16_t APort, int AType)
-{
-    const int s = ::socket(AF_INET, AType | SOCK_CLOEXEC, 0);
-    if (s < 0)
-        return false;
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    adresse.sin_port = htons(APort);
-    const bool libre = ::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) == 0;
-    ::close(s);
-    return libre;
-}
-
-// A free loopback port below the system's range for outgoing connections (32768 and up by
-// default): on a loaded machine the loopback clients of other runs take ports in that range
-// between the moment one is picked there and the moment the run's controller binds it.
-uint16_t PortLibreSousPlageSortante(int AType)
-{
-    std::random_device hasard;
-    std::uniform_int_distribution<int> plage(20000, 31999);
-    for (int essai = 0; essai < 1000; ++essai) {
-        const auto port = uint16_t(plage(hasard));
-        if (PortBoucleLocaleLibre(port, AType))
-            return port;
-    }
-    return 0;
-}
-
 void EcrirePortsBoucleLocale()
 {
     const QString ruche = qEnvironmentVariable("ORVENTA_REGISTRY_MACHINE");
     if (ruche.isEmpty())
         throw Exception(QStringLiteral("ORVENTA_REGISTRY_MACHINE n'est pas défini"));
-    const uint16_t udp = PortLibreSousPlageSortante(SOCK_DGRAM);
-    const uint16_t tcp = PortLibreSousPlageSortante(SOCK_STREAM);
+    const uint16_t udp = essai::PortLibreBoucleLocale(SOCK_DGRAM);
+    const uint16_t tcp = essai::PortLibreBoucleLocale(SOCK_STREAM);
     if (udp == 0 || tcp == 0)
         throw Exception(QStringLiteral("aucun port libre sur la boucle locale"));
     QSettings reglages(ruche, QSettings::IniFormat);
