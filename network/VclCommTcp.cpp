@@ -744,6 +744,13 @@ bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp&
     if (nouvelle)
         entree->second = TypeAllocationAdresse{double(FRafaleTramesAdresse), maintenant};
     if (AllocationAdresse(entree->second, maintenant) < 1.0) {
+        // The administrator trusts a privileged address (a gateway that carries many users):
+        // its connections are held to their own bounds, not to one allowance for all of them.
+        if (FBlackListageClientServeur != nullptr &&
+            FBlackListageClientServeur->EstDansCategorie(
+                TexteAdresse(AConnexion.Client().Adresse),
+                TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee))
+            return true;
         FermerPourTravailAvantAuthentification(AConnexion);
         return false;
     }

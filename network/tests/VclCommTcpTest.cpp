@@ -1678,6 +1678,43 @@ TEST_F(CommunicationTcpServeur, LesTramesNonAuthentifieesDeToutesLesAdressesSePa
     EXPECT_TRUE(suivante.Connecte());
 }
 
+// A gateway that carries many users behind one address is made privileged in the security
+// settings: its connections are each held to their own bounds, not to the address's allowance,
+// while the other addresses still are.
+TEST_F(CommunicationTcpServeur, UneAdressePrivilegieeNEstPasTenueALAllocationDeSonAdresse)
+{
+    TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
+    liste->AutorisationIP(QStringLiteral("127.0.0.2"),
+                          TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+    Serveur.SetBlackListageClientServeur(liste.get());
+    Serveur.SetTramesAdresseAvantAuthentification(20, 0);
+    QByteArray dix;
+    for (int i = 0; i < 10; ++i)
+        dix += Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    struct Cas
+    {
+        uint32_t Adresse;
+        size_t Ouvertes;
+    };
+    // 127.0.0.2, privileged: 100 frames from 10 connections; 127.0.0.3: 20 frames, then closed.
+    for (const Cas c : {Cas{0x0200007F, 10}, Cas{0x0300007F, 2}}) {
+        const uint64_t avant = Serveur.TramesTraitees();
+        const uint64_t fermees = Serveur.FermeturesAvantAuthentification();
+        std::vector<TSocketFactice*> sockets;
+        for (int i = 0; i < 10; ++i) {
+            sockets.push_back(&Factice->Connecter(c.Adresse));
+            Factice->Recevoir(*sockets.back(), dix);
+        }
+        EXPECT_EQ(size_t(std::count_if(sockets.begin(), sockets.end(), [](auto* s) { return s->Connecte(); })),
+                  c.Ouvertes)
+            << c.Adresse;
+        if (c.Ouvertes == sockets.size())
+            EXPECT_EQ(Serveur.TramesTraitees() - avant, 100u);
+        EXPECT_EQ(Serveur.FermeturesAvantAuthentification() - fermees, 10 - c.Ouvertes) << c.Adresse;
+    }
+    Serveur.SetBlackListageClientServeur(nullptr);
+}
+
 // The allowance bounds the work of connections that never prove who they are: a program that
 // logs in gives back the frames its handshake drew, so many programs behind one address log in
 // one after the other for as long as they like, while a connection that does not is closed.
