@@ -2695,7 +2695,7 @@ void TramesPartiellesRendues(TControleurEnfant& AControleur)
         auto pair = std::make_unique<p::PairProtocole>(2000);
         try {
             pair->Connecter("127.0.0.1", AControleur.PortTcp,
-                            "127.2." + std::to_string(c / 250) + "." + std::to_string(1 + c % 250));
+                            "127.250." + std::to_string(c / 250) + "." + std::to_string(1 + c % 250));
         } catch (const std::exception&) {
             continue;
         }
