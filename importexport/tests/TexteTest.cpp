@@ -206,8 +206,9 @@ TEST(DecoupageLigne, LigneBlanche)
         {"\"\t\"\t\"\"", u'\t', true},
         {"\"\t\"\"\t", u'\t', false},
     };
-    for (const auto& c : cas)
+    for (const auto& c : cas) {
         EXPECT_EQ(LigneBlanche(c.Ligne, c.Separateur), c.Blanche) << c.Ligne.toStdString();
+    }
 }
 
 // A blank line (nothing, blanks, separators) holds no row: nothing reaches the fields, nothing is

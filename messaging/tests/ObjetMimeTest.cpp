@@ -359,8 +359,9 @@ TEST(CourrierHtml, UneLigneDeMilliersDeNomsEncodesSEcritEnUnePasse)
     const QString texte = c->EntetesEtContenu(p);
     EXPECT_EQ(texte.count(QStringLiteral("=?utf-8?Q?Zo=C3=A9=20")), n);
     EXPECT_TRUE(texte.contains(QString::fromUtf8("=?utf-8?Q?Zo=C3=A9=20%1?= <r%1@exemple.org>\r\n").arg(n - 1)));
-    for (const QString& ligne : texte.section(QStringLiteral("\r\n\r\n"), 0, 0).split(QStringLiteral("\r\n")))
+    for (const QString& ligne : texte.section(QStringLiteral("\r\n\r\n"), 0, 0).split(QStringLiteral("\r\n"))) {
         EXPECT_LE(ligne.size(), 998);
+    }
 }
 
 TEST(CourrierHtml, AidesDeClasse)

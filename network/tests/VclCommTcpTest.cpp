@@ -1708,8 +1708,9 @@ TEST_F(CommunicationTcpServeur, UneAdressePrivilegieeNEstPasTenueALAllocationDeS
         EXPECT_EQ(size_t(std::count_if(sockets.begin(), sockets.end(), [](auto* s) { return s->Connecte(); })),
                   c.Ouvertes)
             << c.Adresse;
-        if (c.Ouvertes == sockets.size())
+        if (c.Ouvertes == sockets.size()) {
             EXPECT_EQ(Serveur.TramesTraitees() - avant, 100u);
+        }
         EXPECT_EQ(Serveur.FermeturesAvantAuthentification() - fermees, 10 - c.Ouvertes) << c.Adresse;
     }
     Serveur.SetBlackListageClientServeur(nullptr);
@@ -1991,8 +1992,9 @@ TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDa
     Serveur.AttendreDecodages();
     EXPECT_EQ(executes, (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
-    for (TSocketFactice* socket : sockets)
+    for (TSocketFactice* socket : sockets) {
         EXPECT_TRUE(socket->Connecte());
+    }
     for (const QString& rapport : Rapports) {
         ADD_FAILURE() << rapport.toStdString();
     }

@@ -554,8 +554,9 @@ TEST_F(CommunicationUdpServeur, LesTramesDUnDatagrammeNeSeDecompressentQueDansLa
         Recevoir(Pair1, c.Datagramme);
         EXPECT_EQ(reponses, c.Reponses);
         EXPECT_EQ(int(Rapports.size()), c.Refusees);
-        for (const QString& rapport : Rapports)
+        for (const QString& rapport : Rapports) {
             EXPECT_TRUE(rapport.contains(QStringLiteral("refusées"))) << rapport.toStdString();
+        }
     }
 }
 
