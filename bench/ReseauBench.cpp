@@ -2135,7 +2135,7 @@ TypeLoginsSousAttaque LoginsSousAttaque(uint16_t APort, int AThreads, int ADuree
 // What each connection of a coming-and-going crowd sends before it leaves: nothing, 200 service
 // calls, 200 host requests, 4 calls of a few KiB on the wire that unpack to 64 MiB of zeros, or 63
 // heartbeats; none reads its answers.
-enum class GenreVaEtVient { Muette, Appels, DemandesHote, Bombes, Battements, AppelsPleins };
+enum class GenreVaEtVient { Muette, Appels, DemandesHote, Bombes, Battements, AppelsPleins, GrandsHotes };
 
 const char* NomVaEtVient(GenreVaEtVient AGenre)
 {
@@ -2146,6 +2146,7 @@ const char* NomVaEtVient(GenreVaEtVient AGenre)
     case GenreVaEtVient::Bombes: return "inflation_bombs";
     case GenreVaEtVient::Battements: return "heartbeats";
     case GenreVaEtVient::AppelsPleins: return "plain_calls";
+    case GenreVaEtVient::GrandsHotes: return "large_host_records";
     }
     return "?";
 }
@@ -2166,6 +2167,18 @@ p::Octets RafaleAvantAuthentification(GenreVaEtVient AGenre)
 {
     if (AGenre == GenreVaEtVient::Muette)
         return {};
+    // Host records of 10,240 zeros, the most a handshake order carries, some forty bytes each on
+    // the wire: as many as a connection sends before the loop's allowance counts them.
+    if (AGenre == GenreVaEtVient::GrandsHotes) {
+        p::Message hote;
+        hote.Ordre = p::OrdreEnvoyerHost;
+        hote.Donnees.assign(TailleMaxDonneesAvantAuthentification, 0);
+        const p::Octets trame = p::EnvelopperZippe(p::EncoderMessage(hote));
+        p::Octets rafale;
+        for (uint32_t i = 0; i < TramesLibresAvantAuthentificationDefaut; ++i)
+            rafale.insert(rafale.end(), trame.begin(), trame.end());
+        return rafale;
+    }
     if (AGenre == GenreVaEtVient::Bombes || AGenre == GenreVaEtVient::Battements ||
         AGenre == GenreVaEtVient::AppelsPleins) {
         p::Message nul;
@@ -2560,6 +2573,9 @@ void TravailAvantAuthentification(bool ARapide)
         foules({GenreVaEtVient::Muette, GenreVaEtVient::Battements}, parSeconde, adresses, 100,
                std::to_string(adresses) + (adresses == 1 ? "_address_" : "_addresses_") + std::to_string(parSeconde) +
                    "_per_s");
+    // Host records that unpack to 10,240 bytes each, as many a connection as it sends before the
+    // loop's allowance counts its frames.
+    foules({GenreVaEtVient::Muette, GenreVaEtVient::GrandsHotes}, 7000, 1000, 100, "1000_addresses_7000_per_s");
     std::vector<double> calmes;
     for (int r = 0; r < 5; ++r)
         calmes.push_back(DixLogins(controleur.PortTcp, 0, utilisateur));
