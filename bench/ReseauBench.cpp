@@ -2138,7 +2138,7 @@ TypeLoginsSousAttaque LoginsSousAttaque(uint16_t APort, int AThreads, int ADuree
 // What each connection of a coming-and-going crowd sends before it leaves: nothing, 200 service
 // calls, 200 host requests, 4 calls of a few KiB on the wire that unpack to 64 MiB of zeros, or 63
 // heartbeats; none reads its answers.
-enum class GenreVaEtVient { Muette, Appels, DemandesHote, Bombes, Battements, AppelsPleins };
+enum class GenreVaEtVient { Muette, Appels, DemandesHote, Bombes, Battements, AppelsPleins, GrandsHotes };
 
 const char* NomVaEtVient(GenreVaEtVient AGenre)
 {
@@ -2149,6 +2149,7 @@ const char* NomVaEtVient(GenreVaEtVient AGenre)
     case GenreVaEtVient::Bombes: return "inflation_bombs";
     case GenreVaEtVient::Battements: return "heartbeats";
     case GenreVaEtVient::AppelsPleins: return "plain_calls";
+    case GenreVaEtVient::GrandsHotes: return "large_host_records";
     }
     return "?";
 }
@@ -2169,6 +2170,18 @@ p::Octets RafaleAvantAuthentification(GenreVaEtVient AGenre)
 {
     if (AGenre == GenreVaEtVient::Muette)
         return {};
+    // Host records of 10,240 zeros, the most a handshake order carries, some forty bytes each on
+    // the wire: as many as a connection sends before the loop's allowance counts them.
+    if (AGenre == GenreVaEtVient::GrandsHotes) {
+        p::Message hote;
+        hote.Ordre = p::OrdreEnvoyerHost;
+        hote.Donnees.assign(TailleMaxDonneesAvantAuthentification, 0);
+        const p::Octets trame = p::EnvelopperZippe(p::EncoderMessage(hote));
+        p::Octets rafale;
+        for (uint32_t i = 0; i < TramesLibresAvantAuthentificationDefaut; ++i)
+            rafale.insert(rafale.end(), trame.begin(), trame.end());
+        return rafale;
+    }
     if (AGenre == GenreVaEtVient::Bombes || AGenre == GenreVaEtVient::Battements ||
         AGenre == GenreVaEtVient::AppelsPleins) {
         p::Message nul;
@@ -2392,13 +2405,29 @@ std::pair<double, double> MemoireApresEmetteur(TControleurEnfant& AControleur, p
 // A logged-in client sends one whole frame of 199 MiB that does not compress (a call nobody can
 // read: it is answered with a refusal); the controller's resident memory before, two sweeps
 // after its answer while the client stays, and two sweeps after it left.
-// A response over UDP that unpacks to as much as a datagram's 20 KB of zlib can hold (zeros), and
-// one of random bytes as long on the wire: what a datagram costs the loop by what it unpacks to,
-// against what its bytes alone cost.
-p::Octets DatagrammeAvantAuthentification(bool AZeros)
+// Datagrams to the controller's UDP port, from a source nothing proves. Large: a response that
+// unpacks to as much as a datagram's 20 KB of zlib can hold (zeros), beside one of random bytes
+// as long on the wire, 200 a second. Small: a response of 10,240 zeros deflated to some fifty
+// bytes, beside the same announcing more than its row allows, as fast as one sender sends.
+p::Octets DatagrammeGonfle(bool AZeros, bool APetit)
 {
     p::Message reponse;
     reponse.Ordre = 0x70004;
+    if (APetit) {
+        // Deflated, however small: the stored form would not be a bomb.
+        const size_t seuil = p::SeuilStockage();
+        p::DefinirSeuilStockage(0);
+        reponse.Donnees.assign(TailleMaxDonneesAvantAuthentification, 0);
+        p::Octets message = p::EncoderMessage(reponse);
+        // The same whose header announces more than the order's row allows: refused from its
+        // header by that check, after the same zlib, and reported as the refused bomb is.
+        if (!AZeros)
+            for (int i = 11; i < 15; ++i)
+                message[size_t(i)] = i == 14 ? 0x7F : 0xFF;
+        p::Octets trame = p::EnvelopperZippe(message);
+        p::DefinirSeuilStockage(seuil);
+        return trame;
+    }
     for (uint32_t taille = 24u << 20;; taille -= 1u << 20) {
         reponse.Donnees.assign(taille, 0);
         if (p::Octets bombe = p::EnvelopperZippe(p::EncoderMessage(reponse)); bombe.size() <= 20400) {
@@ -2414,57 +2443,66 @@ p::Octets DatagrammeAvantAuthentification(bool AZeros)
     }
 }
 
-// Logins while one loopback sender sends such datagrams to the controller's UDP port, against
-// logins while it sends the random ones at the same rate.
+// Logins while one loopback sender sends such datagrams, against logins while it sends the
+// plain ones.
 void DatagrammesGonfles(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
 {
     const QSettings ruche(QString::fromStdString(AControleur.Chemin("machine.ini")), QSettings::IniFormat);
     const auto portUdp = uint16_t(
         ruche.value(QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/Port UDP Serveur")).toUInt());
-    double base = 0;
-    for (const bool zeros : {false, true}) {
-        const p::Octets datagramme = DatagrammeAvantAuthentification(zeros);
-        std::atomic<bool> arret{false};
-        std::thread envoi([&] {
-            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-            sockaddr_in vers{};
-            vers.sin_family = AF_INET;
-            vers.sin_port = htons(portUdp);
-            vers.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            // 200 a second: 4 MB/s of upload.
-            auto prochaine = Horloge::now();
-            while (!arret) {
-                (void)::sendto(fd, datagramme.data(), datagramme.size(), 0, reinterpret_cast<sockaddr*>(&vers),
-                               sizeof vers);
-                prochaine += std::chrono::milliseconds(5);
-                std::this_thread::sleep_until(prochaine);
+    for (const bool petit : {false, true}) {
+        double base = 0;
+        for (const bool zeros : {false, true}) {
+            const p::Octets datagramme = DatagrammeGonfle(zeros, petit);
+            std::atomic<bool> arret{false};
+            std::thread envoi([&] {
+                const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+                sockaddr_in vers{};
+                vers.sin_family = AF_INET;
+                vers.sin_port = htons(portUdp);
+                vers.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                auto prochaine = Horloge::now();
+                while (!arret) {
+                    (void)::sendto(fd, datagramme.data(), datagramme.size(), 0, reinterpret_cast<sockaddr*>(&vers),
+                                   sizeof vers);
+                    if (petit)
+                        continue;
+                    // 200 a second: 4 MB/s of upload.
+                    prochaine += std::chrono::milliseconds(5);
+                    std::this_thread::sleep_until(prochaine);
+                }
+                ::close(fd);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const double processeurAvant = AControleur.TempsProcesseur();
+            const auto debut = Horloge::now();
+            std::vector<double> durees;
+            while (Secondes(Horloge::now() - debut) < (ARapide ? 2.0 : 4.0))
+                durees.push_back(DixLogins(AControleur.PortTcp, 0, AUtilisateur));
+            const double processeur =
+                (AControleur.TempsProcesseur() - processeurAvant) / Secondes(Horloge::now() - debut) * 100;
+            arret = true;
+            envoi.join();
+            const bool echec = std::count(durees.begin(), durees.end(), -1.0) > 0;
+            std::sort(durees.begin(), durees.end());
+            const double mediane = echec ? -1 : durees[durees.size() / 2];
+            const std::string nom = std::string("work_udp_") +
+                                    (petit ? (zeros ? "small_inflation_bombs" : "out_of_row_datagrams")
+                                           : (zeros ? "inflation_bombs" : "random_responses")) +
+                                    (petit ? "_flood" : "_200_per_s");
+            Ligne(nom + "_10_logins", mediane, "ms (10 logins, no round trip, median; -1: one failed)");
+            Ligne(nom + "_controller_cpu", processeur, "% of a core (the controller, datagrams and logins)");
+            Ligne(nom + "_datagram_bytes", double(datagramme.size()), "bytes a datagram");
+            if (!zeros) {
+                base = mediane;
+                continue;
             }
-            ::close(fd);
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const double processeurAvant = AControleur.TempsProcesseur();
-        const auto debut = Horloge::now();
-        std::vector<double> durees;
-        while (Secondes(Horloge::now() - debut) < (ARapide ? 2.0 : 4.0))
-            durees.push_back(DixLogins(AControleur.PortTcp, 0, AUtilisateur));
-        const double processeur = (AControleur.TempsProcesseur() - processeurAvant) / Secondes(Horloge::now() - debut) * 100;
-        arret = true;
-        envoi.join();
-        const bool echec = std::count(durees.begin(), durees.end(), -1.0) > 0;
-        std::sort(durees.begin(), durees.end());
-        const double mediane = echec ? -1 : durees[durees.size() / 2];
-        const std::string nom = std::string("work_udp_") + (zeros ? "inflation_bombs" : "random_responses") + "_200_per_s";
-        Ligne(nom + "_10_logins", mediane, "ms (10 logins, no round trip, median; -1: one failed)");
-        Ligne(nom + "_controller_cpu", processeur, "% of a core (the controller, datagrams and logins)");
-        Ligne(nom + "_datagram_bytes", double(datagramme.size()), "bytes a datagram");
-        if (!zeros) {
-            base = mediane;
-            continue;
+            const double ratio = base > 0 && mediane > 0 ? mediane / base : 0;
+            const std::string texte = petit ? "small UDP inflation bombs / beside UDP datagrams as long refused by their row, a flood"
+                                            : "UDP inflation bombs / beside random UDP responses as long";
+            Ratio("10 logins beside " + texte, ratio);
+            Cible("10 logins beside " + texte + " <= 1.5", ratio > 0 && ratio <= 1.5);
         }
-        const double ratio = base > 0 && mediane > 0 ? mediane / base : 0;
-        Ratio("10 logins beside UDP inflation bombs / beside random UDP responses as long", ratio);
-        Cible("10 logins beside UDP inflation bombs take <= 1.5x those beside random UDP responses as long",
-              ratio > 0 && ratio <= 1.5);
     }
 }
 
@@ -2815,6 +2853,9 @@ void TravailAvantAuthentification(bool ARapide)
         foules({GenreVaEtVient::Muette, GenreVaEtVient::Battements}, parSeconde, adresses, 100,
                std::to_string(adresses) + (adresses == 1 ? "_address_" : "_addresses_") + std::to_string(parSeconde) +
                    "_per_s");
+    // Host records that unpack to 10,240 bytes each, as many a connection as it sends before the
+    // loop's allowance counts its frames.
+    foules({GenreVaEtVient::Muette, GenreVaEtVient::GrandsHotes}, 7000, 1000, 100, "1000_addresses_7000_per_s");
     std::vector<double> calmes;
     for (int r = 0; r < 5; ++r)
         calmes.push_back(DixLogins(controleur.PortTcp, 0, utilisateur));

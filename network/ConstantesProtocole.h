@@ -79,6 +79,11 @@ inline constexpr uint32_t TramesAdresseParSecondeAvantAuthentificationDefaut = 5
 // its own, add up to more than one loop serves beside the logins under way, while a login never
 // reaches it.
 inline constexpr uint32_t TramesLibresAvantAuthentificationDefaut = 16;
+// Before authentication a frame counts, in those bounds, as one frame more for each this many
+// bytes its data unpacked to: forty bytes on the wire that inflate to a host record of 10,240
+// bytes cost the loop what the eleven plain frames would, and are counted so. Every handshake
+// order a program sends is smaller, and counts as one.
+inline constexpr uint32_t OctetsParTrameAvantAuthentification = 1024;
 inline constexpr uint32_t RafaleTramesBoucleAvantAuthentificationDefaut = 16384;
 inline constexpr uint32_t TramesBoucleParSecondeAvantAuthentificationDefaut = 8192;
 // Host requests a connection is answered at once, then one more per interval (ms): a program

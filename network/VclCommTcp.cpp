@@ -628,7 +628,9 @@ bool TCommunicationTcpServeur::TraiterTrameLue(int32_t AIdent, TConnexionTcp& AC
     connexion->TrameTerminee = true;
     connexion->TrameRecue = true;
     ++FTramesTraitees;
-    if (!connexion->EstAuthentifiee() && !AdmettreTrameAvantAuthentification(*connexion))
+    if (!connexion->EstAuthentifiee() &&
+        !AdmettreTrameAvantAuthentification(
+            *connexion, 1 + uint32_t(message.Donnees.size() / OctetsParTrameAvantAuthentification)))
         return false;
     if (!EmetteurAutorise(*racine, message.InfosEchange)) {
         SignalerMauvaisFormat(AAdresse, AMachine,
@@ -708,11 +710,11 @@ double TCommunicationTcpServeur::AllocationAdresse(TypeAllocationAdresse& AAlloc
     return AAllocation.Trames;
 }
 
-bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion)
+bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion, uint32_t APoids)
 {
     // Its own bound first: one connection that streams what it may send (host records,
     // identifications) costs the loop as much as one that streams what it may not.
-    ++AConnexion.TramesAvantAuthentification;
+    AConnexion.TramesAvantAuthentification += APoids;
     if (FTramesMaxAvantAuthentification > 0 &&
         AConnexion.TramesAvantAuthentification > FTramesMaxAvantAuthentification) {
         FermerPourTravailAvantAuthentification(AConnexion);
@@ -732,18 +734,18 @@ bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp&
             boucle.Trames = std::min(double(boucle.Rafale), boucle.Trames + double(ecart) * boucle.ParSeconde / 1000.0);
         }
         boucle.Le = maintenant;
-        if (boucle.Trames < 1.0) {
+        if (boucle.Trames < double(APoids)) {
             FermerPourTravailAvantAuthentification(AConnexion);
             return false;
         }
-        boucle.Trames -= 1.0;
+        boucle.Trames -= double(APoids);
     }
     if (FRafaleTramesAdresse == 0)
         return true;
     const auto [entree, nouvelle] = FAllocationsAdresses.try_emplace(AConnexion.Client().Adresse.sin_addr.s_addr);
     if (nouvelle)
         entree->second = TypeAllocationAdresse{double(FRafaleTramesAdresse), maintenant};
-    if (AllocationAdresse(entree->second, maintenant) < 1.0) {
+    if (AllocationAdresse(entree->second, maintenant) < double(APoids)) {
         // The administrator trusts a privileged address (a gateway that carries many users):
         // its connections are held to their own bounds, not to one allowance for all of them.
         if (FBlackListageClientServeur != nullptr &&
@@ -754,7 +756,7 @@ bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp&
         FermerPourTravailAvantAuthentification(AConnexion);
         return false;
     }
-    entree->second.Trames -= 1.0;
+    entree->second.Trames -= double(APoids);
     return true;
 }
 

@@ -567,7 +567,7 @@ private:
     void ReprendreLecture(int32_t AIdent);
     // Whether the root connection, not authenticated, may have one more whole frame handled;
     // closes it when not.
-    bool AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion);
+    bool AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion, uint32_t APoids);
     // A frame of the connection (a child's: its root's) refused before authentication; with
     // AAussitot, one refusal is enough to close it.
     void NoterRefusAvantAuthentification(int32_t AIdent, bool AAussitot);

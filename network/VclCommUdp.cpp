@@ -33,6 +33,11 @@ constexpr int CodeWSAAdresseNonDisponible = 10049;
 // Datagrams taken per read event: the rest stay ready and wake the loop again, so a flood never
 // keeps the loop from its timers.
 constexpr int DatagrammesParEvenement = 64;
+// What a datagram's frames may inflate to together: a few times its own bytes, and at least what
+// a peer's largest message on this path carries (its host record, 402 bytes) however well it
+// compresses; a datagram of forty bytes unpacking to 10,240 cost the loop thirty heartbeats'.
+constexpr uint32_t DonneesMinDatagramme = 512;
+constexpr uint32_t FacteurDecompressionDatagramme = 8;
 
 uint64_t AdresseObjet(const void* AObjet)
 {
@@ -321,7 +326,9 @@ void TCommunicationUdp::ReceptionDatagrammes()
         // before this one is done.
         const Ref<TBufferDynamique> buffer = NouveauBuffer();
         buffer->Put(FDatagramme.data(), uint32_t(taille));
-        FDonneesRestantDatagramme = TailleMaxDonneesAvantAuthentification;
+        FDonneesRestantDatagramme = std::min<uint32_t>(
+            TailleMaxDonneesAvantAuthentification,
+            std::max<uint32_t>(DonneesMinDatagramme, uint32_t(taille) * FacteurDecompressionDatagramme));
         TraiterDonneesRecues(*buffer, emetteur, format, QString());
         // What is left is a frame cut short, or frames a handler held back: senders never split
         // a frame, and keeping the rest for a later datagram of the same (forgeable) source

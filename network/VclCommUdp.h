@@ -160,7 +160,8 @@ protected:
     void SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
                                const QString& ARaison) override;
     // Nothing on UDP is authenticated, and a sender sends one frame a datagram: the frames of a
-    // datagram together inflate no more than the handshake's largest order carries.
+    // datagram together inflate no more than the handshake's largest order carries, nor more
+    // than a few times the datagram's own bytes.
     uint32_t TailleMaxDonnees(const TypeMessageRecu& AEntete) const override;
 
     // Sends one datagram; False when it could not leave (the failure is handled as the socket

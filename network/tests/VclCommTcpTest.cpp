@@ -1591,6 +1591,36 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameNEstPasDecompressee
     EXPECT_EQ(Recus(socket).size(), 1u);
 }
 
+// Before authentication a frame counts by what it unpacks to, not by the bytes that carried it:
+// a host record of 10,240 zeros is some forty bytes on the wire and counts as the eleven plain
+// frames its data would make, so a connection streaming them is closed after a few; one of a
+// program's own size counts as one, as before.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameCompteParCeQuElleDecompresse)
+{
+    const struct
+    {
+        const char* Nom;
+        uint32_t Taille;
+        size_t Repondues;
+        bool Connecte;
+    } cas[] = {
+        {"records of 10,240 zeros", 10240, TramesMaxAvantAuthentificationDefaut / 11, false},
+        {"records of a program's size", uint32_t(TypeEnvoiHostClient::Taille), TramesMaxAvantAuthentificationDefaut - 1,
+         true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const QByteArray trame = TrameDeZeros(CM_ENVOYER_HOST, {}, c.Taille);
+        ASSERT_LT(trame.size(), 100);
+        TSocketFactice& socket = Connecter();
+        Factice->Recevoir(socket, Repeter(trame, int(TramesMaxAvantAuthentificationDefaut) - 1));
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+        EXPECT_EQ(Recus(socket).size(), c.Repondues);
+        EXPECT_EQ(socket.Connecte(), c.Connecte);
+    }
+}
+
 // The unauthenticated connections of one address share an allowance of frames: many
 // connections, each within its own bound, cannot add up to more; the connection whose frame
 // goes over is closed, another address is not touched, and the allowance comes back with time.

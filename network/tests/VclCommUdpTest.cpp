@@ -14,6 +14,8 @@
 #include "platform/net/BoucleSockets.h"
 #include "platform/net/ReseauSysteme.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -513,25 +515,32 @@ TEST_F(CommunicationUdpServeur, UnOrdreRecuEnUdpEstIgnoreSansReponse)
 }
 
 // A datagram's few kilobytes of zlib unpack to megabytes: nothing on UDP proves its source, so
-// its frames together inflate no more than a host record.
+// its frames together inflate no more than a host record, nor more than a few times the
+// datagram's own bytes (but a peer's own messages, however well they compress).
 TEST_F(CommunicationUdpServeur, LesTramesDUnDatagrammeNeSeDecompressentQueDansLaTailleDUnHote)
 {
     Activer();
     std::vector<uint32_t> reponses;
     Serveur->OnReceptionReponseOrdre = [&](const TypeInfosEchange&, const TypeChaineCourte128&, const void*,
                                            uint32_t ATaille) { reponses.push_back(ATaille); };
-    // A response's head (its name), then zeros.
-    const auto reponse = [](int ATaille) {
+    // A response's head (its name), then zeros or bytes that do not compress.
+    const auto reponse = [](int ATaille, bool AHasard) {
         QByteArray donnees(ATaille, '\0');
         const TypeChaineCourte128 nom(QStringLiteral("TOrdre"));
         std::memcpy(donnees.data(), &nom, sizeof(nom));
+        QRandomGenerator hasard(5);
+        for (int i = int(sizeof(nom)) + 4; AHasard && i < ATaille; ++i)
+            donnees[i] = char(hasard.generate());
         return donnees;
     };
     const QByteArray appel = Pair.Trame(CM_ENVOYER_OrdreReseau, QByteArray(16 * 1024 * 1024, '\0'));
-    const QByteArray grande = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(16 * 1024 * 1024));
-    const QByteArray petite = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(4000));
+    const QByteArray grande = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(16 * 1024 * 1024, false));
+    const QByteArray petite = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(4000, true));
+    const QByteArray zeros = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(4000, false));
+    const QByteArray hote = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(TypeEnvoiHostClient::Taille, false));
     ASSERT_LE(appel.size(), TCommunicationUdp::TailleMaxDatagramme);
     ASSERT_LE(grande.size(), TCommunicationUdp::TailleMaxDatagramme);
+    ASSERT_LT(zeros.size(), 100);
     Presenter(Pair1);
     struct Cas
     {
@@ -546,6 +555,8 @@ TEST_F(CommunicationUdpServeur, LesTramesDUnDatagrammeNeSeDecompressentQueDansLa
         {"a response within a host record", petite, {0}, 0},
         // Two fit in 10,240 bytes, the third goes over what the datagram may still inflate.
         {"three responses in one datagram", petite + petite + petite, {0, 0}, 1},
+        {"4,000 zeros in a few bytes", zeros, {}, 1},
+        {"a host record's size in a few bytes", hote, {0}, 0},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
