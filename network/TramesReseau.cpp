@@ -351,7 +351,9 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
         return false;
     }
     const bool chiffree = format == uint8_t(TypeGenreFormatDonnees::GFD_Cryptees);
-    if (demande && chiffree && AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
+    // A clear frame on a ciphered connection is refused unread, but its bytes would still be
+    // copied out of the buffer on the loop: a large one leaves it as a ciphered one does.
+    if (demande && AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
         uint32_t(taille) > SeuilDecodageHorsBoucle) {
         std::shared_ptr<TypeDecodageTrame> decodage = std::move(demande);
         if (uint64_t(taille) > decodage->Place) {
@@ -361,9 +363,11 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
             return false;
         }
         decodage->Taille = uint64_t(taille);
-        decodage->Chiffreur = std::shared_ptr<TChiffreurClientServeur>(
-            Creer<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, AFormatReception.Chiffreur()),
-            [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
+        decodage->EnClair = !chiffree;
+        if (chiffree)
+            decodage->Chiffreur = std::shared_ptr<TChiffreurClientServeur>(
+                Creer<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, AFormatReception.Chiffreur()),
+                [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
         decodage->Bornes = FBornes ? FBornes : std::make_shared<const TypeTableBornesOrdres>();
         decodage->Octets = ABuffer.Detacher(uint32_t(taille));
         ADecodage = std::move(decodage);
@@ -421,6 +425,12 @@ void TypeDecodageTrame::Decoder()
 {
     Lue = false;
     Message = TypeMessageRecu();
+    if (EnClair) {
+        Octets = TOctetsDetaches();
+        Rapport = TramesReseau_RS_TrameEnClairRefusee();
+        MalFormee = false;
+        return;
+    }
     try {
         std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> charge(size_t(Octets.Taille()));
         Octets.Copier(charge.data());

@@ -127,6 +127,8 @@ struct TypeDecodageTrame
     uint64_t Taille = 0;
     uint64_t Place = UINT64_MAX;
     bool EnAttente = false;
+    // A clear frame: refused, its bytes freed on the worker.
+    bool EnClair = false;
     std::shared_ptr<TChiffreurClientServeur> Chiffreur;
     std::shared_ptr<const TypeTableBornesOrdres> Bornes;
     TypeMessageRecu Message;
@@ -209,7 +211,7 @@ public:
     // read but dropped leaves AMessage with code 0 and no data.
     bool LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, TypeFormatFluxDonnees& AFormatReception,
                    const QString& AIdentMachine, TypeMessageRecu& AMessage);
-    // The same, but when ADecodage is given, a ciphered frame whose payload is over
+    // The same, but when ADecodage is given, a ciphered connection's frame whose payload is over
     // SeuilDecodageHorsBoucle is not decoded: its bytes leave the buffer in ADecodage (AMessage
     // stays empty), for a worker; or, over ADecodage's Place, they stay there and the answer is
     // False with ADecodage EnAttente. Otherwise ADecodage comes back nil.

@@ -1893,6 +1893,37 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameNeRetientPasLaBoucleEtSesSuivantes
     }
 }
 
+TEST_F(CommunicationTcpServeur, UneGrandeTrameEnClairSurUneConnexionChiffreeNeRetientPasLaBoucle)
+{
+    std::vector<QString> executes;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+                                              const TypeChaineCourte128& ANom, int32_t, int32_t,
+                                              QByteArray&) { executes.push_back(ANom); };
+    TSocketFactice& socket = Connecter();
+    TypeFormatFluxDonnees chiffre = AuthentifierChiffre(1, QStringLiteral("cle-clair"));
+    // Refused unread, whatever it holds: the ciphered connection takes it up to the order's cap
+    // all the same, and its bytes would be copied out on the loop.
+    const QByteArray clair = GrosseTrame(Pair, 1, 9 * 1024 * 1024);
+    QByteArray petite;
+    ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+        Pair.Trame({1, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                   EnvoiOrdre(1, QStringLiteral("TPetit"), QByteArray(10, 'p'))),
+        chiffre, petite));
+    Factice->Recevoir(socket, clair + petite);
+    while (!socket.Entree.isEmpty() && socket.Connecte())
+        Factice->Recevoir(socket, {});
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 1u) << "the clear frame's bytes were read on the loop";
+    EXPECT_TRUE(executes.empty()) << "the order behind it did not wait for it";
+
+    Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, std::vector<QString>{QStringLiteral("TPetit")});
+    EXPECT_EQ(Rapports, std::vector<QString>{TramesReseau_RS_TrameEnClairRefusee()});
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_TRUE(socket.Connecte());
+}
+
 TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDansLeBudgetDesTrames)
 {
     // Room for one 9 MiB frame at a time: the second waits in its buffer, where the budget
