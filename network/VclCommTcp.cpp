@@ -590,7 +590,11 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         std::shared_ptr<TypeDecodageTrame> decodage;
         if (connexion->EstAuthentifiee()) {
             decodage = std::make_shared<TypeDecodageTrame>();
-            if (FOctetsEnDecodage > 0)
+            // A decoded message waits for the loop with its data inflated, up to a thousand times
+            // its wire bytes: no more are decoded at once than the workers run.
+            if (FNombreDecodages >= DecodagesSimultanes)
+                decodage->Place = 0;
+            else if (FOctetsEnDecodage > 0)
                 decodage->Place =
                     FBudgetTramesPartielles > FOctetsEnDecodage ? FBudgetTramesPartielles - FOctetsEnDecodage : 0;
         }
@@ -671,9 +675,9 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
     const TypeReponseDifferee attente = DifererReponse(AIdent);
     if (attente.Serie == 0)
         return;
-    // Two: a second connection's large frame need not wait for the first's.
+    // A second connection's large frame need not wait for the first's.
     if (!FDecodages)
-        FDecodages = std::make_unique<TTravauxHorsBoucle>(2);
+        FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
     FOctetsEnDecodage += ADecodage->Taille;
     ++FNombreDecodages;
     FDecodages->Soumettre([ADecodage] { ADecodage->Decoder(); },

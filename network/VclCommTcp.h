@@ -732,8 +732,9 @@ public:
 
 private:
     // The frames that left the loop hold their payloads off the connections' budget: they take
-    // turns within it (one at least at a time), and the connections whose large frame waits
-    // for room are read again as decodings end.
+    // turns within it (one at least at a time, no more than DecodagesSimultanes), and the
+    // connections whose large frame waits for room are read again as decodings end.
+    static constexpr size_t DecodagesSimultanes = 2;
     uint64_t FOctetsEnDecodage = 0;
     size_t FNombreDecodages = 0;
     std::unordered_set<int32_t> FAttenteDecodage;

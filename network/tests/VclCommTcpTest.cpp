@@ -1924,6 +1924,43 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameEnClairSurUneConnexionChiffreeNeRe
     EXPECT_TRUE(socket.Connecte());
 }
 
+TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSesTravailleursNEnTraitent)
+{
+    // Small on the wire, 16 MiB each once inflated: the frames' budget counts their wire bytes,
+    // so without a bound on their number every connection's would wait for the loop inflated.
+    std::vector<int32_t> executes;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
+                                              const TypeChaineCourte128&, int32_t, int32_t,
+                                              QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
+    std::vector<TSocketFactice*> sockets;
+    for (int32_t ident = 1; ident <= 4; ++ident) {
+        TSocketFactice& socket = Connecter();
+        sockets.push_back(&socket);
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-nombre"));
+        QByteArray octets;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(ident, QStringLiteral("TZeros"), QByteArray(16 * 1024 * 1024, '\0'))),
+            chiffre, octets));
+        ASSERT_GT(octets.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        ASSERT_LT(octets.size(), 64 * 1024);
+        Factice->Recevoir(socket, octets);
+    }
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 2u);
+    for (int tour = 0; tour < 4 && executes.size() < 4; ++tour)
+        Serveur.AttendreDecodages();
+    std::sort(executes.begin(), executes.end());
+    EXPECT_EQ(executes, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    for (TSocketFactice* socket : sockets)
+        EXPECT_TRUE(socket->Connecte());
+    for (const QString& rapport : Rapports) {
+        ADD_FAILURE() << rapport.toStdString();
+    }
+}
+
 TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDansLeBudgetDesTrames)
 {
     // Room for one 9 MiB frame at a time: the second waits in its buffer, where the budget
