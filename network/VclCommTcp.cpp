@@ -467,8 +467,15 @@ void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
         return;
     const auto priorite = qScopeGuard([this] { AjusterPrioriteEcoute(); });
     TracerReseau(VclCommTcp_RS_DeconnexionSocketDebut(), NiveauConnexion);
-    if (TypeClientIP* client = FTableClientConnecte->ParSocket(ASocket.Numero()))
-        RetirerClient(client->IdentConnexion);
+    if (TypeClientIP* client = FTableClientConnecte->ParSocket(ASocket.Numero())) {
+        // What the peer sent before it went is handled first, as it was in its read: the frame
+        // being decoded off the loop thread, then those behind it.
+        TConnexionTcp* connexion = FTableClientConnecte->Connexion(client->IdentConnexion);
+        if (connexion != nullptr && connexion->SerieDecodage != 0 && !connexion->Fermeture)
+            connexion->PairParti = true;
+        else
+            RetirerClient(client->IdentConnexion);
+    }
     TracerReseau(VclCommTcp_RS_DeconnexionSocketFin(), NiveauConnexion);
 }
 
@@ -675,6 +682,8 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
     const TypeReponseDifferee attente = DifererReponse(AIdent);
     if (attente.Serie == 0)
         return;
+    if (TConnexionTcp* connexion = FTableClientConnecte->Connexion(attente.IdentRacine))
+        connexion->SerieDecodage = attente.Serie;
     // A second connection's large frame need not wait for the first's.
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
@@ -684,6 +693,11 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
                           [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
                               FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
                               --FNombreDecodages;
+                              if (TConnexionTcp* connexion =
+                                      FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine)
+                                                           : nullptr;
+                                  connexion != nullptr && connexion->SerieDecodage == attente.Serie)
+                                  connexion->SerieDecodage = 0;
                               DonnerReponseDifferee(attente, [&] {
                                   const QScopedValueRollback<int32_t> lecture(FIdentLecture, attente.IdentRacine);
                                   TerminerDecodage(AAdresse, AMachine, *ADecodage);
@@ -694,6 +708,12 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
                                       TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine,
                                                       ADecodage->Message);
                               });
+                              // A peer gone: its connection goes once nothing it sent is left.
+                              if (TConnexionTcp* connexion =
+                                      FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine)
+                                                           : nullptr;
+                                  connexion != nullptr && connexion->PairParti && connexion->SerieDecodage == 0)
+                                  RetirerClient(attente.IdentRacine);
                               // The large frames that waited for room, now that there is some.
                               std::vector<int32_t> enAttente(FAttenteDecodage.begin(), FAttenteDecodage.end());
                               FAttenteDecodage.clear();
@@ -958,7 +978,7 @@ void TCommunicationTcpServeur::RelireTrames(int32_t AIdent)
         return;
     const uint64_t socketClient = connexion->Client().SocketClient;
     ISocketClient* socket = FSocket && socketClient != 0 ? FSocket->Client(socketClient) : nullptr;
-    if (socket == nullptr)
+    if (socket == nullptr && !connexion->PairParti)
         return;
     try {
         const sockaddr_in adresse = connexion->Client().Adresse;
@@ -1840,9 +1860,10 @@ void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconne
         return;
     ISocketClient* socket = client->SocketClient != 0 && FSocket ? FSocket->Client(client->SocketClient) : nullptr;
     if (ASignal == TypeModeDeconnexionApplicatif::MDA_Aucun || socket == nullptr) {
+        const TConnexionTcp* connexion = FTableClientConnecte->Connexion(AIdent);
         if (socket != nullptr)
             socket->Fermer();
-        else if (client->SocketClient == 0)
+        else if (client->SocketClient == 0 || (connexion != nullptr && connexion->PairParti))
             RetirerClient(AIdent);
         return;
     }

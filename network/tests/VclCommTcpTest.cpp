@@ -1961,6 +1961,61 @@ TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSe
     }
 }
 
+TEST_F(CommunicationTcpServeur, LesTramesRecuesAvantQueLePairNeFermeSontTraiteesMemeDerriereUneGrandeTrame)
+{
+    std::vector<QString> executes;
+    std::vector<size_t> deconnexions;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+                                              const TypeChaineCourte128& ANom, int32_t, int32_t,
+                                              QByteArray&) { executes.push_back(ANom); };
+    // What had been handled when the connection was told gone.
+    Serveur.SurDeconnexion = [&](TObject*, int32_t, int32_t) { deconnexions.push_back(executes.size()); };
+    const std::vector<QString> tous{QStringLiteral("TGrand"), QStringLiteral("TDernier")};
+    const struct
+    {
+        const char* Nom;
+        bool Renvoye;
+        std::vector<QString> Executes;
+    } cas[] = {
+        // A client that sends its last orders and goes: handled, as when they were in their read.
+        {"the peer goes", false, tous},
+        // The server sends it away meanwhile (an administrator, the black list): nothing more runs.
+        {"the peer goes, then the server ends the connection", true, {}},
+    };
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        executes.clear();
+        deconnexions.clear();
+        TSocketFactice& socket = Connecter();
+        ++ident;
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-depart"));
+        QByteArray octets;
+        for (const auto& [nom, ordre] : {std::pair{tous[0], QByteArray(16 * 1024 * 1024, '\0')},
+                                         std::pair{tous[1], QByteArray(10, 'd')}}) {
+            QByteArray trame;
+            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+                Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                           EnvoiOrdre(ident, nom, ordre)),
+                chiffre, trame));
+            octets += trame;
+        }
+        Factice->Recevoir(socket, octets);
+        socket.Fermer();
+        if (c.Renvoye) {
+            Serveur.DeconnecterClient(ident, TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime());
+            EXPECT_EQ(deconnexions, std::vector<size_t>{0});
+        }
+        Serveur.AttendreDecodages();
+        EXPECT_EQ(executes, c.Executes);
+        EXPECT_EQ(deconnexions, std::vector<size_t>{c.Executes.size()});
+        EXPECT_EQ(Serveur.TableClientConnecte()->Connexion(ident), nullptr);
+        EXPECT_EQ(Serveur.NombreReponsesDifferees(), 0u);
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    }
+}
+
 TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDansLeBudgetDesTrames)
 {
     // Room for one 9 MiB frame at a time: the second waits in its buffer, where the budget
