@@ -71,7 +71,8 @@ public:
     // A disconnection notice was sent: the socket closes once its output has left.
     bool Fermeture = false;
     // The wait of its frame being decoded off the loop thread (0: none), and whether its peer
-    // closed meanwhile: it goes once that frame and those it sent behind it are handled.
+    // closed meanwhile, or while a large frame waited for room: it goes once that frame and
+    // those it sent behind it are handled.
     uint64_t SerieDecodage = 0;
     bool PairParti = false;
     TDateTime FermetureDemandee;

@@ -470,8 +470,10 @@ void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
     if (TypeClientIP* client = FTableClientConnecte->ParSocket(ASocket.Numero())) {
         // What the peer sent before it went is handled first, as it was in its read: the frame
         // being decoded off the loop thread, then those behind it.
-        TConnexionTcp* connexion = FTableClientConnecte->Connexion(client->IdentConnexion);
-        if (connexion != nullptr && connexion->SerieDecodage != 0 && !connexion->Fermeture)
+        const int32_t ident = client->IdentConnexion;
+        TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
+        if (connexion != nullptr && !connexion->Fermeture &&
+            (connexion->SerieDecodage != 0 || FAttenteDecodage.count(ident) != 0))
             connexion->PairParti = true;
         else
             RetirerClient(client->IdentConnexion);
@@ -708,17 +710,14 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
                                       TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine,
                                                       ADecodage->Message);
                               });
-                              // A peer gone: its connection goes once nothing it sent is left.
-                              if (TConnexionTcp* connexion =
-                                      FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine)
-                                                           : nullptr;
-                                  connexion != nullptr && connexion->PairParti && connexion->SerieDecodage == 0)
-                                  RetirerClient(attente.IdentRacine);
+                              RetirerSiPairParti(attente.IdentRacine);
                               // The large frames that waited for room, now that there is some.
                               std::vector<int32_t> enAttente(FAttenteDecodage.begin(), FAttenteDecodage.end());
                               FAttenteDecodage.clear();
-                              for (const int32_t ident : enAttente)
+                              for (const int32_t ident : enAttente) {
                                   RelireTrames(ident);
+                                  RetirerSiPairParti(ident);
+                              }
                           });
 }
 
@@ -969,6 +968,14 @@ void TCommunicationTcpServeur::RendreDonnees(QByteArray&& ADonnees)
     if (ADonnees.capacity() < qsizetype(SeuilGrandBloc) || !FDecodages || !ADonnees.isDetached())
         return;
     FDecodages->Soumettre([bloc = std::move(ADonnees)]() mutable { bloc = QByteArray(); }, nullptr);
+}
+
+void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)
+{
+    const TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
+    if (connexion != nullptr && connexion->PairParti && connexion->SerieDecodage == 0 &&
+        FAttenteDecodage.count(AIdent) == 0)
+        RetirerClient(AIdent);
 }
 
 void TCommunicationTcpServeur::RelireTrames(int32_t AIdent)

@@ -740,6 +740,9 @@ private:
     std::unordered_set<int32_t> FAttenteDecodage;
     // The frames a connection holds in its buffer, read as a read of its socket would.
     void RelireTrames(int32_t AIdent);
+    // A connection whose peer closed while a large frame of its was decoded or waited for room
+    // goes once nothing it sent is left to handle.
+    void RetirerSiPairParti(int32_t AIdent);
     void RendreDonnees(QByteArray&& ADonnees) override;
     // Last: going away, it waits for the frames under way before anything they report to.
     std::unique_ptr<TTravauxHorsBoucle> FDecodages;

@@ -2054,4 +2054,38 @@ TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDa
     }
 }
 
+TEST_F(CommunicationTcpServeur, UneGrandeTrameQuiAttendSaPlaceEstTraiteeMemeSiLePairFermeEntreTemps)
+{
+    Serveur.SetBudgetTramesPartielles(12 * 1024 * 1024);
+    std::vector<int32_t> executes;
+    std::vector<int32_t> deconnectes;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
+                                              const TypeChaineCourte128&, int32_t, int32_t,
+                                              QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
+    Serveur.SurDeconnexion = [&](TObject*, int32_t AIdent, int32_t) { deconnectes.push_back(AIdent); };
+    std::vector<TSocketFactice*> sockets;
+    for (int32_t ident = 1; ident <= 2; ++ident) {
+        TSocketFactice& socket = Connecter();
+        sockets.push_back(&socket);
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-attente"));
+        QByteArray octets;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 9 * 1024 * 1024),
+                                                                    chiffre, octets));
+        Factice->Recevoir(socket, octets);
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+    }
+    ASSERT_EQ(Serveur.DecodagesEnCours(), 1u);
+    // The second one's frame waits for room, whole in its buffer; then its peer goes.
+    sockets[1]->Fermer();
+    EXPECT_TRUE(deconnectes.empty());
+    for (int tour = 0; tour < 3 && executes.size() < 2; ++tour)
+        Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(deconnectes, std::vector<int32_t>{2});
+    EXPECT_EQ(Serveur.TableClientConnecte()->Connexion(2), nullptr);
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+}
+
 } // namespace orv
