@@ -382,6 +382,8 @@ void TCommunicationTcpServeur::ViderTable()
     TObjetPossede<TXiClientConnecte> table = std::move(FTableClientConnecte);
     FTotalTramesPartielles = 0;
     FReponsesDifferees.clear();
+    FAttenteDecodage.clear();
+    FFileAttenteDecodage.clear();
     FEnPoignee.clear();
     FOrdreEviction.clear();
     FermerCanauxEmission();
@@ -600,8 +602,10 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         if (connexion->EstAuthentifiee()) {
             decodage = std::make_shared<TypeDecodageTrame>();
             // A decoded message waits for the loop with its data inflated, up to a thousand times
-            // its wire bytes: no more are decoded at once than the workers run.
-            if (FNombreDecodages >= DecodagesSimultanes)
+            // its wire bytes: no more are decoded at once than the workers run. Nor does a
+            // connection's next large frame go before those that wait for room: they go in turn.
+            if (FNombreDecodages >= DecodagesSimultanes ||
+                (!FAttenteDecodage.empty() && FAttenteDecodage.count(AIdent) == 0))
                 decodage->Place = 0;
             else if (FOctetsEnDecodage > 0)
                 decodage->Place =
@@ -619,7 +623,8 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         }
         if (!lue) {
             if (decodage && decodage->EnAttente)
-                FAttenteDecodage.insert(AIdent);
+                if (FAttenteDecodage.insert(AIdent).second)
+                    FFileAttenteDecodage.push_back(AIdent);
             return;
         }
         if (decodage) {
@@ -711,8 +716,10 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
                                                       ADecodage->Message);
                               });
                               RetirerSiPairParti(attente.IdentRacine);
-                              // The large frames that waited for room, now that there is some.
-                              std::vector<int32_t> enAttente(FAttenteDecodage.begin(), FAttenteDecodage.end());
+                              // The large frames that waited for room, now that there is some, in the
+                              // order they came.
+                              std::deque<int32_t> enAttente;
+                              enAttente.swap(FFileAttenteDecodage);
                               FAttenteDecodage.clear();
                               for (const int32_t ident : enAttente) {
                                   RelireTrames(ident);

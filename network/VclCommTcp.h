@@ -738,6 +738,8 @@ private:
     uint64_t FOctetsEnDecodage = 0;
     size_t FNombreDecodages = 0;
     std::unordered_set<int32_t> FAttenteDecodage;
+    // The same in the order they began to wait (a connection gone is skipped when read again).
+    std::deque<int32_t> FFileAttenteDecodage;
     // The frames a connection holds in its buffer, read as a read of its socket would.
     void RelireTrames(int32_t AIdent);
     // A connection whose peer closed while a large frame of its was decoded or waited for room

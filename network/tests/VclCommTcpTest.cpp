@@ -2054,6 +2054,34 @@ TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDa
     }
 }
 
+TEST_F(CommunicationTcpServeur, UneConnexionQuiEnchaineLesGrandesTramesNePasseQuAsonTourDevantCellesQuiAttendent)
+{
+    std::vector<int32_t> executes;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
+                                              const TypeChaineCourte128&, int32_t, int32_t,
+                                              QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
+    // Two connections that each hold three large frames back to back take the workers first;
+    // a third one's frame comes after them.
+    for (int32_t ident = 1; ident <= 3; ++ident) {
+        TSocketFactice& socket = Connecter();
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-tour"));
+        QByteArray octets;
+        for (int trame = 0; trame < (ident == 3 ? 1 : 3); ++trame) {
+            QByteArray chiffree;
+            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 64 * 1024),
+                                                                        chiffre, chiffree));
+            octets += chiffree;
+        }
+        Factice->Recevoir(socket, octets);
+    }
+    for (int tour = 0; tour < 10 && executes.size() < 7; ++tour)
+        Serveur.AttendreDecodages();
+    ASSERT_EQ(executes.size(), 7u);
+    const auto troisieme = std::find(executes.begin(), executes.end(), 3) - executes.begin();
+    EXPECT_LE(troisieme, 2) << "the third connection waited for the others' frames to run out";
+}
+
 TEST_F(CommunicationTcpServeur, UneGrandeTrameQuiAttendSaPlaceEstTraiteeMemeSiLePairFermeEntreTemps)
 {
     Serveur.SetBudgetTramesPartielles(12 * 1024 * 1024);
