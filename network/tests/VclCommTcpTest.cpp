@@ -216,6 +216,28 @@ protected:
     {
         Factice->Recevoir(ASocket, Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, ACode, ADonnees));
     }
+    // Every order is taken as allowed and, run, noted with its connection.
+    void NoterExecutions(std::vector<int32_t>& AExecutes)
+    {
+        Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+        Serveur.ExecuterOrdreReseau = [&AExecutes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
+                                                   const TypeChaineCourte128&, int32_t, int32_t,
+                                                   QByteArray&) { AExecutes.push_back(AInfos.IdentConnexion); };
+    }
+    // Connections 1 to ANombre, logged in, each having sent a ciphered frame of an order of
+    // ATaille random bytes, read whole.
+    std::vector<TSocketFactice*> ConnecterAvecGrandesTrames(int32_t ANombre, int ATaille);
+    // Once the frames are handled: nothing left against the budget, every socket still open,
+    // nothing reported.
+    void VerifierRienNeReste(const std::vector<TSocketFactice*>& ASockets)
+    {
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        for (TSocketFactice* socket : ASockets)
+            EXPECT_TRUE(socket->Connecte());
+        for (const QString& rapport : Rapports) {
+            ADD_FAILURE() << rapport.toStdString();
+        }
+    }
     // What the socket got since the last call, decoded.
     std::vector<TypeMessageRecu> Recus(TSocketFactice& ASocket)
     {
@@ -975,6 +997,23 @@ QByteArray GrosseTrame(TPairEssai& APair, int32_t AIdent, int ATaille)
 }
 
 } // namespace
+
+std::vector<TSocketFactice*> CommunicationTcpServeur::ConnecterAvecGrandesTrames(int32_t ANombre, int ATaille)
+{
+    std::vector<TSocketFactice*> sockets;
+    for (int32_t ident = 1; ident <= ANombre; ++ident) {
+        TSocketFactice& socket = Connecter();
+        sockets.push_back(&socket);
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-grande"));
+        QByteArray octets;
+        EXPECT_TRUE(
+            TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, ATaille), chiffre, octets));
+        Factice->Recevoir(socket, octets);
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+    }
+    return sockets;
+}
 
 TEST_F(CommunicationTcpServeur, LesTramesEnCoursTiennentEnsembleDansLeBudgetEtSeuleCelleQuiLeDepasseEstCoupee)
 {
@@ -1929,10 +1968,7 @@ TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSe
     // Small on the wire, 16 MiB each once inflated: the frames' budget counts their wire bytes,
     // so without a bound on their number every connection's would wait for the loop inflated.
     std::vector<int32_t> executes;
-    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
-    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
-                                              const TypeChaineCourte128&, int32_t, int32_t,
-                                              QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
+    NoterExecutions(executes);
     std::vector<TSocketFactice*> sockets;
     for (int32_t ident = 1; ident <= 4; ++ident) {
         TSocketFactice& socket = Connecter();
@@ -1953,12 +1989,7 @@ TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSe
     std::sort(executes.begin(), executes.end());
     EXPECT_EQ(executes, (std::vector<int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
-    for (TSocketFactice* socket : sockets)
-        EXPECT_TRUE(socket->Connecte());
-    for (const QString& rapport : Rapports) {
-        ADD_FAILURE() << rapport.toStdString();
-    }
+    VerifierRienNeReste(sockets);
 }
 
 TEST_F(CommunicationTcpServeur, LesTramesRecuesAvantQueLePairNeFermeSontTraiteesMemeDerriereUneGrandeTrame)
@@ -2022,23 +2053,10 @@ TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDa
     // counts it, until the first is decoded.
     Serveur.SetBudgetTramesPartielles(12 * 1024 * 1024);
     std::vector<int32_t> executes;
-    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
-    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
-                                              const TypeChaineCourte128&, int32_t, int32_t,
-                                              QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
-    std::vector<TSocketFactice*> sockets;
-    for (int32_t ident = 1; ident <= 2; ++ident) {
-        TSocketFactice& socket = Connecter();
-        sockets.push_back(&socket);
-        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-budget"));
-        QByteArray octets;
-        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 9 * 1024 * 1024),
-                                                                    chiffre, octets));
-        Factice->Recevoir(socket, octets);
-        while (!socket.Entree.isEmpty() && socket.Connecte())
-            Factice->Recevoir(socket, {});
-        EXPECT_TRUE(socket.Connecte());
-    }
+    NoterExecutions(executes);
+    const std::vector<TSocketFactice*> sockets = ConnecterAvecGrandesTrames(2, 9 * 1024 * 1024);
+    for (TSocketFactice* socket : sockets)
+        EXPECT_TRUE(socket->Connecte());
     EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
     EXPECT_GT(Serveur.TotalTramesPartielles(), 9u * 1024 * 1024) << "the waiting frame is still counted";
     Serveur.AttendreDecodages();
@@ -2046,21 +2064,13 @@ TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDa
     EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
     Serveur.AttendreDecodages();
     EXPECT_EQ(executes, (std::vector<int32_t>{1, 2}));
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
-    for (TSocketFactice* socket : sockets)
-        EXPECT_TRUE(socket->Connecte());
-    for (const QString& rapport : Rapports) {
-        ADD_FAILURE() << rapport.toStdString();
-    }
+    VerifierRienNeReste(sockets);
 }
 
 TEST_F(CommunicationTcpServeur, UneConnexionQuiEnchaineLesGrandesTramesNePasseQuAsonTourDevantCellesQuiAttendent)
 {
     std::vector<int32_t> executes;
-    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
-    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
-                                              const TypeChaineCourte128&, int32_t, int32_t,
-                                              QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
+    NoterExecutions(executes);
     // Two connections that each hold three large frames back to back take the workers first;
     // a third one's frame comes after them.
     for (int32_t ident = 1; ident <= 3; ++ident) {
@@ -2087,23 +2097,9 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameQuiAttendSaPlaceEstTraiteeMemeSiLe
     Serveur.SetBudgetTramesPartielles(12 * 1024 * 1024);
     std::vector<int32_t> executes;
     std::vector<int32_t> deconnectes;
-    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
-    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
-                                              const TypeChaineCourte128&, int32_t, int32_t,
-                                              QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
+    NoterExecutions(executes);
     Serveur.SurDeconnexion = [&](TObject*, int32_t AIdent, int32_t) { deconnectes.push_back(AIdent); };
-    std::vector<TSocketFactice*> sockets;
-    for (int32_t ident = 1; ident <= 2; ++ident) {
-        TSocketFactice& socket = Connecter();
-        sockets.push_back(&socket);
-        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-attente"));
-        QByteArray octets;
-        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 9 * 1024 * 1024),
-                                                                    chiffre, octets));
-        Factice->Recevoir(socket, octets);
-        while (!socket.Entree.isEmpty() && socket.Connecte())
-            Factice->Recevoir(socket, {});
-    }
+    const std::vector<TSocketFactice*> sockets = ConnecterAvecGrandesTrames(2, 9 * 1024 * 1024);
     ASSERT_EQ(Serveur.DecodagesEnCours(), 1u);
     // The second one's frame waits for room, whole in its buffer; then its peer goes.
     sockets[1]->Fermer();
