@@ -221,6 +221,8 @@ public:
     // From this payload on a ciphered frame's decoding (its deciphering, and its inflating,
     // which its payload bounds to about a thousand times its size) leaves the loop thread.
     static constexpr uint32_t SeuilDecodageHorsBoucle = 8 * 1024;
+    // A smaller one whose message announces more data than this is inflated there too.
+    static constexpr uint32_t SeuilDonneesHorsBoucle = 1024 * 1024;
     // Back on the loop thread: reports what the decoding found wrong.
     void TerminerDecodage(const sockaddr_in& AAdresse, const QString& AIdentMachine, TypeDecodageTrame& ADecodage);
     // Dispatches one message; True to go on reading.

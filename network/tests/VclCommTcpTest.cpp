@@ -1932,6 +1932,40 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameNeRetientPasLaBoucleEtSesSuivantes
     }
 }
 
+TEST_F(CommunicationTcpServeur, UnePetiteTrameQuiAnnonceDeGrandesDonneesEstDecompresseeHorsDeLaBoucle)
+{
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    // A few KiB on the wire, up to a thousand times that once inflated: what the loop inflates
+    // is bounded by the data the message announces, not by the frame's size.
+    constexpr uint32_t seuil = TCommunicationTrames::SeuilDonneesHorsBoucle;
+    const struct
+    {
+        uint32_t Donnees;
+        bool HorsBoucle;
+    } cas[] = {{seuil, false}, {seuil + 1, true}, {7 * 1024 * 1024, true}};
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Donnees);
+        executes.clear();
+        TSocketFactice& socket = Connecter();
+        ++ident;
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-annonce"));
+        QByteArray octets;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(ident, QStringLiteral("TZeros"),
+                                  QByteArray(qsizetype(c.Donnees - TailleEnteteEnvoiOrdreReseau), '\0'))),
+            chiffre, octets));
+        ASSERT_LE(octets.size() - TailleEnteteTrame, qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        Factice->Recevoir(socket, octets);
+        EXPECT_EQ(Serveur.DecodagesEnCours(), c.HorsBoucle ? 1u : 0u);
+        Serveur.AttendreDecodages();
+        EXPECT_EQ(executes, std::vector<int32_t>{ident});
+        VerifierRienNeReste({&socket});
+    }
+}
+
 TEST_F(CommunicationTcpServeur, UneGrandeTrameEnClairSurUneConnexionChiffreeNeRetientPasLaBoucle)
 {
     std::vector<QString> executes;
