@@ -419,7 +419,8 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
         const bool lu = DecompresserMessage(
             FDecompresseur, FBornes ? *FBornes : aucune, zip, size_t(tailleZip), AMessage, &FDonneesLibres,
             [&](const TypeMessageRecu& AEntete) {
-                grande = peutPartir && uint64_t(AEntete.TailleDonnees) > SeuilDonneesHorsBoucle;
+                grande = peutPartir && uint64_t(AEntete.TailleDonnees) >
+                                           std::min<uint64_t>(SeuilDonneesHorsBoucle, demande->DonneesPermises);
                 return grande ? 0 : TailleMaxDonnees(AEntete);
             },
             rapport);

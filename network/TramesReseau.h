@@ -127,6 +127,8 @@ struct TypeDecodageTrame
     uint64_t Taille = 0;
     uint64_t Place = UINT64_MAX;
     bool EnAttente = false;
+    // What the loop may still inflate in this read: a message that announces more leaves it.
+    uint64_t DonneesPermises = UINT64_MAX;
     // A clear frame: refused, its bytes freed on the worker.
     bool EnClair = false;
     std::shared_ptr<TChiffreurClientServeur> Chiffreur;

@@ -588,6 +588,9 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
     // Every frame on this socket speaks for this connection, however long the loop runs: the
     // record is looked up again before each frame, as a handler may remove it.
     const QScopedValueRollback<int32_t> lecture(FIdentLecture, AIdent);
+    // The data inflated on the loop in this read: past SeuilDonneesHorsBoucle the next message
+    // with data leaves it, and the frames behind it wait for their turn.
+    uint64_t donneesSurBoucle = 0;
     while (LectureActive()) {
         // A frame waiting for an answer given later holds back those that follow it.
         if (!FReponsesDifferees.empty() && FReponsesDifferees.count(AIdent) != 0)
@@ -601,6 +604,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         std::shared_ptr<TypeDecodageTrame> decodage;
         if (connexion->EstAuthentifiee()) {
             decodage = std::make_shared<TypeDecodageTrame>();
+            decodage->DonneesPermises = SeuilDonneesHorsBoucle - std::min<uint64_t>(SeuilDonneesHorsBoucle, donneesSurBoucle);
             // A decoded message waits for the loop with its data inflated, up to a thousand times
             // its wire bytes: no more are decoded at once than the workers run. Nor does a
             // connection's next large frame go before those that wait for room: they go in turn.
@@ -631,6 +635,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             DecoderHorsBoucle(AIdent, std::move(decodage), AAdresse, AMachine);
             return;
         }
+        donneesSurBoucle += message.Donnees.size();
         if (!TraiterTrameLue(AIdent, *connexion, AAdresse, AMachine, message))
             return;
     }

@@ -1964,6 +1964,29 @@ TEST_F(CommunicationTcpServeur, UnePetiteTrameQuiAnnonceDeGrandesDonneesEstDecom
         EXPECT_EQ(executes, std::vector<int32_t>{ident});
         VerifierRienNeReste({&socket});
     }
+
+    // Frames under the threshold one by one, over it together in one read: the loop stops
+    // inflating there, and the next one leaves it.
+    executes.clear();
+    TSocketFactice& socket = Connecter();
+    ++ident;
+    TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-annonce"));
+    QByteArray octets;
+    for (int trame = 0; trame < 4; ++trame) {
+        QByteArray chiffree;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(ident, QStringLiteral("TZeros"), QByteArray(seuil * 2 / 5, '\0'))),
+            chiffre, chiffree));
+        octets += chiffree;
+    }
+    Factice->Recevoir(socket, octets);
+    EXPECT_EQ(executes.size(), 2u);
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
+    for (int tour = 0; tour < 4 && executes.size() < 4; ++tour)
+        Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, std::vector<int32_t>(4, ident));
+    VerifierRienNeReste({&socket});
 }
 
 TEST_F(CommunicationTcpServeur, UneGrandeTrameEnClairSurUneConnexionChiffreeNeRetientPasLaBoucle)
@@ -2123,7 +2146,8 @@ TEST_F(CommunicationTcpServeur, UneConnexionQuiEnchaineLesGrandesTramesNePasseQu
         Serveur.AttendreDecodages();
     ASSERT_EQ(executes.size(), 7u);
     const auto troisieme = std::find(executes.begin(), executes.end(), 3) - executes.begin();
-    EXPECT_LE(troisieme, 2) << "the third connection waited for the others' frames to run out";
+    // Decoded in the first worker freed, beside one of the others' second frames.
+    EXPECT_LE(troisieme, 3) << "the third connection waited for the others' frames to run out";
 }
 
 TEST_F(CommunicationTcpServeur, UneGrandeTrameQuiAttendSaPlaceEstTraiteeMemeSiLePairFermeEntreTemps)
