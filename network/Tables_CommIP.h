@@ -70,6 +70,11 @@ public:
     TDateTime DerniereActivite;
     // A disconnection notice was sent: the socket closes once its output has left.
     bool Fermeture = false;
+    // The wait of its frame being decoded off the loop thread (0: none), and whether its peer
+    // closed meanwhile, or while a large frame waited for room: it goes once that frame and
+    // those it sent behind it are handled.
+    uint64_t SerieDecodage = 0;
+    bool PairParti = false;
     TDateTime FermetureDemandee;
     // What the reception queue holds of frames not yet handled against the server's budget of
     // partial frames: the bytes received, never what a head announces (0: nothing waits).

@@ -351,8 +351,10 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
         return false;
     }
     const bool chiffree = format == uint8_t(TypeGenreFormatDonnees::GFD_Cryptees);
-    if (demande && chiffree && AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
-        uint32_t(taille) > SeuilDecodageHorsBoucle) {
+    const bool horsBouclePossible = demande && AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees;
+    // The payload, its head read, leaves the buffer for a worker, or stays there until there is
+    // room for it.
+    const auto decoderHorsBoucle = [&] {
         std::shared_ptr<TypeDecodageTrame> decodage = std::move(demande);
         if (uint64_t(taille) > decodage->Place) {
             ABuffer.Restaurer();
@@ -361,14 +363,20 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
             return false;
         }
         decodage->Taille = uint64_t(taille);
-        decodage->Chiffreur = std::shared_ptr<TChiffreurClientServeur>(
-            Creer<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, AFormatReception.Chiffreur()),
-            [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
+        decodage->EnClair = !chiffree;
+        if (chiffree)
+            decodage->Chiffreur = std::shared_ptr<TChiffreurClientServeur>(
+                Creer<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, AFormatReception.Chiffreur()),
+                [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
         decodage->Bornes = FBornes ? FBornes : std::make_shared<const TypeTableBornesOrdres>();
         decodage->Octets = ABuffer.Detacher(uint32_t(taille));
         ADecodage = std::move(decodage);
         return true;
-    }
+    };
+    // A clear frame on a ciphered connection is refused unread, but its bytes would still be
+    // copied out of the buffer on the loop: a large one leaves it as a ciphered one does.
+    if (horsBouclePossible && uint32_t(taille) > SeuilDecodageHorsBoucle)
+        return decoderHorsBoucle();
     // A frame far above the usual ones leaves its payload's block to nobody: kept, it would
     // hold its size for as long as the process runs.
     auto rendre = qScopeGuard([this] {
@@ -378,7 +386,15 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
     try {
         FCharge.resize(size_t(taille));
         ABuffer.Get(FCharge.data(), uint32_t(taille));
-        ABuffer.ReInitSauvegarde();
+        // A small ciphered frame may yet leave the loop, once its message's head is read: its
+        // bytes stay in the buffer until then.
+        const bool peutPartir = horsBouclePossible && chiffree;
+        if (!peutPartir)
+            ABuffer.ReInitSauvegarde();
+        auto valider = qScopeGuard([&] {
+            if (peutPartir)
+                ABuffer.ReInitSauvegarde();
+        });
 
         const uint8_t* zip = FCharge.data();
         int32_t tailleZip = taille;
@@ -398,9 +414,25 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
             return true;
         }
         const TypeTableBornesOrdres aucune;
-        if (!DecompresserMessage(
-                FDecompresseur, FBornes ? *FBornes : aucune, zip, size_t(tailleZip), AMessage, &FDonneesLibres,
-                [this](const TypeMessageRecu& AEntete) { return TailleMaxDonnees(AEntete); }, rapport)) {
+        // Data the loop would take too long to inflate: the frame is decoded again on a worker.
+        bool grande = false;
+        const bool lu = DecompresserMessage(
+            FDecompresseur, FBornes ? *FBornes : aucune, zip, size_t(tailleZip), AMessage, &FDonneesLibres,
+            [&](const TypeMessageRecu& AEntete) {
+                grande = peutPartir && uint64_t(AEntete.TailleDonnees) >
+                                           std::min<uint64_t>(SeuilDonneesHorsBoucle, demande->DonneesPermises);
+                return grande ? 0 : TailleMaxDonnees(AEntete);
+            },
+            rapport);
+        if (grande) {
+            valider.dismiss();
+            AMessage = TypeMessageRecu();
+            ABuffer.Restaurer();
+            ABuffer.Sauver();
+            ABuffer.Get(entete, TailleEnteteTrame);
+            return decoderHorsBoucle();
+        }
+        if (!lu) {
             AMessage = TypeMessageRecu();
             Signaler(AAdresse, AIdentMachine, rapport, true);
         }
@@ -421,6 +453,12 @@ void TypeDecodageTrame::Decoder()
 {
     Lue = false;
     Message = TypeMessageRecu();
+    if (EnClair) {
+        Octets = TOctetsDetaches();
+        Rapport = TramesReseau_RS_TrameEnClairRefusee();
+        MalFormee = false;
+        return;
+    }
     try {
         std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> charge(size_t(Octets.Taille()));
         Octets.Copier(charge.data());

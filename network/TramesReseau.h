@@ -127,6 +127,10 @@ struct TypeDecodageTrame
     uint64_t Taille = 0;
     uint64_t Place = UINT64_MAX;
     bool EnAttente = false;
+    // What the loop may still inflate in this read: a message that announces more leaves it.
+    uint64_t DonneesPermises = UINT64_MAX;
+    // A clear frame: refused, its bytes freed on the worker.
+    bool EnClair = false;
     std::shared_ptr<TChiffreurClientServeur> Chiffreur;
     std::shared_ptr<const TypeTableBornesOrdres> Bornes;
     TypeMessageRecu Message;
@@ -209,7 +213,7 @@ public:
     // read but dropped leaves AMessage with code 0 and no data.
     bool LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, TypeFormatFluxDonnees& AFormatReception,
                    const QString& AIdentMachine, TypeMessageRecu& AMessage);
-    // The same, but when ADecodage is given, a ciphered frame whose payload is over
+    // The same, but when ADecodage is given, a ciphered connection's frame whose payload is over
     // SeuilDecodageHorsBoucle is not decoded: its bytes leave the buffer in ADecodage (AMessage
     // stays empty), for a worker; or, over ADecodage's Place, they stay there and the answer is
     // False with ADecodage EnAttente. Otherwise ADecodage comes back nil.
@@ -219,6 +223,8 @@ public:
     // From this payload on a ciphered frame's decoding (its deciphering, and its inflating,
     // which its payload bounds to about a thousand times its size) leaves the loop thread.
     static constexpr uint32_t SeuilDecodageHorsBoucle = 8 * 1024;
+    // A smaller one whose message announces more data than this is inflated there too.
+    static constexpr uint32_t SeuilDonneesHorsBoucle = 1024 * 1024;
     // Back on the loop thread: reports what the decoding found wrong.
     void TerminerDecodage(const sockaddr_in& AAdresse, const QString& AIdentMachine, TypeDecodageTrame& ADecodage);
     // Dispatches one message; True to go on reading.

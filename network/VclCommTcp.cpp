@@ -382,6 +382,8 @@ void TCommunicationTcpServeur::ViderTable()
     TObjetPossede<TXiClientConnecte> table = std::move(FTableClientConnecte);
     FTotalTramesPartielles = 0;
     FReponsesDifferees.clear();
+    FAttenteDecodage.clear();
+    FFileAttenteDecodage.clear();
     FEnPoignee.clear();
     FOrdreEviction.clear();
     FermerCanauxEmission();
@@ -467,8 +469,17 @@ void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
         return;
     const auto priorite = qScopeGuard([this] { AjusterPrioriteEcoute(); });
     TracerReseau(VclCommTcp_RS_DeconnexionSocketDebut(), NiveauConnexion);
-    if (TypeClientIP* client = FTableClientConnecte->ParSocket(ASocket.Numero()))
-        RetirerClient(client->IdentConnexion);
+    if (TypeClientIP* client = FTableClientConnecte->ParSocket(ASocket.Numero())) {
+        // What the peer sent before it went is handled first, as it was in its read: the frame
+        // being decoded off the loop thread, then those behind it.
+        const int32_t ident = client->IdentConnexion;
+        TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
+        if (connexion != nullptr && !connexion->Fermeture &&
+            (connexion->SerieDecodage != 0 || FAttenteDecodage.count(ident) != 0))
+            connexion->PairParti = true;
+        else
+            RetirerClient(client->IdentConnexion);
+    }
     TracerReseau(VclCommTcp_RS_DeconnexionSocketFin(), NiveauConnexion);
 }
 
@@ -578,6 +589,9 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
     // Every frame on this socket speaks for this connection, however long the loop runs: the
     // record is looked up again before each frame, as a handler may remove it.
     const QScopedValueRollback<int32_t> lecture(FIdentLecture, AIdent);
+    // The data inflated on the loop in this read: past SeuilDonneesHorsBoucle the next message
+    // with data leaves it, and the frames behind it wait for their turn.
+    uint64_t donneesSurBoucle = 0;
     while (LectureActive()) {
         // A frame waiting for an answer given later holds back those that follow it.
         if (!FReponsesDifferees.empty() && FReponsesDifferees.count(AIdent) != 0)
@@ -591,7 +605,14 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         std::shared_ptr<TypeDecodageTrame> decodage;
         if (connexion->EstAuthentifiee()) {
             decodage = std::make_shared<TypeDecodageTrame>();
-            if (FOctetsEnDecodage > 0)
+            decodage->DonneesPermises = SeuilDonneesHorsBoucle - std::min<uint64_t>(SeuilDonneesHorsBoucle, donneesSurBoucle);
+            // A decoded message waits for the loop with its data inflated, up to a thousand times
+            // its wire bytes: no more are decoded at once than the workers run. Nor does a
+            // connection's next large frame go before those that wait for room: they go in turn.
+            if (FNombreDecodages >= DecodagesSimultanes ||
+                (!FAttenteDecodage.empty() && FAttenteDecodage.count(AIdent) == 0))
+                decodage->Place = 0;
+            else if (FOctetsEnDecodage > 0)
                 decodage->Place =
                     FBudgetTramesPartielles > FOctetsEnDecodage ? FBudgetTramesPartielles - FOctetsEnDecodage : 0;
         }
@@ -607,13 +628,15 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         }
         if (!lue) {
             if (decodage && decodage->EnAttente)
-                FAttenteDecodage.insert(AIdent);
+                if (FAttenteDecodage.insert(AIdent).second)
+                    FFileAttenteDecodage.push_back(AIdent);
             return;
         }
         if (decodage) {
             DecoderHorsBoucle(AIdent, std::move(decodage), AAdresse, AMachine);
             return;
         }
+        donneesSurBoucle += message.Donnees.size();
         if (!TraiterTrameLue(AIdent, *connexion, AAdresse, AMachine, message))
             return;
     }
@@ -674,15 +697,22 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
     const TypeReponseDifferee attente = DifererReponse(AIdent);
     if (attente.Serie == 0)
         return;
-    // Two: a second connection's large frame need not wait for the first's.
+    if (TConnexionTcp* connexion = FTableClientConnecte->Connexion(attente.IdentRacine))
+        connexion->SerieDecodage = attente.Serie;
+    // A second connection's large frame need not wait for the first's.
     if (!FDecodages)
-        FDecodages = std::make_unique<TTravauxHorsBoucle>(2);
+        FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
     FOctetsEnDecodage += ADecodage->Taille;
     ++FNombreDecodages;
     FDecodages->Soumettre([ADecodage] { ADecodage->Decoder(); },
                           [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
                               FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
                               --FNombreDecodages;
+                              if (TConnexionTcp* connexion =
+                                      FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine)
+                                                           : nullptr;
+                                  connexion != nullptr && connexion->SerieDecodage == attente.Serie)
+                                  connexion->SerieDecodage = 0;
                               DonnerReponseDifferee(attente, [&] {
                                   const QScopedValueRollback<int32_t> lecture(FIdentLecture, attente.IdentRacine);
                                   TerminerDecodage(AAdresse, AMachine, *ADecodage);
@@ -693,11 +723,16 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
                                       TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine,
                                                       ADecodage->Message);
                               });
-                              // The large frames that waited for room, now that there is some.
-                              std::vector<int32_t> enAttente(FAttenteDecodage.begin(), FAttenteDecodage.end());
+                              RetirerSiPairParti(attente.IdentRacine);
+                              // The large frames that waited for room, now that there is some, in the
+                              // order they came.
+                              std::deque<int32_t> enAttente;
+                              enAttente.swap(FFileAttenteDecodage);
                               FAttenteDecodage.clear();
-                              for (const int32_t ident : enAttente)
+                              for (const int32_t ident : enAttente) {
                                   RelireTrames(ident);
+                                  RetirerSiPairParti(ident);
+                              }
                           });
 }
 
@@ -957,6 +992,14 @@ void TCommunicationTcpServeur::RendreDonnees(QByteArray&& ADonnees)
     FDecodages->Soumettre([bloc = std::move(ADonnees)]() mutable { bloc = QByteArray(); }, nullptr);
 }
 
+void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)
+{
+    const TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
+    if (connexion != nullptr && connexion->PairParti && connexion->SerieDecodage == 0 &&
+        FAttenteDecodage.count(AIdent) == 0)
+        RetirerClient(AIdent);
+}
+
 void TCommunicationTcpServeur::RelireTrames(int32_t AIdent)
 {
     TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
@@ -964,7 +1007,7 @@ void TCommunicationTcpServeur::RelireTrames(int32_t AIdent)
         return;
     const uint64_t socketClient = connexion->Client().SocketClient;
     ISocketClient* socket = FSocket && socketClient != 0 ? FSocket->Client(socketClient) : nullptr;
-    if (socket == nullptr)
+    if (socket == nullptr && !connexion->PairParti)
         return;
     try {
         const sockaddr_in adresse = connexion->Client().Adresse;
@@ -1846,9 +1889,10 @@ void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconne
         return;
     ISocketClient* socket = client->SocketClient != 0 && FSocket ? FSocket->Client(client->SocketClient) : nullptr;
     if (ASignal == TypeModeDeconnexionApplicatif::MDA_Aucun || socket == nullptr) {
+        const TConnexionTcp* connexion = FTableClientConnecte->Connexion(AIdent);
         if (socket != nullptr)
             socket->Fermer();
-        else if (client->SocketClient == 0)
+        else if (client->SocketClient == 0 || (connexion != nullptr && connexion->PairParti))
             RetirerClient(AIdent);
         return;
     }

@@ -732,13 +732,19 @@ public:
 
 private:
     // The frames that left the loop hold their payloads off the connections' budget: they take
-    // turns within it (one at least at a time), and the connections whose large frame waits
-    // for room are read again as decodings end.
+    // turns within it (one at least at a time, no more than DecodagesSimultanes), and the
+    // connections whose large frame waits for room are read again as decodings end.
+    static constexpr size_t DecodagesSimultanes = 2;
     uint64_t FOctetsEnDecodage = 0;
     size_t FNombreDecodages = 0;
     std::unordered_set<int32_t> FAttenteDecodage;
+    // The same in the order they began to wait (a connection gone is skipped when read again).
+    std::deque<int32_t> FFileAttenteDecodage;
     // The frames a connection holds in its buffer, read as a read of its socket would.
     void RelireTrames(int32_t AIdent);
+    // A connection whose peer closed while a large frame of its was decoded or waited for room
+    // goes once nothing it sent is left to handle.
+    void RetirerSiPairParti(int32_t AIdent);
     void RendreDonnees(QByteArray&& ADonnees) override;
     // Last: going away, it waits for the frames under way before anything they report to.
     std::unique_ptr<TTravauxHorsBoucle> FDecodages;

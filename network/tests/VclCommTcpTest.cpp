@@ -216,6 +216,28 @@ protected:
     {
         Factice->Recevoir(ASocket, Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, ACode, ADonnees));
     }
+    // Every order is taken as allowed and, run, noted with its connection.
+    void NoterExecutions(std::vector<int32_t>& AExecutes)
+    {
+        Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+        Serveur.ExecuterOrdreReseau = [&AExecutes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
+                                                   const TypeChaineCourte128&, int32_t, int32_t,
+                                                   QByteArray&) { AExecutes.push_back(AInfos.IdentConnexion); };
+    }
+    // Connections 1 to ANombre, logged in, each having sent a ciphered frame of an order of
+    // ATaille random bytes, read whole.
+    std::vector<TSocketFactice*> ConnecterAvecGrandesTrames(int32_t ANombre, int ATaille);
+    // Once the frames are handled: nothing left against the budget, every socket still open,
+    // nothing reported.
+    void VerifierRienNeReste(const std::vector<TSocketFactice*>& ASockets)
+    {
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        for (TSocketFactice* socket : ASockets)
+            EXPECT_TRUE(socket->Connecte());
+        for (const QString& rapport : Rapports) {
+            ADD_FAILURE() << rapport.toStdString();
+        }
+    }
     // What the socket got since the last call, decoded.
     std::vector<TypeMessageRecu> Recus(TSocketFactice& ASocket)
     {
@@ -975,6 +997,23 @@ QByteArray GrosseTrame(TPairEssai& APair, int32_t AIdent, int ATaille)
 }
 
 } // namespace
+
+std::vector<TSocketFactice*> CommunicationTcpServeur::ConnecterAvecGrandesTrames(int32_t ANombre, int ATaille)
+{
+    std::vector<TSocketFactice*> sockets;
+    for (int32_t ident = 1; ident <= ANombre; ++ident) {
+        TSocketFactice& socket = Connecter();
+        sockets.push_back(&socket);
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-grande"));
+        QByteArray octets;
+        EXPECT_TRUE(
+            TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, ATaille), chiffre, octets));
+        Factice->Recevoir(socket, octets);
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+    }
+    return sockets;
+}
 
 TEST_F(CommunicationTcpServeur, LesTramesEnCoursTiennentEnsembleDansLeBudgetEtSeuleCelleQuiLeDepasseEstCoupee)
 {
@@ -1991,29 +2030,188 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameNeRetientPasLaBoucleEtSesSuivantes
     }
 }
 
+TEST_F(CommunicationTcpServeur, UnePetiteTrameQuiAnnonceDeGrandesDonneesEstDecompresseeHorsDeLaBoucle)
+{
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    // A few KiB on the wire, up to a thousand times that once inflated: what the loop inflates
+    // is bounded by the data the message announces, not by the frame's size.
+    constexpr uint32_t seuil = TCommunicationTrames::SeuilDonneesHorsBoucle;
+    const struct
+    {
+        uint32_t Donnees;
+        bool HorsBoucle;
+    } cas[] = {{seuil, false}, {seuil + 1, true}, {7 * 1024 * 1024, true}};
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Donnees);
+        executes.clear();
+        TSocketFactice& socket = Connecter();
+        ++ident;
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-annonce"));
+        QByteArray octets;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(ident, QStringLiteral("TZeros"),
+                                  QByteArray(qsizetype(c.Donnees - TailleEnteteEnvoiOrdreReseau), '\0'))),
+            chiffre, octets));
+        ASSERT_LE(octets.size() - TailleEnteteTrame, qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        Factice->Recevoir(socket, octets);
+        EXPECT_EQ(Serveur.DecodagesEnCours(), c.HorsBoucle ? 1u : 0u);
+        Serveur.AttendreDecodages();
+        EXPECT_EQ(executes, std::vector<int32_t>{ident});
+        VerifierRienNeReste({&socket});
+    }
+
+    // Frames under the threshold one by one, over it together in one read: the loop stops
+    // inflating there, and the next one leaves it.
+    executes.clear();
+    TSocketFactice& socket = Connecter();
+    ++ident;
+    TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-annonce"));
+    QByteArray octets;
+    for (int trame = 0; trame < 4; ++trame) {
+        QByteArray chiffree;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(ident, QStringLiteral("TZeros"), QByteArray(seuil * 2 / 5, '\0'))),
+            chiffre, chiffree));
+        octets += chiffree;
+    }
+    Factice->Recevoir(socket, octets);
+    EXPECT_EQ(executes.size(), 2u);
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
+    for (int tour = 0; tour < 4 && executes.size() < 4; ++tour)
+        Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, std::vector<int32_t>(4, ident));
+    VerifierRienNeReste({&socket});
+}
+
+TEST_F(CommunicationTcpServeur, UneGrandeTrameEnClairSurUneConnexionChiffreeNeRetientPasLaBoucle)
+{
+    std::vector<QString> executes;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+                                              const TypeChaineCourte128& ANom, int32_t, int32_t,
+                                              QByteArray&) { executes.push_back(ANom); };
+    TSocketFactice& socket = Connecter();
+    TypeFormatFluxDonnees chiffre = AuthentifierChiffre(1, QStringLiteral("cle-clair"));
+    // Refused unread, whatever it holds: the ciphered connection takes it up to the order's cap
+    // all the same, and its bytes would be copied out on the loop.
+    const QByteArray clair = GrosseTrame(Pair, 1, 9 * 1024 * 1024);
+    QByteArray petite;
+    ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+        Pair.Trame({1, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                   EnvoiOrdre(1, QStringLiteral("TPetit"), QByteArray(10, 'p'))),
+        chiffre, petite));
+    Factice->Recevoir(socket, clair + petite);
+    while (!socket.Entree.isEmpty() && socket.Connecte())
+        Factice->Recevoir(socket, {});
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 1u) << "the clear frame's bytes were read on the loop";
+    EXPECT_TRUE(executes.empty()) << "the order behind it did not wait for it";
+
+    Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, std::vector<QString>{QStringLiteral("TPetit")});
+    EXPECT_EQ(Rapports, std::vector<QString>{TramesReseau_RS_TrameEnClairRefusee()});
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_TRUE(socket.Connecte());
+}
+
+TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSesTravailleursNEnTraitent)
+{
+    // Small on the wire, 16 MiB each once inflated: the frames' budget counts their wire bytes,
+    // so without a bound on their number every connection's would wait for the loop inflated.
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    std::vector<TSocketFactice*> sockets;
+    for (int32_t ident = 1; ident <= 4; ++ident) {
+        TSocketFactice& socket = Connecter();
+        sockets.push_back(&socket);
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-nombre"));
+        QByteArray octets;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                       EnvoiOrdre(ident, QStringLiteral("TZeros"), QByteArray(16 * 1024 * 1024, '\0'))),
+            chiffre, octets));
+        ASSERT_GT(octets.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        ASSERT_LT(octets.size(), 64 * 1024);
+        Factice->Recevoir(socket, octets);
+    }
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 2u);
+    for (int tour = 0; tour < 4 && executes.size() < 4; ++tour)
+        Serveur.AttendreDecodages();
+    std::sort(executes.begin(), executes.end());
+    EXPECT_EQ(executes, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+    VerifierRienNeReste(sockets);
+}
+
+TEST_F(CommunicationTcpServeur, LesTramesRecuesAvantQueLePairNeFermeSontTraiteesMemeDerriereUneGrandeTrame)
+{
+    std::vector<QString> executes;
+    std::vector<size_t> deconnexions;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+                                              const TypeChaineCourte128& ANom, int32_t, int32_t,
+                                              QByteArray&) { executes.push_back(ANom); };
+    // What had been handled when the connection was told gone.
+    Serveur.SurDeconnexion = [&](TObject*, int32_t, int32_t) { deconnexions.push_back(executes.size()); };
+    const std::vector<QString> tous{QStringLiteral("TGrand"), QStringLiteral("TDernier")};
+    const struct
+    {
+        const char* Nom;
+        bool Renvoye;
+        std::vector<QString> Executes;
+    } cas[] = {
+        // A client that sends its last orders and goes: handled, as when they were in their read.
+        {"the peer goes", false, tous},
+        // The server sends it away meanwhile (an administrator, the black list): nothing more runs.
+        {"the peer goes, then the server ends the connection", true, {}},
+    };
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        executes.clear();
+        deconnexions.clear();
+        TSocketFactice& socket = Connecter();
+        ++ident;
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-depart"));
+        QByteArray octets;
+        for (const auto& [nom, ordre] : {std::pair{tous[0], QByteArray(16 * 1024 * 1024, '\0')},
+                                         std::pair{tous[1], QByteArray(10, 'd')}}) {
+            QByteArray trame;
+            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+                Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                           EnvoiOrdre(ident, nom, ordre)),
+                chiffre, trame));
+            octets += trame;
+        }
+        Factice->Recevoir(socket, octets);
+        socket.Fermer();
+        if (c.Renvoye) {
+            Serveur.DeconnecterClient(ident, TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime());
+            EXPECT_EQ(deconnexions, std::vector<size_t>{0});
+        }
+        Serveur.AttendreDecodages();
+        EXPECT_EQ(executes, c.Executes);
+        EXPECT_EQ(deconnexions, std::vector<size_t>{c.Executes.size()});
+        EXPECT_EQ(Serveur.TableClientConnecte()->Connexion(ident), nullptr);
+        EXPECT_EQ(Serveur.NombreReponsesDifferees(), 0u);
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    }
+}
+
 TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDansLeBudgetDesTrames)
 {
     // Room for one 9 MiB frame at a time: the second waits in its buffer, where the budget
     // counts it, until the first is decoded.
     Serveur.SetBudgetTramesPartielles(12 * 1024 * 1024);
     std::vector<int32_t> executes;
-    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
-    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
-                                              const TypeChaineCourte128&, int32_t, int32_t,
-                                              QByteArray&) { executes.push_back(AInfos.IdentConnexion); };
-    std::vector<TSocketFactice*> sockets;
-    for (int32_t ident = 1; ident <= 2; ++ident) {
-        TSocketFactice& socket = Connecter();
-        sockets.push_back(&socket);
-        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-budget"));
-        QByteArray octets;
-        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 9 * 1024 * 1024),
-                                                                    chiffre, octets));
-        Factice->Recevoir(socket, octets);
-        while (!socket.Entree.isEmpty() && socket.Connecte())
-            Factice->Recevoir(socket, {});
-        EXPECT_TRUE(socket.Connecte());
-    }
+    NoterExecutions(executes);
+    const std::vector<TSocketFactice*> sockets = ConnecterAvecGrandesTrames(2, 9 * 1024 * 1024);
+    for (TSocketFactice* socket : sockets)
+        EXPECT_TRUE(socket->Connecte());
     EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
     EXPECT_GT(Serveur.TotalTramesPartielles(), 9u * 1024 * 1024) << "the waiting frame is still counted";
     Serveur.AttendreDecodages();
@@ -2021,13 +2219,53 @@ TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDa
     EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
     Serveur.AttendreDecodages();
     EXPECT_EQ(executes, (std::vector<int32_t>{1, 2}));
+    VerifierRienNeReste(sockets);
+}
+
+TEST_F(CommunicationTcpServeur, UneConnexionQuiEnchaineLesGrandesTramesNePasseQuAsonTourDevantCellesQuiAttendent)
+{
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    // Two connections that each hold three large frames back to back take the workers first;
+    // a third one's frame comes after them.
+    for (int32_t ident = 1; ident <= 3; ++ident) {
+        TSocketFactice& socket = Connecter();
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-tour"));
+        QByteArray octets;
+        for (int trame = 0; trame < (ident == 3 ? 1 : 3); ++trame) {
+            QByteArray chiffree;
+            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 64 * 1024),
+                                                                        chiffre, chiffree));
+            octets += chiffree;
+        }
+        Factice->Recevoir(socket, octets);
+    }
+    for (int tour = 0; tour < 10 && executes.size() < 7; ++tour)
+        Serveur.AttendreDecodages();
+    ASSERT_EQ(executes.size(), 7u);
+    const auto troisieme = std::find(executes.begin(), executes.end(), 3) - executes.begin();
+    // Decoded in the first worker freed, beside one of the others' second frames.
+    EXPECT_LE(troisieme, 3) << "the third connection waited for the others' frames to run out";
+}
+
+TEST_F(CommunicationTcpServeur, UneGrandeTrameQuiAttendSaPlaceEstTraiteeMemeSiLePairFermeEntreTemps)
+{
+    Serveur.SetBudgetTramesPartielles(12 * 1024 * 1024);
+    std::vector<int32_t> executes;
+    std::vector<int32_t> deconnectes;
+    NoterExecutions(executes);
+    Serveur.SurDeconnexion = [&](TObject*, int32_t AIdent, int32_t) { deconnectes.push_back(AIdent); };
+    const std::vector<TSocketFactice*> sockets = ConnecterAvecGrandesTrames(2, 9 * 1024 * 1024);
+    ASSERT_EQ(Serveur.DecodagesEnCours(), 1u);
+    // The second one's frame waits for room, whole in its buffer; then its peer goes.
+    sockets[1]->Fermer();
+    EXPECT_TRUE(deconnectes.empty());
+    for (int tour = 0; tour < 3 && executes.size() < 2; ++tour)
+        Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(deconnectes, std::vector<int32_t>{2});
+    EXPECT_EQ(Serveur.TableClientConnecte()->Connexion(2), nullptr);
     EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
-    for (TSocketFactice* socket : sockets) {
-        EXPECT_TRUE(socket->Connecte());
-    }
-    for (const QString& rapport : Rapports) {
-        ADD_FAILURE() << rapport.toStdString();
-    }
 }
 
 } // namespace orv
