@@ -232,8 +232,9 @@ protected:
     void VerifierRienNeReste(const std::vector<TSocketFactice*>& ASockets)
     {
         EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
-        for (TSocketFactice* socket : ASockets)
+        for (TSocketFactice* socket : ASockets) {
             EXPECT_TRUE(socket->Connecte());
+        }
         for (const QString& rapport : Rapports) {
             ADD_FAILURE() << rapport.toStdString();
         }
@@ -2210,8 +2211,9 @@ TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDa
     std::vector<int32_t> executes;
     NoterExecutions(executes);
     const std::vector<TSocketFactice*> sockets = ConnecterAvecGrandesTrames(2, 9 * 1024 * 1024);
-    for (TSocketFactice* socket : sockets)
+    for (TSocketFactice* socket : sockets) {
         EXPECT_TRUE(socket->Connecte());
+    }
     EXPECT_EQ(Serveur.DecodagesEnCours(), 1u);
     EXPECT_GT(Serveur.TotalTramesPartielles(), 9u * 1024 * 1024) << "the waiting frame is still counted";
     Serveur.AttendreDecodages();
