@@ -339,14 +339,15 @@ void EtapesPlannings(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEta
                                              QStringLiteral("Entrée tapée"), erreur);
                        },
                        10000, true});
+    // The list is filled again once the question has closed, and a loaded machine may show it
+    // empty for a moment: the step waits for "Planning B" to show again, and a planning deleted
+    // by the question never does (the step fails at its bound).
     AEtapes.push_back({9, QStringLiteral("planning-garde"),
-                       [] { return FichePlanningsEtape() && ModalActif(QString()) == nullptr; },
-                       [c] {
-                           (void)Activer(FenetrePrincipaleBureau());
-                           VerifierPlannings(*c, QStringLiteral("9 planning-garde"), RangPlanningEtape(NomPlanningB) > 0,
-                                             QStringLiteral("« Planning B » gardé"));
+                       [] {
+                           return FichePlanningsEtape() && ModalActif(QString()) == nullptr &&
+                                  RangPlanningEtape(NomPlanningB) > 0;
                        },
-                       10000, true});
+                       [] { (void)Activer(FenetrePrincipaleBureau()); }, 10000, true});
 }
 
 } // namespace orv::bureau
