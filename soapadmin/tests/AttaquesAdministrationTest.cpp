@@ -122,6 +122,23 @@ protected:
         return PendantService([arguments] { return ExecuterCurl(arguments); });
     }
 
+    // The answer to ARequete from ASource while the same request from there is held, its body
+    // begun and not ended.
+    std::string ReponseDerriereUneRetenue(const std::string& ARequete, const char* ASource)
+    {
+        return essai::PendantService(
+            [&] {
+                TClientBrut premier(Port, false, ASource);
+                premier.Envoyer(ARequete);
+                for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() == 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                TClientBrut second(Port, false, ASource);
+                second.Envoyer(ARequete);
+                return second.LireReponse(false);
+            },
+            DelaiServiceSoap);
+    }
+
     // A read call of the servers' port, as a client writes it.
     static std::string EnveloppeLecture()
     {
@@ -351,17 +368,7 @@ TEST_F(AttaquesAdministration, AHeaderCountsAgainstTheBudgetUntilItsAnswer)
         champs.push_back("X-Champ" + std::to_string(i) + ": " + std::string(600, 'h'));
     // About 37 KB of header, then a body that has only begun: two of them pass the address's share.
     const std::string requete = Entetes(CheminPort, champs) + "1\r\na\r\n";
-    const std::string reponse = essai::PendantService(
-        [&] {
-            TClientBrut premier(Port, false, "127.0.0.9");
-            premier.Envoyer(requete);
-            for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            TClientBrut second(Port, false, "127.0.0.9");
-            second.Envoyer(requete);
-            return second.LireReponse(false);
-        },
-        DelaiServiceSoap);
+    const std::string reponse = ReponseDerriereUneRetenue(requete, "127.0.0.9");
     EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << reponse.substr(0, 300);
     EXPECT_GE(Serveur->OctetsEntetesRetenusMax(), requete.size() - 16) << "the first header, held while its body came";
     EXPECT_LE(Serveur->OctetsEntetesRetenusMax() + Serveur->OctetsCorpsRetenusMax(), BudgetCorpsEssai / 4);
@@ -379,17 +386,7 @@ TEST_F(AttaquesAdministration, ATargetIsChargedForEachCopyItsRequestKeeps)
                 {"Transfer-Encoding: chunked", Basic("alice:Mot2Passe"),
                  "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\""}) +
         "1\r\na\r\n";
-    const std::string reponse = essai::PendantService(
-        [&] {
-            TClientBrut premier(Port, false, "127.0.0.10");
-            premier.Envoyer(requete);
-            for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            TClientBrut second(Port, false, "127.0.0.10");
-            second.Envoyer(requete);
-            return second.LireReponse(false);
-        },
-        DelaiServiceSoap);
+    const std::string reponse = ReponseDerriereUneRetenue(requete, "127.0.0.10");
     EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << reponse.substr(0, 300);
     PomperEvenements([&] { return Serveur->OctetsEntetesRetenus() == 0; }, DelaiServiceSoap);
     EXPECT_EQ(Serveur->OctetsEntetesRetenus(), 0u);
