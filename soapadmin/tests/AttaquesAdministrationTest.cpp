@@ -8,6 +8,7 @@
 
 #include "http/JournalHttp.h"
 #include "soapadmin/tests/EssaiSoapAdmin.h"
+#include "tests/support/MemoireEssai.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 
 #include <QDir>
@@ -392,16 +393,6 @@ TEST_F(AttaquesAdministration, ATargetIsChargedForEachCopyItsRequestKeeps)
     EXPECT_EQ(Serveur->OctetsEntetesRetenus(), 0u);
 }
 
-// The resident memory of the process, in bytes.
-std::size_t MemoireResidente()
-{
-    std::ifstream etat("/proc/self/statm");
-    std::size_t pages = 0;
-    std::size_t residentes = 0;
-    etat >> pages >> residentes;
-    return residentes * std::size_t(::sysconf(_SC_PAGESIZE));
-}
-
 // A chunk line of many megabytes from a user of the base: the connection is refused and closed
 // long before, and the process grows by no part of it (a generous bound: nothing is timed).
 TEST_F(AttaquesAdministration, AChunkLineOfManyMegabytesTakesNoMemory)
@@ -409,7 +400,7 @@ TEST_F(AttaquesAdministration, AChunkLineOfManyMegabytesTakesNoMemory)
     const std::size_t taille = 64 * 1024 * 1024;
     const std::string requete =
         Entetes(CheminPort, {"Transfer-Encoding: chunked", Basic("alice:Mot2Passe")}) + "1;" + std::string(taille, 'a');
-    const std::size_t avant = MemoireResidente();
+    const std::size_t avant = essai::MemoireResidente();
     const std::string reponse = essai::PendantService(
         [&] {
             TClientBrut client(Port, false, "127.0.0.2");
@@ -417,7 +408,7 @@ TEST_F(AttaquesAdministration, AChunkLineOfManyMegabytesTakesNoMemory)
             return client.LireJusquALaFin();
         },
         DelaiServiceSoap);
-    const std::size_t apres = MemoireResidente();
+    const std::size_t apres = essai::MemoireResidente();
     EXPECT_LT(apres - std::min(apres, avant), taille / 2) << "resident before " << avant << ", after " << apres;
     EXPECT_LE(Serveur->OctetsTamponLectureMax(), TypeParametresEcouteurHttp{}.TailleMaxEntetes + 16 * 1024);
 }
