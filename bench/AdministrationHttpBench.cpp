@@ -14,8 +14,8 @@
 //    from 1, 4 and 60 senders at once: their peak and what is left 10 s after the last call
 //    (goal: peak under one sender at most 200 MiB, left within 50 MiB of idle);
 //  - the resident memory of 936 connections from 60 addresses that each send a header of 67 KB
-//    (95 fields of 700 B) then trickle a chunked body, and of 936 that leave a header of 63 KiB
-//    unfinished: the peak against headers of a few hundred bytes, and what is left 10 s after
+//    (95 fields of 700 B, or a query of 63 KB) then trickle a chunked body, and of 936 that leave
+//    a header of 63 KiB unfinished: the peak against headers of a few hundred bytes, and what is left 10 s after
 //    they close (goal: within 50 MiB of idle).
 // One process holds the controller (its application object over a generated base, its protocol
 // server and its remote administration on the loopback), pinned with its listeners to cores 0
@@ -367,13 +367,15 @@ int Connecter(uint16_t APort, int ASource)
     return s;
 }
 
-// 936 connections from 60 addresses, each with a header of AChamps fields of ATailleChamp bytes;
-// whole and followed by a chunked body trickled at about 1 KiB/s for 6 s, or left unfinished.
-// The peak while they are held and what is resident 10 s after they closed, in MiB.
-std::pair<double, double> MemoireEntetes(uint16_t APort, int AChamps, std::size_t ATailleChamp, bool AFinies)
+// 936 connections from 60 addresses, each with a header of AChamps fields of ATailleChamp bytes
+// and a query of AQuery bytes; whole and followed by a chunked body trickled at about 1 KiB/s for
+// 6 s, or left unfinished. The peak while they are held and what is resident 10 s after they
+// closed, in MiB.
+std::pair<double, double> MemoireEntetes(uint16_t APort, int AChamps, std::size_t ATailleChamp, bool AFinies,
+                                         std::size_t AQuery = 0)
 {
-    std::string entete = "POST " + std::string(Racine) +
-                         "/PortInfosServeurs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nSOAPAction: "
+    std::string entete = "POST " + std::string(Racine) + "/PortInfosServeurs" +
+                         (AQuery > 0 ? "?" + std::string(AQuery, 'q') : std::string()) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nSOAPAction: "
                          "\"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"\r\n"
                          "Transfer-Encoding: chunked\r\n";
     for (int i = 0; i < AChamps; ++i)
@@ -411,13 +413,17 @@ void MesurerEntetesLourdes(uint16_t APort)
     const auto [picLegers, resteLegers] = MemoireEntetes(APort, 1, 200, true);
     const auto [pic, reste] = MemoireEntetes(APort, 95, 700, true);
     const auto [picInacheves, resteInacheves] = MemoireEntetes(APort, 90, 700, false);
+    const auto [picRequete, resteRequete] = MemoireEntetes(APort, 0, 0, true, 63000);
     std::printf("heavy_headers_trickled_bodies: peak %+.0f MiB over idle, 10 s after %+.0f MiB; headers of one field: "
                 "peak %+.0f MiB, after %+.0f MiB\n",
                 pic - repos, reste - repos, picLegers - repos, resteLegers - repos);
     std::printf("heavy_headers_unfinished: peak %+.0f MiB over idle, 10 s after %+.0f MiB\n", picInacheves - repos,
                 resteInacheves - repos);
+    std::printf("heavy_headers_long_query_trickled_bodies: peak %+.0f MiB over idle, 10 s after %+.0f MiB; ratio of "
+                "the peak to the 95 fields' %.2f\n",
+                picRequete - repos, resteRequete - repos, pic > repos ? (picRequete - repos) / (pic - repos) : 0);
     std::printf("  goal: 10 s after within 50 MiB of idle: %s\n",
-                std::max({reste, resteLegers, resteInacheves}) - repos <= 50 ? "met" : "NOT met");
+                std::max({reste, resteLegers, resteInacheves, resteRequete}) - repos <= 50 ? "met" : "NOT met");
     std::fflush(stdout);
 }
 

@@ -55,10 +55,26 @@ void TEchangeConnexionHttp::PreparerRequete()
         return;
     FAdresseLocale = AdresseDeExtremite(FRequete->AdresseLocale);
     FAdresseClient = AdresseDeExtremite(FRequete->AdresseClient);
-    // The query is read from the request when asked rather than copied here: a long one would
-    // be held twice more, as wide characters, for as long as a body takes to come.
+    // The path and the query are read from the request when asked rather than copied here: a
+    // long one would be held twice more, as wide characters, for as long as a body takes to come.
+    FUrl.SetUrlComplete(QString::fromUtf8(FRequete->UrlComplete.data(), qsizetype(PartiesUrl().first)));
+}
+
+std::pair<std::size_t, std::size_t> TEchangeConnexionHttp::PartiesUrl() const
+{
+    // The listener's URL: a scheme, a host of its own checked characters, then the target.
     const std::string& url = FRequete->UrlComplete;
-    FUrl.SetUrlComplete(QString::fromUtf8(url.data(), qsizetype(std::min(url.find_first_of("?#"), url.size()))));
+    const std::size_t autorite = std::min(url.find("://"), url.size());
+    const std::size_t chemin = std::min(url.find_first_of("/?#", std::min(autorite + 3, url.size())), url.size());
+    return {chemin, std::min(url.find_first_of("?#", chemin), url.size())};
+}
+
+QString TEchangeConnexionHttp::GetCheminUrl()
+{
+    if (!FRequete)
+        return FUrl.ParamUrl;
+    const auto [chemin, extra] = PartiesUrl();
+    return QString::fromUtf8(FRequete->UrlComplete.data() + chemin, qsizetype(extra - chemin));
 }
 
 QString TEchangeConnexionHttp::GetParametresUrl()
@@ -66,8 +82,8 @@ QString TEchangeConnexionHttp::GetParametresUrl()
     if (!FRequete)
         return FUrl.ExtraInfo;
     const std::string& url = FRequete->UrlComplete;
-    const std::size_t debut = std::min(url.find_first_of("?#"), url.size());
-    return QString::fromUtf8(url.data() + debut, qsizetype(url.size() - debut));
+    const std::size_t extra = PartiesUrl().second;
+    return QString::fromUtf8(url.data() + extra, qsizetype(url.size() - extra));
 }
 
 int TEchangeConnexionHttp::GetVerbe()
@@ -93,7 +109,7 @@ QString TEchangeConnexionHttp::GetNomVerbe()
 
 QString TEchangeConnexionHttp::GetCheminRelatif()
 {
-    const QString chemin = FUrl.ParamUrl;
+    const QString chemin = GetCheminUrl();
     if (FRacineServeur.isEmpty())
         return chemin;
     // The root counts only at the start of the path, where the listener matched its prefix:

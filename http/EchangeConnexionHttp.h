@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -42,7 +43,7 @@ public:
     QString GetPortLocal() override { return FAdresseLocale.Port; }
     int GetVerbe() override;
     QString GetNomVerbe() override;
-    QString GetCheminUrl() override { return FUrl.ParamUrl; }
+    QString GetCheminUrl() override;
     QString GetCheminRelatif() override;
     QString GetCheminTraite() override { return FCheminForceDefini ? FCheminForce : GetCheminRelatif(); }
     void ForcerChemin(const QString& AChemin) override;
@@ -121,6 +122,8 @@ public:
 
 private:
     void LibererObjetPossede(TObject* AObjet);
+    // Where the request's URL has its path and its query (or its end), with a request.
+    std::pair<std::size_t, std::size_t> PartiesUrl() const;
 
     TSuiviConnexionHttp FSuivi;
     QString FTexteReponse;

@@ -7,6 +7,7 @@
 #include "http/tests/EchangeEssai.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
 #include "platform/stream/Stream.h"
+#include "tests/support/MemoireEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,30 @@ TEST(EchangeConnexionHttp, ThePathUnderTheRootIsFoundAtTheStartOnly)
     EXPECT_EQ(echange->GetCheminRelatif(), QStringLiteral("/ov/administration/controleur/log.html"));
     echange->ForcerChemin(QStringLiteral("/force"));
     EXPECT_EQ(echange->GetCheminTraite(), QStringLiteral("/force"));
+}
+
+// A request is held from its header to its answer, its body trickling meanwhile: the exchanges
+// over it read its path and query from it rather than keeping copies of their own, twice their
+// bytes as wide characters.
+TEST(EchangeConnexionHttp, ExchangesKeepNoCopyOfALongPathOrQuery)
+{
+    constexpr std::size_t Moitie = 2 * 1024 * 1024;
+    TypeRequeteEssai r;
+    r.Cible = "/ov/administration/controleur/" + std::string(Moitie, 'p') + "?q=" + std::string(Moitie, 'q');
+    const auto premier = EchangeEssai(r);
+    EXPECT_EQ(premier->GetCheminUrl().size(), qsizetype(30 + Moitie));
+    EXPECT_EQ(premier->GetParametresUrl().size(), qsizetype(3 + Moitie));
+    EXPECT_EQ(premier->GetCheminTraite().size(), qsizetype(1 + Moitie));
+    std::vector<Ref<TEchangeConnexionHttp>> echanges;
+    const std::size_t avant = MemoireResidente();
+    for (int i = 0; i < 8; ++i) {
+        echanges.push_back(CreerRef<TEchangeConnexionHttp>(QStringLiteral("/ov/administration/controleur")));
+        echanges.back()->SetRequete(premier->GetRequete());
+        echanges.back()->PreparerRequete();
+    }
+    const std::size_t apres = MemoireResidente();
+    EXPECT_LT(apres - std::min(apres, avant), 2 * Moitie) << "resident before " << avant << ", after " << apres;
+    EXPECT_EQ(echanges.back()->GetParametre(QStringLiteral("q")).size(), qsizetype(Moitie));
 }
 
 TEST(EchangeConnexionHttp, HeadersVerbsAndAddresses)

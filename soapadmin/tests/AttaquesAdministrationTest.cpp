@@ -8,6 +8,7 @@
 
 #include "http/JournalHttp.h"
 #include "soapadmin/tests/EssaiSoapAdmin.h"
+#include "tests/support/MemoireEssai.h"
 #include "userbase/ImplServiceUTI_Utilisateur.h"
 
 #include <QDir>
@@ -120,6 +121,23 @@ protected:
             arguments.insert(arguments.end(), {"-u", AIdentifiants});
         arguments.push_back(Url("/ov/administration/controleur/PortGestionUtilisateurs"));
         return PendantService([arguments] { return ExecuterCurl(arguments); });
+    }
+
+    // The answer to ARequete from ASource while the same request from there is held, its body
+    // begun and not ended.
+    std::string ReponseDerriereUneRetenue(const std::string& ARequete, const char* ASource)
+    {
+        return essai::PendantService(
+            [&] {
+                TClientBrut premier(Port, false, ASource);
+                premier.Envoyer(ARequete);
+                for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() == 0; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                TClientBrut second(Port, false, ASource);
+                second.Envoyer(ARequete);
+                return second.LireReponse(false);
+            },
+            DelaiServiceSoap);
     }
 
     // A read call of the servers' port, as a client writes it.
@@ -351,17 +369,7 @@ TEST_F(AttaquesAdministration, AHeaderCountsAgainstTheBudgetUntilItsAnswer)
         champs.push_back("X-Champ" + std::to_string(i) + ": " + std::string(600, 'h'));
     // About 37 KB of header, then a body that has only begun: two of them pass the address's share.
     const std::string requete = Entetes(CheminPort, champs) + "1\r\na\r\n";
-    const std::string reponse = essai::PendantService(
-        [&] {
-            TClientBrut premier(Port, false, "127.0.0.9");
-            premier.Envoyer(requete);
-            for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            TClientBrut second(Port, false, "127.0.0.9");
-            second.Envoyer(requete);
-            return second.LireReponse(false);
-        },
-        DelaiServiceSoap);
+    const std::string reponse = ReponseDerriereUneRetenue(requete, "127.0.0.9");
     EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << reponse.substr(0, 300);
     EXPECT_GE(Serveur->OctetsEntetesRetenusMax(), requete.size() - 16) << "the first header, held while its body came";
     EXPECT_LE(Serveur->OctetsEntetesRetenusMax() + Serveur->OctetsCorpsRetenusMax(), BudgetCorpsEssai / 4);
@@ -379,30 +387,10 @@ TEST_F(AttaquesAdministration, ATargetIsChargedForEachCopyItsRequestKeeps)
                 {"Transfer-Encoding: chunked", Basic("alice:Mot2Passe"),
                  "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\""}) +
         "1\r\na\r\n";
-    const std::string reponse = essai::PendantService(
-        [&] {
-            TClientBrut premier(Port, false, "127.0.0.10");
-            premier.Envoyer(requete);
-            for (int i = 0; i < 5000 && Serveur->OctetsCorpsRetenus() == 0; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            TClientBrut second(Port, false, "127.0.0.10");
-            second.Envoyer(requete);
-            return second.LireReponse(false);
-        },
-        DelaiServiceSoap);
+    const std::string reponse = ReponseDerriereUneRetenue(requete, "127.0.0.10");
     EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << reponse.substr(0, 300);
     PomperEvenements([&] { return Serveur->OctetsEntetesRetenus() == 0; }, DelaiServiceSoap);
     EXPECT_EQ(Serveur->OctetsEntetesRetenus(), 0u);
-}
-
-// The resident memory of the process, in bytes.
-std::size_t MemoireResidente()
-{
-    std::ifstream etat("/proc/self/statm");
-    std::size_t pages = 0;
-    std::size_t residentes = 0;
-    etat >> pages >> residentes;
-    return residentes * std::size_t(::sysconf(_SC_PAGESIZE));
 }
 
 // A chunk line of many megabytes from a user of the base: the connection is refused and closed
@@ -412,7 +400,7 @@ TEST_F(AttaquesAdministration, AChunkLineOfManyMegabytesTakesNoMemory)
     const std::size_t taille = 64 * 1024 * 1024;
     const std::string requete =
         Entetes(CheminPort, {"Transfer-Encoding: chunked", Basic("alice:Mot2Passe")}) + "1;" + std::string(taille, 'a');
-    const std::size_t avant = MemoireResidente();
+    const std::size_t avant = essai::MemoireResidente();
     const std::string reponse = essai::PendantService(
         [&] {
             TClientBrut client(Port, false, "127.0.0.2");
@@ -420,7 +408,7 @@ TEST_F(AttaquesAdministration, AChunkLineOfManyMegabytesTakesNoMemory)
             return client.LireJusquALaFin();
         },
         DelaiServiceSoap);
-    const std::size_t apres = MemoireResidente();
+    const std::size_t apres = essai::MemoireResidente();
     EXPECT_LT(apres - std::min(apres, avant), taille / 2) << "resident before " << avant << ", after " << apres;
     EXPECT_LE(Serveur->OctetsTamponLectureMax(), TypeParametresEcouteurHttp{}.TailleMaxEntetes + 16 * 1024);
 }
