@@ -2532,10 +2532,11 @@ void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
           repondu && reste - avant <= 10 * MiB && parti - avant <= 10 * MiB);
 }
 
-// The controller's CPU time so far (every thread), in ms.
-double CpuControleurMs(pid_t APid)
+// The CPU time so far of what the stat file AStat describes (a process, or one of its threads),
+// in ms.
+double CpuStatMs(const std::string& AStat)
 {
-    std::ifstream etat("/proc/" + std::to_string(APid) + "/stat");
+    std::ifstream etat(AStat);
     std::string texte;
     std::getline(etat, texte);
     // After the command's closing parenthesis: state is field 3, utime 14 and stime 15.
@@ -2546,6 +2547,35 @@ double CpuControleurMs(pid_t APid)
         if (numero >= 14)
             ticks += std::atof(champ.c_str());
     return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The controller's CPU time so far (every thread), in ms.
+double CpuControleurMs(pid_t APid)
+{
+    return CpuStatMs("/proc/" + std::to_string(APid) + "/stat");
+}
+
+// The loop thread's CPU time so far (the controller's main thread), in ms.
+double CpuBoucleMs(pid_t APid)
+{
+    return CpuStatMs("/proc/" + std::to_string(APid) + "/task/" + std::to_string(APid) + "/stat");
+}
+
+// Logins one after the other on new connections for ADuree s: their rate (logins/s) and the
+// longest gap between two answers (ms). Never the user 0, whom the large frames' sender is: a
+// second login of it would push the sender out.
+std::pair<double, double> LoginsPendant(const TControleurEnfant& AControleur, int& AUtilisateur, double ADuree)
+{
+    std::vector<Horloge::time_point> fins;
+    const auto debut = Horloge::now();
+    fins.push_back(debut);
+    while (Secondes(Horloge::now() - debut) < ADuree)
+        if (UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
+            fins.push_back(Horloge::now());
+    double ecart = 0;
+    for (size_t i = 1; i < fins.size(); ++i)
+        ecart = std::max(ecart, Secondes(fins[i] - fins[i - 1]) * 1000);
+    return {double(fins.size() - 1) / Secondes(Horloge::now() - debut), ecart};
 }
 
 // The least work a received frame needs, over the same bytes: one copy, AES-128-CBC, MD5 and
@@ -2626,20 +2656,7 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ratio("large frame's CPU per MiB / the floor's", plancher > 0 ? cpuParMiB / plancher : 0);
     Cible("a large frame's CPU per MiB <= 3x the floor's", plancher > 0 && cpuParMiB <= 3 * plancher);
 
-    // Logins one after the other on new connections for ADuree, with the instants they ended.
-    const auto logins = [&](double ADuree) {
-        std::vector<Horloge::time_point> fins;
-        const auto debut = Horloge::now();
-        fins.push_back(debut);
-        // Never the sender's user: a second login of it would push the sender out.
-        while (Secondes(Horloge::now() - debut) < ADuree)
-            if (UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
-                fins.push_back(Horloge::now());
-        double ecart = 0;
-        for (size_t i = 1; i < fins.size(); ++i)
-            ecart = std::max(ecart, Secondes(fins[i] - fins[i - 1]) * 1000);
-        return std::pair<double, double>(double(fins.size() - 1) / Secondes(Horloge::now() - debut), ecart);
-    };
+    const auto logins = [&](double ADuree) { return LoginsPendant(AControleur, AUtilisateur, ADuree); };
     const auto [calme, ecartCalme] = logins(2.0);
     std::atomic<bool> arret{false};
     std::atomic<int> envoyees{0};
@@ -2709,21 +2726,6 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ratio("a login after a call of 190 MiB of zeros / quiet", Mediane(apres) / std::max(0.001, Mediane(calmes)));
 }
 
-// The loop thread's CPU time so far (the controller's main thread), in ms.
-double CpuBoucleMs(pid_t APid)
-{
-    std::ifstream etat("/proc/" + std::to_string(APid) + "/task/" + std::to_string(APid) + "/stat");
-    std::string texte;
-    std::getline(etat, texte);
-    std::istringstream champs(texte.substr(texte.rfind(')') + 2));
-    std::string champ;
-    double ticks = 0;
-    for (int numero = 3; numero <= 15 && champs >> champ; ++numero)
-        if (numero >= 14)
-            ticks += std::atof(champ.c_str());
-    return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
-}
-
 // A logged-in plain user's call that the controller reads whole: IServiceUtilisateur.ModifierNom
 // with a name as large as a frame may carry, on a user number that does not exist (refused once
 // the call is read, its rights checked first: nothing is written). The loop thread's CPU per
@@ -2764,18 +2766,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         durees.push_back(Secondes(Horloge::now() - debut) * 1000);
         boucle.push_back(CpuBoucleMs(AControleur.Pid) - avant);
     }
-    const auto logins = [&](double ADuree) {
-        std::vector<Horloge::time_point> fins;
-        const auto debut = Horloge::now();
-        fins.push_back(debut);
-        while (Secondes(Horloge::now() - debut) < ADuree)
-            if (UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
-                fins.push_back(Horloge::now());
-        double ecart = 0;
-        for (size_t i = 1; i < fins.size(); ++i)
-            ecart = std::max(ecart, Secondes(fins[i] - fins[i - 1]) * 1000);
-        return std::pair<double, double>(double(fins.size() - 1) / Secondes(Horloge::now() - debut), ecart);
-    };
+    const auto logins = [&](double ADuree) { return LoginsPendant(AControleur, AUtilisateur, ADuree); };
     const auto [calme, ecartCalme] = logins(2.0);
     std::atomic<bool> arret{false};
     std::atomic<int> faits{0};
