@@ -3143,7 +3143,7 @@ int main(int argc, char** argv)
     // Run only when named: it starts controllers of its own under their own limits.
     if (seulement == "attaques" || seulement == "attaques_travail")
         TravailAvantAuthentification(rapide);
-    // Run only when named: several 199 MiB frames.
+    // Run only when named: several 199 MiB frames, then 199 MiB calls the controller reads whole.
     if (seulement == "grandes_trames") {
         int utilisateur = 0;
         GrandesTrames(controleur, utilisateur, rapide);
