@@ -2532,10 +2532,11 @@ void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
           repondu && reste - avant <= 10 * MiB && parti - avant <= 10 * MiB);
 }
 
-// The controller's CPU time so far (every thread), in ms.
-double CpuControleurMs(pid_t APid)
+// The CPU time so far of what the stat file AStat describes (a process, or one of its threads),
+// in ms.
+double CpuStatMs(const std::string& AStat)
 {
-    std::ifstream etat("/proc/" + std::to_string(APid) + "/stat");
+    std::ifstream etat(AStat);
     std::string texte;
     std::getline(etat, texte);
     // After the command's closing parenthesis: state is field 3, utime 14 and stime 15.
@@ -2546,6 +2547,35 @@ double CpuControleurMs(pid_t APid)
         if (numero >= 14)
             ticks += std::atof(champ.c_str());
     return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
+
+// The controller's CPU time so far (every thread), in ms.
+double CpuControleurMs(pid_t APid)
+{
+    return CpuStatMs("/proc/" + std::to_string(APid) + "/stat");
+}
+
+// The loop thread's CPU time so far (the controller's main thread), in ms.
+double CpuBoucleMs(pid_t APid)
+{
+    return CpuStatMs("/proc/" + std::to_string(APid) + "/task/" + std::to_string(APid) + "/stat");
+}
+
+// Logins one after the other on new connections for ADuree s: their rate (logins/s) and the
+// longest gap between two answers (ms). Never the user 0, whom the large frames' sender is: a
+// second login of it would push the sender out.
+std::pair<double, double> LoginsPendant(const TControleurEnfant& AControleur, int& AUtilisateur, double ADuree)
+{
+    std::vector<Horloge::time_point> fins;
+    const auto debut = Horloge::now();
+    fins.push_back(debut);
+    while (Secondes(Horloge::now() - debut) < ADuree)
+        if (UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
+            fins.push_back(Horloge::now());
+    double ecart = 0;
+    for (size_t i = 1; i < fins.size(); ++i)
+        ecart = std::max(ecart, Secondes(fins[i] - fins[i - 1]) * 1000);
+    return {double(fins.size() - 1) / Secondes(Horloge::now() - debut), ecart};
 }
 
 // The least work a received frame needs, over the same bytes: one copy, AES-128-CBC, MD5 and
@@ -2626,20 +2656,7 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ratio("large frame's CPU per MiB / the floor's", plancher > 0 ? cpuParMiB / plancher : 0);
     Cible("a large frame's CPU per MiB <= 3x the floor's", plancher > 0 && cpuParMiB <= 3 * plancher);
 
-    // Logins one after the other on new connections for ADuree, with the instants they ended.
-    const auto logins = [&](double ADuree) {
-        std::vector<Horloge::time_point> fins;
-        const auto debut = Horloge::now();
-        fins.push_back(debut);
-        // Never the sender's user: a second login of it would push the sender out.
-        while (Secondes(Horloge::now() - debut) < ADuree)
-            if (UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
-                fins.push_back(Horloge::now());
-        double ecart = 0;
-        for (size_t i = 1; i < fins.size(); ++i)
-            ecart = std::max(ecart, Secondes(fins[i] - fins[i - 1]) * 1000);
-        return std::pair<double, double>(double(fins.size() - 1) / Secondes(Horloge::now() - debut), ecart);
-    };
+    const auto logins = [&](double ADuree) { return LoginsPendant(AControleur, AUtilisateur, ADuree); };
     const auto [calme, ecartCalme] = logins(2.0);
     std::atomic<bool> arret{false};
     std::atomic<int> envoyees{0};
@@ -2707,6 +2724,75 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ligne("inflating_call_login_after", Mediane(apres),
           "ms (a login 0.1 s after a call of 190 MiB of zeros, median)");
     Ratio("a login after a call of 190 MiB of zeros / quiet", Mediane(apres) / std::max(0.001, Mediane(calmes)));
+}
+
+// A logged-in plain user's call that the controller reads whole: IServiceUtilisateur.ModifierNom
+// with a name as large as a frame may carry, on a user number that does not exist (refused once
+// the call is read, its rights checked first: nothing is written). The loop thread's CPU per
+// call, then logins on other connections while such calls come back to back, against the same
+// logins quiet.
+void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
+{
+    constexpr double MiB = 1024.0 * 1024.0;
+    const size_t taille = size_t(PlafondTailleOrdre) - 1024 * 1024;
+    std::string nom(taille, 'n');
+    for (size_t i = 0; i < nom.size(); i += 7)
+        nom[i] = char('a' + i % 26);
+    p::Octets parametres;
+    p::AjouterU32(parametres, 0xFFFFFFF0u);
+    p::AjouterTexte(parametres, nom);
+    nom = std::string();
+    p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
+    const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
+    p::PairProtocole pair(120000);
+    if (!UnLogin(pair, AControleur.PortTcp, 0, 0))
+        Echec("large readable call: the login failed");
+    std::string erreur;
+    const auto liste = c::ListeBasePubliee(pair, 30000, erreur);
+    if (!liste)
+        Echec("large readable call: the published base's list: " + erreur);
+    const auto appel = [&] {
+        const p::ResultatAppel r = pair.AppelerService(p::InterlocuteurApplicatif, *liste, p::GuidServiceUtilisateur(),
+                                                       p::MethodeModifierNom, parametres, {}, 120000);
+        if (!r.Exception)
+            Echec("large readable call: answered without its refusal");
+    };
+    std::vector<double> boucle;
+    std::vector<double> durees;
+    for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
+        const double avant = CpuBoucleMs(AControleur.Pid);
+        const auto debut = Horloge::now();
+        appel();
+        durees.push_back(Secondes(Horloge::now() - debut) * 1000);
+        boucle.push_back(CpuBoucleMs(AControleur.Pid) - avant);
+    }
+    const auto logins = [&](double ADuree) { return LoginsPendant(AControleur, AUtilisateur, ADuree); };
+    const auto [calme, ecartCalme] = logins(2.0);
+    std::atomic<bool> arret{false};
+    std::atomic<int> faits{0};
+    std::thread emetteur([&] {
+        while (!arret) {
+            appel();
+            ++faits;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto [charge, ecartCharge] = logins(ARapide ? 10.0 : 20.0);
+    arret = true;
+    emetteur.join();
+    Ligne("large_readable_call_answered", Mediane(durees),
+          "ms (ModifierNom of a 199 MiB name, stored, refused once read, median)");
+    Ligne("large_readable_call_loop_cpu", Mediane(boucle), "ms of the loop thread's CPU per call (median)");
+    Ligne("large_readable_call_loop_cpu_per_mib", Mediane(boucle) / (double(parametres.size()) / MiB),
+          "ms of the loop thread's CPU per MiB of the call");
+    Ligne("large_readable_calls_quiet_logins", calme, "logins/s (the controller quiet)");
+    Ligne("large_readable_calls_quiet_longest_gap", ecartCalme, "ms between two logins (quiet)");
+    Ligne("large_readable_calls_back_to_back_logins", charge, "logins/s (199 MiB readable calls back to back)");
+    Ligne("large_readable_calls_back_to_back_longest_gap", ecartCharge, "ms between two logins (calls beside)");
+    Ligne("large_readable_calls_back_to_back_calls", double(faits), "calls answered meanwhile");
+    Ratio("logins beside 199 MiB readable calls / quiet", calme > 0 ? charge / calme : 0);
+    Cible("the loop thread holds a 199 MiB readable call <= 10 ms", Mediane(boucle) <= 10);
+    Cible("the longest gap between two logins beside 199 MiB readable calls < 50 ms", ecartCharge < 50);
 }
 
 // A thousand connections from as many addresses each send 63 KiB of a 64 KiB frame and stay,
@@ -3057,10 +3143,11 @@ int main(int argc, char** argv)
     // Run only when named: it starts controllers of its own under their own limits.
     if (seulement == "attaques" || seulement == "attaques_travail")
         TravailAvantAuthentification(rapide);
-    // Run only when named: several 199 MiB frames.
+    // Run only when named: several 199 MiB frames, then 199 MiB calls the controller reads whole.
     if (seulement == "grandes_trames") {
         int utilisateur = 0;
         GrandesTrames(controleur, utilisateur, rapide);
+        GrandAppelLisible(controleur, utilisateur, rapide);
     }
     if (seulement == "attaques")
         Attaques(rapide);

@@ -441,12 +441,11 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
     TObjetPossede<TOrdreReseau> ordre;
     try {
         {
-            // A stream lent for the order: one read while another's is in use gets its own.
+            // A stream lent for the order: one read while another's is in use gets its own. It
+            // reads the order's bytes where they lie: a large one is not copied on the loop.
             const TFluxMemoirePrete travail;
             TMemoryStream& flux = *travail;
-            if (!AOrdre.isEmpty())
-                flux.WriteBuffer(AOrdre.constData(), int32_t(AOrdre.size()));
-            flux.SetPosition(0);
+            flux.Adopter(AOrdre);
             TFormateurBinairePrete formateur(flux, ContexteSerialisation(interlocuteur.get()).get());
             int etat = 0;
             int genre = 0;

@@ -235,7 +235,8 @@ const char* TBinaryFormatter::OctetsEnPlace(int32_t ATaille)
         return nullptr;
     int64_t position = memoire->GetPosition();
     memoire->SetPosition(position + ATaille);
-    return reinterpret_cast<const char*>(memoire->Memory() + position);
+    // Read-only: a stream that adopted its bytes keeps reading them where they lie.
+    return reinterpret_cast<const char*>(std::as_const(*memoire).Memory() + position);
 }
 
 int32_t TBinaryFormatter::TailleMinimaleLue(const TTypeInfo* AType) const

@@ -495,6 +495,31 @@ TEST_F(ClientServeur, ReceivedOrdersAreExecutedAndAnsweredExceptionsIncluded)
     }
 }
 
+TEST_F(ClientServeur, AReceivedOrderIsReadFromItsOwnBytesNeverACopy)
+{
+    ActiverTcp();
+    TOrdreEssaiPoint ordre(Interlocuteur.get());
+    ordre.Valeur = 21;
+    ordre.AttendreUneReponse(true);
+    const QByteArray octets = Ecrire(&ordre, TFSModeRequete::Classe());
+    TOrdreEssaiPoint::OctetsLus = nullptr;
+    TypeInfosEchange infos{1, TypeGenreEchange::GE_Unique};
+    Point.DeserialiserEtGererOrdreReseauTcp(TOrdreEssaiPoint::Classe(), sockaddr_in{}, infos,
+                                            QStringLiteral("TOrdreEssaiPoint"), 0, IdInterlocuteur, octets, true);
+    const auto* debut = reinterpret_cast<const uint8_t*>(octets.constData());
+    EXPECT_GE(TOrdreEssaiPoint::OctetsLus, debut);
+    EXPECT_LT(TOrdreEssaiPoint::OctetsLus, debut + octets.size());
+    std::vector<TypeMessageRecu> envoyes = Envoyes();
+    ASSERT_EQ(envoyes.size(), 1u);
+    TBanc banc(OctetsOrdre(envoyes[0]));
+    TObjetPossede<TOrdreEssaiPoint> lu = LireObjetDe<TOrdreEssaiPoint>(banc.F(), TFSModeReponse::Classe());
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->Texte, QStringLiteral("42"));
+    // The stream lent for it let the order's block go: the next one lent is empty.
+    const TFluxMemoirePrete suivant;
+    EXPECT_EQ(suivant->GetSize(), 0);
+}
+
 TEST_F(ClientServeur, UnreadableOrderBytesAreAnsweredWithAnExceptionOrder)
 {
     ActiverTcp();

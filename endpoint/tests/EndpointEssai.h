@@ -9,6 +9,7 @@
 #include "network/Interlocuteur.h"
 #include "network/tests/PairTramesEssai.h"
 #include "network/tests/SocketsFactices.h"
+#include "platform/stream/Stream.h"
 #include "serialisation/Erreur.h"
 #include "serialisation/tests/BancBinaire.h"
 #include "tables/file/NetException.h"
@@ -54,6 +55,10 @@ public:
     void TransfererModeRequete(TChampsPersistants& A) override
     {
         TOrdreReseau::TransfererModeRequete(A);
+        // Where the bytes it is read from lie.
+        if (A.EnLecture())
+            if (const auto* flux = dynamic_cast<const TMemoryStream*>(A.Formateur()->GetFlux()))
+                OctetsLus = flux->Memory();
         A.Champ(QStringLiteral("Valeur"), Valeur);
     }
     void TransfererModeReponse(TChampsPersistants& A) override
@@ -79,6 +84,7 @@ public:
     QString Texte;
     int Traitements = 0;
     static inline int Executions = 0;
+    static inline const uint8_t* OctetsLus = nullptr;
 };
 
 // Another order a peer might answer with.

@@ -99,12 +99,33 @@ TMemoryStream::TMemoryStream(const QByteArray& AOctets)
         std::memcpy(FDonnees.data(), AOctets.constData(), size_t(AOctets.size()));
 }
 
+void TMemoryStream::Adopter(const QByteArray& AOctets)
+{
+    FDonnees.clear();
+    FAdoptes = AOctets;
+    FAdopte = true;
+    FPosition = 0;
+}
+
+void TMemoryStream::Posseder(size_t AGardes)
+{
+    if (!FAdopte)
+        return;
+    const size_t gardes = std::min(AGardes, size_t(FAdoptes.size()));
+    FDonnees.resize(gardes);
+    if (gardes > 0)
+        std::memcpy(FDonnees.data(), FAdoptes.constData(), gardes);
+    FAdoptes = QByteArray();
+    FAdopte = false;
+}
+
 int32_t TMemoryStream::Read(void* ABuffer, int32_t ACount)
 {
-    if (ACount <= 0 || FPosition >= int64_t(FDonnees.size()))
+    const size_t taille = Taille();
+    if (ACount <= 0 || FPosition >= int64_t(taille))
         return 0;
-    int32_t n = int32_t(std::min<int64_t>(ACount, int64_t(FDonnees.size()) - FPosition));
-    std::memcpy(ABuffer, FDonnees.data() + FPosition, size_t(n));
+    int32_t n = int32_t(std::min<int64_t>(ACount, int64_t(taille) - FPosition));
+    std::memcpy(ABuffer, Debut() + FPosition, size_t(n));
     FPosition += n;
     return n;
 }
@@ -113,6 +134,7 @@ int32_t TMemoryStream::Write(const void* ABuffer, int32_t ACount)
 {
     if (ACount <= 0)
         return 0;
+    Posseder(Taille());
     const int64_t fin = FPosition + ACount;
     const size_t ancienne = FDonnees.size();
     if (fin > int64_t(ancienne)) {
@@ -129,13 +151,13 @@ int32_t TMemoryStream::Write(const void* ABuffer, int32_t ACount)
 
 int64_t TMemoryStream::Seek(int64_t AOffset, TSeekOrigin AOrigin)
 {
-    FPosition = PositionApresSeek(FPosition, int64_t(FDonnees.size()), AOffset, AOrigin);
+    FPosition = PositionApresSeek(FPosition, int64_t(Taille()), AOffset, AOrigin);
     return FPosition;
 }
 
 void TMemoryStream::SetSize(int64_t ATaille)
 {
-    const size_t ancienne = FDonnees.size();
+    const size_t ancienne = Taille();
     SetSizeSansZeros(ATaille);
     if (size_t(ATaille) > ancienne)
         std::memset(FDonnees.data() + ancienne, 0, size_t(ATaille) - ancienne);
@@ -145,6 +167,7 @@ void TMemoryStream::SetSizeSansZeros(int64_t ATaille)
 {
     if (ATaille < 0)
         throw EStreamError(QStringLiteral("Taille de flux négative"));
+    Posseder(size_t(ATaille));
     FDonnees.resize(size_t(ATaille));
     if (FPosition > ATaille)
         FPosition = ATaille;
@@ -152,12 +175,15 @@ void TMemoryStream::SetSizeSansZeros(int64_t ATaille)
 
 void TMemoryStream::SetCapacity(int64_t ACapacite)
 {
+    Posseder(Taille());
     if (ACapacite > int64_t(FDonnees.capacity()))
         FDonnees.reserve(size_t(ACapacite));
 }
 
 void TMemoryStream::Clear()
 {
+    FAdoptes = QByteArray();
+    FAdopte = false;
     FDonnees.clear();
     FDonnees.shrink_to_fit();
     FPosition = 0;

@@ -93,7 +93,7 @@ public:
     int32_t Read(void* ABuffer, int32_t ACount) override;
     int32_t Write(const void* ABuffer, int32_t ACount) override;
     int64_t Seek(int64_t AOffset, TSeekOrigin AOrigin) override;
-    int64_t GetSize() override { return int64_t(FDonnees.size()); }
+    int64_t GetSize() override { return int64_t(Taille()); }
     // The bytes a stream grows by are zero.
     void SetSize(int64_t ATaille) override;
     // The same, the bytes it grows by left unset: for a caller that fills them at once (a copy
@@ -101,19 +101,40 @@ public:
     void SetSizeSansZeros(int64_t ATaille);
 
     void Clear();
+    // The stream reads AOctets where they lie, holding a share of their block (no copy, its
+    // position at the start): a received order of hundreds of MiB is read without being copied
+    // first. A write, a size change or Memory() for writing first takes a copy of what it
+    // keeps; Clear and a size of 0 let the block go without one.
+    void Adopter(const QByteArray& AOctets);
     // Room kept for writes up to ACapacite bytes, so that a stream whose size is known roughly
     // in advance grows without moving its bytes.
     void SetCapacity(int64_t ACapacite);
     int64_t GetCapacity() const { return int64_t(FDonnees.capacity()); }
-    uint8_t* Memory() { return FDonnees.data(); }
-    const uint8_t* Memory() const { return FDonnees.data(); }
+    uint8_t* Memory()
+    {
+        Posseder(Taille());
+        return FDonnees.data();
+    }
+    const uint8_t* Memory() const { return Debut(); }
     QByteArray Octets() const
     {
+        if (FAdopte)
+            return FAdoptes;
         return QByteArray(reinterpret_cast<const char*>(FDonnees.data()), qsizetype(FDonnees.size()));
     }
 
 private:
+    const uint8_t* Debut() const
+    {
+        return FAdopte ? reinterpret_cast<const uint8_t*>(FAdoptes.constData()) : FDonnees.data();
+    }
+    size_t Taille() const { return FAdopte ? size_t(FAdoptes.size()) : FDonnees.size(); }
+    // Before a change: the first AGardes bytes of an adopted block copied into the stream's own.
+    void Posseder(size_t AGardes);
+
     std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FDonnees;
+    QByteArray FAdoptes;
+    bool FAdopte = false;
     int64_t FPosition = 0;
 };
 

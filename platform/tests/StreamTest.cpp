@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace orv {
 
@@ -48,6 +50,50 @@ TEST(Stream, MemoryStreamGrowsWithZerosAfterShrinking)
     EXPECT_EQ(flux.GetSize(), 8);
     std::memcpy(flux.Memory(), "01234567", 8);
     EXPECT_EQ(flux.Octets(), QByteArray("01234567"));
+}
+
+TEST(Stream, AnAdoptedBlockIsReadWhereItLiesAndCopiedOnlyBeforeAChange)
+{
+    const QByteArray octets("abcdefgh", 8);
+    TMemoryStream flux;
+    flux.WriteBuffer("zz", 2);
+    flux.Adopter(octets);
+    EXPECT_EQ(std::as_const(flux).Memory(), reinterpret_cast<const uint8_t*>(octets.constData()));
+    EXPECT_EQ(flux.GetSize(), 8);
+    EXPECT_EQ(flux.GetPosition(), 0);
+    char lus[4] = {};
+    flux.ReadBuffer(lus, 3);
+    EXPECT_EQ(QByteArray(lus, 3), QByteArray("abc"));
+    EXPECT_EQ(flux.Seek(-2, TSeekOrigin::soEnd), 6);
+    EXPECT_EQ(flux.Read(lus, 4), 2);
+    EXPECT_EQ(flux.Octets().constData(), octets.constData());
+
+    struct TypeCas
+    {
+        const char* Nom;
+        std::function<void(TMemoryStream&)> Changer;
+        QByteArray Attendus;
+    };
+    const TypeCas cas[] = {
+        {"a write", [](TMemoryStream& F) { F.SetPosition(2); F.WriteBuffer("XY", 2); }, QByteArray("abXYefgh")},
+        {"a shorter size", [](TMemoryStream& F) { F.SetSize(3); }, QByteArray("abc")},
+        {"a larger size", [](TMemoryStream& F) { F.SetSize(10); }, QByteArray("abcdefgh\0\0", 10)},
+        {"memory for writing", [](TMemoryStream& F) { F.Memory()[0] = 'A'; }, QByteArray("Abcdefgh")},
+        {"a size of 0", [](TMemoryStream& F) { F.SetSizeSansZeros(0); }, QByteArray()},
+        {"cleared", [](TMemoryStream& F) { F.Clear(); }, QByteArray()},
+    };
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TMemoryStream change;
+        change.Adopter(octets);
+        c.Changer(change);
+        EXPECT_EQ(change.Octets(), c.Attendus);
+        // The adopted block is never written.
+        EXPECT_EQ(octets, QByteArray("abcdefgh", 8));
+        if (!c.Attendus.isEmpty()) {
+            EXPECT_NE(std::as_const(change).Memory(), reinterpret_cast<const uint8_t*>(octets.constData()));
+        }
+    }
 }
 
 TEST(Stream, ShortReadRaisesAndCopyFromCopiesTheWholeSource)
