@@ -4,6 +4,7 @@
 #include "foundation/I_GestionMessageSimple.h"
 #include "foundation/I_JournalEvenements.h"
 #include "foundation/JournalEvenements.h"
+#include "network/OrdreInvocationService.h"
 #include "network/Type_CommIp.h"
 #include "platform/app/Application.h"
 #include "platform/app/HooksGraphiques.h"
@@ -437,19 +438,41 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
     if (!interlocuteur)
         return true; // nobody here to run it for: dropped, unanswered
 
+    // A large call read by the worker that decoded its frame, if this is its order.
+    std::shared_ptr<TPreparationOrdreInvocation> preparation;
+    if (ATransport == TransportTcp && FCommunicationTcp)
+        if (std::shared_ptr<TPreparationOrdre> offerte = FCommunicationTcp->PrendrePreparation())
+            if (auto* invocation = dynamic_cast<TPreparationOrdreInvocation*>(offerte.get());
+                invocation != nullptr && invocation->Taille == AOrdre.size())
+                preparation = std::shared_ptr<TPreparationOrdreInvocation>(offerte, invocation);
     bool reponseSurEchec = !GererOrdresEnAttente();
     TObjetPossede<TOrdreReseau> ordre;
+    // What a large call leaves, its parameters, and the preparation itself go back off the loop.
+    const auto rendre = [&] {
+        if (!preparation)
+            return;
+        if (auto* appel = dynamic_cast<TOrdreInvocationService*>(ordre.get()))
+            FCommunicationTcp->RendreHorsBoucle(std::make_shared<TByteDynArray>(appel->CederParametres()));
+        FCommunicationTcp->RendreHorsBoucle(std::move(preparation));
+    };
     try {
-        {
+        int etat = 0;
+        int genre = 0;
+        EtatConnexion(AInfosEchange.IdentConnexion, etat, genre);
+        // Whether this connection may send the order is decided here, as LireOrdre decides.
+        if (preparation &&
+            FFabriqueOrdres.ClasseAutorisee(preparation->NomLu, etat, genre) == TOrdreInvocationService::Classe()) {
+            ++FOrdresLusHorsBoucle;
+            if (preparation->Echec)
+                std::rethrow_exception(preparation->Echec);
+            ordre = std::move(preparation->Ordre);
+        } else {
             // A stream lent for the order: one read while another's is in use gets its own. It
             // reads the order's bytes where they lie: a large one is not copied on the loop.
             const TFluxMemoirePrete travail;
             TMemoryStream& flux = *travail;
             flux.Adopter(AOrdre);
             TFormateurBinairePrete formateur(flux, ContexteSerialisation(interlocuteur.get()).get());
-            int etat = 0;
-            int genre = 0;
-            EtatConnexion(AInfosEchange.IdentConnexion, etat, genre);
             ordre = FFabriqueOrdres.LireOrdre(formateur.get(), TFSModeRequete::Classe(), etat, genre);
             if (!ordre)
                 throw Exception(Format(OrdreReseau_RS_PasUnOrdreReseau_S(), {QStringLiteral("NIL")}));
@@ -459,7 +482,9 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
         reponseSurEchec = ordre->ReponseAttendue();
         bool execute = false;
         ExecuterOrdreRecu(ordre.get(), ATransport, execute);
+        rendre();
     } catch (const std::exception& e) {
+        rendre();
         ordre.reset();
         JournaliserExceptionOrdre(ANomOrdre, e);
         if (reponseSurEchec) {
@@ -589,6 +614,8 @@ void TKxClientServeur::CablerCommunicationTcp()
     tcp->ExecuterOrdreReseau = [this](TObject*, const sockaddr_in& a, const TypeInfosEchange& i,
                                       const TypeChaineCourte128& n, int32_t s, int32_t l,
                                       QByteArray& o) { ExecuterOrdreReseauTcp(a, i, n, s, l, o); };
+    // A large service call is read by the worker that decoded its frame: nothing of this object.
+    tcp->PreparationOrdre = PreparerOrdreInvocationService;
     tcp->OnReceptionReponseOrdre = [this](const TypeInfosEchange& i, const TypeChaineCourte128& n, const void* r,
                                           uint32_t t) { ReceptionReponseOrdreTcp(i, n, r, t); };
     // A refused order that awaits an answer gets the exception order.

@@ -130,6 +130,8 @@ public:
 
     // The classes of order this endpoint makes from received frames; empty at first.
     TFabriqueOrdresReseau& FabriqueOrdres() { return FFabriqueOrdres; }
+    // The large service calls dispatched as the worker that decoded their frame read them.
+    size_t OrdresLusHorsBoucle() const { return FOrdresLusHorsBoucle; }
 
     bool OrdreSynchroneEnAttente() const;
     bool OrdreSynchroneEnCours() const { return FOrdreSynchroneEnCours; }
@@ -299,6 +301,7 @@ private:
     bool FReponseArrivee = false;
     std::vector<std::unique_ptr<TInfosOrdreEnAttente>> FOrdresEnAttente;
     TFabriqueOrdresReseau FFabriqueOrdres;
+    size_t FOrdresLusHorsBoucle = 0;
     int FDelaiAttenteReponseMs = DelaiAttenteReponseParDefautMs;
 
     uint8_t FGenreServeur = 0;

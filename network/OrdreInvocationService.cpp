@@ -1,8 +1,12 @@
 #include "network/OrdreInvocationService.h"
 
 #include "network/Interlocuteur.h"
+#include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
+#include "serialisation/BinaryFormatter.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
+
+#include <QScopeGuard>
 
 namespace orv {
 
@@ -106,6 +110,47 @@ void TInvocateurServiceReseau::GetContexteSerialisation(Ref<IContexteSerialisati
     AContexte = nullptr;
     if (FInterlocuteur)
         FInterlocuteur->GetContexteSerialisation(AContexte);
+}
+
+TPreparationOrdreInvocation::~TPreparationOrdreInvocation()
+{
+    // Freed on a worker: the order, read there, was never counted by the loop.
+    const TPorteeComptageHorsThreadPrincipal comptage;
+    Ordre.reset();
+}
+
+std::shared_ptr<TPreparationOrdre> PreparerOrdreInvocationService(const TypeChaineCourte128& /*ANomOrdre*/,
+                                                                  const QByteArray& AOrdre)
+{
+    // The stream, the formatter and the order are this thread's own until handed over.
+    const TPorteeComptageHorsThreadPrincipal comptage;
+    TObjetPossede<TMemoryStream> flux(Creer<TMemoryStream>());
+    flux->Adopter(AOrdre);
+    TBinaryFormatter* formateur = Creer<TBinaryFormatter>(TEncoding::UTF8(), flux.get(), false);
+    const auto liberer = qScopeGuard([formateur] { TObject::Free(formateur); });
+    // Read as TFabriqueOrdresReseau::LireOrdre reads: the name first, then the object from the
+    // same place.
+    QString nom;
+    {
+        TTransfertStrict strict(formateur);
+        formateur->LireDebutElement(QStringLiteral("Objet"));
+        formateur->LireDebutElement(QStringLiteral("NomMetaInfo"));
+        formateur->ReadString(nom);
+    }
+    if (nom.compare(TOrdreInvocationService::Classe()->Nom, Qt::CaseInsensitive) != 0)
+        return {};
+    flux->SetPosition(0);
+    auto preparation = std::make_shared<TPreparationOrdreInvocation>();
+    preparation->NomLu = nom;
+    preparation->Taille = AOrdre.size();
+    try {
+        TObjetPossede<TObject> objet =
+            formateur->LireObjetDeClasse(TFSModeRequete::Classe(), TOrdreInvocationService::Classe());
+        preparation->Ordre.reset(dynamic_cast<TOrdreReseau*>(objet.release()));
+    } catch (...) {
+        preparation->Echec = std::current_exception();
+    }
+    return preparation;
 }
 
 void InitialiserUniteOrdreInvocationService()

@@ -9,6 +9,7 @@
 // Answer:   name | object Reponse ("NIL" for none) | i32 n + n bytes out-values
 
 #include "network/OrdreReseau.h"
+#include "network/TramesReseau.h"
 #include "platform/rtl/ResourceString.h"
 #include "tables/file/I_ProxyServiceInvocable.h"
 
@@ -43,6 +44,8 @@ public:
     const TByteDynArray& Parametres() const { return FParametres; }
     const TByteDynArray& DonneesAnnexes() const { return FDonneesAnnexes; }
     const TByteDynArray& Resultat() const { return FResultat; }
+    // The parameters taken out, the order left without: a large call's are freed off the loop.
+    TByteDynArray CederParametres() { return std::move(FParametres); }
 
 private:
     TGUID FIdentifiantListe;
@@ -75,6 +78,26 @@ private:
     TGUID FIdentifiantListe;
     Ref<IGestionDonneesAnnexes> FGestionDonneesAnnexes;
 };
+
+// A large service call read by a decoding's worker (TypePreparationOrdre): its reading needs
+// nothing of the loop's, neither the interlocutor's serialisation context nor the registry's
+// objects beyond its lock. Whether the connection may send it at all stays the dispatch's
+// decision, which takes the order read, or raises the reading's error where its own reading
+// would have, only for the class it allows under that name.
+class TPreparationOrdreInvocation final : public TPreparationOrdre
+{
+public:
+    ~TPreparationOrdreInvocation() override;
+    // The name the order's bytes give, the bytes' size (which the dispatch checks against the
+    // order it is given), and the order read or what its reading raised.
+    QString NomLu;
+    qsizetype Taille = 0;
+    TObjetPossede<TOrdreReseau> Ordre;
+    std::exception_ptr Echec;
+};
+// The preparation of an order whose bytes name TOrdreInvocationService; nil for any other.
+std::shared_ptr<TPreparationOrdre> PreparerOrdreInvocationService(const TypeChaineCourte128& ANomOrdre,
+                                                                  const QByteArray& AOrdre);
 
 void InitialiserUniteOrdreInvocationService();
 

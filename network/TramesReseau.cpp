@@ -484,6 +484,29 @@ void TypeDecodageTrame::Decoder()
     }
 }
 
+void TypeDecodageTrame::PreparerOrdre(const TypePreparationOrdre& APreparer)
+{
+    Preparation.reset();
+    if (!APreparer || !Lue || Message.OrdreID != CM_ENVOYER_OrdreReseau ||
+        Message.Donnees.size() < size_t(TailleEnteteEnvoiOrdreReseau))
+        return;
+    const uint8_t* octets = Message.Donnees.data();
+    TypeChaineCourte128 nom;
+    const uint32_t tailleOrdre = LireU32(octets + 273);
+    if (octets[0] != 1 || !LireChaineCourte128(octets + 7, nom) ||
+        tailleOrdre > Message.Donnees.size() - size_t(TailleEnteteEnvoiOrdreReseau) ||
+        tailleOrdre <= TCommunicationTrames::SeuilDonneesHorsBoucle)
+        return;
+    try {
+        Preparation =
+            APreparer(nom, QByteArray::fromRawData(reinterpret_cast<const char*>(octets) + TailleEnteteEnvoiOrdreReseau,
+                                                   qsizetype(tailleOrdre)));
+    } catch (...) {
+        // The order is then read on the loop, which reports what is wrong with it.
+        Preparation.reset();
+    }
+}
+
 void TCommunicationTrames::TerminerDecodage(const sockaddr_in& AAdresse, const QString& AIdentMachine,
                                             TypeDecodageTrame& ADecodage)
 {

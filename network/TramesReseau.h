@@ -115,6 +115,20 @@ struct TypeBornesOrdre
 };
 using TypeTableBornesOrdres = std::unordered_map<uint32_t, TypeBornesOrdre>;
 
+// What a worker made of a large order's bytes before its dispatch (its reading, for the kinds
+// whose reading needs nothing of the loop's), handed with the order to its dispatch on the loop
+// thread; the dispatch decides whether to use it. Freed on any thread.
+class TPreparationOrdre
+{
+public:
+    virtual ~TPreparationOrdre() = default;
+};
+// Called on a worker with the name the order's frame gives and the order's bytes (which live
+// until the preparation is taken or dropped): a preparation, or nil for an order left to the
+// loop. Set before the server runs; never raises.
+using TypePreparationOrdre =
+    std::function<std::shared_ptr<TPreparationOrdre>(const TypeChaineCourte128& ANomOrdre, const QByteArray& AOrdre)>;
+
 // A frame decoded off the loop thread: its payload taken out of the connection's queue, a
 // cipher and a decompressor of its own and the orders' bounds as they were, nothing that the
 // loop touches meanwhile. Decoder runs on any thread; what it found wrong is reported back on
@@ -138,8 +152,14 @@ struct TypeDecodageTrame
     bool Lue = false;
     QString Rapport;
     bool MalFormee = false;
+    // A large order's reading, made on the worker after the decoding (PreparerOrdre).
+    std::shared_ptr<TPreparationOrdre> Preparation;
 
     void Decoder();
+    // When the message is a large order (CM_ENVOYER_OrdreReseau of more than
+    // SeuilDonneesHorsBoucle bytes of order), its preparation by APreparer. What is wrong with
+    // its head is left for the loop to report.
+    void PreparerOrdre(const TypePreparationOrdre& APreparer);
 };
 
 // The head of CM_ENVOYER_OrdreReseau's data; Ordre points into the data it was read from.

@@ -704,36 +704,41 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
     FOctetsEnDecodage += ADecodage->Taille;
     ++FNombreDecodages;
-    FDecodages->Soumettre([ADecodage] { ADecodage->Decoder(); },
-                          [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
-                              FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
-                              --FNombreDecodages;
-                              if (TConnexionTcp* connexion =
-                                      FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine)
-                                                           : nullptr;
-                                  connexion != nullptr && connexion->SerieDecodage == attente.Serie)
-                                  connexion->SerieDecodage = 0;
-                              DonnerReponseDifferee(attente, [&] {
-                                  const QScopedValueRollback<int32_t> lecture(FIdentLecture, attente.IdentRacine);
-                                  TerminerDecodage(AAdresse, AMachine, *ADecodage);
-                                  TConnexionTcp* connexion =
-                                      FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine)
-                                                           : nullptr;
-                                  if (ADecodage->Lue && connexion != nullptr && !connexion->Fermeture)
-                                      TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine,
-                                                      ADecodage->Message);
-                              });
-                              RetirerSiPairParti(attente.IdentRacine);
-                              // The large frames that waited for room, now that there is some, in the
-                              // order they came.
-                              std::deque<int32_t> enAttente;
-                              enAttente.swap(FFileAttenteDecodage);
-                              FAttenteDecodage.clear();
-                              for (const int32_t ident : enAttente) {
-                                  RelireTrames(ident);
-                                  RetirerSiPairParti(ident);
-                              }
-                          });
+    FDecodages->Soumettre(
+        [ADecodage, preparer = PreparationOrdre] {
+            ADecodage->Decoder();
+            ADecodage->PreparerOrdre(preparer);
+        },
+        [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
+            FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
+            --FNombreDecodages;
+            if (TConnexionTcp* connexion =
+                    FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine) : nullptr;
+                connexion != nullptr && connexion->SerieDecodage == attente.Serie)
+                connexion->SerieDecodage = 0;
+            DonnerReponseDifferee(attente, [&] {
+                const QScopedValueRollback<int32_t> lecture(FIdentLecture, attente.IdentRacine);
+                TerminerDecodage(AAdresse, AMachine, *ADecodage);
+                TConnexionTcp* connexion =
+                    FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine) : nullptr;
+                // Offered to this frame's dispatch only; what it leaves is freed off the loop.
+                FPreparation = std::move(ADecodage->Preparation);
+                const auto rendre = qScopeGuard([this] { RendreHorsBoucle(std::move(FPreparation)); });
+                if (ADecodage->Lue && connexion != nullptr && !connexion->Fermeture)
+                    TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine, ADecodage->Message);
+            });
+            RendreHorsBoucle(std::move(ADecodage->Preparation));
+            RetirerSiPairParti(attente.IdentRacine);
+            // The large frames that waited for room, now that there is some, in the
+            // order they came.
+            std::deque<int32_t> enAttente;
+            enAttente.swap(FFileAttenteDecodage);
+            FAttenteDecodage.clear();
+            for (const int32_t ident : enAttente) {
+                RelireTrames(ident);
+                RetirerSiPairParti(ident);
+            }
+        });
 }
 
 double TCommunicationTcpServeur::AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const
@@ -990,6 +995,13 @@ void TCommunicationTcpServeur::RendreDonnees(QByteArray&& ADonnees)
     if (ADonnees.capacity() < qsizetype(SeuilGrandBloc) || !FDecodages || !ADonnees.isDetached())
         return;
     FDecodages->Soumettre([bloc = std::move(ADonnees)]() mutable { bloc = QByteArray(); }, nullptr);
+}
+
+void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet)
+{
+    if (!AObjet || !FDecodages)
+        return;
+    FDecodages->Soumettre([objet = std::move(AObjet)]() mutable { objet.reset(); }, nullptr);
 }
 
 void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)

@@ -412,6 +412,16 @@ public:
     // waited are handled. What AReponse raises is handled as a frame's handler's exception is.
     void DonnerReponseDifferee(const TypeReponseDifferee& AReponse, const std::function<void()>& ARepondre);
     size_t NombreReponsesDifferees() const { return FReponsesDifferees.size(); }
+
+    // A large order's reading made by the worker that decoded its frame (set before the server
+    // runs, called on the workers): its dispatch on the loop thread takes it (PrendrePreparation)
+    // instead of reading the order there.
+    TypePreparationOrdre PreparationOrdre;
+    // The preparation of the order being dispatched, once: nil for any other, and once taken.
+    std::shared_ptr<TPreparationOrdre> PrendrePreparation() { return std::exchange(FPreparation, nullptr); }
+    // Lets go of AObjet on a decoding's worker when there is one (on the calling thread
+    // otherwise): what a large order's handling leaves costs the loop milliseconds to free.
+    void RendreHorsBoucle(std::shared_ptr<void> AObjet);
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
     size_t DecodagesEnCours() const { return FNombreDecodages; }
@@ -746,6 +756,8 @@ private:
     // goes once nothing it sent is left to handle.
     void RetirerSiPairParti(int32_t AIdent);
     void RendreDonnees(QByteArray&& ADonnees) override;
+    // The preparation of the large order whose frame is being handled (PrendrePreparation).
+    std::shared_ptr<TPreparationOrdre> FPreparation;
     // Last: going away, it waits for the frames under way before anything they report to.
     std::unique_ptr<TTravauxHorsBoucle> FDecodages;
 };

@@ -151,9 +151,9 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
 
     TConteneursAppel conteneurs(*methode, true);
     {
+        // The request read where it lies: a large one is not copied first.
         TFluxMemoirePrete fluxRequete;
-        fluxRequete->WriteBuffer(ARequete);
-        fluxRequete->SetPosition(0);
+        fluxRequete->Adopter(ARequete);
         TFormateurBinairePrete requete(*fluxRequete, AContexte);
         for (int32_t i = 0; i < nombre; ++i) {
             const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);

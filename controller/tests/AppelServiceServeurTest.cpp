@@ -433,6 +433,70 @@ TEST_F(AppelServiceServeur, CallsTheServerCannotServeAnswerTheExceptionOrder)
     EXPECT_EQ(NomAlice(), u"Martin"_s);
 }
 
+TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallReadOnIt)
+{
+    p::PairProtocole spr;
+    p::PairProtocole alice;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    // Above the size from which a call's reading leaves the loop, once inflated.
+    const std::string grand(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096, 'g');
+    const auto parametres = [](uint32_t AIdent, const std::string& ANom, size_t AEnTrop) {
+        p::Octets o;
+        p::AjouterU32(o, AIdent);
+        p::AjouterTexte(o, ANom);
+        o.resize(o.size() + AEnTrop, 0);
+        return o;
+    };
+    const struct
+    {
+        const char* Cas;
+        p::PairProtocole* Pair;
+        uint32_t Ident;
+        size_t EnTrop;
+        // The start of the answered message, the same for both sizes; empty: any message.
+        std::string Message;
+    } cas[] = {
+        {"a user that does not exist", &spr, IdentAlice + 1000, 0, ""},
+        {"bytes left over after the parameters", &spr, IdentAlice, 3, "Les paramètres reçus pour la méthode"},
+        {"a user who administers no server", &alice, IdentAlice, 0,
+         "Modification de la base utilisateurs refusée : droits insuffisants"},
+    };
+    const size_t avant = Serveur->OrdresLusHorsBoucle();
+    size_t grands = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        // The same call small, read on the loop, then large, read by a worker.
+        std::vector<p::ResultatAppel> resultats;
+        for (const std::string& nom : {std::string("Petit"), grand}) {
+            resultats.push_back(Pendant([&] {
+                return c.Pair->AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
+                                              parametres(c.Ident, nom, c.EnTrop), {}, 30000);
+            }));
+        }
+        ++grands;
+        EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands);
+        for (const p::ResultatAppel& r : resultats) {
+            EXPECT_TRUE(r.Exception);
+            EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
+        }
+        EXPECT_EQ(resultats[0].MessageException, resultats[1].MessageException);
+        EXPECT_EQ(NomAlice(), u"Durand"_s);
+    }
+    // Granted, the large call runs: its answer comes after it ran, and the connection's next
+    // call after that answer.
+    const p::ResultatAppel renomme = Pendant([&] {
+        return spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
+                                  parametres(IdentAlice, grand, 0), {}, 30000);
+    });
+    EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands + 1);
+    EXPECT_FALSE(renomme.Exception) << renomme.MessageException;
+    EXPECT_EQ(NomAlice(), QString::fromStdString(grand));
+    EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
+    EXPECT_EQ(NomAlice(), u"Martin"_s);
+}
+
 TEST_F(AppelServiceServeur, AClientsCallRunsOnlyOnceItsLoginIsGrantedAndAServersOnceItAuthenticated)
 {
     const p::GuidPair liste = ListeBase();

@@ -1,4 +1,5 @@
 #include "network/CommuniquantBoucleLocale.h"
+#include "network/FabriqueOrdresReseau.h"
 #include "network/Interlocuteur.h"
 #include "network/NetInvocateurNotifications.h"
 #include "network/OrdreInvocationService.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <cstring>
+#include <thread>
 
 namespace orv {
 
@@ -313,6 +317,90 @@ TEST_F(InvocationService, TheOrderNamesItsServiceAndMethod)
         Local.get(), TGUID(), IServiceAppelsEssai::IID, 5, TByteDynArray(), TByteDynArray()));
     EXPECT_EQ(ordre->GetNomOrdre(),
               QStringLiteral("TOrdreInvocationService [{6C1F0E2D-3B4A-4958-8776-A5B4C3D2E1F0} - 5]"));
+}
+
+TEST(PreparationOrdreInvocation, AWorkerReadsACallAsTheFactoryWouldAndNothingElse)
+{
+    const std::vector<uint8_t> parametres(3 * 1024 * 1024, uint8_t('p'));
+    TObjetPossede<TOrdreInvocationService> appel(
+        Creer<TOrdreInvocationService>(nullptr, TGUID(), IServiceAppelsEssai::IID, 5,
+                                       TByteDynArray(parametres.data(), int32_t(parametres.size())), TByteDynArray()));
+    TBanc ecriture;
+    ecriture.F()->EcrireObjet(appel.get(), TFSModeRequete::Classe());
+    const QByteArray octets = ecriture.Flux.Octets();
+    TFabriqueOrdresReseau fabrique;
+    fabrique.Autoriser(TOrdreInvocationService::Classe());
+    fabrique.Autoriser(TOrdreDeclencherException::Classe());
+    const auto lireSurLaBoucle = [&](const QByteArray& AOctets) {
+        TBanc lecture(AOctets);
+        return fabrique.LireOrdre(lecture.F(), TFSModeRequete::Classe(), 0, 0);
+    };
+    // Prepared on a thread of its own, as a decoding's worker does: debug builds stop at a count
+    // changed off the main thread outside a scope that allows it.
+    const auto preparer = [](const QByteArray& AOctets) {
+        std::shared_ptr<TPreparationOrdre> preparation;
+        std::thread([&] {
+            preparation =
+                PreparerOrdreInvocationService(TypeChaineCourte128(QStringLiteral("TOrdreInvocationService")), AOctets);
+        }).join();
+        return std::dynamic_pointer_cast<TPreparationOrdreInvocation>(preparation);
+    };
+
+    const std::shared_ptr<TPreparationOrdreInvocation> lue = preparer(octets);
+    ASSERT_TRUE(lue);
+    EXPECT_FALSE(lue->Echec);
+    EXPECT_EQ(lue->Taille, octets.size());
+    EXPECT_EQ(lue->NomLu.toUpper(), QStringLiteral("TORDREINVOCATIONSERVICE"));
+    auto* ordre = dynamic_cast<TOrdreInvocationService*>(lue->Ordre.get());
+    ASSERT_NE(ordre, nullptr);
+    EXPECT_EQ(ordre->ReponseAttendue(), appel->ReponseAttendue());
+    EXPECT_EQ(ordre->GuidService(), IServiceAppelsEssai::IID);
+    EXPECT_EQ(ordre->IndiceMethode(), 5);
+    EXPECT_EQ(ordre->Parametres().Length(), 3 * 1024 * 1024);
+    EXPECT_EQ(ordre->Parametres()[0], uint8_t('p'));
+
+    // Bytes the factory cannot read raise the same error from the worker, for the dispatch.
+    const struct
+    {
+        const char* Nom;
+        QByteArray Octets;
+    } mauvais[] = {
+        {"cut short", octets.left(octets.size() - 1)},
+        {"a block longer than the bytes",
+         [&] {
+             QByteArray o = octets;
+             // The parameters' length, right before them: one more than there are.
+             const qsizetype position = o.indexOf(QByteArray(16, 'p')) - 4;
+             const int32_t taille = 3 * 1024 * 1024 + 1000;
+             std::memcpy(o.data() + position, &taille, 4);
+             return o;
+         }()},
+    };
+    for (const auto& c : mauvais) {
+        SCOPED_TRACE(c.Nom);
+        QString attendu;
+        try {
+            lireSurLaBoucle(c.Octets);
+        } catch (const Exception& e) {
+            attendu = e.Message();
+        }
+        ASSERT_FALSE(attendu.isEmpty());
+        const std::shared_ptr<TPreparationOrdreInvocation> echec = preparer(c.Octets);
+        ASSERT_TRUE(echec);
+        ASSERT_TRUE(echec->Echec);
+        EXPECT_FALSE(echec->Ordre);
+        try {
+            std::rethrow_exception(echec->Echec);
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), attendu);
+        }
+    }
+
+    // Another order is left to the loop, whatever the frame calls it.
+    TOrdreDeclencherException exception(Exception(QStringLiteral("x")), nullptr);
+    TBanc autre;
+    autre.F()->EcrireObjet(&exception, TFSModeRequete::Classe());
+    EXPECT_FALSE(preparer(autre.Flux.Octets()));
 }
 
 TEST(ProxyGeneriqueServiceInvocable, OutputParametersAreSeenInTheDescription)

@@ -10,15 +10,20 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -2028,6 +2033,148 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameNeRetientPasLaBoucleEtSesSuivantes
         Rapports.clear();
         grande.Fermer();
         autre.Fermer();
+    }
+}
+
+namespace {
+
+// A preparation that counts the live ones: each must be freed, taken or not.
+struct TPreparationEssai final : TPreparationOrdre
+{
+    static inline std::atomic<int> Vivantes{0};
+    QString Nom;
+    qsizetype Taille;
+    TPreparationEssai(QString ANom, qsizetype ATaille) : Nom(std::move(ANom)), Taille(ATaille) { ++Vivantes; }
+    ~TPreparationEssai() override { --Vivantes; }
+};
+
+} // namespace
+
+TEST_F(CommunicationTcpServeur, UnGrandOrdreEstPrepareParLeTravailleurDeSaTrameEtNEstOffertQuASonTraitement)
+{
+    struct TypeExecution
+    {
+        QString Nom;
+        qsizetype Taille;
+        // The preparation the handler found for it (its name and size), empty for none.
+        QString Preparation;
+    };
+    std::vector<TypeExecution> executes;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+                                      const TypeChaineCourte128& ANom, int32_t, int32_t, QByteArray& AOrdre) {
+        const std::shared_ptr<TPreparationOrdre> offerte = Serveur.PrendrePreparation();
+        const auto* essai = dynamic_cast<const TPreparationEssai*>(offerte.get());
+        executes.push_back(
+            {ANom, AOrdre.size(), essai ? QStringLiteral("%1/%2").arg(essai->Nom).arg(essai->Taille) : QString()});
+        EXPECT_EQ(Serveur.PrendrePreparation(), nullptr) << "offered twice";
+    };
+    // The worker waits at the gate: the loop must go on meanwhile.
+    std::mutex verrou;
+    std::condition_variable changement;
+    bool ouverte = false;
+    std::vector<std::thread::id> fils;
+    Serveur.PreparationOrdre = [&](const TypeChaineCourte128& ANom, const QByteArray& AOrdre) {
+        std::unique_lock attente(verrou);
+        fils.push_back(std::this_thread::get_id());
+        changement.wait(attente, [&] { return ouverte; });
+        return std::make_shared<TPreparationEssai>(QString(ANom), AOrdre.size());
+    };
+    const auto ouvrir = [&] {
+        const std::lock_guard garde(verrou);
+        ouverte = true;
+        changement.notify_all();
+    };
+    // A failed check leaves no worker at the gate of this test's locals.
+    const auto enSortant = qScopeGuard([&] {
+        ouvrir();
+        Serveur.AttendreDecodages();
+    });
+    constexpr int grand = int(TCommunicationTrames::SeuilDonneesHorsBoucle) + 1;
+    const struct
+    {
+        const char* Nom;
+        int Taille;
+        // The peer goes and the server ends the connection while its order is prepared.
+        bool Renvoye;
+        bool Prepare;
+    } cas[] = {
+        {"an order above the data threshold", grand, false, true},
+        // Decoded off the loop, but read there: reading it costs less than handing it over.
+        {"a large frame's order below it", int(TCommunicationTrames::SeuilDecodageHorsBoucle) * 4, false, false},
+        {"the connection ends while its order is prepared", grand, true, true},
+    };
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        executes.clear();
+        fils.clear();
+        ouverte = false;
+        TSocketFactice& socket = Connecter();
+        const int32_t identGrand = ++ident;
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(identGrand, QStringLiteral("cle-preparee"));
+        QByteArray aleatoire(c.Taille, '\0');
+        QRandomGenerator{11}.fillRange(reinterpret_cast<quint32*>(aleatoire.data()), aleatoire.size() / 4);
+        QByteArray octets;
+        for (const auto& [nom, ordre] : {std::pair{QStringLiteral("TGrand"), aleatoire},
+                                         std::pair{QStringLiteral("TPetit"), QByteArray(10, 'p')}}) {
+            QByteArray trame;
+            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+                Pair.Trame({identGrand, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                           EnvoiOrdre(identGrand, nom, ordre)),
+                chiffre, trame));
+            octets += trame;
+        }
+        Factice->Recevoir(socket, octets);
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+        if (c.Prepare) {
+            // Another connection is served while the worker holds the large order.
+            TSocketFactice& autre = Connecter();
+            const int32_t identAutre = ++ident;
+            TypeFormatFluxDonnees chiffreAutre = AuthentifierChiffre(identAutre, QStringLiteral("cle-autre"));
+            QByteArray appel;
+            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+                Pair.Trame({identAutre, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
+                           EnvoiOrdre(identAutre, QStringLiteral("TAppel"), {})),
+                chiffreAutre, appel));
+            Factice->Recevoir(autre, appel);
+            ASSERT_EQ(executes.size(), 1u) << "the other connection waited for the large order";
+            EXPECT_EQ(executes[0].Nom, QStringLiteral("TAppel"));
+            EXPECT_TRUE(executes[0].Preparation.isEmpty());
+            executes.clear();
+            autre.Fermer();
+        }
+        if (c.Renvoye) {
+            socket.Fermer();
+            Serveur.DeconnecterClient(identGrand, TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime());
+        }
+        ouvrir();
+        Serveur.AttendreDecodages();
+        if (c.Renvoye) {
+            EXPECT_TRUE(executes.empty());
+        } else {
+            // The large order with what its worker made of it, then the one behind it, plain.
+            ASSERT_EQ(executes.size(), 2u);
+            EXPECT_EQ(executes[0].Nom, QStringLiteral("TGrand"));
+            EXPECT_EQ(executes[0].Taille, c.Taille);
+            EXPECT_EQ(executes[0].Preparation, c.Prepare ? QStringLiteral("TGrand/%1").arg(c.Taille) : QString());
+            EXPECT_EQ(executes[1].Nom, QStringLiteral("TPetit"));
+            EXPECT_TRUE(executes[1].Preparation.isEmpty());
+        }
+        ASSERT_EQ(fils.size(), c.Prepare ? 1u : 0u);
+        if (c.Prepare) {
+            EXPECT_NE(fils[0], std::this_thread::get_id());
+        }
+        // What was not taken, and what was, are freed (on the workers: waited for).
+        Serveur.AttendreDecodages();
+        EXPECT_EQ(TPreparationEssai::Vivantes.load(), 0);
+        EXPECT_EQ(Serveur.NombreReponsesDifferees(), 0u);
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        if (c.Renvoye) {
+            EXPECT_EQ(Serveur.TableClientConnecte()->Connexion(identGrand), nullptr);
+        }
+        socket.Fermer();
     }
 }
 
