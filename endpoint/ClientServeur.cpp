@@ -441,7 +441,8 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
     // A large call read by the worker that decoded its frame, if this is its order.
     std::shared_ptr<TPreparationOrdreInvocation> preparation;
     if (ATransport == TransportTcp && FCommunicationTcp)
-        if (std::shared_ptr<TPreparationOrdre> offerte = FCommunicationTcp->PrendrePreparation())
+        if (std::shared_ptr<TPreparationOrdre> offerte =
+                FCommunicationTcp->PrendrePreparation(AInfosEchange.IdentConnexion))
             if (auto* invocation = dynamic_cast<TPreparationOrdreInvocation*>(offerte.get());
                 invocation != nullptr && invocation->Taille == AOrdre.size())
                 preparation = std::shared_ptr<TPreparationOrdreInvocation>(offerte, invocation);

@@ -723,6 +723,9 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
                     FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine) : nullptr;
                 // Offered to this frame's dispatch only; what it leaves is freed off the loop.
                 FPreparation = std::move(ADecodage->Preparation);
+                // The connection its dispatch names: a frame that names none is its socket's.
+                const int32_t emetteur = ADecodage->Message.InfosEchange.IdentConnexion;
+                FIdentPreparation = emetteur != 0 ? emetteur : attente.IdentRacine;
                 const auto rendre = qScopeGuard([this] { RendreHorsBoucle(std::move(FPreparation)); });
                 if (ADecodage->Lue && connexion != nullptr && !connexion->Fermeture)
                     TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine, ADecodage->Message);

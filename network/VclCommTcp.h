@@ -417,8 +417,12 @@ public:
     // runs, called on the workers): its dispatch on the loop thread takes it (PrendrePreparation)
     // instead of reading the order there.
     TypePreparationOrdre PreparationOrdre;
-    // The preparation of the order being dispatched, once: nil for any other, and once taken.
-    std::shared_ptr<TPreparationOrdre> PrendrePreparation() { return std::exchange(FPreparation, nullptr); }
+    // The preparation of the order being dispatched for AIdentConnexion, once: nil for any
+    // other, and once taken.
+    std::shared_ptr<TPreparationOrdre> PrendrePreparation(int32_t AIdentConnexion)
+    {
+        return AIdentConnexion == FIdentPreparation ? std::exchange(FPreparation, nullptr) : nullptr;
+    }
     // Lets go of AObjet on a decoding's worker when there is one (on the calling thread
     // otherwise): what a large order's handling leaves costs the loop milliseconds to free.
     void RendreHorsBoucle(std::shared_ptr<void> AObjet);
@@ -758,6 +762,7 @@ private:
     void RendreDonnees(QByteArray&& ADonnees) override;
     // The preparation of the large order whose frame is being handled (PrendrePreparation).
     std::shared_ptr<TPreparationOrdre> FPreparation;
+    int32_t FIdentPreparation = 0;
     // Last: going away, it waits for the frames under way before anything they report to.
     std::unique_ptr<TTravauxHorsBoucle> FDecodages;
 };

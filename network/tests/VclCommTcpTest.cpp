@@ -2061,13 +2061,14 @@ TEST_F(CommunicationTcpServeur, UnGrandOrdreEstPrepareParLeTravailleurDeSaTrameE
     };
     std::vector<TypeExecution> executes;
     Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
-    Serveur.ExecuterOrdreReseau = [&](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+    Serveur.ExecuterOrdreReseau = [&](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
                                       const TypeChaineCourte128& ANom, int32_t, int32_t, QByteArray& AOrdre) {
-        const std::shared_ptr<TPreparationOrdre> offerte = Serveur.PrendrePreparation();
+        EXPECT_EQ(Serveur.PrendrePreparation(AInfos.IdentConnexion + 1000), nullptr) << "offered to another";
+        const std::shared_ptr<TPreparationOrdre> offerte = Serveur.PrendrePreparation(AInfos.IdentConnexion);
         const auto* essai = dynamic_cast<const TPreparationEssai*>(offerte.get());
         executes.push_back(
             {ANom, AOrdre.size(), essai ? QStringLiteral("%1/%2").arg(essai->Nom).arg(essai->Taille) : QString()});
-        EXPECT_EQ(Serveur.PrendrePreparation(), nullptr) << "offered twice";
+        EXPECT_EQ(Serveur.PrendrePreparation(AInfos.IdentConnexion), nullptr) << "offered twice";
     };
     // The worker waits at the gate: the loop must go on meanwhile.
     std::mutex verrou;
