@@ -722,11 +722,18 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
                 TConnexionTcp* connexion =
                     FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine) : nullptr;
                 // Offered to this frame's dispatch only; what it leaves is freed off the loop.
-                FPreparation = std::move(ADecodage->Preparation);
                 // The connection its dispatch names: a frame that names none is its socket's.
                 const int32_t emetteur = ADecodage->Message.InfosEchange.IdentConnexion;
-                FIdentPreparation = emetteur != 0 ? emetteur : attente.IdentRacine;
-                const auto rendre = qScopeGuard([this] { RendreHorsBoucle(std::move(FPreparation)); });
+                // A handler that runs the loop before its order took its preparation (an
+                // authorisation that waits) gets it back once the frames handled meanwhile are.
+                std::shared_ptr<TPreparationOrdre> exterieure =
+                    std::exchange(FPreparation, std::move(ADecodage->Preparation));
+                const int32_t identExterieur =
+                    std::exchange(FIdentPreparation, emetteur != 0 ? emetteur : attente.IdentRacine);
+                const auto rendre = qScopeGuard([&] {
+                    RendreHorsBoucle(std::exchange(FPreparation, std::move(exterieure)));
+                    FIdentPreparation = identExterieur;
+                });
                 if (ADecodage->Lue && connexion != nullptr && !connexion->Fermeture)
                     TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine, ADecodage->Message);
             });

@@ -6,6 +6,7 @@
 #include "network/Type_CommIp.h"
 #include "network/tests/HorlogeReseauFactice.h"
 #include "network/tests/SocketsFactices.h"
+#include "platform/net/BoucleSockets.h"
 
 #include <gtest/gtest.h>
 
@@ -2177,6 +2178,85 @@ TEST_F(CommunicationTcpServeur, UnGrandOrdreEstPrepareParLeTravailleurDeSaTrameE
         }
         socket.Fermer();
     }
+}
+
+TEST_F(CommunicationTcpServeur, UnGrandOrdreGardeSaPreparationQuandLaBoucleTraiteUneAutreTrameAvantQuIlLaPrenne)
+{
+    // The first large order's authorisation runs the loop (it asks something and waits) before
+    // its dispatch takes what its worker made: the other connection's large frame, decoded
+    // meanwhile, is handled then with its own, and the first order still finds its own after.
+    struct TypeExecution
+    {
+        QString Nom;
+        QString Preparation;
+    };
+    std::vector<TypeExecution> executes;
+    std::mutex verrou;
+    std::condition_variable changement;
+    std::set<QString> ouvertes;
+    const auto ouvrir = [&](const QString& ANom) {
+        const std::lock_guard garde(verrou);
+        ouvertes.insert(ANom);
+        changement.notify_all();
+    };
+    Serveur.PreparationOrdre = [&](const TypeChaineCourte128& ANom, const QByteArray& AOrdre) {
+        const QString nom(ANom);
+        std::unique_lock attente(verrou);
+        changement.wait(attente, [&] { return ouvertes.count(nom) != 0; });
+        return std::make_shared<TPreparationEssai>(nom, AOrdre.size());
+    };
+    bool imbrique = false;
+    Serveur.SurTraitementOrdreReseauAutorise = [&](int32_t, const QString& ANom, int32_t, int32_t) {
+        if (ANom == QStringLiteral("TPremier") && !imbrique) {
+            imbrique = true;
+            ouvrir(QStringLiteral("TSecond"));
+            Serveur.AttendreDecodages();
+        }
+        return true;
+    };
+    Serveur.ExecuterOrdreReseau = [&](TObject*, const sockaddr_in&, const TypeInfosEchange& AInfos,
+                                      const TypeChaineCourte128& ANom, int32_t, int32_t, QByteArray&) {
+        const std::shared_ptr<TPreparationOrdre> offerte = Serveur.PrendrePreparation(AInfos.IdentConnexion);
+        const auto* essai = dynamic_cast<const TPreparationEssai*>(offerte.get());
+        executes.push_back({QString(ANom), essai ? essai->Nom : QString()});
+    };
+    const auto enSortant = qScopeGuard([&] {
+        ouvrir(QStringLiteral("TPremier"));
+        ouvrir(QStringLiteral("TSecond"));
+        Serveur.AttendreDecodages();
+    });
+    const QByteArray ordre(int(TCommunicationTrames::SeuilDonneesHorsBoucle) + 1, 'o');
+    std::vector<TSocketFactice*> sockets;
+    int32_t ident = 0;
+    for (const QString& nom : {QStringLiteral("TPremier"), QStringLiteral("TSecond")}) {
+        TSocketFactice& socket = Connecter();
+        sockets.push_back(&socket);
+        ++ident;
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-imbriquee"));
+        QByteArray trame;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau, EnvoiOrdre(ident, nom, ordre)),
+            chiffre, trame));
+        Factice->Recevoir(socket, trame);
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+    }
+    ASSERT_EQ(Serveur.DecodagesEnCours(), 2u);
+    // The first one's worker ends, and the loop's wake-up runs its sequel alone.
+    ouvrir(QStringLiteral("TPremier"));
+    for (int tour = 0; tour < 200 && executes.empty(); ++tour)
+        TBoucleSockets::Instance().Traiter(50);
+    ASSERT_TRUE(imbrique);
+    ASSERT_EQ(executes.size(), 2u);
+    EXPECT_EQ(executes[0].Nom, QStringLiteral("TSecond"));
+    EXPECT_EQ(executes[0].Preparation, QStringLiteral("TSecond"));
+    EXPECT_EQ(executes[1].Nom, QStringLiteral("TPremier"));
+    EXPECT_EQ(executes[1].Preparation, QStringLiteral("TPremier"));
+    Serveur.AttendreDecodages();
+    EXPECT_EQ(TPreparationEssai::Vivantes.load(), 0);
+    EXPECT_EQ(Serveur.NombreReponsesDifferees(), 0u);
+    for (TSocketFactice* socket : sockets)
+        socket->Fermer();
 }
 
 TEST_F(CommunicationTcpServeur, UnePetiteTrameQuiAnnonceDeGrandesDonneesEstDecompresseeHorsDeLaBoucle)
