@@ -442,18 +442,22 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
     std::shared_ptr<TPreparationOrdreInvocation> preparation;
     if (ATransport == TransportTcp && FCommunicationTcp)
         if (std::shared_ptr<TPreparationOrdre> offerte =
-                FCommunicationTcp->PrendrePreparation(AInfosEchange.IdentConnexion))
+                FCommunicationTcp->PrendrePreparation(AInfosEchange.IdentConnexion)) {
             if (auto* invocation = dynamic_cast<TPreparationOrdreInvocation*>(offerte.get());
                 invocation != nullptr && invocation->Taille == AOrdre.size())
                 preparation = std::shared_ptr<TPreparationOrdreInvocation>(offerte, invocation);
+            else
+                // Not this order's: it holds a large order all the same.
+                FCommunicationTcp->RendreHorsBoucle(std::move(offerte));
+        }
     bool reponseSurEchec = !GererOrdresEnAttente();
     TObjetPossede<TOrdreReseau> ordre;
-    // What a large call leaves, its parameters, and the preparation itself go back off the loop.
+    // What a large call leaves, its blocks, and the preparation itself go back off the loop.
     const auto rendre = [&] {
         if (!preparation)
             return;
         if (auto* appel = dynamic_cast<TOrdreInvocationService*>(ordre.get()))
-            FCommunicationTcp->RendreHorsBoucle(std::make_shared<TByteDynArray>(appel->CederParametres()));
+            FCommunicationTcp->RendreHorsBoucle(std::make_shared<std::vector<TByteDynArray>>(appel->CederBlocs()));
         FCommunicationTcp->RendreHorsBoucle(std::move(preparation));
     };
     try {

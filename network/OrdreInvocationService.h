@@ -13,6 +13,8 @@
 #include "platform/rtl/ResourceString.h"
 #include "tables/file/I_ProxyServiceInvocable.h"
 
+#include <vector>
+
 namespace orv {
 
 ORV_RESOURCESTRING(OrdreInvocationService_RS_SansInterlocuteur, u"Aucun interlocuteur pour l'appel de service")
@@ -44,8 +46,17 @@ public:
     const TByteDynArray& Parametres() const { return FParametres; }
     const TByteDynArray& DonneesAnnexes() const { return FDonneesAnnexes; }
     const TByteDynArray& Resultat() const { return FResultat; }
-    // The parameters taken out, the order left without: a large call's are freed off the loop.
-    TByteDynArray CederParametres() { return std::move(FParametres); }
+    // The blocks taken out (parameters, annex data, result), the order left without: a large
+    // call's are freed off the loop, the peer choosing the size of each.
+    std::vector<TByteDynArray> CederBlocs()
+    {
+        std::vector<TByteDynArray> blocs;
+        blocs.reserve(3);
+        blocs.push_back(std::move(FParametres));
+        blocs.push_back(std::move(FDonneesAnnexes));
+        blocs.push_back(std::move(FResultat));
+        return blocs;
+    }
 
 private:
     TGUID FIdentifiantListe;
