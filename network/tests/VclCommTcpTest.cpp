@@ -218,6 +218,16 @@ protected:
         Client(AIdent).InfosFluxDonnees.Format[SensEmission] = chiffre;
         return chiffre;
     }
+    // Connection AIdent's order AOrdre of class ANom, as a frame ciphered under AChiffre.
+    QByteArray OrdreChiffre(int32_t AIdent, TypeFormatFluxDonnees& AChiffre, const QString& ANom,
+                            const QByteArray& AOrdre)
+    {
+        QByteArray trame;
+        EXPECT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau, EnvoiOrdre(AIdent, ANom, AOrdre)),
+            AChiffre, trame));
+        return trame;
+    }
     void Envoyer(TSocketFactice& ASocket, int32_t AIdent, uint32_t ACode, const QByteArray& ADonnees)
     {
         Factice->Recevoir(ASocket, Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, ACode, ADonnees));
@@ -1528,21 +1538,39 @@ TEST_F(CommunicationTcpServeur, UneConnexionNonAuthentifieeQuiDonneTropDeTravail
         // What does not read as a frame is reported, and counts as a refusal.
         {"a code nobody knows", 0x7ABCD, {}, false, RefusMaxAvantAuthentificationDefaut + 1, 0, false},
         {"bytes that are no frame, a read at a time", 0, {}, false, 0, 0, false, QByteArray(400 * 1024, '\x7F')},
-        {"frames whose zlib is damaged", 0, {}, false, RefusMaxAvantAuthentificationDefaut, 0, false,
+        {"frames whose zlib is damaged",
+         0,
+         {},
+         false,
+         RefusMaxAvantAuthentificationDefaut,
+         0,
+         false,
          Repeter(TrameZippee(QByteArray(40, '\xFF')), 200)},
-        {"messages shorter than their header", 0, {}, false, RefusMaxAvantAuthentificationDefaut, 0, false,
+        {"messages shorter than their header",
+         0,
+         {},
+         false,
+         RefusMaxAvantAuthentificationDefaut,
+         0,
+         false,
          Repeter(TrameZippee(Zipper(QByteArray(9, '\1'))), 200)},
-        {"zlib that stops before the data its header announces", 0, {}, false, RefusMaxAvantAuthentificationDefaut, 0,
-         false, Repeter(TrameZippee(Zipper(MessageTronque(CM_ENVOYER_HOST, 100, 10))), 200)},
+        {"zlib that stops before the data its header announces",
+         0,
+         {},
+         false,
+         RefusMaxAvantAuthentificationDefaut,
+         0,
+         false,
+         Repeter(TrameZippee(Zipper(MessageTronque(CM_ENVOYER_HOST, 100, 10))), 200)},
         {"logins asked before authentication", CM_DEMANDER_LOGIN, QByteArray(8, '\0'), false,
          RefusMaxAvantAuthentificationDefaut + 1, RefusMaxAvantAuthentificationDefaut + 1, false},
     };
-    Serveur.DefinirOrdreReseau(CM_DEMANDER_LOGIN, QStringLiteral("CM_DEMANDER_LOGIN"), 8, 8,
-                               [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*,
-                                      uint32_t) {
-                                   Serveur.RepondreLogin(AInfos.IdentConnexion, TypeReponseLogin{});
-                                   return true;
-                               });
+    Serveur.DefinirOrdreReseau(
+        CM_DEMANDER_LOGIN, QStringLiteral("CM_DEMANDER_LOGIN"), 8, 8,
+        [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t, const void*, uint32_t) {
+            Serveur.RepondreLogin(AInfos.IdentConnexion, TypeReponseLogin{});
+            return true;
+        });
     int32_t ident = 0;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -1996,18 +2024,10 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameNeRetientPasLaBoucleEtSesSuivantes
         TSocketFactice& grande = Connecter();
         const int32_t identGrande = ++ident;
         TypeFormatFluxDonnees chiffre = AuthentifierChiffre(identGrande, QStringLiteral("cle-grande"));
-        QByteArray octets;
-        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
-            Pair.Trame({identGrande, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
-                       EnvoiOrdre(identGrande, QStringLiteral("TGrand"), c.Ordre)),
-            chiffre, octets));
+        const QByteArray octets = OrdreChiffre(identGrande, chiffre, QStringLiteral("TGrand"), c.Ordre);
         ASSERT_GT(octets.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
         // Right behind it on the same connection, in the same read: a small order.
-        QByteArray petite;
-        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
-            Pair.Trame({identGrande, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
-                       EnvoiOrdre(identGrande, QStringLiteral("TPetit"), QByteArray(10, 'p'))),
-            chiffre, petite));
+        const QByteArray petite = OrdreChiffre(identGrande, chiffre, QStringLiteral("TPetit"), QByteArray(10, 'p'));
         Factice->Recevoir(grande, octets + petite);
         while (!grande.Entree.isEmpty() && grande.Connecte())
             Factice->Recevoir(grande, {});
@@ -2120,11 +2140,7 @@ TEST_F(CommunicationTcpServeur, UnGrandOrdreEstPrepareParLeTravailleurDeSaTrameE
         QByteArray octets;
         for (const auto& [nom, ordre] : {std::pair{QStringLiteral("TGrand"), aleatoire},
                                          std::pair{QStringLiteral("TPetit"), QByteArray(10, 'p')}}) {
-            QByteArray trame;
-            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
-                Pair.Trame({identGrand, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
-                           EnvoiOrdre(identGrand, nom, ordre)),
-                chiffre, trame));
+            const QByteArray trame = OrdreChiffre(identGrand, chiffre, nom, ordre);
             octets += trame;
         }
         Factice->Recevoir(socket, octets);
@@ -2135,11 +2151,7 @@ TEST_F(CommunicationTcpServeur, UnGrandOrdreEstPrepareParLeTravailleurDeSaTrameE
             TSocketFactice& autre = Connecter();
             const int32_t identAutre = ++ident;
             TypeFormatFluxDonnees chiffreAutre = AuthentifierChiffre(identAutre, QStringLiteral("cle-autre"));
-            QByteArray appel;
-            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
-                Pair.Trame({identAutre, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
-                           EnvoiOrdre(identAutre, QStringLiteral("TAppel"), {})),
-                chiffreAutre, appel));
+            const QByteArray appel = OrdreChiffre(identAutre, chiffreAutre, QStringLiteral("TAppel"), {});
             Factice->Recevoir(autre, appel);
             ASSERT_EQ(executes.size(), 1u) << "the other connection waited for the large order";
             EXPECT_EQ(executes[0].Nom, QStringLiteral("TAppel"));
@@ -2233,10 +2245,7 @@ TEST_F(CommunicationTcpServeur, UnGrandOrdreGardeSaPreparationQuandLaBoucleTrait
         sockets.push_back(&socket);
         ++ident;
         TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-imbriquee"));
-        QByteArray trame;
-        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
-            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau, EnvoiOrdre(ident, nom, ordre)),
-            chiffre, trame));
+        const QByteArray trame = OrdreChiffre(ident, chiffre, nom, ordre);
         Factice->Recevoir(socket, trame);
         while (!socket.Entree.isEmpty() && socket.Connecte())
             Factice->Recevoir(socket, {});
@@ -2278,12 +2287,8 @@ TEST_F(CommunicationTcpServeur, UnePetiteTrameQuiAnnonceDeGrandesDonneesEstDecom
         TSocketFactice& socket = Connecter();
         ++ident;
         TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-annonce"));
-        QByteArray octets;
-        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
-            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
-                       EnvoiOrdre(ident, QStringLiteral("TZeros"),
-                                  QByteArray(qsizetype(c.Donnees - TailleEnteteEnvoiOrdreReseau), '\0'))),
-            chiffre, octets));
+        const QByteArray octets = OrdreChiffre(ident, chiffre, QStringLiteral("TZeros"),
+                                               QByteArray(qsizetype(c.Donnees - TailleEnteteEnvoiOrdreReseau), '\0'));
         ASSERT_LE(octets.size() - TailleEnteteTrame, qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
         Factice->Recevoir(socket, octets);
         EXPECT_EQ(Serveur.DecodagesEnCours(), c.HorsBoucle ? 1u : 0u);
@@ -2300,11 +2305,8 @@ TEST_F(CommunicationTcpServeur, UnePetiteTrameQuiAnnonceDeGrandesDonneesEstDecom
     TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-annonce"));
     QByteArray octets;
     for (int trame = 0; trame < 4; ++trame) {
-        QByteArray chiffree;
-        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
-            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
-                       EnvoiOrdre(ident, QStringLiteral("TZeros"), QByteArray(seuil * 2 / 5, '\0'))),
-            chiffre, chiffree));
+        const QByteArray chiffree =
+            OrdreChiffre(ident, chiffre, QStringLiteral("TZeros"), QByteArray(seuil * 2 / 5, '\0'));
         octets += chiffree;
     }
     Factice->Recevoir(socket, octets);
@@ -2328,11 +2330,7 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameEnClairSurUneConnexionChiffreeNeRe
     // Refused unread, whatever it holds: the ciphered connection takes it up to the order's cap
     // all the same, and its bytes would be copied out on the loop.
     const QByteArray clair = GrosseTrame(Pair, 1, 9 * 1024 * 1024);
-    QByteArray petite;
-    ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
-        Pair.Trame({1, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
-                   EnvoiOrdre(1, QStringLiteral("TPetit"), QByteArray(10, 'p'))),
-        chiffre, petite));
+    const QByteArray petite = OrdreChiffre(1, chiffre, QStringLiteral("TPetit"), QByteArray(10, 'p'));
     Factice->Recevoir(socket, clair + petite);
     while (!socket.Entree.isEmpty() && socket.Connecte())
         Factice->Recevoir(socket, {});
@@ -2358,11 +2356,8 @@ TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSe
         TSocketFactice& socket = Connecter();
         sockets.push_back(&socket);
         TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-nombre"));
-        QByteArray octets;
-        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
-            Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
-                       EnvoiOrdre(ident, QStringLiteral("TZeros"), QByteArray(16 * 1024 * 1024, '\0'))),
-            chiffre, octets));
+        const QByteArray octets =
+            OrdreChiffre(ident, chiffre, QStringLiteral("TZeros"), QByteArray(16 * 1024 * 1024, '\0'));
         ASSERT_GT(octets.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
         ASSERT_LT(octets.size(), 64 * 1024);
         Factice->Recevoir(socket, octets);
@@ -2407,13 +2402,9 @@ TEST_F(CommunicationTcpServeur, LesTramesRecuesAvantQueLePairNeFermeSontTraitees
         ++ident;
         TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-depart"));
         QByteArray octets;
-        for (const auto& [nom, ordre] : {std::pair{tous[0], QByteArray(16 * 1024 * 1024, '\0')},
-                                         std::pair{tous[1], QByteArray(10, 'd')}}) {
-            QByteArray trame;
-            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
-                Pair.Trame({ident, TypeGenreEchange::GE_Unique}, CM_ENVOYER_OrdreReseau,
-                           EnvoiOrdre(ident, nom, ordre)),
-                chiffre, trame));
+        for (const auto& [nom, ordre] :
+             {std::pair{tous[0], QByteArray(16 * 1024 * 1024, '\0')}, std::pair{tous[1], QByteArray(10, 'd')}}) {
+            const QByteArray trame = OrdreChiffre(ident, chiffre, nom, ordre);
             octets += trame;
         }
         Factice->Recevoir(socket, octets);
@@ -2464,8 +2455,8 @@ TEST_F(CommunicationTcpServeur, UneConnexionQuiEnchaineLesGrandesTramesNePasseQu
         QByteArray octets;
         for (int trame = 0; trame < (ident == 3 ? 1 : 3); ++trame) {
             QByteArray chiffree;
-            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 64 * 1024),
-                                                                        chiffre, chiffree));
+            ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, ident, 64 * 1024), chiffre,
+                                                                        chiffree));
             octets += chiffree;
         }
         Factice->Recevoir(socket, octets);
