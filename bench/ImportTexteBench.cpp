@@ -182,6 +182,18 @@ double Memoire(const char* AChamp)
     Sortir("/proc/self/status");
 }
 
+// The peak AImport adds to what is resident when it starts, the heap's free pages given back
+// first: memory the benchmarks before left in it would hide the import's.
+template <typename F>
+double PicAuDessusDuRepos(F&& AImport)
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double repos = Memoire("VmRSS:");
+    AImport();
+    return Memoire("VmHWM:") - repos;
+}
+
 enum TypeForme { Separateurs, UneCellule, CelluleGuillemets, EnteteGuillemets, SeparateursGuillemets };
 constexpr int64_t KTailleForme = int64_t(50) << 20;
 
@@ -243,12 +255,7 @@ void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
     const TFichierForme& fichier = FichierForme(AForme);
     double pic = 0;
     for (auto _ : AEtat) {
-        // The peak starts again from what is resident now, the heap's free pages given back
-        // first: memory the benchmarks before left in it would hide the import's.
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const double repos = Memoire("VmRSS:");
-        {
+        const double picImport = PicAuDessusDuRepos([&] {
             TFileStream flux(fichier.Nom, fmOpenRead);
             auto import = CreerImportExport<TImportColonnesBanc>();
             TOptionsFormatImportExport options;
@@ -257,8 +264,8 @@ void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
             c->FAutoCorrection = false;
             if (import->LancerImport(source, *c, nullptr) != 2000)
                 Sortir("import de la forme");
-        }
-        pic = std::max(pic, Memoire("VmHWM:") - repos);
+        });
+        pic = std::max(pic, picImport);
     }
     AEtat.counters["pic/fichier"] = pic / double(fichier.Octets);
     AEtat.counters["Mo"] = double(fichier.Octets) / 1e6;
@@ -343,10 +350,7 @@ void Import_LignesFautives(benchmark::State& AEtat, TypeLignesFautives AForme)
     const int refusees = AForme == Ambigues ? 2 * fichier.Lignes : fichier.Lignes;
     double pic = 0;
     for (auto _ : AEtat) {
-        malloc_trim(0);
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const double repos = Memoire("VmRSS:");
-        {
+        const double picImport = PicAuDessusDuRepos([&] {
             TFileStream flux(fichier.Nom, fmOpenRead);
             auto import = CreerImportExport<TImportRapportBanc>();
             TOptionsFormatImportExport options;
@@ -360,8 +364,8 @@ void Import_LignesFautives(benchmark::State& AEtat, TypeLignesFautives AForme)
             if (import->FNbLignesErreurs != refusees)
                 Sortir("lignes refusées");
             benchmark::DoNotOptimize(import->RecupererRapportFinal());
-        }
-        pic = std::max(pic, Memoire("VmHWM:") - repos);
+        });
+        pic = std::max(pic, picImport);
     }
     AEtat.counters["pic/fichier"] = pic / double(fichier.Octets);
 }
