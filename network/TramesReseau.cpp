@@ -66,7 +66,8 @@ void TCommunicationTrames::DefinirOrdreReseau(uint32_t AOrdreID, const QString& 
 {
     FTableOrdreReseau->Ajouter({AOrdreID, ANom, ATailleMin, ATailleMax, std::move(ATraitement)});
     // A new table rather than a change: a frame being decoded off the loop keeps the one it had.
-    auto bornes = FBornes ? std::make_shared<TypeTableBornesOrdres>(*FBornes) : std::make_shared<TypeTableBornesOrdres>();
+    auto bornes =
+        FBornes ? std::make_shared<TypeTableBornesOrdres>(*FBornes) : std::make_shared<TypeTableBornesOrdres>();
     if (const TypeOrdreReseau* ordre = FTableOrdreReseau->Chercher(AOrdreID))
         (*bornes)[AOrdreID] = {ordre->TailleMin, ordre->TailleMax};
     FBornes = std::move(bornes);
@@ -487,20 +488,16 @@ void TypeDecodageTrame::Decoder()
 void TypeDecodageTrame::PreparerOrdre(const TypePreparationOrdre& APreparer)
 {
     Preparation.reset();
-    if (!APreparer || !Lue || Message.OrdreID != CM_ENVOYER_OrdreReseau ||
-        Message.Donnees.size() < size_t(TailleEnteteEnvoiOrdreReseau))
+    if (!APreparer || !Lue || Message.OrdreID != CM_ENVOYER_OrdreReseau)
         return;
-    const uint8_t* octets = Message.Donnees.data();
-    TypeChaineCourte128 nom;
-    const uint32_t tailleOrdre = LireU32(octets + 273);
-    if (octets[0] != 1 || !LireChaineCourte128(octets + 7, nom) ||
-        tailleOrdre > Message.Donnees.size() - size_t(TailleEnteteEnvoiOrdreReseau) ||
-        tailleOrdre <= TCommunicationTrames::SeuilDonneesHorsBoucle)
+    TypeEnvoiOrdreReseau envoi;
+    // What is wrong with its head the loop reports, reading it again.
+    if (!TypeEnvoiOrdreReseau::Lire(Message.Donnees.data(), uint32_t(Message.Donnees.size()), envoi) ||
+        envoi.Version != 1 || envoi.TailleOrdre <= TCommunicationTrames::SeuilDonneesHorsBoucle)
         return;
     try {
-        Preparation =
-            APreparer(nom, QByteArray::fromRawData(reinterpret_cast<const char*>(octets) + TailleEnteteEnvoiOrdreReseau,
-                                                   qsizetype(tailleOrdre)));
+        Preparation = APreparer(envoi.NomOrdre, QByteArray::fromRawData(reinterpret_cast<const char*>(envoi.Ordre),
+                                                                        qsizetype(envoi.TailleOrdre)));
     } catch (...) {
         // The order is then read on the loop, which reports what is wrong with it.
         Preparation.reset();
@@ -514,8 +511,8 @@ void TCommunicationTrames::TerminerDecodage(const sockaddr_in& AAdresse, const Q
     Signaler(AAdresse, AIdentMachine, ADecodage.Rapport, ADecodage.MalFormee);
 }
 
-void TCommunicationTrames::Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine,
-                                    const QString& ARapport, bool AMalFormee)
+void TCommunicationTrames::Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARapport,
+                                    bool AMalFormee)
 {
     if (ARapport.isEmpty())
         return;
@@ -542,9 +539,8 @@ const uint8_t* TCommunicationTrames::DechiffrerTrame(TChiffreurClientServeur& AC
     return donnees + TailleEnteteTrame;
 }
 
-bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseur,
-                                               const TypeTableBornesOrdres& ABornes, const uint8_t* AZip,
-                                               size_t ATaille, TypeMessageRecu& AMessage,
+bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseur, const TypeTableBornesOrdres& ABornes,
+                                               const uint8_t* AZip, size_t ATaille, TypeMessageRecu& AMessage,
                                                QByteArray* ADonneesLibres,
                                                const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
                                                QString& ARapport)
@@ -660,17 +656,19 @@ bool TCommunicationTrames::TraiterOrdreReseau(const sockaddr_in& AAdresse, const
     }
 }
 
-bool TCommunicationTrames::LireEnvoiOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine,
-                                                const void* AParametre, uint32_t ATaille, TypeEnvoiOrdreReseau& AEnvoi)
+bool TypeEnvoiOrdreReseau::Lire(const void* AParametre, uint32_t ATaille, TypeEnvoiOrdreReseau& AEnvoi,
+                                QString* ARaison)
 {
     AEnvoi = TypeEnvoiOrdreReseau();
     const auto* octets = static_cast<const uint8_t*>(AParametre);
     if (octets == nullptr || ATaille < TailleEnteteEnvoiOrdreReseau) {
-        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_TailleOrdreAuDelaDonnees());
+        if (ARaison)
+            *ARaison = TramesReseau_RS_TailleOrdreAuDelaDonnees();
         return false;
     }
     if (!LireChaineCourte128(octets + 7, AEnvoi.NomOrdre)) {
-        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_NomOrdreTropLong());
+        if (ARaison)
+            *ARaison = TramesReseau_RS_NomOrdreTropLong();
         return false;
     }
     AEnvoi.Version = octets[0];
@@ -679,12 +677,23 @@ bool TCommunicationTrames::LireEnvoiOrdreReseau(const sockaddr_in& AAdresse, con
     AEnvoi.IdentifiantInterlocuteur = int32_t(LireU32(octets + 269));
     AEnvoi.TailleOrdre = LireU32(octets + 273);
     if (AEnvoi.TailleOrdre > ATaille - TailleEnteteEnvoiOrdreReseau) {
-        SignalerMalFormee(AAdresse, AIdentMachine, TramesReseau_RS_TailleOrdreAuDelaDonnees());
+        if (ARaison)
+            *ARaison = TramesReseau_RS_TailleOrdreAuDelaDonnees();
         AEnvoi = TypeEnvoiOrdreReseau();
         return false;
     }
     AEnvoi.Ordre = octets + TailleEnteteEnvoiOrdreReseau;
     return true;
+}
+
+bool TCommunicationTrames::LireEnvoiOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine,
+                                                const void* AParametre, uint32_t ATaille, TypeEnvoiOrdreReseau& AEnvoi)
+{
+    QString raison;
+    if (TypeEnvoiOrdreReseau::Lire(AParametre, ATaille, AEnvoi, &raison))
+        return true;
+    SignalerMalFormee(AAdresse, AIdentMachine, raison);
+    return false;
 }
 
 bool TCommunicationTrames::LireReponseOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine,

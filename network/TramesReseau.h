@@ -53,7 +53,8 @@ ORV_RESOURCESTRING(TramesReseau_RS_NomOrdreTropLong, u"nom d'ordre de plus de 12
 ORV_RESOURCESTRING(TramesReseau_RS_TailleOrdreAuDelaDonnees, u"taille de l'ordre au-delà de ses données")
 ORV_RESOURCESTRING(TramesReseau_RS_MessageSansEntete, u"message plus court que son en-tête")
 ORV_RESOURCESTRING(TramesReseau_RS_DonneesCompresseesAbimees, u"données compressées abîmées ou plus courtes qu'annoncé")
-ORV_RESOURCESTRING(TramesReseau_RS_DonneesRefusees_DSX, u"Données de %d octets refusées pour l'ordre %s (0x%x) à cette étape")
+ORV_RESOURCESTRING(TramesReseau_RS_DonneesRefusees_DSX,
+                   u"Données de %d octets refusées pour l'ordre %s (0x%x) à cette étape")
 ORV_RESOURCESTRING(TramesReseau_RS_TraceEnvoyerOrdre_XSDS, u"TCommunicationIp(%x, %s/#%d).EnvoyerOrdre (Ordre : %s)")
 ORV_RESOURCESTRING(TramesReseau_RS_TraceEnvoyerOrdreReseau_XSDS,
                    u"TCommunicationIp(%x, %s/#%d).EnvoyerOrdreReseau (OrdreReseau : %s)")
@@ -172,6 +173,11 @@ struct TypeEnvoiOrdreReseau
     int32_t IdentifiantInterlocuteur = 0;
     uint32_t TailleOrdre = 0;
     const uint8_t* Ordre = nullptr;
+
+    // Reads the head of AParametre (ATaille bytes) into AEnvoi; a malformed one answers False,
+    // its reason in ARaison when given. Touches nothing but its arguments: any thread may call it.
+    static bool Lire(const void* AParametre, uint32_t ATaille, TypeEnvoiOrdreReseau& AEnvoi,
+                     QString* ARaison = nullptr);
 };
 
 // CM_REPONDRE_OrdreReseau's data; Reponse points into the data it was read from.
@@ -320,8 +326,7 @@ private:
                                     QByteArray* ADonneesLibres,
                                     const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
                                     QString& ARapport);
-    void Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARapport,
-                  bool AMalFormee);
+    void Signaler(const sockaddr_in& AAdresse, const QString& AIdentMachine, const QString& ARapport, bool AMalFormee);
 
     TObjetPossede<TXiOrdreReseau> FTableOrdreReseau;
     TCompresseurZlib FCompresseur;
