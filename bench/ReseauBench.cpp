@@ -153,9 +153,9 @@ double Mediane(std::vector<double> AValeurs)
     return AValeurs[AValeurs.size() / 2];
 }
 
-void Ligne(const std::string& ANom, double AValeur, const char* AUnite)
+void Ligne(const std::string& ANom, double AValeur, const std::string& AUnite)
 {
-    std::printf("%-44s %14.2f %s\n", ANom.c_str(), AValeur, AUnite);
+    std::printf("%-44s %14.2f %s\n", ANom.c_str(), AValeur, AUnite.c_str());
     std::fflush(stdout);
 }
 
@@ -2065,7 +2065,7 @@ struct TypeLoginsSousAttaque
 
 // One login of user AUtilisateur from its connection to its answer, each step sent a round trip
 // after the last answer (ARttMs: the peer's think time stands for the network's delay).
-bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARttMs)
+bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARttMs, uint32_t* AIdent = nullptr)
 {
     const p::DonneesLogin donnees = p::DonneesLogin::Client(Numerote("user.%06d", AUtilisateur % UtilisateursBase),
                                                             Numerote("pw-%06d", AUtilisateur % UtilisateursBase));
@@ -2083,6 +2083,8 @@ bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARtt
         const auto authentification = APair.Authentifier(donnees);
         if (!authentification || authentification->Resultat != p::ResultatLoginOk)
             return false;
+        if (AIdent != nullptr)
+            *AIdent = authentification->IdentUtilisateur;
         pause();
         const auto login = APair.Login(0, p::StatutDemandeModif);
         return login && login->Resultat == p::ResultatLoginOk;
@@ -2726,11 +2728,12 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ratio("a login after a call of 190 MiB of zeros / quiet", Mediane(apres) / std::max(0.001, Mediane(calmes)));
 }
 
-// A logged-in plain user's call that the controller reads whole: IServiceUtilisateur.ModifierNom
-// with a name as large as a frame may carry, on a user number that does not exist (refused once
-// the call is read, its rights checked first: nothing is written). The loop thread's CPU per
-// call, then logins on other connections while such calls come back to back, against the same
-// logins quiet.
+// A logged-in plain user's calls that the controller reads whole: IServiceUtilisateur.ModifierNom
+// with a name as large as a frame may carry, on a user number that does not exist ("readable":
+// refused once its number is looked up, its name read first) and on the caller's own number
+// ("decoded": its values read, then refused by the rights check: nothing is written). The loop
+// thread's CPU per call, then logins on other connections while such calls come back to back,
+// against the same logins quiet.
 void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
 {
     constexpr double MiB = 1024.0 * 1024.0;
@@ -2738,61 +2741,74 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     std::string nom(taille, 'n');
     for (size_t i = 0; i < nom.size(); i += 7)
         nom[i] = char('a' + i % 26);
-    p::Octets parametres;
-    p::AjouterU32(parametres, 0xFFFFFFF0u);
-    p::AjouterTexte(parametres, nom);
-    nom = std::string();
     p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
     const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
     p::PairProtocole pair(120000);
-    if (!UnLogin(pair, AControleur.PortTcp, 0, 0))
+    uint32_t soi = 0;
+    if (!UnLogin(pair, AControleur.PortTcp, 0, 0, &soi))
         Echec("large readable call: the login failed");
     std::string erreur;
     const auto liste = c::ListeBasePubliee(pair, 30000, erreur);
     if (!liste)
         Echec("large readable call: the published base's list: " + erreur);
-    const auto appel = [&] {
-        const p::ResultatAppel r = pair.AppelerService(p::InterlocuteurApplicatif, *liste, p::GuidServiceUtilisateur(),
-                                                       p::MethodeModifierNom, parametres, {}, 120000);
-        if (!r.Exception)
-            Echec("large readable call: answered without its refusal");
+    const struct
+    {
+        const char* Forme;
+        const char* Libelle;
+        uint32_t Ident;
+    } formes[] = {
+        {"readable", "ModifierNom of a 199 MiB name on no user, refused once read", 0xFFFFFFF0u},
+        {"decoded", "ModifierNom of a 199 MiB name on the caller, read then refused by its rights", soi},
     };
-    std::vector<double> boucle;
-    std::vector<double> durees;
-    for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
-        const double avant = CpuBoucleMs(AControleur.Pid);
-        const auto debut = Horloge::now();
-        appel();
-        durees.push_back(Secondes(Horloge::now() - debut) * 1000);
-        boucle.push_back(CpuBoucleMs(AControleur.Pid) - avant);
-    }
-    const auto logins = [&](double ADuree) { return LoginsPendant(AControleur, AUtilisateur, ADuree); };
-    const auto [calme, ecartCalme] = logins(2.0);
-    std::atomic<bool> arret{false};
-    std::atomic<int> faits{0};
-    std::thread emetteur([&] {
-        while (!arret) {
+    for (const auto& forme : formes) {
+        const std::string f = forme.Forme;
+        p::Octets parametres;
+        p::AjouterU32(parametres, forme.Ident);
+        p::AjouterTexte(parametres, nom);
+        const auto appel = [&] {
+            const p::ResultatAppel r = pair.AppelerService(p::InterlocuteurApplicatif, *liste,
+                                                           p::GuidServiceUtilisateur(), p::MethodeModifierNom,
+                                                           parametres, {}, 120000);
+            if (!r.Exception)
+                Echec("large " + f + " call: answered without its refusal");
+        };
+        std::vector<double> boucle;
+        std::vector<double> durees;
+        for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
+            const double avant = CpuBoucleMs(AControleur.Pid);
+            const auto debut = Horloge::now();
             appel();
-            ++faits;
+            durees.push_back(Secondes(Horloge::now() - debut) * 1000);
+            boucle.push_back(CpuBoucleMs(AControleur.Pid) - avant);
         }
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto [charge, ecartCharge] = logins(ARapide ? 10.0 : 20.0);
-    arret = true;
-    emetteur.join();
-    Ligne("large_readable_call_answered", Mediane(durees),
-          "ms (ModifierNom of a 199 MiB name, stored, refused once read, median)");
-    Ligne("large_readable_call_loop_cpu", Mediane(boucle), "ms of the loop thread's CPU per call (median)");
-    Ligne("large_readable_call_loop_cpu_per_mib", Mediane(boucle) / (double(parametres.size()) / MiB),
-          "ms of the loop thread's CPU per MiB of the call");
-    Ligne("large_readable_calls_quiet_logins", calme, "logins/s (the controller quiet)");
-    Ligne("large_readable_calls_quiet_longest_gap", ecartCalme, "ms between two logins (quiet)");
-    Ligne("large_readable_calls_back_to_back_logins", charge, "logins/s (199 MiB readable calls back to back)");
-    Ligne("large_readable_calls_back_to_back_longest_gap", ecartCharge, "ms between two logins (calls beside)");
-    Ligne("large_readable_calls_back_to_back_calls", double(faits), "calls answered meanwhile");
-    Ratio("logins beside 199 MiB readable calls / quiet", calme > 0 ? charge / calme : 0);
-    Cible("the loop thread holds a 199 MiB readable call <= 10 ms", Mediane(boucle) <= 10);
-    Cible("the longest gap between two logins beside 199 MiB readable calls < 50 ms", ecartCharge < 50);
+        const auto logins = [&](double ADuree) { return LoginsPendant(AControleur, AUtilisateur, ADuree); };
+        const auto [calme, ecartCalme] = logins(2.0);
+        std::atomic<bool> arret{false};
+        std::atomic<int> faits{0};
+        std::thread emetteur([&] {
+            while (!arret) {
+                appel();
+                ++faits;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto [charge, ecartCharge] = logins(ARapide ? 10.0 : 20.0);
+        arret = true;
+        emetteur.join();
+        Ligne("large_" + f + "_call_answered", Mediane(durees), std::string("ms (") + forme.Libelle + ", median)");
+        Ligne("large_" + f + "_call_loop_cpu", Mediane(boucle), "ms of the loop thread's CPU per call (median)");
+        Ligne("large_" + f + "_call_loop_cpu_per_mib", Mediane(boucle) / (double(parametres.size()) / MiB),
+              "ms of the loop thread's CPU per MiB of the call");
+        Ligne("large_" + f + "_calls_quiet_logins", calme, "logins/s (the controller quiet)");
+        Ligne("large_" + f + "_calls_quiet_longest_gap", ecartCalme, "ms between two logins (quiet)");
+        Ligne("large_" + f + "_calls_back_to_back_logins", charge,
+              "logins/s (199 MiB " + f + " calls back to back)");
+        Ligne("large_" + f + "_calls_back_to_back_longest_gap", ecartCharge, "ms between two logins (calls beside)");
+        Ligne("large_" + f + "_calls_back_to_back_calls", double(faits), "calls answered meanwhile");
+        Ratio("logins beside 199 MiB " + f + " calls / quiet", calme > 0 ? charge / calme : 0);
+        Cible("the loop thread holds a 199 MiB " + f + " call <= 10 ms", Mediane(boucle) <= 10);
+        Cible("the longest gap between two logins beside 199 MiB " + f + " calls < 50 ms", ecartCharge < 50);
+    }
 }
 
 // A thousand connections from as many addresses each send 63 KiB of a 64 KiB frame and stay,

@@ -586,24 +586,40 @@ bool TKxServeur::DeserialiserEtGererOrdreReseauTcp(TClass AClasse, const sockadd
     if (client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
         return true;
 
+    ExecuterCommeClient(*client, [&] {
+        TKxClientServeur::DeserialiserEtGererOrdreReseauTcp(AClasse, AAdresse, AInfosEchange, ANomOrdre,
+                                                            AAutorisationsSpeciales, AIdentifiantInterlocuteur, AOrdre,
+                                                            APreTraiter);
+    });
+    return true;
+}
+
+void TKxServeur::ExecuterOrdreDiffere(int32_t AIdentConnexion, const std::function<void()>& AExecuter)
+{
+    const TXiClientConnecte* table = GetTableClientConnecte();
+    const TypeClientIP* client = table != nullptr ? table->ParIdent(AIdentConnexion) : nullptr;
+    if (client == nullptr || client->EtapeAuthentification != TypeEtapeAuthentification::EA_Authentifie)
+        return;
+    ExecuterCommeClient(*client, AExecuter);
+}
+
+void TKxServeur::ExecuterCommeClient(const TypeClientIP& AClient, const std::function<void()>& AExecuter)
+{
     const Ref<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte();
     std::optional<TPorteeContexteUtilisateurConnecte> portee;
     if (gestion) {
         portee.emplace(*gestion);
         // The rights are those of the user the connection authenticated as: neither the kind of
         // program the peer declared nor the guest login make it the super user.
-        gestion->DefinirContexte(client->IdentConnexion, client->IdentConnexionServeur, client->IdentConnexionServeur,
-                                 client->Statut, client->GenreUtilisateur, client->IdentUtilisateur,
-                                 client->IdentEtendu);
+        gestion->DefinirContexte(AClient.IdentConnexion, AClient.IdentConnexionServeur, AClient.IdentConnexionServeur,
+                                 AClient.Statut, AClient.GenreUtilisateur, AClient.IdentUtilisateur,
+                                 AClient.IdentEtendu);
     }
     try {
-        TKxClientServeur::DeserialiserEtGererOrdreReseauTcp(AClasse, AAdresse, AInfosEchange, ANomOrdre,
-                                                            AAutorisationsSpeciales, AIdentifiantInterlocuteur, AOrdre,
-                                                            APreTraiter);
+        AExecuter();
     } catch (const Exception& e) {
         GestionExceptionArretServeur(e, QString::fromUtf16(SourceDeserialiser));
     }
-    return true;
 }
 
 void TKxServeur::GestionExceptionArretServeur(const std::exception& AException, const QString& ASource)

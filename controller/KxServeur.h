@@ -302,6 +302,8 @@ public:
     // handled has returned: the order that raised runs inside the event of its connection's
     // socket, which the stop frees.
     void GestionExceptionArretServeur(const std::exception& AException, const QString& ASource);
+    // AExecuter in AClient's user context, put back afterwards; a stop it asks for is handled.
+    void ExecuterCommeClient(const TypeClientIP& AClient, const std::function<void()>& AExecuter);
 
     // The host information a client gets: this server's TCP port, the filler's part, its own
     // data-server identifier.
@@ -360,6 +362,9 @@ protected:
                                            const TypeInfosEchange& AInfosEchange, const QString& ANomOrdre,
                                            int32_t AAutorisationsSpeciales, int32_t AIdentifiantInterlocuteur,
                                            const QByteArray& AOrdre, bool APreTraiter) override;
+    // The same for an order whose answer was held: its connection's user as the record now has
+    // it; nothing runs for a connection gone or no longer authenticated.
+    void ExecuterOrdreDiffere(int32_t AIdentConnexion, const std::function<void()>& AExecuter) override;
     void SurConnexion(TObject* ACommunication, int32_t AIdentConnexion, int32_t AIdentConnexionServeur) override;
     void SurDeconnexion(TObject* ACommunication, int32_t AIdentConnexion, int32_t AIdentConnexionServeur) override;
     void SurDeconnexionApplicatif(TObject* ACommunication, int32_t AIdentConnexion,

@@ -452,14 +452,7 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
         }
     bool reponseSurEchec = !GererOrdresEnAttente();
     TObjetPossede<TOrdreReseau> ordre;
-    // What a large call leaves, its blocks, and the preparation itself go back off the loop.
-    const auto rendre = [&] {
-        if (!preparation)
-            return;
-        if (auto* appel = dynamic_cast<TOrdreInvocationService*>(ordre.get()))
-            FCommunicationTcp->RendreHorsBoucle(std::make_shared<std::vector<TByteDynArray>>(appel->CederBlocs()));
-        FCommunicationTcp->RendreHorsBoucle(std::move(preparation));
-    };
+    std::shared_ptr<TPreparationOrdre> cedee;
     try {
         int etat = 0;
         int genre = 0;
@@ -482,30 +475,121 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
             if (!ordre)
                 throw Exception(Format(OrdreReseau_RS_PasUnOrdreReseau_S(), {QStringLiteral("NIL")}));
         }
+        cedee = std::move(preparation);
         ordre->SetInterlocuteur(interlocuteur.get());
         ordre->SetEmetteur(AInfosEchange.IdentConnexion);
         reponseSurEchec = ordre->ReponseAttendue();
+        if (ATransport == TransportTcp &&
+            DifererGrandAppel(AInfosEchange, ANomOrdre, interlocuteur, ordre, cedee, reponseSurEchec))
+            return true;
         bool execute = false;
         ExecuterOrdreRecu(ordre.get(), ATransport, execute);
-        rendre();
+        if (cedee)
+            RendreGrandAppel(ordre.get(), std::move(cedee));
     } catch (const std::exception& e) {
-        rendre();
+        if (cedee || preparation)
+            RendreGrandAppel(ordre.get(), cedee ? std::move(cedee) : std::move(preparation));
         ordre.reset();
-        JournaliserExceptionOrdre(ANomOrdre, e);
-        if (reponseSurEchec) {
-            try {
-                const auto* exception = dynamic_cast<const Exception*>(&e);
-                const Exception copie(exception != nullptr ? exception->Message() : QString::fromUtf8(e.what()));
-                TOrdreDeclencherException reponse(exception != nullptr ? *exception : copie, interlocuteur.get());
-                RepondreOrdreReseau(ATransport, &reponse, AInfosEchange.IdentConnexion);
-            } catch (const std::exception& echec) {
-                JournaliserExceptionOrdre(ANomOrdre, echec);
-            }
-        }
-        // The server must stop: the one exception that goes on, once its sender is told.
-        if (dynamic_cast<const IArretServeurNecessaire*>(&e) != nullptr)
-            throw;
+        RepondreEchecOrdre(ATransport, AInfosEchange.IdentConnexion, ANomOrdre, interlocuteur.get(), reponseSurEchec,
+                           e);
     }
+    return true;
+}
+
+void TKxClientServeur::RepondreEchecOrdre(uint8_t ATransport, int32_t AIdentConnexion, const QString& ANomOrdre,
+                                          IInterlocuteur* AInterlocuteur, bool AReponseSurEchec,
+                                          const std::exception& AException)
+{
+    JournaliserExceptionOrdre(ANomOrdre, AException);
+    if (AReponseSurEchec) {
+        try {
+            const auto* exception = dynamic_cast<const Exception*>(&AException);
+            const Exception copie(exception != nullptr ? exception->Message() : QString::fromUtf8(AException.what()));
+            TOrdreDeclencherException reponse(exception != nullptr ? *exception : copie, AInterlocuteur);
+            RepondreOrdreReseau(ATransport, &reponse, AIdentConnexion);
+        } catch (const std::exception& echec) {
+            JournaliserExceptionOrdre(ANomOrdre, echec);
+        }
+    }
+    // The server must stop: the one exception that goes on, once its sender is told.
+    if (dynamic_cast<const IArretServeurNecessaire*>(&AException) != nullptr)
+        throw;
+}
+
+void TKxClientServeur::RendreGrandAppel(TOrdreReseau* AOrdre, std::shared_ptr<TPreparationOrdre> APreparation)
+{
+    if (!FCommunicationTcp)
+        return;
+    if (auto* appel = dynamic_cast<TOrdreInvocationService*>(AOrdre))
+        FCommunicationTcp->RendreHorsBoucle(std::make_shared<std::vector<TByteDynArray>>(appel->CederBlocs()));
+    FCommunicationTcp->RendreHorsBoucle(std::move(APreparation));
+}
+
+bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, const QString& ANomOrdre,
+                                         const Ref<IInterlocuteur>& AInterlocuteur,
+                                         TObjetPossede<TOrdreReseau>& AOrdre,
+                                         std::shared_ptr<TPreparationOrdre>& APreparation, bool AReponseSurEchec)
+{
+    auto* appel = dynamic_cast<TOrdreInvocationService*>(AOrdre.get());
+    if (appel == nullptr || !FCommunicationTcp)
+        return false;
+    std::shared_ptr<TLectureAnticipee> lecture = appel->PreparerLectureAnticipee();
+    if (!lecture)
+        return false;
+    const TCommunicationTcpServeur::TypeReponseDifferee attente =
+        FCommunicationTcp->DifererReponse(AInfosEchange.IdentConnexion);
+    if (attente.Serie == 0)
+        return false;
+    // Everything the call needs stays on the loop with its sequel; the worker reads the values
+    // into containers made for it, and nothing else.
+    struct TAppelDiffere
+    {
+        TObjetPossede<TOrdreReseau> Ordre;
+        std::shared_ptr<TPreparationOrdre> Preparation;
+        Ref<IInterlocuteur> Interlocuteur;
+        std::shared_ptr<TLectureAnticipee> Lecture;
+    };
+    auto differe = std::make_shared<TAppelDiffere>();
+    differe->Ordre = std::move(AOrdre);
+    differe->Preparation = std::move(APreparation);
+    differe->Interlocuteur = AInterlocuteur;
+    differe->Lecture = lecture;
+    ++FValeursLuesHorsBoucle;
+    FCommunicationTcp->TravaillerHorsBoucle(
+        [valeurs = lecture.get()] { valeurs->Lire(); },
+        [this, attente, differe, ident = AInfosEchange.IdentConnexion, nom = ANomOrdre,
+         reponseSurEchec = AReponseSurEchec](std::exception_ptr) {
+            TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
+            // The order as it would have run had it been read now: the other frames handled
+            // meanwhile came before it.
+            const auto rendre = [&] {
+                RendreGrandAppel(differe->Ordre.get(), std::move(differe->Preparation));
+                differe->Ordre.reset();
+                if (std::shared_ptr<TLectureAnticipee> valeurs = std::move(differe->Lecture))
+                    tcp->TravaillerHorsBoucle([liberer = valeurs.get()] { liberer->Liberer(); },
+                                              [valeurs](std::exception_ptr) {});
+            };
+            tcp->DonnerReponseDifferee(attente, [&] {
+                ExecuterOrdreDiffere(ident, [&] {
+                    auto* differeAppel = static_cast<TOrdreInvocationService*>(differe->Ordre.get());
+                    differeAppel->SetLectureAnticipee(differe->Lecture);
+                    try {
+                        bool execute = false;
+                        ExecuterOrdreRecu(differe->Ordre.get(), TransportTcp, execute);
+                    } catch (const std::exception& e) {
+                        differeAppel->CederLectureAnticipee();
+                        rendre();
+                        RepondreEchecOrdre(TransportTcp, ident, nom, differe->Interlocuteur.get(), reponseSurEchec,
+                                           e);
+                        return;
+                    }
+                    differeAppel->CederLectureAnticipee();
+                });
+            });
+            // Also when the answer is dropped: its connection went meanwhile.
+            if (differe->Ordre)
+                rendre();
+        });
     return true;
 }
 

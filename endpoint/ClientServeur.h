@@ -30,6 +30,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -132,6 +133,8 @@ public:
     TFabriqueOrdresReseau& FabriqueOrdres() { return FFabriqueOrdres; }
     // The large service calls dispatched as the worker that decoded their frame read them.
     size_t OrdresLusHorsBoucle() const { return FOrdresLusHorsBoucle; }
+    // The large service calls whose values a worker read before the call took them.
+    size_t ValeursLuesHorsBoucle() const { return FValeursLuesHorsBoucle; }
 
     bool OrdreSynchroneEnAttente() const;
     bool OrdreSynchroneEnCours() const { return FOrdreSynchroneEnCours; }
@@ -196,6 +199,13 @@ public:
                                                        TXiAffectationUtilisateur* ATable);
 
 protected:
+    // Runs AExecuter, the handling of an order of AIdentConnexion whose answer was held while
+    // its values were read off the loop, as a received order of that connection is run now.
+    virtual void ExecuterOrdreDiffere(int32_t AIdentConnexion, const std::function<void()>& AExecuter)
+    {
+        (void)AIdentConnexion;
+        AExecuter();
+    }
     virtual bool GererOrdresEnAttente() { return false; }
     virtual bool AttenteAvecIndicateur() { return false; }
     virtual Ref<IIndicateurAttente> GetIndicateurAttente() { return {}; }
@@ -286,6 +296,17 @@ private:
                                         const QString& ANomOrdre, int32_t AIdentifiantInterlocuteur,
                                         const QByteArray& AOrdre);
     void JournaliserExceptionOrdre(const QString& ANomOrdre, const std::exception& AException);
+    // What an order's handling raised: logged, answered when its sender waits for an answer
+    // (AReponseSurEchec), and raised again when the server must stop.
+    void RepondreEchecOrdre(uint8_t ATransport, int32_t AIdentConnexion, const QString& ANomOrdre,
+                            IInterlocuteur* AInterlocuteur, bool AReponseSurEchec, const std::exception& AException);
+    // A large call's blocks and its preparation, once it is answered, freed off the loop.
+    void RendreGrandAppel(TOrdreReseau* AOrdre, std::shared_ptr<TPreparationOrdre> APreparation);
+    // A large call whose values may be read off the loop: read there while its answer waits,
+    // then run back on the loop as it would have run at once. False when it is run at once.
+    bool DifererGrandAppel(const TypeInfosEchange& AInfosEchange, const QString& ANomOrdre,
+                           const Ref<IInterlocuteur>& AInterlocuteur, TObjetPossede<TOrdreReseau>& AOrdre,
+                           std::shared_ptr<TPreparationOrdre>& APreparation, bool AReponseSurEchec);
     void ViderOrdresEnAttente();
     void EnregistrerNotifications(bool AEnregistrer);
     void EvenementChangement(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent);
@@ -302,6 +323,7 @@ private:
     std::vector<std::unique_ptr<TInfosOrdreEnAttente>> FOrdresEnAttente;
     TFabriqueOrdresReseau FFabriqueOrdres;
     size_t FOrdresLusHorsBoucle = 0;
+    size_t FValeursLuesHorsBoucle = 0;
     int FDelaiAttenteReponseMs = DelaiAttenteReponseParDefautMs;
 
     uint8_t FGenreServeur = 0;

@@ -1,6 +1,7 @@
 #include "network/OrdreInvocationService.h"
 
 #include "network/Interlocuteur.h"
+#include "network/ProxyServiceInvocable.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
@@ -74,7 +75,34 @@ void TOrdreInvocationService::Traiter(Ref<IResultat>& AReponse)
         throw Exception(Format(Interlocuteur_RS_ListeProxiesNonRecensee_S(), {GUIDToString(FIdentifiantListe)}));
     Ref<IContexteSerialisation> contexte;
     FInterlocuteur->GetContexteSerialisation(contexte);
+    const TPorteeLectureAnticipee lecture(FLectureAnticipee.get());
     liste->InvoquerViaProxy(FGuidService, FIndiceMethode, contexte.get(), FParametres, FDonneesAnnexes, FResultat);
+}
+
+std::shared_ptr<TLectureAnticipee> TOrdreInvocationService::PreparerLectureAnticipee() const
+{
+    if (uint32_t(FParametres.Length()) <= TCommunicationTrames::SeuilDonneesHorsBoucle || !FInterlocuteur)
+        return {};
+    TListeProxiesServicesInvocables* liste = FInterlocuteur->GetListeProxies(FIdentifiantListe);
+    if (liste == nullptr)
+        return {};
+    try {
+        Ref<IProxyServiceInvocable> proxy;
+        liste->GetProxy(FGuidService, proxy);
+        auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
+        Ref<IInterface> implementation;
+        if (generique != nullptr)
+            generique->GetImplementation(implementation);
+        if (!implementation)
+            return {};
+        // The description the call will be made with, the bytes it will read.
+        return TLectureAnticipee::Preparer(
+            generique->DescriptionLocale(), FIndiceMethode,
+            QByteArray::fromRawData(reinterpret_cast<const char*>(FParametres.data()), FParametres.Length()));
+    } catch (const std::exception&) {
+        // Raised again by the call, in its place.
+        return {};
+    }
 }
 
 QString TOrdreInvocationService::GetNomOrdre() const

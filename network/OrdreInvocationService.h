@@ -11,8 +11,10 @@
 #include "network/OrdreReseau.h"
 #include "network/TramesReseau.h"
 #include "platform/rtl/ResourceString.h"
+#include "serialisation/AppelServiceInvocable.h"
 #include "tables/file/I_ProxyServiceInvocable.h"
 
+#include <memory>
 #include <vector>
 
 namespace orv {
@@ -46,6 +48,13 @@ public:
     const TByteDynArray& Parametres() const { return FParametres; }
     const TByteDynArray& DonneesAnnexes() const { return FDonneesAnnexes; }
     const TByteDynArray& Resultat() const { return FResultat; }
+    // On the loop, before the order is run: the reading of a large call's values, to be made
+    // off the loop (TLectureAnticipee::Lire) and then taken by the call (SetLectureAnticipee);
+    // nil for a call of 1 MiB of parameters or less, or one whose list, service or method will
+    // raise anyway, or whose values must be read on the loop.
+    std::shared_ptr<TLectureAnticipee> PreparerLectureAnticipee() const;
+    void SetLectureAnticipee(std::shared_ptr<TLectureAnticipee> ALecture) { FLectureAnticipee = std::move(ALecture); }
+    std::shared_ptr<TLectureAnticipee> CederLectureAnticipee() { return std::move(FLectureAnticipee); }
     // The blocks taken out (parameters, annex data, result), the order left without: a large
     // call's are freed off the loop, the peer choosing the size of each.
     std::vector<TByteDynArray> CederBlocs()
@@ -65,6 +74,7 @@ private:
     TByteDynArray FParametres;
     TByteDynArray FDonneesAnnexes;
     TByteDynArray FResultat;
+    std::shared_ptr<TLectureAnticipee> FLectureAnticipee;
 };
 
 // The calling side's invoker over a network interlocutor: each call goes as a

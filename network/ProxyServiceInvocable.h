@@ -140,8 +140,10 @@ public:
     // The proxy's fields, then the description.
     void TransfererChamps(TChampsPersistants& AChamps) override;
 
-private:
+    // The description calls go through (Invoquer's); raises without one.
     IInfoServiceInvocable* DescriptionLocale() const;
+
+private:
 
     Ref<IInfoServiceInvocable> FInfoService;
     // The description of this program's interface that calls go through: FInfoService itself

@@ -1014,6 +1014,14 @@ void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet)
     FDecodages->Soumettre([objet = std::move(AObjet)]() mutable { objet.reset(); }, nullptr);
 }
 
+void TCommunicationTcpServeur::TravaillerHorsBoucle(TTravauxHorsBoucle::TTravail ATravail,
+                                                    TTravauxHorsBoucle::TSuite ASuite)
+{
+    if (!FDecodages)
+        FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
+    FDecodages->Soumettre(std::move(ATravail), std::move(ASuite));
+}
+
 void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)
 {
     const TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;

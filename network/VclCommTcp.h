@@ -426,6 +426,9 @@ public:
     // Lets go of AObjet on a decoding's worker when there is one (on the calling thread
     // otherwise): what a large order's handling leaves costs the loop milliseconds to free.
     void RendreHorsBoucle(std::shared_ptr<void> AObjet);
+    // ATravail on a decoding's worker, then ASuite on the loop thread. A handler that answers
+    // once it is done holds its connection's frames meanwhile (DifererReponse).
+    void TravaillerHorsBoucle(TTravauxHorsBoucle::TTravail ATravail, TTravauxHorsBoucle::TSuite ASuite);
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
     size_t DecodagesEnCours() const { return FNombreDecodages; }

@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <utility>
 #include <optional>
 
 namespace orv {
@@ -15,8 +16,9 @@ namespace {
 // lists, and most methods have a handful of parameters.
 constexpr qsizetype ParametresSurPile = 12;
 
-// The containers of one call, one per parameter description that moves a value, destroyed from
-// the last to the first.
+} // namespace
+
+// Destroyed from the last to the first.
 class TConteneursAppel
 {
 public:
@@ -50,6 +52,8 @@ private:
     bool FLibererValeurs;
     QVarLengthArray<TConteneurParametre*, ParametresSurPile> FConteneurs;
 };
+
+namespace {
 
 // Room an encoding stream starts with: the values of most calls fit, so they are written without
 // the block growing and moving several times; an answer is often about as large as its request.
@@ -149,15 +153,20 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
     cadre.Parametres = places.data();
     cadre.NombreParametres = int32_t(methodeNative.Parametres.size());
 
-    TConteneursAppel conteneurs(*methode, true);
-    {
+    // Values read ahead of the call are its own; it frees them where it likes.
+    const TLectureAnticipee* anticipee = TPorteeLectureAnticipee::Pour(AInfoService, AIndiceMethode, ARequete);
+    std::optional<TConteneursAppel> propres;
+    if (anticipee != nullptr) {
+        anticipee->Terminer(cadre, taillePile);
+    } else {
+        propres.emplace(*methode, true);
         // The request read where it lies: a large one is not copied first.
         TFluxMemoirePrete fluxRequete;
         fluxRequete->Adopter(ARequete);
         TFormateurBinairePrete requete(*fluxRequete, AContexte);
         for (int32_t i = 0; i < nombre; ++i) {
             const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
-            TConteneurParametre* conteneur = conteneurs[i];
+            TConteneurParametre* conteneur = (*propres)[i];
             if (conteneur == nullptr)
                 continue;
             if (Contient(info, TypeModeParametre::mpEntrant))
@@ -170,6 +179,9 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
             throw EReadError(
                 AppelServiceInvocable_RS_ParametresEnTrop_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
     }
+    const auto conteneurs = [&](int32_t AIndice) {
+        return anticipee != nullptr ? anticipee->Conteneur(AIndice) : (*propres)[AIndice];
+    };
     // A result or status that no description carries (conventions described without their
     // result) still needs a place.
     std::optional<TValeurNative> resultatSansDescription;
@@ -189,13 +201,152 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
     TFormateurBinairePrete reponse(AFluxReponse, AContexte);
     for (int32_t i = nombre - 1; i >= 0; --i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
-        TConteneurParametre* conteneur = conteneurs[i];
+        TConteneurParametre* conteneur = conteneurs(i);
         if (conteneur != nullptr && Contient(info, TypeModeParametre::mpSortant))
             info->ConteneurVersFormateurEx(conteneur, reponse.get(), info->RetourSurPlace());
     }
 }
 
 } // namespace
+
+namespace {
+
+// The innermost scope's values, on each thread (the loop's alone uses them).
+thread_local const TLectureAnticipee* GLectureAnticipee = nullptr;
+
+} // namespace
+
+std::shared_ptr<TLectureAnticipee> TLectureAnticipee::Preparer(IInfoServiceInvocable* AInfoService,
+                                                              int32_t AIndiceMethode, const QByteArray& ARequete)
+{
+    TInfoMethodeServiceInvocable* methode = nullptr;
+    try {
+        methode = MethodeInvocable(AInfoService, AIndiceMethode);
+    } catch (const std::exception&) {
+        return {};
+    }
+    const int32_t nombre = methode->GetNombreParametres();
+    std::vector<bool> deuxTemps(size_t(nombre), false);
+    for (int32_t i = 0; i < nombre; ++i) {
+        const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
+        if (!info->FSerialisateur || !Contient(info, TypeModeParametre::mpEntrant))
+            continue;
+        switch (LectureAnticipeeDe(info->FSerialisateur.get())) {
+        case TSerialisateurParametre::TypeLectureAnticipee::Aucune: return {};
+        case TSerialisateurParametre::TypeLectureAnticipee::Entiere: break;
+        case TSerialisateurParametre::TypeLectureAnticipee::EnDeuxTemps: deuxTemps[size_t(i)] = true; break;
+        }
+    }
+    std::shared_ptr<TLectureAnticipee> lecture(new TLectureAnticipee());
+    lecture->FDescription = Ref<IInfoServiceInvocable>(AInfoService);
+    lecture->FMethode = methode;
+    lecture->FIndiceMethode = AIndiceMethode;
+    lecture->FOctets = ARequete.constData();
+    lecture->FTaille = ARequete.size();
+    lecture->FDeuxTemps = std::move(deuxTemps);
+    // Made here: a container is an object of the loop's until the reading takes it.
+    lecture->FConteneurs = std::make_unique<TConteneursAppel>(*methode, true);
+    return lecture;
+}
+
+TLectureAnticipee::~TLectureAnticipee()
+{
+    // Values never handed to a worker are freed here, before the description that made them.
+    FConteneurs.reset();
+}
+
+void TLectureAnticipee::Lire()
+{
+    // The stream, the formatter and the values are this thread's own until the call takes them;
+    // the description is only read, and the loop keeps it.
+    const TPorteeComptageHorsThreadPrincipal comptage;
+    FLue = true;
+    const int32_t nombre = FMethode->GetNombreParametres();
+    try {
+        TFluxMemoirePrete flux;
+        flux->Adopter(QByteArray::fromRawData(FOctets, FTaille));
+        TFormateurBinairePrete formateur(*flux, nullptr);
+        for (int32_t i = 0; i < nombre; ++i) {
+            const TInfoParametreServiceInvocable* info = FMethode->GetIEmeInfoParametre(i);
+            TConteneurParametre* conteneur = (*FConteneurs)[i];
+            if (conteneur == nullptr || !Contient(info, TypeModeParametre::mpEntrant))
+                continue;
+            FIndiceEchec = i;
+            if (FDeuxTemps[size_t(i)])
+                dynamic_cast<TSerialisateurParametre*>(info->FSerialisateur.get())
+                    ->LireSansResoudre(conteneur, formateur.get());
+            else
+                info->FormateurVersConteneurEx(conteneur, formateur.get(), false);
+        }
+        FIndiceEchec = -1;
+        FOctetsEnTrop = flux->GetPosition() != flux->GetSize();
+    } catch (...) {
+        FEchec = std::current_exception();
+    }
+}
+
+void TLectureAnticipee::Liberer()
+{
+    const TPorteeComptageHorsThreadPrincipal comptage;
+    FConteneurs.reset();
+}
+
+bool TLectureAnticipee::Correspond(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
+                                   const QByteArray& ARequete) const
+{
+    return FLue && FConteneurs && FDescription.get() == AInfoService && FIndiceMethode == AIndiceMethode &&
+           FOctets == ARequete.constData() && FTaille == ARequete.size();
+}
+
+void TLectureAnticipee::Terminer(TCadreAppel& ACadre, int32_t ATaillePile) const
+{
+    const int32_t nombre = FMethode->GetNombreParametres();
+    for (int32_t i = 0; i < nombre; ++i) {
+        const TInfoParametreServiceInvocable* info = FMethode->GetIEmeInfoParametre(i);
+        TConteneurParametre* conteneur = (*FConteneurs)[i];
+        if (conteneur == nullptr)
+            continue;
+        if (Contient(info, TypeModeParametre::mpEntrant)) {
+            if (FEchec && i == FIndiceEchec)
+                std::rethrow_exception(FEchec);
+            if (FDeuxTemps[size_t(i)])
+                dynamic_cast<TSerialisateurParametre*>(info->FSerialisateur.get())->Resoudre(conteneur);
+        }
+        info->SetAdresseValeurSurPile(&ACadre, ATaillePile, conteneur->FAdresseValeur);
+    }
+    // Raised outside any parameter (the stream itself): after those read before it.
+    if (FEchec)
+        std::rethrow_exception(FEchec);
+    if (FOctetsEnTrop)
+        throw EReadError(AppelServiceInvocable_RS_ParametresEnTrop_SD()
+                             .arg(FDescription->GetNomService())
+                             .arg(FIndiceMethode));
+}
+
+TConteneurParametre* TLectureAnticipee::Conteneur(int32_t AIndice) const
+{
+    return (*FConteneurs)[AIndice];
+}
+
+TPorteeLectureAnticipee::TPorteeLectureAnticipee(const TLectureAnticipee* ALecture)
+    : FPrecedente(std::exchange(GLectureAnticipee, ALecture))
+{}
+
+TPorteeLectureAnticipee::~TPorteeLectureAnticipee()
+{
+    GLectureAnticipee = FPrecedente;
+}
+
+const TLectureAnticipee* TPorteeLectureAnticipee::Pour(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
+                                                       const QByteArray& ARequete)
+{
+    const TLectureAnticipee* lecture = GLectureAnticipee;
+    if (lecture == nullptr || !lecture->Correspond(AInfoService, AIndiceMethode, ARequete))
+        return nullptr;
+    // Once: a call its handler makes with the same bytes reads them itself.
+    GLectureAnticipee = nullptr;
+    return lecture;
+}
 
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
               IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete, HRESULT* AStatut)

@@ -12,7 +12,10 @@
 #include "serialisation/InfoServiceInvocable.h"
 
 #include <QByteArray>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace orv {
 
@@ -47,5 +50,75 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
               IContexteSerialisation* AContexte, TByteDynArray& AReponse, const QByteArray& ARequete,
               HRESULT* AStatut = nullptr);
+
+// The containers of one call's values, one per parameter description that moves a value.
+class TConteneursAppel;
+
+// The in-values of one call read ahead of it by another thread than the loop's: a large
+// request's values (a text of hundreds of megabytes) are read on a worker while the loop serves
+// others, and the call, made on the loop with the same description, method and request bytes,
+// takes them instead of reading them (TPorteeLectureAnticipee). The kinds read in two steps are
+// resolved by the call, in their order; what the reading raised is raised by the call where its
+// own reading would have, so that the call answers as the same call read on the loop.
+class TLectureAnticipee final
+{
+public:
+    // On the loop: nil unless method AIndiceMethode of AInfoService may be called (anything
+    // else is for the call to raise) and every in-value of it may be read ahead. ARequete is
+    // not read yet; its bytes must stay where they are until the call.
+    static std::shared_ptr<TLectureAnticipee> Preparer(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
+                                                       const QByteArray& ARequete);
+    // On the loop, which holds the description's reference.
+    ~TLectureAnticipee();
+    TLectureAnticipee(const TLectureAnticipee&) = delete;
+    TLectureAnticipee& operator=(const TLectureAnticipee&) = delete;
+
+    // On any one thread, once: reads the in-values. Never raises: what raised waits for the call.
+    void Lire();
+    // On any one thread, once the call is made or given up: the values freed there rather than
+    // on the loop (a large text's pages cost it milliseconds).
+    void Liberer();
+
+    // Whether these are the values of that call: the same description, method and bytes.
+    bool Correspond(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode, const QByteArray& ARequete) const;
+    // On the loop, for the call: the second steps in parameter order, each value's place in
+    // ACadre, and what the reading raised where the call's own reading would have raised it.
+    void Terminer(TCadreAppel& ACadre, int32_t ATaillePile) const;
+    TConteneurParametre* Conteneur(int32_t AIndice) const;
+
+private:
+    TLectureAnticipee() = default;
+
+    Ref<IInfoServiceInvocable> FDescription;
+    TInfoMethodeServiceInvocable* FMethode = nullptr;
+    int32_t FIndiceMethode = 0;
+    const char* FOctets = nullptr;
+    qsizetype FTaille = 0;
+    std::vector<bool> FDeuxTemps;
+    std::unique_ptr<TConteneursAppel> FConteneurs;
+    bool FLue = false;
+    // The parameter whose reading raised, FEchec what it raised; bytes left over after the
+    // last in-value raise after them all.
+    int32_t FIndiceEchec = -1;
+    std::exception_ptr FEchec;
+    bool FOctetsEnTrop = false;
+};
+
+// While this lives, a call of this thread whose values ALecture holds takes them (nil: none).
+class TPorteeLectureAnticipee
+{
+public:
+    explicit TPorteeLectureAnticipee(const TLectureAnticipee* ALecture);
+    ~TPorteeLectureAnticipee();
+    TPorteeLectureAnticipee(const TPorteeLectureAnticipee&) = delete;
+    TPorteeLectureAnticipee& operator=(const TPorteeLectureAnticipee&) = delete;
+
+    // The values read ahead for that call, if the innermost scope holds them: once.
+    static const TLectureAnticipee* Pour(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
+                                         const QByteArray& ARequete);
+
+private:
+    const TLectureAnticipee* FPrecedente;
+};
 
 } // namespace orv

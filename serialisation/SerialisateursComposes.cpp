@@ -173,6 +173,16 @@ int32_t TSerialisateurParametreRecord::TailleMinimaleLue(IFormatter* AFormateur)
     return int32_t(std::min<int64_t>(total, INT32_MAX));
 }
 
+TSerialisateurParametre::TypeLectureAnticipee TSerialisateurParametreRecord::LectureAnticipee()
+{
+    // A field resolved on the loop would need the record read in two steps as well: it is read
+    // on the loop whole instead.
+    for (TInfoParametreServiceInvocable* champ : FInfoChamps.FInfoParametres)
+        if (LectureAnticipeeDe(champ->FSerialisateur.get()) != TypeLectureAnticipee::Entiere)
+            return TypeLectureAnticipee::Aucune;
+    return TypeLectureAnticipee::Entiere;
+}
+
 void TSerialisateurParametreRecord::TransfererChamps(TChampsPersistants& AChamps)
 {
     TSerialisateurParametre::TransfererChamps(AChamps);
@@ -296,6 +306,13 @@ void TSerialisateurParametreTableau::EcrireAutresParametresSurPile(TCadreAppel* 
                                                                    TConteneurParametre* AConteneur)
 {
     InfoElements()->EcrireAutresParametresSurPileEx(APtrPile, ATaillePile, GetConteneurElement(AConteneur));
+}
+
+TSerialisateurParametre::TypeLectureAnticipee TSerialisateurParametreTableau::LectureAnticipee()
+{
+    return LectureAnticipeeDe(InfoElements()->FSerialisateur.get()) == TypeLectureAnticipee::Entiere
+               ? TypeLectureAnticipee::Entiere
+               : TypeLectureAnticipee::Aucune;
 }
 
 void TSerialisateurParametreTableau::TransfererChamps(TChampsPersistants& AChamps)

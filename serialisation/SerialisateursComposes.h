@@ -41,6 +41,8 @@ public:
     int32_t TailleMemoire() override { return FTaille; }
     // Its fields'.
     int32_t TailleMinimaleLue(IFormatter* AFormateur) override;
+    // Whole when every field is read whole.
+    TypeLectureAnticipee LectureAnticipee() override;
 
     // The size, checked when read, then the field descriptions ("InfoChamps" in the trace).
     void TransfererChamps(TChampsPersistants& AChamps) override;
@@ -90,6 +92,8 @@ public:
     // The element description ("SousParametreElements" in the trace).
     void TransfererChamps(TChampsPersistants& AChamps) override;
     void GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe) override;
+    // Whole when its elements are.
+    TypeLectureAnticipee LectureAnticipee() override;
 
 protected:
     // The array at AValeur, AConteneur being a checked container of this serialiser and AElement

@@ -51,6 +51,7 @@ public:
     {
         return TailleMinimaleFormateur(AFormateur, TypeInfo<QString>());
     }
+    TypeLectureAnticipee LectureAnticipee() override { return TypeLectureAnticipee::Entiere; }
 };
 
 class TSerialisateurParametreString : public TSerialisateurParametreTexte<TConteneurParametreString>
@@ -148,6 +149,7 @@ public:
                              bool ASurPlace) override;
     int32_t TailleMemoire() override { return FTaille; }
     int32_t TailleMinimaleLue(IFormatter* AFormateur) override { return TailleMinimaleTampon(AFormateur, FTaille); }
+    TypeLectureAnticipee LectureAnticipee() override { return TypeLectureAnticipee::Entiere; }
 
     // The size, checked when read.
     void TransfererChamps(TChampsPersistants& AChamps) override;

@@ -93,6 +93,20 @@ int32_t TailleMinimaleLueDe(ISerialisateurParametre* ASerialisateur, IFormatter*
     return serialisateur ? serialisateur->TailleMinimaleLue(AFormateur) : 0;
 }
 
+void TSerialisateurParametre::LireSansResoudre(TConteneurParametre* AConteneur, IFormatter* AFormateur)
+{
+    // A kind read whole has nothing left to resolve.
+    FormateurVersConteneur(AConteneur, AFormateur, false);
+}
+
+void TSerialisateurParametre::Resoudre(TConteneurParametre*) {}
+
+TSerialisateurParametre::TypeLectureAnticipee LectureAnticipeeDe(ISerialisateurParametre* ASerialisateur)
+{
+    auto* serialisateur = dynamic_cast<TSerialisateurParametre*>(ASerialisateur);
+    return serialisateur ? serialisateur->LectureAnticipee() : TSerialisateurParametre::TypeLectureAnticipee::Aucune;
+}
+
 int32_t TailleMinimaleFormateur(IFormatter* AFormateur, const TTypeInfo* AType)
 {
     auto* binaire = dynamic_cast<TBinaryFormatter*>(AFormateur);

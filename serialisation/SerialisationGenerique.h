@@ -247,6 +247,19 @@ public:
     // read before them; 0 when the kind or the formatter does not tell.
     virtual int32_t TailleMinimaleLue(IFormatter* AFormateur);
 
+    // How a value of this kind may be read by a thread other than the loop's, ahead of its call
+    // (a large call's values): whole, when reading touches nothing but the bytes, the container
+    // and this description; in two steps, when the bytes name something only the loop may look
+    // at (LireSansResoudre off the loop, Resoudre on it); not at all otherwise (interfaces and
+    // objects are made through the registry and counted references).
+    enum class TypeLectureAnticipee { Aucune, Entiere, EnDeuxTemps };
+    virtual TypeLectureAnticipee LectureAnticipee() { return TypeLectureAnticipee::Aucune; }
+    // The first step of a value read in two: what FormateurVersConteneur reads, kept as read.
+    virtual void LireSansResoudre(TConteneurParametre* AConteneur, IFormatter* AFormateur);
+    // The second step, on the loop: what FormateurVersConteneur makes of what was read, raising
+    // where it would.
+    virtual void Resoudre(TConteneurParametre* AConteneur);
+
     // The fields of a kind, after its parent's (ChampsPersistants.h); here the class name, which
     // only the trace holds.
     void TransfererChamps(TChampsPersistants& AChamps) override;
@@ -285,6 +298,8 @@ protected:
 
 // TailleMinimaleLue of any serialiser (0 for one of another family).
 int32_t TailleMinimaleLueDe(ISerialisateurParametre* ASerialisateur, IFormatter* AFormateur);
+// LectureAnticipee of any serialiser (Aucune for one of another family or none).
+TSerialisateurParametre::TypeLectureAnticipee LectureAnticipeeDe(ISerialisateurParametre* ASerialisateur);
 // The fewest bytes the binary formatters read for a value of AType, or for a buffer of ATaille
 // bytes; 0 for the other formatters.
 int32_t TailleMinimaleFormateur(IFormatter* AFormateur, const TTypeInfo* AType);

@@ -442,11 +442,12 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     // Above the size from which a call's reading leaves the loop, once inflated.
     const std::string grand(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096, 'g');
-    const auto parametres = [](uint32_t AIdent, const std::string& ANom, size_t AEnTrop) {
+    // AEnTrop bytes past the parameters, or, negative, that many missing from the name.
+    const auto parametres = [](uint32_t AIdent, const std::string& ANom, int AEnTrop) {
         p::Octets o;
         p::AjouterU32(o, AIdent);
         p::AjouterTexte(o, ANom);
-        o.resize(o.size() + AEnTrop, 0);
+        o.resize(size_t(std::ptrdiff_t(o.size()) + AEnTrop), 0);
         return o;
     };
     const struct
@@ -454,20 +455,23 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
         const char* Cas;
         p::PairProtocole* Pair;
         uint32_t Ident;
-        size_t EnTrop;
+        int EnTrop;
         // The start of the answered message, the same for both sizes; empty: any message.
         std::string Message;
     } cas[] = {
         {"a user that does not exist", &spr, IdentAlice + 1000, 0, ""},
         {"bytes left over after the parameters", &spr, IdentAlice, 3, "Les paramètres reçus pour la méthode"},
+        {"a name cut short", &spr, IdentAlice, -2, ""},
+        {"a user that does not exist and a name cut short", &spr, IdentAlice + 1000, -2, ""},
         {"a user who administers no server", &alice, IdentAlice, 0,
          "Modification de la base utilisateurs refusée : droits insuffisants"},
     };
     const size_t avant = Serveur->OrdresLusHorsBoucle();
+    const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
     size_t grands = 0;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Cas);
-        // The same call small, read on the loop, then large, read by a worker.
+        // The same call small, read on the loop, then large, read by a worker, its values too.
         std::vector<p::ResultatAppel> resultats;
         for (const std::string& nom : {std::string("Petit"), grand}) {
             resultats.push_back(Pendant([&] {
@@ -477,6 +481,7 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
         }
         ++grands;
         EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands);
+        EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, grands);
         for (const p::ResultatAppel& r : resultats) {
             EXPECT_TRUE(r.Exception);
             EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
@@ -491,6 +496,7 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
                                   parametres(IdentAlice, grand, 0), {}, 30000);
     });
     EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands + 1);
+    EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, grands + 1);
     EXPECT_FALSE(renomme.Exception) << renomme.MessageException;
     EXPECT_EQ(NomAlice(), QString::fromStdString(grand));
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));

@@ -1,10 +1,13 @@
 #include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/ConcentrateurDInterface.h"
+#include "serialisation/SerialisateursSimples.h"
 #include "serialisation/SerialisationAuto.h"
 #include "serialisation/tests/InterfacesEssai.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace orv {
 
@@ -113,6 +116,38 @@ public:
 
 private:
     Ref<IInterface> FCible;
+};
+
+// An Integer whose value names something only the calling thread may look up, read in two steps
+// by a thread that reads ahead; 13 names nothing. Its value read whole is the name plus 1000.
+class TSerialisateurResoluEssai : public TSerialisateurParametreRaw
+{
+    ORV_CLASSE(TSerialisateurResoluEssai, TSerialisateurParametreRaw)
+public:
+    TSerialisateurResoluEssai() : TSerialisateurParametreRaw(4, TypeInfo<int32_t>()) {}
+
+    TypeLectureAnticipee LectureAnticipee() override { return TypeLectureAnticipee::EnDeuxTemps; }
+    void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool) override
+    {
+        LireSansResoudre(AConteneur, AFormateur);
+        Resoudre(AConteneur);
+    }
+    void LireSansResoudre(TConteneurParametre* AConteneur, IFormatter* AFormateur) override
+    {
+        TSerialisateurParametreRaw::FormateurVersConteneur(AConteneur, AFormateur, false);
+        Lecteur = std::this_thread::get_id();
+    }
+    void Resoudre(TConteneurParametre* AConteneur) override
+    {
+        Resolveur = std::this_thread::get_id();
+        int32_t& valeur = *static_cast<int32_t*>(AConteneur->FAdresseValeur);
+        if (valeur == 13)
+            throw Exception(QStringLiteral("13 ne nomme rien"));
+        valeur += 1000;
+    }
+
+    std::thread::id Lecteur;
+    std::thread::id Resolveur;
 };
 
 struct TBancAppel
@@ -303,6 +338,106 @@ TEST(ConcentrateurDInterface, ADescriptionReadFromAStreamMustNameAListedInterfac
     auto autre = CreerRef<TConcentrateurDInterface>();
     EXPECT_THROW(autre->Initialiser(lue.get()), Exception);
     TRegistreInterfacesInvocables::Retirer(TypeInfo<Ref<IServiceEssai>>());
+}
+
+} // namespace orv
+
+namespace orv {
+
+namespace {
+
+// What a call answers, or the class and message of what it raised.
+QString IssueAppel(const std::function<void(QByteArray&)>& AAppel)
+{
+    QByteArray reponse;
+    try {
+        AAppel(reponse);
+    } catch (const Exception& e) {
+        return e.ClassName() + QStringLiteral(": ") + e.Message();
+    }
+    return QString::fromLatin1(reponse.toHex());
+}
+
+} // namespace
+
+// A large call's values are read by another thread ahead of the call, which takes them: every
+// request, well-formed or not, is answered as the same call reading it itself answers it, with
+// the same error raised at the same point; a value that names something is read by the other
+// thread and resolved by the call's.
+TEST(AppelServiceInvocable, ValuesReadAheadByAnotherThreadAnswerAsTheCallReadingThemItself)
+{
+    TBancAppel banc;
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    auto* resolu = Creer<TSerialisateurResoluEssai>();
+    description->GetInfoMethodeDeNom(QStringLiteral("Ajouter"))
+        ->SetSerialisateurParametre(QStringLiteral("AValeur"), Ref<ISerialisateurParametre>(resolu));
+    IInterface* cible = banc.Cible->AsIInterface();
+    const QByteArray grandTexte(3 * 1024 * 1024, 'a');
+    const QByteArray requeteMelanger = Entier(1) + Entier(2) + Entier(3) + HexaAppel("0000000000000440") +
+                                       HexaAppel("00000080") + HexaAppel("02");
+    const struct
+    {
+        int32_t Methode;
+        QByteArray Requete;
+        const char* Attendu; // the answer's start, or the error's
+    } cas[] = {
+        {3, Entier(5) + Chaine("abc"), "f0030000"},
+        {3, Entier(5) + Entier(grandTexte.size()) + grandTexte, "ed033000"},
+        // The name is resolved before the text is found short, as the call's own reading does.
+        {3, Entier(13) + HexaAppel("0a000000") + "abc", "Exception: 13 ne nomme rien"},
+        {3, Entier(5) + HexaAppel("0a000000") + "abc", "EReadError"},
+        {3, Entier(5) + Chaine("abc") + "x", "EReadError"},
+        {3, Entier(5), "EReadError"},
+        {6, Entier(3) + Chaine("xy") + Entier(2) + Entier(1) + Entier(2) + Entier(3), "0b00000000000000"},
+        {6, Entier(3) + Chaine("xy") + Entier(1000), "EReadError"},
+        {8, requeteMelanger, ""},
+        {11, Entier(1) + Entier(2) + Entier(3) + Entier(1) + Entier(7) + Chaine("a"), "02000000"},
+        {11, Entier(1) + Entier(2) + Entier(3) + Entier(1000), "EReadError"},
+    };
+    for (const auto& c : cas) {
+        const QString surPlace = IssueAppel([&](QByteArray& AReponse) {
+            Invoquer(description.get(), cible, c.Methode, nullptr, AReponse, c.Requete);
+        });
+        EXPECT_TRUE(surPlace.isEmpty() ? *c.Attendu == 0 : surPlace.startsWith(QLatin1String(c.Attendu)))
+            << c.Methode << " " << surPlace.toStdString();
+        resolu->Lecteur = resolu->Resolveur = std::thread::id();
+        const std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), c.Methode,
+                                                                                       c.Requete);
+        ASSERT_TRUE(lecture) << c.Methode;
+        std::thread::id autre;
+        std::thread([&] {
+            lecture->Lire();
+            autre = std::this_thread::get_id();
+        }).join();
+        const TPorteeLectureAnticipee portee(lecture.get());
+        const QString anticipe = IssueAppel([&](QByteArray& AReponse) {
+            Invoquer(description.get(), cible, c.Methode, nullptr, AReponse, c.Requete);
+        });
+        EXPECT_EQ(anticipe, surPlace) << c.Methode;
+        if (c.Methode == 3) {
+            EXPECT_EQ(resolu->Lecteur, autre);
+            if (c.Requete.size() >= 4) {
+                EXPECT_EQ(resolu->Resolveur, std::this_thread::get_id());
+            }
+        }
+        std::thread([&] { lecture->Liberer(); }).join();
+    }
+
+    // Values read ahead serve that call once, and only a call of the same bytes.
+    const QByteArray requete = Entier(5) + Chaine("abc");
+    const auto lecture = TLectureAnticipee::Preparer(description.get(), 3, requete);
+    std::thread([&] { lecture->Lire(); }).join();
+    const TPorteeLectureAnticipee portee(lecture.get());
+    const QByteArray copie(requete.constData(), requete.size());
+    EXPECT_EQ(TPorteeLectureAnticipee::Pour(description.get(), 3, copie), nullptr);
+    EXPECT_EQ(TPorteeLectureAnticipee::Pour(description.get(), 4, requete), nullptr);
+    EXPECT_EQ(TPorteeLectureAnticipee::Pour(description.get(), 3, requete), lecture.get());
+    EXPECT_EQ(TPorteeLectureAnticipee::Pour(description.get(), 3, requete), nullptr);
+
+    // Objects and interfaces are made through what the loop alone may touch: read on it.
+    EXPECT_FALSE(TLectureAnticipee::Preparer(description.get(), 10, Chaine("TOBJETESSAI")));
+    // What the call must refuse itself is left to it.
+    EXPECT_FALSE(TLectureAnticipee::Preparer(description.get(), 1, QByteArray()));
 }
 
 } // namespace orv

@@ -27,6 +27,19 @@ void TSerialisateurNumeroArticle::FormateurVersConteneur(TConteneurParametre* AC
     Conteneur<TConteneurParametreCardinal>(AConteneur)->FValeur = FTable->NumeroParIdentOuErreur(ident);
 }
 
+void TSerialisateurNumeroArticle::LireSansResoudre(TConteneurParametre* AConteneur, IFormatter* AFormateur)
+{
+    uint32_t ident = 0;
+    AFormateur->ReadCardinal(ident);
+    Conteneur<TConteneurParametreCardinal>(AConteneur)->FValeur = ident;
+}
+
+void TSerialisateurNumeroArticle::Resoudre(TConteneurParametre* AConteneur)
+{
+    uint32_t& valeur = Conteneur<TConteneurParametreCardinal>(AConteneur)->FValeur;
+    valeur = FTable->NumeroParIdentOuErreur(valeur);
+}
+
 void TSerialisateurNumeroArticle::TransfererChamps(TChampsPersistants& AChamps)
 {
     TSerialisateurParametreCardinal::TransfererChamps(AChamps);

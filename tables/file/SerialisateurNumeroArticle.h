@@ -28,6 +28,10 @@ public:
     void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMinimaleLue(IFormatter*) override { return 4; }
+    // The ident is read anywhere; only the loop may look it up in the table.
+    TypeLectureAnticipee LectureAnticipee() override { return TypeLectureAnticipee::EnDeuxTemps; }
+    void LireSansResoudre(TConteneurParametre* AConteneur, IFormatter* AFormateur) override;
+    void Resoudre(TConteneurParametre* AConteneur) override;
     // The inherited fields, then "NomTable": the name of the table's persistence delegate. On
     // reading, the formatter's context must name a table item by it.
     void TransfererChamps(TChampsPersistants& AChamps) override;
