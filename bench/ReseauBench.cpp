@@ -28,6 +28,8 @@
 // users not seen lately: a random user of the whole large base each time, against slapd's binds of
 // random entries), diffusion,
 // compactage (the loop's longest stall while the 100,000-user base compacts, not with --rapide),
+// grandes_trames and attaques_travail, run only when named, grands_appels (grandes_trames' 199 MiB
+// calls alone),
 // pair: the load
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
 // when named: the controller over 100,000 users after a login, by kind of mapping); --appels is
@@ -3160,9 +3162,11 @@ int main(int argc, char** argv)
     if (seulement == "attaques" || seulement == "attaques_travail")
         TravailAvantAuthentification(rapide);
     // Run only when named: several 199 MiB frames, then 199 MiB calls the controller reads whole.
-    if (seulement == "grandes_trames") {
+    // grands_appels: the calls alone.
+    if (seulement == "grandes_trames" || seulement == "grands_appels") {
         int utilisateur = 0;
-        GrandesTrames(controleur, utilisateur, rapide);
+        if (seulement == "grandes_trames")
+            GrandesTrames(controleur, utilisateur, rapide);
         GrandAppelLisible(controleur, utilisateur, rapide);
     }
     if (seulement == "attaques")
