@@ -2733,7 +2733,8 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
 // A logged-in plain user's calls that the controller reads whole: IServiceUtilisateur.ModifierNom
 // with a name as large as a frame may carry, on a user number that does not exist ("readable":
 // refused once its number is looked up, its name read first) and on the caller's own number
-// ("decoded": its values read, then refused by the rights check: nothing is written). The loop
+// with bytes left over after its values ("decoded": every value read, then refused for the bytes
+// left: nothing is written). The loop
 // thread's CPU per call, then logins on other connections while such calls come back to back,
 // against the same logins quiet.
 void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
@@ -2758,15 +2759,17 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         const char* Forme;
         const char* Libelle;
         uint32_t Ident;
+        size_t EnTrop;
     } formes[] = {
-        {"readable", "ModifierNom of a 199 MiB name on no user, refused once read", 0xFFFFFFF0u},
-        {"decoded", "ModifierNom of a 199 MiB name on the caller, read then refused by its rights", soi},
+        {"readable", "ModifierNom of a 199 MiB name on no user, refused once read", 0xFFFFFFF0u, 0},
+        {"decoded", "ModifierNom of a 199 MiB name on the caller and 3 bytes more, read whole then refused", soi, 3},
     };
     for (const auto& forme : formes) {
         const std::string f = forme.Forme;
         p::Octets parametres;
         p::AjouterU32(parametres, forme.Ident);
         p::AjouterTexte(parametres, nom);
+        parametres.resize(parametres.size() + forme.EnTrop, 0);
         const auto appel = [&] {
             const p::ResultatAppel r = pair.AppelerService(p::InterlocuteurApplicatif, *liste,
                                                            p::GuidServiceUtilisateur(), p::MethodeModifierNom,
