@@ -555,8 +555,9 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
     differe->Interlocuteur = AInterlocuteur;
     differe->Lecture = lecture;
     ++FValeursLuesHorsBoucle;
+    // The call's parameters are held until it has run: counted as a frame being decoded.
     FCommunicationTcp->TravaillerHorsBoucle(
-        [valeurs = lecture.get()] { valeurs->Lire(); },
+        uint64_t(appel->Parametres().Length()), [valeurs = lecture.get()] { valeurs->Lire(); },
         [this, attente, differe, ident = AInfosEchange.IdentConnexion, nom = ANomOrdre,
          reponseSurEchec = AReponseSurEchec](std::exception_ptr) {
             TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
@@ -566,7 +567,7 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
                 RendreGrandAppel(differe->Ordre.get(), std::move(differe->Preparation));
                 differe->Ordre.reset();
                 if (std::shared_ptr<TLectureAnticipee> valeurs = std::move(differe->Lecture))
-                    tcp->TravaillerHorsBoucle([liberer = valeurs.get()] { liberer->Liberer(); },
+                    tcp->TravaillerHorsBoucle(0, [liberer = valeurs.get()] { liberer->Liberer(); },
                                               [valeurs](std::exception_ptr) {});
             };
             tcp->DonnerReponseDifferee(attente, [&] {

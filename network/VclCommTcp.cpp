@@ -739,16 +739,20 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
             });
             RendreHorsBoucle(std::move(ADecodage->Preparation));
             RetirerSiPairParti(attente.IdentRacine);
-            // The large frames that waited for room, now that there is some, in the
-            // order they came.
-            std::deque<int32_t> enAttente;
-            enAttente.swap(FFileAttenteDecodage);
-            FAttenteDecodage.clear();
-            for (const int32_t ident : enAttente) {
-                RelireTrames(ident);
-                RetirerSiPairParti(ident);
-            }
+            RelireAttenteDecodage();
         });
+}
+
+void TCommunicationTcpServeur::RelireAttenteDecodage()
+{
+    // The large frames that waited for room, now that there is some, in the order they came.
+    std::deque<int32_t> enAttente;
+    enAttente.swap(FFileAttenteDecodage);
+    FAttenteDecodage.clear();
+    for (const int32_t ident : enAttente) {
+        RelireTrames(ident);
+        RetirerSiPairParti(ident);
+    }
 }
 
 double TCommunicationTcpServeur::AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const
@@ -1014,12 +1018,28 @@ void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet)
     FDecodages->Soumettre([objet = std::move(AObjet)]() mutable { objet.reset(); }, nullptr);
 }
 
-void TCommunicationTcpServeur::TravaillerHorsBoucle(TTravauxHorsBoucle::TTravail ATravail,
+void TCommunicationTcpServeur::TravaillerHorsBoucle(uint64_t AOctets, TTravauxHorsBoucle::TTravail ATravail,
                                                     TTravauxHorsBoucle::TSuite ASuite)
 {
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
-    FDecodages->Soumettre(std::move(ATravail), std::move(ASuite));
+    if (AOctets == 0) {
+        FDecodages->Soumettre(std::move(ATravail), std::move(ASuite));
+        return;
+    }
+    // Counted as a decoding from its submission to its sequel's end: what it holds meanwhile
+    // would otherwise pile up, one large call per connection, behind the decodings it lets go.
+    FOctetsEnDecodage += AOctets;
+    ++FNombreDecodages;
+    FDecodages->Soumettre(std::move(ATravail), [this, AOctets, suite = std::move(ASuite)](std::exception_ptr AEchec) {
+        const auto liberer = qScopeGuard([&] {
+            FOctetsEnDecodage -= std::min(FOctetsEnDecodage, AOctets);
+            --FNombreDecodages;
+            RelireAttenteDecodage();
+        });
+        if (suite)
+            suite(AEchec);
+    });
 }
 
 void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)

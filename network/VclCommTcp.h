@@ -427,8 +427,10 @@ public:
     // otherwise): what a large order's handling leaves costs the loop milliseconds to free.
     void RendreHorsBoucle(std::shared_ptr<void> AObjet);
     // ATravail on a decoding's worker, then ASuite on the loop thread. A handler that answers
-    // once it is done holds its connection's frames meanwhile (DifererReponse).
-    void TravaillerHorsBoucle(TTravauxHorsBoucle::TTravail ATravail, TTravauxHorsBoucle::TSuite ASuite);
+    // once it is done holds its connection's frames meanwhile (DifererReponse). Work that holds
+    // AOctets of the peer's choosing until its sequel has run counts as a frame being decoded.
+    void TravaillerHorsBoucle(uint64_t AOctets, TTravauxHorsBoucle::TTravail ATravail,
+                              TTravauxHorsBoucle::TSuite ASuite);
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
     size_t DecodagesEnCours() const { return FNombreDecodages; }
@@ -757,6 +759,7 @@ private:
     std::unordered_set<int32_t> FAttenteDecodage;
     // The same in the order they began to wait (a connection gone is skipped when read again).
     std::deque<int32_t> FFileAttenteDecodage;
+    void RelireAttenteDecodage();
     // The frames a connection holds in its buffer, read as a read of its socket would.
     void RelireTrames(int32_t AIdent);
     // A connection whose peer closed while a large frame of its was decoded or waited for room

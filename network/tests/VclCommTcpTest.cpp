@@ -2371,6 +2371,43 @@ TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSe
     VerifierRienNeReste(sockets);
 }
 
+TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTrameEnDecodage)
+{
+    // Two pieces of work that each hold a large call's bytes until their sequel has run (the
+    // values of two calls being read): a third connection's large frame waits for room rather
+    // than adding its own, as it would behind two frames being decoded.
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    std::mutex verrou;
+    std::condition_variable ouverte;
+    bool porte = false;
+    int suites = 0;
+    const auto attendre = [&] {
+        std::unique_lock<std::mutex> verrouille(verrou);
+        ouverte.wait(verrouille, [&] { return porte; });
+    };
+    for (int i = 0; i < 2; ++i)
+        Serveur.TravaillerHorsBoucle(16 * 1024 * 1024, attendre, [&](std::exception_ptr) { ++suites; });
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 2u);
+    const std::vector<TSocketFactice*> sockets = ConnecterAvecGrandesTrames(1, 64 * 1024);
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 2u) << "the frame was decoded beside the work that holds its room";
+    {
+        const std::lock_guard<std::mutex> verrouille(verrou);
+        porte = true;
+    }
+    ouverte.notify_all();
+    for (int tour = 0; tour < 4 && executes.empty(); ++tour)
+        Serveur.AttendreDecodages();
+    EXPECT_EQ(suites, 2);
+    EXPECT_EQ(executes, std::vector<int32_t>{1});
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+    // Work that holds nothing of the peer's (a release) counts for nothing.
+    Serveur.TravaillerHorsBoucle(0, [] {}, nullptr);
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+    Serveur.AttendreDecodages();
+    VerifierRienNeReste(sockets);
+}
+
 TEST_F(CommunicationTcpServeur, LesTramesRecuesAvantQueLePairNeFermeSontTraiteesMemeDerriereUneGrandeTrame)
 {
     std::vector<QString> executes;
