@@ -555,8 +555,8 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
     differe->Interlocuteur = AInterlocuteur;
     differe->Lecture = lecture;
     ++FValeursLuesHorsBoucle;
-    FCommunicationTcp->TravaillerHorsBoucle(
-        [valeurs = lecture.get()] { valeurs->Lire(); },
+    FCommunicationTcp->TravaillerPourReponse(
+        attente, [valeurs = lecture.get()] { valeurs->Lire(); },
         [this, attente, differe, ident = AInfosEchange.IdentConnexion, nom = ANomOrdre,
          reponseSurEchec = AReponseSurEchec](std::exception_ptr) {
             TCommunicationTcpServeur* tcp = FCommunicationTcp.get();

@@ -1022,6 +1022,24 @@ void TCommunicationTcpServeur::TravaillerHorsBoucle(TTravauxHorsBoucle::TTravail
     FDecodages->Soumettre(std::move(ATravail), std::move(ASuite));
 }
 
+void TCommunicationTcpServeur::TravaillerPourReponse(const TypeReponseDifferee& AAttente,
+                                                     TTravauxHorsBoucle::TTravail ATravail,
+                                                     TTravauxHorsBoucle::TSuite ASuite)
+{
+    if (TConnexionTcp* connexion =
+            FTableClientConnecte ? FTableClientConnecte->Connexion(AAttente.IdentRacine) : nullptr)
+        connexion->SerieDecodage = AAttente.Serie;
+    TravaillerHorsBoucle(std::move(ATravail), [this, AAttente, suite = std::move(ASuite)](std::exception_ptr AEchec) {
+        if (TConnexionTcp* connexion =
+                FTableClientConnecte ? FTableClientConnecte->Connexion(AAttente.IdentRacine) : nullptr;
+            connexion != nullptr && connexion->SerieDecodage == AAttente.Serie)
+            connexion->SerieDecodage = 0;
+        if (suite)
+            suite(AEchec);
+        RetirerSiPairParti(AAttente.IdentRacine);
+    });
+}
+
 void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)
 {
     const TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;

@@ -429,6 +429,11 @@ public:
     // ATravail on a decoding's worker, then ASuite on the loop thread. A handler that answers
     // once it is done holds its connection's frames meanwhile (DifererReponse).
     void TravaillerHorsBoucle(TTravauxHorsBoucle::TTravail ATravail, TTravauxHorsBoucle::TSuite ASuite);
+    // The same for the work an answer held by AAttente waits for: a peer that leaves meanwhile
+    // keeps its connection until the sequel has run, as it does while a frame of its is decoded,
+    // so that what it sent before it went is handled.
+    void TravaillerPourReponse(const TypeReponseDifferee& AAttente, TTravauxHorsBoucle::TTravail ATravail,
+                               TTravauxHorsBoucle::TSuite ASuite);
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
     size_t DecodagesEnCours() const { return FNombreDecodages; }

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <cstring>
@@ -501,6 +502,39 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
     EXPECT_EQ(NomAlice(), QString::fromStdString(grand));
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
     EXPECT_EQ(NomAlice(), u"Martin"_s);
+}
+
+// A peer that sends a large call and leaves at once has it run all the same, as the same call
+// read on the loop has: what a peer sent before it went is handled.
+TEST_F(AppelServiceServeur, ALargeCallWhosePeerLeftRightAfterSendingItStillRuns)
+{
+    const std::string grand(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096, 'g');
+    const size_t avant = Serveur->ValeursLuesHorsBoucle();
+    // The same call small, read on the loop, then large, its values read by a worker.
+    for (const std::string& nom : {std::string("Petit"), grand}) {
+        p::PairProtocole spr;
+        Loguer(spr, "SPR", "Racine1");
+        const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+        p::Octets parametres;
+        p::AjouterU32(parametres, IdentAlice);
+        p::AjouterTexte(parametres, nom);
+        Pendant([&] {
+            spr.EnvoyerOrdre(
+                p::OrdreEnvoyerOrdreReseau,
+                p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                           p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
+                                                                     p::MethodeModifierNom, parametres, {}),
+                                           spr.IdentConnexion));
+            spr.Fermer();
+            return true;
+        });
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (NomAlice() != QString::fromStdString(nom) && std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+        EXPECT_EQ(NomAlice(), QString::fromStdString(nom)) << nom.size();
+    }
+    EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - avant, 1u);
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
 }
 
 TEST_F(AppelServiceServeur, AClientsCallRunsOnlyOnceItsLoginIsGrantedAndAServersOnceItAuthenticated)
