@@ -986,6 +986,10 @@ void TCommunicationTcpServeur::DonnerReponseDifferee(const TypeReponseDifferee& 
             FReponsesDifferees.erase(attente);
     };
     try {
+        // As a frame's handling: a change the answer makes is answered, and told to the others,
+        // once it is on the disk, the loop serving the other connections meanwhile.
+        TPorteeCommitsDifferes commits;
+        auto resoudre = qScopeGuard([&] { ResoudreTramesProvisoires(commits.Ticket()); });
         ARepondre();
     } catch (const std::exception& e) {
         terminer();

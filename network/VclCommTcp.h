@@ -409,7 +409,8 @@ public:
     bool ReponseDiffereeAttendue(const TypeReponseDifferee& AReponse) const;
     // Gives the answer: AReponse runs when the connection still waits for it (never for a
     // connection closed or told to go meanwhile, whose answer is dropped), then the frames that
-    // waited are handled. What AReponse raises is handled as a frame's handler's exception is.
+    // waited are handled. What AReponse raises is handled as a frame's handler's exception is,
+    // and a change it makes is answered once on the disk, as a frame's handler's is.
     void DonnerReponseDifferee(const TypeReponseDifferee& AReponse, const std::function<void()>& ARepondre);
     size_t NombreReponsesDifferees() const { return FReponsesDifferees.size(); }
 

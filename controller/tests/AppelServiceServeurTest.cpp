@@ -504,6 +504,82 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
     EXPECT_EQ(NomAlice(), u"Martin"_s);
 }
 
+// A large call's change, its values read by a worker, is answered, as the same call read on the
+// loop is, once it is on the disk: the push goes to the writer's thread, the loop logging another
+// connection in meanwhile.
+TEST_F(AppelServiceServeur, ALargeRenameIsAnsweredOnlyOnceOnTheDiskWhileTheLoopServesOthers)
+{
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const std::string grand(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096, 'g');
+    p::Octets parametres;
+    p::AjouterU32(parametres, IdentAlice);
+    p::AjouterTexte(parametres, grand);
+
+    std::mutex verrou;
+    std::condition_variable changement;
+    const std::thread::id boucle = std::this_thread::get_id();
+    std::atomic<int> surBoucle{0};
+    bool retenue = false;
+    bool lachee = false;
+    TPanneDisque panne(TypePanneDisque{.Observateur = [&](const TypeOperationDisque& AOperation) {
+        if (AOperation.Genre != TypeOperationDisque::TypeGenre::Synchronisation)
+            return;
+        if (std::this_thread::get_id() == boucle) {
+            ++surBoucle;
+            return;
+        }
+        std::unique_lock attente(verrou);
+        retenue = true;
+        changement.wait(attente, [&] { return lachee; });
+    }});
+    const auto estRetenue = [&] {
+        std::lock_guard attente(verrou);
+        return retenue;
+    };
+    const auto lacher = [&] {
+        {
+            std::lock_guard attente(verrou);
+            lachee = true;
+        }
+        changement.notify_all();
+    };
+    struct TLacherALaFin
+    {
+        const std::function<void()>& Lacher;
+        ~TLacherALaFin() { Lacher(); }
+    };
+    const std::function<void()> lacherFonction = lacher;
+    const TLacherALaFin lacherALaFin{lacherFonction};
+
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat = spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
+                                      parametres, {}, 30000);
+        fini = true;
+    });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!estRetenue() && !fini && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_TRUE(estRetenue());
+    EXPECT_EQ(surBoucle, 0);
+    EXPECT_EQ(NomAlice(), QString::fromStdString(grand));
+    if (estRetenue()) {
+        p::PairProtocole autre;
+        Loguer(autre, "alice", "alice-essai");
+        EXPECT_FALSE(fini);
+    }
+
+    lacher();
+    while (!fini)
+        TBoucleSockets::Instance().Traiter(5);
+    appel.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreConnexionsRetenues(), 0u);
+}
+
 // A peer that sends a large call and leaves at once has it run all the same, as the same call
 // read on the loop has: what a peer sent before it went is handled.
 TEST_F(AppelServiceServeur, ALargeCallWhosePeerLeftRightAfterSendingItStillRuns)
