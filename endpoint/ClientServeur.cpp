@@ -556,8 +556,8 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
     differe->Lecture = lecture;
     ++FValeursLuesHorsBoucle;
     // The call's parameters are held until it has run: counted as a frame being decoded.
-    FCommunicationTcp->TravaillerHorsBoucle(
-        uint64_t(appel->Parametres().Length()), [valeurs = lecture.get()] { valeurs->Lire(); },
+    FCommunicationTcp->TravaillerPourReponse(
+        attente, uint64_t(appel->Parametres().Length()), [valeurs = lecture.get()] { valeurs->Lire(); },
         [this, attente, differe, ident = AInfosEchange.IdentConnexion, nom = ANomOrdre,
          reponseSurEchec = AReponseSurEchec](std::exception_ptr) {
             TCommunicationTcpServeur* tcp = FCommunicationTcp.get();

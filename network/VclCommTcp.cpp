@@ -990,6 +990,10 @@ void TCommunicationTcpServeur::DonnerReponseDifferee(const TypeReponseDifferee& 
             FReponsesDifferees.erase(attente);
     };
     try {
+        // As a frame's handling: a change the answer makes is answered, and told to the others,
+        // once it is on the disk, the loop serving the other connections meanwhile.
+        TPorteeCommitsDifferes commits;
+        auto resoudre = qScopeGuard([&] { ResoudreTramesProvisoires(commits.Ticket()); });
         ARepondre();
     } catch (const std::exception& e) {
         terminer();
@@ -1040,6 +1044,25 @@ void TCommunicationTcpServeur::TravaillerHorsBoucle(uint64_t AOctets, TTravauxHo
         if (suite)
             suite(AEchec);
     });
+}
+
+void TCommunicationTcpServeur::TravaillerPourReponse(const TypeReponseDifferee& AAttente, uint64_t AOctets,
+                                                     TTravauxHorsBoucle::TTravail ATravail,
+                                                     TTravauxHorsBoucle::TSuite ASuite)
+{
+    if (TConnexionTcp* connexion =
+            FTableClientConnecte ? FTableClientConnecte->Connexion(AAttente.IdentRacine) : nullptr)
+        connexion->SerieDecodage = AAttente.Serie;
+    auto apres = [this, AAttente, suite = std::move(ASuite)](std::exception_ptr AEchec) {
+        if (TConnexionTcp* connexion =
+                FTableClientConnecte ? FTableClientConnecte->Connexion(AAttente.IdentRacine) : nullptr;
+            connexion != nullptr && connexion->SerieDecodage == AAttente.Serie)
+            connexion->SerieDecodage = 0;
+        if (suite)
+            suite(AEchec);
+        RetirerSiPairParti(AAttente.IdentRacine);
+    };
+    TravaillerHorsBoucle(AOctets, std::move(ATravail), std::move(apres));
 }
 
 void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)

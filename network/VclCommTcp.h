@@ -409,7 +409,8 @@ public:
     bool ReponseDiffereeAttendue(const TypeReponseDifferee& AReponse) const;
     // Gives the answer: AReponse runs when the connection still waits for it (never for a
     // connection closed or told to go meanwhile, whose answer is dropped), then the frames that
-    // waited are handled. What AReponse raises is handled as a frame's handler's exception is.
+    // waited are handled. What AReponse raises is handled as a frame's handler's exception is,
+    // and a change it makes is answered once on the disk, as a frame's handler's is.
     void DonnerReponseDifferee(const TypeReponseDifferee& AReponse, const std::function<void()>& ARepondre);
     size_t NombreReponsesDifferees() const { return FReponsesDifferees.size(); }
 
@@ -431,6 +432,11 @@ public:
     // AOctets of the peer's choosing until its sequel has run counts as a frame being decoded.
     void TravaillerHorsBoucle(uint64_t AOctets, TTravauxHorsBoucle::TTravail ATravail,
                               TTravauxHorsBoucle::TSuite ASuite);
+    // The same for the work an answer held by AAttente waits for: a peer that leaves meanwhile
+    // keeps its connection until the sequel has run, as it does while a frame of its is decoded,
+    // so that what it sent before it went is handled.
+    void TravaillerPourReponse(const TypeReponseDifferee& AAttente, uint64_t AOctets,
+                               TTravauxHorsBoucle::TTravail ATravail, TTravauxHorsBoucle::TSuite ASuite);
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
     size_t DecodagesEnCours() const { return FNombreDecodages; }

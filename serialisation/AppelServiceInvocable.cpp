@@ -229,12 +229,16 @@ std::shared_ptr<TLectureAnticipee> TLectureAnticipee::Preparer(IInfoServiceInvoc
     std::vector<bool> deuxTemps(size_t(nombre), false);
     for (int32_t i = 0; i < nombre; ++i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
-        if (!info->FSerialisateur || !Contient(info, TypeModeParametre::mpEntrant))
+        if (!info->FSerialisateur)
             continue;
+        // An out-value of those kinds too: what the call makes there is freed with the values,
+        // off the loop.
         switch (LectureAnticipeeDe(info->FSerialisateur.get())) {
         case TSerialisateurParametre::TypeLectureAnticipee::Aucune: return {};
         case TSerialisateurParametre::TypeLectureAnticipee::Entiere: break;
-        case TSerialisateurParametre::TypeLectureAnticipee::EnDeuxTemps: deuxTemps[size_t(i)] = true; break;
+        case TSerialisateurParametre::TypeLectureAnticipee::EnDeuxTemps:
+            deuxTemps[size_t(i)] = Contient(info, TypeModeParametre::mpEntrant);
+            break;
         }
     }
     std::shared_ptr<TLectureAnticipee> lecture(new TLectureAnticipee());

@@ -64,8 +64,9 @@ class TLectureAnticipee final
 {
 public:
     // On the loop: nil unless method AIndiceMethode of AInfoService may be called (anything
-    // else is for the call to raise) and every in-value of it may be read ahead. ARequete is
-    // not read yet; its bytes must stay where they are until the call.
+    // else is for the call to raise) and every value of it, in or out, may be read ahead (the
+    // values are freed off the loop with those read). ARequete is not read yet; its bytes must
+    // stay where they are until the call.
     static std::shared_ptr<TLectureAnticipee> Preparer(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
                                                        const QByteArray& ARequete);
     // On the loop, which holds the description's reference.

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <cstring>
@@ -501,6 +502,115 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
     EXPECT_EQ(NomAlice(), QString::fromStdString(grand));
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
     EXPECT_EQ(NomAlice(), u"Martin"_s);
+}
+
+// A large call's change, its values read by a worker, is answered, as the same call read on the
+// loop is, once it is on the disk: the push goes to the writer's thread, the loop logging another
+// connection in meanwhile.
+TEST_F(AppelServiceServeur, ALargeRenameIsAnsweredOnlyOnceOnTheDiskWhileTheLoopServesOthers)
+{
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const std::string grand(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096, 'g');
+    p::Octets parametres;
+    p::AjouterU32(parametres, IdentAlice);
+    p::AjouterTexte(parametres, grand);
+
+    std::mutex verrou;
+    std::condition_variable changement;
+    const std::thread::id boucle = std::this_thread::get_id();
+    std::atomic<int> surBoucle{0};
+    bool retenue = false;
+    bool lachee = false;
+    TPanneDisque panne(TypePanneDisque{.Observateur = [&](const TypeOperationDisque& AOperation) {
+        if (AOperation.Genre != TypeOperationDisque::TypeGenre::Synchronisation)
+            return;
+        if (std::this_thread::get_id() == boucle) {
+            ++surBoucle;
+            return;
+        }
+        std::unique_lock attente(verrou);
+        retenue = true;
+        changement.wait(attente, [&] { return lachee; });
+    }});
+    const auto estRetenue = [&] {
+        std::lock_guard attente(verrou);
+        return retenue;
+    };
+    const auto lacher = [&] {
+        {
+            std::lock_guard attente(verrou);
+            lachee = true;
+        }
+        changement.notify_all();
+    };
+    struct TLacherALaFin
+    {
+        const std::function<void()>& Lacher;
+        ~TLacherALaFin() { Lacher(); }
+    };
+    const std::function<void()> lacherFonction = lacher;
+    const TLacherALaFin lacherALaFin{lacherFonction};
+
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat = spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
+                                      parametres, {}, 30000);
+        fini = true;
+    });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!estRetenue() && !fini && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_TRUE(estRetenue());
+    EXPECT_EQ(surBoucle, 0);
+    EXPECT_EQ(NomAlice(), QString::fromStdString(grand));
+    if (estRetenue()) {
+        p::PairProtocole autre;
+        Loguer(autre, "alice", "alice-essai");
+        EXPECT_FALSE(fini);
+    }
+
+    lacher();
+    while (!fini)
+        TBoucleSockets::Instance().Traiter(5);
+    appel.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreConnexionsRetenues(), 0u);
+}
+
+// A peer that sends a large call and leaves at once has it run all the same, as the same call
+// read on the loop has: what a peer sent before it went is handled.
+TEST_F(AppelServiceServeur, ALargeCallWhosePeerLeftRightAfterSendingItStillRuns)
+{
+    const std::string grand(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096, 'g');
+    const size_t avant = Serveur->ValeursLuesHorsBoucle();
+    // The same call small, read on the loop, then large, its values read by a worker.
+    for (const std::string& nom : {std::string("Petit"), grand}) {
+        p::PairProtocole spr;
+        Loguer(spr, "SPR", "Racine1");
+        const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+        p::Octets parametres;
+        p::AjouterU32(parametres, IdentAlice);
+        p::AjouterTexte(parametres, nom);
+        Pendant([&] {
+            spr.EnvoyerOrdre(
+                p::OrdreEnvoyerOrdreReseau,
+                p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                           p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
+                                                                     p::MethodeModifierNom, parametres, {}),
+                                           spr.IdentConnexion));
+            spr.Fermer();
+            return true;
+        });
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (NomAlice() != QString::fromStdString(nom) && std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+        EXPECT_EQ(NomAlice(), QString::fromStdString(nom)) << nom.size();
+    }
+    EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - avant, 1u);
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
 }
 
 TEST_F(AppelServiceServeur, AClientsCallRunsOnlyOnceItsLoginIsGrantedAndAServersOnceItAuthenticated)

@@ -441,3 +441,91 @@ TEST(AppelServiceInvocable, ValuesReadAheadByAnotherThreadAnswerAsTheCallReading
 }
 
 } // namespace orv
+
+namespace orv {
+
+namespace {
+
+// An element that notes the thread it is freed on.
+class TElementTrace : public TElementEssai
+{
+    ORV_CLASSE(TElementTrace, TElementEssai)
+public:
+    TElementTrace() : TElementEssai(true) {}
+    ~TElementTrace() override { LibereSur = std::this_thread::get_id(); }
+    static inline std::thread::id LibereSur;
+};
+
+#define ORV_METHODES_IServiceElements(METHODE)                                                                         \
+    METHODE(ccStdCall, void, Etiqueter, (const, QString, ALibelle), (out, Ref<IEssaiElement>, AElement))              \
+    METHODE(ccStdCall, TObjetEssai*, Fabriquer, (const, QString, ATexte))
+struct IServiceElements : IInterface
+{
+    ORV_INTERFACE_INVOCABLE(IServiceElements, IInterface, "{856F50F9-6D2E-497C-A738-E84EC884A3B4}")
+};
+
+class TObjetTrace : public TObjetEssai
+{
+    ORV_CLASSE(TObjetTrace, TObjetEssai)
+public:
+    TObjetTrace() = default;
+    ~TObjetTrace() override { LibereSur = std::this_thread::get_id(); }
+    static inline std::thread::id LibereSur;
+};
+
+class TServiceElements : public TObjetInterfacable, public IServiceElements
+{
+    ORV_CLASSE(TServiceElements, TObjetInterfacable)
+    ORV_INTERFACES(TObjetInterfacable, IServiceElements)
+public:
+    void Etiqueter(const QString& ALibelle, Ref<IEssaiElement>& AElement) override
+    {
+        auto element = CreerRef<TElementTrace>();
+        element->FLibelle = ALibelle.left(3);
+        AElement = Ref<IEssaiElement>(element);
+    }
+    TObjetEssai* Fabriquer(const QString& ATexte) override
+    {
+        auto* objet = Creer<TObjetTrace>();
+        objet->Texte = ATexte.left(3);
+        return objet;
+    }
+};
+
+} // namespace
+
+// The objects and interfaces a call makes for its out-values are the calling thread's: they are
+// freed there, whichever thread read the call's in-values ahead of it and frees those.
+TEST(AppelServiceInvocable, OutObjectsOfACallWhoseValuesWereReadAheadAreFreedOnTheCallingThread)
+{
+    auto cible = CreerRef<TServiceElements>();
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceElements>>()));
+    const QByteArray requete = Chaine("un libellé assez long");
+    const struct
+    {
+        int32_t Methode;
+        std::thread::id* LibereSur;
+    } cas[] = {{3, &TElementTrace::LibereSur}, {4, &TObjetTrace::LibereSur}};
+    for (const auto& c : cas) {
+        *c.LibereSur = std::thread::id();
+        const std::shared_ptr<TLectureAnticipee> lecture =
+            TLectureAnticipee::Preparer(description.get(), c.Methode, requete);
+        if (lecture) {
+            std::thread([&] { lecture->Lire(); }).join();
+        }
+        QString issue;
+        {
+            const TPorteeLectureAnticipee portee(lecture.get());
+            issue = IssueAppel([&](QByteArray& AReponse) {
+                Invoquer(description.get(), cible->AsIInterface(), c.Methode, nullptr, AReponse, requete);
+            });
+        }
+        EXPECT_FALSE(issue.startsWith(u'E')) << c.Methode << " " << issue.toStdString();
+        if (lecture) {
+            std::thread([&] { lecture->Liberer(); }).join();
+        }
+        EXPECT_EQ(*c.LibereSur, std::this_thread::get_id()) << c.Methode;
+    }
+}
+
+} // namespace orv
