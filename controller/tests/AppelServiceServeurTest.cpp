@@ -86,6 +86,55 @@ bool Contient(const p::Octets& AOctets, const std::string& ATexte)
 constexpr int32_t Interlocuteur8 = 8;
 constexpr int32_t TousLogues = 64;
 
+// The disk's syncs made on the writer's thread held until let go (at the latest when this goes,
+// so that a failure half-way still lets the writer go before what it waits on goes); those made
+// on the loop's thread are counted and let through.
+class TRetenueSynchronisations
+{
+public:
+    TRetenueSynchronisations()
+        : FPanne(TypePanneDisque{.Observateur = [this](const TypeOperationDisque& AOperation) {
+              if (AOperation.Genre != TypeOperationDisque::TypeGenre::Synchronisation)
+                  return;
+              if (std::this_thread::get_id() == FBoucle) {
+                  ++FSurBoucle;
+                  return;
+              }
+              std::unique_lock attente(FVerrou);
+              FRetenue = true;
+              FChangement.wait(attente, [&] { return FLachee; });
+          }})
+    {}
+    ~TRetenueSynchronisations() { Lacher(); }
+    TRetenueSynchronisations(const TRetenueSynchronisations&) = delete;
+    TRetenueSynchronisations& operator=(const TRetenueSynchronisations&) = delete;
+
+    bool Retenue()
+    {
+        std::lock_guard attente(FVerrou);
+        return FRetenue;
+    }
+    void Lacher()
+    {
+        {
+            std::lock_guard attente(FVerrou);
+            FLachee = true;
+        }
+        FChangement.notify_all();
+    }
+    int SurBoucle() const { return FSurBoucle; }
+
+private:
+    const std::thread::id FBoucle = std::this_thread::get_id();
+    std::mutex FVerrou;
+    std::condition_variable FChangement;
+    bool FRetenue = false;
+    bool FLachee = false;
+    std::atomic<int> FSurBoucle{0};
+    // Last: gone first, before what its observer uses.
+    TPanneDisque FPanne;
+};
+
 class AppelServiceServeur : public ::testing::Test
 {
 protected:
@@ -239,38 +288,7 @@ TEST_F(AppelServiceServeur, ARenameIsAnsweredAndToldOnlyOnceOnTheDiskWhileTheLoo
     Loguer(alice, "alice", "alice-essai");
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
 
-    std::mutex verrou;
-    std::condition_variable changement;
-    const std::thread::id boucle = std::this_thread::get_id();
-    bool retenue = false;
-    bool lachee = false;
-    TPanneDisque panne(TypePanneDisque{.Observateur = [&](const TypeOperationDisque& AOperation) {
-        if (AOperation.Genre != TypeOperationDisque::TypeGenre::Synchronisation ||
-            std::this_thread::get_id() == boucle)
-            return;
-        std::unique_lock attente(verrou);
-        retenue = true;
-        changement.wait(attente, [&] { return lachee; });
-    }});
-    const auto estRetenue = [&] {
-        std::lock_guard attente(verrou);
-        return retenue;
-    };
-    const auto lacher = [&] {
-        {
-            std::lock_guard attente(verrou);
-            lachee = true;
-        }
-        changement.notify_all();
-    };
-    // A failure half-way still lets the writer go before what it waits on goes.
-    struct TLacherALaFin
-    {
-        const std::function<void()>& Lacher;
-        ~TLacherALaFin() { Lacher(); }
-    };
-    const std::function<void()> lacherFonction = lacher;
-    const TLacherALaFin lacherALaFin{lacherFonction};
+    TRetenueSynchronisations retenue;
 
     std::atomic<bool> fini{false};
     bool renomme = false;
@@ -278,7 +296,7 @@ TEST_F(AppelServiceServeur, ARenameIsAnsweredAndToldOnlyOnceOnTheDiskWhileTheLoo
         renomme = spr.ModifierNom(liste, IdentAlice, "Zoé Martin");
         fini = true;
     });
-    while (!estRetenue())
+    while (!retenue.Retenue())
         TBoucleSockets::Instance().Traiter(5);
     // In memory already, on the disk not yet: the answer and alice's copy wait.
     EXPECT_EQ(NomAlice(), u"Zoé Martin"_s);
@@ -287,7 +305,7 @@ TEST_F(AppelServiceServeur, ARenameIsAnsweredAndToldOnlyOnceOnTheDiskWhileTheLoo
     EXPECT_FALSE(fini);
     EXPECT_EQ(Serveur->CommunicationTcp()->NombreConnexionsRetenues(), 2u);
 
-    lacher();
+    retenue.Lacher();
     while (!fini)
         TBoucleSockets::Instance().Traiter(5);
     appel.join();
@@ -517,41 +535,7 @@ TEST_F(AppelServiceServeur, ALargeRenameIsAnsweredOnlyOnceOnTheDiskWhileTheLoopS
     p::AjouterU32(parametres, IdentAlice);
     p::AjouterTexte(parametres, grand);
 
-    std::mutex verrou;
-    std::condition_variable changement;
-    const std::thread::id boucle = std::this_thread::get_id();
-    std::atomic<int> surBoucle{0};
-    bool retenue = false;
-    bool lachee = false;
-    TPanneDisque panne(TypePanneDisque{.Observateur = [&](const TypeOperationDisque& AOperation) {
-        if (AOperation.Genre != TypeOperationDisque::TypeGenre::Synchronisation)
-            return;
-        if (std::this_thread::get_id() == boucle) {
-            ++surBoucle;
-            return;
-        }
-        std::unique_lock attente(verrou);
-        retenue = true;
-        changement.wait(attente, [&] { return lachee; });
-    }});
-    const auto estRetenue = [&] {
-        std::lock_guard attente(verrou);
-        return retenue;
-    };
-    const auto lacher = [&] {
-        {
-            std::lock_guard attente(verrou);
-            lachee = true;
-        }
-        changement.notify_all();
-    };
-    struct TLacherALaFin
-    {
-        const std::function<void()>& Lacher;
-        ~TLacherALaFin() { Lacher(); }
-    };
-    const std::function<void()> lacherFonction = lacher;
-    const TLacherALaFin lacherALaFin{lacherFonction};
+    TRetenueSynchronisations retenue;
 
     std::atomic<bool> fini{false};
     p::ResultatAppel resultat;
@@ -561,18 +545,18 @@ TEST_F(AppelServiceServeur, ALargeRenameIsAnsweredOnlyOnceOnTheDiskWhileTheLoopS
         fini = true;
     });
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!estRetenue() && !fini && std::chrono::steady_clock::now() < limite)
+    while (!retenue.Retenue() && !fini && std::chrono::steady_clock::now() < limite)
         TBoucleSockets::Instance().Traiter(5);
-    EXPECT_TRUE(estRetenue());
-    EXPECT_EQ(surBoucle, 0);
+    EXPECT_TRUE(retenue.Retenue());
+    EXPECT_EQ(retenue.SurBoucle(), 0);
     EXPECT_EQ(NomAlice(), QString::fromStdString(grand));
-    if (estRetenue()) {
+    if (retenue.Retenue()) {
         p::PairProtocole autre;
         Loguer(autre, "alice", "alice-essai");
         EXPECT_FALSE(fini);
     }
 
-    lacher();
+    retenue.Lacher();
     while (!fini)
         TBoucleSockets::Instance().Traiter(5);
     appel.join();
