@@ -2730,11 +2730,12 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ratio("a login after a call of 190 MiB of zeros / quiet", Mediane(apres) / std::max(0.001, Mediane(calmes)));
 }
 
-// A logged-in plain user's calls that the controller reads whole: IServiceUtilisateur.ModifierNom
-// with a name as large as a frame may carry, on a user number that does not exist ("readable":
-// refused once its number is looked up, its name read first) and on the caller's own number
-// with bytes left over after its values ("decoded": every value read, then refused for the bytes
-// left: nothing is written). The loop
+// A logged-in user's calls that the controller reads whole: IServiceUtilisateur.ModifierNom with a
+// name as large as a frame may carry, on a user number that does not exist ("readable": refused
+// once its number is looked up, its name read first), on the caller's own number with bytes left
+// over after its values ("decoded": every value read, then refused for the bytes left: nothing is
+// written), and last the same call granted ("granted": the caller renamed, the change stored and
+// told to the other peers, the user base's own work, which the name's size sets). The loop
 // thread's CPU per call, then logins on other connections while such calls come back to back,
 // against the same logins quiet.
 void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
@@ -2763,6 +2764,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     } formes[] = {
         {"readable", "ModifierNom of a 199 MiB name on no user, refused once read", 0xFFFFFFF0u, 0},
         {"decoded", "ModifierNom of a 199 MiB name on the caller and 3 bytes more, read whole then refused", soi, 3},
+        {"granted", "ModifierNom of a 199 MiB name on the caller", soi, 0},
     };
     for (const auto& forme : formes) {
         const std::string f = forme.Forme;
@@ -2774,7 +2776,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             const p::ResultatAppel r = pair.AppelerService(p::InterlocuteurApplicatif, *liste,
                                                            p::GuidServiceUtilisateur(), p::MethodeModifierNom,
                                                            parametres, {}, 120000);
-            if (!r.Exception)
+            if (!r.Exception && f != "granted")
                 Echec("large " + f + " call: answered without its refusal");
         };
         std::vector<double> boucle;
