@@ -572,19 +572,17 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
             };
             tcp->DonnerReponseDifferee(attente, [&] {
                 ExecuterOrdreDiffere(ident, [&] {
-                    auto* differeAppel = static_cast<TOrdreInvocationService*>(differe->Ordre.get());
-                    differeAppel->SetLectureAnticipee(differe->Lecture);
+                    // The values go back off the loop with the sequel's reference, once the order
+                    // that took them is gone.
+                    static_cast<TOrdreInvocationService*>(differe->Ordre.get())->SetLectureAnticipee(differe->Lecture);
                     try {
                         bool execute = false;
                         ExecuterOrdreRecu(differe->Ordre.get(), TransportTcp, execute);
                     } catch (const std::exception& e) {
-                        differeAppel->CederLectureAnticipee();
                         rendre();
                         RepondreEchecOrdre(TransportTcp, ident, nom, differe->Interlocuteur.get(), reponseSurEchec,
                                            e);
-                        return;
                     }
-                    differeAppel->CederLectureAnticipee();
                 });
             });
             // Also when the answer is dropped: its connection went meanwhile.

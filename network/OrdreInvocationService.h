@@ -54,7 +54,6 @@ public:
     // raise anyway, or whose values must be read on the loop.
     std::shared_ptr<TLectureAnticipee> PreparerLectureAnticipee() const;
     void SetLectureAnticipee(std::shared_ptr<TLectureAnticipee> ALecture) { FLectureAnticipee = std::move(ALecture); }
-    std::shared_ptr<TLectureAnticipee> CederLectureAnticipee() { return std::move(FLectureAnticipee); }
     // The blocks taken out (parameters, annex data, result), the order left without: a large
     // call's are freed off the loop, the peer choosing the size of each.
     std::vector<TByteDynArray> CederBlocs()

@@ -22,9 +22,8 @@ void TSerialisateurNumeroArticle::ConteneurVersFormateur(TConteneurParametre* AC
 
 void TSerialisateurNumeroArticle::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool)
 {
-    uint32_t ident = 0;
-    AFormateur->ReadCardinal(ident);
-    Conteneur<TConteneurParametreCardinal>(AConteneur)->FValeur = FTable->NumeroParIdentOuErreur(ident);
+    LireSansResoudre(AConteneur, AFormateur);
+    Resoudre(AConteneur);
 }
 
 void TSerialisateurNumeroArticle::LireSansResoudre(TConteneurParametre* AConteneur, IFormatter* AFormateur)
