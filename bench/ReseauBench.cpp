@@ -2734,7 +2734,8 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
 // name as large as a frame may carry, on a user number that does not exist ("readable": refused
 // once its number is looked up, its name read first), on the caller's own number with bytes left
 // over after its values ("decoded": every value read, then refused for the bytes left: nothing is
-// written), and last the same call granted ("granted": the caller renamed, the change stored and
+// written), IServiceImportBaseUtilisateurs.RecupererDonnees with a stream as large that is no user
+// base ("stream": read, then refused by the import), and last the ModifierNom granted ("granted": the caller renamed, the change stored and
 // told to the other peers, the user base's own work, which the name's size sets). The loop
 // thread's CPU per call, then logins on other connections while such calls come back to back,
 // against the same logins quiet.
@@ -2755,6 +2756,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     const auto liste = c::ListeBasePubliee(pair, 30000, erreur);
     if (!liste)
         Echec("large readable call: the published base's list: " + erreur);
+    const p::GuidPair serviceImport = p::GuidDepuisTexte("{03638431-D4AB-4983-9913-2CD19A3CC7D0}");
     const struct
     {
         const char* Forme;
@@ -2764,18 +2766,32 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     } formes[] = {
         {"readable", "ModifierNom of a 199 MiB name on no user, refused once read", 0xFFFFFFF0u, 0},
         {"decoded", "ModifierNom of a 199 MiB name on the caller and 3 bytes more, read whole then refused", soi, 3},
+        {"stream", "RecupererDonnees of a 199 MiB stream that is no user base, refused once read", 0, 0},
         {"granted", "ModifierNom of a 199 MiB name on the caller", soi, 0},
     };
     for (const auto& forme : formes) {
         const std::string f = forme.Forme;
+        const bool flux = f == "stream";
         p::Octets parametres;
-        p::AjouterU32(parametres, forme.Ident);
-        p::AjouterTexte(parametres, nom);
+        if (flux) {
+            // The stream as an object: its class, its size and bytes, its position; then "create"
+            // and "update".
+            p::AjouterTexte(parametres, "TFLUXSERIALISABLE");
+            p::AjouterU32(parametres, uint32_t(nom.size()));
+            parametres.insert(parametres.end(), nom.begin(), nom.end());
+            p::AjouterU32(parametres, 0);
+            p::AjouterU32(parametres, 0);
+            p::AjouterBooleen(parametres, true);
+            p::AjouterBooleen(parametres, true);
+        } else {
+            p::AjouterU32(parametres, forme.Ident);
+            p::AjouterTexte(parametres, nom);
+        }
         parametres.resize(parametres.size() + forme.EnTrop, 0);
         const auto appel = [&] {
-            const p::ResultatAppel r = pair.AppelerService(p::InterlocuteurApplicatif, *liste,
-                                                           p::GuidServiceUtilisateur(), p::MethodeModifierNom,
-                                                           parametres, {}, 120000);
+            const p::ResultatAppel r =
+                pair.AppelerService(p::InterlocuteurApplicatif, *liste, flux ? serviceImport : p::GuidServiceUtilisateur(),
+                                    flux ? 3 : p::MethodeModifierNom, parametres, {}, 120000);
             if (!r.Exception && f != "granted")
                 Echec("large " + f + " call: answered without its refusal");
         };

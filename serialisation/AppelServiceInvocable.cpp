@@ -2,6 +2,7 @@
 
 #include "serialisation/BinaryFormatter.h"
 
+#include <QScopeGuard>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -32,20 +33,25 @@ public:
     }
     ~TConteneursAppel()
     {
-        for (qsizetype i = FConteneurs.size(); i-- > 0;) {
-            if (FConteneurs[i] == nullptr)
-                continue;
-            try {
-                FMethode.GetIEmeInfoParametre(int32_t(i))->DetruireConteneurEx(FConteneurs[i], FLibererValeurs);
-            } catch (...) {
-                // The call's own outcome matters more than a failed release.
-            }
-        }
+        for (qsizetype i = FConteneurs.size(); i-- > 0;)
+            Detruire(int32_t(i));
     }
     TConteneursAppel(const TConteneursAppel&) = delete;
     TConteneursAppel& operator=(const TConteneursAppel&) = delete;
 
     TConteneurParametre* operator[](int32_t AIndice) const { return FConteneurs[AIndice]; }
+    // One container, and its value, freed ahead of the others.
+    void Detruire(int32_t AIndice)
+    {
+        TConteneurParametre* conteneur = std::exchange(FConteneurs[AIndice], nullptr);
+        if (conteneur == nullptr)
+            return;
+        try {
+            FMethode.GetIEmeInfoParametre(AIndice)->DetruireConteneurEx(conteneur, FLibererValeurs);
+        } catch (...) {
+            // The call's own outcome matters more than a failed release.
+        }
+    }
 
 private:
     const TInfoMethodeServiceInvocable& FMethode;
@@ -153,8 +159,13 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
     cadre.Parametres = places.data();
     cadre.NombreParametres = int32_t(methodeNative.Parametres.size());
 
-    // Values read ahead of the call are its own; it frees them where it likes.
-    const TLectureAnticipee* anticipee = TPorteeLectureAnticipee::Pour(AInfoService, AIndiceMethode, ARequete);
+    // Values read ahead of the call are its own; it frees them where it likes, but for what the
+    // call itself makes, which goes with the call.
+    TLectureAnticipee* anticipee = TPorteeLectureAnticipee::Pour(AInfoService, AIndiceMethode, ARequete);
+    const auto sorties = qScopeGuard([anticipee] {
+        if (anticipee != nullptr)
+            anticipee->LibererSurBoucle();
+    });
     std::optional<TConteneursAppel> propres;
     if (anticipee != nullptr) {
         anticipee->Terminer(cadre, taillePile);
@@ -212,7 +223,7 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
 namespace {
 
 // The innermost scope's values, on each thread (the loop's alone uses them).
-thread_local const TLectureAnticipee* GLectureAnticipee = nullptr;
+thread_local TLectureAnticipee* GLectureAnticipee = nullptr;
 
 } // namespace
 
@@ -227,18 +238,21 @@ std::shared_ptr<TLectureAnticipee> TLectureAnticipee::Preparer(IInfoServiceInvoc
     }
     const int32_t nombre = methode->GetNombreParametres();
     std::vector<bool> deuxTemps(size_t(nombre), false);
+    std::vector<bool> surBoucle(size_t(nombre), false);
     for (int32_t i = 0; i < nombre; ++i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
         if (!info->FSerialisateur)
             continue;
-        // An out-value of those kinds too: what the call makes there is freed with the values,
-        // off the loop.
+        const bool entrant = Contient(info, TypeModeParametre::mpEntrant);
         switch (LectureAnticipeeDe(info->FSerialisateur.get())) {
-        case TSerialisateurParametre::TypeLectureAnticipee::Aucune: return {};
-        case TSerialisateurParametre::TypeLectureAnticipee::Entiere: break;
-        case TSerialisateurParametre::TypeLectureAnticipee::EnDeuxTemps:
-            deuxTemps[size_t(i)] = Contient(info, TypeModeParametre::mpEntrant);
+        case TSerialisateurParametre::TypeLectureAnticipee::Aucune:
+            // An out-value of such a kind is the call's to make, and is freed on the loop with it.
+            if (entrant)
+                return {};
+            surBoucle[size_t(i)] = true;
             break;
+        case TSerialisateurParametre::TypeLectureAnticipee::Entiere: break;
+        case TSerialisateurParametre::TypeLectureAnticipee::EnDeuxTemps: deuxTemps[size_t(i)] = entrant; break;
         }
     }
     std::shared_ptr<TLectureAnticipee> lecture(new TLectureAnticipee());
@@ -248,6 +262,7 @@ std::shared_ptr<TLectureAnticipee> TLectureAnticipee::Preparer(IInfoServiceInvoc
     lecture->FOctets = ARequete.constData();
     lecture->FTaille = ARequete.size();
     lecture->FDeuxTemps = std::move(deuxTemps);
+    lecture->FSurBoucle = std::move(surBoucle);
     // Made here: a container is an object of the loop's until the reading takes it.
     lecture->FConteneurs = std::make_unique<TConteneursAppel>(*methode, true);
     return lecture;
@@ -292,7 +307,20 @@ void TLectureAnticipee::Lire()
 void TLectureAnticipee::Liberer()
 {
     const TPorteeComptageHorsThreadPrincipal comptage;
-    FConteneurs.reset();
+    if (!FConteneurs)
+        return;
+    for (int32_t i = FMethode->GetNombreParametres(); i-- > 0;)
+        if (!FSurBoucle[size_t(i)])
+            FConteneurs->Detruire(i);
+}
+
+void TLectureAnticipee::LibererSurBoucle()
+{
+    if (!FConteneurs)
+        return;
+    for (int32_t i = FMethode->GetNombreParametres(); i-- > 0;)
+        if (FSurBoucle[size_t(i)])
+            FConteneurs->Detruire(i);
 }
 
 bool TLectureAnticipee::Correspond(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
@@ -332,7 +360,7 @@ TConteneurParametre* TLectureAnticipee::Conteneur(int32_t AIndice) const
     return (*FConteneurs)[AIndice];
 }
 
-TPorteeLectureAnticipee::TPorteeLectureAnticipee(const TLectureAnticipee* ALecture)
+TPorteeLectureAnticipee::TPorteeLectureAnticipee(TLectureAnticipee* ALecture)
     : FPrecedente(std::exchange(GLectureAnticipee, ALecture))
 {}
 
@@ -341,10 +369,10 @@ TPorteeLectureAnticipee::~TPorteeLectureAnticipee()
     GLectureAnticipee = FPrecedente;
 }
 
-const TLectureAnticipee* TPorteeLectureAnticipee::Pour(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
-                                                       const QByteArray& ARequete)
+TLectureAnticipee* TPorteeLectureAnticipee::Pour(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
+                                                 const QByteArray& ARequete)
 {
-    const TLectureAnticipee* lecture = GLectureAnticipee;
+    TLectureAnticipee* lecture = GLectureAnticipee;
     if (lecture == nullptr || !lecture->Correspond(AInfoService, AIndiceMethode, ARequete))
         return nullptr;
     // Once: a call its handler makes with the same bytes reads them itself.

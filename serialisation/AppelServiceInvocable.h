@@ -64,9 +64,8 @@ class TLectureAnticipee final
 {
 public:
     // On the loop: nil unless method AIndiceMethode of AInfoService may be called (anything
-    // else is for the call to raise) and every value of it, in or out, may be read ahead (the
-    // values are freed off the loop with those read). ARequete is not read yet; its bytes must
-    // stay where they are until the call.
+    // else is for the call to raise) and every in-value of it may be read ahead. ARequete is not
+    // read yet; its bytes must stay where they are until the call.
     static std::shared_ptr<TLectureAnticipee> Preparer(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
                                                        const QByteArray& ARequete);
     // On the loop, which holds the description's reference.
@@ -77,8 +76,11 @@ public:
     // On any one thread, once: reads the in-values. Never raises: what raised waits for the call.
     void Lire();
     // On any one thread, once the call is made or given up: the values freed there rather than
-    // on the loop (a large text's pages cost it milliseconds).
+    // on the loop (a large text's pages cost it milliseconds), but for the out-values of kinds
+    // the loop alone may touch (objects, interfaces), which the call made: LibererSurBoucle, by
+    // the call as it ends, or the destructor.
     void Liberer();
+    void LibererSurBoucle();
 
     // Whether these are the values of that call: the same description, method and bytes.
     bool Correspond(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode, const QByteArray& ARequete) const;
@@ -96,6 +98,7 @@ private:
     const char* FOctets = nullptr;
     qsizetype FTaille = 0;
     std::vector<bool> FDeuxTemps;
+    std::vector<bool> FSurBoucle;
     std::unique_ptr<TConteneursAppel> FConteneurs;
     bool FLue = false;
     // The parameter whose reading raised, FEchec what it raised; bytes left over after the
@@ -109,17 +112,17 @@ private:
 class TPorteeLectureAnticipee
 {
 public:
-    explicit TPorteeLectureAnticipee(const TLectureAnticipee* ALecture);
+    explicit TPorteeLectureAnticipee(TLectureAnticipee* ALecture);
     ~TPorteeLectureAnticipee();
     TPorteeLectureAnticipee(const TPorteeLectureAnticipee&) = delete;
     TPorteeLectureAnticipee& operator=(const TPorteeLectureAnticipee&) = delete;
 
     // The values read ahead for that call, if the innermost scope holds them: once.
-    static const TLectureAnticipee* Pour(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
-                                         const QByteArray& ARequete);
+    static TLectureAnticipee* Pour(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
+                                   const QByteArray& ARequete);
 
 private:
-    const TLectureAnticipee* FPrecedente;
+    TLectureAnticipee* FPrecedente;
 };
 
 } // namespace orv

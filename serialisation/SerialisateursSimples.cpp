@@ -2,6 +2,7 @@
 
 #include "serialisation/ChampsPersistants.h"
 #include "serialisation/CustomFormateur.h"
+#include "serialisation/FluxSerialisable.h"
 
 #include <cstring>
 
@@ -162,6 +163,14 @@ void TSerialisateurParametreObject::FormateurVersConteneur(TConteneurParametre* 
     if (!type->OperationsReference->AffecterObjet(conteneur->FAdresseValeur, objet.get()))
         throw EReadError(CustomFormateur_RS_ClasseInattendue_SS().arg(objet->ClassName(), type->Classe->Nom));
     objet.release();
+}
+
+TSerialisateurParametre::TypeLectureAnticipee TSerialisateurParametreObject::LectureAnticipee()
+{
+    // The class the parameter names, which no other class derives from: what the stream names
+    // can only be read as it, made through the registry under its lock.
+    return FTypeNatif != nullptr && FTypeNatif->Classe == TFluxSerialisable::Classe() ? TypeLectureAnticipee::Entiere
+                                                                                       : TypeLectureAnticipee::Aucune;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -110,6 +110,8 @@ public:
     void ConteneurVersFormateur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     void FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool ASurPlace) override;
     int32_t TailleMemoire() override { return 4; }
+    // Whole for a serialisable stream (bytes alone, no counted references); not otherwise.
+    TypeLectureAnticipee LectureAnticipee() override;
 };
 
 // A 32-bit unsigned value whose formatter items a descendant chooses.

@@ -1,6 +1,7 @@
 #include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/ConcentrateurDInterface.h"
+#include "serialisation/FluxSerialisable.h"
 #include "serialisation/SerialisateursSimples.h"
 #include "serialisation/SerialisationAuto.h"
 #include "serialisation/tests/InterfacesEssai.h"
@@ -458,7 +459,8 @@ public:
 
 #define ORV_METHODES_IServiceElements(METHODE)                                                                         \
     METHODE(ccStdCall, void, Etiqueter, (const, QString, ALibelle), (out, Ref<IEssaiElement>, AElement))              \
-    METHODE(ccStdCall, TObjetEssai*, Fabriquer, (const, QString, ATexte))
+    METHODE(ccStdCall, TObjetEssai*, Fabriquer, (const, QString, ATexte))                                             \
+    METHODE(ccStdCall, int32_t, Mesurer, (valeur, TFluxSerialisable*, AFlux), (out, Ref<IEssaiElement>, AElement))
 struct IServiceElements : IInterface
 {
     ORV_INTERFACE_INVOCABLE(IServiceElements, IInterface, "{856F50F9-6D2E-497C-A738-E84EC884A3B4}")
@@ -490,6 +492,11 @@ public:
         objet->Texte = ATexte.left(3);
         return objet;
     }
+    int32_t Mesurer(TFluxSerialisable* AFlux, Ref<IEssaiElement>& AElement) override
+    {
+        Etiqueter(QStringLiteral("mesuré"), AElement);
+        return AFlux != nullptr ? int32_t(AFlux->GetSize() * 10 + AFlux->GetPosition()) : -1;
+    }
 };
 
 } // namespace
@@ -510,6 +517,8 @@ TEST(AppelServiceInvocable, OutObjectsOfACallWhoseValuesWereReadAheadAreFreedOnT
         *c.LibereSur = std::thread::id();
         const std::shared_ptr<TLectureAnticipee> lecture =
             TLectureAnticipee::Preparer(description.get(), c.Methode, requete);
+        // Out-values of those kinds leave the in-values to be read ahead all the same.
+        EXPECT_TRUE(lecture) << c.Methode;
         if (lecture) {
             std::thread([&] { lecture->Lire(); }).join();
         }
@@ -525,6 +534,48 @@ TEST(AppelServiceInvocable, OutObjectsOfACallWhoseValuesWereReadAheadAreFreedOnT
             std::thread([&] { lecture->Liberer(); }).join();
         }
         EXPECT_EQ(*c.LibereSur, std::this_thread::get_id()) << c.Methode;
+    }
+}
+
+// A serialisable stream is bytes alone: a call that takes one has it read ahead too, and answers
+// as the same call reading it itself, a stream cut short or of another class included.
+TEST(AppelServiceInvocable, AStreamParameterIsReadAheadAndAnsweredAsReadByTheCall)
+{
+    auto cible = CreerRef<TServiceElements>();
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceElements>>()));
+    const QByteArray octets(2 * 1024 * 1024, 'f');
+    const QByteArray position = Entier(7) + Entier(0);
+    const struct
+    {
+        QByteArray Requete;
+        const char* Attendu;
+    } cas[] = {
+        {Chaine("TFLUXSERIALISABLE") + Entier(octets.size()) + octets + position, ""},
+        {Chaine("TFLUXSERIALISABLE") + Entier(octets.size()) + octets.left(10), "EReadError"},
+        {Chaine("TFLUXSERIALISABLE") + Entier(3) + "abc" + Entier(9) + Entier(0), "EReadError"},
+        {Chaine("TOBJETESSAI") + Entier(3), "E"},
+    };
+    for (const auto& c : cas) {
+        TElementTrace::LibereSur = std::thread::id();
+        const QString surPlace = IssueAppel([&](QByteArray& AReponse) {
+            Invoquer(description.get(), cible->AsIInterface(), 5, nullptr, AReponse, c.Requete);
+        });
+        EXPECT_TRUE(surPlace.startsWith(QLatin1String(c.Attendu))) << surPlace.toStdString();
+        const std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), 5, c.Requete);
+        ASSERT_TRUE(lecture);
+        std::thread([&] { lecture->Lire(); }).join();
+        QString anticipe;
+        {
+            const TPorteeLectureAnticipee portee(lecture.get());
+            anticipe = IssueAppel([&](QByteArray& AReponse) {
+                Invoquer(description.get(), cible->AsIInterface(), 5, nullptr, AReponse, c.Requete);
+            });
+        }
+        EXPECT_EQ(anticipe, surPlace);
+        std::thread([&] { lecture->Liberer(); }).join();
+        if (*c.Attendu == 0) {
+            EXPECT_EQ(TElementTrace::LibereSur, std::this_thread::get_id());
+        }
     }
 }
 
