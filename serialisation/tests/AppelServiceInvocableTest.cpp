@@ -460,7 +460,9 @@ public:
 #define ORV_METHODES_IServiceElements(METHODE)                                                                         \
     METHODE(ccStdCall, void, Etiqueter, (const, QString, ALibelle), (out, Ref<IEssaiElement>, AElement))              \
     METHODE(ccStdCall, TObjetEssai*, Fabriquer, (const, QString, ATexte))                                             \
-    METHODE(ccStdCall, int32_t, Mesurer, (valeur, TFluxSerialisable*, AFlux), (out, Ref<IEssaiElement>, AElement))
+    METHODE(ccStdCall, int32_t, Mesurer, (valeur, TFluxSerialisable*, AFlux), (out, Ref<IEssaiElement>, AElement))   \
+    METHODE(ccStdCall, int32_t, Remplacer, (var, TFluxSerialisable*, AFlux))                                         \
+    METHODE(ccStdCall, void, Rater, (const, QString, ALibelle), (out, Ref<IEssaiElement>, AElement))
 struct IServiceElements : IInterface
 {
     ORV_INTERFACE_INVOCABLE(IServiceElements, IInterface, "{856F50F9-6D2E-497C-A738-E84EC884A3B4}")
@@ -496,6 +498,18 @@ public:
     {
         Etiqueter(QStringLiteral("mesuré"), AElement);
         return AFlux != nullptr ? int32_t(AFlux->GetSize() * 10 + AFlux->GetPosition()) : -1;
+    }
+    int32_t Remplacer(TFluxSerialisable*& AFlux) override
+    {
+        const int32_t taille = AFlux != nullptr ? int32_t(AFlux->GetSize()) : -1;
+        TObject::Free(std::exchange(AFlux, Creer<TFluxSerialisable>()));
+        AFlux->WriteBuffer(QByteArray("xyz"));
+        return taille;
+    }
+    void Rater(const QString& ALibelle, Ref<IEssaiElement>& AElement) override
+    {
+        Etiqueter(ALibelle, AElement);
+        throw Exception(QStringLiteral("raté"));
     }
 };
 
@@ -575,6 +589,51 @@ TEST(AppelServiceInvocable, AStreamParameterIsReadAheadAndAnsweredAsReadByTheCal
         std::thread([&] { lecture->Liberer(); }).join();
         if (*c.Attendu == 0) {
             EXPECT_EQ(TElementTrace::LibereSur, std::this_thread::get_id());
+        }
+    }
+}
+
+// Whichever of the call, the other thread's release and the values' end comes first or never, what
+// the call made is freed once, on the calling thread, and the answer is the one read on it.
+TEST(AppelServiceInvocable, ValuesReadAheadAreFreedOnceInEveryOrderOfCallAndRelease)
+{
+    auto cible = CreerRef<TServiceElements>();
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceElements>>()));
+    const QByteArray octets(2 * 1024 * 1024, 'f');
+    const QByteArray flux = Chaine("TFLUXSERIALISABLE") + Entier(octets.size()) + octets + Entier(7) + Entier(0);
+    const struct
+    {
+        int32_t Methode;
+        QByteArray Requete;
+    } cas[] = {{5, flux}, {6, flux}, {7, Chaine("un libellé")}, {3, Chaine("un libellé")}};
+    enum class Ordre { AppelPuisLiberation, LiberationSansAppel, AppelSansLiberation, SansLecture };
+    for (const auto& c : cas) {
+        const QString surPlace = IssueAppel([&](QByteArray& AReponse) {
+            Invoquer(description.get(), cible->AsIInterface(), c.Methode, nullptr, AReponse, c.Requete);
+        });
+        for (Ordre ordre : {Ordre::AppelPuisLiberation, Ordre::LiberationSansAppel, Ordre::AppelSansLiberation,
+                            Ordre::SansLecture}) {
+            TElementTrace::LibereSur = std::thread::id();
+            std::shared_ptr<TLectureAnticipee> lecture =
+                TLectureAnticipee::Preparer(description.get(), c.Methode, c.Requete);
+            ASSERT_TRUE(lecture) << c.Methode;
+            if (ordre != Ordre::SansLecture) {
+                std::thread([&] { lecture->Lire(); }).join();
+            }
+            if (ordre != Ordre::LiberationSansAppel) {
+                const TPorteeLectureAnticipee portee(lecture.get());
+                const QString anticipe = IssueAppel([&](QByteArray& AReponse) {
+                    Invoquer(description.get(), cible->AsIInterface(), c.Methode, nullptr, AReponse, c.Requete);
+                });
+                EXPECT_EQ(anticipe, surPlace) << c.Methode << " " << int(ordre);
+            }
+            if (ordre != Ordre::AppelSansLiberation) {
+                std::thread([&] { lecture->Liberer(); }).join();
+            }
+            lecture.reset();
+            if (c.Methode != 6 && ordre != Ordre::LiberationSansAppel) {
+                EXPECT_EQ(TElementTrace::LibereSur, std::this_thread::get_id()) << c.Methode << " " << int(ordre);
+            }
         }
     }
 }
