@@ -508,7 +508,9 @@ endfunction()
 # orv_test_ecran(<name> LABELS <labels...> [ECRAN <WxHxD>] [SANS_XCB] COMMAND <command...>)
 #   A test on a real X server: Xvfb on a display of its own (ORV_XVFB_RUN), no TCP, no session
 #   bus (its connection would keep its buffers to the end of the process), no accessibility
-#   bridge, Qt's generic theme. SANS_XCB leaves the platform to the program.
+#   bridge, Qt's generic theme. No key repeat (-r): on a loaded machine the typing tool can be held
+#   between a key's press and its release past the repeat delay, and a repeated Escape closed the
+#   next box; every server the tests start is run so. SANS_XCB leaves the platform to the program.
 function(orv_test_ecran name)
   cmake_parse_arguments(ARG "SANS_XCB" "ECRAN" "LABELS;COMMAND" ${ARGN})
   if(NOT ARG_ECRAN)
@@ -518,7 +520,7 @@ function(orv_test_ecran name)
   if(NOT ARG_SANS_XCB)
     set(env "QT_QPA_PLATFORM=xcb;${env}")
   endif()
-  add_test(NAME ${name} COMMAND ${ORV_XVFB_RUN} -a -s "-nolisten tcp -screen 0 ${ARG_ECRAN} -br" ${ARG_COMMAND})
+  add_test(NAME ${name} COMMAND ${ORV_XVFB_RUN} -a -s "-nolisten tcp -r -screen 0 ${ARG_ECRAN} -br" ${ARG_COMMAND})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${env}")
   # A program left to choose its platform under the X server chooses X11 too.
   orv_test_x11_pile_lente(${name})

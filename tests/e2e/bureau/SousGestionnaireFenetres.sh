@@ -16,7 +16,7 @@ shift 4
 ecran=$(mktemp)
 configuration=$(mktemp)
 pid_gestionnaire=
-"$serveur" -displayfd 3 -screen 0 "${taille}x24" -nolisten tcp 3>"$ecran" &
+"$serveur" -displayfd 3 -screen 0 "${taille}x24" -nolisten tcp -r 3>"$ecran" &
 pid_serveur=$!
 
 arreter() {
