@@ -2467,35 +2467,47 @@ p::Octets DatagrammeGonfle(bool AZeros, bool APetit)
     }
 }
 
+uint16_t PortUdp(TControleurEnfant& AControleur)
+{
+    const QSettings ruche(QString::fromStdString(AControleur.Chemin("machine.ini")), QSettings::IniFormat);
+    return uint16_t(
+        ruche.value(QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/Port UDP Serveur")).toUInt());
+}
+
+// Sends ADatagramme to the loopback port until AArret, one every AIntervalle (0: as fast as it
+// goes).
+void EnvoyerDatagrammes(uint16_t APort, const p::Octets& ADatagramme, std::chrono::microseconds AIntervalle,
+                        const std::atomic<bool>& AArret)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in vers{};
+    vers.sin_family = AF_INET;
+    vers.sin_port = htons(APort);
+    vers.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto prochaine = Horloge::now();
+    while (!AArret) {
+        (void)::sendto(fd, ADatagramme.data(), ADatagramme.size(), 0, reinterpret_cast<sockaddr*>(&vers), sizeof vers);
+        if (AIntervalle.count() == 0)
+            continue;
+        prochaine += AIntervalle;
+        std::this_thread::sleep_until(prochaine);
+    }
+    ::close(fd);
+}
+
 // Logins while one loopback sender sends such datagrams, against logins while it sends the
 // plain ones.
 void DatagrammesGonfles(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
 {
-    const QSettings ruche(QString::fromStdString(AControleur.Chemin("machine.ini")), QSettings::IniFormat);
-    const auto portUdp = uint16_t(
-        ruche.value(QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/Port UDP Serveur")).toUInt());
+    const uint16_t portUdp = PortUdp(AControleur);
     for (const bool petit : {false, true}) {
         double base = 0;
         for (const bool zeros : {false, true}) {
             const p::Octets datagramme = DatagrammeGonfle(zeros, petit);
             std::atomic<bool> arret{false};
+            // Large ones 200 a second: 4 MB/s of upload.
             std::thread envoi([&] {
-                const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-                sockaddr_in vers{};
-                vers.sin_family = AF_INET;
-                vers.sin_port = htons(portUdp);
-                vers.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                auto prochaine = Horloge::now();
-                while (!arret) {
-                    (void)::sendto(fd, datagramme.data(), datagramme.size(), 0, reinterpret_cast<sockaddr*>(&vers),
-                                   sizeof vers);
-                    if (petit)
-                        continue;
-                    // 200 a second: 4 MB/s of upload.
-                    prochaine += std::chrono::milliseconds(5);
-                    std::this_thread::sleep_until(prochaine);
-                }
-                ::close(fd);
+                EnvoyerDatagrammes(portUdp, datagramme, std::chrono::microseconds(petit ? 0 : 5000), arret);
             });
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             const double processeurAvant = AControleur.TempsProcesseur();
@@ -2534,9 +2546,7 @@ void DatagrammesGonfles(TControleurEnfant& AControleur, int& AUtilisateur, bool 
 // record of zeros, against junk as long (random bytes); the controller's processor time under each.
 void DatagrammesDeTramesMinuscules(TControleurEnfant& AControleur)
 {
-    const QSettings ruche(QString::fromStdString(AControleur.Chemin("machine.ini")), QSettings::IniFormat);
-    const auto portUdp = uint16_t(
-        ruche.value(QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/Port UDP Serveur")).toUInt());
+    const uint16_t portUdp = PortUdp(AControleur);
     const p::Octets trame = DatagrammeGonfle(true, true);
     p::Octets minuscules;
     while (minuscules.size() + trame.size() <= 20482)
@@ -2548,21 +2558,7 @@ void DatagrammesDeTramesMinuscules(TControleurEnfant& AControleur)
     double base = 0;
     for (const p::Octets* datagramme : {&dechet, &minuscules}) {
         std::atomic<bool> arret{false};
-        std::thread envoi([&] {
-            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-            sockaddr_in vers{};
-            vers.sin_family = AF_INET;
-            vers.sin_port = htons(portUdp);
-            vers.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            auto prochaine = Horloge::now();
-            while (!arret) {
-                (void)::sendto(fd, datagramme->data(), datagramme->size(), 0, reinterpret_cast<sockaddr*>(&vers),
-                               sizeof vers);
-                prochaine += std::chrono::microseconds(2000);
-                std::this_thread::sleep_until(prochaine);
-            }
-            ::close(fd);
-        });
+        std::thread envoi([&] { EnvoyerDatagrammes(portUdp, *datagramme, std::chrono::microseconds(2000), arret); });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const double avant = AControleur.TempsProcesseur();
         const auto debut = Horloge::now();
