@@ -285,7 +285,6 @@ public:
     {
         FAdmission.SetPartBoucleAdresse(ARafale, AParSecondeMin);
     }
-    const TAdmissionAvantAuthentification& AdmissionAvantAuthentification() const { return FAdmission; }
     // The loop's own counts: whole frames read and handled, and connections closed for what they
     // sent before authenticating.
     uint64_t TramesTraitees() const { return FTramesTraitees; }
