@@ -28,7 +28,8 @@
 // users not seen lately: a random user of the whole large base each time, against slapd's binds of
 // random entries), diffusion,
 // compactage (the loop's longest stall while the 100,000-user base compacts, not with --rapide),
-// grandes_trames and attaques_travail, run only when named, grands_appels (grandes_trames' 199 MiB
+// grandes_trames and attaques_travail, run only when named, foules_travail (attaques_travail's
+// crowds and datagrams alone), grands_appels (grandes_trames' 199 MiB
 // calls alone),
 // pair: the load
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
@@ -2067,13 +2068,32 @@ struct TypeLoginsSousAttaque
 
 // One login of user AUtilisateur from its connection to its answer, each step sent a round trip
 // after the last answer (ARttMs: the peer's think time stands for the network's delay).
-bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARttMs, uint32_t* AIdent = nullptr)
+// A program idling at its login screen first: ABattements heartbeats, one every
+// AIntervalleBattementsMs, from AAdresseLocale (by default the system's choice, 127.0.0.1).
+struct TypeAttenteLogin
+{
+    int Battements = 0;
+    int IntervalleBattementsMs = 0;
+    std::string AdresseLocale;
+};
+
+bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARttMs, uint32_t* AIdent = nullptr,
+             const TypeAttenteLogin& AAttente = {})
 {
     const p::DonneesLogin donnees = p::DonneesLogin::Client(Numerote("user.%06d", AUtilisateur % UtilisateursBase),
                                                             Numerote("pw-%06d", AUtilisateur % UtilisateursBase));
     const auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(ARttMs)); };
     try {
-        APair.Connecter("127.0.0.1", APort);
+        // A pair already connected logs in on its connection.
+        if (!APair.Connecte())
+            APair.Connecter("127.0.0.1", APort, AAttente.AdresseLocale);
+        if (AAttente.Battements > 0) {
+            const p::Octets battement = p::EnvelopperZippe(p::EncoderMessage(p::Message{}));
+            for (int i = 0; i < AAttente.Battements; ++i) {
+                APair.EnvoyerBrut(battement);
+                std::this_thread::sleep_for(std::chrono::milliseconds(AAttente.IntervalleBattementsMs));
+            }
+        }
         pause();
         if (!APair.DecrireHote(p::GenreClient))
             return false;
@@ -2175,14 +2195,14 @@ p::Octets RafaleAvantAuthentification(GenreVaEtVient AGenre)
     if (AGenre == GenreVaEtVient::Muette)
         return {};
     // Host records of 10,240 zeros, the most a handshake order carries, some forty bytes each on
-    // the wire: as many as a connection sends before the loop's allowance counts them.
+    // the wire: 16 a connection, as many as it once sent before the loop's allowance counted them.
     if (AGenre == GenreVaEtVient::GrandsHotes) {
         p::Message hote;
         hote.Ordre = p::OrdreEnvoyerHost;
         hote.Donnees.assign(TailleMaxDonneesAvantAuthentification, 0);
         const p::Octets trame = p::EnvelopperZippe(p::EncoderMessage(hote));
         p::Octets rafale;
-        for (uint32_t i = 0; i < TramesLibresAvantAuthentificationDefaut; ++i)
+        for (uint32_t i = 0; i < 16u; ++i)
             rafale.insert(rafale.end(), trame.begin(), trame.end());
         return rafale;
     }
@@ -2447,35 +2467,47 @@ p::Octets DatagrammeGonfle(bool AZeros, bool APetit)
     }
 }
 
+uint16_t PortUdp(TControleurEnfant& AControleur)
+{
+    const QSettings ruche(QString::fromStdString(AControleur.Chemin("machine.ini")), QSettings::IniFormat);
+    return uint16_t(
+        ruche.value(QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/Port UDP Serveur")).toUInt());
+}
+
+// Sends ADatagramme to the loopback port until AArret, one every AIntervalle (0: as fast as it
+// goes).
+void EnvoyerDatagrammes(uint16_t APort, const p::Octets& ADatagramme, std::chrono::microseconds AIntervalle,
+                        const std::atomic<bool>& AArret)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in vers{};
+    vers.sin_family = AF_INET;
+    vers.sin_port = htons(APort);
+    vers.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto prochaine = Horloge::now();
+    while (!AArret) {
+        (void)::sendto(fd, ADatagramme.data(), ADatagramme.size(), 0, reinterpret_cast<sockaddr*>(&vers), sizeof vers);
+        if (AIntervalle.count() == 0)
+            continue;
+        prochaine += AIntervalle;
+        std::this_thread::sleep_until(prochaine);
+    }
+    ::close(fd);
+}
+
 // Logins while one loopback sender sends such datagrams, against logins while it sends the
 // plain ones.
 void DatagrammesGonfles(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
 {
-    const QSettings ruche(QString::fromStdString(AControleur.Chemin("machine.ini")), QSettings::IniFormat);
-    const auto portUdp = uint16_t(
-        ruche.value(QStringLiteral("Software/Tramontis/Orventa/Controleur/Connexion/Port UDP Serveur")).toUInt());
+    const uint16_t portUdp = PortUdp(AControleur);
     for (const bool petit : {false, true}) {
         double base = 0;
         for (const bool zeros : {false, true}) {
             const p::Octets datagramme = DatagrammeGonfle(zeros, petit);
             std::atomic<bool> arret{false};
+            // Large ones 200 a second: 4 MB/s of upload.
             std::thread envoi([&] {
-                const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-                sockaddr_in vers{};
-                vers.sin_family = AF_INET;
-                vers.sin_port = htons(portUdp);
-                vers.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                auto prochaine = Horloge::now();
-                while (!arret) {
-                    (void)::sendto(fd, datagramme.data(), datagramme.size(), 0, reinterpret_cast<sockaddr*>(&vers),
-                                   sizeof vers);
-                    if (petit)
-                        continue;
-                    // 200 a second: 4 MB/s of upload.
-                    prochaine += std::chrono::milliseconds(5);
-                    std::this_thread::sleep_until(prochaine);
-                }
-                ::close(fd);
+                EnvoyerDatagrammes(portUdp, datagramme, std::chrono::microseconds(petit ? 0 : 5000), arret);
             });
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             const double processeurAvant = AControleur.TempsProcesseur();
@@ -2507,6 +2539,44 @@ void DatagrammesGonfles(TControleurEnfant& AControleur, int& AUtilisateur, bool 
             Ratio("10 logins beside " + texte, ratio);
             Cible("10 logins beside " + texte + " <= 1.5", ratio > 0 && ratio <= 1.5);
         }
+    }
+}
+
+// One sender, 500 datagrams a second: each holding some 800 tiny frames that each announce a host
+// record of zeros, against junk as long (random bytes); the controller's processor time under each.
+void DatagrammesDeTramesMinuscules(TControleurEnfant& AControleur)
+{
+    const uint16_t portUdp = PortUdp(AControleur);
+    const p::Octets trame = DatagrammeGonfle(true, true);
+    p::Octets minuscules;
+    while (minuscules.size() + trame.size() <= 20482)
+        minuscules.insert(minuscules.end(), trame.begin(), trame.end());
+    p::Octets dechet(minuscules.size());
+    std::mt19937 hasard(11);
+    for (uint8_t& octet : dechet)
+        octet = uint8_t(hasard() | 0x80);
+    double base = 0;
+    for (const p::Octets* datagramme : {&dechet, &minuscules}) {
+        std::atomic<bool> arret{false};
+        std::thread envoi([&] { EnvoyerDatagrammes(portUdp, *datagramme, std::chrono::microseconds(2000), arret); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double avant = AControleur.TempsProcesseur();
+        const auto debut = Horloge::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        const double processeur = (AControleur.TempsProcesseur() - avant) / Secondes(Horloge::now() - debut) * 100;
+        arret = true;
+        envoi.join();
+        const bool junk = datagramme == &dechet;
+        Ligne(std::string("work_udp_") + (junk ? "junk" : "tiny_frames") + "_500_per_s_controller_cpu", processeur,
+              junk ? "% of a core (datagrams of random bytes)"
+                   : ("% of a core (datagrams of " + std::to_string(minuscules.size() / trame.size()) +
+                      " frames each announcing 10,240 bytes)")
+                         .c_str());
+        if (junk)
+            base = processeur;
+        else
+            Ratio("controller cpu under datagrams of tiny frames / under junk datagrams as long",
+                  base > 0 ? processeur / base : 0);
     }
 }
 
@@ -2895,11 +2965,76 @@ void TramesPartiellesRendues(TControleurEnfant& AControleur)
           entieres >= 900 && parties - avant <= 10 * MiB);
 }
 
+// A program idling at its login screen from a quiet address (20 heartbeats, one every 20 ms), then
+// logging in, ten one after the other, beside heartbeat crowds from 100 addresses at 400
+// connections a second and from 1,000 at 3,000, each address within its own allowance; then 1,000
+// programs from 1,000 addresses opening their connections at once, each beating 20 times at once,
+// then logging in.
+void LoginsCalmesAcoteDesFoules(TControleurEnfant& AControleur, int& AUtilisateur, int& AReseau)
+{
+    const TypeAttenteLogin attente{20, 20, {}};
+    for (const auto& [adresses, parSeconde] : {std::pair{100, 400}, std::pair{1000, 3000}}) {
+        TFouleVaEtVient foule(GenreVaEtVient::Battements, AControleur.PortTcp, parSeconde, adresses, 500, AReseau++);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        int reussis = 0;
+        for (int i = 0; i < 10; ++i) {
+            p::PairProtocole pair(10000);
+            reussis += UnLogin(pair, AControleur.PortTcp, AUtilisateur++, 0, nullptr, attente) ? 1 : 0;
+        }
+        foule.Arreter();
+        const std::string texte = "heartbeat crowd from " + std::to_string(adresses) + " addresses at " +
+                                  std::to_string(parSeconde) + " connections/s";
+        Ligne("work_quiet_client_beside_heartbeats_crowd_" + std::to_string(adresses) + "_addresses_" +
+                  std::to_string(parSeconde) + "_per_s_logins",
+              reussis, "of 10 logins after 20 heartbeats from a quiet address");
+        Cible("a quiet client's 10 logins after 20 heartbeats all pass beside a " + texte, reussis == 10);
+    }
+    constexpr int Programmes = 1000;
+    constexpr int Threads = 8;
+    const int reseau = AReseau++;
+    std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+    for (int n = 0; n < Programmes; ++n) {
+        pairs.push_back(std::make_unique<p::PairProtocole>(20000));
+        try {
+            pairs.back()->Connecter("127.0.0.1", AControleur.PortTcp,
+                                    "127." + std::to_string(reseau) + "." + std::to_string(n / 250) + "." +
+                                        std::to_string(1 + n % 250));
+        } catch (const std::exception&) {
+        }
+    }
+    const p::Octets battements = [] {
+        const p::Octets battement = p::EnvelopperZippe(p::EncoderMessage(p::Message{}));
+        p::Octets octets;
+        for (int i = 0; i < 20; ++i)
+            octets.insert(octets.end(), battement.begin(), battement.end());
+        return octets;
+    }();
+    for (auto& pair : pairs)
+        if (pair->Connecte())
+            (void)::send(pair->Descripteur(), battements.data(), battements.size(), MSG_NOSIGNAL);
+    std::atomic<int> reussis{0};
+    const int premier = AUtilisateur;
+    AUtilisateur += Programmes;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            for (int n = t; n < Programmes; n += Threads)
+                if (pairs[size_t(n)]->Connecte() && UnLogin(*pairs[size_t(n)], AControleur.PortTcp, premier + n, 0))
+                    ++reussis;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    pairs.clear();
+    Ligne("work_1000_programs_opened_at_once_logins", reussis.load(),
+          "of 1,000 logins from 1,000 addresses, their connections opened at once, 20 heartbeats each first");
+    Cible("1,000 programs that open their connections at once all log in", reussis.load() == Programmes);
+}
+
 // Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the
 // same connection rate (idle, calls, host requests) from a thousand addresses, beside the idle
 // crowd; then 10 logins with no round trip beside connections streaming host requests, against
 // the same logins with the controller quiet.
-void TravailAvantAuthentification(bool ARapide)
+void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
 {
     GLimiteDescripteursEnfant = "1024:4096";
     TControleurEnfant controleur;
@@ -2978,9 +3113,13 @@ void TravailAvantAuthentification(bool ARapide)
         foules({GenreVaEtVient::Muette, GenreVaEtVient::Battements}, parSeconde, adresses, 100,
                std::to_string(adresses) + (adresses == 1 ? "_address_" : "_addresses_") + std::to_string(parSeconde) +
                    "_per_s");
-    // Host records that unpack to 10,240 bytes each, as many a connection as it sends before the
-    // loop's allowance counts its frames.
+    // Host records that unpack to 10,240 bytes each, 16 a connection (the first 16 frames of a
+    // connection were once outside the loop's allowance).
     foules({GenreVaEtVient::Muette, GenreVaEtVient::GrandsHotes}, 7000, 1000, 100, "1000_addresses_7000_per_s");
+    LoginsCalmesAcoteDesFoules(controleur, utilisateur, reseau);
+    DatagrammesDeTramesMinuscules(controleur);
+    if (AFoulesSeules)
+        return;
     std::vector<double> calmes;
     for (int r = 0; r < 5; ++r)
         calmes.push_back(DixLogins(controleur.PortTcp, 0, utilisateur));
@@ -3180,8 +3319,9 @@ int main(int argc, char** argv)
     if (!rapide && garder("compactage"))
         banc.Compactage();
     // Run only when named: it starts controllers of its own under their own limits.
-    if (seulement == "attaques" || seulement == "attaques_travail")
-        TravailAvantAuthentification(rapide);
+    // foules_travail: its crowds and datagrams alone.
+    if (seulement == "attaques" || seulement == "attaques_travail" || seulement == "foules_travail")
+        TravailAvantAuthentification(rapide, seulement == "foules_travail");
     // Run only when named: several 199 MiB frames, then 199 MiB calls the controller reads whole.
     // grands_appels: the calls alone.
     if (seulement == "grandes_trames" || seulement == "grands_appels") {

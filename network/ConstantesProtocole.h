@@ -73,19 +73,22 @@ inline constexpr uint32_t TramesMaxAvantAuthentificationDefaut = 64;
 inline constexpr uint32_t RefusMaxAvantAuthentificationDefaut = 4;
 inline constexpr uint32_t RafaleTramesAdresseAvantAuthentificationDefaut = 2048;
 inline constexpr uint32_t TramesAdresseParSecondeAvantAuthentificationDefaut = 512;
-// Past the frames a login needs (a host record, an identification, an authentication, and a few
-// more for passwords mistyped), the frames of every unauthenticated connection draw on one
-// allowance of the loop's, refilled every second: the allowances of many addresses, each within
-// its own, add up to more than one loop serves beside the logins under way, while a login never
-// reaches it.
-inline constexpr uint32_t TramesLibresAvantAuthentificationDefaut = 16;
+// Every frame of every unauthenticated connection also draws on one allowance of the loop's,
+// refilled every second: the allowances of many addresses, each within its own, add up to more
+// than one loop serves beside the logins under way. Once it is spent, an address still has its
+// share of the loop: one connection's bound at once, refilled at the loop's rate divided among
+// the addresses heard from lately, never slower than this many frames a second (a few logins,
+// each a host record, an identification and an authentication, and passwords mistyped): the
+// addresses that spend the loop's allowance are refused, a quiet one is not.
+inline constexpr uint32_t RafaleTramesBoucleAvantAuthentificationDefaut = 16384;
+inline constexpr uint32_t TramesBoucleParSecondeAvantAuthentificationDefaut = 8192;
+inline constexpr uint32_t RafalePartBoucleAdresseDefaut = TramesMaxAvantAuthentificationDefaut;
+inline constexpr uint32_t PartBoucleAdresseParSecondeMinDefaut = 16;
 // Before authentication a frame counts, in those bounds, as one frame more for each this many
 // bytes its data unpacked to: forty bytes on the wire that inflate to a host record of 10,240
 // bytes cost the loop what the eleven plain frames would, and are counted so. Every handshake
 // order a program sends is smaller, and counts as one.
 inline constexpr uint32_t OctetsParTrameAvantAuthentification = 1024;
-inline constexpr uint32_t RafaleTramesBoucleAvantAuthentificationDefaut = 16384;
-inline constexpr uint32_t TramesBoucleParSecondeAvantAuthentificationDefaut = 8192;
 // Host requests a connection is answered at once, then one more per interval (ms): a program
 // asks once or twice per connection.
 inline constexpr int RafaleDemandesHost = 8;

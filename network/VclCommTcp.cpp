@@ -755,15 +755,6 @@ void TCommunicationTcpServeur::RelireAttenteDecodage()
     }
 }
 
-double TCommunicationTcpServeur::AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const
-{
-    const int64_t ecart = std::max<int64_t>(0, EcartMillisecondes(AAllocation.Le, AMaintenant));
-    AAllocation.Trames =
-        std::min(double(FRafaleTramesAdresse), AAllocation.Trames + double(ecart) * FTramesAdresseParSeconde / 1000.0);
-    AAllocation.Le = AMaintenant;
-    return AAllocation.Trames;
-}
-
 bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion, uint32_t APoids)
 {
     // Its own bound first: one connection that streams what it may send (host records,
@@ -774,44 +765,16 @@ bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp&
         FermerPourTravailAvantAuthentification(AConnexion);
         return false;
     }
-    const bool auDelaDesLibres = FAllocationBoucle.Rafale > 0 && AConnexion.TramesAvantAuthentification > FTramesLibres;
-    if (FRafaleTramesAdresse == 0 && !auDelaDesLibres)
+    const sockaddr_in& adresse = AConnexion.Client().Adresse;
+    if (FAdmission.Admettre(adresse.sin_addr.s_addr, APoids, MaintenantReseau(), [&] {
+            return FBlackListageClientServeur != nullptr &&
+                   FBlackListageClientServeur->EstDansCategorie(
+                       TexteAdresse(adresse),
+                       TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+        }))
         return true;
-    const TDateTime maintenant = MaintenantReseau();
-    // Then the loop's: many addresses, each within its allowance, may still send more than the
-    // loop serves; a login's frames come before this point, so what a crowd spends here holds
-    // no login back.
-    if (auDelaDesLibres) {
-        TypeAllocationBoucle& boucle = FAllocationBoucle;
-        if (!(boucle.Le == TDateTime())) {
-            const int64_t ecart = std::max<int64_t>(0, EcartMillisecondes(boucle.Le, maintenant));
-            boucle.Trames = std::min(double(boucle.Rafale), boucle.Trames + double(ecart) * boucle.ParSeconde / 1000.0);
-        }
-        boucle.Le = maintenant;
-        if (boucle.Trames < double(APoids)) {
-            FermerPourTravailAvantAuthentification(AConnexion);
-            return false;
-        }
-        boucle.Trames -= double(APoids);
-    }
-    if (FRafaleTramesAdresse == 0)
-        return true;
-    const auto [entree, nouvelle] = FAllocationsAdresses.try_emplace(AConnexion.Client().Adresse.sin_addr.s_addr);
-    if (nouvelle)
-        entree->second = TypeAllocationAdresse{double(FRafaleTramesAdresse), maintenant};
-    if (AllocationAdresse(entree->second, maintenant) < double(APoids)) {
-        // The administrator trusts a privileged address (a gateway that carries many users):
-        // its connections are held to their own bounds, not to one allowance for all of them.
-        if (FBlackListageClientServeur != nullptr &&
-            FBlackListageClientServeur->EstDansCategorie(
-                TexteAdresse(AConnexion.Client().Adresse),
-                TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee))
-            return true;
-        FermerPourTravailAvantAuthentification(AConnexion);
-        return false;
-    }
-    entree->second.Trames -= double(APoids);
-    return true;
+    FermerPourTravailAvantAuthentification(AConnexion);
+    return false;
 }
 
 void TCommunicationTcpServeur::NoterRefusAvantAuthentification(int32_t AIdent, bool AAussitot)
@@ -880,10 +843,7 @@ void TCommunicationTcpServeur::AjusterReceptionSysteme(TConnexionTcp& AConnexion
     // the address's allowance bounds the work of connections that never prove who they are,
     // not the logins of the many programs behind one address.
     if (!AConnexion.ReceptionLimitee) {
-        const auto allocation = FAllocationsAdresses.find(AConnexion.Client().Adresse.sin_addr.s_addr);
-        if (allocation != FAllocationsAdresses.end())
-            allocation->second.Trames = std::min(double(FRafaleTramesAdresse),
-                                                 allocation->second.Trames + AConnexion.TramesAvantAuthentification);
+        FAdmission.Rendre(AConnexion.Client().Adresse.sin_addr.s_addr, AConnexion.TramesAvantAuthentification);
         AConnexion.TramesAvantAuthentification = 0;
         AConnexion.RefusAvantAuthentification = 0;
     }
@@ -2006,12 +1966,7 @@ void TCommunicationTcpServeur::VerifierConnexions()
             RendreMemoire();
     }
     const TDateTime maintenant = MaintenantReseau();
-    // An address whose allowance is whole again is as one never seen.
-    for (auto entree = FAllocationsAdresses.begin(); entree != FAllocationsAdresses.end();)
-        if (AllocationAdresse(entree->second, maintenant) >= double(FRafaleTramesAdresse))
-            entree = FAllocationsAdresses.erase(entree);
-        else
-            ++entree;
+    FAdmission.Oublier(maintenant);
     for (const int32_t ident : FTableClientConnecte->Idents()) {
         TConnexionTcp* client = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (client == nullptr || client->Client().SocketClient == 0)

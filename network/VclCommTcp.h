@@ -19,6 +19,7 @@
 // or leave a frame unfinished, and the number of connections, of which those without a login
 // give way to a new one.
 
+#include "network/AdmissionAvantAuthentification.h"
 #include "network/AuthentificationTcp.h"
 #include "network/BlocReutilise.h"
 #include "network/ConstantesProtocole.h"
@@ -268,20 +269,21 @@ public:
     void SetRefusMaxAvantAuthentification(uint32_t A) { FRefusMaxAvantAuthentification = A; }
     void SetTramesAdresseAvantAuthentification(uint32_t ARafale, uint32_t AParSeconde)
     {
-        FRafaleTramesAdresse = ARafale;
-        FTramesAdresseParSeconde = AParSeconde;
+        FAdmission.SetTramesAdresse(ARafale, AParSeconde);
     }
-    // Past its first ALibres frames, each frame of an unauthenticated connection also draws on one
-    // allowance shared by all (a burst, refilled each second), past which the connection whose
-    // frame would go over is closed: a login's few frames never draw on it, so a crowd that spends
-    // it does not hold logins back. A burst of 0 removes it.
-    void SetTramesBoucleAvantAuthentification(uint32_t ALibres, uint32_t ARafale, uint32_t AParSeconde)
+    // Every frame of an unauthenticated connection also draws on one allowance shared by all (a
+    // burst, refilled each second); once it is spent, an address goes on within its share of the
+    // loop (SetPartBoucleAdresseAvantAuthentification), and the connection of an address past it
+    // whose frame would go over is closed: a crowd that spends the loop's allowance does not shut
+    // out a quiet address's logins (network/AdmissionAvantAuthentification.h). A burst of 0
+    // removes it.
+    void SetTramesBoucleAvantAuthentification(uint32_t ARafale, uint32_t AParSeconde)
     {
-        FTramesLibres = ALibres;
-        FAllocationBoucle.Rafale = ARafale;
-        FAllocationBoucle.ParSeconde = AParSeconde;
-        FAllocationBoucle.Trames = ARafale;
-        FAllocationBoucle.Le = TDateTime();
+        FAdmission.SetTramesBoucle(ARafale, AParSeconde);
+    }
+    void SetPartBoucleAdresseAvantAuthentification(uint32_t ARafale, uint32_t AParSecondeMin)
+    {
+        FAdmission.SetPartBoucleAdresse(ARafale, AParSecondeMin);
     }
     // The loop's own counts: whole frames read and handled, and connections closed for what they
     // sent before authenticating.
@@ -654,28 +656,17 @@ private:
     std::unordered_map<uint32_t, uint64_t> FTramesParAdresse;
     uint32_t FTramesMaxAvantAuthentification = TramesMaxAvantAuthentificationDefaut;
     uint32_t FRefusMaxAvantAuthentification = RefusMaxAvantAuthentificationDefaut;
-    uint32_t FRafaleTramesAdresse = RafaleTramesAdresseAvantAuthentificationDefaut;
-    uint32_t FTramesAdresseParSeconde = TramesAdresseParSecondeAvantAuthentificationDefaut;
-    // The frames each address's unauthenticated connections may still have handled, and when
-    // that was counted; an address whose allowance is whole again is forgotten by the sweep.
-    struct TypeAllocationAdresse
-    {
-        double Trames = 0;
-        TDateTime Le;
-    };
-    std::unordered_map<uint32_t, TypeAllocationAdresse> FAllocationsAdresses;
-    double AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const;
-    // The loop's allowance of unauthenticated frames past each connection's first FTramesLibres.
-    struct TypeAllocationBoucle
-    {
-        uint32_t Rafale = RafaleTramesBoucleAvantAuthentificationDefaut;
-        uint32_t ParSeconde = TramesBoucleParSecondeAvantAuthentificationDefaut;
-        double Trames = RafaleTramesBoucleAvantAuthentificationDefaut;
-        // Null until the first frame drawn.
-        TDateTime Le;
-    };
-    uint32_t FTramesLibres = TramesLibresAvantAuthentificationDefaut;
-    TypeAllocationBoucle FAllocationBoucle;
+    // The allowances of the unauthenticated connections' frames, by address and the loop's; an
+    // address whose allowance is whole again is forgotten by the sweep.
+    TAdmissionAvantAuthentification FAdmission = [] {
+        TAdmissionAvantAuthentification admission;
+        admission.SetTramesAdresse(RafaleTramesAdresseAvantAuthentificationDefaut,
+                                   TramesAdresseParSecondeAvantAuthentificationDefaut);
+        admission.SetTramesBoucle(RafaleTramesBoucleAvantAuthentificationDefaut,
+                                  TramesBoucleParSecondeAvantAuthentificationDefaut);
+        admission.SetPartBoucleAdresse(RafalePartBoucleAdresseDefaut, PartBoucleAdresseParSecondeMinDefaut);
+        return admission;
+    }();
     uint64_t FTramesTraitees = 0;
     // The root connection whose frames are being read (0: none).
     int32_t FIdentLecture = 0;

@@ -329,6 +329,7 @@ void TCommunicationUdp::ReceptionDatagrammes()
         FDonneesRestantDatagramme = std::min<uint32_t>(
             TailleMaxDonneesAvantAuthentification,
             std::max<uint32_t>(DonneesMinDatagramme, uint32_t(taille) * FacteurDecompressionDatagramme));
+        FDatagrammeAbandonne = false;
         TraiterDonneesRecues(*buffer, emetteur, format, QString());
         // What is left is a frame cut short, or frames a handler held back: senders never split
         // a frame, and keeping the rest for a later datagram of the same (forgeable) source
@@ -380,6 +381,7 @@ void TCommunicationUdp::EnvoyerTrame(const TypeInfosEchange& AInfosEchange, cons
 void TCommunicationUdp::SignalerMauvaisFormat(const sockaddr_in& AAdresse, const QString& AIdentMachine,
                                               const QString& ARaison)
 {
+    FDatagrammeAbandonne = true;
     if (SurMauvaisFormatEchangeDonnees)
         SurMauvaisFormatEchangeDonnees(AAdresse, AIdentMachine, ARaison);
 }
@@ -388,8 +390,10 @@ uint32_t TCommunicationUdp::TailleMaxDonnees(const TypeMessageRecu& AEntete) con
 {
     // A datagram's few bytes would otherwise unpack to an order's whole row, frame after frame,
     // from a source nothing proves.
-    if (AEntete.TailleDonnees > FDonneesRestantDatagramme)
+    if (AEntete.TailleDonnees > FDonneesRestantDatagramme) {
+        FDatagrammeAbandonne = true;
         return 0;
+    }
     FDonneesRestantDatagramme -= uint32_t(AEntete.TailleDonnees);
     return FDonneesRestantDatagramme + uint32_t(AEntete.TailleDonnees);
 }

@@ -163,6 +163,10 @@ protected:
     // datagram together inflate no more than the handshake's largest order carries, nor more
     // than a few times the datagram's own bytes.
     uint32_t TailleMaxDonnees(const TypeMessageRecu& AEntete) const override;
+    // A datagram is read no further than its first frame refused or reported: a sender never puts
+    // more than one frame in a datagram, and hundreds of tiny frames past its allowance would
+    // each cost a refusal and its report.
+    bool LectureActive() const override { return TCommunicationIp::LectureActive() && !FDatagrammeAbandonne; }
 
     // Sends one datagram; False when it could not leave (the failure is handled as the socket
     // error policy says, so this may raise).
@@ -193,6 +197,7 @@ private:
     // What the frames of the datagram being read may still inflate to (TailleMaxDonnees draws
     // on it as it admits a message's data).
     mutable uint32_t FDonneesRestantDatagramme = 0;
+    mutable bool FDatagrammeAbandonne = false;
 };
 
 class TCommunicationUdpServeur : public TCommunicationUdp

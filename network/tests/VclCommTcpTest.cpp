@@ -1738,48 +1738,59 @@ TEST_F(CommunicationTcpServeur, LesConnexionsNonAuthentifieesDUneAdresseSePartag
 }
 
 // Many addresses, each within its own allowance and each connection within its own bound, add up
-// to more than one loop serves: past a login's frames, the frames of all the unauthenticated
-// connections share the loop's allowance, and the connection whose frame would go over is closed;
-// a login's few frames draw nothing from it, and it comes back with time.
+// to more than one loop serves: every frame of every unauthenticated connection draws on the
+// loop's allowance, the first ones of a connection too. Once it is spent, the addresses that spent
+// it are cut, at the first frame of their next connection, while a quiet address (a program idling
+// at its login screen) still logs in, as does an address heard from for the first time, within its
+// share; and the loop's allowance comes back with time.
 TEST_F(CommunicationTcpServeur, LesTramesNonAuthentifieesDeToutesLesAdressesSePartagentUneAllocationDeLaBoucle)
 {
     const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
-    const auto battements = [&](int AFois) { return Repeter(battement, AFois); };
     constexpr int parConnexion = int(TramesMaxAvantAuthentificationDefaut) - 1;
-    constexpr int auDelaDesLibres = parConnexion - int(TramesLibresAvantAuthentificationDefaut);
-    constexpr int tenues = int(RafaleTramesBoucleAvantAuthentificationDefaut) / auDelaDesLibres;
     const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
-    const auto recevoir = [&](TSocketFactice& ASocket, const QByteArray& AOctets) {
-        Factice->Recevoir(ASocket, AOctets);
+    const auto recevoir = [&](TSocketFactice& ASocket, int ATrames) {
+        Factice->Recevoir(ASocket, Repeter(battement, ATrames));
         while (!ASocket.Entree.isEmpty() && ASocket.Connecte())
             Factice->Recevoir(ASocket, {});
+        return ASocket.Connecte();
     };
-    // One connection an address, each sending 63 heartbeats.
-    std::vector<int> fermees;
-    for (int i = 0; i < tenues + 20; ++i) {
-        TSocketFactice& socket = Factice->Connecter(adresse(i));
-        recevoir(socket, battements(parConnexion));
-        if (!socket.Connecte())
-            fermees.push_back(i);
+    // A program at its login screen, its heartbeats beating.
+    TSocketFactice& calme = Factice->Connecter(adresse(100000));
+    ASSERT_TRUE(recevoir(calme, 20));
+    // Three connections an address, each with 63 heartbeats, from more addresses than the loop's
+    // allowance serves.
+    constexpr int parAdresse = 3;
+    constexpr int adresses = int(RafaleTramesBoucleAvantAuthentificationDefaut) / (parAdresse * parConnexion) + 60;
+    int fermees = 0;
+    for (int a = 0; a < adresses; ++a)
+        for (int c = 0; c < parAdresse; ++c) {
+            TSocketFactice& socket = Factice->Connecter(adresse(a));
+            fermees += recevoir(socket, parConnexion) ? 0 : 1;
+        }
+    EXPECT_GE(fermees, 60);
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), uint64_t(fermees));
+    // The quiet program logs in: a host record, an identification, an authentication.
+    EXPECT_TRUE(recevoir(calme, 3));
+    // An address that spent the loop's allowance is cut at its next connection's first frame.
+    TSocketFactice& encore = Factice->Connecter(adresse(0));
+    EXPECT_FALSE(recevoir(encore, 1));
+    // One heard from for the first time goes on within its share, a connection's bound.
+    TSocketFactice& nouvelle = Factice->Connecter(adresse(100001));
+    EXPECT_TRUE(recevoir(nouvelle, parConnexion));
+    // A gateway made privileged is held to its connections' own bounds alone.
+    TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
+    liste->AutorisationIP(QStringLiteral("10.1.134.162"),
+                          TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+    Serveur.SetBlackListageClientServeur(liste.get());
+    for (int c = 0; c < parAdresse; ++c) {
+        TSocketFactice& socket = Factice->Connecter(adresse(100001));
+        EXPECT_TRUE(recevoir(socket, parConnexion)) << c;
     }
-    ASSERT_FALSE(fermees.empty());
-    EXPECT_EQ(fermees.front(), tenues);
-    EXPECT_EQ(fermees.size(), 20u);
-    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 20u);
-    // The allowance spent, a login's frames still go: none of them draws on it.
-    TSocketFactice& login = Factice->Connecter(adresse(100000));
-    const uint64_t avant = Serveur.TramesTraitees();
-    recevoir(login, battements(int(TramesLibresAvantAuthentificationDefaut)));
-    EXPECT_TRUE(login.Connecte());
-    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(TramesLibresAvantAuthentificationDefaut));
-    // One frame more is one too many.
-    recevoir(login, battement);
-    EXPECT_FALSE(login.Connecte());
-    // A second later the loop serves its rate again.
-    Horloge.Avancer(1000);
-    TSocketFactice& suivante = Factice->Connecter(adresse(100001));
-    recevoir(suivante, battements(parConnexion));
-    EXPECT_TRUE(suivante.Connecte());
+    Serveur.SetBlackListageClientServeur(nullptr);
+    // Once the loop's allowance is whole again, the addresses that spent it are served again.
+    Horloge.Avancer(4000);
+    TSocketFactice& suivante = Factice->Connecter(adresse(0));
+    EXPECT_TRUE(recevoir(suivante, parConnexion));
 }
 
 // A gateway that carries many users behind one address is made privileged in the security

@@ -538,6 +538,13 @@ TEST_F(CommunicationUdpServeur, LesTramesDUnDatagrammeNeSeDecompressentQueDansLa
     const QByteArray petite = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(4000, true));
     const QByteArray zeros = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(4000, false));
     const QByteArray hote = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(TypeEnvoiHostClient::Taille, false));
+    // Tiny frames each announcing a host record's size: the first fits, each of the others
+    // would cost a refusal and its report.
+    const QByteArray record = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(int(TailleMaxDonneesAvantAuthentification), false));
+    QByteArray records;
+    while (records.size() + record.size() <= TCommunicationUdp::TailleMaxDatagramme)
+        records += record;
+    ASSERT_GT(records.size() / record.size(), 300);
     ASSERT_LE(appel.size(), TCommunicationUdp::TailleMaxDatagramme);
     ASSERT_LE(grande.size(), TCommunicationUdp::TailleMaxDatagramme);
     ASSERT_LT(zeros.size(), 100);
@@ -557,6 +564,9 @@ TEST_F(CommunicationUdpServeur, LesTramesDUnDatagrammeNeSeDecompressentQueDansLa
         {"three responses in one datagram", petite + petite + petite, {0, 0}, 1},
         {"4,000 zeros in a few bytes", zeros, {}, 1},
         {"a host record's size in a few bytes", hote, {0}, 0},
+        // The frame past the allowance is refused, and the rest of the datagram dropped with it.
+        {"four responses in one datagram", petite + petite + petite + petite, {0, 0}, 1},
+        {"hundreds of tiny frames each announcing a host record", records, {0}, 1},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);

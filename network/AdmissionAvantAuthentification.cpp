@@ -1,0 +1,97 @@
+#include "network/AdmissionAvantAuthentification.h"
+
+#include "network/HorlogeReseau.h"
+
+#include <algorithm>
+
+namespace orv {
+
+double TAdmissionAvantAuthentification::PartParSeconde() const
+{
+    // The loop's rate shared among the addresses that drew on it lately: a crowd of a thousand
+    // addresses leaves each a few frames a second, never fewer than a login or two needs.
+    return std::max(double(FParSecondeMinPart), double(FParSecondeBoucle) / double(std::max<size_t>(1, FAdresses.size())));
+}
+
+void TAdmissionAvantAuthentification::Remplir(TypeAdresse& AAdresse, TDateTime AMaintenant, double APartParSeconde) const
+{
+    const auto ecart = double(std::max<int64_t>(0, EcartMillisecondes(AAdresse.Le, AMaintenant)));
+    AAdresse.Le = AMaintenant;
+    AAdresse.Trames = std::min(double(FRafaleAdresse), AAdresse.Trames + ecart * FParSecondeAdresse / 1000.0);
+    AAdresse.Part = std::min(double(FRafalePart), AAdresse.Part + ecart * APartParSeconde / 1000.0);
+}
+
+void TAdmissionAvantAuthentification::RemplirBoucle(TDateTime AMaintenant)
+{
+    if (!(FBoucleLe == TDateTime())) {
+        const auto ecart = double(std::max<int64_t>(0, EcartMillisecondes(FBoucleLe, AMaintenant)));
+        FTramesBoucle = std::min(double(FRafaleBoucle), FTramesBoucle + ecart * FParSecondeBoucle / 1000.0);
+    }
+    FBoucleLe = AMaintenant;
+}
+
+bool TAdmissionAvantAuthentification::Admettre(uint32_t AAdresse, uint32_t APoids, TDateTime AMaintenant,
+                                               const std::function<bool()>& AEstPrivilegiee)
+{
+    const bool parAdresse = FRafaleAdresse > 0;
+    const bool parBoucle = FRafaleBoucle > 0;
+    if (!parAdresse && !parBoucle)
+        return true;
+    const auto [entree, nouvelle] = FAdresses.try_emplace(AAdresse);
+    TypeAdresse& adresse = entree->second;
+    if (nouvelle)
+        adresse = TypeAdresse{double(FRafaleAdresse), double(FRafalePart), AMaintenant};
+    else
+        Remplir(adresse, AMaintenant, PartParSeconde());
+    int privilegiee = -1;
+    const auto estPrivilegiee = [&] {
+        if (privilegiee < 0)
+            privilegiee = AEstPrivilegiee && AEstPrivilegiee() ? 1 : 0;
+        return privilegiee == 1;
+    };
+    const double poids = APoids;
+    const bool dansAdresse = !parAdresse || adresse.Trames >= poids;
+    if (!dansAdresse && !estPrivilegiee())
+        return false;
+    if (parBoucle) {
+        RemplirBoucle(AMaintenant);
+        // The loop's allowance spent: only the addresses within their share go on.
+        if (FTramesBoucle < poids && adresse.Part < poids && !estPrivilegiee())
+            return false;
+        FTramesBoucle = std::max(FTramesBoucle - poids, -double(FRafaleBoucle));
+        adresse.Part = std::max(0.0, adresse.Part - poids);
+    }
+    if (parAdresse && dansAdresse)
+        adresse.Trames -= poids;
+    return true;
+}
+
+void TAdmissionAvantAuthentification::Rendre(uint32_t AAdresse, double ATrames)
+{
+    const auto entree = FAdresses.find(AAdresse);
+    if (entree == FAdresses.end())
+        return;
+    entree->second.Trames = std::min(double(FRafaleAdresse), entree->second.Trames + ATrames);
+    entree->second.Part = std::min(double(FRafalePart), entree->second.Part + ATrames);
+}
+
+void TAdmissionAvantAuthentification::Oublier(TDateTime AMaintenant)
+{
+    // At the rate of the addresses followed before any is forgotten.
+    const double partParSeconde = PartParSeconde();
+    for (auto entree = FAdresses.begin(); entree != FAdresses.end();) {
+        Remplir(entree->second, AMaintenant, partParSeconde);
+        if (entree->second.Trames >= double(FRafaleAdresse) && entree->second.Part >= double(FRafalePart))
+            entree = FAdresses.erase(entree);
+        else
+            ++entree;
+    }
+}
+
+double TAdmissionAvantAuthentification::PartAdresse(uint32_t AAdresse) const
+{
+    const auto entree = FAdresses.find(AAdresse);
+    return entree == FAdresses.end() ? double(FRafalePart) : entree->second.Part;
+}
+
+} // namespace orv

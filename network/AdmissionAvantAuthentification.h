@@ -1,0 +1,90 @@
+#pragma once
+// What the frames of the connections that have not authenticated may cost the loop, beyond each
+// connection's own bounds. Every such frame (its weight: one, and one more per KiB its data
+// unpacked to) draws on two allowances, each a burst refilled every second:
+// - its address's: the unauthenticated connections of one address together;
+// - the loop's: those of every address together, since many addresses, each within its
+//   allowance, add up to more than one loop serves.
+// Once the loop's allowance is spent, a frame still goes when its address is within its share of
+// the loop: one connection's bound at once, refilled at the loop's rate divided among the
+// addresses heard from lately, and never slower than a few logins a second. The frames of the
+// addresses that spend the loop's allowance are refused then, not those of a quiet address that
+// a crowd from elsewhere would otherwise shut out. What goes on a share while the loop's allowance
+// is spent leaves that allowance in debt (one burst at most), which the spending addresses wait
+// out. A connection that authenticates gives its handshake's frames back to its address's
+// allowance and share: the programs behind one address log in at any rate.
+
+#include "platform/rtl/DateTime.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
+namespace orv {
+
+class TAdmissionAvantAuthentification
+{
+public:
+    // Whether a frame of APoids from an unauthenticated connection of AAdresse (IPv4, network
+    // order) may be handled now; if so, it is drawn. AEstPrivilegiee (may be empty) is asked only
+    // when the frame would be refused, once: an address the administrator trusts (a gateway that
+    // carries many users) is held to its connections' own bounds alone.
+    bool Admettre(uint32_t AAdresse, uint32_t APoids, TDateTime AMaintenant, const std::function<bool()>& AEstPrivilegiee);
+    // A connection of that address authenticated after its handshake drew ATrames.
+    void Rendre(uint32_t AAdresse, double ATrames);
+    // Forgets the addresses whose allowance and share are whole again: they are as never seen.
+    void Oublier(TDateTime AMaintenant);
+
+    // A burst of 0 lifts an allowance.
+    void SetTramesAdresse(uint32_t ARafale, uint32_t AParSeconde)
+    {
+        FRafaleAdresse = ARafale;
+        FParSecondeAdresse = AParSeconde;
+    }
+    void SetTramesBoucle(uint32_t ARafale, uint32_t AParSeconde)
+    {
+        FRafaleBoucle = ARafale;
+        FParSecondeBoucle = AParSeconde;
+        FTramesBoucle = ARafale;
+        FBoucleLe = TDateTime();
+    }
+    void SetPartBoucleAdresse(uint32_t ARafale, uint32_t AParSecondeMin)
+    {
+        FRafalePart = ARafale;
+        FParSecondeMinPart = AParSecondeMin;
+    }
+
+    // What the loop's allowance holds now (below 0: in debt), as last counted.
+    double TramesBoucle() const { return FTramesBoucle; }
+    // The addresses followed.
+    size_t Adresses() const { return FAdresses.size(); }
+    // What the share of that address holds, as last counted (a share whole when not followed).
+    double PartAdresse(uint32_t AAdresse) const;
+
+private:
+    struct TypeAdresse
+    {
+        double Trames = 0;
+        double Part = 0;
+        TDateTime Le;
+    };
+
+    // What a share gains a second now.
+    double PartParSeconde() const;
+    void Remplir(TypeAdresse& AAdresse, TDateTime AMaintenant, double APartParSeconde) const;
+    void RemplirBoucle(TDateTime AMaintenant);
+
+    uint32_t FRafaleAdresse = 0;
+    uint32_t FParSecondeAdresse = 0;
+    uint32_t FRafaleBoucle = 0;
+    uint32_t FParSecondeBoucle = 0;
+    uint32_t FRafalePart = 0;
+    uint32_t FParSecondeMinPart = 0;
+    double FTramesBoucle = 0;
+    // Null until the first frame drawn.
+    TDateTime FBoucleLe;
+    std::unordered_map<uint32_t, TypeAdresse> FAdresses;
+};
+
+} // namespace orv
