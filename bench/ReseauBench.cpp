@@ -2805,10 +2805,12 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
 // once its number is looked up, its name read first), on the caller's own number with bytes left
 // over after its values ("decoded": every value read, then refused for the bytes left: nothing is
 // written), IServiceImportBaseUtilisateurs.RecupererDonnees with a stream as large that is no user
-// base ("stream": read, then refused by the import), and last the ModifierNom granted ("granted": the caller renamed, the change stored and
-// told to the other peers, the user base's own work, which the name's size sets). The loop
-// thread's CPU per call, then logins on other connections while such calls come back to back,
-// against the same logins quiet.
+// base ("stream": read, then refused by the import), and last the ModifierNom granted ("granted": the
+// caller may rename itself, and the name, past the bound of the user base's texts, is refused before
+// the user base does any work for it). The loop thread's CPU per call, then logins on other
+// connections while such calls come back to back, against the same logins quiet, and the
+// controller's resident memory at its highest meanwhile, above what it held before, against the
+// call's value.
 void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
 {
     constexpr double MiB = 1024.0 * 1024.0;
@@ -2837,7 +2839,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         {"readable", "ModifierNom of a 199 MiB name on no user, refused once read", 0xFFFFFFF0u, 0},
         {"decoded", "ModifierNom of a 199 MiB name on the caller and 3 bytes more, read whole then refused", soi, 3},
         {"stream", "RecupererDonnees of a 199 MiB stream that is no user base, refused once read", 0, 0},
-        {"granted", "ModifierNom of a 199 MiB name on the caller", soi, 0},
+        {"granted", "ModifierNom of a 199 MiB name on the caller, granted, refused for its size", soi, 0},
     };
     for (const auto& forme : formes) {
         const std::string f = forme.Forme;
@@ -2862,8 +2864,10 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             const p::ResultatAppel r =
                 pair.AppelerService(p::InterlocuteurApplicatif, *liste, flux ? serviceImport : p::GuidServiceUtilisateur(),
                                     flux ? 3 : p::MethodeModifierNom, parametres, {}, 120000);
-            if (!r.Exception && f != "granted")
+            if (!r.Exception)
                 Echec("large " + f + " call: answered without its refusal");
+            if (f == "granted" && r.MessageException.find("prend 1024 caractères au plus") == std::string::npos)
+                Echec("large granted call: refused for another reason: " + r.MessageException);
         };
         std::vector<double> boucle;
         std::vector<double> durees;
@@ -2884,10 +2888,20 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
                 ++faits;
             }
         });
+        const double memoireAvant = AControleur.Memoire();
+        std::atomic<double> memoirePic{memoireAvant};
+        std::thread releve([&] {
+            while (!arret) {
+                memoirePic = std::max(memoirePic.load(), AControleur.Memoire());
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto [charge, ecartCharge] = logins(ARapide ? 10.0 : 20.0);
         arret = true;
         emetteur.join();
+        releve.join();
+        const double memoireValeur = (memoirePic - memoireAvant) / double(nom.size());
         Ligne("large_" + f + "_call_answered", Mediane(durees), std::string("ms (") + forme.Libelle + ", median)");
         Ligne("large_" + f + "_call_loop_cpu", Mediane(boucle), "ms of the loop thread's CPU per call (median)");
         Ligne("large_" + f + "_call_loop_cpu_per_mib", Mediane(boucle) / (double(parametres.size()) / MiB),
@@ -2899,7 +2913,13 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         Ligne("large_" + f + "_calls_back_to_back_longest_gap", ecartCharge, "ms between two logins (calls beside)");
         Ligne("large_" + f + "_calls_back_to_back_calls", double(faits), "calls answered meanwhile");
         Ratio("logins beside 199 MiB " + f + " calls / quiet", calme > 0 ? charge / calme : 0);
+        Ligne("large_" + f + "_calls_rss_peak", (memoirePic - memoireAvant) / MiB,
+              "MiB (the controller's resident memory at its highest beside the calls, above before)");
+        Ratio("the controller's memory beside 199 MiB " + f + " calls / the value", memoireValeur);
         Cible("the loop thread holds a 199 MiB " + f + " call <= 10 ms", Mediane(boucle) <= 10);
+        if (f == "granted")
+            Cible("the controller beside 199 MiB granted calls refused for their size holds <= 4x the value",
+                  memoireValeur <= 4);
         Cible("the longest gap between two logins beside 199 MiB " + f + " calls < 50 ms", ecartCharge < 50);
     }
 }

@@ -35,10 +35,11 @@ void TServiceOrpheal::VerifierDroitEcriture()
                                           FBaseUTI ? FBaseUTI->XiAffectationUtilisateur() : nullptr);
 }
 
-template <class F>
-void TServiceOrpheal::Modifier(uint32_t ANumeroOrpheal, F AChanger)
+template <class V, class F>
+void TServiceOrpheal::Modifier(uint32_t ANumeroOrpheal, V AVerifierTextes, F AChanger)
 {
     VerifierDroitEcriture();
+    AVerifierTextes();
     ControlerModification(FXiOrpheal, ANumeroOrpheal);
     const Ref<ITransactionBase> transaction = CreerTransaction(false);
     try {
@@ -57,6 +58,8 @@ void TServiceOrpheal::Creer(const QString& AEmail, const TypeMotDePasseChiffre& 
 {
     ANumeroCree = 0;
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AEmail, champs_uti::Email);
+    VerifierLongueurTexte(AMotDePasse, champs_uti::MotDePasse);
     const Ref<ITransactionBase> transaction = CreerTransaction(false);
     uint32_t numero = 0;
     try {
@@ -77,7 +80,7 @@ void TServiceOrpheal::Creer(const QString& AEmail, const TypeMotDePasseChiffre& 
 
 Ref<IResultat> TServiceOrpheal::ModifierSurSuccesCreation(uint32_t ANumeroOrpheal, const QString& AGuid)
 {
-    Modifier(ANumeroOrpheal, [&](TypeOrpheal& C) {
+    Modifier(ANumeroOrpheal, [&] { VerifierLongueurTexte(AGuid, champs_uti::GuidCompte); }, [&](TypeOrpheal& C) {
         C.Guid = AGuid;
         C.Etat = TypeEtatOrpheal::ELE_Normal;
     });
@@ -86,7 +89,7 @@ Ref<IResultat> TServiceOrpheal::ModifierSurSuccesCreation(uint32_t ANumeroOrphea
 
 Ref<IResultat> TServiceOrpheal::ModifierSurEchecCreation(uint32_t ANumeroOrpheal, const QString& AErreur)
 {
-    Modifier(ANumeroOrpheal, [&](TypeOrpheal& C) {
+    Modifier(ANumeroOrpheal, [&] { VerifierLongueurTexte(AErreur, champs_uti::ErreurCompte); }, [&](TypeOrpheal& C) {
         C.Details = AErreur;
         C.Etat = TypeEtatOrpheal::ELE_EchecCreation;
     });
@@ -95,13 +98,17 @@ Ref<IResultat> TServiceOrpheal::ModifierSurEchecCreation(uint32_t ANumeroOrpheal
 
 Ref<IResultat> TServiceOrpheal::ModifierEmail(uint32_t ANumeroOrpheal, const QString& AEmail)
 {
-    Modifier(ANumeroOrpheal, [&](TypeOrpheal& C) { C.Email = AEmail; });
+    Modifier(
+        ANumeroOrpheal, [&] { VerifierLongueurTexte(AEmail, champs_uti::Email); },
+        [&](TypeOrpheal& C) { C.Email = AEmail; });
     return nullptr;
 }
 
 Ref<IResultat> TServiceOrpheal::ModifierMotDePasse(uint32_t ANumeroOrpheal, const TypeMotDePasseChiffre& AMotDePasse)
 {
-    Modifier(ANumeroOrpheal, [&](TypeOrpheal& C) { C.MotDePasse = AMotDePasse; });
+    Modifier(
+        ANumeroOrpheal, [&] { VerifierLongueurTexte(AMotDePasse, champs_uti::MotDePasse); },
+        [&](TypeOrpheal& C) { C.MotDePasse = AMotDePasse; });
     return nullptr;
 }
 

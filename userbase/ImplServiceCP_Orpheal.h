@@ -35,8 +35,9 @@ protected:
 
 private:
     void VerifierDroitEcriture();
-    template <class F>
-    void Modifier(uint32_t ANumeroOrpheal, F AChanger);
+    // AVerifierTextes checks the texts given, once the rights are known and before the account is read.
+    template <class V, class F>
+    void Modifier(uint32_t ANumeroOrpheal, V AVerifierTextes, F AChanger);
 
     TBaseXiUTI* FBaseUTI;
     TXiOrpheal* FXiOrpheal;

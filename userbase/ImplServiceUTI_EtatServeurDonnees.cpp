@@ -124,6 +124,7 @@ void TServiceEtatServeurDonnees::ServeurDonneesLance(uint32_t ANumeroServeurDonn
                                                      const QString& ANomPosteHote)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANomPosteHote, champs_uti::NomMachine);
     VerifierConnexionAnnoncee(AIdentConnexion);
     ControlerChangementEtat(ANumeroServeurDonnees);
     TypeServeurDonnees serveur;

@@ -40,6 +40,7 @@ void TServiceEtatServeurSecondaire::ServeurSecondaireLance(uint32_t ANumeroServe
                                                            const QString& ANomPosteHote)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANomPosteHote, champs_uti::NomMachine);
     VerifierConnexionAnnoncee(AIdentConnexion);
     ControlerModification(XiServeurSecondaire(), ANumeroServeurSecondaire);
     TypeServeurSecondaire serveur;

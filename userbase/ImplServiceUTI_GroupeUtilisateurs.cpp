@@ -49,6 +49,7 @@ void TServiceGroupeUtilisateurs::Creer(TypeGenreAutorisation AAutorisation, cons
 {
     ANumeroCree = 0;
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANom, champs_uti::NomGroupe);
     if (AAutorisation == TypeGenreAutorisation::GA_Admin) {
         TypeGroupeUtilisateurs cle;
         cle.Autorisations = TypeGenreAutorisation::GA_Admin;
@@ -80,6 +81,7 @@ void TServiceGroupeUtilisateurs::ModifierAutorisation(uint32_t ANumeroGroupeUtil
 void TServiceGroupeUtilisateurs::ModifierNom(uint32_t ANumeroGroupeUtilisateurs, const QString& ANom)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANom, champs_uti::NomGroupe);
     ControlerModification(XiGroupeUtilisateurs(), ANumeroGroupeUtilisateurs);
     Modifier(ANumeroGroupeUtilisateurs, [&](TypeGroupeUtilisateurs& G) { G.Nom = ANom; });
 }

@@ -43,6 +43,7 @@ void TServiceServeurDonnees::Creer(const QString& ANomSysteme, uint32_t& ANumero
 {
     ANumeroCree = 0;
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANomSysteme, champs_uti::NomSysteme);
     if (!XiServeurDonnees()->CreationAutorisee())
         throw Exception(ImplServiceUTI_ServeurDonnees_RS_CreationMonoServeur());
     TypeServeurDonnees serveur;
@@ -62,24 +63,28 @@ void TServiceServeurDonnees::Creer(const QString& ANomSysteme, uint32_t& ANumero
 void TServiceServeurDonnees::ModifierNomSysteme(uint32_t ANumeroServeurDonnees, const QString& ANomSysteme)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANomSysteme, champs_uti::NomSysteme);
     Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.NomSysteme = ANomSysteme; });
 }
 
 void TServiceServeurDonnees::ModifierNomPublie(uint32_t ANumeroServeurDonnees, const QString& ANomPublie)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANomPublie, champs_uti::NomPublie);
     Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.NomPublie = ANomPublie; });
 }
 
 void TServiceServeurDonnees::ModifierNomBaseAssociee(uint32_t ANumeroServeurDonnees, const QString& ANomBase)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANomBase, champs_uti::FichierBase);
     Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.FichierBase = ANomBase; });
 }
 
 void TServiceServeurDonnees::ModifierAdresseIpEcoute(uint32_t ANumeroServeurDonnees, const QString& AAdresseIp)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AAdresseIp, champs_uti::AdresseIp);
     Modifier(ANumeroServeurDonnees,
              [&](TypeServeurDonnees& S) { S.ParametresPublication.AdresseIPEcoute = AAdresseIp; });
 }
@@ -87,12 +92,14 @@ void TServiceServeurDonnees::ModifierAdresseIpEcoute(uint32_t ANumeroServeurDonn
 void TServiceServeurDonnees::ModifierPortTcpEcoute(uint32_t ANumeroServeurDonnees, const QString& APort)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(APort, champs_uti::Port);
     Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.PortTcpEcoute = APort; });
 }
 
 void TServiceServeurDonnees::ModifierAdresseIpEcouteAdmin(uint32_t ANumeroServeurDonnees, const QString& AAdresseIp)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AAdresseIp, champs_uti::AdresseIp);
     Modifier(ANumeroServeurDonnees,
              [&](TypeServeurDonnees& S) { S.ParametresPublication.AdresseIPEcouteAdmin = AAdresseIp; });
 }
@@ -100,6 +107,7 @@ void TServiceServeurDonnees::ModifierAdresseIpEcouteAdmin(uint32_t ANumeroServeu
 void TServiceServeurDonnees::ModifierPortTcpEcouteAdmin(uint32_t ANumeroServeurDonnees, const QString& APort)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(APort, champs_uti::Port);
     Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.PortTcpAdmin = APort; });
 }
 
@@ -114,6 +122,7 @@ void TServiceServeurDonnees::ModifierAdressesIpLocales(uint32_t ANumeroServeurDo
 void TServiceServeurDonnees::ModifierNomMachineLocale(uint32_t ANumeroServeurDonnees, const QString& ANomMachine)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANomMachine, champs_uti::NomMachine);
     Modifier(ANumeroServeurDonnees,
              [&](TypeServeurDonnees& S) { S.ParametresPublication.NomMachineLocal = ANomMachine; });
 }
@@ -121,12 +130,14 @@ void TServiceServeurDonnees::ModifierNomMachineLocale(uint32_t ANumeroServeurDon
 void TServiceServeurDonnees::ModifierAdressePublique(uint32_t ANumeroServeurDonnees, const QString& AAdresse)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AAdresse, champs_uti::AdressePublique);
     Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.AdressePublique = AAdresse; });
 }
 
 void TServiceServeurDonnees::ModifierPortTcpPublic(uint32_t ANumeroServeurDonnees, const QString& APort)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(APort, champs_uti::Port);
     Modifier(ANumeroServeurDonnees, [&](TypeServeurDonnees& S) { S.ParametresPublication.PortTcpPublic = APort; });
 }
 

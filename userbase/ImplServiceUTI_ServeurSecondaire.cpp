@@ -13,6 +13,8 @@ std::vector<QString> AdressesIpLocalesBornees(TOpenArray<QString> AAdressesIp)
         throw Exception(
             Format(ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D(),
                    {int32_t(std::min<size_t>(AAdressesIp.size(), size_t(INT32_MAX))), NombreMaxAdressesIpLocales}));
+    for (const QString& adresse : AAdressesIp)
+        VerifierLongueurTexte(adresse, champs_uti::AdresseIp);
     return std::vector<QString>(AAdressesIp.begin(), AAdressesIp.end());
 }
 
@@ -54,6 +56,8 @@ void TServiceServeurSecondaire::Creer(uint32_t ANumeroServeurDonnees, TypeGenreS
 {
     ANumeroCree = 0;
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANomPublie, champs_uti::NomPublie);
+    VerifierLongueurTexte(ARacine, champs_uti::Racine);
     TypeServeurSecondaire serveur;
     XiServeurSecondaire()->InitialiserEnregistrement(serveur);
     do
@@ -75,6 +79,7 @@ void TServiceServeurSecondaire::Creer(uint32_t ANumeroServeurDonnees, TypeGenreS
 void TServiceServeurSecondaire::ModifierNomPublie(uint32_t ANumeroServeurSecondaire, const QString& ANomPublie)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANomPublie, champs_uti::NomPublie);
     Modifier(ANumeroServeurSecondaire, [&](TypeServeurSecondaire& S) { S.NomPublie = ANomPublie; });
 }
 
@@ -82,6 +87,7 @@ void TServiceServeurSecondaire::ModifierAdresseIpEcouteDonnees(uint32_t ANumeroS
                                                                const QString& AAdresseIp)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AAdresseIp, champs_uti::AdresseIp);
     Modifier(ANumeroServeurSecondaire,
              [&](TypeServeurSecondaire& S) { S.ParametresPublication.AdresseIPEcoute = AAdresseIp; });
 }
@@ -89,6 +95,7 @@ void TServiceServeurSecondaire::ModifierAdresseIpEcouteDonnees(uint32_t ANumeroS
 void TServiceServeurSecondaire::ModifierPortTcpEcouteDonnees(uint32_t ANumeroServeurSecondaire, const QString& APort)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(APort, champs_uti::Port);
     Modifier(ANumeroServeurSecondaire,
              [&](TypeServeurSecondaire& S) { S.ParametresPublication.PortTcpEcoute = APort; });
 }
@@ -97,6 +104,7 @@ void TServiceServeurSecondaire::ModifierAdresseIpEcouteAdminDonnees(uint32_t ANu
                                                                     const QString& AAdresseIp)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AAdresseIp, champs_uti::AdresseIp);
     Modifier(ANumeroServeurSecondaire,
              [&](TypeServeurSecondaire& S) { S.ParametresPublication.AdresseIPEcouteAdmin = AAdresseIp; });
 }
@@ -105,6 +113,7 @@ void TServiceServeurSecondaire::ModifierPortTcpEcouteAdminDonnees(uint32_t ANume
                                                                   const QString& APort)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(APort, champs_uti::Port);
     Modifier(ANumeroServeurSecondaire, [&](TypeServeurSecondaire& S) { S.ParametresPublication.PortTcpAdmin = APort; });
 }
 
@@ -117,6 +126,7 @@ void TServiceServeurSecondaire::ModifierChiffre(uint32_t ANumeroServeurSecondair
 void TServiceServeurSecondaire::ModifierRacine(uint32_t ANumeroServeurSecondaire, const QString& ARacine)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ARacine, champs_uti::Racine);
     Modifier(ANumeroServeurSecondaire, [&](TypeServeurSecondaire& S) { S.ParametresPublication.Racine = ARacine; });
 }
 
@@ -133,6 +143,7 @@ void TServiceServeurSecondaire::ModifierNomMachineLocaleDonnees(uint32_t ANumero
                                                                 const QString& ANomMachine)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANomMachine, champs_uti::NomMachine);
     Modifier(ANumeroServeurSecondaire,
              [&](TypeServeurSecondaire& S) { S.ParametresPublication.NomMachineLocal = ANomMachine; });
 }
@@ -140,6 +151,7 @@ void TServiceServeurSecondaire::ModifierNomMachineLocaleDonnees(uint32_t ANumero
 void TServiceServeurSecondaire::ModifierUrlPubliqueDonnees(uint32_t ANumeroServeurSecondaire, const QString& AUrl)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AUrl, champs_uti::AdressePublique);
     Modifier(ANumeroServeurSecondaire,
              [&](TypeServeurSecondaire& S) { SetAdressePublique(S.ParametresPublication, AUrl); });
 }
@@ -147,6 +159,7 @@ void TServiceServeurSecondaire::ModifierUrlPubliqueDonnees(uint32_t ANumeroServe
 void TServiceServeurSecondaire::ModifierPortTcpPublicDonnees(uint32_t ANumeroServeurSecondaire, const QString& APort)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(APort, champs_uti::Port);
     Modifier(ANumeroServeurSecondaire,
              [&](TypeServeurSecondaire& S) { S.ParametresPublication.PortTcpPublic = APort; });
 }

@@ -62,6 +62,10 @@ void TServiceUtilisateur::Creer(const QString& ACivilite, const QString& ANom, c
 {
     ANumeroCree = 0;
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ACivilite, champs_uti::Civilite);
+    VerifierLongueurTexte(ANom, champs_uti::Nom);
+    VerifierLongueurTexte(APrenom, champs_uti::Prenom);
+    VerifierLongueurTexte(ALogin, champs_uti::Login);
     if (AGenre != TypeGenreUtilisateur::GU_Standard) {
         TypeUtilisateur cle;
         cle.GenreUtilisateur = AGenre;
@@ -91,12 +95,14 @@ void TServiceUtilisateur::Creer(const QString& ACivilite, const QString& ANom, c
 void TServiceUtilisateur::ModifierCivilite(uint32_t ANumeroUtilisateur, const QString& ACivilite)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ACivilite, champs_uti::Civilite);
     Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.Civilite = ACivilite; });
 }
 
 void TServiceUtilisateur::ModifierNom(uint32_t ANumeroUtilisateur, const QString& ANom)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ANom, champs_uti::Nom);
     if (ANom.isEmpty())
         throw Exception(ImplServiceUTI_Utilisateur_RS_NomVide());
     Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.Nom = ANom; });
@@ -105,12 +111,14 @@ void TServiceUtilisateur::ModifierNom(uint32_t ANumeroUtilisateur, const QString
 void TServiceUtilisateur::ModifierPrenom(uint32_t ANumeroUtilisateur, const QString& APrenom)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(APrenom, champs_uti::Prenom);
     Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.Prenom = APrenom; });
 }
 
 void TServiceUtilisateur::ModifierLogin(uint32_t ANumeroUtilisateur, const TypeLoginChiffre& ALogin)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ALogin, champs_uti::Login);
     if (LoginVide(ALogin))
         throw Exception(ImplServiceUTI_Utilisateur_RS_LoginVide());
     Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.LoginUtilisateur = ALogin; });
@@ -126,6 +134,7 @@ void TServiceUtilisateur::ModifierMotDePasse(uint32_t ANumeroUtilisateur, const 
                     (gestion->GetIdentUtilisateur() == utilisateur.Ident && utilisateur.MDPModifiable));
     if (!autorise)
         throw Exception(ImplServiceUTI_Utilisateur_RS_ModificationMotDePasseRefusee());
+    VerifierLongueurTexte(AMotDePasse, champs_uti::MotDePasse);
     utilisateur.MotDePasse = AMotDePasse;
     Ecrire(ANumeroUtilisateur, utilisateur);
 }
@@ -145,30 +154,35 @@ void TServiceUtilisateur::ModifierMDPModifiable(uint32_t ANumeroUtilisateur, boo
 void TServiceUtilisateur::ModifierEmail(uint32_t ANumeroUtilisateur, const QString& AEmail)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AEmail, champs_uti::Email);
     Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.Email = AEmail; });
 }
 
 void TServiceUtilisateur::ModifierTelephonePortable(uint32_t ANumeroUtilisateur, const QString& ATelPortable)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ATelPortable, champs_uti::TelephonePortable);
     Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.NumTelephonePortable = ATelPortable; });
 }
 
 void TServiceUtilisateur::ModifierTelephoneFixe(uint32_t ANumeroUtilisateur, const QString& ATelFixe)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(ATelFixe, champs_uti::TelephoneFixe);
     Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.NumTelephoneFixe = ATelFixe; });
 }
 
 void TServiceUtilisateur::ModifierIdentifiantLDAP(uint32_t ANumeroUtilisateur, const QString& AIdentifiantLDAP)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AIdentifiantLDAP, champs_uti::IdentifiantLDAP);
     Modifier(ANumeroUtilisateur, [&](TypeUtilisateur& U) { U.IdentifiantLDAP = AIdentifiantLDAP; });
 }
 
 void TServiceUtilisateur::ModifierIdentifiantCAS(uint32_t ANumeroUtilisateur, const QString& AIdentifiantCAS)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AIdentifiantCAS, champs_uti::IdentifiantCAS);
     if (!AIdentifiantCAS.isEmpty()) {
         TypeUtilisateur cle;
         cle.IdentifiantCAS = AIdentifiantCAS;
@@ -204,6 +218,8 @@ void TServiceUtilisateur::CreerOrphealUtilisateur(uint32_t ANumeroUtilisateur, c
                                                   const TypeMotDePasseChiffre& AMotDePasse)
 {
     VerifierDroitEcriture();
+    VerifierLongueurTexte(AEmail, champs_uti::Email);
+    VerifierLongueurTexte(AMotDePasse, champs_uti::MotDePasse);
     TypeUtilisateur utilisateur;
     XiUtilisateur()->GetArticle(ANumeroUtilisateur, utilisateur);
     // Found before anything is written: a base without the service keeps the user as he was.

@@ -1,6 +1,8 @@
 #include "userbase/ServiceBaseUtilisateurs.h"
 
+#include "foundation/ChiffrementTramontis.h"
 #include "network/I_GestionUtilisateurConnecte.h"
+#include "platform/text/Format.h"
 #include "serialisation/SerialisationAuto.h"
 #include "tables/file/NetResultat.h"
 #include "tables/file/NetXi.h"
@@ -127,6 +129,35 @@ void VerifierDroitEcritureBaseUtilisateurs(TXiUtilisateur* AUtilisateurs, TXiAff
 {
     if (!DroitEcritureBaseUtilisateurs(AUtilisateurs, AAffectations))
         throw Exception(ServiceBaseUtilisateurs_RS_DroitEcritureRefuse());
+}
+
+namespace {
+
+[[noreturn]] void LeverTexteTropLong(const TypeChampTexte& AChamp)
+{
+    throw Exception(Format(ServiceBaseUtilisateurs_RS_TexteTropLong_SD(),
+                           {QString::fromUtf16(AChamp.Libelle), AChamp.LongueurMax}));
+}
+
+} // namespace
+
+void VerifierLongueurTexte(const QString& ATexte, const TypeChampTexte& AChamp)
+{
+    if (ATexte.size() > AChamp.LongueurMax)
+        LeverTexteTropLong(AChamp);
+}
+
+void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTexte& AChamp)
+{
+    // A ciphered value is its seed, the clear text's UTF-8 (at most 3 bytes per code unit) and at
+    // most one block of padding.
+    constexpr qsizetype Graine = 4;
+    constexpr qsizetype Bloc = 16;
+    if (AValeur.FValeurChiffree.size() > Graine + 3 * qsizetype(AChamp.LongueurMax) + Bloc)
+        LeverTexteTropLong(AChamp);
+    QString clair;
+    if (TryDechiffrerChaine(AValeur.FValeurChiffree.Vue(), clair))
+        VerifierLongueurTexte(clair, AChamp);
 }
 
 Ref<IInfoServiceInvocable> CreerDescriptionService(const TTypeInfo* AInterface,

@@ -22,6 +22,50 @@ namespace orv {
 
 ORV_RESOURCESTRING(ServiceBaseUtilisateurs_RS_DroitEcritureRefuse,
                    u"Modification de la base utilisateurs refusée : droits insuffisants")
+ORV_RESOURCESTRING(ServiceBaseUtilisateurs_RS_TexteTropLong_SD,
+                   u"Modification de la base utilisateurs refusée : le champ « %s » prend %d caractères au plus")
+
+// The longest texts the user base takes from its services, in UTF-16 code units. Nothing a
+// person or a peer stores comes near them (the screens take 32 characters; the oldest stored
+// forms held 32 for a login, 12 for a password), and a change that holds the loop grows with its
+// value: a 199 MiB name held every login for most of a minute. Short texts are names, logins,
+// passwords, e-mail addresses, telephone numbers, IP addresses, ports and GUIDs; long ones are
+// paths, URLs, directory and single-sign-on identifiers and the online service's reports. A stored
+// file holding a longer text (written before the bound) still loads and keeps it: only a new
+// value given to a service is refused.
+inline constexpr int32_t LongueurMaxTexteCourt = 1024;
+inline constexpr int32_t LongueurMaxTexteLong = 8192;
+
+// A text field as the services bound it, named as the refusal names it.
+struct TypeChampTexte
+{
+    const char16_t* Libelle;
+    int32_t LongueurMax;
+};
+
+namespace champs_uti {
+inline constexpr TypeChampTexte Civilite{u"civilité", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte Nom{u"nom", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte Prenom{u"prénom", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte Login{u"login", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte MotDePasse{u"mot de passe", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte Email{u"adresse e-mail", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte TelephoneFixe{u"téléphone fixe", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte TelephonePortable{u"téléphone portable", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte IdentifiantLDAP{u"identifiant LDAP", LongueurMaxTexteLong};
+inline constexpr TypeChampTexte IdentifiantCAS{u"identifiant CAS", LongueurMaxTexteLong};
+inline constexpr TypeChampTexte NomGroupe{u"nom du profil", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte NomSysteme{u"nom système", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte NomPublie{u"nom publié", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte FichierBase{u"base associée", LongueurMaxTexteLong};
+inline constexpr TypeChampTexte AdresseIp{u"adresse IP", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte Port{u"port TCP", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte NomMachine{u"nom de machine", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte AdressePublique{u"adresse publique", LongueurMaxTexteLong};
+inline constexpr TypeChampTexte Racine{u"racine", LongueurMaxTexteLong};
+inline constexpr TypeChampTexte GuidCompte{u"GUID du compte", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte ErreurCompte{u"erreur de création du compte", LongueurMaxTexteLong};
+} // namespace champs_uti
 
 class TGestionnaireInvocateursMultiples;
 
@@ -117,6 +161,14 @@ public:
 bool DroitEcritureBaseUtilisateurs(TXiUtilisateur* AUtilisateurs, TXiAffectationUtilisateur* AAffectations);
 // Raises Exception with ServiceBaseUtilisateurs_RS_DroitEcritureRefuse when it may not.
 void VerifierDroitEcritureBaseUtilisateurs(TXiUtilisateur* AUtilisateurs, TXiAffectationUtilisateur* AAffectations);
+
+// Raise ServiceBaseUtilisateurs_RS_TexteTropLong_SD when the text is longer than its field takes:
+// what a service checks of each text it is given, after the rights and before any other work.
+void VerifierLongueurTexte(const QString& ATexte, const TypeChampTexte& AChamp);
+// The same for a ciphered value, by its clear text; a value too large for any text within the
+// bound is refused on its size, before it is deciphered. A value that does not decipher is left
+// to the caller's own rules.
+void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTexte& AChamp);
 
 // The description of an invokable interface (its type information, Ref<I>) built from its
 // type information, with a serialiser of article numbers on each listed parameter; a method or

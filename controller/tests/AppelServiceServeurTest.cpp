@@ -182,6 +182,12 @@ protected:
                                                      TypeGenreUtilisateur::GU_Standard, Alice);
         }
         ASSERT_NE(Alice, 0u);
+        {
+            TPorteeTravailSysteme systeme;
+            GetServiceServeurDonneesDeBase(base)->Creer(u"S1"_s, ServeurS1);
+        }
+        ASSERT_NE(ServeurS1, 0u);
+        IdentServeurS1 = base->XiServeurDonnees()->IdentParNumero(ServeurS1);
         TypeUtilisateur alice;
         base->XiUtilisateur()->GetArticle(Alice, alice);
         alice.MotDePasse.SetEnClair(u"alice-essai"_s);
@@ -228,6 +234,51 @@ protected:
         return u.Nom;
     }
 
+    std::vector<QString> AdressesS1()
+    {
+        TypeServeurDonnees s;
+        Gestion->GetBaseXiUTI()->XiServeurDonnees()->GetArticle(ServeurS1, s);
+        return s.ParametresPublication.AdressesIPLocale;
+    }
+
+    // IServiceServeurDonnees.ModifierAdressesIpLocales on the server of ident AIdent: a call whose
+    // values may be as large as a frame while each of its texts stays within its bound. AEnTrop
+    // bytes past the parameters, or, negative, that many missing from the last address.
+    static p::Octets ParametresAdresses(uint32_t AIdent, const std::vector<std::string>& AAdresses, int AEnTrop)
+    {
+        p::Octets o;
+        p::AjouterU32(o, AIdent);
+        p::AjouterI32(o, int32_t(AAdresses.size()) - 1);
+        for (const std::string& a : AAdresses)
+            p::AjouterTexte(o, a);
+        o.resize(size_t(std::ptrdiff_t(o.size()) + AEnTrop), 0);
+        return o;
+    }
+    // Above the size from which a call's reading leaves the loop, in addresses of 1,000
+    // characters.
+    static std::vector<std::string> GrandesAdresses()
+    {
+        std::vector<std::string> adresses;
+        for (size_t octets = 0; octets <= size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096;
+             octets += 1004)
+            adresses.push_back(std::to_string(adresses.size()) + std::string(1000 - 8, 'a') + "-fin-ip");
+        return adresses;
+    }
+    static std::vector<QString> EnTextes(const std::vector<std::string>& AAdresses)
+    {
+        std::vector<QString> textes;
+        for (const std::string& a : AAdresses)
+            textes.push_back(QString::fromStdString(a));
+        return textes;
+    }
+    static const p::GuidPair& GuidServiceServeurDonnees()
+    {
+        static const p::GuidPair guid = p::GuidDepuisTexte("{BDA51CA6-C2B0-4474-AC85-D051EC15A47E}");
+        return guid;
+    }
+    // ModifierAdressesIpLocales, its ninth method, after the three every invokable interface has.
+    static constexpr int32_t MethodeModifierAdressesIpLocales = 3 + 8;
+
     p::GuidPair ListeBase() { return EnGuidPair(Gestion->GetBaseXiUTI()->ListeProxies()->GetIdentifiantReseau()); }
 
     QTemporaryDir Dossier;
@@ -235,6 +286,8 @@ protected:
     TObjetPossede<TKxServeur> Serveur;
     Ref<TGestionBaseUtilisateurs> Gestion;
     Ref<TServiceBasePublieeBaseUtilisateurs> ServiceBasePubliee;
+    uint32_t ServeurS1 = 0;
+    uint32_t IdentServeurS1 = 0;
     uint16_t Port = 0;
     uint32_t Alice = 0;
     uint32_t IdentAlice = 0;
@@ -459,16 +512,8 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
     Loguer(spr, "SPR", "Racine1");
     Loguer(alice, "alice", "alice-essai");
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
-    // Above the size from which a call's reading leaves the loop, once inflated.
-    const std::string grand(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096, 'g');
-    // AEnTrop bytes past the parameters, or, negative, that many missing from the name.
-    const auto parametres = [](uint32_t AIdent, const std::string& ANom, int AEnTrop) {
-        p::Octets o;
-        p::AjouterU32(o, AIdent);
-        p::AjouterTexte(o, ANom);
-        o.resize(size_t(std::ptrdiff_t(o.size()) + AEnTrop), 0);
-        return o;
-    };
+    const std::vector<std::string> grandes = GrandesAdresses();
+    const std::vector<std::string> petites{"10.0.0.1"};
     const struct
     {
         const char* Cas;
@@ -478,11 +523,11 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
         // The start of the answered message, the same for both sizes; empty: any message.
         std::string Message;
     } cas[] = {
-        {"a user that does not exist", &spr, IdentAlice + 1000, 0, ""},
-        {"bytes left over after the parameters", &spr, IdentAlice, 3, "Les paramètres reçus pour la méthode"},
-        {"a name cut short", &spr, IdentAlice, -2, ""},
-        {"a user that does not exist and a name cut short", &spr, IdentAlice + 1000, -2, ""},
-        {"a user who administers no server", &alice, IdentAlice, 0,
+        {"a server that does not exist", &spr, IdentServeurS1 + 1000, 0, ""},
+        {"bytes left over after the parameters", &spr, IdentServeurS1, 3, "Les paramètres reçus pour la méthode"},
+        {"an address cut short", &spr, IdentServeurS1, -2, ""},
+        {"a server that does not exist and an address cut short", &spr, IdentServeurS1 + 1000, -2, ""},
+        {"a user who administers no server", &alice, IdentServeurS1, 0,
          "Modification de la base utilisateurs refusée : droits insuffisants"},
     };
     const size_t avant = Serveur->OrdresLusHorsBoucle();
@@ -492,10 +537,11 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
         SCOPED_TRACE(c.Cas);
         // The same call small, read on the loop, then large, read by a worker, its values too.
         std::vector<p::ResultatAppel> resultats;
-        for (const std::string& nom : {std::string("Petit"), grand}) {
+        for (const std::vector<std::string>* adresses : {&petites, &grandes}) {
             resultats.push_back(Pendant([&] {
-                return c.Pair->AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
-                                              parametres(c.Ident, nom, c.EnTrop), {}, 30000);
+                return c.Pair->AppelerService(Interlocuteur8, liste, GuidServiceServeurDonnees(),
+                                              MethodeModifierAdressesIpLocales,
+                                              ParametresAdresses(c.Ident, *adresses, c.EnTrop), {}, 30000);
             }));
         }
         ++grands;
@@ -506,42 +552,75 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
             EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
         }
         EXPECT_EQ(resultats[0].MessageException, resultats[1].MessageException);
-        EXPECT_EQ(NomAlice(), u"Durand"_s);
+        EXPECT_TRUE(AdressesS1().empty());
     }
     // Granted, the large call runs: its answer comes after it ran, and the connection's next
     // call after that answer.
-    const p::ResultatAppel renomme = Pendant([&] {
-        return spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
-                                  parametres(IdentAlice, grand, 0), {}, 30000);
+    const p::ResultatAppel change = Pendant([&] {
+        return spr.AppelerService(Interlocuteur8, liste, GuidServiceServeurDonnees(), MethodeModifierAdressesIpLocales,
+                                  ParametresAdresses(IdentServeurS1, grandes, 0), {}, 30000);
     });
     EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands + 1);
     EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, grands + 1);
-    EXPECT_FALSE(renomme.Exception) << renomme.MessageException;
-    EXPECT_EQ(NomAlice(), QString::fromStdString(grand));
+    EXPECT_FALSE(change.Exception) << change.MessageException;
+    EXPECT_EQ(AdressesS1(), EnTextes(grandes));
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
     EXPECT_EQ(NomAlice(), u"Martin"_s);
+}
+
+// A granted change to a text past its bound is refused before the user base does any work for
+// it, small (read on the loop) or as large as a frame (read by a worker), with the same message
+// naming the field and its bound; a text at its bound is taken.
+TEST_F(AppelServiceServeur, AGrantedChangeToATextPastItsBoundIsRefusedWhateverItsSize)
+{
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const auto renommer = [&](const std::string& ANom) {
+        p::Octets o;
+        p::AjouterU32(o, IdentAlice);
+        p::AjouterTexte(o, ANom);
+        return Pendant([&] {
+            return spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom, o, {},
+                                      30000);
+        });
+    };
+    const std::string refus =
+        "Modification de la base utilisateurs refusée : le champ « nom » prend 1024 caractères au plus";
+    const size_t avant = Serveur->ValeursLuesHorsBoucle();
+    for (const size_t taille : {size_t(LongueurMaxTexteCourt) + 1, size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096}) {
+        SCOPED_TRACE(taille);
+        const p::ResultatAppel r = renommer(std::string(taille, 'n'));
+        EXPECT_TRUE(r.Exception);
+        EXPECT_EQ(r.MessageException, refus);
+        EXPECT_EQ(NomAlice(), u"Durand"_s);
+    }
+    EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - avant, 1u);
+    // At the bound, in characters: 1,024 of them, written in 2,048 bytes.
+    const QString borne(LongueurMaxTexteCourt, u'é');
+    const p::ResultatAppel r = renommer(borne.toStdString());
+    EXPECT_FALSE(r.Exception) << r.MessageException;
+    EXPECT_EQ(NomAlice(), borne);
 }
 
 // A large call's change, its values read by a worker, is answered, as the same call read on the
 // loop is, once it is on the disk: the push goes to the writer's thread, the loop logging another
 // connection in meanwhile.
-TEST_F(AppelServiceServeur, ALargeRenameIsAnsweredOnlyOnceOnTheDiskWhileTheLoopServesOthers)
+TEST_F(AppelServiceServeur, ALargeChangeIsAnsweredOnlyOnceOnTheDiskWhileTheLoopServesOthers)
 {
     p::PairProtocole spr;
     Loguer(spr, "SPR", "Racine1");
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
-    const std::string grand(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096, 'g');
-    p::Octets parametres;
-    p::AjouterU32(parametres, IdentAlice);
-    p::AjouterTexte(parametres, grand);
+    const std::vector<std::string> grandes = GrandesAdresses();
+    const p::Octets parametres = ParametresAdresses(IdentServeurS1, grandes, 0);
 
     TRetenueSynchronisations retenue;
 
     std::atomic<bool> fini{false};
     p::ResultatAppel resultat;
     std::thread appel([&] {
-        resultat = spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
-                                      parametres, {}, 30000);
+        resultat = spr.AppelerService(Interlocuteur8, liste, GuidServiceServeurDonnees(),
+                                      MethodeModifierAdressesIpLocales, parametres, {}, 30000);
         fini = true;
     });
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -549,7 +628,7 @@ TEST_F(AppelServiceServeur, ALargeRenameIsAnsweredOnlyOnceOnTheDiskWhileTheLoopS
         TBoucleSockets::Instance().Traiter(5);
     EXPECT_TRUE(retenue.Retenue());
     EXPECT_EQ(retenue.SurBoucle(), 0);
-    EXPECT_EQ(NomAlice(), QString::fromStdString(grand));
+    EXPECT_EQ(AdressesS1(), EnTextes(grandes));
     if (retenue.Retenue()) {
         p::PairProtocole autre;
         Loguer(autre, "alice", "alice-essai");
@@ -568,30 +647,27 @@ TEST_F(AppelServiceServeur, ALargeRenameIsAnsweredOnlyOnceOnTheDiskWhileTheLoopS
 // read on the loop has: what a peer sent before it went is handled.
 TEST_F(AppelServiceServeur, ALargeCallWhosePeerLeftRightAfterSendingItStillRuns)
 {
-    const std::string grand(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096, 'g');
     const size_t avant = Serveur->ValeursLuesHorsBoucle();
     // The same call small, read on the loop, then large, its values read by a worker.
-    for (const std::string& nom : {std::string("Petit"), grand}) {
+    for (const std::vector<std::string>& adresses : {std::vector<std::string>{"10.0.0.1"}, GrandesAdresses()}) {
         p::PairProtocole spr;
         Loguer(spr, "SPR", "Racine1");
         const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
-        p::Octets parametres;
-        p::AjouterU32(parametres, IdentAlice);
-        p::AjouterTexte(parametres, nom);
+        const p::Octets parametres = ParametresAdresses(IdentServeurS1, adresses, 0);
         Pendant([&] {
             spr.EnvoyerOrdre(
                 p::OrdreEnvoyerOrdreReseau,
                 p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
-                                           p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
-                                                                     p::MethodeModifierNom, parametres, {}),
+                                           p::OrdreInvocationService(liste, GuidServiceServeurDonnees(),
+                                                                     MethodeModifierAdressesIpLocales, parametres, {}),
                                            spr.IdentConnexion));
             spr.Fermer();
             return true;
         });
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (NomAlice() != QString::fromStdString(nom) && std::chrono::steady_clock::now() < limite)
+        while (AdressesS1() != EnTextes(adresses) && std::chrono::steady_clock::now() < limite)
             TBoucleSockets::Instance().Traiter(5);
-        EXPECT_EQ(NomAlice(), QString::fromStdString(nom)) << nom.size();
+        EXPECT_EQ(AdressesS1(), EnTextes(adresses)) << adresses.size();
     }
     EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - avant, 1u);
     EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);

@@ -349,5 +349,51 @@ TEST_F(AdministrationSoap, TheHostedNumberIsStoredOnceWhateverTheCalls)
     EXPECT_TRUE(contenu.contains("<NUMEROHEBERGE>H-2</NUMEROHEBERGE>")) << contenu.constData();
 }
 
+// A text past its bound is refused through the administration with the user base's own message,
+// which names the field and its bound, and nothing is written; a text at its bound is taken.
+TEST_F(AdministrationSoap, ATextPastItsBoundIsRefusedWithTheUserBasesMessage)
+{
+    const auto refus = [](const char* AChamp, int32_t ABorne) {
+        return (u"Modification de la base utilisateurs refusée : le champ « "_s + QString::fromUtf8(AChamp) +
+                u" » prend %1 caractères au plus"_s.arg(ABorne))
+            .toStdString();
+    };
+    const QString court = QString(LongueurMaxTexteCourt + 1, u'n');
+    const QString bout = QString(LongueurMaxTexteCourt, u'n');
+    const struct
+    {
+        const char* Nom;
+        QString Operation;
+        QString Parametres;
+        // Empty: taken.
+        std::string Refus;
+    } cas[] = {
+        {"published name", u"SetNomPublieServeurDonnees"_s,
+         u"<AGUID>"_s + Guid(S1) + u"</AGUID><ANomPublie>"_s + court + u"</ANomPublie>"_s, refus("nom publié", 1024)},
+        {"system name", u"SetNomSystemeServeurDonnees"_s,
+         u"<AGUID>"_s + Guid(S1) + u"</AGUID><ANomSysteme>"_s + court + u"</ANomSysteme>"_s, refus("nom système", 1024)},
+        {"a secondary server's root", u"SetRacineServeurSecondaire"_s,
+         u"<AGUID>"_s + GuidSecondaire(Http) + u"</AGUID><ARacine>"_s + QString(LongueurMaxTexteLong + 1, u'r') +
+             u"</ARacine>"_s,
+         refus("racine", 8192)},
+        {"published name at its bound", u"SetNomPublieServeurDonnees"_s,
+         u"<AGUID>"_s + Guid(S1) + u"</AGUID><ANomPublie>"_s + bout + u"</ANomPublie>"_s, {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const auto s1 = Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1);
+        const auto http = Lire<TypeServeurSecondaire>(Base->XiServeurSecondaire(), Http);
+        const auto r = Appeler(u"InfosServeurs"_s, c.Operation, c.Parametres);
+        if (c.Refus.empty()) {
+            EXPECT_EQ(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie.substr(0, 800);
+            EXPECT_EQ(Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1).NomPublie, bout);
+            continue;
+        }
+        EXPECT_NE(r.Sortie.find(c.Refus), std::string::npos) << r.Sortie.substr(0, 800);
+        EXPECT_EQ(Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1), s1);
+        EXPECT_EQ(Lire<TypeServeurSecondaire>(Base->XiServeurSecondaire(), Http), http);
+    }
+}
+
 } // namespace
 } // namespace orv::essai

@@ -283,6 +283,141 @@ TEST_F(ServiceUtilisateurDistant, LocalAndRemoteCallsGiveTheSameResults)
     EXPECT_EQ(reussis, 16);
 }
 
+// Every text the service takes has its bound: one character more is refused, locally as through
+// the network, with the same message naming the field and its bound, before anything is written
+// or told; a text at its bound is taken. A ciphered value is bounded by its clear text, and one
+// too large for any text within the bound is refused on its size.
+TEST_F(ServiceUtilisateurDistant, TextsPastTheirBoundAreRefusedAlikeAndTextsAtItAreTaken)
+{
+    const auto refus = [](const char16_t* AChamp, int32_t ABorne) {
+        return u"erreur : Modification de la base utilisateurs refusée : le champ « %1 » prend %2 caractères au plus"_s
+            .arg(QString::fromUtf16(AChamp))
+            .arg(ABorne);
+    };
+    constexpr int32_t Court = LongueurMaxTexteCourt;
+    constexpr int32_t Long = LongueurMaxTexteLong;
+    // A text of ALongueur characters that starts with the case's mark, for the fields that must
+    // stay unique.
+    const auto texte = [](const QString& AMarque, int32_t ALongueur, QChar ARemplissage = u'x') {
+        return AMarque + QString(ALongueur - AMarque.size(), ARemplissage);
+    };
+    const auto motDePasse = [](int32_t ALongueur, QChar ARemplissage) {
+        TypeMotDePasseChiffre m;
+        m.SetEnClair(QString(ALongueur, ARemplissage));
+        return m;
+    };
+    const struct
+    {
+        const char* Nom;
+        Appel Faire;
+        // Empty: taken.
+        QString Erreur;
+    } cas[] = {
+        {"Creer, civility past its bound",
+         [&](IServiceUtilisateur& S, uint32_t, const QString& M, uint32_t& C) {
+             S.Creer(QString(Court + 1, u'c'), u"Nouveau"_s + M, QString(), Login(u"n"_s + M),
+                     TypeGenreUtilisateur::GU_Standard, C);
+         },
+         refus(u"civilité", Court)},
+        {"Creer, name past its bound",
+         [&](IServiceUtilisateur& S, uint32_t, const QString& M, uint32_t& C) {
+             S.Creer(QString(), texte(M, Court + 1), QString(), Login(u"n"_s + M), TypeGenreUtilisateur::GU_Standard, C);
+         },
+         refus(u"nom", Court)},
+        {"Creer, login one character past its bound",
+         [&](IServiceUtilisateur& S, uint32_t, const QString& M, uint32_t& C) {
+             S.Creer(QString(), u"Nouveau"_s + M, QString(), Login(texte(M, Court + 1)),
+                     TypeGenreUtilisateur::GU_Standard, C);
+         },
+         refus(u"login", Court)},
+        {"Creer, every text at its bound",
+         [&](IServiceUtilisateur& S, uint32_t, const QString& M, uint32_t& C) {
+             S.Creer(QString(Court, u'c'), texte(M, Court), QString(Court, u'p'), Login(texte(M, Court, u'é')),
+                     TypeGenreUtilisateur::GU_Standard, C);
+         },
+         {}},
+        {"ModifierCivilite", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                 uint32_t&) { S.ModifierCivilite(N, QString(Court + 1, u'c')); },
+         refus(u"civilité", Court)},
+        {"ModifierNom", [&](IServiceUtilisateur& S, uint32_t N, const QString& M,
+                            uint32_t&) { S.ModifierNom(N, texte(M, Court + 1)); },
+         refus(u"nom", Court)},
+        {"ModifierNom, a mebibyte", [&](IServiceUtilisateur& S, uint32_t N, const QString& M,
+                                        uint32_t&) { S.ModifierNom(N, texte(M, 1 << 20)); },
+         refus(u"nom", Court)},
+        {"ModifierNom at its bound", [&](IServiceUtilisateur& S, uint32_t N, const QString& M,
+                                         uint32_t&) { S.ModifierNom(N, texte(M, Court)); },
+         {}},
+        {"ModifierPrenom", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                               uint32_t&) { S.ModifierPrenom(N, QString(Court + 1, u'p')); },
+         refus(u"prénom", Court)},
+        {"ModifierLogin, one character past its bound",
+         [&](IServiceUtilisateur& S, uint32_t N, const QString& M, uint32_t&) {
+             S.ModifierLogin(N, Login(texte(M, Court + 1)));
+         },
+         refus(u"login", Court)},
+        {"ModifierLogin, too large for any text within the bound",
+         [&](IServiceUtilisateur& S, uint32_t N, const QString& M, uint32_t&) {
+             S.ModifierLogin(N, Login(texte(M, Court * 3 + 8)));
+         },
+         refus(u"login", Court)},
+        {"ModifierLogin at its bound in three-byte characters",
+         [&](IServiceUtilisateur& S, uint32_t N, const QString& M, uint32_t&) {
+             S.ModifierLogin(N, Login(texte(M, Court, u'€')));
+         },
+         {}},
+        {"ModifierMotDePasse", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                   uint32_t&) { S.ModifierMotDePasse(N, motDePasse(Court + 1, u's')); },
+         refus(u"mot de passe", Court)},
+        {"ModifierMotDePasse at its bound, its ciphered form as large as the bound allows",
+         [&](IServiceUtilisateur& S, uint32_t N, const QString&, uint32_t&) {
+             S.ModifierMotDePasse(N, motDePasse(Court, u'€'));
+         },
+         {}},
+        {"ModifierEmail", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                              uint32_t&) { S.ModifierEmail(N, QString(Court + 1, u'm')); },
+         refus(u"adresse e-mail", Court)},
+        {"ModifierTelephonePortable", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                          uint32_t&) { S.ModifierTelephonePortable(N, QString(Court + 1, u'6')); },
+         refus(u"téléphone portable", Court)},
+        {"ModifierTelephoneFixe", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                      uint32_t&) { S.ModifierTelephoneFixe(N, QString(Court + 1, u'1')); },
+         refus(u"téléphone fixe", Court)},
+        {"ModifierIdentifiantLDAP", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                        uint32_t&) { S.ModifierIdentifiantLDAP(N, QString(Long + 1, u'l')); },
+         refus(u"identifiant LDAP", Long)},
+        {"ModifierIdentifiantLDAP at its bound", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                                     uint32_t&) { S.ModifierIdentifiantLDAP(N, QString(Long, u'l')); },
+         {}},
+        {"ModifierIdentifiantCAS", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                       uint32_t&) { S.ModifierIdentifiantCAS(N, QString(Long + 1, u'k')); },
+         refus(u"identifiant CAS", Long)},
+        {"CreerOrphealUtilisateur", [&](IServiceUtilisateur& S, uint32_t N, const QString&,
+                                        uint32_t&) { S.CreerOrphealUtilisateur(N, QString(Court + 1, u'm'), {}); },
+         refus(u"adresse e-mail", Court)},
+    };
+    // What a call that changes nothing leaves.
+    const QString intacte =
+        Observer(*Local(), [](IServiceUtilisateur&, uint32_t, const QString&, uint32_t&) {}, u"{intacte}"_s);
+    int rang = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        ++rang;
+        // Marks of one length: the texts at their bound are padded alike on both roads.
+        const QString local = Observer(*Local(), c.Faire, u"{L%1}"_s.arg(rang, 2));
+        const QString distant = Observer(*Distant, c.Faire, u"{D%1}"_s.arg(rang, 2));
+        EXPECT_EQ(distant.toStdString(), local.toStdString());
+        const QStringList lignes = local.split(u'\n');
+        if (c.Erreur.isEmpty()) {
+            EXPECT_EQ(lignes.value(0), u"erreur : "_s);
+            continue;
+        }
+        EXPECT_EQ(lignes.value(0).toStdString(), c.Erreur.toStdString());
+        // The user as made, nobody created, nothing told.
+        EXPECT_EQ(local.toStdString(), (c.Erreur + intacte.mid(intacte.indexOf(u'\n'))).toStdString());
+    }
+}
+
 // Article numbers are local to each copy of the base: a call carries the user's ident, and
 // the number created comes back as its ident too.
 TEST_F(ServiceUtilisateurDistant, NumbersTravelAsIdents)

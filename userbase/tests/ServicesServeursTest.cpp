@@ -320,6 +320,105 @@ TEST_F(ServicesServeurs, LocalAddressListsAreBoundedByWhatAChangeOrderCarries)
     EXPECT_EQ(LireDonnees(d).ParametresPublication.AdressesIPLocale.size(), 65535u);
 }
 
+// Every text the server and group services take has its bound, which names the field in its
+// refusal: one character more is refused before anything is written or told, the bound itself is
+// taken. Each case is called with a text of the given length.
+TEST_F(ServicesServeurs, EveryTextTakenIsBoundedAndTheBoundItselfIsTaken)
+{
+    const uint32_t d = CreerDonnees(u"S1"_s);
+    const uint32_t x = CreerSecondaire(d, u"web"_s);
+    const uint32_t g = Groupe(u"Profil"_s, TypeGenreAutorisation::GA_Modif);
+    using Appel = std::function<void(const QString&)>;
+    const struct
+    {
+        const char* Nom;
+        Appel Faire;
+        TypeChampTexte Champ;
+        // What the text starts with, for a field whose value must read as what it is.
+        QString Debut;
+    } cas[] = {
+        {"data server, Creer", [&](const QString& T) { uint32_t n = 0; SD()->Creer(T, n); }, champs_uti::NomSysteme},
+        {"ModifierNomSysteme", [&](const QString& T) { SD()->ModifierNomSysteme(d, T); }, champs_uti::NomSysteme},
+        {"ModifierNomPublie", [&](const QString& T) { SD()->ModifierNomPublie(d, T); }, champs_uti::NomPublie},
+        {"ModifierNomBaseAssociee", [&](const QString& T) { SD()->ModifierNomBaseAssociee(d, T); },
+         champs_uti::FichierBase},
+        {"ModifierAdresseIpEcoute", [&](const QString& T) { SD()->ModifierAdresseIpEcoute(d, T); },
+         champs_uti::AdresseIp},
+        {"ModifierPortTcpEcoute", [&](const QString& T) { SD()->ModifierPortTcpEcoute(d, T); }, champs_uti::Port},
+        {"ModifierAdresseIpEcouteAdmin", [&](const QString& T) { SD()->ModifierAdresseIpEcouteAdmin(d, T); },
+         champs_uti::AdresseIp},
+        {"ModifierPortTcpEcouteAdmin", [&](const QString& T) { SD()->ModifierPortTcpEcouteAdmin(d, T); },
+         champs_uti::Port},
+        {"ModifierAdressesIpLocales", [&](const QString& T) { SD()->ModifierAdressesIpLocales(d, {u"10.0.0.1"_s, T}); },
+         champs_uti::AdresseIp},
+        {"ModifierNomMachineLocale", [&](const QString& T) { SD()->ModifierNomMachineLocale(d, T); },
+         champs_uti::NomMachine},
+        {"ModifierAdressePublique", [&](const QString& T) { SD()->ModifierAdressePublique(d, T); },
+         champs_uti::AdressePublique},
+        {"ModifierPortTcpPublic", [&](const QString& T) { SD()->ModifierPortTcpPublic(d, T); }, champs_uti::Port},
+        {"secondary server, Creer, name",
+         [&](const QString& T) {
+             uint32_t n = 0;
+             SS()->Creer(d, TypeGenreServeurSecondaire::GSS_Relais, T, u"r"_s, n);
+         },
+         champs_uti::NomPublie},
+        {"secondary server, Creer, root",
+         [&](const QString& T) {
+             uint32_t n = 0;
+             SS()->Creer(d, TypeGenreServeurSecondaire::GSS_ServeurServiceWeb, u"ws"_s, T, n);
+         },
+         champs_uti::Racine},
+        {"ModifierNomPublie (secondary)", [&](const QString& T) { SS()->ModifierNomPublie(x, T); },
+         champs_uti::NomPublie},
+        {"ModifierAdresseIpEcouteDonnees", [&](const QString& T) { SS()->ModifierAdresseIpEcouteDonnees(x, T); },
+         champs_uti::AdresseIp},
+        {"ModifierPortTcpEcouteDonnees", [&](const QString& T) { SS()->ModifierPortTcpEcouteDonnees(x, T); },
+         champs_uti::Port},
+        {"ModifierAdresseIpEcouteAdminDonnees",
+         [&](const QString& T) { SS()->ModifierAdresseIpEcouteAdminDonnees(x, T); }, champs_uti::AdresseIp},
+        {"ModifierPortTcpEcouteAdminDonnees", [&](const QString& T) { SS()->ModifierPortTcpEcouteAdminDonnees(x, T); },
+         champs_uti::Port},
+        {"ModifierRacine", [&](const QString& T) { SS()->ModifierRacine(x, T); }, champs_uti::Racine},
+        {"ModifierAdressesIpLocalesDonnees",
+         [&](const QString& T) { SS()->ModifierAdressesIpLocalesDonnees(x, {T}); }, champs_uti::AdresseIp},
+        {"ModifierNomMachineLocaleDonnees", [&](const QString& T) { SS()->ModifierNomMachineLocaleDonnees(x, T); },
+         champs_uti::NomMachine},
+        {"ModifierUrlPubliqueDonnees", [&](const QString& T) { SS()->ModifierUrlPubliqueDonnees(x, T); },
+         champs_uti::AdressePublique, u"http://edt.exemple.fr/"_s},
+        {"ModifierPortTcpPublicDonnees", [&](const QString& T) { SS()->ModifierPortTcpPublicDonnees(x, T); },
+         champs_uti::Port},
+        {"group, Creer",
+         [&](const QString& T) {
+             uint32_t n = 0;
+             ServiceGroupe->Creer(TypeGenreAutorisation::GA_Consult, T, {}, {}, n);
+         },
+         champs_uti::NomGroupe},
+        {"group, ModifierNom", [&](const QString& T) { ServiceGroupe->ModifierNom(g, T); }, champs_uti::NomGroupe},
+    };
+    // One letter a case, with no other case: the names taken at their bound stay unique.
+    char16_t lettre = u'\u4e00';
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const QChar remplissage(lettre++);
+        const QString refus =
+            u"Modification de la base utilisateurs refusée : le champ « %1 » prend %2 caractères au plus"_s
+                .arg(QString::fromUtf16(c.Champ.Libelle))
+                .arg(c.Champ.LongueurMax);
+        const TypeServeurDonnees donnees = LireDonnees(d);
+        const TypeServeurSecondaire secondaire = LireSecondaire(x);
+        const int32_t nombres = D()->NombreArticles() + X()->NombreArticles() + BaseXi->XiGroupeUtilisateurs()->NombreArticles();
+        Ecoute.Journal.clear();
+        const auto texte = [&](int32_t ALongueur) { return c.Debut + QString(ALongueur - c.Debut.size(), remplissage); };
+        EXPECT_EQ(MessageLeve([&] { c.Faire(texte(c.Champ.LongueurMax + 1)); }), refus);
+        EXPECT_EQ(LireDonnees(d), donnees);
+        EXPECT_EQ(LireSecondaire(x), secondaire);
+        EXPECT_EQ(D()->NombreArticles() + X()->NombreArticles() + BaseXi->XiGroupeUtilisateurs()->NombreArticles(),
+                  nombres);
+        EXPECT_TRUE(Ecoute.Journal.isEmpty());
+        EXPECT_EQ(MessageLeve([&] { c.Faire(texte(c.Champ.LongueurMax)); }), QString());
+    }
+}
+
 TEST_F(ServicesServeurs, DataServerDeletionCascadesInOrderInOneTransaction)
 {
     const uint32_t groupe = Groupe(u"Modif"_s, TypeGenreAutorisation::GA_Modif);

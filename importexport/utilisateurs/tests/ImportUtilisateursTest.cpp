@@ -3,6 +3,7 @@
 
 #include "importexport/utilisateurs/tests/BaseImportEssai.h"
 #include "platform/stream/FileStream.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -356,6 +357,13 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCasIndexChange{"NouvelUtilisateurSeul", u"ua", TypeChangementBase::Creation, u"unv", u"id-nv",
                            u"Neuf;Nina;un;id-nv;m8@x.fr", {u"unv"}}),
     [](const auto& AInfo) { return std::string(AInfo.param.Nom); });
+
+// The import's widths sit within the bounds of the user base's services, which it calls for each
+// row: a value the import takes is never refused by the service, and one past a width is refused
+// by the import first, with its own message naming the column.
+static_assert(TImportUtilisateurs::KLargeurTexte <= LongueurMaxTexteCourt);
+static_assert(TImportUtilisateurs::KLargeurCAS <= LongueurMaxTexteLong);
+static_assert(TImportUtilisateurs::KLargeurTelephone <= LongueurMaxTexteCourt);
 
 // The record's widths bound what a row may bring, and no control character is stored: such a
 // row is refused with its reason, never cut or stored as it came.
