@@ -41,6 +41,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
 
@@ -713,6 +714,11 @@ TEST_F(FenetreImportLDAPEcranReel, APetitEcranLaFenetreTientDansLEcranEtSesBouto
             ASSERT_NE(bouton, nullptr) << nom.toStdString();
             EXPECT_TRUE(AtteignableSurEcranReel(*bouton));
         }
+        // The client scrolls down only: the vertical bar's width is found in its right margin.
+        auto* defilement = fiche->findChild<QScrollArea*>(u"DefilementClient"_s);
+        ASSERT_NE(defilement, nullptr);
+        EXPECT_TRUE(defilement->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible());
         // The whole screen as the X server shows it, for a person to look at.
         const QString capture = CheminImageObtenue(u"ecran-import-ldap-800x600"_s);
         QDir().mkpath(QFileInfo(capture).path());
