@@ -26,6 +26,8 @@ public:
     virtual ~IProgressionImport() = default;
     virtual void SetMax(int64_t AMax) = 0;
     virtual void SetValeur(int64_t AValeur) = 0;
+    // The work is over: a display of it goes before whatever the work shows next (its report).
+    virtual void Terminer() {}
 };
 
 class TSourceImport : public TObjetImportExport

@@ -104,6 +104,10 @@ void TSourceImportParTranches::InitialiserSource()
     FArret = false;
     FTermine = false;
     FPrepare = false;
+    FProgressionFaite = -1;
+    FProgressionTransmise = -1;
+    FRelais->Valeur = -1;
+    FRelais->MaxDonne = false;
     FLignesDuTour = 0;
     FDebutTour = FHorloge();
     FProgressionSource = FSource.FProgression;
@@ -141,6 +145,7 @@ void TSourceImportParTranches::Lire()
                 continuer = false;
             }
             FLigneEnregistree = nullptr;
+            ligne.Progression = FRelais->Valeur;
             if (!continuer)
                 break;
             if (int(tranche.size()) >= FTailleTranche)
@@ -263,14 +268,23 @@ void TSourceImportParTranches::TransmettreProgression()
         return;
     if (FRelais->MaxDonne.exchange(false))
         FProgression->SetMax(FRelais->Max);
-    if (const int64_t v = FRelais->Valeur.exchange(-1); v >= 0)
+    // The worker reads up to FTranchesEnAvance slices ahead, a whole small file before the first
+    // row is written: its own progress would show the import done while it has barely begun.
+    // Once every row is written, the source's last word counts (its end may follow the last row).
+    const int64_t v = FTermine ? FRelais->Valeur.load() : FProgressionFaite;
+    if (v >= 0 && v != FProgressionTransmise) {
+        FProgressionTransmise = v;
         FProgression->SetValeur(v);
+    }
 }
 
 bool TSourceImportParTranches::ProchainTupleImport()
 {
     if (FTermine)
         return false;
+    // The run asks for a row once it is done with the one before.
+    if (FCourante != nullptr && FCourante->Progression >= 0)
+        FProgressionFaite = FCourante->Progression;
     if (TourFini())
         Pause();
     ++FLignesDuTour;
@@ -332,6 +346,15 @@ int32_t LancerImportParTranches(TImport& AImport, TSourceImport& ASource, TCorre
                                 const TypeHandlerImportExport& AHandler, IProgressionImport* AProgression,
                                 const std::function<void(TSourceImportParTranches&)>& ARegler)
 {
+    struct TFin
+    {
+        IProgressionImport* P;
+        ~TFin()
+        {
+            if (P != nullptr)
+                P->Terminer();
+        }
+    } fin{AProgression};
     TSourceImportParTranches tranches(ASource, ACorresp);
     tranches.FProgression = AProgression;
     tranches.FAvantPause = [&AImport] { AImport.LivrerEcritures(); };

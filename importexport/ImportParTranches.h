@@ -83,6 +83,8 @@ private:
         std::exception_ptr Echec;
         int32_t Numero = 0;
         QString Lieu;
+        // What the source reported of its progress once it had read the row; -1: nothing yet.
+        int64_t Progression = -1;
     };
     using TypeTranche = std::vector<TypeLigne>;
     class TChampEnregistreur;
@@ -97,6 +99,7 @@ private:
     void Preparer();
     // The calling thread waits for the next slice, its loop running when it may.
     void AttendreTranche();
+    // Passes on the progress of the rows written here, not of the rows the worker read ahead.
     void TransmettreProgression();
 
     TSourceImport& FSource;
@@ -125,12 +128,16 @@ private:
     QString FLieuCourant;
     bool FTermine = false;
     bool FPrepare = false;
+    // The source's progress at the last row written here, and the value last passed on.
+    int64_t FProgressionFaite = -1;
+    int64_t FProgressionTransmise = -1;
     int FLignesDuTour = 0;
     std::chrono::steady_clock::time_point FDebutTour;
     int FPauses = 0;
 };
 
-// The run of AImport over ASource read on a worker, its progress given to AProgression.
+// The run of AImport over ASource read on a worker, its progress given to AProgression, which is
+// told the end (Terminer) before the run returns or raises: the report comes after.
 // ARegler: adjusts the reading before the run (tests: the clock, the pause).
 int32_t LancerImportParTranches(TImport& AImport, TSourceImport& ASource, TCorrespondanceImport& ACorresp,
                                 const TypeHandlerImportExport& AHandler, IProgressionImport* AProgression,

@@ -143,7 +143,7 @@ void TFrameImportSelectionChamps::Initialiser(TViewImportSimulation* AViewSimula
                                               TCorrespondanceImport* ACorrespReference, TImport* AImport)
 {
     FModele.Initialiser(AViewSimulation, AViewTable, ARecreerSource, ACorrespReference, AImport);
-    ReconstruireColonnes(false);
+    ReconstruireColonnes(false, true);
 }
 
 void TFrameImportSelectionChamps::InitialiserLDAP(TViewImportSimulation* AVue, TViewImportExportTable* ATable,
@@ -154,7 +154,7 @@ void TFrameImportSelectionChamps::InitialiserLDAP(TViewImportSimulation* AVue, T
 {
     FModele.InitialiserLDAP(AVue, ATable, AReference, std::move(ACorrespondance), AImport, ASource, std::move(AApercu));
     if (ASource)
-        ReconstruireColonnes(false);
+        ReconstruireColonnes(false, true);
 }
 
 QString TFrameImportSelectionChamps::NomColonneGrille(int32_t ACol) const
@@ -163,7 +163,7 @@ QString TFrameImportSelectionChamps::NomColonneGrille(int32_t ACol) const
     return l.GetNomColParNum(l.GetNumColParRangAffiche(ACol + 1));
 }
 
-void TFrameImportSelectionChamps::ReconstruireColonnes(bool ARecopier)
+void TFrameImportSelectionChamps::ReconstruireColonnes(bool ARecopier, bool ANouvelApercu)
 {
     // The model ran the dry run already when it was given its source; a rebuild asked here
     // runs it again.
@@ -171,7 +171,10 @@ void TFrameImportSelectionChamps::ReconstruireColonnes(bool ARecopier)
         FModele.Reconstruire(true);
     ConstruireMenuChamps();
     TZubStringList& l = FListe->Liste();
-    const int32_t gauche = l.LeftCol();
+    // A rebuild of the same preview keeps its place; a new one (a file, a separator, the window
+    // opening) starts on its first column, the login's: the place the list was left at while the
+    // window was not laid out yet (one column in, on a small screen) hid it.
+    const int32_t gauche = ANouvelApercu ? 0 : l.LeftCol();
     const int32_t haut = l.TopRow();
     FListe->hide();
     l.ViderColonnes();

@@ -71,7 +71,8 @@ public:
     std::function<bool(TSourceImportAvecSelection&, const TCorrespondanceImport*, const QRect&)> ChoisirChampsSource;
 
 private:
-    void ReconstruireColonnes(bool ARecopier);
+    // ANouvelApercu: a new dry run, shown from its first column.
+    void ReconstruireColonnes(bool ARecopier, bool ANouvelApercu = false);
     void Rafraichir();
     void AjusterLargeurs();
     void ConstruireMenuChamps();

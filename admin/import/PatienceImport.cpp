@@ -56,6 +56,12 @@ void TPatienceImport::SetValeur(int64_t AValeur)
         FProgression->SetValeur(BornerPatienceImport(AValeur));
 }
 
+void TPatienceImport::Terminer()
+{
+    if (FProgression)
+        FProgression->Masquer();
+}
+
 void TPatienceImport::DefinirCreateur(TypeCreateurPatience ACreateur)
 {
     CreateurPatienceImport() = std::move(ACreateur);

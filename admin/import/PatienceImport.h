@@ -1,6 +1,7 @@
 #pragma once
 // The skin's wait window with its progress bar, seen by an import source as its progress
-// reporter: shown while the object lives, gone when it dies, even when the import raises.
+// reporter: shown while the object lives, gone when the import ends (before its report) or when
+// the object dies, even when the import raises.
 //
 // Main thread only.
 
@@ -27,6 +28,7 @@ public:
     // No maximum: the endless gauge.
     void SetMax(int64_t AMax) override;
     void SetValeur(int64_t AValeur) override;
+    void Terminer() override;
 
     // Tests keep the form they are given; none: the skin's own.
     static void DefinirCreateur(TypeCreateurPatience ACreateur);

@@ -222,6 +222,8 @@ bool TPresentateurListeUtilisateurs::SansMotDePasse(int32_t ALigne) const
 
 QString TPresentateurListeUtilisateurs::TexteCreation(TypeColonneUtilisateur ACol) const
 {
+    if (FCreationEnValidation && FCreationEnValidation->first == ACol)
+        return FCreationEnValidation->second;
     if (ACol == TypeColonneUtilisateur::Login)
         return FLoginEnAttente.GetEnClair();
     if (ACol == TypeColonneUtilisateur::Nom)
@@ -331,6 +333,16 @@ bool TPresentateurListeUtilisateurs::ValiderSaisie(TypeColonneUtilisateur ACol, 
     TypeUtilisateur u;
     if (!ACreation && !LireLigne(ALigne, numero, u))
         return false;
+    // The input is closed while a refusal's box shows: the creation row, which holds nothing of
+    // the base, shows what was typed behind it rather than an empty cell. A password is never
+    // typed on that row.
+    struct TFinValidation
+    {
+        std::optional<std::pair<TypeColonneUtilisateur, QString>>& E;
+        ~TFinValidation() { E.reset(); }
+    } finValidation{FCreationEnValidation};
+    if (ACreation && ACol != TypeColonneUtilisateur::MotDePasse)
+        FCreationEnValidation.emplace(ACol, ATexte);
     bool modifie = false;
     switch (ACol) {
     case TypeColonneUtilisateur::Login: {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orv {
 
@@ -156,6 +157,8 @@ public:
     bool AfficheVerrou(int32_t ALigne) const;
     // The password cell holds no password: shown plainly rather than as an empty cell.
     bool SansMotDePasse(int32_t ALigne) const;
+    // The creation row's cells: the pending login and name, and, while a refusal of what was just
+    // typed in one of its cells shows, that text rather than an empty cell behind the box.
     QString TexteCreation(TypeColonneUtilisateur ACol) const;
     QString TexteFantome(int32_t ALigne) const;
 
@@ -196,6 +199,8 @@ private:
     TypeLoginChiffre FLoginEnAttente;
     bool FRefuseCommeExistant = false;
     QString FNomEnAttente;
+    // The creation cell being validated and its text, while ValiderSaisie runs.
+    std::optional<std::pair<TypeColonneUtilisateur, QString>> FCreationEnValidation;
 };
 
 // What the recovery needs of the program; the frame fills it, tests script it.

@@ -18,6 +18,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 
@@ -268,6 +269,21 @@ bool TEcranMotDePasse::eventFilter(QObject* AObjet, QEvent* AEvenement)
             if (isVisible() && FEtat.Etat() < 2)
                 (void)QuitterAncien();
         });
+    // A click on a new password's field while it is still greyed: the current password typed is
+    // checked as Tab checks it, and the keys go where the click aimed once it is lit. Greyed, the
+    // field takes no focus, so leaving the current one never told it.
+    if ((AObjet == FNew || AObjet == FConfirmation) && AEvenement->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(AEvenement)->button() == Qt::LeftButton && !FNew->isEnabled()) {
+        if (FEtat.Etat() == 1 && !FOld->text().isEmpty()) {
+            auto* vise = static_cast<QWidget*>(AObjet);
+            // After the click: a wrong password's box must not run inside the press.
+            QTimer::singleShot(0, this, [this, vise] {
+                if (isVisible() && FEtat.Etat() < 2 && QuitterAncien() && vise->isEnabled())
+                    vise->setFocus(Qt::MouseFocusReason);
+            });
+        }
+        return true;
+    }
     if (AEvenement->type() == QEvent::KeyPress && AObjet == FUserName) {
         const auto suite = FEtat.ToucheCode();
         if (suite == TypeSuiteMotDePasse::Fermer) {

@@ -7,6 +7,7 @@
 #include "foundation/GestionMessageSimple.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace orv {
@@ -29,6 +30,8 @@ public:
                      const QString& ATitre) override
     {
         Messages.push_back({ATexte, ATitre, AGenre, 0, ABoutons});
+        if (AuMessage)
+            AuMessage(Messages.back());
         return Reponse;
     }
     int32_t AfficherAvecDelai(const QString& ATexte, const QString& ATitre, bool, TypeBoutonsMessage ABoutons,
@@ -41,6 +44,8 @@ public:
 
     int32_t Reponse = 6;
     std::vector<TypeMessage> Messages;
+    // Run as a box would show, for what a test looks at on the screen behind it.
+    std::function<void(const TypeMessage&)> AuMessage;
 };
 
 // Registers the stack with the handler and the controller's description; takes both away.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -222,6 +223,53 @@ TEST(ImportParTranches, EcrituresLivreesAvantChaqueTourDeBoucle)
         EXPECT_EQ(pauses, k.PausesAttendues) << k.Nom;
         EXPECT_EQ(progression.Valeur, 10) << k.Nom;
     }
+}
+
+// The progress passed on counts the rows written, not the rows the worker read ahead: here the
+// worker has read the whole source before the second turn, whose progress is still the rows
+// written by then; the end reaches the maximum, and the reporter is told the run is over.
+TEST(ImportParTranches, LaProgressionSuitLesLignesEcritesPasLaLecture)
+{
+    struct TProgressionSuivie : TProgressionEssai
+    {
+        int Terminaisons = 0;
+        void Terminer() override { ++Terminaisons; }
+    };
+    constexpr int KLignes = 2000;
+    TSourceListeEssai s;
+    s.Lignes = Personnes(KLignes, false);
+    std::atomic<int> lues{0};
+    s.AvantLigne = [&](int) { ++lues; };
+    auto import = CreerImportExport<TImportLivreEssai>();
+    std::unique_ptr<TCorrespondanceImport> c = LoginEtNom(s, *import);
+    TProgressionSuivie progression;
+    int ecrites = 0;
+    std::vector<std::pair<int64_t, int>> vues;
+    const int32_t nombre =
+        LancerImportParTranches(*import, s, *c, nullptr, &progression, [&](TSourceImportParTranches& ATranches) {
+            ATranches.FTailleTranche = 100;
+            ATranches.FTranchesEnAvance = 64;
+            ATranches.FLignesParTour = 250;
+            ATranches.FHorloge = [] { return std::chrono::steady_clock::time_point(); };
+            ATranches.FAvantPause = [&] { ecrites += std::exchange(import->NonLivrees, 0); };
+            ATranches.FPause = [&] {
+                vues.emplace_back(progression.Valeur, ecrites);
+                // The worker reads on to the end of the source before the run writes more.
+                if (vues.size() == 1)
+                    for (int i = 0; i < 6000 && lues < KLignes + 1; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            };
+        });
+    EXPECT_EQ(nombre, KLignes);
+    EXPECT_EQ(lues, KLignes + 1);
+    ASSERT_EQ(vues.size(), size_t(KLignes / 250));
+    for (size_t i = 0; i < vues.size(); ++i) {
+        EXPECT_EQ(vues[i].second, int(i + 1) * 250);
+        EXPECT_EQ(vues[i].first, vues[i].second) << "turn " << i + 1;
+    }
+    EXPECT_EQ(progression.Max, KLignes);
+    EXPECT_EQ(progression.Valeur, KLignes);
+    EXPECT_EQ(progression.Terminaisons, 1);
 }
 
 // The application's loop, made for the test when none runs.

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 
 namespace orv {
@@ -215,7 +216,28 @@ std::optional<int> TKXCustomFormArrondie::AjusterAuMoniteur(QSize AZoneTravail)
     const QSize contenu = FDefilement ? FTailleContenu : FClient->size();
     resize(size().boundedTo(AZoneTravail));
     DefilerClient(contenu);
+    FaireLaPlaceALaBarreVerticale(AZoneTravail);
     return p;
+}
+
+void TKXCustomFormArrondie::FaireLaPlaceALaBarreVerticale(QSize AZoneTravail)
+{
+    // The vertical bar takes its width from the view: a client exactly as wide as the view then
+    // needed a horizontal bar too, at 800 x 600 for windows far narrower than the screen.
+    if (!FDefilement || FTailleContenu.height() <= FDefilement->height())
+        return;
+    const int barre = FDefilement->verticalScrollBar()->sizeHint().width();
+    const int manque = FTailleContenu.width() + barre - FDefilement->width();
+    if (manque <= 0)
+        return;
+    const int elargi = std::min(width() + manque, std::max(AZoneTravail.width(), width()));
+    if (elargi > width()) {
+        resize(elargi, height());
+        Disposer();
+    }
+    const int vue = FDefilement->width() - barre;
+    if (vue < FTailleContenu.width() && FClient->childrenRect().right() < vue)
+        FClient->resize(vue, FTailleContenu.height());
 }
 
 void TKXCustomFormArrondie::DefilerClient(QSize AContenu)

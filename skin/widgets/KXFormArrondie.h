@@ -60,7 +60,10 @@ public:
     QPainterPath Contour() const override;
     // The scale the fit to a work area of that size gives (percent), applied at show. Qt scales
     // no control with its form: a resizeable form lays its client out again at the new size,
-    // any other is bounded by the area and its client scrolls (DefilerClient).
+    // any other is bounded by the area and its client scrolls (DefilerClient). A client that
+    // scrolls down only needs no horizontal bar where the area or its controls leave room for the
+    // vertical one: the form widens by the bar as far as the area lets it, and what is still missing
+    // comes off the client's right margin, never off its controls.
     std::optional<int> AjusterAuMoniteur(QSize AZoneTravail);
     // From now on the client area is seen through a scroll area of the room the form leaves it,
     // its controls keeping the size AContenu they were laid out for: a form cut by its screen keeps
@@ -97,6 +100,8 @@ private:
 
     TKXCustomPanelTitre* FBarreDeTitre = nullptr;
     QWidget* FClient = nullptr;
+    void FaireLaPlaceALaBarreVerticale(QSize AZoneTravail);
+
     QScrollArea* FDefilement = nullptr;
     QSize FTailleContenu;
     bool FAvecTitre = true;

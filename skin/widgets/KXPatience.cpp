@@ -21,8 +21,10 @@
 
 namespace orv {
 
+// A dialog's type: the X platform names a window's owner to the window manager (WM_TRANSIENT_FOR)
+// for dialogs and their kin only.
 TKXMerePatience::TKXMerePatience(QWidget* AOwner)
-    : QWidget(AOwner, Qt::Window | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+    : QWidget(AOwner, Qt::Dialog | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {}
 
 TKXMerePatience::~TKXMerePatience()
@@ -168,6 +170,7 @@ void TKXMerePatience::SetOptions(uint8_t AOptions)
 void TKXMerePatience::Afficher()
 {
     show();
+    raise();
     repaint();
 }
 
@@ -179,9 +182,16 @@ void TKXMerePatience::Masquer()
 void TKXMerePatience::showEvent(QShowEvent* AEvent)
 {
     // Made without a parent: over the window whose work it waits for, rather than wherever the
-    // display puts a window without a place.
-    if (!AEvent->spontaneous())
-        PlacerSurProprietaire(*this);
+    // display puts a window without a place. A parent would take the form with it when the wait
+    // disables the owner; transient for the owner, a window manager keeps it above the owner
+    // (openbox put it beneath every window: not activated, it went below the active one), and a
+    // modal owner does not block it.
+    if (!AEvent->spontaneous()) {
+        QWidget* proprietaire = FenetreProprietaire(this);
+        PlacerSurProprietaire(*this, proprietaire);
+        if (QWindow* fenetre = windowHandle())
+            fenetre->setTransientParent(proprietaire != nullptr ? proprietaire->windowHandle() : nullptr);
+    }
     FFenetresDesactivees.Bloquer(FenetresTache(this));
     QWidget::showEvent(AEvent);
 }

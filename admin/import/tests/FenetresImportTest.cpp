@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -39,7 +41,9 @@
 #include <QProcess>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <QWindow>
 
 namespace orv::essai_import {
 namespace {
@@ -207,6 +211,30 @@ TEST_F(FenetresImport, LaSimulationNEcritRienEtLImportCreeLesUtilisateurs)
     const auto& rapport = Messages.Gestion->Messages.back();
     EXPECT_EQ(rapport.Titre, u"Rapport d'import"_s);
     EXPECT_TRUE(rapport.Texte.contains(u"3 "_s)) << rapport.Texte.toStdString();
+    fiche->hide();
+}
+
+// The wait form is transient for the import window, so that a window manager keeps it above
+// that window, and it is gone before the report shows, not once the report is closed.
+TEST_F(FenetresImport, LaPatienceEstAuDessusDeLaFenetreEtPartAvantLeRapport)
+{
+    int actualisations = 0;
+    const auto fiche = FenetreTexte(actualisations);
+    fiche->show();
+    TPatienceImportGardee patience;
+    std::vector<bool> patienceVisible;
+    Messages.Gestion->AuMessage = [&](const TGestionMessagesFactice::TypeMessage&) {
+        auto* fenetre = patience.Forme ? dynamic_cast<QWidget*>(patience.Forme.get()) : nullptr;
+        patienceVisible.push_back(fenetre != nullptr && fenetre->isVisible());
+    };
+    CliquerFenetresImport(fiche->findChild<QWidget*>(u"BtnImporter"_s));
+    Messages.Gestion->AuMessage = nullptr;
+    patience.VerifierFin(3);
+    EXPECT_EQ(patienceVisible, std::vector<bool>{false});
+    auto* fenetre = dynamic_cast<QWidget*>(patience.Forme.get());
+    ASSERT_NE(fenetre, nullptr);
+    ASSERT_NE(fenetre->windowHandle(), nullptr);
+    EXPECT_EQ(fenetre->windowHandle()->transientParent(), fiche->windowHandle());
     fiche->hide();
 }
 
@@ -686,6 +714,11 @@ TEST_F(FenetreImportLDAPEcranReel, APetitEcranLaFenetreTientDansLEcranEtSesBouto
             ASSERT_NE(bouton, nullptr) << nom.toStdString();
             EXPECT_TRUE(AtteignableSurEcranReel(*bouton));
         }
+        // The client scrolls down only: the vertical bar's width is found in its right margin.
+        auto* defilement = fiche->findChild<QScrollArea*>(u"DefilementClient"_s);
+        ASSERT_NE(defilement, nullptr);
+        EXPECT_TRUE(defilement->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible());
         // The whole screen as the X server shows it, for a person to look at.
         const QString capture = CheminImageObtenue(u"ecran-import-ldap-800x600"_s);
         QDir().mkpath(QFileInfo(capture).path());
@@ -698,6 +731,149 @@ TEST_F(FenetreImportLDAPEcranReel, APetitEcranLaFenetreTientDansLEcranEtSesBouto
     EXPECT_TRUE(vue);
     EXPECT_EQ(clic, QString());
     EXPECT_FALSE(fiche->isVisible());
+}
+
+// ---- The text window on a real screen, with or without a window manager ----
+
+// On the Xvfb displays of the tests "admin_import_texte_ecran" (640 x 480, no window manager) and
+// "admin_import_texte_openbox" (640 x 480 under openbox); skipped elsewhere.
+class FenetreImportTexteEcranReel : public FenetresImport
+{
+protected:
+    static void SetUpTestSuite() {}
+    void SetUp() override
+    {
+        if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1) {
+            GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_import_texte)";
+        }
+        TBaseImportEssai::SetUp();
+        TKXDialogueFichiers::DefinirExecuteur(&Dialogues);
+        Messages.Gestion->Reponse = 7;
+    }
+    void TearDown() override
+    {
+        if (SurEcranReelXvfb() && QGuiApplication::platformName() == "xcb"_L1)
+            FenetresImport::TearDown();
+    }
+    static bool SousGestionnaire() { return qEnvironmentVariable("ORV_ESSAI_GESTIONNAIRE") == "1"_L1; }
+    // What xprop says of a window (or of the root, AFenetre 0).
+    static QString Xprop(WId AFenetre, const QString& APropriete)
+    {
+        QProcess outil;
+        QStringList arguments;
+        if (AFenetre != 0)
+            arguments << u"-id"_s << QString::number(AFenetre);
+        else
+            arguments << u"-root"_s;
+        outil.start(u"xprop"_s, arguments << APropriete);
+        outil.waitForFinished(10000);
+        return QString::fromUtf8(outil.readAllStandardOutput()).trimmed();
+    }
+    // The client windows from bottom to top, as the window manager stacks them.
+    static std::vector<WId> Pile()
+    {
+        std::vector<WId> pile;
+        const QString texte = Xprop(0, u"_NET_CLIENT_LIST_STACKING"_s);
+        for (const QString& mot : texte.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+            pile.push_back(WId(mot.trimmed().toULongLong(nullptr, 16)));
+        return pile;
+    }
+};
+
+// The preview opens on its first column (the login's) at every size: on a 640 x 480 screen the
+// window scrolls, and its grid showed the second column first, the login hidden on its left.
+TEST_F(FenetreImportTexteEcranReel, LApercuSOuvreSurSaPremiereColonne)
+{
+    // A format that links the login, the name, the first name and the mail of six columns, left
+    // as the window's default by a first opening.
+    const QByteArray lignes = "bmartin;Martin;Bob;bob.martin@exemple.org;M.;0102030405\n"
+                              "cdurand;Durand;Chloe;chloe.durand@exemple.org;Mme;0102030406\n";
+    int actualisations = 0;
+    {
+        auto premiere = std::make_unique<TFicheImportAsciiUtilisateurOV>(nullptr, [] {});
+        premiere->Pilote().FDossierStockage = Dossier.path();
+        Dialogues.Reponse = Fichier(lignes);
+        ASSERT_TRUE(premiere->ChoisirFichierAImporter());
+        premiere->Preparer();
+        premiere->Pilote().ChangerEntete(false);
+        premiere->Pilote().ChoisirSeparateur(KTagPointVirgule, QString());
+        const TViewImportExportTable& table = *premiere->Pilote().VueBase().FViewTable;
+        for (const auto& [colonne, champ] :
+             {std::pair{u"1"_s, u"Login"_s}, {u"2"_s, u"Nom"_s}, {u"3"_s, u"Prenom"_s}, {u"4"_s, u"Email"_s}}) {
+            premiere->Cadre().PreparerMenu(colonne);
+            premiere->Cadre().ChoisirDansMenu(PositionChamp(table, champ));
+        }
+        ASSERT_TRUE(premiere->Pilote().EnregistrerFormat(premiere->Pilote().CheminFormat(),
+                                                         premiere->Cadre().GetCorrespondance()));
+    }
+    TFicheImportAsciiUtilisateurOV fiche(nullptr, [&actualisations] { ++actualisations; });
+    fiche.Pilote().FDossierStockage = Dossier.path();
+    ASSERT_TRUE(fiche.ChoisirFichierAImporter());
+    bool vue = false;
+    QTimer::singleShot(0, &fiche, [&] {
+        ASSERT_TRUE(
+            AttendreEvenements([&] { return fiche.isVisible() && QApplication::activeModalWidget() == &fiche; }));
+        AttendreEvenements([] { return false; }, 500);
+        vue = true;
+        const TZubStringList& l = fiche.Cadre().Liste().Liste();
+        EXPECT_EQ(l.NombreColonnes(), 6);
+        EXPECT_EQ(l.LeftCol(), 0);
+        const QString capture = CheminImageObtenue(SousGestionnaire() ? u"ecran-import-texte-640x480-openbox"_s
+                                                                      : u"ecran-import-texte-640x480"_s);
+        QDir().mkpath(QFileInfo(capture).path());
+        fiche.screen()->grabWindow(0).save(capture);
+        fiche.reject();
+    });
+    fiche.exec();
+    EXPECT_TRUE(vue);
+}
+
+// Under a window manager the import's wait window is transient for the import window and stacked
+// above it as soon as it shows (openbox put it beneath every window, the import window included).
+TEST_F(FenetreImportTexteEcranReel, LaPatienceEstAuDessusDeLaFenetreDImportSousUnGestionnaire)
+{
+    if (!SousGestionnaire()) {
+        GTEST_SKIP() << "sous openbox seulement (ctest -R admin_import_texte_openbox)";
+    }
+    int actualisations = 0;
+    const auto fiche = FenetreTexte(actualisations);
+    bool vue = false;
+    QTimer::singleShot(0, fiche.get(), [&] {
+        ASSERT_TRUE(
+            AttendreEvenements([&] { return fiche->isVisible() && QApplication::activeModalWidget() == fiche.get(); }));
+        AttendreEvenements([] { return false; }, 300);
+        {
+            TPatienceImport patience;
+            QWidget* forme = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (dynamic_cast<IProgression*>(w) != nullptr && w->isVisible())
+                    forme = w;
+            ASSERT_NE(forme, nullptr);
+            const WId attente = forme->winId();
+            const WId import = fiche->winId();
+            const auto dessus = [&] {
+                const std::vector<WId> pile = Pile();
+                const auto a = std::find(pile.begin(), pile.end(), attente);
+                const auto i = std::find(pile.begin(), pile.end(), import);
+                return a != pile.end() && i != pile.end() && a > i;
+            };
+            AttendreEvenements(dessus, 3000);
+            vue = true;
+            EXPECT_TRUE(dessus()) << Xprop(0, u"_NET_CLIENT_LIST_STACKING"_s).toStdString() << " ; attente 0x"
+                                  << QString::number(attente, 16).toStdString() << ", import 0x"
+                                  << QString::number(import, 16).toStdString();
+            EXPECT_TRUE(Xprop(attente, u"WM_TRANSIENT_FOR"_s).contains(u"0x"_s + QString::number(import, 16)))
+                << Xprop(attente, u"WM_TRANSIENT_FOR"_s).toStdString();
+            // Painted before it is looked at.
+            AttendreEvenements([] { return false; }, 300);
+            const QString capture = CheminImageObtenue(u"ecran-import-patience-openbox"_s);
+            QDir().mkpath(QFileInfo(capture).path());
+            fiche->screen()->grabWindow(0).save(capture);
+        }
+        fiche->reject();
+    });
+    fiche->exec();
+    EXPECT_TRUE(vue);
 }
 
 // ---- The field selection form ----
@@ -830,8 +1006,8 @@ TEST_F(FicheSelectionChamps, UneClasseReelleDefileDansUneFicheQuiGardeSesBoutons
         TZubStringList& l = fiche->Liste().Liste();
         EXPECT_EQ(l.RowCount() - l.FixedRows(), 51);
         EXPECT_LT(fiche->Liste().height(), 51 * l.DefaultRowHeight());
-        EXPECT_TRUE(ComparerReference(Capturer(*fiche), u"admin/import"_s, u"fiche-selection-champs-classe"_s,
-                                      {8, 200}));
+        EXPECT_TRUE(
+            ComparerReference(Capturer(*fiche), u"admin/import"_s, u"fiche-selection-champs-classe"_s, {8, 200}));
         fiche->CliquerCoche(1);
         CliquerFenetresImport(fiche->findChild<QWidget*>(u"ButtonOK"_s));
     });

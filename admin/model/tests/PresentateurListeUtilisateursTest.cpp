@@ -265,8 +265,8 @@ TEST_F(ListeUtilisateurs, EditsWriteThroughTheServices)
         {C::Email, u" \talice@exemple.fr \r\n"_s, [](const TypeUtilisateur& u) { return u.Email; },
          u"alice@exemple.fr"_s},
         // The address between angle brackets is the one mail goes to; a field may hold several.
-        {C::Email, u"Alice Durand <alice@exemple.fr>; a2@exemple.fr"_s, [](const TypeUtilisateur& u) { return u.Email; },
-         u"Alice Durand <alice@exemple.fr>; a2@exemple.fr"_s},
+        {C::Email, u"Alice Durand <alice@exemple.fr>; a2@exemple.fr"_s,
+         [](const TypeUtilisateur& u) { return u.Email; }, u"Alice Durand <alice@exemple.fr>; a2@exemple.fr"_s},
         {C::TelFixe, u"0102"_s, [](const TypeUtilisateur& u) { return u.NumTelephoneFixe; }, u"0102"_s},
         {C::TelPortable, u"0607"_s, [](const TypeUtilisateur& u) { return u.NumTelephonePortable; }, u"0607"_s},
         // Its own login in another case is no clash.
@@ -325,6 +325,29 @@ TEST_F(ListeUtilisateurs, ClashesAreRefusedAndWriteNothing)
     EXPECT_EQ(Messages().Messages[0].Texte, u"Cet utilisateur est déjà administrateur d'un planning."_s);
     EXPECT_EQ(Messages().Messages[0].Titre, u"Modification impossible !"_s);
     EXPECT_TRUE(Lire(AdminPotentiel).AdminPotentiel);
+}
+
+// While the box of a refused creation shows, the input is closed: the creation row shows what
+// was typed in the refused cell behind it (the pending login and name beside it), and no longer
+// once the box is gone.
+TEST_F(ListeUtilisateurs, ARefusedCreationShowsWhatWasTypedBehindItsBox)
+{
+    ASSERT_TRUE(ModifierNomUtilisateur(Standard, u"Durand"_s));
+    ASSERT_TRUE(ModifierPrenomUtilisateur(Standard, u"Bob"_s));
+    QStringList vus;
+    Messages().AuMessage = [&](const TGestionMessagesFactice::TypeMessage& AMessage) {
+        vus << AMessage.Texte + u'|' + Presentateur.TexteCreation(C::Login) + u'|' +
+                   Presentateur.TexteCreation(C::Nom) + u'|' + Presentateur.TexteCreation(C::Prenom);
+    };
+    EXPECT_FALSE(Presentateur.ValiderSaisie(C::Login, 0, true, u"ALICE"_s, true));
+    EXPECT_EQ(Presentateur.TexteCreation(C::Login), QString());
+    ASSERT_TRUE(Presentateur.ValiderSaisie(C::Login, 0, true, u"carl"_s, true));
+    ASSERT_TRUE(Presentateur.ValiderSaisie(C::Nom, 0, true, u"Durand"_s, true));
+    EXPECT_FALSE(Presentateur.ValiderSaisie(C::Prenom, 0, true, u"Bob"_s, true));
+    EXPECT_EQ(Presentateur.TexteCreation(C::Prenom), QString());
+    Messages().AuMessage = nullptr;
+    EXPECT_EQ(vus,
+              (QStringList{u"Identifiant déjà existant|ALICE||"_s, u"Cet utilisateur existe déjà|carl|Durand|Bob"_s}));
 }
 
 TEST_F(ListeUtilisateurs, CreationWalkKeepsTheLoginAndForgetsTheNameOnCancel)

@@ -8,6 +8,7 @@
 #include "admin/widgets/tests/VerrouFenetreEssai.h"
 #include "controller/VerrouillageAdmin.h"
 #include "serialisation/InvocateurMultiple.h"
+#include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
 #include "skin/widgets/tests/EcranReelEssai.h"
 #include "tests/support/ApplicationGuiEssai.h"
@@ -93,6 +94,32 @@ TEST_F(FenetreEcranReel, TheStartUpLoginIsModalOverTheWindowAndCancellingItLeave
 // Made 900 x 620, the window opens on a smaller screen (800 x 600 for the test
 // "admin_fenetre_petit_ecran", 640 x 480 here) inside its work area: the band's two buttons whole
 // and under the pointer, the content's bottom on the screen, the button's caption uncut.
+// A click through the X server on the greyed "Nouveau mot de passe", the current password typed,
+// checks it as Tab does: the new fields light up and the keys go to the one clicked, rather than
+// the click doing nothing and the typing going on into the current password.
+TEST_F(FenetreEcranReel, AClickOnTheGreyedNewPasswordChecksTheCurrentOne)
+{
+    TEcranMotDePasse ecran;
+    bool vu = false;
+    QString clic;
+    QTimer::singleShot(0, &ecran, [&] {
+        auto* ancien = ecran.findChild<TKXbsSkinEdit*>(u"POldPassword"_s);
+        auto* nouveau = ecran.findChild<QWidget*>(u"PNewPassword"_s);
+        ASSERT_TRUE(ancien && nouveau);
+        ASSERT_TRUE(AttendreEvenements([&] { return ecran.isActiveWindow() && ancien->hasFocus(); }));
+        ancien->setText(u"Racine-2026"_s);
+        emit ancien->textEdited(ancien->text());
+        ASSERT_FALSE(nouveau->isEnabled());
+        clic = CliquerParServeurX(*nouveau);
+        vu = AttendreEvenements([&] { return nouveau->isEnabled() && nouveau->hasFocus(); });
+        ecran.reject();
+    });
+    ecran.exec();
+    EXPECT_EQ(clic, QString());
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(ecran.Etat().Etat(), 2);
+}
+
 TEST_F(FenetreEcranReel, OnASmallScreenTheWindowFitsAndItsButtonsCanBeReached)
 {
     Fenetre = std::make_unique<TFormServeurLicences>(Services());

@@ -340,8 +340,8 @@ TEST_F(EcransFenetre, TheKeysStayInTheListAfterAScreenChangeAndAfterAnInput)
     };
     const Etape etapes[] = {
         {"a click on the users tab", [this] { OngletGraphique(u"UTLS"_s)->Cliquer(); }, u"TFicheListeUtilisateurs"_s},
-        {"an input on an existing row ended by Escape",
-         [&] { saisirLigne(u"TFicheListeUtilisateurs"_s, echap); }, u"TFicheListeUtilisateurs"_s},
+        {"an input on an existing row ended by Escape", [&] { saisirLigne(u"TFicheListeUtilisateurs"_s, echap); },
+         u"TFicheListeUtilisateurs"_s},
         {"an input on an existing row ended by Return",
          [&] { saisirLigne(u"TFicheListeUtilisateurs"_s, [](QLineEdit& AEditeur) { Entree(&AEditeur); }); },
          u"TFicheListeUtilisateurs"_s},
@@ -759,21 +759,27 @@ TEST_F(EcransFenetre, ThePasswordDialogInStatesOneAndThree)
 
 // Tab out of the current password checks it as Enter does: the right one lights the new fields
 // and Tab lands in the first; a wrong one says so, spends a try and keeps the keys; an empty one
-// is passed freely.
+// is passed freely. A click on a greyed new password's field checks it as Tab does, the keys then
+// going to the field clicked; none typed, the click does nothing.
 TEST_F(EcransFenetre, LeavingTheCurrentPasswordByTabChecksIt)
 {
     struct Cas
     {
         const char* Nom;
         QString Ancien;
+        const char* Clic; // none: Tab
         bool Actifs;
         const char* Focus;
         int Messages;
     };
     const Cas cas[] = {
-        {"the right one", u"Racine-2026"_s, true, "PNewPassword", 0},
-        {"a wrong one", u"faux"_s, false, "POldPassword", 1},
-        {"none", QString(), false, "BAnnuler", 0},
+        {"the right one", u"Racine-2026"_s, nullptr, true, "PNewPassword", 0},
+        {"a wrong one", u"faux"_s, nullptr, false, "POldPassword", 1},
+        {"none", QString(), nullptr, false, "BAnnuler", 0},
+        {"clicked: the right one, the new field", u"Racine-2026"_s, "PNewPassword", true, "PNewPassword", 0},
+        {"clicked: the right one, the confirmation", u"Racine-2026"_s, "PConfirmation", true, "PConfirmation", 0},
+        {"clicked: a wrong one", u"faux"_s, "PNewPassword", false, "POldPassword", 1},
+        {"clicked: none", QString(), "PNewPassword", false, "POldPassword", 0},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -786,8 +792,20 @@ TEST_F(EcransFenetre, LeavingTheCurrentPasswordByTabChecksIt)
         auto* ancien = Enfant<TKXbsSkinEdit>(ecran, u"POldPassword"_s);
         ASSERT_EQ(QApplication::focusWidget(), ancien);
         Taper(ancien, c.Ancien);
-        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(ancien, &tab);
+        if (c.Clic == nullptr) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(ancien, &tab);
+        } else {
+            auto* vise = Enfant<QWidget>(ecran, QString::fromLatin1(c.Clic));
+            ASSERT_FALSE(vise->isEnabled());
+            const QPointF centre(vise->rect().center());
+            QMouseEvent appui(QEvent::MouseButtonPress, centre, vise->mapToGlobal(centre), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(vise, &appui);
+            QMouseEvent relache(QEvent::MouseButtonRelease, centre, vise->mapToGlobal(centre), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(vise, &relache);
+        }
         QCoreApplication::processEvents();
         EXPECT_EQ(Enfant<QWidget>(ecran, u"PNewPassword"_s)->isEnabled(), c.Actifs);
         EXPECT_EQ(Enfant<QWidget>(ecran, u"PConfirmation"_s)->isEnabled(), c.Actifs);

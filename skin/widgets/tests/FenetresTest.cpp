@@ -14,7 +14,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -299,6 +302,53 @@ TEST_F(Fenetres, FormeParDefautEtSesZones)
     EXPECT_EQ(forme.AjusterAuMoniteur({800, 600}), 80);
     EXPECT_EQ(forme.size(), QSize(800, 400));
     EXPECT_EQ(forme.AjusterAuMoniteur({800, 600}), std::nullopt);
+}
+
+// A form fitted to an area lower than itself scrolls down; the vertical bar takes its width from
+// the view, and no horizontal bar follows where the area, or the client's right margin beside its
+// controls, has room for it. A client whose controls reach its edge, in an area without room,
+// keeps its horizontal bar rather than lose a control.
+TEST_F(Fenetres, UnClientQuiDefileEnHauteurSeulementNAPasDeBarreHorizontale)
+{
+    const int barre = QScrollBar(Qt::Vertical).sizeHint().width();
+    ASSERT_GT(barre, 2);
+    struct TCas
+    {
+        const char* Nom;
+        QSize Client;
+        int DroiteControles;
+        int PlaceEnLargeur; // the area's width beyond the form's
+        bool BarreHorizontale;
+    } cas[] = {
+        {"narrow form on a wide screen", {470, 700}, 470, 300, false},
+        {"wide form, room in the margin", {780, 700}, 780 - barre / 2, barre - barre / 2, false},
+        {"no room in the area nor in the margin", {780, 700}, 780, 0, true},
+        {"too little room in the margin", {780, 700}, 780 - barre / 2 + 1, barre - barre / 2, true},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TKXCustomFormArrondie forme;
+        const QSize avant = forme.size();
+        forme.resize(c.Client + (forme.size() - forme.Client()->size()));
+        // Hidden, the form hears of its size only when shown: it lays itself out now.
+        QResizeEvent redimension(forme.size(), avant);
+        QCoreApplication::sendEvent(&forme, &redimension);
+        ASSERT_EQ(forme.Client()->size(), c.Client);
+        auto* bouton = new QWidget(forme.Client());
+        bouton->setGeometry(c.DroiteControles - 80, 100, 80, 24);
+        const int largeur = forme.width();
+        ASSERT_TRUE(forme.AjusterAuMoniteur({largeur + c.PlaceEnLargeur, 600}).has_value());
+        forme.show();
+        QCoreApplication::processEvents();
+        auto* defilement = forme.findChild<QScrollArea*>(QStringLiteral("DefilementClient"));
+        ASSERT_NE(defilement, nullptr);
+        EXPECT_TRUE(defilement->verticalScrollBar()->isVisible());
+        EXPECT_EQ(defilement->horizontalScrollBar()->isVisible(), c.BarreHorizontale);
+        EXPECT_LE(forme.width(), largeur + c.PlaceEnLargeur);
+        // Every control still whole in the client.
+        EXPECT_TRUE(forme.Client()->rect().contains(bouton->geometry()));
+        forme.hide();
+    }
 }
 
 TEST_F(Fenetres, EchapFermeParLaDemandeDeFermeture)
