@@ -48,6 +48,10 @@ void EtapesMenus(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
 // whole on screen, the window manager's frame included.
 std::vector<TEtapeBureau> TableEtapesCadreBureau(TContexteBureau& AContexte);
 
+// 3, a run of its own at 640x480 without a window manager: the file dialog centred over its owner,
+// and a click on a tab or on "Fichier" while an input is open (EtapesPetitEcran.cpp).
+std::vector<TEtapeBureau> TableEtapesPetitEcranBureau(TContexteBureau& AContexte);
+
 // The whole path, in the order a person walks it.
 std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte);
 
