@@ -74,6 +74,9 @@ void VerifierBureau(TContexteBureau& AContexte, const QString& AEtape, bool ATen
                     const QString& AVu = QString());
 // The text of the question or message box on screen; empty when none.
 QString TexteModalBureau();
+// A click on the users list's creation line, on its first cell: the walk login, name, first name
+// starts with its input.
+void CliquerLigneCreationBureau();
 // The input laid over a cell of the grid while it edits in place; nil when none is open.
 QLineEdit* EditeurGrilleBureau(TZubWidgetListe& AGrille);
 // The control of the main window that takes the keys, once the window is active again as a

@@ -63,16 +63,6 @@ QLineEdit* EditeurPetitEcran()
     return fiche ? EditeurGrilleBureau(fiche->Liste().Grille()) : nullptr;
 }
 
-// The creation line's login clicked: its input opens.
-void OuvrirSaisiePetitEcran()
-{
-    TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
-    if (fiche == nullptr)
-        return;
-    TZubWidgetListe& grille = fiche->Liste().Grille();
-    Cliquer(grille.viewport(), grille.RectangleCellule(0, grille.Liste().FixedRows() - 1).center());
-}
-
 QString TexteRectPetitEcran(const QRect& ARect)
 {
     return QStringLiteral("%1x%2+%3+%4").arg(ARect.width()).arg(ARect.height()).arg(ARect.x()).arg(ARect.y());
@@ -173,7 +163,7 @@ std::vector<TEtapeBureau> TableEtapesPetitEcranBureau(TContexteBureau& AContexte
                       [] { return QApplication::activeModalWidget() == nullptr && FicheUtilisateursBureau(); },
                       [] {
                           (void)Activer(FenetrePrincipaleBureau());
-                          OuvrirSaisiePetitEcran();
+                          CliquerLigneCreationBureau();
                       }});
     etapes.push_back({3, QStringLiteral("petit-saisie-onglet"), [] { return EditeurPetitEcran() != nullptr; },
                       [c, plannings] {
@@ -206,7 +196,7 @@ std::vector<TEtapeBureau> TableEtapesPetitEcranBureau(TContexteBureau& AContexte
                           TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
                           return fiche && fiche->Presentateur().NombreLignes() > 0;
                       },
-                      [] { OuvrirSaisiePetitEcran(); }});
+                      [] { CliquerLigneCreationBureau(); }});
     etapes.push_back({3, QStringLiteral("petit-saisie-fichier"), [] { return EditeurPetitEcran() != nullptr; },
                       [c] {
                           auto* barre = FenetrePrincipaleBureau()->findChild<QMenuBar*>(QStringLiteral("MainMenu"));
