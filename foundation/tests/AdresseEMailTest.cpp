@@ -264,8 +264,9 @@ TEST(AdresseEMail, LesBornesDesNormesEtChaqueRaisonNommeCeQuiEstRefuse)
             EXPECT_TRUE(lue.Erreur.contains(piece)) << lue.Erreur.toStdString() << " / " << piece.toStdString();
         // The envelope's check and the field's say the same of the address alone.
         const QString adresse = c.Raison.isEmpty() ? lue.Adresse : c.Entree;
-        if (!adresse.contains(u'<') && !adresse.contains(u'('))
+        if (!adresse.contains(u'<') && !adresse.contains(u'(')) {
             EXPECT_EQ(ErreurAdresseEnveloppe(adresse).isEmpty(), c.Raison.isEmpty());
+        }
         EXPECT_EQ(ErreurChampAdressesEMail(c.Entree, true), lue.Erreur);
     }
 }
