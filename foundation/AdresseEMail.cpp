@@ -2,6 +2,11 @@
 
 #include "platform/text/Format.h"
 
+#include <QUrl>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 namespace orv {
 
 namespace {
@@ -53,6 +58,104 @@ QString SansGuillemets(QStringView AGuillemets)
     return texte;
 }
 
+// The place of the character at AI in the text quoted, counted from 1 in characters as a
+// person counts them (a pair of surrogates is one).
+int Position(const QString& ATexte, qsizetype AI)
+{
+    int position = 1;
+    for (qsizetype i = 0; i < AI; ++i)
+        if (!(ATexte[i].isHighSurrogate() && i + 1 < ATexte.size() && ATexte[i + 1].isLowSurrogate()))
+            ++position;
+    return position;
+}
+
+// The character at AI whole (both halves of a pair), and its code point as "U+00E9".
+QString CaractereA(const QString& ATexte, qsizetype AI)
+{
+    const bool paire = ATexte[AI].isHighSurrogate() && AI + 1 < ATexte.size() && ATexte[AI + 1].isLowSurrogate();
+    return ATexte.mid(AI, paire ? 2 : 1);
+}
+
+QString CodeCaractere(const QString& ACaractere)
+{
+    return QStringLiteral("U+%1").arg(ACaractere.toUcs4().value(0), 4, 16, QChar(u'0')).toUpper();
+}
+
+enum class TypeLieuCaractere { PartieLocale, Domaine, ApresAdresse };
+
+// Why the character at AI of AEntree refuses it, named with its place: a blank, a line break
+// and a control are said so wherever they stand; one beyond ASCII in the domain comes with the
+// domain's ASCII ("xn--") form, which is what may be sent.
+QString ErreurCaractere(const QString& AEntree, qsizetype AI, TypeLieuCaractere ALieu)
+{
+    const QString cite = Cite(AEntree);
+    const QString c = CaractereA(AEntree, AI);
+    const char32_t u = c.toUcs4().value(0);
+    const int position = Position(AEntree, AI);
+    if (u == u' ' || u == u'\t')
+        return Format(AdresseEMail_RS_Blanc_SD(), {cite, position});
+    if (u == u'\r' || u == u'\n')
+        return Format(AdresseEMail_RS_RetourLigne_SD(), {cite, position});
+    if (u < 32 || u == 127 || (u >= 0x80 && u < 0xA0))
+        return Format(AdresseEMail_RS_Controle_SSD(), {cite, CodeCaractere(c), position});
+    if (u >= 128) {
+        if (ALieu != TypeLieuCaractere::Domaine)
+            return Format(AdresseEMail_RS_NonAscii_SSSD(), {cite, c, CodeCaractere(c), position});
+        const QString domaine = AEntree.mid(AEntree.lastIndexOf(u'@') + 1);
+        const QString forme = QString::fromLatin1(QUrl::toAce(domaine, QUrl::AceTransitionalProcessing));
+        if (forme.isEmpty() || forme == domaine)
+            return Format(AdresseEMail_RS_NonAsciiDomaineSansForme_SSSD(), {cite, c, CodeCaractere(c), position});
+        return Format(AdresseEMail_RS_NonAsciiDomaine_SSSDS(), {cite, c, CodeCaractere(c), position, forme});
+    }
+    switch (ALieu) {
+    case TypeLieuCaractere::PartieLocale:
+        return Format(AdresseEMail_RS_Reserve_SSD(), {cite, c, position});
+    case TypeLieuCaractere::Domaine:
+        return Format(AdresseEMail_RS_ReserveDomaine_SSD(), {cite, c, position});
+    case TypeLieuCaractere::ApresAdresse:
+        break;
+    }
+    return Format(AdresseEMail_RS_ApresAdresse_SSD(), {cite, c, position});
+}
+
+// Whether the character at AI of an address stands in its domain (after its last "@").
+TypeLieuCaractere LieuCaractere(const QString& AAdresse, qsizetype AI)
+{
+    const qsizetype arobase = AAdresse.lastIndexOf(u'@');
+    return arobase >= 0 && AI > arobase ? TypeLieuCaractere::Domaine : TypeLieuCaractere::PartieLocale;
+}
+
+// RFC 5321's IPv4-address-literal: four numbers of 0 to 255, of one to three digits.
+bool EstLitteralIPv4(QStringView ALitteral)
+{
+    const QList<QStringView> nombres = ALitteral.split(u'.');
+    if (nombres.size() != 4)
+        return false;
+    for (const QStringView n : nombres) {
+        if (n.isEmpty() || n.size() > 3)
+            return false;
+        for (const QChar c : n)
+            if (c < u'0' || c > u'9')
+                return false;
+        if (n.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
+// The literal between the brackets: an IPv4 address, or an IPv6 one after its tag. RFC 5321's
+// general form (another tag) names no address a server is known to take.
+bool EstLitteralAdresse(QStringView ALitteral)
+{
+    if (EstLitteralIPv4(ALitteral))
+        return true;
+    const QStringView etiquette = u"IPv6:";
+    if (!ALitteral.startsWith(etiquette, Qt::CaseInsensitive))
+        return false;
+    in6_addr adresse{};
+    return ::inet_pton(AF_INET6, ALitteral.mid(etiquette.size()).toLatin1().constData(), &adresse) == 1;
+}
+
 } // namespace
 
 // The address alone (RFC 5321's Mailbox, without blanks): its local part and its domain.
@@ -60,10 +163,9 @@ QString ErreurAdresseSeule(const QString& AAdresse)
 {
     if (AAdresse.isEmpty())
         return AdresseEMail_RS_Vide();
-    const QString interdit = Format(AdresseEMail_RS_CaractereInterdit_S(), {Cite(AAdresse)});
-    for (const QChar c : AAdresse)
-        if (c.unicode() <= 32 || c.unicode() >= 127)
-            return interdit;
+    for (qsizetype i = 0; i < AAdresse.size(); ++i)
+        if (AAdresse[i].unicode() <= 32 || AAdresse[i].unicode() >= 127)
+            return ErreurCaractere(AAdresse, i, LieuCaractere(AAdresse, i));
     // RFC 5321's path holds 256 characters with its angle brackets: a longer address makes a
     // command the server refuses, and a header line too long to fold, which costs the message
     // its other recipients.
@@ -82,49 +184,66 @@ QString ErreurAdresseSeule(const QString& AAdresse)
             ++i;
     }
     if (i == AAdresse.size() || AAdresse[i] != u'@')
-        return i < AAdresse.size() ? interdit : Format(AdresseEMail_RS_SansArobase_S(), {Cite(AAdresse)});
+        return i < AAdresse.size() ? ErreurCaractere(AAdresse, i, TypeLieuCaractere::PartieLocale)
+                                   : Format(AdresseEMail_RS_SansArobase_S(), {Cite(AAdresse)});
     if (i == 0)
         return Format(AdresseEMail_RS_SansArobase_S(), {Cite(AAdresse)});
-    // The domain: atoms and dots, or an address literal.
+    const qsizetype arobase = i;
+    // The domain: labels of letters, digits and hyphens joined by dots, or an address literal.
     const qsizetype domaine = ++i;
     if (i < AAdresse.size() && AAdresse[i] == u'[') {
-        // An IPv4 or a tagged (IPv6) literal: nothing that would end the address early in a
-        // command or a header ("<", ">", a quote), which the grammar could not read back.
+        // Nothing that would end the address early in a command or a header ("<", ">", a quote),
+        // which the grammar could not read back.
         for (++i; i < AAdresse.size() && AAdresse[i] != u']'; ++i)
             if (!AAdresse[i].isLetterOrNumber() && !QStringView(u".:-").contains(AAdresse[i]))
-                return interdit;
+                return ErreurCaractere(AAdresse, i, TypeLieuCaractere::Domaine);
         if (i == AAdresse.size())
             return Format(AdresseEMail_RS_NonFerme_S(), {Cite(AAdresse)});
         ++i;
+        if (i < AAdresse.size())
+            return ErreurCaractere(AAdresse, i, TypeLieuCaractere::Domaine);
+        if (!EstLitteralAdresse(QStringView(AAdresse).mid(domaine + 1, i - domaine - 2)))
+            return Format(AdresseEMail_RS_Litteral_SS(), {Cite(AAdresse), AAdresse.mid(domaine)});
     } else {
-        while (i < AAdresse.size() && (EstAtext(AAdresse[i]) || AAdresse[i] == u'.'))
+        while (i < AAdresse.size() && (AAdresse[i].isLetterOrNumber() || AAdresse[i] == u'-' || AAdresse[i] == u'.'))
             ++i;
+        if (i == domaine || (i < AAdresse.size() && AAdresse[i] == u'@'))
+            return Format(AdresseEMail_RS_SansArobase_S(), {Cite(AAdresse)});
+        if (i < AAdresse.size())
+            return ErreurCaractere(AAdresse, i, TypeLieuCaractere::Domaine);
     }
-    if (i == domaine || (i < AAdresse.size() && AAdresse[i] == u'@'))
-        return Format(AdresseEMail_RS_SansArobase_S(), {Cite(AAdresse)});
-    if (i < AAdresse.size())
-        return interdit;
     // Atoms joined by single dots (RFC 5322's dot-atom): a reader takes "a@b.org." or ".a@b.org"
     // for no address at all, whatever the server makes of it.
     auto pointsMalPlaces = [](QStringView AAtomes) {
         return AAtomes.startsWith(u'.') || AAtomes.endsWith(u'.') || AAtomes.contains(u"..");
     };
-    const qsizetype arobase = domaine - 1;
     if ((AAdresse[0] != u'"' && pointsMalPlaces(QStringView(AAdresse).left(arobase))) ||
         (AAdresse[domaine] != u'[' && pointsMalPlaces(QStringView(AAdresse).mid(domaine))))
         return Format(AdresseEMail_RS_PointMalPlace_S(), {Cite(AAdresse)});
+    // The bounds servers hold to (RFC 5321 §4.5.3.1), and a domain name's labels (RFC 1035
+    // §2.3.1): a longer one is refused at the server, or never resolves.
+    if (arobase > LongueurMaxPartieLocale)
+        return Format(AdresseEMail_RS_PartieLocaleLongue_SD(), {Cite(AAdresse), LongueurMaxPartieLocale});
+    if (AAdresse[domaine] != u'[')
+        for (const QStringView etiquette : QStringView(AAdresse).mid(domaine).split(u'.')) {
+            if (etiquette.size() > LongueurMaxEtiquette)
+                return Format(AdresseEMail_RS_EtiquetteLongue_SSD(),
+                              {Cite(AAdresse), Cite(etiquette.toString()), LongueurMaxEtiquette});
+            if (etiquette.startsWith(u'-') || etiquette.endsWith(u'-'))
+                return Format(AdresseEMail_RS_Tiret_SS(), {Cite(AAdresse), etiquette.toString()});
+        }
     return QString();
 }
 
 QString ErreurAdresseEnveloppe(const QString& AAdresse)
 {
+    // A line break, a control or a character beyond ASCII is the reason, whatever else it holds.
+    for (qsizetype i = 0; i < AAdresse.size(); ++i)
+        if (AAdresse[i].unicode() < 32 || AAdresse[i].unicode() >= 127)
+            return ErreurCaractere(AAdresse, i, LieuCaractere(AAdresse, i));
     const QString erreur = ErreurAdresseSeule(AAdresse);
     if (erreur.isEmpty())
         return erreur;
-    // A line break, a control or a character beyond ASCII is the reason, whatever else it holds.
-    for (const QChar c : AAdresse)
-        if (c.unicode() < 32 || c.unicode() >= 127)
-            return erreur;
     // Given whole because it did not read as a mailbox: the grammar says why.
     const TypeAdresseEMailLue lue = LireAdresseEMail(AAdresse);
     return lue.Valide() ? erreur : lue.Erreur;
@@ -146,9 +265,19 @@ TypeAdresseEMailLue LireAdresseEMail(const QString& AEntree)
     }
     // A line break or a control goes into no header, in a name or a comment no more than in the
     // address: the entry is refused where it is typed or imported, not each mail sent to it.
-    for (const QChar c : entree)
-        if ((c.unicode() < 32 && c != u'\t') || c.unicode() == 127)
-            return refuser(AdresseEMail_RS_CaractereInterdit_S());
+    for (qsizetype i = 0; i < entree.size(); ++i)
+        if ((entree[i].unicode() < 32 && entree[i] != u'\t') || entree[i].unicode() == 127) {
+            lue.Erreur = ErreurCaractere(entree, i, TypeLieuCaractere::PartieLocale);
+            return lue;
+        }
+    // A link copied whole from a page: its scheme is no part of the address.
+    if (entree.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
+        return refuser(AdresseEMail_RS_Mailto_S());
+    auto refuserPlusieurs = [&] {
+        refuser(AdresseEMail_RS_Plusieurs_S());
+        lue.Plusieurs = true;
+        return lue;
+    };
     // The entry without its comments (a comment is a blank to the grammar), its quoted strings
     // and its address kept whole; the name's words as read.
     QString sansCommentaires;
@@ -159,6 +288,7 @@ TypeAdresseEMailLue LireAdresseEMail(const QString& AEntree)
     // list) is read by a reader as what it shows, not as a name.
     bool horsNom = false;
     bool groupe = false;
+    bool arobase = false;
     bool plusieurs = false;
     for (qsizetype i = 0; i < entree.size();) {
         const QChar c = entree[i];
@@ -170,8 +300,10 @@ TypeAdresseEMailLue LireAdresseEMail(const QString& AEntree)
             i = fin;
         } else if (finChevrons >= 0 && !c.isSpace()) {
             // After the address only blanks and comments.
-            return refuser(c == u',' || c == u';' || c == u'<' ? AdresseEMail_RS_Plusieurs_S()
-                                                                : AdresseEMail_RS_CaractereInterdit_S());
+            if (c == u',' || c == u';' || c == u'<')
+                return refuserPlusieurs();
+            lue.Erreur = ErreurCaractere(entree, i, TypeLieuCaractere::ApresAdresse);
+            return lue;
         } else if (c == u'"') {
             const qsizetype fin = FinGuillemetsOuCommentaire(entree, i);
             if (fin < 0)
@@ -208,7 +340,10 @@ TypeAdresseEMailLue LireAdresseEMail(const QString& AEntree)
         } else if (c == u'>' || c == u')') {
             return refuser(AdresseEMail_RS_NonFerme_S());
         } else {
-            groupe = groupe || c == u':';
+            // A ":" before any "@" opens a group ("Name: a@x, b@x;"); one after it stands in a
+            // domain, and is refused there as a character.
+            arobase = arobase || c == u'@';
+            groupe = groupe || (c == u':' && !arobase);
             plusieurs = plusieurs || c == u',' || c == u';';
             horsNom = horsNom || QStringView(u"@,;:[]\\").contains(c);
             if (c.isSpace()) {
@@ -228,7 +363,7 @@ TypeAdresseEMailLue LireAdresseEMail(const QString& AEntree)
     if (finChevrons < 0) {
         // A bare address: comments and the blanks around it are no part of it.
         if (plusieurs)
-            return refuser(AdresseEMail_RS_Plusieurs_S());
+            return refuserPlusieurs();
         lue.Adresse = sansCommentaires.trimmed();
     } else {
         if (horsNom)
@@ -251,12 +386,17 @@ QStringList DecouperListeAdressesEMail(const QString& AListe)
     QStringList adresses;
     qsizetype debut = 0;
     bool crochets = false;
+    // The entry so far holds "@", or a ":" before any (a group, whose ";" ends it).
+    bool arobase = false;
+    bool groupe = false;
     for (qsizetype i = 0; i <= AListe.size();) {
         if (i == AListe.size() || (AListe[i] == u';' && !crochets)) {
-            const QString adresse = AListe.mid(debut, i - debut).trimmed();
+            const qsizetype fin = i < AListe.size() && groupe ? i + 1 : i;
+            const QString adresse = AListe.mid(debut, fin - debut).trimmed();
             if (!adresse.isEmpty())
                 adresses.append(adresse);
             debut = ++i;
+            arobase = groupe = false;
         } else if (AListe[i] == u'"' || AListe[i] == u'(') {
             const qsizetype apres = FinGuillemetsOuCommentaire(AListe, i);
             i = apres < 0 ? AListe.size() : apres;
@@ -265,6 +405,12 @@ QStringList DecouperListeAdressesEMail(const QString& AListe)
                 crochets = true;
             else if (AListe[i] == u'>')
                 crochets = false;
+            else if (AListe[i] == u'@')
+                arobase = true;
+            else if (AListe[i] == u':' && !crochets && !arobase)
+                // A link's scheme ("mailto:a@x") opens no group.
+                groupe = groupe || QStringView(AListe).mid(debut, i + 1 - debut).trimmed().compare(
+                                       u"mailto:", Qt::CaseInsensitive) != 0;
             ++i;
         }
     }
@@ -278,6 +424,9 @@ QString ErreurChampAdressesEMail(const QString& AChamp, bool AUneSeule)
         return Format(AdresseEMail_RS_Plusieurs_S(), {Cite(AChamp.trimmed())});
     for (const QString& entree : entrees) {
         const TypeAdresseEMailLue lue = LireAdresseEMail(entree);
+        // A field that takes a list separates its addresses by ";" alone.
+        if (lue.Plusieurs && !AUneSeule)
+            return Format(AdresseEMail_RS_PlusieursListe_S(), {Cite(entree)});
         if (!lue.Valide())
             return lue.Erreur;
     }

@@ -7,9 +7,13 @@
 #include "platform/text/Encoding.h"
 #include "platform/text/Format.h"
 
+#include <netdb.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -61,6 +65,43 @@ qsizetype LongueurReponse(const QByteArray& ABuffer)
             return fin + 1;
         debut = fin + 1;
     }
+}
+
+// Why a connection failed, in words: an EAI_ code (below 0) for a name that does not resolve, else
+// the connection's errno.
+QString RaisonEchecConnexion(int ACode)
+{
+    switch (ACode) {
+    case EAI_NONAME:
+#ifdef EAI_NODATA
+    case EAI_NODATA:
+#endif
+#ifdef EAI_ADDRFAMILY
+    case EAI_ADDRFAMILY:
+#endif
+        return ClientSmtp_RS_NomInconnu();
+    case ECONNREFUSED:
+        return ClientSmtp_RS_Refusee();
+    case EHOSTUNREACH:
+    case EHOSTDOWN:
+        return ClientSmtp_RS_HoteInaccessible();
+    case ENETUNREACH:
+    case ENETDOWN:
+        return ClientSmtp_RS_ReseauInaccessible();
+    case ETIMEDOUT:
+        return ClientSmtp_RS_DelaiSysteme();
+    default:
+        break;
+    }
+    if (ACode < 0)
+        return Format(ClientSmtp_RS_NomNonResolu_S(), {QString::fromLocal8Bit(::gai_strerror(ACode))});
+    return Format(ClientSmtp_RS_ErreurSysteme_SD(), {QString::fromLocal8Bit(std::strerror(ACode)), ACode});
+}
+
+QString ErreurConnexion(const TypeParametresSmtp& AParametres, const QString& ARaison)
+{
+    return Format(ClientSmtp_RS_ConnexionImpossible_SDS(),
+                  {AParametres.NomServeur, int(AParametres.PortTcpServeur), ARaison});
 }
 
 } // namespace
@@ -298,7 +339,7 @@ QString TClientSmtp::Connecter()
     FRecu.clear();
     const int erreur = FSocket.Ouvrir(FParametres.NomServeur, FParametres.PortTcpServeur);
     if (erreur != 0)
-        throw EConnexionSmtp(Format(ClientSmtp_RS_ErreurSocket_D(), {erreur}));
+        throw EConnexionSmtp(ErreurConnexion(FParametres, RaisonEchecConnexion(erreur)));
     for (;;) {
         VerifierInterruption();
         const int attente = FAttente ? 20 : (AttenteEnvoi() < 0 ? -1 : AttenteEnvoi() + 1);
@@ -307,7 +348,12 @@ QString TClientSmtp::Connecter()
             break;
         if (etat < 0) {
             FSocket.Fermer();
-            throw EConnexionSmtp(Format(ClientSmtp_RS_ErreurSocket_D(), {-etat}));
+            throw EConnexionSmtp(ErreurConnexion(FParametres, RaisonEchecConnexion(-etat)));
+        }
+        if (FParametres.TimeOut != 0 && uint32_t(TickSmtp() - debut) > FParametres.TimeOut) {
+            FSocket.Fermer();
+            throw EConnexionSmtp(
+                ErreurConnexion(FParametres, Format(ClientSmtp_RS_DelaiConnexion_D(), {int(FParametres.TimeOut)})));
         }
         AttendreDonnees(debut);
     }

@@ -23,7 +23,17 @@ ORV_RESOURCESTRING(ClientSmtp_RS_Incomplets, u"Les paramètres d'envoi des e-mai
 ORV_RESOURCESTRING(ClientSmtp_RS_Interrompu, u"L'envoi d'un courrier électronique a été interrompu.")
 ORV_RESOURCESTRING(ClientSmtp_RS_DelaiDepasse, u"Délai d'attente dépassé, le serveur SMTP n'a pas répondu.")
 ORV_RESOURCESTRING(ClientSmtp_RS_Deconnecte, u"Reçu buffer de taille nulle. Déconnecté ?")
-ORV_RESOURCESTRING(ClientSmtp_RS_ErreurSocket_D, u"Erreur socket asynchrone %d")
+ORV_RESOURCESTRING(ClientSmtp_RS_ConnexionImpossible_SDS,
+                   u"Connexion impossible au serveur SMTP « %s », port %d : %s.")
+ORV_RESOURCESTRING(ClientSmtp_RS_NomInconnu, u"ce nom de serveur est inconnu")
+ORV_RESOURCESTRING(ClientSmtp_RS_NomNonResolu_S, u"ce nom de serveur n'a pas pu être résolu (%s)")
+ORV_RESOURCESTRING(ClientSmtp_RS_Refusee,
+                   u"la connexion a été refusée (aucun service n'écoute sur ce port, ou un pare-feu la rejette)")
+ORV_RESOURCESTRING(ClientSmtp_RS_HoteInaccessible, u"le serveur est inaccessible (aucune route ne mène à lui)")
+ORV_RESOURCESTRING(ClientSmtp_RS_ReseauInaccessible, u"son réseau est inaccessible depuis cette machine")
+ORV_RESOURCESTRING(ClientSmtp_RS_DelaiConnexion_D, u"il n'a pas répondu dans le délai de %d ms")
+ORV_RESOURCESTRING(ClientSmtp_RS_DelaiSysteme, u"il n'a pas répondu dans le délai du système")
+ORV_RESOURCESTRING(ClientSmtp_RS_ErreurSysteme_SD, u"%s (erreur %d)")
 ORV_RESOURCESTRING(ClientSmtp_RS_SansDestinataire, u"Impossible d'envoyer un courrier électronique sans destinataire.")
 ORV_RESOURCESTRING(ClientSmtp_RS_NonDelivreA_S, u"Le courrier électronique n'a pas pu être délivré à %s.")
 ORV_RESOURCESTRING(ClientSmtp_RS_NonDelivreAListe, u"Le courrier électronique n'a pas pu être délivré à :")

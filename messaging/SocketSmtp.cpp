@@ -29,8 +29,11 @@ int TSocketSmtp::Ouvrir(const QString& AHote, uint16_t APort)
     addrinfo* adresses = nullptr;
     const QByteArray hote = AHote.toUtf8();
     const QByteArray port = QByteArray::number(APort);
-    if (::getaddrinfo(hote.constData(), port.constData(), &indices, &adresses) != 0 || !adresses)
-        return EHOSTUNREACH;
+    // A name that does not resolve is said so, not taken for an unreachable host.
+    if (const int code = ::getaddrinfo(hote.constData(), port.constData(), &indices, &adresses); code != 0)
+        return code < 0 ? code : EAI_FAIL;
+    if (!adresses)
+        return EAI_NONAME;
     int erreur = EHOSTUNREACH;
     for (addrinfo* a = adresses; a; a = a->ai_next) {
         const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);

@@ -17,8 +17,8 @@ public:
     TSocketSmtp(const TSocketSmtp&) = delete;
     TSocketSmtp& operator=(const TSocketSmtp&) = delete;
 
-    // Starts the connection to the first address the name resolves to; 0, or the errno of the
-    // failure (EAI errors give EHOSTUNREACH).
+    // Starts the connection to the first address the name resolves to; 0, the errno of the
+    // failure, or, when the name does not resolve, getaddrinfo's code (an EAI_ value, below 0).
     int Ouvrir(const QString& AHote, uint16_t APort);
     // Waits up to AAttenteMs for the connection: 1 made, 0 not yet, -errno failed.
     int AttendreConnexion(int AAttenteMs);

@@ -337,6 +337,9 @@ void TMenuFenetrePrincipale::Indisponible()
 
 void TMenuFenetrePrincipale::OuvertureMenuBarre()
 {
+    // A click on the bar is a click elsewhere to a running input: it ends it, validated, as the
+    // same click opens the menu (the menu only takes the keys for a while, which ends no input).
+    (void)FServices.SaisieEnCours();
     if (FEnBoucle)
         return;
     FEnBoucle = true;

@@ -2,6 +2,8 @@
 
 #include "foundation/AdresseEMail.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -21,8 +23,21 @@ enum class TypeRefus {
     Groupe,
     Plusieurs,
     NomEnAdresse,
+    Litteral,
     Autre
 };
+
+// Whether AErreur is the message AModele with its arguments in place.
+bool EstMessage(const QString& AErreur, const QString& AModele)
+{
+    QString motif;
+    for (const QString& morceau : AModele.split(QRegularExpression(u"%[sd]"_s)))
+        motif += (motif.isEmpty() ? QString() : u".*"_s) + QRegularExpression::escape(morceau);
+    return QRegularExpression(QRegularExpression::anchoredPattern(motif),
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(AErreur)
+        .hasMatch();
+}
 
 TypeRefus Refus(const QString& AErreur)
 {
@@ -30,7 +45,17 @@ TypeRefus Refus(const QString& AErreur)
         return TypeRefus::Aucun;
     const std::pair<QString, TypeRefus> messages[] = {
         {AdresseEMail_RS_Vide(), TypeRefus::Vide},
-        {AdresseEMail_RS_CaractereInterdit_S(), TypeRefus::Caractere},
+        // A refused character is named, with its place, by one of these.
+        {AdresseEMail_RS_Blanc_SD(), TypeRefus::Caractere},
+        {AdresseEMail_RS_RetourLigne_SD(), TypeRefus::Caractere},
+        {AdresseEMail_RS_Controle_SSD(), TypeRefus::Caractere},
+        {AdresseEMail_RS_NonAscii_SSSD(), TypeRefus::Caractere},
+        {AdresseEMail_RS_NonAsciiDomaine_SSSDS(), TypeRefus::Caractere},
+        {AdresseEMail_RS_NonAsciiDomaineSansForme_SSSD(), TypeRefus::Caractere},
+        {AdresseEMail_RS_Reserve_SSD(), TypeRefus::Caractere},
+        {AdresseEMail_RS_ReserveDomaine_SSD(), TypeRefus::Caractere},
+        {AdresseEMail_RS_ApresAdresse_SSD(), TypeRefus::Caractere},
+        {AdresseEMail_RS_Litteral_SS(), TypeRefus::Litteral},
         {AdresseEMail_RS_SansArobase_S(), TypeRefus::Arobase},
         {AdresseEMail_RS_PointMalPlace_S(), TypeRefus::Point},
         {QString(AdresseEMail_RS_TropLongue_SD()).replace(u"%d"_s, QString::number(LongueurMaxAdresseEMail)),
@@ -40,11 +65,9 @@ TypeRefus Refus(const QString& AErreur)
         {AdresseEMail_RS_Plusieurs_S(), TypeRefus::Plusieurs},
         {AdresseEMail_RS_NomEnAdresse_S(), TypeRefus::NomEnAdresse},
     };
-    for (const auto& [message, refus] : messages) {
-        const QString fin = message.mid(message.indexOf(u"%s"_s) + 2);
-        if (AErreur.endsWith(fin) && AErreur.startsWith(message.left(message.indexOf(u"%s"_s))))
+    for (const auto& [message, refus] : messages)
+        if (EstMessage(AErreur, message))
             return refus;
-    }
     return TypeRefus::Autre;
 }
 
@@ -73,7 +96,11 @@ TEST(AdresseEMail, ChaqueEntreeSeLitParLaGrammaireOuEstRefuseeAvecSaRaison)
         // A literal holding what ends an address in a command or a header is not written back
         // as read.
         // The longest path an envelope carries, and one past it (a name may be longer).
-        {QString(242, u'a') + u"@exemple.org"_s, {}, QString(242, u'a') + u"@exemple.org"_s, R::Aucun},
+        {QString(64, u'a') + u"@"_s + QString(63, u'd') + u"."_s + QString(62, u'd') + u"."_s + QString(62, u'd'), {},
+         QString(64, u'a') + u"@"_s + QString(63, u'd') + u"."_s + QString(62, u'd') + u"."_s + QString(62, u'd'),
+         R::Aucun},
+        {QString(64, u'a') + u"@"_s + QString(63, u'd') + u"."_s + QString(62, u'd') + u"."_s + QString(63, u'd'), {},
+         {}, R::Longue},
         {QString(243, u'a') + u"@exemple.org"_s, {}, {}, R::Longue},
         {u"Ana <"_s + QString(1100, u'a') + u"@exemple.org>"_s, {}, {}, R::Longue},
         {QString(300, u'n') + u" <a@exemple.org>"_s, QString(300, u'n'), u"a@exemple.org"_s, R::Aucun},
@@ -84,7 +111,7 @@ TEST(AdresseEMail, ChaqueEntreeSeLitParLaGrammaireOuEstRefuseeAvecSaRaison)
         {u"a@x..org"_s, {}, {}, R::Point},
         {u".@."_s, {}, {}, R::Point},
         {u"\".a..\"@x.org"_s, {}, u"\".a..\"@x.org"_s, R::Aucun},
-        {u"a@[192.0.2.1.]"_s, {}, u"a@[192.0.2.1.]"_s, R::Aucun},
+        {u"a@[192.0.2.1.]"_s, {}, {}, R::Litteral},
         {u"a@[>]"_s, {}, {}, R::Caractere},
         {u"a@[192.0.2.1>]"_s, {}, {}, R::Caractere},
         {u"a@[\"x\"]"_s, {}, {}, R::Caractere},
@@ -168,4 +195,98 @@ TEST(AdresseEMail, CeQueLaGrammaireLitLEnveloppeLePrendTel)
             }
         }
     }
+}
+
+// What the mail standards do not allow is refused with the bound or the rule named, and a refused
+// character is named with its place (and, in a domain beyond ASCII, with the domain's "xn--"
+// form): an address literal is an IPv4 address or a tagged IPv6 one; a local part holds at most
+// 64 characters, a domain's label 63 and no hyphen at either end.
+TEST(AdresseEMail, LesBornesDesNormesEtChaqueRaisonNommeCeQuiEstRefuse)
+{
+    const QString local64 = QString(64, u'l');
+    const QString etiquette63 = QString(63, u'e');
+    const struct
+    {
+        QString Entree;
+        // Empty: the address is read whole; else what the reason says, each piece.
+        QStringList Raison;
+    } cas[] = {
+        {u"a@[192.0.2.1]"_s, {}},
+        {u"a@[0.0.0.0]"_s, {}},
+        {u"a@[255.255.255.255]"_s, {}},
+        {u"a@[IPv6:2001:db8::1]"_s, {}},
+        {u"a@[ipv6:::ffff:192.0.2.1]"_s, {}},
+        {u"x@[]"_s, {u"« [] »"_s, u"ni une adresse IPv4"_s}},
+        {u"x@[foo]"_s, {u"« [foo] »"_s, u"ni une adresse IPv4"_s}},
+        {u"x@[1.2.3.4.5]"_s, {u"ni une adresse IPv4"_s}},
+        {u"x@[300.1.1.1]"_s, {u"ni une adresse IPv4"_s}},
+        {u"x@[192.0.2.1.]"_s, {u"ni une adresse IPv4"_s}},
+        {u"x@[1.2.3]"_s, {u"ni une adresse IPv4"_s}},
+        {u"x@[2001:db8::1]"_s, {u"ni une adresse IPv4"_s}},
+        {u"x@[IPv6:2001:db8::g]"_s, {u"ni une adresse IPv4"_s}},
+        {u"x@[IPv6:1.2.3.4]"_s, {u"ni une adresse IPv4"_s}},
+        {u"x@[Ipv9:1]"_s, {u"ni une adresse IPv4"_s}},
+        {local64 + u"@x.org"_s, {}},
+        {local64 + u"l@x.org"_s, {u"partie locale (avant « @ ») de plus de 64 caractères"_s}},
+        {u"\""_s + QString(62, u'q') + u"\"@x.org"_s, {}},
+        {u"\""_s + QString(63, u'q') + u"\"@x.org"_s, {u"de plus de 64 caractères"_s}},
+        {u"x@"_s + etiquette63 + u".org"_s, {}},
+        {u"x@"_s + etiquette63 + u"e.org"_s, {u"de plus de 63 caractères"_s}},
+        {u"x@a-b.org"_s, {}},
+        {u"x@-x.org"_s, {u"« -x »"_s, u"tiret"_s}},
+        {u"x@x-.org"_s, {u"« x- »"_s, u"tiret"_s}},
+        {u"x@x.-org"_s, {u"« -org »"_s, u"tiret"_s}},
+        {u"x@x_y.org"_s, {u"« _ » (caractère 4) dans son domaine"_s}},
+        {u"x@x!y.org"_s, {u"« ! » (caractère 4) dans son domaine"_s}},
+        {u"a@x:25"_s, {u"« : » (caractère 4) dans son domaine"_s}},
+        // Beyond ASCII: the character, its code and its place; in a domain, the domain's ASCII form.
+        {u"zoé@exemple.org"_s, {u"« é » (U+00E9, caractère 3)"_s, u"partie locale"_s}},
+        {u"Zoé <zoé@exemple.org>"_s, {u"« zoé@exemple.org »"_s, u"« é » (U+00E9, caractère 3)"_s}},
+        {u"a@exémple.org"_s, {u"« é » (U+00E9, caractère 5)"_s, u"« xn--exmple-cva.org »"_s}},
+        {u"a\U0001F600b@x.org"_s, {u"(U+1F600, caractère 2)"_s}},
+        {u"a\u00A0b@x.org"_s, {u"(U+00A0, caractère 2)"_s}},
+        {u"a b@x.org"_s, {u"un blanc (caractère 2)"_s}},
+        {u"sec@exemple.org BODY=8BITMIME"_s, {u"un blanc (caractère 16)"_s}},
+        {u"a@b.org (c\nx)"_s, {u"un retour à la ligne (caractère 11)"_s}},
+        {u"a\u0007@x.org"_s, {u"un caractère de contrôle (U+0007, caractère 2)"_s}},
+        {u"a\\b@x.org"_s, {u"« \\ » (caractère 2)"_s, u"partie locale"_s}},
+        {u"<a@x.org> b"_s, {u"« b » (caractère 11) après l'adresse"_s}},
+        // A link is no group.
+        {u"mailto:a@x.org"_s, {u"lien « mailto: »"_s}},
+        {u"MailTo:a@x.org"_s, {u"lien « mailto: »"_s}},
+        {u"x:a@x.org"_s, {u"groupe"_s}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Entree.toStdString());
+        const TypeAdresseEMailLue lue = LireAdresseEMail(c.Entree);
+        EXPECT_EQ(lue.Valide(), c.Raison.isEmpty()) << lue.Erreur.toStdString();
+        for (const QString& piece : c.Raison)
+            EXPECT_TRUE(lue.Erreur.contains(piece)) << lue.Erreur.toStdString() << " / " << piece.toStdString();
+        // The envelope's check and the field's say the same of the address alone.
+        const QString adresse = c.Raison.isEmpty() ? lue.Adresse : c.Entree;
+        if (!adresse.contains(u'<') && !adresse.contains(u'(')) {
+            EXPECT_EQ(ErreurAdresseEnveloppe(adresse).isEmpty(), c.Raison.isEmpty());
+        }
+        EXPECT_EQ(ErreurChampAdressesEMail(c.Entree, true), lue.Erreur);
+    }
+}
+
+// A field that takes a list is told to separate its addresses by ";"; a group stays whole with
+// its ";", in the field's reason as in the list of those refused.
+TEST(AdresseEMail, UneListeSepareeParDesVirgulesEtUnGroupeAvecSonPointVirgule)
+{
+    const QString virgules = ErreurChampAdressesEMail(u"a@x.org, b@x.org"_s, false);
+    EXPECT_TRUE(virgules.contains(u"séparez-les par « ; »"_s)) << virgules.toStdString();
+    EXPECT_FALSE(virgules.contains(u"une seule"_s)) << virgules.toStdString();
+    EXPECT_TRUE(ErreurChampAdressesEMail(u"<a@x.org> <b@x.org>"_s, false).contains(u"« ; »"_s));
+    EXPECT_TRUE(ErreurChampAdressesEMail(u"a@x.org, b@x.org"_s, true).contains(u"une seule y est attendue"_s));
+    EXPECT_TRUE(ErreurChampAdressesEMail(u"a@x.org; b@x.org"_s, true).contains(u"une seule y est attendue"_s));
+
+    EXPECT_EQ(DecouperListeAdressesEMail(u"undisclosed-recipients:;"_s), QStringList{u"undisclosed-recipients:;"_s});
+    EXPECT_EQ(DecouperListeAdressesEMail(u"a@x; G: g1@x, g2@x; b@x;undisclosed-recipients:;c@x"_s),
+              (QStringList{u"a@x"_s, u"G: g1@x, g2@x;"_s, u"b@x"_s, u"undisclosed-recipients:;"_s, u"c@x"_s}));
+    EXPECT_EQ(DecouperListeAdressesEMail(u"mailto:a@x;b@x;<c:d@x>;e@[IPv6:::1];f@x"_s),
+              (QStringList{u"mailto:a@x"_s, u"b@x"_s, u"<c:d@x>"_s, u"e@[IPv6:::1]"_s, u"f@x"_s}));
+    const QString groupe = ErreurChampAdressesEMail(u"a@x.org; undisclosed-recipients:;"_s, false);
+    EXPECT_TRUE(groupe.contains(u"« undisclosed-recipients:; » est un groupe"_s)) << groupe.toStdString();
 }

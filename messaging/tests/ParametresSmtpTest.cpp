@@ -14,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 using namespace orv;
 using namespace Qt::StringLiterals;
@@ -364,4 +369,46 @@ TEST(EnvoiCourriersHtml, DesIdentifiantsDeMessageUniques)
         EXPECT_TRUE(id.startsWith(premier.PartieVariable())) << id.toStdString();
         EXPECT_TRUE(id.endsWith(premier.SuffixeMessageId())) << id.toStdString();
     }
+}
+
+// A mail test whose connection fails names the server and its port and says in words what failed:
+// a port where nothing listens is refused; a name that does not resolve is said unknown, not taken
+// for an unreachable host. Loopback only: the name is one the resolver refuses without asking a
+// name server (a label of 64 characters).
+TEST(TesterParametresSmtp, UneConnexionQuiEchoueNommeLeServeurEtSonPortEtDitPourquoi)
+{
+    // Bound but not listening: the port stays ours, and a connection to it is refused.
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof(adresse);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)), 0);
+    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille), 0);
+    const int port = ntohs(adresse.sin_port);
+
+    const QString inconnu = QString(64, u'n') + u".invalid"_s;
+    const struct
+    {
+        QString Serveur;
+        int Port;
+        QString Raison;
+    } cas[] = {
+        {u"127.0.0.1"_s, port, u"la connexion a été refusée"_s},
+        {inconnu, 25, u"ce nom de serveur est inconnu"_s},
+    };
+    for (const auto& c : cas) {
+        TypeParametresSmtp p = Complets();
+        p.NomServeur = c.Serveur;
+        p.PortTcpServeur = uint16_t(c.Port);
+        p.TimeOut = 5000;
+        const TypeResultatTestSmtp r = TesterParametresSmtp(p, nullptr, false, {});
+        EXPECT_FALSE(r.Reussi);
+        EXPECT_TRUE(r.Message.startsWith(u"Connexion impossible au serveur SMTP « "_s + c.Serveur + u" », port "_s +
+                                         QString::number(c.Port) + u" : "_s + c.Raison))
+            << r.Message.toStdString();
+        EXPECT_FALSE(r.Message.contains(u"socket"_s)) << r.Message.toStdString();
+    }
+    ::close(s);
 }

@@ -1,6 +1,7 @@
 #include "skin/model/ReglesSaisie.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orv {
 
@@ -107,6 +108,28 @@ bool TerminerSaisieEnCours(bool AAnnuler)
         return false;
     SetEtatSaisie(AAnnuler ? EtatSaisie::AnnuleDehors : EtatSaisie::ValideFocusOuDehors, true);
     return true;
+}
+
+namespace {
+std::vector<std::function<void()>>& ActionsApresSaisie()
+{
+    static std::vector<std::function<void()>> actions;
+    return actions;
+}
+} // namespace
+
+void ApresFinSaisie(std::function<void()> AAction)
+{
+    if (GControleSaisie == nullptr) {
+        AAction();
+        return;
+    }
+    ActionsApresSaisie().push_back(std::move(AAction));
+}
+
+std::vector<std::function<void()>> PrendreActionsApresSaisie()
+{
+    return std::exchange(ActionsApresSaisie(), {});
 }
 
 bool PeutEnchainerSaisie()

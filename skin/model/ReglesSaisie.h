@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace orv {
 
@@ -116,6 +117,12 @@ bool SaisieEnCours();
 // When an input runs, its state becomes 3 (cancelled) or 25 (validated from outside); whether
 // one ran.
 bool TerminerSaisieEnCours(bool AAnnuler);
+// What a click that ended the running input still has to do (change a tab): the
+// input runs its own loop under that click, and the screen that holds it may go only once that loop
+// has returned. The actions run, in their order, from the loop that turns next after the input's
+// (PrendreActionsApresSaisie, drained by the input's widget side); with no input running, at once.
+void ApresFinSaisie(std::function<void()> AAction);
+std::vector<std::function<void()>> PrendreActionsApresSaisie();
 // Neither cancelled nor ended by a focus loss: the next cell may be edited.
 bool PeutEnchainerSaisie();
 bool SaisieNonAnnulee();

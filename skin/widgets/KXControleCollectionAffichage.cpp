@@ -2,6 +2,7 @@
 
 #include "platform/graphique/CouleursSysteme.h"
 #include "skin/model/ReglesNavigation.h"
+#include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXPopupMenu.h"
 
 #include <QApplication>
@@ -402,7 +403,19 @@ void TGraphicTab::mouseReleaseEvent(QMouseEvent* AEvent)
 
 void TGraphicTab::Cliquer()
 {
-    if (!isEnabled() || !FControle->isEnabled() || EstCourant() || !FControle->QueryPageActivate(this))
+    if (!isEnabled() || !FControle->isEnabled() || EstCourant())
+        return;
+    // The click ends a running input, then changes the tab once the input's loop has returned:
+    // the screen that holds the input goes with the tab.
+    if (TerminerSaisieEnCours(true)) {
+        TUTabTimer::Instance().Arreter();
+        ApresFinSaisie([moi = QPointer<TGraphicTab>(this)] {
+            if (moi)
+                moi->Cliquer();
+        });
+        return;
+    }
+    if (!FControle->QueryPageActivate(this))
         return;
     TUTabTimer::Instance().Arreter();
     // The nodes' handlers may rebuild the strip, and free this tab with it.

@@ -84,10 +84,19 @@ void Franciser(QFileDialog& ADialogue)
     }
 }
 
+// The toolkit centres a dialog before it shows, at the size it asks for; on a small screen that
+// size is cut to the screen as the dialog shows, and the dialog stayed where the larger one fit, in
+// the screen's corner: it is placed over its owner again, at the size it shows with.
+void Placer(QFileDialog& ADialogue)
+{
+    PlacerSurProprietaireAuPremierAffichage(ADialogue);
+}
+
 void Preparer(QFileDialog& ADialogue, const TDemandeDialogueFichier& ADemande)
 {
     ADialogue.setOption(QFileDialog::DontUseNativeDialog);
     Franciser(ADialogue);
+    Placer(ADialogue);
     if (!ADemande.Titre.isEmpty())
         ADialogue.setWindowTitle(ADemande.Titre);
     if (!ADemande.Filtre.isEmpty())
@@ -119,6 +128,7 @@ bool TExecuteurDialoguesQt::ChoisirRepertoire(QString& ARepertoire, const QStrin
     QFileDialog d(FenetreProprietaire());
     d.setOption(QFileDialog::DontUseNativeDialog);
     Franciser(d);
+    Placer(d);
     d.setFileMode(QFileDialog::Directory);
     d.setOption(QFileDialog::ShowDirsOnly);
     if (!ATitre.isEmpty())

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 
 namespace orv {
 
@@ -66,6 +67,9 @@ public:
         if (FApplication)
             FApplication->OnException = FAncien;
         EnregistrerControleSaisie(nullptr);
+        // Posted: they run once the code that opened the input has returned to a loop.
+        for (std::function<void()>& action : PrendreActionsApresSaisie())
+            QTimer::singleShot(0, qApp, std::move(action));
     }
     TPorteeSaisie(const TPorteeSaisie&) = delete;
     TPorteeSaisie& operator=(const TPorteeSaisie&) = delete;

@@ -306,11 +306,11 @@ TEST_F(ListeUtilisateurs, ClashesAreRefusedAndWriteNothing)
         {C::Nom, u"Bernard"_s, u"Cet utilisateur existe déjà"_s},
         // A mail field holds addresses that mail goes to as typed, or it is refused with why.
         {C::Email, u"undisclosed-recipients:;"_s,
-         QString(AdresseEMail_RS_Groupe_S()).replace(u"%s"_s, u"undisclosed-recipients:"_s)},
+         QString(AdresseEMail_RS_Groupe_S()).replace(u"%s"_s, u"undisclosed-recipients:;"_s)},
         {C::Email, u"m3@exemple.org (pirate@x.org"_s,
          QString(AdresseEMail_RS_NonFerme_S()).replace(u"%s"_s, u"m3@exemple.org (pirate@x.org"_s)},
         {C::Email, u"m4@exemple.org BODY=8BITMIME"_s,
-         QString(AdresseEMail_RS_CaractereInterdit_S()).replace(u"%s"_s, u"m4@exemple.org BODY=8BITMIME"_s)},
+         QString(AdresseEMail_RS_Blanc_SD()).replace(u"%s"_s, u"m4@exemple.org BODY=8BITMIME"_s).replace(u"%d"_s, u"15"_s)},
     };
     for (const Cas& c : cas) {
         const TypeUtilisateur avant = Lire(Standard);

@@ -457,7 +457,7 @@ TEST_F(PiloteImport, UnChampMailQuiNeSeraitPasEnvoyeTelQuelEstRefuseAvecSaRaison
                     "Iota;m8;=?utf-8?q?m8?=\n");
     const QString refus[] = {
         u"\r\n- ligne 3 : Mail : "_s +
-            QString(AdresseEMail_RS_CaractereInterdit_S()).replace(u"%s"_s, u"m1@exemple.org BODY=8BITMIME"_s),
+            QString(AdresseEMail_RS_Blanc_SD()).replace(u"%s"_s, u"m1@exemple.org BODY=8BITMIME"_s).replace(u"%d"_s, u"15"_s),
         u"\r\n- ligne 4 : Mail : "_s +
             QString(AdresseEMail_RS_Groupe_S()).replace(u"%s"_s, u"undisclosed-recipients:"_s),
         u"\r\n- ligne 5 : Mail : "_s +

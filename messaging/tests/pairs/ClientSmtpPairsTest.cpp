@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace orv;
 using orv::essai::DossierPairs;
 using orv::essai::TPairExterne;
@@ -421,12 +423,15 @@ TEST(PairSmtpScripte, AdressesDestinatairesEtInterruption)
     };
     client.DebutSessionSmtp();
     // A line break in an address would forge a further command.
-    for (const char* adresse : {"a@exemple.org\r\nRCPT TO: <intrus@exemple.org>", "\xc3\xa9@exemple.org"}) {
+    // Each refused with the character named and its place.
+    for (const auto& [adresse, raison] :
+         {std::pair{"a@exemple.org\r\nRCPT TO: <intrus@exemple.org>", "un retour à la ligne (caractère 14)"},
+          std::pair{"\xc3\xa9@exemple.org", "« é » (U+00E9, caractère 1), qui n'est pas un caractère ASCII"}}) {
         try {
             client.Envoyer(QStringLiteral("x\r\n"), {QString::fromUtf8(adresse)});
             ADD_FAILURE() << adresse;
         } catch (const Exception& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("caractère non ASCII"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(raison))) << e.Message().toStdString();
         }
     }
     EXPECT_EQ(demandes.size(), 2);

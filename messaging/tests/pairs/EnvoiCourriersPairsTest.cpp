@@ -293,7 +293,8 @@ TEST(PairEnvoiCourriers, EachAddressIsReadByItsGrammarAndSentAsReadOrRefusedWith
         {Destinataire, u"<u25@exemple.org>"_s, {u"u25@exemple.org"_s}, ""},
         {Destinataire, u"e6@exemple.org (pirate@x.org)"_s, {u"e6@exemple.org"_s}, ""},
         {Destinataire, u"u1@exemple.org;u2@exemple.org"_s, {u"u1@exemple.org"_s, u"u2@exemple.org"_s}, ""},
-        {Destinataire, u"undisclosed-recipients:;"_s, {}, "groupe"},
+        // The group named whole, its ";" kept, in the reason as in the recipients concerned.
+        {Destinataire, u"undisclosed-recipients:;"_s, {}, "« undisclosed-recipients:; » est un groupe"},
         {Destinataire, u"G: g1@exemple.org, g2@exemple.org;"_s, {}, "groupe"},
         {Destinataire, u"=?utf-8?q?abc?="_s, {}, "un seul « @ »"},
         {Destinataire, u"\"u7@exemple.org"_s, {}, "refermé"},

@@ -298,7 +298,8 @@ void SaisirCelluleBureau(TContexteBureau& AContexte, const QString& AEtape, cons
     VerifierBureau(AContexte, AEtape, erreur.isEmpty(), QStringLiteral("les touches tapées"), erreur);
 }
 
-// A click on the creation line's first cell starts the walk login, name, first name.
+} // namespace
+
 void CliquerLigneCreationBureau()
 {
     TFicheListeUtilisateurs* fiche = FicheUtilisateursBureau();
@@ -307,6 +308,8 @@ void CliquerLigneCreationBureau()
     TZubWidgetListe& grille = fiche->Liste().Grille();
     Cliquer(grille.viewport(), grille.RectangleCellule(0, grille.Liste().FixedRows() - 1).center());
 }
+
+namespace {
 
 // An empty input open on the list, once the pending value of the walk's previous place is the
 // one typed.

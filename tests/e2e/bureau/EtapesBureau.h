@@ -48,6 +48,10 @@ void EtapesMenus(TContexteBureau& AContexte, std::vector<TEtapeBureau>& AEtapes)
 // whole on screen, the window manager's frame included.
 std::vector<TEtapeBureau> TableEtapesCadreBureau(TContexteBureau& AContexte);
 
+// 3, a run of its own at 640x480 without a window manager: the file dialog centred over its owner,
+// and a click on a tab or on "Fichier" while an input is open (EtapesPetitEcran.cpp).
+std::vector<TEtapeBureau> TableEtapesPetitEcranBureau(TContexteBureau& AContexte);
+
 // The whole path, in the order a person walks it.
 std::vector<TEtapeBureau> TableEtapesBureau(TContexteBureau& AContexte);
 
@@ -70,6 +74,9 @@ void VerifierBureau(TContexteBureau& AContexte, const QString& AEtape, bool ATen
                     const QString& AVu = QString());
 // The text of the question or message box on screen; empty when none.
 QString TexteModalBureau();
+// A click on the users list's creation line, on its first cell: the walk login, name, first name
+// starts with its input.
+void CliquerLigneCreationBureau();
 // The input laid over a cell of the grid while it edits in place; nil when none is open.
 QLineEdit* EditeurGrilleBureau(TZubWidgetListe& AGrille);
 // The control of the main window that takes the keys, once the window is active again as a

@@ -6,6 +6,8 @@
 //   ORV_E2E_ECRANS             the folder of the pictures (NN-<step>.png, planche.png)
 //   ORV_E2E_PARCOURS           "import": the imports' run (EtapesImport.cpp) instead of the path;
 //                              "cadre": the users tab checked whole on a small screen (EtapesCadre.cpp)
+//                              "petit": the file dialog and a click with an input open on a small
+//                              screen without a window manager (EtapesPetitEcran.cpp)
 
 #include "EtapesBureau.h"
 
@@ -76,6 +78,7 @@ int main(int argc, char** argv)
         const QString parcours = qEnvironmentVariable("ORV_E2E_PARCOURS");
         GScenario = std::make_unique<TScenarioBureau>(parcours == u"import"  ? TableEtapesImportBureau(GContexte)
                                                       : parcours == u"cadre" ? TableEtapesCadreBureau(GContexte)
+                                                      : parcours == u"petit" ? TableEtapesPetitEcranBureau(GContexte)
                                                                              : TableEtapesBureau(GContexte),
                                                       ecrans);
         GContexte.Scenario = GScenario.get();

@@ -312,9 +312,9 @@ TEST_F(ImportLDAPServeur, UnMailQuiNeSeraitPasEnvoyeTelQuelEstRefuseParSonDN)
     EXPECT_EQ(ParLogin(u"m2"_s), 0u);
     for (const QString& attendu :
          {u"- uid=m1,ou=people,dc=essai : Mail : "_s +
-              QString(AdresseEMail_RS_CaractereInterdit_S()).replace(u"%s"_s, u"m1@essai.fr BODY=8BITMIME"_s),
+              QString(AdresseEMail_RS_Blanc_SD()).replace(u"%s"_s, u"m1@essai.fr BODY=8BITMIME"_s).replace(u"%d"_s, u"12"_s),
           u"- uid=m2,ou=people,dc=essai : Mail : "_s +
-              QString(AdresseEMail_RS_Groupe_S()).replace(u"%s"_s, u"undisclosed-recipients:"_s)}) {
+              QString(AdresseEMail_RS_Groupe_S()).replace(u"%s"_s, u"undisclosed-recipients:;"_s)}) {
         EXPECT_TRUE(r.Rapport.contains(attendu)) << attendu.toStdString() << "\n" << r.Rapport.toStdString();
     }
 }
