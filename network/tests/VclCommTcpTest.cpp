@@ -2345,10 +2345,12 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameEnClairSurUneConnexionChiffreeNeRe
     EXPECT_TRUE(socket.Connecte());
 }
 
-TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSesTravailleursNEnTraitent)
+TEST_F(CommunicationTcpServeur, LesTramesDecodeesHorsDeLaBoucleSontCompteesParCeQuEllesDecompressent)
 {
-    // Small on the wire, 16 MiB each once inflated: the frames' budget counts their wire bytes,
-    // so without a bound on their number every connection's would wait for the loop inflated.
+    // Small on the wire, 16 MiB each once inflated: each decoded message waits for the loop
+    // inflated, so what it unpacks to is charged against the frames' budget before it is
+    // inflated, and the frames that find no room wait, whole, without a worker.
+    Serveur.SetBudgetTramesPartielles(40 * 1024 * 1024);
     std::vector<int32_t> executes;
     NoterExecutions(executes);
     std::vector<TSocketFactice*> sockets;
@@ -2362,12 +2364,50 @@ TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSe
         ASSERT_LT(octets.size(), 64 * 1024);
         Factice->Recevoir(socket, octets);
     }
-    EXPECT_EQ(Serveur.DecodagesEnCours(), 2u);
-    for (int tour = 0; tour < 4 && executes.size() < 4; ++tour)
+    for (int tour = 0; tour < 8 && executes.size() < 4; ++tour)
         Serveur.AttendreDecodages();
     std::sort(executes.begin(), executes.end());
     EXPECT_EQ(executes, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_GT(Serveur.OctetsEnDecodageMax(), 32u * 1024 * 1024) << "two fit at once";
+    EXPECT_LE(Serveur.OctetsEnDecodageMax(), 40u * 1024 * 1024);
     EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+    EXPECT_EQ(Serveur.OctetsEnDecodage(), 0u);
+    VerifierRienNeReste(sockets);
+}
+
+TEST_F(CommunicationTcpServeur, UnUtilisateurQuiEnvoieDeGrandesTramesSurDeuxConnexionsNeRetientPasLesAutres)
+{
+    // One user on two connections, each frame a few KiB on the wire and 64 MiB once inflated:
+    // another user's frame, over the size that leaves the loop, is decoded beside them rather
+    // than after one of them.
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    std::vector<TSocketFactice*> sockets;
+    std::vector<QByteArray> trames;
+    // Made first, so that they arrive together.
+    for (int32_t ident = 1; ident <= 3; ++ident) {
+        sockets.push_back(&Connecter());
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-partage"));
+        Client(ident).Statut = TypeStatutConnection::AutoriseConsult;
+        Client(ident).GenreUtilisateur = 1;
+        Client(ident).IdentUtilisateur = ident == 3 ? 8 : 7;
+        if (ident < 3) {
+            trames.push_back(
+                OrdreChiffre(ident, chiffre, QStringLiteral("TZeros"), QByteArray(64 * 1024 * 1024, '\0')));
+        } else {
+            QByteArray aleatoire(16 * 1024, '\0');
+            QRandomGenerator{3}.fillRange(reinterpret_cast<quint32*>(aleatoire.data()), aleatoire.size() / 4);
+            trames.push_back(OrdreChiffre(ident, chiffre, QStringLiteral("TPetit"), aleatoire));
+        }
+        ASSERT_GT(trames.back().size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+    }
+    for (size_t i = 0; i < sockets.size(); ++i)
+        Factice->Recevoir(*sockets[i], trames[i]);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (executes.size() < 3 && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    ASSERT_EQ(executes.size(), 3u);
+    EXPECT_EQ(executes[0], 3) << "the other user's frame waited for the first user's";
     VerifierRienNeReste(sockets);
 }
 
@@ -2386,6 +2426,8 @@ TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTr
         std::unique_lock<std::mutex> verrouille(verrou);
         ouverte.wait(verrouille, [&] { return porte; });
     };
+    // Room for the two and less than the frame.
+    Serveur.SetBudgetTramesPartielles(32 * 1024 * 1024 + 32 * 1024);
     for (int i = 0; i < 2; ++i)
         Serveur.TravaillerHorsBoucle(16 * 1024 * 1024, attendre, [&](std::exception_ptr) { ++suites; });
     EXPECT_EQ(Serveur.DecodagesEnCours(), 2u);
