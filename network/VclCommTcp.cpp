@@ -15,6 +15,7 @@
 #include "platform/net/BoucleSockets.h"
 #include "platform/net/ReseauSysteme.h"
 #include "platform/rtl/GrandsBlocs.h"
+#include "platform/rtl/RestitutionMemoire.h"
 #include "platform/text/Format.h"
 #include "tables/file/EcrivainCommits.h"
 
@@ -22,8 +23,6 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -223,7 +222,8 @@ TCommunicationTcpServeur::TCommunicationTcpServeur(TClassBlackListageClientServe
       FDelaiProgressionTrameMs(DelaiProgressionTrameDefautMs),
       FNombreMaxConnexions(std::max(16, LimiteDescripteursProcessus() - ReserveDescripteurs))
 {
-    RendreMemoire = [] { ::malloc_trim(0); };
+    // Never on the loop thread: a trim after large frames took it up to 200 ms.
+    RendreMemoire = [] { TRestitutionMemoire::Instance().Demander(); };
     DefinirOrdreReseau(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"), TailleEnteteEnvoiOrdreReseau,
                        PlafondTailleOrdre,
                        [this](const sockaddr_in& a, const TypeInfosEchange& i, uint32_t, const void* p, uint32_t t) {

@@ -292,8 +292,8 @@ public:
     // capacity, the connections' ciphers' included).
     uint64_t OctetsTravailGardes() const;
     // Gives the allocator's free memory back to the system; the sweep calls it once the
-    // connections gone have released SeuilMemoireARendre bytes of buffers (malloc_trim by
-    // default, a test's counter otherwise).
+    // connections gone have released SeuilMemoireARendre bytes of buffers (by default an ask to
+    // TRestitutionMemoire, whose thread trims; a test's counter otherwise).
     std::function<void()> RendreMemoire;
 
     TSurTraitementOrdreReseauAutorise SurTraitementOrdreReseauAutorise;

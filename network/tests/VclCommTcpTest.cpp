@@ -7,8 +7,11 @@
 #include "network/tests/HorlogeReseauFactice.h"
 #include "network/tests/SocketsFactices.h"
 #include "platform/net/BoucleSockets.h"
+#include "platform/rtl/RestitutionMemoire.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -1879,6 +1882,50 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesConnexionsPartiesEstRendueAuSystemeA
         Serveur.VerifierConnexions();
         EXPECT_EQ(rendues, c.Rendues);
     }
+}
+
+// The sweep's trim runs on the trim's own thread, never on the loop's: after large frames it
+// took the loop up to 200 ms. It runs again a while after the ask, for what the workers freed
+// since, and the caches registered let their idle blocks go first.
+TEST_F(CommunicationTcpServeur, LaMemoireRendueAuBalayageLEstHorsDeLaBoucle)
+{
+    TRestitutionMemoire& restitution = TRestitutionMemoire::Instance();
+    std::mutex verrou;
+    std::vector<std::thread::id> threads;
+    std::vector<std::string> ordre;
+    restitution.DefinirRestitution([&] {
+        const std::lock_guard garde(verrou);
+        threads.push_back(std::this_thread::get_id());
+        ordre.emplace_back("trim");
+    });
+    restitution.DefinirDelais(std::chrono::milliseconds(10), std::chrono::milliseconds(50));
+    const uint64_t cache = restitution.Inscrire([&] {
+        const std::lock_guard garde(verrou);
+        ordre.emplace_back("cache");
+    });
+    const auto retablir = qScopeGuard([&] {
+        restitution.Desinscrire(cache);
+        restitution.DefinirRestitution([] { ::malloc_trim(0); });
+        restitution.DefinirDelais(std::chrono::milliseconds(100), std::chrono::milliseconds(1500));
+    });
+    std::vector<TSocketFactice*> sockets;
+    for (int i = 0; i < int(SeuilMemoireARendre / (900 * 1024)) + 1; ++i) {
+        sockets.push_back(&Connecter());
+        sockets.back()->Capacite = 0;
+        Serveur.EnvoyerDonneesSocket(i + 1, OctetsTcp(900 * 1024, 's'));
+    }
+    for (TSocketFactice* socket : sockets)
+        socket->Fermer();
+    const uint64_t avant = restitution.Restitutions();
+    Serveur.VerifierConnexions();
+    restitution.Attendre();
+    EXPECT_EQ(restitution.Restitutions() - avant, 2u) << "the ask, then its follow-up";
+    const std::lock_guard garde(verrou);
+    ASSERT_EQ(threads.size(), 2u);
+    for (const std::thread::id thread : threads) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << "the trim ran on the loop thread";
+    }
+    EXPECT_EQ(ordre, (std::vector<std::string>{"cache", "trim", "cache", "trim"}));
 }
 
 // Many connections that each held a little under one frame's worth (63 KiB of a 64 KiB frame)
