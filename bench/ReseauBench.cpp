@@ -2395,6 +2395,18 @@ p::Octets AppelIllisible(uint32_t ATaille)
     return donnees;
 }
 
+// A call of 190 MiB of zeros, a few hundred KB once deflated, that waits for no answer.
+p::Octets AppelZeros()
+{
+    p::Octets zeros(277, 0);
+    zeros[0] = 1;
+    zeros[6] = p::GenreEchangeUnique;
+    const uint32_t taille = 190 * 1024 * 1024;
+    std::memcpy(zeros.data() + 273, &taille, 4);
+    zeros.resize(277 + size_t(taille));
+    return zeros;
+}
+
 // The controller's resident memory two sweeps after the last answer with its sender still
 // there, then two sweeps after the sender left.
 std::pair<double, double> MemoireApresEmetteur(TControleurEnfant& AControleur, p::PairProtocole& AEmetteur)
@@ -2697,12 +2709,7 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     // A logged-in client's call of 190 MiB of zeros, a few hundred KB on the wire: a login
     // started 0.1 s after it, against the same login quiet.
     p::DefinirSeuilStockage(TailleMaxMessageStocke);
-    p::Octets zeros(277, 0);
-    zeros[0] = 1;
-    zeros[6] = p::GenreEchangeUnique;
-    const uint32_t tailleZeros = 190 * 1024 * 1024;
-    std::memcpy(zeros.data() + 273, &tailleZeros, 4);
-    zeros.resize(277 + size_t(tailleZeros));
+    const p::Octets zeros = AppelZeros();
     p::PairProtocole bombe(120000);
     if (!UnLogin(bombe, AControleur.PortTcp, 0, 0))
         Echec("inflating call: the login failed");
@@ -2728,18 +2735,6 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ligne("inflating_call_login_after", Mediane(apres),
           "ms (a login 0.1 s after a call of 190 MiB of zeros, median)");
     Ratio("a login after a call of 190 MiB of zeros / quiet", Mediane(apres) / std::max(0.001, Mediane(calmes)));
-}
-
-// A call of 190 MiB of zeros, a few hundred KB once deflated, that waits for no answer.
-p::Octets AppelZeros()
-{
-    p::Octets zeros(277, 0);
-    zeros[0] = 1;
-    zeros[6] = p::GenreEchangeUnique;
-    const uint32_t taille = 190 * 1024 * 1024;
-    std::memcpy(zeros.data() + 273, &taille, 4);
-    zeros.resize(277 + size_t(taille));
-    return zeros;
 }
 
 // The decoding workers shared: another user's 16 KiB calls (over the size whose decoding leaves
