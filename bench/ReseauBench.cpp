@@ -2771,16 +2771,20 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
     std::atomic<int> connectes{0};
     for (int c = 0; c < 2; ++c)
         emetteurs.emplace_back([&, c] {
-            p::PairProtocole bombe(120000);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200 * c));
-            if (!UnLogin(bombe, AControleur.PortTcp, compte, 0))
-                return;
-            ++connectes;
-            while (!arret) {
-                bombe.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, zeros);
-                if (!bombe.Synchroniser())
-                    break;
-                ++bombes;
+            try {
+                p::PairProtocole bombe(120000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200 * c));
+                if (!UnLogin(bombe, AControleur.PortTcp, compte, 0))
+                    return;
+                ++connectes;
+                while (!arret) {
+                    bombe.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, zeros);
+                    if (!bombe.Synchroniser())
+                        break;
+                    ++bombes;
+                }
+            } catch (const std::exception&) {
+                // Cut: the rows say how many were handled.
             }
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
@@ -2814,12 +2818,16 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
         std::atomic<int> repondues{0};
         for (int e = 0; e < nombre; ++e)
             envois.emplace_back([&, utilisateur = 1 + (AUtilisateur++ % (UtilisateursBase - 1))] {
-                p::PairProtocole pair(180000);
-                if (!UnLogin(pair, AControleur.PortTcp, utilisateur, 0))
-                    return;
-                pair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, grande);
-                if (pair.Attendre(p::OrdreRepondreOrdreReseau, 180000))
-                    ++repondues;
+                try {
+                    p::PairProtocole pair(180000);
+                    if (!UnLogin(pair, AControleur.PortTcp, utilisateur, 0))
+                        return;
+                    pair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, grande);
+                    if (pair.Attendre(p::OrdreRepondreOrdreReseau, 180000))
+                        ++repondues;
+                } catch (const std::exception&) {
+                    // Cut while sending: counted as not answered.
+                }
             });
         for (std::thread& envoi : envois)
             envoi.join();
