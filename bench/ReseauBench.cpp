@@ -28,8 +28,8 @@
 // users not seen lately: a random user of the whole large base each time, against slapd's binds of
 // random entries), diffusion,
 // compactage (the loop's longest stall while the 100,000-user base compacts, not with --rapide),
-// grandes_trames and attaques_travail, run only when named, foules_travail (attaques_travail's
-// crowds and datagrams alone), grands_appels (grandes_trames' 199 MiB
+// grandes_trames, partage_decodages and attaques_travail, run only when named, foules_travail
+// (attaques_travail's crowds and datagrams alone), grands_appels (grandes_trames' 199 MiB
 // calls alone),
 // pair: the load
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
@@ -2415,6 +2415,18 @@ p::Octets AppelIllisible(uint32_t ATaille)
     return donnees;
 }
 
+// A call of 190 MiB of zeros, a few hundred KB once deflated, that waits for no answer.
+p::Octets AppelZeros()
+{
+    p::Octets zeros(277, 0);
+    zeros[0] = 1;
+    zeros[6] = p::GenreEchangeUnique;
+    const uint32_t taille = 190 * 1024 * 1024;
+    std::memcpy(zeros.data() + 273, &taille, 4);
+    zeros.resize(277 + size_t(taille));
+    return zeros;
+}
+
 // The controller's resident memory two sweeps after the last answer with its sender still
 // there, then two sweeps after the sender left.
 std::pair<double, double> MemoireApresEmetteur(TControleurEnfant& AControleur, p::PairProtocole& AEmetteur)
@@ -2767,12 +2779,7 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     // A logged-in client's call of 190 MiB of zeros, a few hundred KB on the wire: a login
     // started 0.1 s after it, against the same login quiet.
     p::DefinirSeuilStockage(TailleMaxMessageStocke);
-    p::Octets zeros(277, 0);
-    zeros[0] = 1;
-    zeros[6] = p::GenreEchangeUnique;
-    const uint32_t tailleZeros = 190 * 1024 * 1024;
-    std::memcpy(zeros.data() + 273, &tailleZeros, 4);
-    zeros.resize(277 + size_t(tailleZeros));
+    const p::Octets zeros = AppelZeros();
     p::PairProtocole bombe(120000);
     if (!UnLogin(bombe, AControleur.PortTcp, 0, 0))
         Echec("inflating call: the login failed");
@@ -2798,6 +2805,111 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ligne("inflating_call_login_after", Mediane(apres),
           "ms (a login 0.1 s after a call of 190 MiB of zeros, median)");
     Ratio("a login after a call of 190 MiB of zeros / quiet", Mediane(apres) / std::max(0.001, Mediane(calmes)));
+}
+
+// The decoding workers shared: another user's 16 KiB calls (over the size whose decoding leaves
+// the loop) while one account floods two connections with calls that each unpack to 190 MiB of
+// zeros, back to back; against the same calls quiet. Then the memory a few seconds after two,
+// then four, senders of 199 MiB frames at once have left, against before.
+void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
+{
+    constexpr double MiB = 1024.0 * 1024.0;
+    const p::Octets appel = AppelIllisible(16 * 1024);
+    p::PairProtocole victime(30000);
+    if (!UnLogin(victime, AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
+        Echec("decoding share: the login failed");
+    const auto appels = [&](double ADuree) {
+        std::vector<double> durees;
+        const auto debut = Horloge::now();
+        while (Secondes(Horloge::now() - debut) < ADuree) {
+            const auto envoi = Horloge::now();
+            victime.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, appel);
+            if (!victime.Attendre(p::OrdreRepondreOrdreReseau, 30000))
+                Echec("decoding share: a call got no answer");
+            durees.push_back(Secondes(Horloge::now() - envoi) * 1000);
+        }
+        return durees;
+    };
+    const double duree = ARapide ? 6.0 : 10.0;
+    const std::vector<double> calmes = appels(duree);
+    const p::Octets zeros = AppelZeros();
+    std::atomic<bool> arret{false};
+    std::atomic<int> bombes{0};
+    // One account: a second login of the same user on the other connection.
+    const int compte = 1 + (AUtilisateur++ % (UtilisateursBase - 1));
+    std::vector<std::thread> emetteurs;
+    std::atomic<int> connectes{0};
+    for (int c = 0; c < 2; ++c)
+        emetteurs.emplace_back([&, c] {
+            try {
+                p::PairProtocole bombe(120000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200 * c));
+                if (!UnLogin(bombe, AControleur.PortTcp, compte, 0))
+                    return;
+                ++connectes;
+                while (!arret) {
+                    bombe.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, zeros);
+                    if (!bombe.Synchroniser())
+                        break;
+                    ++bombes;
+                }
+            } catch (const std::exception&) {
+                // Cut: the rows say how many were handled.
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::vector<double> charges = appels(duree);
+    arret = true;
+    for (std::thread& emetteur : emetteurs)
+        emetteur.join();
+    const auto plusLongue = [](const std::vector<double>& ADurees) {
+        return ADurees.empty() ? 0.0 : *std::max_element(ADurees.begin(), ADurees.end());
+    };
+    Ligne("decoding_share_quiet_calls", double(calmes.size()) / duree, "16 KiB calls/s answered (quiet)");
+    Ligne("decoding_share_quiet_longest", plusLongue(calmes), "ms (the longest 16 KiB call, quiet)");
+    Ligne("decoding_share_flood_calls", double(charges.size()) / duree,
+          "16 KiB calls/s answered (one account's 190 MiB-inflating calls on 2 connections beside)");
+    Ligne("decoding_share_flood_median", Mediane(charges), "ms (a 16 KiB call beside them, median)");
+    Ligne("decoding_share_flood_longest", plusLongue(charges), "ms (the longest 16 KiB call beside them)");
+    Ligne("decoding_share_flood_connected", double(connectes), "of the account's 2 connections logged in");
+    Ligne("decoding_share_flood_bombs", double(bombes), "190 MiB-inflating calls handled meanwhile");
+    Ratio("16 KiB calls beside the flood / quiet", calmes.empty() ? 0 : double(charges.size()) / double(calmes.size()));
+    Cible("a 16 KiB call beside one account's flood of 190 MiB-inflating calls waits < 50 ms",
+          plusLongue(charges) < 50);
+
+    // 199 MiB frames from several senders at once, who then leave.
+    p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
+    const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
+    const p::Octets grande = AppelIllisible(uint32_t(PlafondTailleOrdre) - 1024 * 1024);
+    for (const int nombre : {2, 4}) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        const double avant = AControleur.Memoire();
+        std::vector<std::thread> envois;
+        std::atomic<int> repondues{0};
+        for (int e = 0; e < nombre; ++e)
+            envois.emplace_back([&, utilisateur = 1 + (AUtilisateur++ % (UtilisateursBase - 1))] {
+                try {
+                    p::PairProtocole pair(180000);
+                    if (!UnLogin(pair, AControleur.PortTcp, utilisateur, 0))
+                        return;
+                    pair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, grande);
+                    if (pair.Attendre(p::OrdreRepondreOrdreReseau, 180000))
+                        ++repondues;
+                } catch (const std::exception&) {
+                    // Cut while sending: counted as not answered.
+                }
+            });
+        for (std::thread& envoi : envois)
+            envoi.join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        const double apres = AControleur.Memoire();
+        const std::string n = std::to_string(nombre);
+        Ligne("senders_" + n + "_rss_before", avant / MiB, "MiB (before " + n + " senders of 199 MiB frames at once)");
+        Ligne("senders_" + n + "_answered", double(repondues), "frames answered");
+        Ligne("senders_" + n + "_rss_3s_after", apres / MiB, "MiB (3 s after they all left)");
+        Cible("3 s after " + n + " senders of 199 MiB frames left, within 10 MiB of before",
+              apres - avant <= 10 * MiB);
+    }
 }
 
 // A logged-in user's calls that the controller reads whole: IServiceUtilisateur.ModifierNom with a
@@ -3344,6 +3456,12 @@ int main(int argc, char** argv)
         TravailAvantAuthentification(rapide, seulement == "foules_travail");
     // Run only when named: several 199 MiB frames, then 199 MiB calls the controller reads whole.
     // grands_appels: the calls alone.
+    // Run only when named: the decoding workers shared between users, and the memory after
+    // several large senders.
+    if (seulement == "partage_decodages") {
+        int utilisateur = 10;
+        PartageDecodages(controleur, utilisateur, rapide);
+    }
     if (seulement == "grandes_trames" || seulement == "grands_appels") {
         int utilisateur = 0;
         if (seulement == "grandes_trames")

@@ -3,12 +3,14 @@
 #include "network/BufferDynamique.h"
 #include "network/ChiffrementClientServeur.h"
 #include "network/ConstantesProtocole.h"
+#include "network/PartageDecodages.h"
 #include "platform/text/Format.h"
 
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -452,37 +454,97 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
 
 void TypeDecodageTrame::Decoder()
 {
-    Lue = false;
-    Message = TypeMessageRecu();
-    if (EnClair) {
-        Octets = TOctetsDetaches();
-        Rapport = TramesReseau_RS_TrameEnClairRefusee();
-        MalFormee = false;
-        return;
+    while (DecoderTranche() == TypeFinTranche::Suite) {
     }
-    try {
-        std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> charge(size_t(Octets.Taille()));
-        Octets.Copier(charge.data());
-        auto taille = int32_t(charge.size());
-        const uint8_t* zip =
-            Chiffreur ? TCommunicationTrames::DechiffrerTrame(*Chiffreur, charge.data(), taille, Rapport) : nullptr;
-        if (zip == nullptr) {
-            MalFormee = true;
-            return;
-        }
-        TDecompresseurZlib decompresseur;
-        // Only a logged-in connection's frames come here, whose data only their rows bound.
-        Lue = TCommunicationTrames::DecompresserMessage(decompresseur, *Bornes, zip, size_t(taille), Message, nullptr,
-                                                        {}, Rapport);
-        MalFormee = !Lue;
-        if (!Lue)
-            Message = TypeMessageRecu();
-    } catch (const std::exception& e) {
+}
+
+TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePreparationOrdre* APreparer)
+{
+    const auto debut = std::chrono::steady_clock::now();
+    const auto echouer = [&](bool AMalFormee) {
         Lue = false;
-        MalFormee = false;
+        MalFormee = AMalFormee;
         Message = TypeMessageRecu();
+        Etape = TypeEtapeDecodage::Finie;
+        FCharge = decltype(FCharge)();
+        FDecompresseur.reset();
+        return TypeFinTranche::Fini;
+    };
+    try {
+        switch (Etape) {
+        case TypeEtapeDecodage::Dechiffrer: {
+            Lue = false;
+            Message = TypeMessageRecu();
+            if (EnClair) {
+                Octets = TOctetsDetaches();
+                Rapport = TramesReseau_RS_TrameEnClairRefusee();
+                Etape = TypeEtapeDecodage::Finie;
+                return TypeFinTranche::Fini;
+            }
+            FCharge.resize(size_t(Octets.Taille()));
+            Octets.Copier(FCharge.data());
+            Octets = TOctetsDetaches();
+            FTailleZip = int32_t(FCharge.size());
+            FZip = Chiffreur ? TCommunicationTrames::DechiffrerTrame(*Chiffreur, FCharge.data(), FTailleZip, Rapport)
+                             : nullptr;
+            if (FZip == nullptr)
+                return echouer(true);
+            FDecompresseur = std::make_unique<TDecompresseurZlib>();
+            // Only a logged-in connection's frames come here, whose data only their rows bound.
+            switch (TCommunicationTrames::LireEnteteMessage(*FDecompresseur, *Bornes, FZip, size_t(FTailleZip), Message,
+                                                            {}, Rapport)) {
+            case TCommunicationTrames::TypeEnteteLu::Erreur: return echouer(true);
+            case TCommunicationTrames::TypeEnteteLu::Complet:
+                Lue = true;
+                Etape = TypeEtapeDecodage::Preparer;
+                break;
+            case TCommunicationTrames::TypeEnteteLu::Donnees: Etape = TypeEtapeDecodage::Reserver; break;
+            }
+            return TypeFinTranche::Suite;
+        }
+        case TypeEtapeDecodage::Reserver:
+            // What it unpacks to is held until its message has been handled: charged before a
+            // byte of it is inflated, or the frame waits for room.
+            if (Comptes && !Comptes->Reserver(uint64_t(Message.TailleDonnees), Budget))
+                return TypeFinTranche::Attente;
+            ReserveDonnees = uint64_t(Message.TailleDonnees);
+            TCommunicationTrames::PreparerDonnees(Message, nullptr);
+            FGonfles = 0;
+            Etape = TypeEtapeDecodage::Gonfler;
+            [[fallthrough]];
+        case TypeEtapeDecodage::Gonfler: {
+            // A slice at most: its share of the workers is counted in what it unpacks.
+            size_t tranche = 0;
+            while (FGonfles < Message.Donnees.size() || Message.Donnees.size() == 0) {
+                const size_t avant = FGonfles;
+                if (!TCommunicationTrames::GonflerDonnees(*FDecompresseur, Message, FGonfles, MorceauGonflage, Rapport))
+                    return echouer(true);
+                tranche += FGonfles - avant;
+                if (FGonfles >= Message.Donnees.size())
+                    break;
+                if (tranche >= TrancheGonflage || std::chrono::steady_clock::now() - debut >= DureeTranche)
+                    return TypeFinTranche::Suite;
+            }
+            Lue = true;
+            FDecompresseur.reset();
+            FCharge = decltype(FCharge)();
+            Etape = TypeEtapeDecodage::Preparer;
+            return TypeFinTranche::Suite;
+        }
+        case TypeEtapeDecodage::Preparer:
+            FDecompresseur.reset();
+            FCharge = decltype(FCharge)();
+            if (APreparer != nullptr)
+                PreparerOrdre(*APreparer);
+            Etape = TypeEtapeDecodage::Finie;
+            return TypeFinTranche::Fini;
+        case TypeEtapeDecodage::Finie: return TypeFinTranche::Fini;
+        }
+    } catch (const std::exception& e) {
         Rapport = orv::Format(TramesReseau_RS_ExceptionDecodage_S(), {MessageDe(e)});
+        return echouer(false);
     }
+    return TypeFinTranche::Fini;
 }
 
 void TypeDecodageTrame::PreparerOrdre(const TypePreparationOrdre& APreparer)
@@ -539,11 +601,10 @@ const uint8_t* TCommunicationTrames::DechiffrerTrame(TChiffreurClientServeur& AC
     return donnees + TailleEnteteTrame;
 }
 
-bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseur, const TypeTableBornesOrdres& ABornes,
-                                               const uint8_t* AZip, size_t ATaille, TypeMessageRecu& AMessage,
-                                               QByteArray* ADonneesLibres,
-                                               const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
-                                               QString& ARapport)
+TCommunicationTrames::TypeEnteteLu TCommunicationTrames::LireEnteteMessage(
+    TDecompresseurZlib& ADecompresseur, const TypeTableBornesOrdres& ABornes, const uint8_t* AZip, size_t ATaille,
+    TypeMessageRecu& AMessage, const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
+    QString& ARapport)
 {
     ADecompresseur.Demarrer(AZip, ATaille);
     uint8_t entete[TailleEnteteMessage];
@@ -551,13 +612,13 @@ bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseu
         ARapport = ADecompresseur.Terminer() == TDecompresseurZlib::TypeFin::Terminee
                        ? TramesReseau_RS_MessageSansEntete()
                        : TramesReseau_RS_DonneesCompresseesAbimees();
-        return false;
+        return TypeEnteteLu::Erreur;
     }
     const uint32_t ordreID = LireU32(entete + 2);
     const auto tailleDonnees = int32_t(LireU32(entete + 11));
     if (tailleDonnees < 0) {
         ARapport = TramesReseau_RS_TailleDonneesNegative();
-        return false;
+        return TypeEnteteLu::Erreur;
     }
     AMessage.OrdreID = ordreID;
     AMessage.InfosEchange = TypeInfosEchange::Lire(entete + 6);
@@ -567,12 +628,17 @@ bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseu
     const auto ligne = ordreID != CM_ORDRE_NUL ? ABornes.find(ordreID) : ABornes.end();
     if (ligne == ABornes.end() || uint32_t(tailleDonnees) < ligne->second.TailleMin ||
         uint32_t(tailleDonnees) > ligne->second.TailleMax)
-        return true;
+        return TypeEnteteLu::Complet;
     if (ATailleMaxDonnees && uint32_t(tailleDonnees) > ATailleMaxDonnees(AMessage)) {
         AMessage.DonneesRefusees = true;
-        return true;
+        return TypeEnteteLu::Complet;
     }
-    const auto attendu = qsizetype(tailleDonnees);
+    return TypeEnteteLu::Donnees;
+}
+
+void TCommunicationTrames::PreparerDonnees(TypeMessageRecu& AMessage, QByteArray* ADonneesLibres)
+{
+    const auto attendu = qsizetype(AMessage.TailleDonnees);
     QByteArray& donnees = AMessage.Donnees.Octets;
     // The block the last message gave back, unless a message still being handled holds it. The
     // size is known: the block is taken once, and left unfilled (the pages an announced size
@@ -580,16 +646,43 @@ bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseu
     if (ADonneesLibres != nullptr && attendu <= ADonneesLibres->capacity())
         donnees.swap(*ADonneesLibres);
     donnees.resize(attendu);
-    if (ADecompresseur.Lire(donnees.data(), size_t(attendu)) < size_t(attendu)) {
+}
+
+bool TCommunicationTrames::GonflerDonnees(TDecompresseurZlib& ADecompresseur, TypeMessageRecu& AMessage,
+                                          size_t& AGonfles, size_t AAuPlus, QString& ARapport)
+{
+    const size_t attendu = AMessage.Donnees.size();
+    const size_t morceau = std::min(AAuPlus, attendu - AGonfles);
+    const size_t sortis = ADecompresseur.Lire(AMessage.Donnees.data() + AGonfles, morceau);
+    AGonfles += sortis;
+    if (sortis < morceau) {
         ARapport = TramesReseau_RS_DonneesCompresseesAbimees();
         return false;
     }
+    if (AGonfles < attendu)
+        return true;
     switch (ADecompresseur.Terminer()) {
     case TDecompresseurZlib::TypeFin::Terminee: return true;
     case TDecompresseurZlib::TypeFin::Deborde: ARapport = TramesReseau_RS_DonneesAuDelaTaille(); return false;
     case TDecompresseurZlib::TypeFin::Abimee: ARapport = TramesReseau_RS_DonneesCompresseesAbimees(); return false;
     }
     return false;
+}
+
+bool TCommunicationTrames::DecompresserMessage(TDecompresseurZlib& ADecompresseur, const TypeTableBornesOrdres& ABornes,
+                                               const uint8_t* AZip, size_t ATaille, TypeMessageRecu& AMessage,
+                                               QByteArray* ADonneesLibres,
+                                               const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
+                                               QString& ARapport)
+{
+    switch (LireEnteteMessage(ADecompresseur, ABornes, AZip, ATaille, AMessage, ATailleMaxDonnees, ARapport)) {
+    case TypeEnteteLu::Erreur: return false;
+    case TypeEnteteLu::Complet: return true;
+    case TypeEnteteLu::Donnees: break;
+    }
+    PreparerDonnees(AMessage, ADonneesLibres);
+    size_t gonfles = 0;
+    return GonflerDonnees(ADecompresseur, AMessage, gonfles, AMessage.Donnees.size(), ARapport);
 }
 
 bool TCommunicationTrames::TraiterOrdreReseau(const sockaddr_in& AAdresse, const QString& AIdentMachine,

@@ -15,6 +15,7 @@
 #include "network/BufferDynamique.h"
 #include "network/ConstantesProtocole.h"
 #include "network/OrdresReseau.h"
+#include "network/TravauxHorsBoucle.h"
 #include "platform/com/Guid.h"
 #include "platform/compression/Zlib.h"
 #include "platform/rtl/Object.h"
@@ -26,6 +27,7 @@
 #include <netinet/in.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +38,7 @@
 namespace orv {
 
 class TChiffreurClientServeur;
+class TChargeDecodages;
 
 ORV_RESOURCESTRING(TramesReseau_RS_VersionNonSupportee_D, u"Version %d non supportée")
 ORV_RESOURCESTRING(TramesReseau_RS_FormatInconnu_D, u"Format %d inconnu")
@@ -155,12 +158,37 @@ struct TypeDecodageTrame
     bool MalFormee = false;
     // A large order's reading, made on the worker after the decoding (PreparerOrdre).
     std::shared_ptr<TPreparationOrdre> Preparation;
+    // The charge it holds against the decodings' budget (set by who hands it over, with
+    // Reserve its payload): what its message unpacks to is added before it is inflated
+    // (ReserveDonnees).
+    std::shared_ptr<TChargeDecodages> Comptes;
+    uint64_t Reserve = 0;
+    uint64_t ReserveDonnees = 0;
+    uint64_t Budget = UINT64_MAX;
 
+    // The whole decoding at once (no budget to wait for).
     void Decoder();
+    // One slice of it: deciphering and the message's head, then inflating by slices of at
+    // most TrancheGonflage bytes or DureeTranche, then the order's preparation by APreparer
+    // (none when nil). Attente: its data finds no room under Budget yet.
+    using TypeFinTranche = TTravauxHorsBoucle::TypeFinTranche;
+    TypeFinTranche DecoderTranche(const TypePreparationOrdre* APreparer = nullptr);
+    static constexpr size_t TrancheGonflage = 16 * 1024 * 1024;
+    static constexpr size_t MorceauGonflage = 512 * 1024;
+    static constexpr std::chrono::milliseconds DureeTranche{10};
     // When the message is a large order (CM_ENVOYER_OrdreReseau of more than
     // SeuilDonneesHorsBoucle bytes of order), its preparation by APreparer. What is wrong with
     // its head is left for the loop to report.
     void PreparerOrdre(const TypePreparationOrdre& APreparer);
+
+private:
+    enum class TypeEtapeDecodage { Dechiffrer, Reserver, Gonfler, Preparer, Finie };
+    TypeEtapeDecodage Etape = TypeEtapeDecodage::Dechiffrer;
+    std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FCharge;
+    const uint8_t* FZip = nullptr;
+    int32_t FTailleZip = 0;
+    std::unique_ptr<TDecompresseurZlib> FDecompresseur;
+    size_t FGonfles = 0;
 };
 
 // The head of CM_ENVOYER_OrdreReseau's data; Ordre points into the data it was read from.
@@ -321,6 +349,17 @@ private:
     // if it is to be told). ADonneesLibres: a small block to reuse, or nil.
     // ATailleMaxDonnees: the most the data may inflate to once the header is read (none: the
     // row's bounds alone).
+    // The same in steps: the message's head (Donnees when its data is to be inflated), its data
+    // block, then at most AAuPlus more of its data (AGonfles so far; the stream's end checked
+    // after the last).
+    enum class TypeEnteteLu { Erreur, Complet, Donnees };
+    static TypeEnteteLu LireEnteteMessage(TDecompresseurZlib& ADecompresseur, const TypeTableBornesOrdres& ABornes,
+                                          const uint8_t* AZip, size_t ATaille, TypeMessageRecu& AMessage,
+                                          const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
+                                          QString& ARapport);
+    static void PreparerDonnees(TypeMessageRecu& AMessage, QByteArray* ADonneesLibres);
+    static bool GonflerDonnees(TDecompresseurZlib& ADecompresseur, TypeMessageRecu& AMessage, size_t& AGonfles,
+                               size_t AAuPlus, QString& ARapport);
     static bool DecompresserMessage(TDecompresseurZlib& ADecompresseur, const TypeTableBornesOrdres& ABornes,
                                     const uint8_t* AZip, size_t ATaille, TypeMessageRecu& AMessage,
                                     QByteArray* ADonneesLibres,

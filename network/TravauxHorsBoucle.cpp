@@ -9,6 +9,8 @@ TTravauxHorsBoucle::TTravauxHorsBoucle(int ATravailleurs)
 {
     FReveil = std::make_unique<TReveilBoucle>([this] { ExecuterSuites(); });
     const int nombre = std::max(1, ATravailleurs);
+    // One worker at least stays for the others' work, whatever a part's pieces cost.
+    FParPart = std::max(1, nombre - 1);
     FThreads.reserve(size_t(nombre));
     for (int i = 0; i < nombre; ++i)
         FThreads.emplace_back([this] { Boucle(); });
@@ -19,7 +21,12 @@ TTravauxHorsBoucle::~TTravauxHorsBoucle()
     {
         const std::lock_guard verrou(FVerrou);
         FArret = true;
-        FAttente.clear();
+        for (const std::shared_ptr<TPartTravaux>& part : FTour) {
+            part->FAttente.clear();
+            part->FDansTour = false;
+        }
+        FTour.clear();
+        FSuspendues.clear();
     }
     FTravailArrive.notify_all();
     for (std::thread& thread : FThreads)
@@ -29,47 +36,127 @@ TTravauxHorsBoucle::~TTravauxHorsBoucle()
 
 void TTravauxHorsBoucle::Soumettre(TTravail ATravail, TSuite ASuite)
 {
+    Soumettre(FPartCommune, std::move(ATravail), std::move(ASuite));
+}
+
+void TTravauxHorsBoucle::Soumettre(const std::shared_ptr<TPartTravaux>& APart, TTravail ATravail, TSuite ASuite)
+{
+    SoumettreParTranches(
+        APart,
+        [travail = std::move(ATravail)] {
+            if (travail)
+                travail();
+            return TypeFinTranche::Fini;
+        },
+        std::move(ASuite));
+}
+
+void TTravauxHorsBoucle::SoumettreParTranches(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche,
+                                              TSuite ASuite)
+{
+    auto tache = std::make_shared<TypeTache>();
+    tache->Tranche = std::move(ATranche);
+    tache->Suite = std::move(ASuite);
+    tache->Part = APart ? APart : FPartCommune;
     {
         const std::lock_guard verrou(FVerrou);
-        FAttente.push_back({std::move(ATravail), std::move(ASuite), nullptr});
+        Placer(tache->Part, tache);
     }
     ++FEnCours;
     FTravailArrive.notify_one();
+}
+
+void TTravauxHorsBoucle::Placer(const std::shared_ptr<TPartTravaux>& APart, std::shared_ptr<TypeTache> ATache)
+{
+    APart->FAttente.push_back(std::move(ATache));
+    if (!APart->FDansTour) {
+        APart->FDansTour = true;
+        FTour.push_back(APart);
+    }
+}
+
+std::shared_ptr<TPartTravaux> TTravauxHorsBoucle::PartSuivante()
+{
+    for (auto part = FTour.begin(); part != FTour.end(); ++part)
+        if ((*part)->FActives < FParPart || *part == FPartCommune) {
+            std::shared_ptr<TPartTravaux> suivante = std::move(*part);
+            FTour.erase(part);
+            return suivante;
+        }
+    return nullptr;
+}
+
+void TTravauxHorsBoucle::Reprendre()
+{
+    {
+        const std::lock_guard verrou(FVerrou);
+        ++FReprises;
+        if (FSuspendues.empty())
+            return;
+        for (std::shared_ptr<TypeTache>& tache : FSuspendues) {
+            const std::shared_ptr<TPartTravaux> part = tache->Part;
+            Placer(part, std::move(tache));
+        }
+        FSuspendues.clear();
+    }
+    FTravailArrive.notify_all();
 }
 
 void TTravauxHorsBoucle::Boucle()
 {
     std::unique_lock verrou(FVerrou);
     for (;;) {
-        FTravailArrive.wait(verrou, [this] { return FArret || !FAttente.empty(); });
+        std::shared_ptr<TPartTravaux> part;
+        FTravailArrive.wait(verrou, [&] { return FArret || (part = PartSuivante()) != nullptr; });
         if (FArret)
             return;
-        TypeTache tache = std::move(FAttente.front());
-        FAttente.pop_front();
+        std::shared_ptr<TypeTache> tache = std::move(part->FAttente.front());
+        part->FAttente.pop_front();
+        // Its next piece waits for the other parts' turns.
+        if (part->FAttente.empty())
+            part->FDansTour = false;
+        else
+            FTour.push_back(part);
+        ++part->FActives;
         ++FActives;
+        const uint64_t reprises = FReprises;
         verrou.unlock();
+        TypeFinTranche fin = TypeFinTranche::Fini;
         try {
-            tache.Travail();
+            fin = tache->Tranche();
         } catch (...) {
             // Handed to the sequel, on the loop thread, which decides what it means.
-            tache.Echec = std::current_exception();
+            tache->Echec = std::current_exception();
+            fin = TypeFinTranche::Fini;
         }
-        tache.Travail = nullptr;
         verrou.lock();
+        --part->FActives;
         --FActives;
-        const bool premier = FFinies.empty();
-        FFinies.push_back(std::move(tache));
-        FTravailFini.notify_all();
-        // One wake-up for the sequels already waiting: the loop takes them all at once.
-        if (premier) {
-            FReveil->Signaler();
+        if (fin == TypeFinTranche::Fini) {
+            tache->Tranche = nullptr;
+            tache->Part.reset();
+            const bool premier = FFinies.empty();
+            FFinies.push_back(std::move(tache));
+            // One wake-up for the sequels already waiting: the loop takes them all at once.
+            if (premier)
+                FReveil->Signaler();
+        } else if (fin == TypeFinTranche::Attente && reprises == FReprises) {
+            FSuspendues.push_back(std::move(tache));
+        } else {
+            // What was given back meanwhile may already let it go on.
+            Placer(part, std::move(tache));
         }
+        FTravailFini.notify_all();
+        // A part that was at its share may take a worker again: this one looks first, and
+        // another looks too should this one find its own work.
+        if (!FTour.empty())
+            FTravailArrive.notify_one();
     }
 }
 
 int TTravauxHorsBoucle::ExecuterSuites()
 {
-    std::vector<TypeTache> finies;
+    std::vector<std::shared_ptr<TypeTache>> finies;
     {
         const std::lock_guard verrou(FVerrou);
         FReveil->Vider();
@@ -77,7 +164,7 @@ int TTravauxHorsBoucle::ExecuterSuites()
     }
     int executees = 0;
     for (size_t i = 0; i < finies.size(); ++i) {
-        TypeTache& tache = finies[i];
+        TypeTache& tache = *finies[i];
         --FEnCours;
         ++executees;
         try {
@@ -98,11 +185,16 @@ int TTravauxHorsBoucle::ExecuterSuites()
     return executees;
 }
 
+bool TTravauxHorsBoucle::Inactif() const
+{
+    return FTour.empty() && FActives == 0;
+}
+
 void TTravauxHorsBoucle::Terminer()
 {
     {
         std::unique_lock verrou(FVerrou);
-        FTravailFini.wait(verrou, [this] { return FAttente.empty() && FActives == 0; });
+        FTravailFini.wait(verrou, [this] { return Inactif(); });
     }
     while (ExecuterSuites() > 0) {
     }

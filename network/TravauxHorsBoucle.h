@@ -1,8 +1,16 @@
 #pragma once
 // Work taken off the loop thread, each piece followed by a sequel that runs back on the loop
-// thread: a few standing workers run the work in the order it came, and a finished piece's
-// sequel is run by the socket loop's wake-up (an eventfd in the process's epoll set), so that
-// nothing but the work itself runs elsewhere. A sequel gets what escaped its work, if anything.
+// thread: a few standing workers run the work, and a finished piece's sequel is run by the socket
+// loop's wake-up (an eventfd in the process's epoll set), so that nothing but the work itself
+// runs elsewhere. A sequel gets what escaped its work, if anything.
+//
+// The workers are shared out by part (TPartTravaux: a user's, a connection's, or the common one
+// that work handed in without a part goes to): the parts that have work waiting are served in
+// turn, one piece each, and a part never holds every worker while another part's work waits for
+// one (with a single worker, its turn only). Long work comes in slices (TTranche): a slice that
+// leaves more to do goes back behind its part's other work, and its part behind the other parts,
+// so that nobody's work waits for more than one slice of another part's. Within a part, work
+// starts in the order it was handed in.
 //
 // The object belongs to the loop thread. Going away, it waits for the work under way, drops the
 // work not started, and never runs a sequel afterwards: a sequel may therefore use its owner
@@ -15,17 +23,43 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace orv {
 
+class TTravauxHorsBoucle;
+
+// One part's work waiting for a worker. Made by whoever shares the workers out (any number of
+// them), handed with each piece of work; what it holds is the runner's, under its lock.
+class TPartTravaux final
+{
+public:
+    TPartTravaux() = default;
+    TPartTravaux(const TPartTravaux&) = delete;
+    TPartTravaux& operator=(const TPartTravaux&) = delete;
+
+private:
+    friend class TTravauxHorsBoucle;
+    struct TypeTache;
+    std::deque<std::shared_ptr<TypeTache>> FAttente;
+    // Its slices running now.
+    int FActives = 0;
+    // In the runner's round of parts with work waiting.
+    bool FDansTour = false;
+};
+
 class TTravauxHorsBoucle final
 {
 public:
     using TTravail = std::function<void()>;
     using TSuite = std::function<void(std::exception_ptr AEchec)>;
+    // What a slice of long work left: done; more to do (it goes back behind the others); or
+    // nothing it can do before something is given back (Reprendre puts it back in turn).
+    enum class TypeFinTranche { Fini, Suite, Attente };
+    using TTranche = std::function<TypeFinTranche()>;
 
     // ATravailleurs threads (at least one), started at once and kept until destruction.
     explicit TTravauxHorsBoucle(int ATravailleurs);
@@ -33,38 +67,59 @@ public:
     TTravauxHorsBoucle(const TTravauxHorsBoucle&) = delete;
     TTravauxHorsBoucle& operator=(const TTravauxHorsBoucle&) = delete;
 
-    // ATravail on a worker, then ASuite on the loop thread.
+    // ATravail on a worker, then ASuite on the loop thread: in the common part, or APart's.
     void Soumettre(TTravail ATravail, TSuite ASuite);
+    void Soumettre(const std::shared_ptr<TPartTravaux>& APart, TTravail ATravail, TSuite ASuite);
+    // ATranche on a worker until it answers Fini (or raises), one slice a turn of APart's.
+    void SoumettreParTranches(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche, TSuite ASuite);
+    // The work that waits for something given back (Attente) takes its turn again.
+    void Reprendre();
     // Work handed in whose sequel has not run yet.
     size_t EnCours() const { return FEnCours; }
     int NombreTravailleurs() const { return int(FThreads.size()); }
+    // The most workers one part holds at once while another's work waits.
+    int TravailleursParPart() const { return FParPart; }
     // Runs the sequels of the work finished so far, in the order it finished; answers how many.
     // The loop's wake-up calls it; a test without a loop may too.
     int ExecuterSuites();
-    // Waits until no work is waiting nor under way, then runs their sequels (tests).
+    // Waits until no work is waiting nor under way (but what waits for Reprendre), then runs
+    // their sequels (tests).
     void Terminer();
 
 private:
-    struct TypeTache
-    {
-        TTravail Travail;
-        TSuite Suite;
-        std::exception_ptr Echec;
-    };
+    using TypeTache = TPartTravaux::TypeTache;
 
     void Boucle();
+    void Placer(const std::shared_ptr<TPartTravaux>& APart, std::shared_ptr<TypeTache> ATache);
+    // The next part whose turn it is and that may take a worker; nil when none. Under the lock.
+    std::shared_ptr<TPartTravaux> PartSuivante();
+    bool Inactif() const;
 
     std::mutex FVerrou;
     std::condition_variable FTravailArrive;
     std::condition_variable FTravailFini;
-    std::deque<TypeTache> FAttente;
-    std::vector<TypeTache> FFinies;
+    // The parts with work waiting, in their turn.
+    std::deque<std::shared_ptr<TPartTravaux>> FTour;
+    std::shared_ptr<TPartTravaux> FPartCommune = std::make_shared<TPartTravaux>();
+    std::vector<std::shared_ptr<TypeTache>> FFinies;
+    // The work that waits for Reprendre, and how many times it was called.
+    std::vector<std::shared_ptr<TypeTache>> FSuspendues;
+    uint64_t FReprises = 0;
     size_t FActives = 0;
+    int FParPart = 1;
     bool FArret = false;
     // Loop thread only.
     size_t FEnCours = 0;
     std::unique_ptr<TReveilBoucle> FReveil;
     std::vector<std::thread> FThreads;
+};
+
+struct TPartTravaux::TypeTache
+{
+    TTravauxHorsBoucle::TTranche Tranche;
+    TTravauxHorsBoucle::TSuite Suite;
+    std::exception_ptr Echec;
+    std::shared_ptr<TPartTravaux> Part;
 };
 
 } // namespace orv

@@ -15,6 +15,7 @@
 #include "platform/net/BoucleSockets.h"
 #include "platform/net/ReseauSysteme.h"
 #include "platform/rtl/GrandsBlocs.h"
+#include "platform/rtl/RestitutionMemoire.h"
 #include "platform/text/Format.h"
 #include "tables/file/EcrivainCommits.h"
 
@@ -22,8 +23,6 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -223,7 +222,8 @@ TCommunicationTcpServeur::TCommunicationTcpServeur(TClassBlackListageClientServe
       FDelaiProgressionTrameMs(DelaiProgressionTrameDefautMs),
       FNombreMaxConnexions(std::max(16, LimiteDescripteursProcessus() - ReserveDescripteurs))
 {
-    RendreMemoire = [] { ::malloc_trim(0); };
+    // Never on the loop thread: a trim after large frames took it up to 200 ms.
+    RendreMemoire = [] { TRestitutionMemoire::Instance().Demander(); };
     DefinirOrdreReseau(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"), TailleEnteteEnvoiOrdreReseau,
                        PlafondTailleOrdre,
                        [this](const sockaddr_in& a, const TypeInfosEchange& i, uint32_t, const void* p, uint32_t t) {
@@ -607,14 +607,13 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             decodage = std::make_shared<TypeDecodageTrame>();
             decodage->DonneesPermises = SeuilDonneesHorsBoucle - std::min<uint64_t>(SeuilDonneesHorsBoucle, donneesSurBoucle);
             // A decoded message waits for the loop with its data inflated, up to a thousand times
-            // its wire bytes: no more are decoded at once than the workers run. Nor does a
-            // connection's next large frame go before those that wait for room: they go in turn.
-            if (FNombreDecodages >= DecodagesSimultanes ||
-                (!FAttenteDecodage.empty() && FAttenteDecodage.count(AIdent) == 0))
+            // its wire bytes: what it unpacks to is charged too, once its head says how much. Nor
+            // does a connection's next large frame go before those that wait for room: they go in
+            // turn.
+            if (!FAttenteDecodage.empty() && FAttenteDecodage.count(AIdent) == 0)
                 decodage->Place = 0;
-            else if (FOctetsEnDecodage > 0)
-                decodage->Place =
-                    FBudgetTramesPartielles > FOctetsEnDecodage ? FBudgetTramesPartielles - FOctetsEnDecodage : 0;
+            else if (FChargeDecodages->Octets() > 0)
+                decodage->Place = FChargeDecodages->Place(FBudgetTramesPartielles);
         }
         const bool lue =
             LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
@@ -702,16 +701,18 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
     // A second connection's large frame need not wait for the first's.
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
-    FOctetsEnDecodage += ADecodage->Taille;
+    FChargeDecodages->Ajouter(ADecodage->Taille);
+    ADecodage->Comptes = FChargeDecodages;
+    ADecodage->Reserve = ADecodage->Taille;
+    ADecodage->Budget = FBudgetTramesPartielles;
     ++FNombreDecodages;
-    FDecodages->Soumettre(
-        [ADecodage, preparer = PreparationOrdre] {
-            ADecodage->Decoder();
-            ADecodage->PreparerOrdre(preparer);
-        },
+    const TypeClientIP* racine = FTableClientConnecte->Racine(AIdent);
+    FDecodages->SoumettreParTranches(
+        racine != nullptr ? FPartsDecodages.Part(*racine) : nullptr,
+        [ADecodage, preparer = PreparationOrdre] { return ADecodage->DecoderTranche(&preparer); },
         [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
-            FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
             --FNombreDecodages;
+            RendreCharge(std::exchange(ADecodage->Reserve, 0), std::exchange(ADecodage->ReserveDonnees, 0));
             if (TConnexionTcp* connexion =
                     FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine) : nullptr;
                 connexion != nullptr && connexion->SerieDecodage == attente.Serie)
@@ -983,27 +984,36 @@ void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet)
 }
 
 void TCommunicationTcpServeur::TravaillerHorsBoucle(uint64_t AOctets, TTravauxHorsBoucle::TTravail ATravail,
-                                                    TTravauxHorsBoucle::TSuite ASuite)
+                                                    TTravauxHorsBoucle::TSuite ASuite,
+                                                    std::shared_ptr<TPartTravaux> APart)
 {
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
     if (AOctets == 0) {
-        FDecodages->Soumettre(std::move(ATravail), std::move(ASuite));
+        FDecodages->Soumettre(APart, std::move(ATravail), std::move(ASuite));
         return;
     }
     // Counted as a decoding from its submission to its sequel's end: what it holds meanwhile
     // would otherwise pile up, one large call per connection, behind the decodings it lets go.
-    FOctetsEnDecodage += AOctets;
+    FChargeDecodages->Ajouter(AOctets, true);
     ++FNombreDecodages;
-    FDecodages->Soumettre(std::move(ATravail), [this, AOctets, suite = std::move(ASuite)](std::exception_ptr AEchec) {
-        const auto liberer = qScopeGuard([&] {
-            FOctetsEnDecodage -= std::min(FOctetsEnDecodage, AOctets);
-            --FNombreDecodages;
-            RelireAttenteDecodage();
-        });
-        if (suite)
-            suite(AEchec);
-    });
+    FDecodages->Soumettre(APart, std::move(ATravail),
+                          [this, AOctets, suite = std::move(ASuite)](std::exception_ptr AEchec) {
+                              const auto liberer = qScopeGuard([&] {
+                                  --FNombreDecodages;
+                                  RendreCharge(0, AOctets);
+                                  RelireAttenteDecodage();
+                              });
+                              if (suite)
+                                  suite(AEchec);
+                          });
+}
+
+void TCommunicationTcpServeur::RendreCharge(uint64_t AOctets, uint64_t ADonnees)
+{
+    FChargeDecodages->Retirer(AOctets + ADonnees, ADonnees);
+    if (FDecodages)
+        FDecodages->Reprendre();
 }
 
 void TCommunicationTcpServeur::TravaillerPourReponse(const TypeReponseDifferee& AAttente, uint64_t AOctets,
@@ -1022,7 +1032,9 @@ void TCommunicationTcpServeur::TravaillerPourReponse(const TypeReponseDifferee& 
             suite(AEchec);
         RetirerSiPairParti(AAttente.IdentRacine);
     };
-    TravaillerHorsBoucle(AOctets, std::move(ATravail), std::move(apres));
+    const TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->Racine(AAttente.IdentRacine) : nullptr;
+    TravaillerHorsBoucle(AOctets, std::move(ATravail), std::move(apres),
+                         racine != nullptr ? FPartsDecodages.Part(*racine) : nullptr);
 }
 
 void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)

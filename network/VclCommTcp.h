@@ -24,6 +24,7 @@
 #include "network/BlocReutilise.h"
 #include "network/ConstantesProtocole.h"
 #include "network/EmissionsHorsBoucle.h"
+#include "network/PartageDecodages.h"
 #include "network/ReveilBoucle.h"
 #include "network/TravauxHorsBoucle.h"
 #include "network/Tables_CommIP.h"
@@ -293,8 +294,8 @@ public:
     // capacity, the connections' ciphers' included).
     uint64_t OctetsTravailGardes() const;
     // Gives the allocator's free memory back to the system; the sweep calls it once the
-    // connections gone have released SeuilMemoireARendre bytes of buffers (malloc_trim by
-    // default, a test's counter otherwise).
+    // connections gone have released SeuilMemoireARendre bytes of buffers (by default an ask to
+    // TRestitutionMemoire, whose thread trims; a test's counter otherwise).
     std::function<void()> RendreMemoire;
 
     TSurTraitementOrdreReseauAutorise SurTraitementOrdreReseauAutorise;
@@ -433,7 +434,7 @@ public:
     // once it is done holds its connection's frames meanwhile (DifererReponse). Work that holds
     // AOctets of the peer's choosing until its sequel has run counts as a frame being decoded.
     void TravaillerHorsBoucle(uint64_t AOctets, TTravauxHorsBoucle::TTravail ATravail,
-                              TTravauxHorsBoucle::TSuite ASuite);
+                              TTravauxHorsBoucle::TSuite ASuite, std::shared_ptr<TPartTravaux> APart = nullptr);
     // The same for the work an answer held by AAttente waits for: a peer that leaves meanwhile
     // keeps its connection until the sequel has run, as it does while a frame of its is decoded,
     // so that what it sent before it went is handled.
@@ -442,6 +443,10 @@ public:
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
     size_t DecodagesEnCours() const { return FNombreDecodages; }
+    // What they hold against the frames' budget, payloads and what they unpack to, now and at
+    // most so far.
+    uint64_t OctetsEnDecodage() const { return FChargeDecodages->Octets(); }
+    uint64_t OctetsEnDecodageMax() const { return FChargeDecodages->Maximum(); }
     void AttendreDecodages()
     {
         if (FDecodages)
@@ -747,11 +752,16 @@ public:
     size_t NombreConnexionsRetenues() const { return FTramesRetenues.size(); }
 
 private:
-    // The frames that left the loop hold their payloads off the connections' budget: they take
-    // turns within it (one at least at a time, no more than DecodagesSimultanes), and the
-    // connections whose large frame waits for room are read again as decodings end.
+    // The frames that left the loop hold their payloads, then what they unpack to, off the
+    // connections' budget: they take turns within it (one at least at a time), and the
+    // connections whose large frame waits for room are read again as decodings end. The
+    // workers take their users in turn (PartageDecodages.h).
     static constexpr size_t DecodagesSimultanes = 2;
-    uint64_t FOctetsEnDecodage = 0;
+    std::shared_ptr<TChargeDecodages> FChargeDecodages = std::make_shared<TChargeDecodages>();
+    TPartsDecodages FPartsDecodages;
+    // A decoding's or a held call's charge given back (its payload, what it unpacked to or
+    // holds): what waited for room goes on.
+    void RendreCharge(uint64_t AOctets, uint64_t ADonnees);
     size_t FNombreDecodages = 0;
     std::unordered_set<int32_t> FAttenteDecodage;
     // The same in the order they began to wait (a connection gone is skipped when read again).

@@ -9,8 +9,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace orv {
 
@@ -95,6 +99,154 @@ TEST(TravauxHorsBoucle, ASequelThatRaisesLosesNoOtherSequel)
     }
     EXPECT_EQ(suites, 2);
     EXPECT_EQ(travaux.EnCours(), 0u);
+}
+
+namespace {
+
+// The order things happened in on the workers, as text events.
+struct TJournal
+{
+    std::mutex Verrou;
+    std::vector<std::string> Evenements;
+    void Noter(const std::string& AEvenement)
+    {
+        const std::lock_guard verrou(Verrou);
+        Evenements.push_back(AEvenement);
+    }
+    std::vector<std::string> Copie()
+    {
+        const std::lock_guard verrou(Verrou);
+        return Evenements;
+    }
+};
+
+} // namespace
+
+// One part's long work, however much of it, leaves a worker to the others: a second part's work
+// starts while both of the first's pieces are still under way, not once one of them ends.
+TEST(TravauxHorsBoucle, APartNeverHoldsEveryWorkerWhileAnotherPartsWorkWaits)
+{
+    TTravauxHorsBoucle travaux(2);
+    EXPECT_EQ(travaux.TravailleursParPart(), 1);
+    const auto longue = std::make_shared<TPartTravaux>();
+    const auto autre = std::make_shared<TPartTravaux>();
+    std::mutex verrou;
+    std::condition_variable change;
+    bool autreFait = false;
+    std::atomic<int> longuesFinies{0};
+    int suites = 0;
+    // Each long piece waits (2 s at most) for the other part's work to have run.
+    const auto longuePiece = [&] {
+        std::unique_lock attente(verrou);
+        change.wait_for(attente, std::chrono::seconds(2), [&] { return autreFait; });
+        ++longuesFinies;
+    };
+    travaux.Soumettre(longue, longuePiece, [&](std::exception_ptr) { ++suites; });
+    travaux.Soumettre(longue, longuePiece, [&](std::exception_ptr) { ++suites; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int finiesAvantAutre = -1;
+    travaux.Soumettre(
+        autre,
+        [&] {
+            finiesAvantAutre = longuesFinies;
+            const std::lock_guard garde(verrou);
+            autreFait = true;
+            change.notify_all();
+        },
+        [&](std::exception_ptr) { ++suites; });
+    ASSERT_TRUE(TournerTravauxJusqua([&] { return suites == 3; }));
+    EXPECT_EQ(finiesAvantAutre, 0);
+}
+
+// Long work in slices: the other parts' work that came meanwhile goes after the slice under way,
+// each part in turn, and the long work's next slice after them.
+TEST(TravauxHorsBoucle, OtherPartsWorkStartsAfterOneSliceOfLongWorkAtMost)
+{
+    TTravauxHorsBoucle travaux(1);
+    const auto longue = std::make_shared<TPartTravaux>();
+    const auto b = std::make_shared<TPartTravaux>();
+    const auto c = std::make_shared<TPartTravaux>();
+    TJournal journal;
+    std::atomic<bool> premiere{false};
+    std::atomic<bool> lacher{false};
+    int tranches = 0;
+    int suites = 0;
+    travaux.SoumettreParTranches(
+        longue,
+        [&] {
+            journal.Noter("L" + std::to_string(++tranches));
+            premiere = true;
+            // The first slice lasts until the others are handed in.
+            while (tranches == 1 && !lacher)
+                std::this_thread::yield();
+            return tranches < 5 ? TTravauxHorsBoucle::TypeFinTranche::Suite : TTravauxHorsBoucle::TypeFinTranche::Fini;
+        },
+        [&](std::exception_ptr) { ++suites; });
+    while (!premiere)
+        std::this_thread::yield();
+    // The same part's second piece waits for its first: a part's work starts in its order.
+    travaux.Soumettre(longue, [&] { journal.Noter("L'"); }, [&](std::exception_ptr) { ++suites; });
+    travaux.Soumettre(b, [&] { journal.Noter("B"); }, [&](std::exception_ptr) { ++suites; });
+    travaux.Soumettre(c, [&] { journal.Noter("C1"); }, [&](std::exception_ptr) { ++suites; });
+    travaux.Soumettre(c, [&] { journal.Noter("C2"); }, [&](std::exception_ptr) { ++suites; });
+    lacher = true;
+    ASSERT_TRUE(TournerTravauxJusqua([&] { return suites == 5; }));
+    EXPECT_EQ(journal.Copie(), (std::vector<std::string>{"L1", "L'", "B", "C1", "L2", "C2", "L3", "L4", "L5"}));
+}
+
+// Work that waits for something given back takes no worker meanwhile, and goes on once it is;
+// given back while its slice ran, it goes on at once.
+TEST(TravauxHorsBoucle, WorkThatWaitsGoesOnOnceSomethingIsGivenBack)
+{
+    TTravauxHorsBoucle travaux(1);
+    const auto part = std::make_shared<TPartTravaux>();
+    std::atomic<int> essais{0};
+    std::atomic<bool> place{false};
+    bool fini = false;
+    travaux.SoumettreParTranches(
+        part,
+        [&] {
+            ++essais;
+            return place ? TTravauxHorsBoucle::TypeFinTranche::Fini : TTravauxHorsBoucle::TypeFinTranche::Attente;
+        },
+        [&](std::exception_ptr) { fini = true; });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (essais == 0 && std::chrono::steady_clock::now() < limite)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(essais, 1);
+    // Other work goes meanwhile.
+    bool autre = false;
+    travaux.Soumettre([] {}, [&](std::exception_ptr) { autre = true; });
+    ASSERT_TRUE(TournerTravauxJusqua([&] { return autre; }));
+    EXPECT_FALSE(fini);
+    place = true;
+    travaux.Reprendre();
+    ASSERT_TRUE(TournerTravauxJusqua([&] { return fini; }));
+    EXPECT_EQ(essais, 2);
+
+    // Given back while the slice that finds no room runs: it does not wait for another.
+    std::atomic<bool> dedans{false};
+    std::atomic<bool> repris{false};
+    int passages = 0;
+    bool seconde = false;
+    travaux.SoumettreParTranches(
+        part,
+        [&] {
+            if (++passages > 1)
+                return TTravauxHorsBoucle::TypeFinTranche::Fini;
+            dedans = true;
+            while (!repris)
+                std::this_thread::yield();
+            return TTravauxHorsBoucle::TypeFinTranche::Attente;
+        },
+        [&](std::exception_ptr) { seconde = true; });
+    while (!dedans)
+        std::this_thread::yield();
+    travaux.Reprendre();
+    repris = true;
+    ASSERT_TRUE(TournerTravauxJusqua([&] { return seconde; }));
+    EXPECT_EQ(passages, 2);
 }
 
 } // namespace orv

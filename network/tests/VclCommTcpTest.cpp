@@ -7,8 +7,11 @@
 #include "network/tests/HorlogeReseauFactice.h"
 #include "network/tests/SocketsFactices.h"
 #include "platform/net/BoucleSockets.h"
+#include "platform/rtl/RestitutionMemoire.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -1892,6 +1895,50 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesConnexionsPartiesEstRendueAuSystemeA
     }
 }
 
+// The sweep's trim runs on the trim's own thread, never on the loop's: after large frames it
+// took the loop up to 200 ms. It runs again a while after the ask, for what the workers freed
+// since, and the caches registered let their idle blocks go first.
+TEST_F(CommunicationTcpServeur, LaMemoireRendueAuBalayageLEstHorsDeLaBoucle)
+{
+    TRestitutionMemoire& restitution = TRestitutionMemoire::Instance();
+    std::mutex verrou;
+    std::vector<std::thread::id> threads;
+    std::vector<std::string> ordre;
+    restitution.DefinirRestitution([&] {
+        const std::lock_guard garde(verrou);
+        threads.push_back(std::this_thread::get_id());
+        ordre.emplace_back("trim");
+    });
+    restitution.DefinirDelais(std::chrono::milliseconds(10), std::chrono::milliseconds(50));
+    const uint64_t cache = restitution.Inscrire([&] {
+        const std::lock_guard garde(verrou);
+        ordre.emplace_back("cache");
+    });
+    const auto retablir = qScopeGuard([&] {
+        restitution.Desinscrire(cache);
+        restitution.DefinirRestitution([] { ::malloc_trim(0); });
+        restitution.DefinirDelais(std::chrono::milliseconds(100), std::chrono::milliseconds(1500));
+    });
+    std::vector<TSocketFactice*> sockets;
+    for (int i = 0; i < int(SeuilMemoireARendre / (900 * 1024)) + 1; ++i) {
+        sockets.push_back(&Connecter());
+        sockets.back()->Capacite = 0;
+        Serveur.EnvoyerDonneesSocket(i + 1, OctetsTcp(900 * 1024, 's'));
+    }
+    for (TSocketFactice* socket : sockets)
+        socket->Fermer();
+    const uint64_t avant = restitution.Restitutions();
+    Serveur.VerifierConnexions();
+    restitution.Attendre();
+    EXPECT_EQ(restitution.Restitutions() - avant, 2u) << "the ask, then its follow-up";
+    const std::lock_guard garde(verrou);
+    ASSERT_EQ(threads.size(), 2u);
+    for (const std::thread::id thread : threads) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << "the trim ran on the loop thread";
+    }
+    EXPECT_EQ(ordre, (std::vector<std::string>{"cache", "trim", "cache", "trim"}));
+}
+
 // Many connections that each held a little under one frame's worth (63 KiB of a 64 KiB frame)
 // and left: together they held as much as one large frame, and the allocator keeps it all unless
 // it is given back.
@@ -2356,10 +2403,12 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameEnClairSurUneConnexionChiffreeNeRe
     EXPECT_TRUE(socket.Connecte());
 }
 
-TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSesTravailleursNEnTraitent)
+TEST_F(CommunicationTcpServeur, LesTramesDecodeesHorsDeLaBoucleSontCompteesParCeQuEllesDecompressent)
 {
-    // Small on the wire, 16 MiB each once inflated: the frames' budget counts their wire bytes,
-    // so without a bound on their number every connection's would wait for the loop inflated.
+    // Small on the wire, 16 MiB each once inflated: each decoded message waits for the loop
+    // inflated, so what it unpacks to is charged against the frames' budget before it is
+    // inflated, and the frames that find no room wait, whole, without a worker.
+    Serveur.SetBudgetTramesPartielles(40 * 1024 * 1024);
     std::vector<int32_t> executes;
     NoterExecutions(executes);
     std::vector<TSocketFactice*> sockets;
@@ -2373,12 +2422,50 @@ TEST_F(CommunicationTcpServeur, PasPlusDeTramesNeSontDecodeesHorsDeLaBoucleQueSe
         ASSERT_LT(octets.size(), 64 * 1024);
         Factice->Recevoir(socket, octets);
     }
-    EXPECT_EQ(Serveur.DecodagesEnCours(), 2u);
-    for (int tour = 0; tour < 4 && executes.size() < 4; ++tour)
+    for (int tour = 0; tour < 8 && executes.size() < 4; ++tour)
         Serveur.AttendreDecodages();
     std::sort(executes.begin(), executes.end());
     EXPECT_EQ(executes, (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_GT(Serveur.OctetsEnDecodageMax(), 32u * 1024 * 1024) << "two fit at once";
+    EXPECT_LE(Serveur.OctetsEnDecodageMax(), 40u * 1024 * 1024);
     EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+    EXPECT_EQ(Serveur.OctetsEnDecodage(), 0u);
+    VerifierRienNeReste(sockets);
+}
+
+TEST_F(CommunicationTcpServeur, UnUtilisateurQuiEnvoieDeGrandesTramesSurDeuxConnexionsNeRetientPasLesAutres)
+{
+    // One user on two connections, each frame a few KiB on the wire and 64 MiB once inflated:
+    // another user's frame, over the size that leaves the loop, is decoded beside them rather
+    // than after one of them.
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    std::vector<TSocketFactice*> sockets;
+    std::vector<QByteArray> trames;
+    // Made first, so that they arrive together.
+    for (int32_t ident = 1; ident <= 3; ++ident) {
+        sockets.push_back(&Connecter());
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-partage"));
+        Client(ident).Statut = TypeStatutConnection::AutoriseConsult;
+        Client(ident).GenreUtilisateur = 1;
+        Client(ident).IdentUtilisateur = ident == 3 ? 8 : 7;
+        if (ident < 3) {
+            trames.push_back(
+                OrdreChiffre(ident, chiffre, QStringLiteral("TZeros"), QByteArray(64 * 1024 * 1024, '\0')));
+        } else {
+            QByteArray aleatoire(16 * 1024, '\0');
+            QRandomGenerator{3}.fillRange(reinterpret_cast<quint32*>(aleatoire.data()), aleatoire.size() / 4);
+            trames.push_back(OrdreChiffre(ident, chiffre, QStringLiteral("TPetit"), aleatoire));
+        }
+        ASSERT_GT(trames.back().size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+    }
+    for (size_t i = 0; i < sockets.size(); ++i)
+        Factice->Recevoir(*sockets[i], trames[i]);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (executes.size() < 3 && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    ASSERT_EQ(executes.size(), 3u);
+    EXPECT_EQ(executes[0], 3) << "the other user's frame waited for the first user's";
     VerifierRienNeReste(sockets);
 }
 
@@ -2397,6 +2484,8 @@ TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTr
         std::unique_lock<std::mutex> verrouille(verrou);
         ouverte.wait(verrouille, [&] { return porte; });
     };
+    // Room for the two and less than the frame.
+    Serveur.SetBudgetTramesPartielles(32 * 1024 * 1024 + 32 * 1024);
     for (int i = 0; i < 2; ++i)
         Serveur.TravaillerHorsBoucle(16 * 1024 * 1024, attendre, [&](std::exception_ptr) { ++suites; });
     EXPECT_EQ(Serveur.DecodagesEnCours(), 2u);
