@@ -197,6 +197,15 @@ TEST(DecoupageLigne, LigneBlanche)
     } cas[] = {
         {"", u';', true},
         {QString::fromUtf16(u" \u00A0\u3000;\t;"), u';', true},
+        // Drawn as nothing: a zero-width space, a word joiner, a soft hyphen, a mark of writing
+        // direction, a variation selector, a tag character (beyond the basic plane).
+        {QString::fromUtf16(u"\u200B"), u';', true},
+        {QString::fromUtf16(u"\u2060;\u00AD;\u200E\uFE0F\U000E0020\uFEFF"), u';', true},
+        {QString::fromUtf16(u"\"\u200B\";\"\U000E0020\""), u';', true},
+        {QString::fromUtf16(u"\u200Bx"), u';', false},
+        {QString::fromUtf16(u"\U0001F600"), u';', false},
+        // A lone half of a pair is no blank.
+        {QString(QChar(0xDB40)), u';', false},
         {"\"\";\" \";", u';', true},
         {"\";\"", u';', false},
         {"\"\"\"\"", u';', false},
@@ -263,7 +272,7 @@ TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
          "L'encodage du fichier est ambigu : il mêle des séquences UTF-8 et des octets qui n'en sont pas "
          "(Windows-1252). Ses lignes qui ont des caractères non ASCII (accents, symboles) ne sont pas importées ; "
          "enregistrez le fichier en UTF-8 puis importez-le de nouveau. Lignes concernées : 2, 3, 4.\r\n\r\n- "
-         "\r\n\r\n3 lignes n'ont pas étés "
+         "\r\n\r\n3 lignes n'ont pas été "
          "traitées correctement\r\nLignes non traitées :\r\n- ligne 2 : l'encodage du fichier est ambigu, cette "
          "ligne non ASCII ne peut être lue sûrement : enregistrez le fichier en UTF-8\r\n- ligne 3 : l'encodage du "
          "fichier est ambigu, cette ligne non ASCII ne peut être lue sûrement : enregistrez le fichier en UTF-8\r\n- "
