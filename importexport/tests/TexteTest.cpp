@@ -4,6 +4,7 @@
 
 #include "platform/stream/Stream.h"
 #include "platform/text/FormatLocale.h"
+#include "tests/support/MemoireEssai.h"
 
 #include <QDate>
 
@@ -238,6 +239,29 @@ TEST(SourceTexte, LigneBlancheNEstPasUneLigne)
     EXPECT_EQ(import->FLieuTuple, QStringLiteral("ligne 7"));
     EXPECT_EQ(import->Stockes.size(), 2u);
     EXPECT_EQ(e.Source->GetNumeroEntreeCourante(), 7);
+}
+
+// A quoted cell over millions of lines as the first row is refused unmade when it is read, and is
+// not made when the columns are counted either: the source kept its copy as long as it lived
+// (the import window's preview keeps its source while the import reads another).
+TEST(SourceTexte, UneCelluleSurDesMillionsDeLignesEnPremiereLigneNEstPasGardee)
+{
+    const QByteArray cellule = "\"" + QByteArray("x\n").repeated(1 << 22) + "\";Nom\n";
+    // What a source of the same bytes holds with the cell below a first row of its own, then with
+    // the cell as its first row: the same, give or take far less than the cell.
+    std::size_t tenu[2] = {};
+    std::unique_ptr<TSourceEssai> sources[2];
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray texte = i == 0 ? "login;nom\njd;Dupont\n" + cellule : "login;nom\n" + cellule + "jd;Dupont\n";
+        const std::size_t avant = essai::MemoireResidente();
+        sources[i] = std::make_unique<TSourceEssai>(texte, 1);
+        const std::size_t apres = essai::MemoireResidente();
+        tenu[i] = apres - std::min(apres, avant);
+        ASSERT_NE(sources[i]->Corresp, nullptr);
+        EXPECT_EQ(sources[i]->Corresp->NbChampsSources(), 2);
+    }
+    EXPECT_LT(tenu[1], tenu[0] + std::size_t(cellule.size()))
+        << "held with the cell below a row " << tenu[0] << ", with it first " << tenu[1];
 }
 
 // Each row feeds the columns by its own cells, and a refused row is reported by the file's line
