@@ -35,6 +35,7 @@
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <memory>
 #include <string>
 
 using namespace orv;
@@ -260,35 +261,12 @@ struct TFichierForme
 
 TFichierForme& FichierForme(TypeForme AForme)
 {
-    switch (AForme) {
-    case Separateurs: {
-        static TFichierForme f(Separateurs);
-        return f;
-    }
-    case UneCellule: {
-        static TFichierForme f(UneCellule);
-        return f;
-    }
-    case CelluleGuillemets: {
-        static TFichierForme f(CelluleGuillemets);
-        return f;
-    }
-    case EnteteGuillemets: {
-        static TFichierForme f(EnteteGuillemets);
-        return f;
-    }
-    case SeparateursGuillemets: {
-        static TFichierForme f(SeparateursGuillemets);
-        return f;
-    }
-    case CelluleGuillemetsEnHaut: {
-        static TFichierForme f(CelluleGuillemetsEnHaut);
-        return f;
-    }
-    case CelluleGuillemetsApres30: break;
-    }
-    static TFichierForme f(CelluleGuillemetsApres30);
-    return f;
+    // Each written on its first use: 50 MB each.
+    static std::unique_ptr<TFichierForme> fichiers[CelluleGuillemetsApres30 + 1];
+    std::unique_ptr<TFichierForme>& fichier = fichiers[AForme];
+    if (!fichier)
+        fichier = std::make_unique<TFichierForme>(AForme);
+    return *fichier;
 }
 
 void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
