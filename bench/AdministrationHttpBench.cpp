@@ -47,9 +47,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace orv;
@@ -369,10 +371,11 @@ int Connecter(uint16_t APort, int ASource)
 
 // 936 connections from 60 addresses, each with a header of AChamps fields of ATailleChamp bytes
 // and a query of AQuery bytes; whole and followed by a chunked body trickled at about 1 KiB/s for
-// 6 s, or left unfinished. The peak while they are held and what is resident 10 s after they
-// closed, in MiB.
+// 6 s, or left unfinished. The header goes in one write, or trickled in pieces of AMorceau bytes
+// to each connection in turn, 10 ms between rounds. The peak while they are held and what is
+// resident 10 s after they closed, in MiB.
 std::pair<double, double> MemoireEntetes(uint16_t APort, int AChamps, std::size_t ATailleChamp, bool AFinies,
-                                         std::size_t AQuery = 0)
+                                         std::size_t AQuery = 0, std::size_t AMorceau = 0)
 {
     std::string entete = "POST " + std::string(Racine) + "/PortInfosServeurs" +
                          (AQuery > 0 ? "?" + std::string(AQuery, 'q') : std::string()) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nSOAPAction: "
@@ -390,8 +393,14 @@ std::pair<double, double> MemoireEntetes(uint16_t APort, int AChamps, std::size_
         if (s < 0)
             EchecBanc("connection " + std::to_string(i) + " to the administration failed");
         // A refusal (503) is answered and read by nobody: the kernel's buffers take it.
-        ::send(s, entete.data(), entete.size(), MSG_NOSIGNAL);
+        if (AMorceau == 0)
+            ::send(s, entete.data(), entete.size(), MSG_NOSIGNAL);
         sockets.push_back(s);
+    }
+    for (std::size_t envoye = 0; AMorceau > 0 && envoye < entete.size(); envoye += AMorceau) {
+        for (const int s : sockets)
+            ::send(s, entete.data() + envoye, std::min(AMorceau, entete.size() - envoye), MSG_NOSIGNAL | MSG_DONTWAIT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     for (int seconde = 0; seconde < 6; ++seconde) {
         if (AFinies)
@@ -424,6 +433,24 @@ void MesurerEntetesLourdes(uint16_t APort)
                 picRequete - repos, resteRequete - repos, pic > repos ? (picRequete - repos) / (pic - repos) : 0);
     std::printf("  goal: 10 s after within 50 MiB of idle: %s\n",
                 std::max({reste, resteLegers, resteInacheves, resteRequete}) - repos <= 50 ? "met" : "NOT met");
+    std::fflush(stdout);
+    // Unfinished headers of about 40 KB and 60 KB held while they come, in one write and trickled
+    // in pieces of 1 KB: charged with the room their buffers took, they hold no more than the
+    // bodies' budget (64 MiB) and a few MiB, however they come.
+    double pireInacheve = 0;
+    for (const auto& [nom, champs, morceau] : {std::tuple{"40kb_one_write", 57, std::size_t(0)},
+                                               std::tuple{"40kb_trickled", 57, std::size_t(1000)},
+                                               std::tuple{"60kb_one_write", 86, std::size_t(0)},
+                                               std::tuple{"60kb_trickled", 86, std::size_t(1000)}}) {
+        const double avant = MemoireMio("VmRSS:");
+        const auto [picUn, resteUn] = MemoireEntetes(APort, champs, 700, false, 0, morceau);
+        pireInacheve = std::max(pireInacheve, picUn - avant);
+        std::printf("heavy_headers_unfinished_%s: peak %+.0f MiB over before, 10 s after %+.0f MiB\n", nom,
+                    picUn - avant, resteUn - avant);
+        std::fflush(stdout);
+    }
+    std::printf("  goal: peak within the budget (64 MiB) plus 8 MiB: %s (worst %+.0f MiB)\n",
+                pireInacheve <= 72 ? "met" : "NOT met", pireInacheve);
     std::fflush(stdout);
 }
 
@@ -466,8 +493,12 @@ void Mesurer(const TParametresMesure& AParametres)
     std::fflush(stdout);
 
     // 0. Heavy envelopes and headers, on a process that has served nothing else yet.
-    MesurerEnveloppesLourdes(AParametres.PortHttp);
-    MesurerEntetesLourdes(AParametres.PortHttp);
+    if (AParametres.Options.Partie("enveloppes"))
+        MesurerEnveloppesLourdes(AParametres.PortHttp);
+    if (AParametres.Options.Partie("entetes"))
+        MesurerEntetesLourdes(AParametres.PortHttp);
+    if (!AParametres.Options.Partie("debit"))
+        return;
 
     const uint16_t portNginx = essai::PortLibreBoucleLocale(SOCK_STREAM);
     const std::string urlNginx = "http://127.0.0.1:" + std::to_string(portNginx) + Racine;
@@ -512,6 +543,28 @@ void Mesurer(const TParametresMesure& AParametres)
     std::printf("soap_write_durable: %.0f calls/s, ratio to the read call %.2f\n", e, s > 0 ? e / s : 0);
     std::printf("  goal: >= %.0f calls/s: %s\n", CibleEcrituresParSeconde,
                 e >= CibleEcrituresParSeconde ? "met" : "NOT met");
+    std::fflush(stdout);
+    // 3b. The WSDL, keep-alive, and envelopes of 60,000 text elements from one sender, a new
+    // connection each, answered within the run's time.
+    std::vector<double> wsdls;
+    for (int r = 0; r < repetitions; ++r)
+        wsdls.push_back(banc_wrk::Wrk(NomBanc, url + "/AdminControleurOV.wsdl", duree).RequetesParSeconde);
+    std::string elements;
+    for (int i = 0; i < 60'000; ++i)
+        elements += "<t>a</t>";
+    const std::string lourde = EnveloppeSoap("GetListeServeurDonnees", elements);
+    const std::string requeteLourde =
+        "POST " + std::string(Racine) +
+        "/PortInfosServeurs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nSOAPAction: "
+        "\"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"\r\nContent-Length: " +
+        std::to_string(lourde.size()) + "\r\nConnection: close\r\n\r\n" + lourde;
+    int reponsesLourdes = 0;
+    for (const auto fin = Horloge::now() + std::chrono::seconds(3 * duree); Horloge::now() < fin;)
+        reponsesLourdes += Requete(AParametres.PortHttp, requeteLourde).empty() ? 0 : 1;
+    // Read by the side-by-side rows of the arenas' bound (--seulement arenes).
+    std::printf("debit wsdl_keepalive %.0f\ndebit log_html_list_keepalive %.0f\ndebit soap_read_connection_close "
+                "%.0f\ndebit soap_write_durable %.0f\ndebit envelope_60000_text_elements_answers %d\n",
+                banc_wrk::Mediane(wsdls), l, s, e, reponsesLourdes);
     std::fflush(stdout);
 
     // 4. A protocol order's p99 without and with the SOAP read load.
@@ -582,9 +635,45 @@ void Liberer()
 
 } // namespace
 
+// The throughput rows with the allocator's arenas bounded as the program bounds them and left as
+// the system sets them, side by side: each in a process of its own (the bound is set before any
+// thread starts), alternated, the medians of the runs.
+int ComparerArenes(const banc_wrk::TOptions& AOptions, const char* AProgramme)
+{
+    std::map<std::string, std::vector<double>> bornees, libres;
+    const std::string base = std::string(AProgramme) + " --seulement debit --repetitions 1 --duree " +
+                             std::to_string(AOptions.Duree);
+    for (int r = 0; r < AOptions.Repetitions; ++r)
+        for (const bool libre : {false, true}) {
+            FILE* sortie = ::popen((base + (libre ? " --arenes-libres" : "")).c_str(), "r");
+            if (!sortie)
+                EchecBanc("the run of the throughput rows did not start");
+            char ligne[512];
+            while (std::fgets(ligne, sizeof(ligne), sortie)) {
+                char nom[128];
+                double valeur = 0;
+                if (std::sscanf(ligne, "debit %127s %lf", nom, &valeur) == 2)
+                    (libre ? libres : bornees)[nom].push_back(valeur);
+            }
+            if (::pclose(sortie) != 0)
+                EchecBanc("a run of the throughput rows failed");
+        }
+    double pire = 1;
+    for (auto& [nom, valeurs] : bornees) {
+        const double b = banc_wrk::Mediane(valeurs), l = banc_wrk::Mediane(libres[nom]);
+        const double ratio = l > 0 ? b / l : 0;
+        pire = std::min(pire, ratio);
+        std::printf("arenas_%s: bounded %.0f, unbounded %.0f, ratio %.2f\n", nom.c_str(), b, l, ratio);
+    }
+    std::printf("  goal: every ratio >= 0.90: %s (worst %.2f)\n", pire >= 0.9 ? "met" : "NOT met", pire);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const banc_wrk::TOptions options = banc_wrk::LireOptions(NomBanc, argc, argv);
+    if (std::find(options.Seulement.begin(), options.Seulement.end(), "arenes") != options.Seulement.end())
+        return ComparerArenes(options, argv[0]);
     for (const char* programme : {"/usr/bin/wrk", "/usr/sbin/nginx"})
         if (::access(programme, X_OK) != 0)
             EchecBanc(std::string(programme) + " is missing (scripts/install-deps installs it)");
@@ -596,5 +685,6 @@ int main(int argc, char** argv)
         return Demarrer(options, APortTcp, AListeEcho);
     };
     controleur.Liberer = Liberer;
+    controleur.BornerArenes = !options.ArenesLibres;
     return banc::ExecuterControleurEnProcessus(controleur);
 }

@@ -9,6 +9,10 @@
 //   the same file, the line of separators against the line of one cell (target <= 2: linear in
 //   the line's size however it splits), and the import's peak memory over the file's size
 //   (counter "pic/fichier", target <= 4);
+// - the same through the import window's path (its preview's source kept, then the import through
+//   a source of its own, read on a worker), the quoted cell right below the header, below 30
+//   rows, below 1,000, and as the header: the import's peak over what the shown preview holds,
+//   over the file's size ("pic/fichier", target <= 4);
 // - files of lines every one of which is refused into the report: lines each reopening a quote,
 //   500,000 against 250,000 (target <= 2.5: linear in the lines), and short lines of an
 //   ambiguous encoding, with the report's peak memory over the file's size ("pic/fichier",
@@ -17,6 +21,7 @@
 #include "bench/support/Bancs.h"
 #include "importexport/ImportAvecRapport.h"
 #include "importexport/ImportExportSimulation.h"
+#include "importexport/ImportParTranches.h"
 #include "platform/stream/FileStream.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +35,7 @@
 #include <cstring>
 #include <fstream>
 #include <malloc.h>
+#include <memory>
 #include <string>
 
 using namespace orv;
@@ -194,12 +200,21 @@ double PicAuDessusDuRepos(F&& AImport)
     return Memoire("VmHWM:") - repos;
 }
 
-enum TypeForme { Separateurs, UneCellule, CelluleGuillemets, EnteteGuillemets, SeparateursGuillemets };
+enum TypeForme {
+    Separateurs,
+    UneCellule,
+    CelluleGuillemets,
+    EnteteGuillemets,
+    SeparateursGuillemets,
+    // The quoted cell right below the header, and below the header and 30 rows.
+    CelluleGuillemetsEnHaut,
+    CelluleGuillemetsApres30
+};
 constexpr int64_t KTailleForme = int64_t(50) << 20;
 
 // 1,000 good rows, the line of the shape, 1,000 good rows (the header's shape first, then the
-// 2,000 rows); written by pieces, so that nothing of it stays resident in the benchmark's
-// process.
+// 2,000 rows; the cell near the top after 1 or 31 rows, the first of them a header, then 1,000
+// rows); written by pieces, so that nothing of it stays resident in the benchmark's process.
 struct TFichierForme
 {
     QTemporaryDir Dossier;
@@ -211,15 +226,20 @@ struct TFichierForme
         QFile f(Nom);
         if (!Dossier.isValid() || !f.open(QIODevice::WriteOnly))
             Sortir("fichier de forme");
-        auto bonnes = [&](int ADebut) {
-            for (int i = ADebut; i < ADebut + 1000; ++i)
+        auto bonnes = [&](int ADebut, int ANombre = 1000) {
+            for (int i = ADebut; i < ADebut + ANombre; ++i)
                 f.write(QStringLiteral("u%1;Dupont%1;Hélène;u%1@exemple.fr;+3312345%1;CAS%1;%1 rue des Lilas;"
                                        "Orléans;45000;Comptabilité;note\r\n")
                             .arg(i)
                             .toUtf8());
         };
-        const bool guillemets = AForme == CelluleGuillemets || AForme == EnteteGuillemets;
-        if (AForme != EnteteGuillemets)
+        const bool guillemets = AForme == CelluleGuillemets || AForme == EnteteGuillemets ||
+                                AForme == CelluleGuillemetsEnHaut || AForme == CelluleGuillemetsApres30;
+        if (AForme == CelluleGuillemetsEnHaut)
+            bonnes(0, 1);
+        else if (AForme == CelluleGuillemetsApres30)
+            bonnes(0, 31);
+        else if (AForme != EnteteGuillemets)
             bonnes(0);
         const QByteArray motif = AForme == Separateurs             ? QByteArray("a;").repeated(1 << 19)
                                  : AForme == UneCellule            ? QByteArray(1 << 20, 'a')
@@ -241,13 +261,12 @@ struct TFichierForme
 
 TFichierForme& FichierForme(TypeForme AForme)
 {
-    static TFichierForme separateurs(Separateurs), uneCellule(UneCellule), guillemets(CelluleGuillemets),
-        entete(EnteteGuillemets), separateursGuillemets(SeparateursGuillemets);
-    return AForme == Separateurs         ? separateurs
-           : AForme == UneCellule        ? uneCellule
-           : AForme == CelluleGuillemets ? guillemets
-           : AForme == EnteteGuillemets  ? entete
-                                         : separateursGuillemets;
+    // Each written on its first use: 50 MB each.
+    static std::unique_ptr<TFichierForme> fichiers[CelluleGuillemetsApres30 + 1];
+    std::unique_ptr<TFichierForme>& fichier = fichiers[AForme];
+    if (!fichier)
+        fichier = std::make_unique<TFichierForme>(AForme);
+    return *fichier;
 }
 
 void Import_Forme(benchmark::State& AEtat, TypeForme AForme)
@@ -277,6 +296,52 @@ BENCHMARK_CAPTURE(Import_Forme, entete_guillemets, EnteteGuillemets)->Iterations
 BENCHMARK_CAPTURE(Import_Forme, separateurs_guillemets, SeparateursGuillemets)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+
+// The import window's path over a shape: the preview of its first 10 rows through a source the
+// window keeps while it is open, then the import through a source of its own read on a worker in
+// slices, the header's line left out (the window's default). The import's peak is counted over
+// what is resident once the preview is shown, as the window holds it when "Importer" is pressed.
+void Fenetre_Forme(benchmark::State& AEtat, TypeForme AForme)
+{
+    const TFichierForme& fichier = FichierForme(AForme);
+    double pic = 0;
+    for (auto _ : AEtat) {
+        TFileStream flux(fichier.Nom, fmOpenRead);
+        auto import = CreerImportExport<TImportColonnesBanc>();
+        TViewImportSimulation vue(tsiTexteAvecSeparateur);
+        vue.FOptionsFormat = std::make_unique<TOptionsFormatImportExport>();
+        vue.SetFichier(&flux, fichier.Nom);
+        auto apercu = vue.InitSourceImport(true);
+        auto c = Correspondance(*apercu, *import);
+        c->FAutoCorrection = false;
+        LancerApercu(*import, *c, *apercu, vue);
+        const double picImport = PicAuDessusDuRepos([&] {
+            auto source = vue.InitSourceImport(false);
+            auto ci = Correspondance(*source, *import);
+            ci->FAutoCorrection = false;
+            // The header is a row of data in the shapes that have none of their own.
+            const int32_t lignes = AForme == CelluleGuillemets          ? 1999
+                                   : AForme == CelluleGuillemetsEnHaut  ? 1000
+                                   : AForme == CelluleGuillemetsApres30 ? 1030
+                                                                        : 2000;
+            if (LancerImportParTranches(*import, *source, *ci, nullptr, nullptr) != lignes)
+                Sortir("import de la forme par la fenêtre");
+        });
+        if (vue.FViewSource)
+            vue.FViewSource->FSource = nullptr;
+        pic = std::max(pic, picImport);
+    }
+    AEtat.counters["pic/fichier"] = pic / double(fichier.Octets);
+    AEtat.counters["Mo"] = double(fichier.Octets) / 1e6;
+}
+BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets_en_haut, CelluleGuillemetsEnHaut)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets_apres_30, CelluleGuillemetsApres30)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, entete_guillemets, EnteteGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void Awk_Forme(benchmark::State& AEtat, TypeForme AForme)
 {

@@ -16,7 +16,7 @@ ORV_RESOURCESTRING(ImportAvecRapport_RS_ImportUneLigneIgnoree, u"Une ligne a ét
 ORV_RESOURCESTRING(ImportAvecRapport_RS_ImportPlusieursLignesIgnorees, u"%d lignes ont été ignorées")
 ORV_RESOURCESTRING(ImportAvecRapport_RS_ImportUneLigneEnErreur, u"Une ligne n'a pas été traitée correctement")
 ORV_RESOURCESTRING(ImportAvecRapport_RS_ImportPlusieursLignesEnErreurs,
-                   u"%d lignes n'ont pas étés traitées correctement")
+                   u"%d lignes n'ont pas été traitées correctement")
 ORV_RESOURCESTRING(ImportAvecRapport_RS_LignesIgnoreesDetail, u"Lignes ignorées :")
 ORV_RESOURCESTRING(ImportAvecRapport_RS_LignesEnErreurDetail, u"Lignes non traitées :")
 

@@ -1,6 +1,7 @@
 #include "importexport/ImportExportChampsStd.h"
 
 #include "foundation/Times.h"
+#include "importexport/StreamReader.h"
 #include "platform/text/Format.h"
 
 namespace orv {
@@ -85,24 +86,10 @@ void TChampImportString::InitialiserValeur()
     FVal = FValDefaut;
 }
 
-namespace {
-// The invisible characters a directory's matching maps to nothing: every format character (the
-// soft hyphen, the zero-width space and joiners, the marks and isolates of writing direction,
-// the word joiner, the zero-width no-break space, the tag characters among them), the combining
-// grapheme joiner, the Mongolian soft hyphen and variation selectors, the variation selectors
-// (the supplementary ones too) and the object replacement character.
-bool EstInvisible(char32_t u)
-{
-    return QChar::category(u) == QChar::Other_Format || u == 0x034F || u == 0x1806 || (u >= 0x180B && u <= 0x180D) ||
-           (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0000 && u <= 0xE007F) || (u >= 0xE0100 && u <= 0xE01EF) ||
-           u == 0xFFFC;
-}
-} // namespace
-
 QString SansBlancsAutour(const QString& AValeur, bool AAutresEspaces)
 {
     const auto blanc = [AAutresEspaces](char32_t c) {
-        return c <= 32 || (AAutresEspaces && (QChar::isSpace(c) || EstInvisible(c)));
+        return c <= 32 || (AAutresEspaces && BlancOuInvisible(c));
     };
     // By code points: the tag characters and the supplementary variation selectors stand
     // beyond the basic plane, as two units each.

@@ -269,9 +269,17 @@ void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondance
     }
     if (FReader->Eof())
         return;
+    // The first row's cells are made only where its reading would make them: a quoted cell over
+    // millions of lines, or a cell past its bound, would otherwise be copied and kept as long as
+    // the source, which the import window's preview keeps while the import reads a source of
+    // its own.
+    const int debut = FReader->Curseur();
+    const bool uneLigne = FReader->FinEnregistrement(debut, FSeparateurChamps) == debut;
     const QStringView premiere = FReader->VueEnregistrement(FSeparateurChamps);
     FCellules.clear();
-    if (CompterCellules(premiere, FSeparateurChamps) <= KCellulesMax)
+    qsizetype longueur = 0;
+    if (uneLigne && CompterCellules(premiere, FSeparateurChamps, nullptr, &longueur) <= KCellulesMax &&
+        longueur <= KCaracteresCelluleMax)
         DecouperLigne(premiere, FSeparateurChamps, FCellules);
     if (colonnes == 0)
         return;

@@ -560,20 +560,41 @@ bool DecouperLigne(QStringView L, QChar S, QStringList& C)
 }
 
 namespace {
-// A blank of any kind: a no-break space or an ideographic one is no more a value than a space.
-bool Blanc(QChar c)
+// The invisible characters a directory's matching maps to nothing: every format character (the
+// soft hyphen, the zero-width space and joiners, the marks and isolates of writing direction,
+// the word joiner, the zero-width no-break space, the tag characters among them), the combining
+// grapheme joiner, the Mongolian soft hyphen and variation selectors, the variation selectors
+// (the supplementary ones too) and the object replacement character.
+bool EstInvisible(char32_t u)
 {
-    return c == u' ' || c == u'\t' || c.isSpace();
+    return QChar::category(u) == QChar::Other_Format || u == 0x034F || u == 0x1806 || (u >= 0x180B && u <= 0x180D) ||
+           (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0000 && u <= 0xE007F) || (u >= 0xE0100 && u <= 0xE01EF) ||
+           u == 0xFFFC;
 }
 } // namespace
 
+bool BlancOuInvisible(char32_t ACaractere)
+{
+    return QChar::isSpace(ACaractere) || EstInvisible(ACaractere);
+}
+
 bool LigneBlanche(QStringView ALigne, QChar ASeparateur)
 {
+    // By code points: the tag characters and the supplementary variation selectors stand beyond
+    // the basic plane, as two units each.
     bool guillemets = false;
-    for (const QChar c : ALigne) {
-        if (c == u'"')
+    for (qsizetype i = 0; i < ALigne.size(); ++i) {
+        const QChar c = ALigne[i];
+        if (c == u'"') {
             guillemets = true;
-        else if (c != ASeparateur && !Blanc(c))
+            continue;
+        }
+        if (c == ASeparateur)
+            continue;
+        char32_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < ALigne.size() && ALigne[i + 1].isLowSurrogate())
+            u = QChar::surrogateToUcs4(c, ALigne[++i]);
+        if (!BlancOuInvisible(u))
             return false;
     }
     if (!guillemets)
@@ -584,7 +605,7 @@ bool LigneBlanche(QStringView ALigne, QChar ASeparateur)
     // cells, which a line of ";" would give by the million.
     // A tab or a space as the separator is a blank in a quoted cell too.
     bool blanche = true;
-    const bool separateurBlanc = Blanc(ASeparateur);
+    const bool separateurBlanc = BlancOuInvisible(ASeparateur.unicode());
     const bool fermee = ParcourirCellules(ALigne, ASeparateur, [&](qsizetype ADebut, qsizetype AFin, bool AGuillemet) {
         int fermantes = AGuillemet ? 1 : 0;
         for (qsizetype i = ADebut + (AGuillemet ? 1 : 0); i < AFin && blanche; ++i)

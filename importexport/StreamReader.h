@@ -168,8 +168,12 @@ private:
 inline constexpr int KMajoriteEncodage = 20;
 QString DecoderTexte(const QByteArray& AOctets, TypeEncodageSansBOM AEncodingSiPasBOM,
                      TypeLectureTexte* ALecture = nullptr);
-// Whether a line holds no value: nothing but blanks and separators, quoted cells holding
-// nothing but blanks.
+// A blank of any kind: a space of any width (a no-break or an ideographic one among them) or a
+// character drawn as nothing (a zero-width space among them), which a directory's own matching
+// takes for a blank or for nothing too.
+bool BlancOuInvisible(char32_t ACaractere);
+// Whether a line holds no value: nothing but blanks of any kind (BlancOuInvisible) and
+// separators, quoted cells holding nothing but blanks.
 bool LigneBlanche(QStringView ALigne, QChar ASeparateur);
 
 // The number of cells DecouperLigne would give, without making them; AFermee, when given, tells

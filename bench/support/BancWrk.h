@@ -42,10 +42,19 @@ struct TOptions
 {
     int Repetitions = 3;
     int Duree = 5; // seconds per run
+    // The parts to run, as the program names them; empty: all.
+    std::vector<std::string> Seulement;
+    // The allocator's arenas left as the system sets them (the in-process controller's benchmarks).
+    bool ArenesLibres = false;
+    bool Partie(const std::string& ANom) const
+    {
+        return Seulement.empty() || std::find(Seulement.begin(), Seulement.end(), ANom) != Seulement.end();
+    }
 };
 
-// --rapide (one short run), --repetitions N, --duree S; the benchmark library's options, which
-// scripts/bench passes to every program, are passed over.
+// --rapide (one short run), --repetitions N, --duree S, --seulement PART (repeatable),
+// --arenes-libres; the benchmark library's options, which scripts/bench passes to every program,
+// are passed over.
 inline TOptions LireOptions(const char* AProgramme, int argc, char** argv)
 {
     TOptions o;
@@ -57,10 +66,14 @@ inline TOptions LireOptions(const char* AProgramme, int argc, char** argv)
             o.Repetitions = std::max(1, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--duree") == 0 && i + 1 < argc) {
             o.Duree = std::max(1, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--seulement") == 0 && i + 1 < argc) {
+            o.Seulement.emplace_back(argv[++i]);
+        } else if (std::strcmp(argv[i], "--arenes-libres") == 0) {
+            o.ArenesLibres = true;
         } else if (std::strncmp(argv[i], "--benchmark", 11) == 0) {
             continue;
         } else {
-            Echec(AProgramme, std::string("unknown option ") + argv[i] + " (--rapide, --repetitions N, --duree S)");
+            Echec(AProgramme, std::string("unknown option ") + argv[i] + " (--rapide, --repetitions N, --duree S, --seulement PART, --arenes-libres)");
         }
     }
     return o;

@@ -123,6 +123,9 @@ struct TControleurEnProcessus
     std::function<std::function<void()>(uint16_t APortTcp, const pair::GuidPair& AListeEcho)> Demarrer;
     // On the main thread, before the controller stops, and again once it has stopped.
     std::function<void()> Liberer = [] {};
+    // The allocator's arenas as the program bounds them; false: as the system sets them, for
+    // rows that show what the bound costs.
+    bool BornerArenes = true;
 };
 
 namespace detail {
@@ -169,7 +172,8 @@ inline int ExecuterControleurEnProcessus(const TControleurEnProcessus& AControle
 {
     ::signal(SIGPIPE, SIG_IGN);
     // The allocator's arenas as the program bounds them.
-    BornerArenesAllocateur();
+    if (AControleur.BornerArenes)
+        BornerArenesAllocateur();
     charge::GarderMemoireLiberee();
     QTemporaryDir racine;
     if (!racine.isValid())

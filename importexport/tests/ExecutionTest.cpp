@@ -85,7 +85,7 @@ TEST(ExecutionImport, LignesRefuseesSignaleesEtCompteesAuRapport)
     EXPECT_EQ(e.Import->FNbLignesErreurs, 2);
     EXPECT_EQ(e.Import->RecupererRapportFinal(),
               QStringLiteral("\r\n- \r\n\r\nUne ligne a été ignorée\r\nLignes ignorées :\r\n- 2 : colonne Nom vide"
-                             "\r\n\r\n2 lignes n'ont pas étés traitées correctement\r\nLignes non traitées :"
+                             "\r\n\r\n2 lignes n'ont pas été traitées correctement\r\nLignes non traitées :"
                              "\r\n- 3 : Email : La valeur \"eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee\" "
                              "est trop longue (50 caractères maximum)\r\n- 4"));
 }
@@ -103,7 +103,7 @@ TEST(ExecutionImport, RaisonLointaineDetailleLeRapport)
     EXPECT_EQ(e.Import->LancerImport(source, e.Corresp, e.Import->HandlerComptage()), 0);
     EXPECT_EQ(e.Import->FNbLignesErreurs, 2000);
     EXPECT_LE(e.Import->FRefusErreurs.size(), TImportAvecRapport::KRefusDetailles + 1);
-    QString attendu = QStringLiteral("\r\n\r\n2000 lignes n'ont pas étés traitées correctement\r\n"
+    QString attendu = QStringLiteral("\r\n\r\n2000 lignes n'ont pas été traitées correctement\r\n"
                                      "Lignes non traitées :");
     for (int i = 1; i <= 20; ++i)
         attendu += QStringLiteral("\r\n- %1").arg(i);

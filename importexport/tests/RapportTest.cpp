@@ -77,6 +77,13 @@ TEST(RapportImport, CasLimites)
          },
          "Aucune nouvelle donnée n'a été importée\r\n\r\n3 lignes ont été ignorées"
          "\r\n\r\nUne ligne n'a pas été traitée correctement"},
+        {"une ligne ignorée et plusieurs en erreur",
+         [](TImportAvecRapport& i) {
+             i.FNbLigneIgnoree = 1;
+             i.FNbLignesErreurs = 2;
+         },
+         "Aucune nouvelle donnée n'a été importée\r\n\r\nUne ligne a été ignorée"
+         "\r\n\r\n2 lignes n'ont pas été traitées correctement"},
     };
     for (const auto& c : cas) {
         TRapportFixture f;

@@ -4,6 +4,7 @@
 
 #include "platform/stream/Stream.h"
 #include "platform/text/FormatLocale.h"
+#include "tests/support/MemoireEssai.h"
 
 #include <QDate>
 
@@ -197,6 +198,15 @@ TEST(DecoupageLigne, LigneBlanche)
     } cas[] = {
         {"", u';', true},
         {QString::fromUtf16(u" \u00A0\u3000;\t;"), u';', true},
+        // Drawn as nothing: a zero-width space, a word joiner, a soft hyphen, a mark of writing
+        // direction, a variation selector, a tag character (beyond the basic plane).
+        {QString::fromUtf16(u"\u200B"), u';', true},
+        {QString::fromUtf16(u"\u2060;\u00AD;\u200E\uFE0F\U000E0020\uFEFF"), u';', true},
+        {QString::fromUtf16(u"\"\u200B\";\"\U000E0020\""), u';', true},
+        {QString::fromUtf16(u"\u200Bx"), u';', false},
+        {QString::fromUtf16(u"\U0001F600"), u';', false},
+        // A lone half of a pair is no blank.
+        {QString(QChar(0xDB40)), u';', false},
         {"\"\";\" \";", u';', true},
         {"\";\"", u';', false},
         {"\"\"\"\"", u';', false},
@@ -231,6 +241,29 @@ TEST(SourceTexte, LigneBlancheNEstPasUneLigne)
     EXPECT_EQ(e.Source->GetNumeroEntreeCourante(), 7);
 }
 
+// A quoted cell over millions of lines as the first row is refused unmade when it is read, and is
+// not made when the columns are counted either: the source kept its copy as long as it lived
+// (the import window's preview keeps its source while the import reads another).
+TEST(SourceTexte, UneCelluleSurDesMillionsDeLignesEnPremiereLigneNEstPasGardee)
+{
+    const QByteArray cellule = "\"" + QByteArray("x\n").repeated(1 << 22) + "\";Nom\n";
+    // What a source of the same bytes holds with the cell below a first row of its own, then with
+    // the cell as its first row: the same, give or take far less than the cell.
+    std::size_t tenu[2] = {};
+    std::unique_ptr<TSourceEssai> sources[2];
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray texte = i == 0 ? "login;nom\njd;Dupont\n" + cellule : "login;nom\n" + cellule + "jd;Dupont\n";
+        const std::size_t avant = essai::MemoireResidente();
+        sources[i] = std::make_unique<TSourceEssai>(texte, 1);
+        const std::size_t apres = essai::MemoireResidente();
+        tenu[i] = apres - std::min(apres, avant);
+        ASSERT_NE(sources[i]->Corresp, nullptr);
+        EXPECT_EQ(sources[i]->Corresp->NbChampsSources(), 2);
+    }
+    EXPECT_LT(tenu[1], tenu[0] + std::size_t(cellule.size()))
+        << "held with the cell below a row " << tenu[0] << ", with it first " << tenu[1];
+}
+
 // Each row feeds the columns by its own cells, and a refused row is reported by the file's line
 // with its reason.
 TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
@@ -263,7 +296,7 @@ TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
          "L'encodage du fichier est ambigu : il mêle des séquences UTF-8 et des octets qui n'en sont pas "
          "(Windows-1252). Ses lignes qui ont des caractères non ASCII (accents, symboles) ne sont pas importées ; "
          "enregistrez le fichier en UTF-8 puis importez-le de nouveau. Lignes concernées : 2, 3, 4.\r\n\r\n- "
-         "\r\n\r\n3 lignes n'ont pas étés "
+         "\r\n\r\n3 lignes n'ont pas été "
          "traitées correctement\r\nLignes non traitées :\r\n- ligne 2 : l'encodage du fichier est ambigu, cette "
          "ligne non ASCII ne peut être lue sûrement : enregistrez le fichier en UTF-8\r\n- ligne 3 : l'encodage du "
          "fichier est ambigu, cette ligne non ASCII ne peut être lue sûrement : enregistrez le fichier en UTF-8\r\n- "

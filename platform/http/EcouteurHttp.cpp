@@ -430,6 +430,10 @@ namespace {
 
 // What one read of the socket asks for at most.
 constexpr std::size_t TailleLectureHttp = 16 * 1024;
+// A read goes into the room the buffer has left while it is at least this; the buffer grows by
+// one read only below it. Grown by doubling, as the library's buffer grows, a header trickled in
+// small pieces held twice its bytes.
+constexpr std::size_t TailleLectureMinHttp = 4 * 1024;
 // What a header kept for its request costs besides its bytes, per field: its two strings and
 // their blocks.
 constexpr std::size_t CoutChampEntete = 96;
@@ -470,6 +474,8 @@ private:
     void RendreBudget();
     // Charges the header's bytes received so far (False: over the budget, answered 503).
     bool ChargerEntete(std::size_t AOctets);
+    // The same while the header comes: its bytes, or the room its read buffer took when more.
+    bool ChargerEnteteEnCours();
     void LireMorceauEntetes();
     void LireEntetesDisponibles();
     void TraiterEntetes();
@@ -483,6 +489,8 @@ private:
     void Drainer();
     // The read buffer's room for one more read, taken from the allocator now.
     asio::mutable_buffer PreparerTampon();
+    // Grows the read buffer by one read when the room left is below TailleLectureMinHttp.
+    void AgrandirTampon();
     // An empty read buffer goes back to the allocator: an idle connection holds none.
     void RendreTampon();
     void CompterTampon();
@@ -537,9 +545,23 @@ void TSessionHttp::CompterTampon()
 
 asio::mutable_buffer TSessionHttp::PreparerTampon()
 {
-    const auto tampon = FTampon.prepare(std::min(TailleLectureHttp, FTampon.max_size() - FTampon.size()));
+    AgrandirTampon();
+    const auto tampon = FTampon.prepare(std::min(TailleLectureHttp, FTampon.capacity() - FTampon.size()));
     CompterTampon();
     return tampon;
+}
+
+void TSessionHttp::AgrandirTampon()
+{
+    const std::size_t taille = FTampon.size();
+    const std::size_t lecture = std::min(TailleLectureHttp, FTampon.max_size() - taille);
+    if (FTampon.capacity() - taille >= std::min(lecture, TailleLectureMinHttp))
+        return;
+    // Made anew at the size wanted: the library's own growth doubles what the buffer holds.
+    beast::flat_buffer plus(FTampon.max_size());
+    plus.reserve(taille + lecture);
+    plus.commit(asio::buffer_copy(plus.prepare(taille), FTampon.data()));
+    FTampon = std::move(plus);
 }
 
 void TSessionHttp::RendreTampon()
@@ -600,6 +622,14 @@ bool TSessionHttp::ChargerEntete(std::size_t AOctets)
     return true;
 }
 
+bool TSessionHttp::ChargerEnteteEnCours()
+{
+    // The room counts from the header's first byte: a connection that has sent nothing is
+    // charged nothing, as an idle one.
+    const std::size_t octets = FLuEntete + FTampon.size();
+    return ChargerEntete(octets == 0 ? 0 : std::max(octets, FTampon.capacity()));
+}
+
 void TSessionHttp::LireEntetes(bool APremiere)
 {
     RendreBudget();
@@ -628,7 +658,7 @@ void TSessionHttp::LireEntetes(bool APremiere)
     if (FTampon.size() > 0 && !APremiere)
         Etat(TypeEtat::Entetes);
     // The next request's bytes that came with this one's are its header's already.
-    if (!ChargerEntete(FTampon.size()))
+    if (!ChargerEnteteEnCours())
         return;
     LireMorceauEntetes();
 }
@@ -654,8 +684,9 @@ void TSessionHttp::LireMorceauEntetes()
             TraiterEntetes();
             return;
         }
-        // Held whole before the parser can read it, the header is charged as its bytes come.
-        if (!ChargerEntete(FLuEntete + FTampon.size()))
+        // Held whole before the parser can read it, the header is charged as its bytes come,
+        // with the room they took.
+        if (!ChargerEnteteEnCours())
             return;
     }
     if (FTampon.size() == 0 && !FSocket.Tls()) {
@@ -679,6 +710,10 @@ void TSessionHttp::LireEntetesDisponibles()
         RepondreSeul(400, "Bad Request");
         return;
     }
+    // Charged before the read the room is for.
+    AgrandirTampon();
+    if (!ChargerEnteteEnCours())
+        return;
     FSocket.async_read_some(PreparerTampon(),
                             [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t AOctets) {
                                 if (soi->FEtat == TypeEtat::Ferme)

@@ -640,6 +640,16 @@ TEST_F(PiloteImport, ChaqueLigneRefuseeEstNommeeParSaLigneAvecSaRaison)
          {{u"nb1"_s, u"Nina"_s}, {u"Login"_s, {}}},
          u"L'en-tête occupe les lignes 1 à 3 : les lignes blanches n'y comptent pas.\r\n"_s,
          0},
+        // Nor do characters drawn as nothing: a line of a zero-width space alone is no header.
+        {"espace sans chasse avant l'en-tête",
+         "\xe2\x80\x8b\n\xe2\x81\xa0;\xc2\xad\xf3\xa0\x80\xa0\nNom;Login;Prenom\nVide;zw1;Zoe\n",
+         true,
+         nomLoginPrenom,
+         {u"\r\n- Un utilisateur a été ajouté"_s},
+         u"- ligne"_s,
+         {{u"zw1"_s, u"Zoe"_s}, {u"Login"_s, {}}},
+         u"L'en-tête occupe les lignes 1 à 3 : les lignes blanches n'y comptent pas.\r\n"_s,
+         0},
         // A no-break space around a mail goes at either end.
         {"espace insécable autour d'une adresse",
          "Nom;Login;Prenom;Mail\nMa;ml1;Mia;\xc2\xa0m1@x.fr\nMb;ml2;Max;m2@x.fr\xc2\xa0\n",

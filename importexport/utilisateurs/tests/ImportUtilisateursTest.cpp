@@ -115,7 +115,7 @@ TEST_F(TBaseImportEssai, DesComptesDistinctsNeSontJamaisFondus)
     EXPECT_EQ(dupont.Email, u"j1@x.fr"_s);
     EXPECT_EQ(dupont.IdentifiantLDAP, u"id-3"_s);
     EXPECT_EQ(l.Rapport, u"\r\n- 2 utilisateurs ont été ajoutés"
-                         u"\r\n\r\n2 lignes n'ont pas étés traitées correctement"
+                         u"\r\n\r\n2 lignes n'ont pas été traitées correctement"
                          u"\r\nLignes non traitées :"
                          u"\r\n- ligne 2 : un autre compte porte déjà ce nom et ce prénom"
                          u"\r\n- ligne 4 : le compte a déjà été importé par une autre ligne (ligne 3)"_s);

@@ -631,6 +631,43 @@ TEST_F(EcouteurHttpTest, HeldHeadersCountAgainstTheBudgetAndTheirMemoryIsGivenBa
     EXPECT_GE(Ecouteur->MemoireRendue(), 1u);
 }
 
+// While a header comes, its read buffer is charged for the room it took, and grows by a read at
+// a time: a header trickled in small pieces held about twice its bytes uncharged.
+TEST_F(EcouteurHttpTest, AHeaderWhileItComesIsChargedForTheRoomItsBufferTook)
+{
+    Demarrer();
+    std::string entete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; entete.size() < 40'000; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(700, 'h') + "\r\n";
+    // No blank line ends it: the header is still being read when it is looked at.
+    const struct
+    {
+        const char* Nom;
+        std::size_t Morceau;
+    } cas[] = {{"in one write", entete.size()}, {"trickled in pieces of 500 bytes", 500}, {"in pieces of 5,000", 5000}};
+    for (const auto& c : cas) {
+        {
+            TClientBrut client(Port);
+            for (std::size_t envoye = 0; envoye < entete.size();) {
+                const std::size_t n = std::min(c.Morceau, entete.size() - envoye);
+                ASSERT_TRUE(client.Envoyer(entete.substr(envoye, n))) << c.Nom;
+                envoye += n;
+                // Each piece read before the next is sent.
+                for (int i = 0; i < 1000 && Ecouteur->OctetsEntetesRetenus() < envoye; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ASSERT_GE(Ecouteur->OctetsEntetesRetenus(), envoye) << c.Nom;
+            }
+            EXPECT_LE(Ecouteur->OctetsTamponsLecture(), Ecouteur->OctetsEntetesRetenus())
+                << c.Nom << ": the buffer's room is charged";
+            EXPECT_LE(Ecouteur->OctetsTamponsLecture(), entete.size() + 16 * 1024)
+                << c.Nom << ": the buffer grows by a read at a time";
+        }
+        ASSERT_TRUE(AttendreConnexions(0)) << c.Nom;
+        EXPECT_EQ(Ecouteur->OctetsEntetesRetenus(), 0u) << c.Nom;
+        EXPECT_EQ(Ecouteur->OctetsTamponsLecture(), 0u) << c.Nom;
+    }
+}
+
 TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
 {
     Demarrer();
