@@ -477,17 +477,23 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
         int EnTrop;
         // The start of the answered message, the same for both sizes; empty: any message.
         std::string Message;
+        // Whether the call's values are read at all: a call its caller may not make is refused
+        // before they are.
+        bool Lues = true;
     } cas[] = {
         {"a user that does not exist", &spr, IdentAlice + 1000, 0, ""},
         {"bytes left over after the parameters", &spr, IdentAlice, 3, "Les paramètres reçus pour la méthode"},
         {"a name cut short", &spr, IdentAlice, -2, ""},
         {"a user that does not exist and a name cut short", &spr, IdentAlice + 1000, -2, ""},
         {"a user who administers no server", &alice, IdentAlice, 0,
-         "Modification de la base utilisateurs refusée : droits insuffisants"},
+         "Modification de la base utilisateurs refusée : droits insuffisants", false},
+        {"a user who administers no server, with a name cut short", &alice, IdentAlice + 1000, -2,
+         "Modification de la base utilisateurs refusée : droits insuffisants", false},
     };
     const size_t avant = Serveur->OrdresLusHorsBoucle();
     const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
     size_t grands = 0;
+    size_t lues = 0;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Cas);
         // The same call small, read on the loop, then large, read by a worker, its values too.
@@ -499,8 +505,9 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
             }));
         }
         ++grands;
+        lues += c.Lues ? 1 : 0;
         EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands);
-        EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, grands);
+        EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, lues);
         for (const p::ResultatAppel& r : resultats) {
             EXPECT_TRUE(r.Exception);
             EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
@@ -515,7 +522,7 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
                                   parametres(IdentAlice, grand, 0), {}, 30000);
     });
     EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands + 1);
-    EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, grands + 1);
+    EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, lues + 1);
     EXPECT_FALSE(renomme.Exception) << renomme.MessageException;
     EXPECT_EQ(NomAlice(), QString::fromStdString(grand));
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
