@@ -55,7 +55,6 @@ public:
     QByteArray Recevoir(const QByteArray& ARequete);
 
 private:
-
     Ref<IInterlocuteur> FInterlocuteurDistant;
     int32_t FIdentConnexion;
     TFabriqueOrdresReseau FFabriqueDistante;

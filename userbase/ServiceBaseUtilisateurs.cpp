@@ -139,7 +139,8 @@ void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std
 {
     for (const char* nom : AReglesPropres)
         if (AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(nom)) == nullptr)
-            throw EArgumentException(Format(SerialisateurNumeroArticle_RS_MethodeInconnue(), {QString::fromLatin1(nom)}));
+            throw EArgumentException(
+                Format(SerialisateurNumeroArticle_RS_MethodeInconnue(), {QString::fromLatin1(nom)}));
     for (int32_t i = 0; i < AInfoService->GetNombreMethodes(); ++i) {
         TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDIndice(i);
         const bool propre = std::any_of(AReglesPropres.begin(), AReglesPropres.end(), [methode](const char* ANom) {
