@@ -709,7 +709,7 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
             ADecodage->Decoder();
             ADecodage->PreparerOrdre(preparer);
         },
-        [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) mutable {
+        [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
             FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
             --FNombreDecodages;
             if (TConnexionTcp* connexion =
@@ -738,9 +738,6 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
                     TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine, ADecodage->Message);
             });
             RendreHorsBoucle(std::move(ADecodage->Preparation));
-            // The frame's blocks, which the sequel's reference alone holds once its work is done:
-            // unmapped by a worker, not on the loop as the sequel is dropped.
-            RendreHorsBoucle(std::exchange(ADecodage, {}));
             RetirerSiPairParti(attente.IdentRacine);
             RelireAttenteDecodage();
         });
