@@ -2917,12 +2917,13 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
 // once its number is looked up, its name read first), on the caller's own number with bytes left
 // over after its values ("decoded": every value read, then refused for the bytes left: nothing is
 // written), IServiceImportBaseUtilisateurs.RecupererDonnees with a stream as large that is no user
-// base ("stream": read, then refused by the import), and last the ModifierNom granted ("granted": the
-// caller may rename itself, and the name, past the bound of the user base's texts, is refused before
-// the user base does any work for it). The loop thread's CPU per call, then logins on other
-// connections while such calls come back to back, against the same logins quiet, and the
-// controller's resident memory at its highest meanwhile, above what it held before, against the
-// call's value.
+// base ("stream": read, then refused by the import), IServiceUtilisateur.EffacerIdentifiantCASTableau
+// of as many user numbers from a user without any right ("refused_array": refused before its
+// numbers are read), and last the ModifierNom granted ("granted": the caller may rename itself, and
+// the name, past the bound of the user base's texts, is refused before the user base does any work
+// for it). The loop thread's CPU per call, then logins on other connections while such calls come
+// back to back, against the same logins quiet, and the controller's resident memory at its highest
+// meanwhile, above what it held before, against the call's value.
 void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
 {
     constexpr double MiB = 1024.0 * 1024.0;
@@ -2941,6 +2942,15 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     if (!liste)
         Echec("large readable call: the published base's list: " + erreur);
     const p::GuidPair serviceImport = p::GuidDepuisTexte("{03638431-D4AB-4983-9913-2CD19A3CC7D0}");
+    // A generated user outside the administrators' group: no right to write at all.
+    p::PairProtocole sansDroit(120000);
+    uint32_t identSansDroit = 0;
+    if (!UnLogin(sansDroit, AControleur.PortTcp, 1, 0, &identSansDroit))
+        Echec("large refused array call: the login failed");
+    const auto listeSansDroit = c::ListeBasePubliee(sansDroit, 30000, erreur);
+    if (!listeSansDroit)
+        Echec("large refused array call: the published base's list: " + erreur);
+    constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
     const struct
     {
         const char* Forme;
@@ -2951,13 +2961,24 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         {"readable", "ModifierNom of a 199 MiB name on no user, refused once read", 0xFFFFFFF0u, 0},
         {"decoded", "ModifierNom of a 199 MiB name on the caller and 3 bytes more, read whole then refused", soi, 3},
         {"stream", "RecupererDonnees of a 199 MiB stream that is no user base, refused once read", 0, 0},
+        {"refused_array",
+         "EffacerIdentifiantCASTableau of 52 million numbers from a user without rights, refused before they are read",
+         identSansDroit, 0},
         {"granted", "ModifierNom of a 199 MiB name on the caller, granted, refused for its size", soi, 0},
     };
     for (const auto& forme : formes) {
         const std::string f = forme.Forme;
         const bool flux = f == "stream";
+        const bool tableau = f == "refused_array";
         p::Octets parametres;
-        if (flux) {
+        if (tableau) {
+            // The high index, then the caller's own number again and again.
+            const uint32_t nombre = uint32_t(taille / 4);
+            p::AjouterU32(parametres, nombre - 1);
+            parametres.reserve(size_t(nombre) * 4 + 4);
+            for (uint32_t i = 0; i < nombre; ++i)
+                p::AjouterU32(parametres, forme.Ident);
+        } else if (flux) {
             // The stream as an object: its class, its size and bytes, its position; then "create"
             // and "update".
             p::AjouterTexte(parametres, "TFLUXSERIALISABLE");
@@ -2974,12 +2995,18 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         parametres.resize(parametres.size() + forme.EnTrop, 0);
         const auto appel = [&] {
             const p::ResultatAppel r =
-                pair.AppelerService(p::InterlocuteurApplicatif, *liste, flux ? serviceImport : p::GuidServiceUtilisateur(),
-                                    flux ? 3 : p::MethodeModifierNom, parametres, {}, 120000);
+                tableau ? sansDroit.AppelerService(p::InterlocuteurApplicatif, *listeSansDroit,
+                                                   p::GuidServiceUtilisateur(), MethodeEffacerIdentifiantCASTableau,
+                                                   parametres, {}, 120000)
+                        : pair.AppelerService(p::InterlocuteurApplicatif, *liste,
+                                              flux ? serviceImport : p::GuidServiceUtilisateur(),
+                                              flux ? 3 : p::MethodeModifierNom, parametres, {}, 120000);
             if (!r.Exception)
                 Echec("large " + f + " call: answered without its refusal");
             if (f == "granted" && r.MessageException.find("prend 1024 caractères au plus") == std::string::npos)
                 Echec("large granted call: refused for another reason: " + r.MessageException);
+            if (tableau && r.MessageException.find("droits insuffisants") == std::string::npos)
+                Echec("large " + f + " call: answered " + r.MessageException);
         };
         std::vector<double> boucle;
         std::vector<double> durees;
@@ -3033,6 +3060,8 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             Cible("the controller beside 199 MiB granted calls refused for their size holds <= 4x the value",
                   memoireValeur <= 4);
         Cible("the longest gap between two logins beside 199 MiB " + f + " calls < 50 ms", ecartCharge < 50);
+        if (tableau)
+            Cible("logins beside 199 MiB " + f + " calls >= 0.5 of quiet", calme > 0 && charge / calme >= 0.5);
     }
 }
 

@@ -49,11 +49,12 @@ public:
     const QByteArray& DerniereRequete() const { return FDerniereRequete; }
     const QByteArray& DerniereReponse() const { return FDerniereReponse; }
 
-private:
     // The far side: the order read from ARequete, executed, and its answer (or the exception
-    // order) when the sender waits; empty otherwise.
+    // order) when the sender waits; empty otherwise. Given bytes no caller of this program would
+    // send, it shows what a peer's own bytes meet.
     QByteArray Recevoir(const QByteArray& ARequete);
 
+private:
     Ref<IInterlocuteur> FInterlocuteurDistant;
     int32_t FIdentConnexion;
     TFabriqueOrdresReseau FFabriqueDistante;

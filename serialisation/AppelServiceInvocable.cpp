@@ -166,6 +166,9 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
         if (anticipee != nullptr)
             anticipee->LibererSurBoucle();
     });
+    // A call its caller may not make is refused before its values are read, however large.
+    if (methode->FControleAvantLecture)
+        methode->FControleAvantLecture();
     std::optional<TConteneursAppel> propres;
     if (anticipee != nullptr) {
         anticipee->Terminer(cadre, taillePile);
@@ -233,6 +236,9 @@ std::shared_ptr<TLectureAnticipee> TLectureAnticipee::Preparer(IInfoServiceInvoc
     TInfoMethodeServiceInvocable* methode = nullptr;
     try {
         methode = MethodeInvocable(AInfoService, AIndiceMethode);
+        // Refused before its values are read, by the call itself: nothing to read ahead.
+        if (methode->FControleAvantLecture)
+            methode->FControleAvantLecture();
     } catch (const std::exception&) {
         return {};
     }

@@ -41,7 +41,8 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
 // Receiving side: calls method AIndiceMethode of ACible (an object implementing the described
 // interface) with the values of ARequete, and answers the out-values in AReponse. The values
 // made for the call are released afterwards, also when the call raises. A request that holds
-// less, or more, than the method's in-values raises EReadError before ACible is called.
+// less, or more, than the method's in-values raises EReadError before ACible is called; the
+// method's check before reading (FControleAvantLecture) comes before any value is read.
 // AStatut, when given, receives a safecall method's status code (S_OK for other methods).
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
               IContexteSerialisation* AContexte, QByteArray& AReponse, const QByteArray& ARequete,
@@ -64,8 +65,9 @@ class TLectureAnticipee final
 {
 public:
     // On the loop: nil unless method AIndiceMethode of AInfoService may be called (anything
-    // else is for the call to raise) and every in-value of it may be read ahead. ARequete is not
-    // read yet; its bytes must stay where they are until the call.
+    // else is for the call to raise, its check before reading included) and every in-value of
+    // it may be read ahead. ARequete is not read yet; its bytes must stay where they are until
+    // the call.
     static std::shared_ptr<TLectureAnticipee> Preparer(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
                                                        const QByteArray& ARequete);
     // On the loop, which holds the description's reference.

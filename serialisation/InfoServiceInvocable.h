@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,12 @@ public:
     TypeListeInfoParametresServiceInvocable FInfoParametres{true};
     // The method this description was built from; nil when read from a stream.
     const TInfoMethodeInterface* FMethodeNative = nullptr;
+    // What the receiving side checks before it reads any in-value: the refusal the
+    // implementation raises first whatever the values (a right the caller lacks), so that a
+    // refused call costs nothing of its values' size. Set by the implementation's own service,
+    // whose body keeps the same check first; called only while that implementation lives.
+    // Never carried by a stream.
+    std::function<void()> FControleAvantLecture;
 
     int32_t CreerInfoParametres(int32_t ANombreParametres)
     {

@@ -24,6 +24,7 @@ void TServiceOrpheal::DeclarerProxies()
                                                {"ModifierEmail", "ANumeroOrpheal", FXiOrpheal},
                                                {"ModifierMotDePasse", "ANumeroOrpheal", FXiOrpheal},
                                            });
+    DeclarerControleAvantLecture(FInfoService.get(), [this] { VerifierDroitEcriture(); }, {});
     Ref<TProxyGeneriqueServiceInvocable> proxy =
         CreerRef<TProxyGeneriqueServiceInvocable>(FInfoService.get(), TypesClientOrpheal, false);
     RecenserProxy(proxy.get());

@@ -39,7 +39,9 @@ void TServiceUtilisateur::DeclarerProxies()
                              {"EffacerIdentifiantCASTableau", "ATableauUtilisateurs.Elements", XiUtilisateur()},
                              {"CreerOrphealUtilisateur", "ANumeroUtilisateur", XiUtilisateur()},
                              {"Supprimer", "ANumeroUtilisateur", XiUtilisateur()},
-                         });
+                         },
+                         // A user may change his own password.
+                         {"ModifierMotDePasse"});
 }
 
 template <class F>

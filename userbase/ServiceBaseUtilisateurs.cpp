@@ -8,6 +8,8 @@
 #include "tables/file/NetXi.h"
 #include "tables/file/SerialisateurNumeroArticle.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -76,9 +78,11 @@ void TServiceBaseUtilisateurs::VerifierDroitEcriture()
 }
 
 void TServiceBaseUtilisateurs::DeclarerProxyService(const TTypeInfo* AInterface,
-                                                    std::initializer_list<TypeParametreNumeroArticle> ANumeros)
+                                                    std::initializer_list<TypeParametreNumeroArticle> ANumeros,
+                                                    std::initializer_list<const char*> AReglesPropres)
 {
     FInfoService = CreerDescriptionService(AInterface, ANumeros);
+    DeclarerControleAvantLecture(FInfoService.get(), [this] { VerifierDroitEcriture(); }, AReglesPropres);
     // Reached from the network through this program's own description; clients of the user
     // base's kind may call it, never without waiting for its answer.
     Ref<TProxyGeneriqueServiceInvocable> proxy =
@@ -158,6 +162,22 @@ void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTe
     QString clair;
     if (TryDechiffrerChaine(AValeur.FValeurChiffree.Vue(), clair))
         VerifierLongueurTexte(clair, AChamp);
+}
+
+void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std::function<void()>& AVerifier,
+                                  std::initializer_list<const char*> AReglesPropres)
+{
+    for (const char* nom : AReglesPropres)
+        if (AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(nom)) == nullptr)
+            throw EArgumentException(
+                Format(SerialisateurNumeroArticle_RS_MethodeInconnue(), {QString::fromLatin1(nom)}));
+    for (int32_t i = 0; i < AInfoService->GetNombreMethodes(); ++i) {
+        TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDIndice(i);
+        const bool propre = std::any_of(AReglesPropres.begin(), AReglesPropres.end(), [methode](const char* ANom) {
+            return methode->FNom == QLatin1StringView(ANom);
+        });
+        methode->FControleAvantLecture = propre ? std::function<void()>() : AVerifier;
+    }
 }
 
 Ref<IInfoServiceInvocable> CreerDescriptionService(const TTypeInfo* AInterface,

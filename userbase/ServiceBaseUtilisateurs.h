@@ -16,6 +16,7 @@
 #include "userbase/BaseXiUTI.h"
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 namespace orv {
@@ -134,8 +135,11 @@ protected:
     // Raises the refusal unless the acting user may write into this base.
     void VerifierDroitEcriture();
     // Describes the interface (Ref<I>'s type information) with its article-number parameters,
-    // and registers its proxy, for this program's callers.
-    void DeclarerProxyService(const TTypeInfo* AInterface, std::initializer_list<TypeParametreNumeroArticle> ANumeros);
+    // and registers its proxy, for this program's callers. Every method but those named in
+    // AReglesPropres checks the write right first, and is declared so: a call of it is refused
+    // before its values are read.
+    void DeclarerProxyService(const TTypeInfo* AInterface, std::initializer_list<TypeParametreNumeroArticle> ANumeros,
+                              std::initializer_list<const char*> AReglesPropres = {});
 
 private:
     TBaseXiUTI* FBaseUTI;
@@ -169,6 +173,12 @@ void VerifierLongueurTexte(const QString& ATexte, const TypeChampTexte& AChamp);
 // bound is refused on its size, before it is deciphered. A value that does not decipher is left
 // to the caller's own rules.
 void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTexte& AChamp);
+// Declares that every method of AInfoService but those named in AReglesPropres runs AVerifier
+// before anything else (its body checks it first): the receiving side then runs it before it
+// reads the call's values. AVerifier is called only while the service that gives it lives. A
+// name the description does not have raises EArgumentException.
+void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std::function<void()>& AVerifier,
+                                  std::initializer_list<const char*> AReglesPropres);
 
 // The description of an invokable interface (its type information, Ref<I>) built from its
 // type information, with a serialiser of article numbers on each listed parameter; a method or

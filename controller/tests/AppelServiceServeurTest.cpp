@@ -522,17 +522,23 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
         int EnTrop;
         // The start of the answered message, the same for both sizes; empty: any message.
         std::string Message;
+        // Whether the call's values are read at all: a call its caller may not make is refused
+        // before they are.
+        bool Lues = true;
     } cas[] = {
         {"a server that does not exist", &spr, IdentServeurS1 + 1000, 0, ""},
         {"bytes left over after the parameters", &spr, IdentServeurS1, 3, "Les paramètres reçus pour la méthode"},
         {"an address cut short", &spr, IdentServeurS1, -2, ""},
         {"a server that does not exist and an address cut short", &spr, IdentServeurS1 + 1000, -2, ""},
         {"a user who administers no server", &alice, IdentServeurS1, 0,
-         "Modification de la base utilisateurs refusée : droits insuffisants"},
+         "Modification de la base utilisateurs refusée : droits insuffisants", false},
+        {"a user who administers no server, with an address cut short", &alice, IdentServeurS1 + 1000, -2,
+         "Modification de la base utilisateurs refusée : droits insuffisants", false},
     };
     const size_t avant = Serveur->OrdresLusHorsBoucle();
     const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
     size_t grands = 0;
+    size_t lues = 0;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Cas);
         // The same call small, read on the loop, then large, read by a worker, its values too.
@@ -545,8 +551,9 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
             }));
         }
         ++grands;
+        lues += c.Lues ? 1 : 0;
         EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands);
-        EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, grands);
+        EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, lues);
         for (const p::ResultatAppel& r : resultats) {
             EXPECT_TRUE(r.Exception);
             EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
@@ -561,7 +568,7 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
                                   ParametresAdresses(IdentServeurS1, grandes, 0), {}, 30000);
     });
     EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands + 1);
-    EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, grands + 1);
+    EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, lues + 1);
     EXPECT_FALSE(change.Exception) << change.MessageException;
     EXPECT_EQ(AdressesS1(), EnTextes(grandes));
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));

@@ -8,6 +8,8 @@
 #include "tables/file/NetXi.h"
 #include "tables/memory/XiCS.h"
 
+#include <atomic>
+
 namespace orv {
 
 TSerialisateurNumeroArticle::TSerialisateurNumeroArticle(TXiClientServeur_* ATable)
@@ -33,8 +35,20 @@ void TSerialisateurNumeroArticle::LireSansResoudre(TConteneurParametre* AContene
     Conteneur<TConteneurParametreCardinal>(AConteneur)->FValeur = ident;
 }
 
+namespace {
+
+std::atomic<uint64_t> GNombreResolutions{0};
+
+} // namespace
+
+uint64_t TSerialisateurNumeroArticle::NombreResolutions()
+{
+    return GNombreResolutions.load(std::memory_order_relaxed);
+}
+
 void TSerialisateurNumeroArticle::Resoudre(TConteneurParametre* AConteneur)
 {
+    GNombreResolutions.fetch_add(1, std::memory_order_relaxed);
     uint32_t& valeur = Conteneur<TConteneurParametreCardinal>(AConteneur)->FValeur;
     valeur = FTable->NumeroParIdentOuErreur(valeur);
 }

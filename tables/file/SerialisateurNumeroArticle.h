@@ -37,6 +37,9 @@ public:
     void TransfererChamps(TChampsPersistants& AChamps) override;
 
     TXiClientServeur_* Table() const { return FTable; }
+    // How many idents the program has looked up in their tables on reading: what a call's
+    // numbers cost the loop.
+    static uint64_t NombreResolutions();
 
 private:
     TXiClientServeur_* FTable = nullptr;

@@ -2,6 +2,7 @@
 #include "network/Interlocuteur.h"
 #include "network/OrdreInvocationService.h"
 #include "tables/file/GestionDonneesAnnexesBaseXi.h"
+#include "tables/file/SerialisateurNumeroArticle.h"
 #include "userbase/tests/ServicesEssaiUTI.h"
 
 #include <functional>
@@ -504,6 +505,61 @@ TEST_F(ServiceUtilisateurDistant, TheGuestsWritesAreRefusedAsLocally)
         Gestion->Agir(Spr, 1);
         EXPECT_EQ(MessageLeve([&] { c.Faire(*Distant); }), QString());
         EXPECT_EQ(Boucle->DerniereRequete(), requete);
+    }
+}
+
+// A call its caller may not make is refused before its values are read: a user without any
+// right who sends a large array of numbers costs no lookup of them, whatever they hold, and hears
+// the refusal the body would give. Granted, the same bytes are read as before.
+TEST_F(ServiceUtilisateurDistant, ARefusedCallIsAnsweredBeforeItsValuesAreRead)
+{
+    const Cible cible = PreparerCible(u"-a"_s);
+    const QByteArray ident = Entier(Ident(cible.Numero));
+    // 10 MiB of numbers, all the same user's.
+    constexpr int32_t Nombre = 10 * 1024 * 1024 / 4;
+    const QByteArray grand = Entier(uint32_t(Nombre - 1)) + ident.repeated(Nombre);
+    const struct
+    {
+        const char* Nom;
+        QByteArray Parametres;
+        // What the super user hears for the same bytes (empty: the call succeeds); the large
+        // array is left out for him, its body being the table's work.
+        const char* Accorde;
+    } cas[] = {
+        {"a large array", grand, nullptr},
+        {"a number of no user", Entier(1) + Entier(0x7FFFFF00u) + ident, "Article inexistant"},
+        {"an array cut short", Entier(1000) + ident, "Erreur de lecture du flux"},
+        {"bytes left over", Entier(0) + ident + ident, "ne sont pas ceux"},
+        {"a small array", Entier(0) + ident, ""},
+    };
+    const QByteArray refus = QString(ServiceBaseUtilisateurs_RS_DroitEcritureRefuse()).toUtf8();
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Gestion->Agir(Spr, 1);
+        Service->ModifierIdentifiantCAS(cible.Numero, QString());
+        Service->ModifierIdentifiantCAS(cible.Numero, u"cas-a"_s);
+        const TypeUtilisateur avant = Lire(cible.Numero);
+        Gestion->Agir(Inv, 1);
+        Ecoute.Journal.clear();
+        const uint64_t resolus = TSerialisateurNumeroArticle::NombreResolutions();
+        const QByteArray reponse = Boucle->Recevoir(Requete(16, c.Parametres));
+        EXPECT_TRUE(reponse.startsWith(Chaine(u"TORDREDECLENCHEREXCEPTION"_s)));
+        EXPECT_TRUE(reponse.contains(refus)) << reponse.left(200).toStdString();
+        EXPECT_EQ(TSerialisateurNumeroArticle::NombreResolutions(), resolus);
+        EXPECT_EQ(Lire(cible.Numero), avant);
+        EXPECT_TRUE(Ecoute.Journal.isEmpty());
+        EXPECT_FALSE(Base->GetTransactionCourante());
+        if (c.Accorde == nullptr)
+            continue;
+        Gestion->Agir(Spr, 1);
+        const QByteArray accorde = Boucle->Recevoir(Requete(16, c.Parametres));
+        if (*c.Accorde == 0) {
+            EXPECT_FALSE(accorde.startsWith(Chaine(u"TORDREDECLENCHEREXCEPTION"_s)));
+            EXPECT_TRUE(Lire(cible.Numero).IdentifiantCAS.isEmpty());
+        } else {
+            EXPECT_TRUE(accorde.contains(c.Accorde)) << accorde.left(200).toStdString();
+            EXPECT_EQ(Lire(cible.Numero), avant);
+        }
     }
 }
 
