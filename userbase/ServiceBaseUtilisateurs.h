@@ -10,6 +10,7 @@
 // answers, which the server sets from the authenticated connection of each order: nothing a
 // caller passes in a call decides it. A password change keeps its own rule.
 
+#include "foundation/TexteCompact.h"
 #include "network/ProxyServiceInvocable.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/I_InfoServiceInvocable.h"
@@ -169,6 +170,13 @@ void VerifierLongueurTexte(const QString& ATexte, const TypeChampTexte& AChamp);
 // bound is refused on its size, before it is deciphered. A value that does not decipher is left
 // to the caller's own rules.
 void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTexte& AChamp);
+// The same for a text as a record keeps it, decoded only when its bytes could hold more
+// characters than the bound.
+void VerifierLongueurTexte(const TTexteCompact& ATexte, const TypeChampTexte& AChamp);
+// Every text of a record written whole (a received user, a received group), by the bounds the
+// services give each field: the same refusal as a service's.
+void VerifierTextes(const TypeUtilisateur& AUtilisateur);
+void VerifierTextes(const TypeGroupeUtilisateurs& AGroupe);
 
 // The description of an invokable interface (its type information, Ref<I>) built from its
 // type information, with a serialiser of article numbers on each listed parameter; a method or
