@@ -269,8 +269,9 @@ TEST_F(ImportBaseUtilisateurs, AReceivedUserWithATextPastItsBoundIsLeftOut)
             EXPECT_EQ(compteurs.UtilisateursCrees, pris ? 1u : 0u);
             EXPECT_EQ(compteurs.UtilisateursModifies, pris ? 1u : 0u);
             EXPECT_EQ(U()->NumeroParLogin(Login(martin)) != 0, pris);
-            if (!pris)
+            if (!pris) {
                 EXPECT_EQ(Lire(Dupont), dupont);
+            }
         }
     }
 }
