@@ -147,6 +147,12 @@ void VerifierLongueurTexte(const QString& ATexte, const TypeChampTexte& AChamp)
         LeverTexteTropLong(AChamp);
 }
 
+void VerifierLongueurTotale(qsizetype ALongueur, const TypeChampTexte& AChamp)
+{
+    if (ALongueur > AChamp.LongueurMax)
+        LeverTexteTropLong(AChamp);
+}
+
 void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTexte& AChamp)
 {
     // A ciphered value is its seed, the clear text's UTF-8 (at most 3 bytes per code unit) and at

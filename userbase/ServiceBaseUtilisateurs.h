@@ -36,6 +36,10 @@ ORV_RESOURCESTRING(ServiceBaseUtilisateurs_RS_TexteTropLong_SD,
 // value given to a service is refused.
 inline constexpr int32_t LongueurMaxTexteCourt = 1024;
 inline constexpr int32_t LongueurMaxTexteLong = 8192;
+// All the characters of a list of local IP addresses together: each address is a short text, and
+// a change order carries up to 65,535 of them, each within its bound that would make 64 Mi
+// characters in one change. 65,535 IPv4 addresses (15 characters at most) fit.
+inline constexpr int32_t LongueurMaxListeAdressesIp = 128 * LongueurMaxTexteLong;
 
 // A text field as the services bound it, named as the refusal names it.
 struct TypeChampTexte
@@ -60,6 +64,7 @@ inline constexpr TypeChampTexte NomSysteme{u"nom système", LongueurMaxTexteCour
 inline constexpr TypeChampTexte NomPublie{u"nom publié", LongueurMaxTexteCourt};
 inline constexpr TypeChampTexte FichierBase{u"base associée", LongueurMaxTexteLong};
 inline constexpr TypeChampTexte AdresseIp{u"adresse IP", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte AdressesIpLocales{u"adresses IP locales", LongueurMaxListeAdressesIp};
 inline constexpr TypeChampTexte Port{u"port TCP", LongueurMaxTexteCourt};
 inline constexpr TypeChampTexte NomMachine{u"nom de machine", LongueurMaxTexteCourt};
 inline constexpr TypeChampTexte AdressePublique{u"adresse publique", LongueurMaxTexteLong};
@@ -166,6 +171,8 @@ void VerifierDroitEcritureBaseUtilisateurs(TXiUtilisateur* AUtilisateurs, TXiAff
 // Raise ServiceBaseUtilisateurs_RS_TexteTropLong_SD when the text is longer than its field takes:
 // what a service checks of each text it is given, after the rights and before any other work.
 void VerifierLongueurTexte(const QString& ATexte, const TypeChampTexte& AChamp);
+// The same for the characters of several texts together (a list's), counted by the caller.
+void VerifierLongueurTotale(qsizetype ALongueur, const TypeChampTexte& AChamp);
 // The same for a ciphered value, by its clear text; a value too large for any text within the
 // bound is refused on its size, before it is deciphered. A value that does not decipher is left
 // to the caller's own rules.
