@@ -17,6 +17,14 @@ void TracerElementIgnore(const QString& AElement, const std::exception& AExcepti
                                          QStringLiteral("Import %1 : %2").arg(AElement, MessageException(AException)));
 }
 
+// A received name as the trace shows it: a record left out for a text past its bound may carry
+// megabytes there.
+QString NomTrace(const QString& ANom)
+{
+    constexpr qsizetype Montre = 64;
+    return ANom.size() <= Montre ? ANom : ANom.left(Montre) + u'…';
+}
+
 // The received group as it may be written over the local one: its privileges stay local.
 TypeGroupeUtilisateurs GroupeAEcrire(const TypeGroupeUtilisateurs& ARecu, const TypeGroupeUtilisateurs& ALocal)
 {
@@ -60,7 +68,8 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
                                TypeCompteursImport& ACompteurs)
 {
     ACompteurs = TypeCompteursImport();
-    // The updates write the tables themselves: the services' rule is checked here for them.
+    // The updates write the tables themselves: the services' rules (the write right, the texts'
+    // bounds) are checked here for them; a record refused is left out, as a service's refusal.
     VerifierDroitEcritureBaseUtilisateurs(ABase->XiUtilisateur(), ABase->XiAffectationUtilisateur());
     TXiGroupeUtilisateurs* groupes = ABase->XiGroupeUtilisateurs();
     TXiUtilisateur* utilisateurs = ABase->XiUtilisateur();
@@ -80,6 +89,7 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
                 if (local.Autorisations == TypeGenreAutorisation::GA_Admin)
                     continue;
                 const TypeGroupeUtilisateurs ecrit = GroupeAEcrire(groupe, local);
+                VerifierTextes(ecrit);
                 groupes->ModifierArticle(trouve, ecrit);
                 NotifierChangementGroupesUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, groupes);
                 ++ACompteurs.GroupesModifies;
@@ -98,7 +108,7 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
                 groupes->ModifierArticle(cree, GroupeAEcrire(groupe, local));
             }
         } catch (const std::exception& AException) {
-            TracerElementIgnore(QStringLiteral("groupe \"%1\"").arg(groupe.Nom), AException);
+            TracerElementIgnore(QStringLiteral("groupe \"%1\"").arg(NomTrace(groupe.Nom)), AException);
         }
     }
 
@@ -116,10 +126,13 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
                 TypeUtilisateur local;
                 utilisateurs->GetArticle(trouve, local);
                 const TypeUtilisateur ecrit = UtilisateurAEcrire(utilisateur, local);
+                VerifierTextes(ecrit);
                 utilisateurs->ModifierArticle(trouve, ecrit);
                 NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, utilisateurs);
                 ++ACompteurs.UtilisateursModifies;
             } else if (ACreer) {
+                // Written whole once created: checked whole before, so that nothing is created.
+                VerifierTextes(utilisateur);
                 uint32_t cree = 0;
                 // The service refuses a second super user or guest.
                 AListe->GetService<IServiceUtilisateur>()->Creer(utilisateur.Civilite, utilisateur.Nom,
@@ -134,7 +147,7 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
                 NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, utilisateurs);
             }
         } catch (const std::exception& AException) {
-            TracerElementIgnore(QStringLiteral("utilisateur \"%1\"").arg(utilisateur.Nom), AException);
+            TracerElementIgnore(QStringLiteral("utilisateur \"%1\"").arg(NomTrace(utilisateur.Nom)), AException);
         }
     }
     // Assignments name data servers, which are never merged: none is taken.

@@ -13,8 +13,12 @@ std::vector<QString> AdressesIpLocalesBornees(TOpenArray<QString> AAdressesIp)
         throw Exception(
             Format(ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D(),
                    {int32_t(std::min<size_t>(AAdressesIp.size(), size_t(INT32_MAX))), NombreMaxAdressesIpLocales}));
-    for (const QString& adresse : AAdressesIp)
+    qsizetype total = 0;
+    for (const QString& adresse : AAdressesIp) {
         VerifierLongueurTexte(adresse, champs_uti::AdresseIp);
+        total += adresse.size();
+    }
+    VerifierLongueurTotale(total, champs_uti::AdressesIpLocales);
     return std::vector<QString>(AAdressesIp.begin(), AAdressesIp.end());
 }
 

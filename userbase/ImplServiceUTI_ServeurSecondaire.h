@@ -17,7 +17,8 @@ ORV_RESOURCESTRING(ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D,
 inline constexpr int32_t NombreMaxAdressesIpLocales = 65535;
 
 // The addresses as a record keeps them; raises ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D
-// beyond NombreMaxAdressesIpLocales, and the text bound's refusal for an address too long.
+// beyond NombreMaxAdressesIpLocales, and the text bound's refusal for an address too long or for
+// addresses longer together than LongueurMaxListeAdressesIp.
 std::vector<QString> AdressesIpLocalesBornees(TOpenArray<QString> AAdressesIp);
 
 class TServiceServeurSecondaire : public TServiceBaseUtilisateurs, public IServiceServeurSecondaire

@@ -151,6 +151,12 @@ void VerifierLongueurTexte(const QString& ATexte, const TypeChampTexte& AChamp)
         LeverTexteTropLong(AChamp);
 }
 
+void VerifierLongueurTotale(qsizetype ALongueur, const TypeChampTexte& AChamp)
+{
+    if (ALongueur > AChamp.LongueurMax)
+        LeverTexteTropLong(AChamp);
+}
+
 void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTexte& AChamp)
 {
     // A ciphered value is its seed, the clear text's UTF-8 (at most 3 bytes per code unit) and at
@@ -178,6 +184,39 @@ void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std
         });
         methode->FControleAvantLecture = propre ? std::function<void()>() : AVerifier;
     }
+}
+
+void VerifierLongueurTexte(const TTexteCompact& ATexte, const TypeChampTexte& AChamp)
+{
+    // UTF-8 takes at least one byte a code unit, UTF-16 two.
+    const qsizetype octets = ATexte.Octets().size();
+    if (octets <= AChamp.LongueurMax)
+        return;
+    if (!ATexte.EstUtf8()) {
+        if (octets / 2 > AChamp.LongueurMax)
+            LeverTexteTropLong(AChamp);
+        return;
+    }
+    VerifierLongueurTexte(ATexte.Texte(), AChamp);
+}
+
+void VerifierTextes(const TypeUtilisateur& AUtilisateur)
+{
+    VerifierLongueurTexte(AUtilisateur.Civilite, champs_uti::Civilite);
+    VerifierLongueurTexte(AUtilisateur.Nom, champs_uti::Nom);
+    VerifierLongueurTexte(AUtilisateur.Prenom, champs_uti::Prenom);
+    VerifierLongueurTexte(AUtilisateur.LoginUtilisateur, champs_uti::Login);
+    VerifierLongueurTexte(AUtilisateur.MotDePasse, champs_uti::MotDePasse);
+    VerifierLongueurTexte(AUtilisateur.Email, champs_uti::Email);
+    VerifierLongueurTexte(AUtilisateur.NumTelephoneFixe, champs_uti::TelephoneFixe);
+    VerifierLongueurTexte(AUtilisateur.NumTelephonePortable, champs_uti::TelephonePortable);
+    VerifierLongueurTexte(AUtilisateur.IdentifiantLDAP, champs_uti::IdentifiantLDAP);
+    VerifierLongueurTexte(AUtilisateur.IdentifiantCAS, champs_uti::IdentifiantCAS);
+}
+
+void VerifierTextes(const TypeGroupeUtilisateurs& AGroupe)
+{
+    VerifierLongueurTexte(AGroupe.Nom, champs_uti::NomGroupe);
 }
 
 Ref<IInfoServiceInvocable> CreerDescriptionService(const TTypeInfo* AInterface,

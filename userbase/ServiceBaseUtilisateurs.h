@@ -10,6 +10,7 @@
 // answers, which the server sets from the authenticated connection of each order: nothing a
 // caller passes in a call decides it. A password change keeps its own rule.
 
+#include "foundation/TexteCompact.h"
 #include "network/ProxyServiceInvocable.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/I_InfoServiceInvocable.h"
@@ -36,6 +37,10 @@ ORV_RESOURCESTRING(ServiceBaseUtilisateurs_RS_TexteTropLong_SD,
 // value given to a service is refused.
 inline constexpr int32_t LongueurMaxTexteCourt = 1024;
 inline constexpr int32_t LongueurMaxTexteLong = 8192;
+// All the characters of a list of local IP addresses together: each address is a short text, and
+// a change order carries up to 65,535 of them, each within its bound that would make 64 Mi
+// characters in one change. 65,535 IPv4 addresses (15 characters at most) fit.
+inline constexpr int32_t LongueurMaxListeAdressesIp = 128 * LongueurMaxTexteLong;
 
 // A text field as the services bound it, named as the refusal names it.
 struct TypeChampTexte
@@ -60,6 +65,7 @@ inline constexpr TypeChampTexte NomSysteme{u"nom système", LongueurMaxTexteCour
 inline constexpr TypeChampTexte NomPublie{u"nom publié", LongueurMaxTexteCourt};
 inline constexpr TypeChampTexte FichierBase{u"base associée", LongueurMaxTexteLong};
 inline constexpr TypeChampTexte AdresseIp{u"adresse IP", LongueurMaxTexteCourt};
+inline constexpr TypeChampTexte AdressesIpLocales{u"adresses IP locales", LongueurMaxListeAdressesIp};
 inline constexpr TypeChampTexte Port{u"port TCP", LongueurMaxTexteCourt};
 inline constexpr TypeChampTexte NomMachine{u"nom de machine", LongueurMaxTexteCourt};
 inline constexpr TypeChampTexte AdressePublique{u"adresse publique", LongueurMaxTexteLong};
@@ -169,6 +175,8 @@ void VerifierDroitEcritureBaseUtilisateurs(TXiUtilisateur* AUtilisateurs, TXiAff
 // Raise ServiceBaseUtilisateurs_RS_TexteTropLong_SD when the text is longer than its field takes:
 // what a service checks of each text it is given, after the rights and before any other work.
 void VerifierLongueurTexte(const QString& ATexte, const TypeChampTexte& AChamp);
+// The same for the characters of several texts together (a list's), counted by the caller.
+void VerifierLongueurTotale(qsizetype ALongueur, const TypeChampTexte& AChamp);
 // The same for a ciphered value, by its clear text; a value too large for any text within the
 // bound is refused on its size, before it is deciphered. A value that does not decipher is left
 // to the caller's own rules.
@@ -179,6 +187,13 @@ void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTe
 // name the description does not have raises EArgumentException.
 void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std::function<void()>& AVerifier,
                                   std::initializer_list<const char*> AReglesPropres);
+// The same for a text as a record keeps it, decoded only when its bytes could hold more
+// characters than the bound.
+void VerifierLongueurTexte(const TTexteCompact& ATexte, const TypeChampTexte& AChamp);
+// Every text of a record written whole (a received user, a received group), by the bounds the
+// services give each field: the same refusal as a service's.
+void VerifierTextes(const TypeUtilisateur& AUtilisateur);
+void VerifierTextes(const TypeGroupeUtilisateurs& AGroupe);
 
 // The description of an invokable interface (its type information, Ref<I>) built from its
 // type information, with a serialiser of article numbers on each listed parameter; a method or

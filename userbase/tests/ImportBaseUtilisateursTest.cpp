@@ -204,6 +204,78 @@ TEST_F(ImportBaseUtilisateurs, NeedsTheRightToWrite)
     EXPECT_TRUE(Ecoute.Journal.isEmpty());
 }
 
+// A received user is written whole, past the services' own checks on each change: each of his
+// texts has the bound the services give it, and one past it leaves him out, updated or created,
+// while the rest of the base is merged; at the bound he is taken.
+TEST_F(ImportBaseUtilisateurs, AReceivedUserWithATextPastItsBoundIsLeftOut)
+{
+    using Mettre = std::function<void(TypeUtilisateur&, int32_t, QChar)>;
+    const struct
+    {
+        const char* Nom;
+        Mettre Faire;
+        TypeChampTexte Champ;
+    } cas[] = {
+        {"civility", [](TypeUtilisateur& U, int32_t L, QChar R) { U.Civilite = QString(L, R); }, champs_uti::Civilite},
+        {"name", [](TypeUtilisateur& U, int32_t L, QChar R) { U.Nom = QString(L, R); }, champs_uti::Nom},
+        {"first name", [](TypeUtilisateur& U, int32_t L, QChar R) { U.Prenom = QString(L, R); }, champs_uti::Prenom},
+        {"e-mail", [](TypeUtilisateur& U, int32_t L, QChar R) { U.Email = QString(L, R); }, champs_uti::Email},
+        {"telephone", [](TypeUtilisateur& U, int32_t L, QChar R) { U.NumTelephoneFixe = QString(L, R); },
+         champs_uti::TelephoneFixe},
+        {"mobile", [](TypeUtilisateur& U, int32_t L, QChar R) { U.NumTelephonePortable = QString(L, R); },
+         champs_uti::TelephonePortable},
+        {"LDAP", [](TypeUtilisateur& U, int32_t L, QChar R) { U.IdentifiantLDAP = QString(L, R); },
+         champs_uti::IdentifiantLDAP},
+        {"password",
+         [](TypeUtilisateur& U, int32_t L, QChar R) {
+             TypeMotDePasseChiffre m;
+             m.SetEnClair(QString(L, R));
+             U.MotDePasse = m;
+         },
+         champs_uti::MotDePasse},
+        {"CAS", [](TypeUtilisateur& U, int32_t L, QChar R) { U.IdentifiantCAS = QString(L, R); },
+         champs_uti::IdentifiantCAS},
+    };
+    TXiUtilisateur* recus = Recue->XiUtilisateur();
+    const uint32_t rDupont = recus->NumeroParLogin(Login(u"DUPONT"_s));
+    const uint32_t rMartin = recus->NumeroParLogin(Login(u"martin"_s));
+    ASSERT_NE(rDupont, 0u);
+    ASSERT_NE(rMartin, 0u);
+    // Each case starts from the records as received: one text changed in each.
+    TypeUtilisateur dupontRecu;
+    TypeUtilisateur martinRecu;
+    recus->GetArticle(rDupont, dupontRecu);
+    recus->GetArticle(rMartin, martinRecu);
+    int rang = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        ++rang;
+        // A login of his own each case: the one taken at the bound is created, not updated, next.
+        const QString martin = u"martin%1"_s.arg(rang);
+        for (const int32_t longueur : {c.Champ.LongueurMax + 1, c.Champ.LongueurMax}) {
+            SCOPED_TRACE(longueur);
+            const bool pris = longueur <= c.Champ.LongueurMax;
+            TypeUtilisateur u = dupontRecu;
+            c.Faire(u, longueur, u'€');
+            recus->ModifierArticle(rDupont, u);
+            u = martinRecu;
+            u.LoginUtilisateur = Login(martin);
+            u.Nom = u"Martin%1"_s.arg(rang);
+            // Another character: the CAS identifier is unique.
+            c.Faire(u, longueur, QChar(u'\u4e00' + rang));
+            recus->ModifierArticle(rMartin, u);
+            const TypeUtilisateur dupont = Lire(Dupont);
+            const TypeCompteursImport compteurs = Fusionner(true, true);
+            EXPECT_EQ(compteurs.UtilisateursCrees, pris ? 1u : 0u);
+            EXPECT_EQ(compteurs.UtilisateursModifies, pris ? 1u : 0u);
+            EXPECT_EQ(U()->NumeroParLogin(Login(martin)) != 0, pris);
+            if (!pris) {
+                EXPECT_EQ(Lire(Dupont), dupont);
+            }
+        }
+    }
+}
+
 // ---- the service, from the bytes a caller sends ------------------------------------------------
 
 class ImportBaseUtilisateursFlux : public ImportBaseUtilisateurs

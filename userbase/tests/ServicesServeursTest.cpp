@@ -320,6 +320,32 @@ TEST_F(ServicesServeurs, LocalAddressListsAreBoundedByWhatAChangeOrderCarries)
     EXPECT_EQ(LireDonnees(d).ParametresPublication.AdressesIPLocale.size(), 65535u);
 }
 
+// Each address within its bound, the list is bounded as a whole too: 65,535 addresses of 1,024
+// characters would be 64 Mi characters in one change. Refused before anything is written or told.
+TEST_F(ServicesServeurs, LocalAddressListsAreBoundedInTheirTotalLength)
+{
+    const uint32_t d = CreerDonnees(u"S1"_s);
+    const uint32_t x = CreerSecondaire(d, u"web"_s);
+    const QString adresse(LongueurMaxTexteCourt, u'1');
+    const int32_t aLaBorne = LongueurMaxListeAdressesIp / LongueurMaxTexteCourt;
+    const std::vector<QString> limite(size_t(aLaBorne), adresse);
+    std::vector<QString> trop = limite;
+    trop.push_back(u"1"_s);
+    const QString refus =
+        u"Modification de la base utilisateurs refusée : le champ « adresses IP locales » prend %1 caractères au plus"_s
+            .arg(LongueurMaxListeAdressesIp);
+    SD()->ModifierAdressesIpLocales(d, {u"10.0.0.9"_s});
+    SS()->ModifierAdressesIpLocalesDonnees(x, {u"10.0.0.9"_s});
+    Ecoute.Journal.clear();
+    EXPECT_EQ(MessageLeve([&] { SD()->ModifierAdressesIpLocales(d, TOpenArray<QString>(trop)); }), refus);
+    EXPECT_EQ(MessageLeve([&] { SS()->ModifierAdressesIpLocalesDonnees(x, TOpenArray<QString>(trop)); }), refus);
+    EXPECT_EQ(LireDonnees(d).ParametresPublication.AdressesIPLocale, std::vector<QString>{u"10.0.0.9"_s});
+    EXPECT_EQ(LireSecondaire(x).ParametresPublication.AdressesIPLocale, std::vector<QString>{u"10.0.0.9"_s});
+    EXPECT_TRUE(Ecoute.Journal.isEmpty());
+    EXPECT_EQ(MessageLeve([&] { SD()->ModifierAdressesIpLocales(d, TOpenArray<QString>(limite)); }), QString());
+    EXPECT_EQ(LireDonnees(d).ParametresPublication.AdressesIPLocale.size(), size_t(aLaBorne));
+}
+
 // Every text the server and group services take has its bound, which names the field in its
 // refusal: one character more is refused before anything is written or told, the bound itself is
 // taken. Each case is called with a text of the given length.
