@@ -526,6 +526,25 @@ function(orv_test_ecran name)
   orv_test_x11_pile_lente(${name})
 endfunction()
 
+# orv_test_openbox(<name> ECRAN <w>x<h> LABELS <labels> COMMAND <program> [args...]): a desktop test
+# run under a window manager (openbox) on an X server of its own, where openbox, xprop and Xvfb are
+# found; the program sees ORV_ESSAI_GESTIONNAIRE=1.
+function(orv_test_openbox name)
+  cmake_parse_arguments(ARG "" "ECRAN" "LABELS;COMMAND" ${ARGN})
+  find_program(ORV_OPENBOX openbox)
+  find_program(ORV_XPROP xprop)
+  find_program(ORV_XVFB Xvfb)
+  if(NOT (ORV_OPENBOX AND ORV_XPROP AND ORV_XVFB))
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND /bin/sh ${PROJECT_SOURCE_DIR}/tests/e2e/bureau/SousGestionnaireFenetres.sh ${ORV_XVFB} ${ORV_OPENBOX}
+            ${ORV_XPROP} ${ARG_ECRAN} ${ARG_COMMAND})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}"
+    ENVIRONMENT "ORV_ESSAI_XVFB=1;ORV_ESSAI_GESTIONNAIRE=1;QT_QPA_PLATFORM=xcb;QT_QPA_PLATFORMTHEME=generic;QT_ACCESSIBILITY=0;DBUS_SESSION_BUS_ADDRESS=disabled:")
+  orv_test_x11_pile_lente(${name})
+endfunction()
+
 # orv_test_x11_pile_lente(<tests...>): tests whose programs run on the X11 platform. That platform
 # starts the session bus's thread, whose allocations in Qt's libraries a leak report follows only
 # with the slow unwinder (they have no frame pointers): with the fast one, its stack stops in Qt's

@@ -224,20 +224,28 @@ void TKXCustomFormArrondie::FaireLaPlaceALaBarreVerticale(QSize AZoneTravail)
 {
     // The vertical bar takes its width from the view: a client exactly as wide as the view then
     // needed a horizontal bar too, at 800 x 600 for windows far narrower than the screen.
-    if (!FDefilement || FTailleContenu.height() <= FDefilement->height())
+    if (!FDefilement)
+        return;
+    FDefilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    if (FTailleContenu.height() <= FDefilement->height())
         return;
     const int barre = FDefilement->verticalScrollBar()->sizeHint().width();
     const int manque = FTailleContenu.width() + barre - FDefilement->width();
-    if (manque <= 0)
-        return;
-    const int elargi = std::min(width() + manque, std::max(AZoneTravail.width(), width()));
-    if (elargi > width()) {
-        resize(elargi, height());
-        Disposer();
+    if (manque > 0) {
+        const int elargi = std::min(width() + manque, std::max(AZoneTravail.width(), width()));
+        if (elargi > width()) {
+            resize(elargi, height());
+            Disposer();
+        }
     }
     const int vue = FDefilement->width() - barre;
     if (vue < FTailleContenu.width() && FClient->childrenRect().right() < vue)
         FClient->resize(vue, FTailleContenu.height());
+    // The scroll area weighs its bars against the sizes it last saw: a form fitted while hidden,
+    // with no window manager to fit it again once shown, kept the horizontal bar of the narrower
+    // view it had before widening. A client as wide as the view beside the vertical bar needs none.
+    if (FClient->width() <= vue)
+        FDefilement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
 void TKXCustomFormArrondie::DefilerClient(QSize AContenu)

@@ -30,10 +30,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -874,6 +876,180 @@ TEST_F(FenetreImportTexteEcranReel, LaPatienceEstAuDessusDeLaFenetreDImportSousU
     });
     fiche->exec();
     EXPECT_TRUE(vue);
+}
+
+// A long import started by a click through the X server, as an administrator starts it: its wait
+// window shows above the import window (under a window manager too) while the gauge goes from
+// the first rows to the last, and it is gone before the report. The bar is read as painted.
+TEST_F(FenetreImportTexteEcranReel, LaJaugeSuitUnLongImportAuDessusDeLaFenetre)
+{
+    constexpr int KLignes = 4000;
+    QByteArray lignes;
+    for (int i = 0; i < KLignes; ++i)
+        lignes += QStringLiteral("long%1;Nom%1;Prenom%1\n").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+    auto fiche = std::make_unique<TFicheImportAsciiUtilisateurOV>(nullptr, [] {});
+    fiche->Pilote().FDossierStockage = Dossier.path();
+    Dialogues.Reponse = Fichier(lignes);
+    ASSERT_TRUE(fiche->ChoisirFichierAImporter());
+    const int32_t avant = NombreUtilisateurs();
+    struct TReleve
+    {
+        qint64 Ms;
+        int Valeur, Max;
+    };
+    std::vector<TReleve> releves;
+    std::vector<bool> patienceAuRapport;
+    bool dessus = false, pileLue = false, capture = false, transitoireJuste = false;
+    QString transitoire, pileLueTexte;
+    QElapsedTimer horloge;
+    TKXMerePatience* vue = nullptr;
+    const auto patienceVisible = []() -> TKXMerePatience* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = dynamic_cast<TKXMerePatience*>(w); p != nullptr && p->isVisible())
+                return p;
+        return nullptr;
+    };
+    QTimer releve;
+    releve.setInterval(50);
+    QObject::connect(&releve, &QTimer::timeout, fiche.get(), [&] {
+        TKXMerePatience* p = patienceVisible();
+        if (p == nullptr)
+            return;
+        vue = p;
+        const TKXbsSkinGauge* barre = p->BarreProgression();
+        releves.push_back({horloge.elapsed(), barre->Value(), barre->Max});
+        // Read once the window manager has had the time to stack it, a third of the way in.
+        if (!pileLue && SousGestionnaire() && barre->Max > 0 && barre->Value() * 3 > barre->Max) {
+            pileLue = true;
+            transitoire = Xprop(p->winId(), u"WM_TRANSIENT_FOR"_s);
+            transitoireJuste = transitoire.contains(u"0x"_s + QString::number(fiche->winId(), 16));
+            pileLueTexte = Xprop(0, u"_NET_CLIENT_LIST_STACKING"_s) + u" ; attente 0x"_s +
+                           QString::number(p->winId(), 16) + u", import 0x"_s + QString::number(fiche->winId(), 16);
+            const std::vector<WId> pile = Pile();
+            const auto a = std::find(pile.begin(), pile.end(), p->winId());
+            const auto i = std::find(pile.begin(), pile.end(), fiche->winId());
+            dessus = a != pile.end() && i != pile.end() && a > i;
+        }
+        if (!capture && barre->Max > 0 && barre->Value() * 3 > barre->Max) {
+            capture = true;
+            const QString chemin = CheminImageObtenue(SousGestionnaire() ? u"ecran-import-jauge-openbox"_s
+                                                                        : u"ecran-import-jauge"_s);
+            QDir().mkpath(QFileInfo(chemin).path());
+            fiche->screen()->grabWindow(0).save(chemin);
+        }
+    });
+    Messages.Gestion->AuMessage = [&](const TGestionMessagesFactice::TypeMessage&) {
+        patienceAuRapport.push_back(patienceVisible() != nullptr);
+    };
+    bool vu = false;
+    QString clic;
+    QTimer::singleShot(0, fiche.get(), [&] {
+        ASSERT_TRUE(
+            AttendreEvenements([&] { return fiche->isVisible() && QApplication::activeModalWidget() == fiche.get(); }));
+        // The separator and the columns chosen once the window shows, as a person does.
+        fiche->Pilote().ChangerEntete(false);
+        fiche->Pilote().ChoisirSeparateur(KTagPointVirgule, QString());
+        const TViewImportExportTable& table = *fiche->Pilote().VueBase().FViewTable;
+        for (const auto& [colonne, champ] :
+             {std::pair{u"1"_s, u"Login"_s}, {u"2"_s, u"Nom"_s}, {u"3"_s, u"Prenom"_s}}) {
+            fiche->Cadre().PreparerMenu(colonne);
+            fiche->Cadre().ChoisirDansMenu(PositionChamp(table, champ));
+        }
+        auto* importer = fiche->findChild<QWidget*>(u"BtnImporter"_s);
+        ASSERT_TRUE(importer->isEnabled());
+        ASSERT_TRUE(AtteignableSurEcranReel(*importer));
+        AttendreEvenements([] { return false; }, 300);
+        vu = true;
+        horloge.start();
+        releve.start();
+        clic = CliquerParServeurX(*importer);
+        AttendreEvenements([&] { return !patienceAuRapport.empty(); }, 120000);
+        releve.stop();
+        fiche->reject();
+    });
+    fiche->exec();
+    Messages.Gestion->AuMessage = nullptr;
+    ASSERT_TRUE(vu);
+    EXPECT_EQ(clic, QString());
+    EXPECT_EQ(NombreUtilisateurs(), avant + KLignes);
+    EXPECT_EQ(patienceAuRapport, std::vector<bool>{false});
+    ASSERT_NE(vue, nullptr);
+    // The gauge went through the import: values between its ends, growing, the last one the end.
+    std::vector<int> valeurs;
+    ASSERT_FALSE(releves.empty());
+    EXPECT_EQ(releves.back().Max, KLignes);
+    qint64 ecartMax = 0, dernierChangement = releves.front().Ms, finEcart = 0;
+    int valeurEcart = 0;
+    for (const TReleve& r : releves) {
+        // The bar's own bounds until the source has counted its rows.
+        if (r.Max != KLignes)
+            continue;
+        if (valeurs.empty() || valeurs.back() != r.Valeur) {
+            if (!valeurs.empty()) {
+                EXPECT_GE(r.Valeur, valeurs.back());
+            }
+            if (r.Ms - dernierChangement > ecartMax) {
+                ecartMax = r.Ms - dernierChangement;
+                finEcart = r.Ms;
+                valeurEcart = valeurs.empty() ? -1 : valeurs.back();
+            }
+            dernierChangement = r.Ms;
+            valeurs.push_back(r.Valeur);
+        }
+    }
+    const auto entre = std::count_if(valeurs.begin(), valeurs.end(), [](int V) { return V > 0 && V < KLignes; });
+    EXPECT_GE(entre, 5) << releves.size() << " relevés";
+    std::cout << "[ jauge ] " << releves.size() << " relevés, " << valeurs.size() << " valeurs peintes, écart max "
+              << ecartMax << " ms (jusqu'à " << finEcart << " ms, depuis la valeur " << valeurEcart << "), durée " << (releves.empty() ? 0 : releves.back().Ms - releves.front().Ms)
+              << " ms" << std::endl;
+    if (SousGestionnaire()) {
+        EXPECT_TRUE(pileLue);
+        EXPECT_TRUE(dessus) << pileLueTexte.toStdString();
+        EXPECT_TRUE(transitoireJuste) << transitoire.toStdString();
+    }
+}
+
+// A preview rebuilt for another separator, chosen by clicks through the X server while the grid is
+// scrolled right, is a new preview: it opens on its first column, the login's, at 640 x 480 too.
+TEST_F(FenetreImportTexteEcranReel, UnApercuRefaitPourUnAutreSeparateurSOuvreSurSaPremiereColonne)
+{
+    const QByteArray lignes = "bmartin;Martin;Bob;bob.martin@exemple.org;M.;0102030405\n"
+                              "cdurand;Durand;Chloe;chloe.durand@exemple.org;Mme;0102030406\n";
+    auto fiche = std::make_unique<TFicheImportAsciiUtilisateurOV>(nullptr, [] {});
+    fiche->Pilote().FDossierStockage = Dossier.path();
+    Dialogues.Reponse = Fichier(lignes);
+    ASSERT_TRUE(fiche->ChoisirFichierAImporter());
+    bool vu = false;
+    std::vector<QString> clics;
+    QTimer::singleShot(0, fiche.get(), [&] {
+        ASSERT_TRUE(
+            AttendreEvenements([&] { return fiche->isVisible() && QApplication::activeModalWidget() == fiche.get(); }));
+        AttendreEvenements([] { return false; }, 300);
+        vu = true;
+        TZubStringList& l = fiche->Cadre().Liste().Liste();
+        for (const auto& [nom, colonnes] :
+             {std::pair{u"SelPointVirgule"_s, 6}, {u"SelTab"_s, 1}, {u"SelPointVirgule"_s, 6}}) {
+            SCOPED_TRACE(nom.toStdString());
+            l.DeplacerHautGauche(std::min(2, l.ColCount() - 1), l.TopRow());
+            auto* bouton = fiche->findChild<QWidget*>(nom);
+            ASSERT_NE(bouton, nullptr);
+            ASSERT_TRUE(AtteignableSurEcranReel(*bouton));
+            clics.push_back(CliquerParServeurX(*bouton));
+            AttendreEvenements([&, attendues = colonnes] { return l.NombreColonnes() == attendues; }, 3000);
+            AttendreEvenements([] { return false; }, 300);
+            EXPECT_EQ(l.NombreColonnes(), colonnes);
+            EXPECT_EQ(l.LeftCol(), 0);
+        }
+        EXPECT_EQ(l.NombreColonnes(), 6);
+        const QString capture = CheminImageObtenue(SousGestionnaire() ? u"ecran-import-texte-separateur-openbox"_s
+                                                                      : u"ecran-import-texte-separateur"_s);
+        QDir().mkpath(QFileInfo(capture).path());
+        fiche->screen()->grabWindow(0).save(capture);
+        fiche->reject();
+    });
+    fiche->exec();
+    EXPECT_TRUE(vu);
+    EXPECT_EQ(clics, (std::vector<QString>(3, QString())));
 }
 
 // ---- The field selection form ----

@@ -365,4 +365,51 @@ TEST_F(EcranListeUtilisateurs, ANameAlreadyTakenOpensTheInputAgainWithWhatWasTyp
     EXPECT_EQ(Messages().Messages[0].Texte, u"Cet utilisateur existe déjà"_s);
     EXPECT_EQ(Fiche->Presentateur().NombreLignes(), 3);
 }
+// While the box of a refused creation shows, the creation row behind it shows what was typed in
+// each of its cells: the login refused, or the login, the name and the first name refused with
+// "Cet utilisateur existe déjà", rather than an empty cell where the input was.
+TEST_F(EcranListeUtilisateurs, ARefusedCreationsBoxShowsWhatWasTypedBehindIt)
+{
+    Montrer();
+    const int32_t creation = LigneCreation();
+    ASSERT_GE(creation, 0);
+    TZubStringList& l = Fiche->Liste().Liste();
+    TZubWidgetListe& grille = Fiche->Liste().Grille();
+    // The dark pixels of the creation row's cell of ACol as the grid paints it now.
+    const auto encre = [&](TypeColonneUtilisateur ACol) {
+        int colonne = -1;
+        for (int c = 0; c < l.ColCount(); ++c)
+            if (l.GetNumColParRangAffiche(c + 1) == int32_t(ACol) + 1)
+                colonne = c;
+        if (colonne < 0)
+            return -1;
+        const QImage image = Capturer(*grille.viewport());
+        const QRect cellule = l.RectangleCellule(colonne, creation).adjusted(2, 2, -2, -2) & image.rect();
+        int n = 0;
+        for (int y = cellule.top(); y <= cellule.bottom(); ++y)
+            for (int x = cellule.left(); x <= cellule.right(); ++x)
+                if (qGray(image.pixel(x, y)) < 110)
+                    ++n;
+        return n;
+    };
+    std::vector<std::pair<QString, std::vector<int>>> vus;
+    Messages().AuMessage = [&](const TGestionMessagesFactice::TypeMessage& AMessage) {
+        vus.emplace_back(AMessage.Texte, std::vector<int>{encre(TypeColonneUtilisateur::Login),
+                                                          encre(TypeColonneUtilisateur::Nom),
+                                                          encre(TypeColonneUtilisateur::Prenom)});
+    };
+    bool continuer = false;
+    EXPECT_EQ(SaisirAvecRetour(TypeColonneUtilisateur::Login, creation, u"Bob"_s, continuer), u"Bob"_s);
+    EXPECT_EQ(SaisirAvecRetour(TypeColonneUtilisateur::Login, creation, u"martin2"_s, continuer), QString());
+    EXPECT_EQ(SaisirAvecRetour(TypeColonneUtilisateur::Nom, creation, u"Martin"_s, continuer), QString());
+    EXPECT_EQ(SaisirAvecRetour(TypeColonneUtilisateur::Prenom, creation, u"Bob"_s, continuer), u"Bob"_s);
+    Messages().AuMessage = nullptr;
+    ASSERT_EQ(vus.size(), 2u);
+    EXPECT_EQ(vus[0].first, u"Identifiant déjà existant"_s);
+    EXPECT_GT(vus[0].second[0], 0) << "login";
+    EXPECT_EQ(vus[1].first, u"Cet utilisateur existe déjà"_s);
+    EXPECT_GT(vus[1].second[0], 0) << "login";
+    EXPECT_GT(vus[1].second[1], 0) << "name";
+    EXPECT_GT(vus[1].second[2], 0) << "first name";
+}
 } // namespace

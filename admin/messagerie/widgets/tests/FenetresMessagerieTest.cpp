@@ -28,14 +28,21 @@
 #include "skin/widgets/KXSkinPanel.h"
 #include "skin/widgets/KXbsSkinBoxCtrls.h"
 #include "skin/widgets/KXbsSkinCtrls.h"
+#include "skin/widgets/tests/EcranReelEssai.h"
+#include "tests/support/ApplicationGuiEssai.h"
 #include "tests/support/PortsEssai.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QTimer>
 #include <sys/socket.h>
@@ -58,6 +65,11 @@ protected:
     void SetUp() override
     {
         ApplicationRendu();
+        Preparer();
+    }
+    // The profiles, once the application runs.
+    void Preparer()
+    {
         ASSERT_TRUE(PolicesRenduPresentes());
         Liste.reset(Creer<TListeProxiesServicesApplicatifServeur>());
         Gestion = CreerRef<TGestionProfilsMessagerie>(nullptr);
@@ -459,4 +471,63 @@ TEST_F(FenetresMessagerie, WithoutAProfileTheManagerOpensEmptyAndMakesTheFirst)
     const TArrayProfilMessagerie profils = gestion->RecupererListe();
     ASSERT_EQ(profils.size(), 1u);
     EXPECT_EQ(profils[0].Nom, u"Bureau"_s);
+}
+
+// ---- On a real screen ----
+
+// On the Xvfb displays of the tests "admin_messagerie_ecran" (800 x 600, no window manager) and
+// "admin_messagerie_openbox" (800 x 600 under openbox); skipped elsewhere.
+class FenetresMessagerieEcranReel : public FenetresMessagerie
+{
+protected:
+    void SetUp() override
+    {
+        if (!SurEcranReelXvfb() || QGuiApplication::platformName() != "xcb"_L1) {
+            GTEST_SKIP() << "vérifié sous Xvfb seulement (ctest -R admin_messagerie_ecran)";
+        }
+        // The application runs on the X server already: only the profiles are made.
+        Preparer();
+    }
+};
+
+// The settings dialog, taller than an 800 x 600 screen in its full mode, opens inside the screen
+// and scrolls down only: no horizontal bar where the screen has room for the vertical one; a click
+// on "Annuler" through the X server closes it.
+TEST_F(FenetresMessagerieEcranReel, AtEightHundredBySixHundredTheSettingsScrollDownOnly)
+{
+    TFicheParametresInternet fiche;
+    fiche.AfficherParametres(ParametresFenetresMessagerie());
+    fiche.SetModeComplet(true);
+    fiche.SetServiceProfils(Service.get());
+    bool vue = false;
+    QString clic;
+    QTimer::singleShot(0, &fiche, [&] {
+        ASSERT_TRUE(AttendreEvenements([&] { return fiche.isVisible() && QApplication::activeModalWidget() == &fiche; }));
+        AttendreEvenements([] { return false; }, 500);
+        vue = true;
+        const QRect zone = fiche.screen()->availableGeometry();
+        EXPECT_EQ(zone.size(), QSize(800, 600));
+        EXPECT_TRUE(zone.contains(fiche.frameGeometry()))
+            << fiche.frameGeometry().x() << "," << fiche.frameGeometry().y() << " " << fiche.frameGeometry().width()
+            << "x" << fiche.frameGeometry().height();
+        auto* defilement = fiche.findChild<QScrollArea*>(u"DefilementClient"_s);
+        ASSERT_NE(defilement, nullptr);
+        EXPECT_TRUE(defilement->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(defilement->horizontalScrollBar()->isVisible())
+            << "fiche " << fiche.width() << "x" << fiche.height() << ", vue " << defilement->width() << "x"
+            << defilement->height() << ", fenêtre de vue " << defilement->viewport()->width() << ", client "
+            << defilement->widget()->width() << "x" << defilement->widget()->height() << ", barre "
+            << defilement->verticalScrollBar()->width();
+        const QString capture = CheminImageObtenue(qEnvironmentVariable("ORV_ESSAI_GESTIONNAIRE") == "1"_L1
+                                                       ? u"ecran-parametres-internet-800x600-openbox"_s
+                                                       : u"ecran-parametres-internet-800x600"_s);
+        QDir().mkpath(QFileInfo(capture).path());
+        fiche.screen()->grabWindow(0).save(capture);
+        clic = CliquerParServeurX(*fiche.findChild<QWidget*>(u"BtnAnnuler"_s));
+        if (!AttendreEvenements([&] { return !fiche.isVisible(); }))
+            fiche.reject();
+    });
+    fiche.exec();
+    EXPECT_TRUE(vue);
+    EXPECT_EQ(clic, QString());
 }
