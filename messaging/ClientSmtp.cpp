@@ -156,9 +156,9 @@ void TClientSmtp::VerifierDelai(uint32_t ADebut) const
 {
     if (FParametres.TimeOut != 0 && uint32_t(TickSmtp() - ADebut) > FParametres.TimeOut)
         // Named: a server that takes the connection and never greets is told apart from others.
-        throw EConnexionSmtp(Format(ClientSmtp_RS_DelaiDepasse_SDD(), {FParametres.NomServeur,
-                                                                       int(FParametres.PortTcpServeur),
-                                                                       int(FParametres.TimeOut)}));
+        throw EConnexionSmtp(
+            Format(ClientSmtp_RS_DelaiDepasse_SDD(),
+                   {FParametres.NomServeur, int(FParametres.PortTcpServeur), int(FParametres.TimeOut)}));
 }
 
 void TClientSmtp::AttendreDonnees(uint32_t ADebut)

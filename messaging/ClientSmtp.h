@@ -21,8 +21,9 @@ class TCustomTraceur;
 ORV_RESOURCESTRING(ClientSmtp_RS_EchecEchange_S, u"Echec de l'échange SMTP. Message du serveur : %s")
 ORV_RESOURCESTRING(ClientSmtp_RS_Incomplets, u"Les paramètres d'envoi des e-mails sont incomplets.")
 ORV_RESOURCESTRING(ClientSmtp_RS_Interrompu, u"L'envoi d'un courrier électronique a été interrompu.")
-ORV_RESOURCESTRING(ClientSmtp_RS_DelaiDepasse_SDD,
-                   u"Délai d'attente dépassé : le serveur SMTP « %s », port %d, n'a pas répondu dans le délai de %d ms.")
+ORV_RESOURCESTRING(
+    ClientSmtp_RS_DelaiDepasse_SDD,
+    u"Délai d'attente dépassé : le serveur SMTP « %s », port %d, n'a pas répondu dans le délai de %d ms.")
 ORV_RESOURCESTRING(ClientSmtp_RS_Deconnecte, u"Reçu buffer de taille nulle. Déconnecté ?")
 ORV_RESOURCESTRING(ClientSmtp_RS_ConnexionImpossible_SDS,
                    u"Connexion impossible au serveur SMTP « %s », port %d : %s.")

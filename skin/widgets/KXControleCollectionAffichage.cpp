@@ -410,10 +410,11 @@ void TGraphicTab::Cliquer()
     // input goes with the tab. A box the validation opened (a value refused) holds the tab.
     if (TerminerSaisieEnCours(false)) {
         TUTabTimer::Instance().Arreter();
-        ApresFinSaisie([moi = QPointer<TGraphicTab>(this), modal = QPointer<QWidget>(QApplication::activeModalWidget())] {
-            if (moi && QApplication::activeModalWidget() == modal.data())
-                moi->Cliquer();
-        });
+        ApresFinSaisie(
+            [moi = QPointer<TGraphicTab>(this), modal = QPointer<QWidget>(QApplication::activeModalWidget())] {
+                if (moi && QApplication::activeModalWidget() == modal.data())
+                    moi->Cliquer();
+            });
         return;
     }
     if (!FControle->QueryPageActivate(this))

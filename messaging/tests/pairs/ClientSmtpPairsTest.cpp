@@ -352,7 +352,8 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
             erreur = e.Message();
         }
         // The time-out names the server and its port, which the table cannot know.
-        EXPECT_EQ(erreur, std::string(c.Erreur) == "delai" ? DelaiDepasse(p) : QString::fromUtf8(c.Erreur)) << c.Scenario;
+        EXPECT_EQ(erreur, std::string(c.Erreur) == "delai" ? DelaiDepasse(p) : QString::fromUtf8(c.Erreur))
+            << c.Scenario;
         for (const QString& attendu : QString::fromUtf8(c.Journal).split(u'|')) {
             EXPECT_TRUE(LireJournal(pair).contains(attendu)) << c.Scenario << " " << attendu.toStdString();
         }

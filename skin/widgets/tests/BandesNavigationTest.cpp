@@ -7,9 +7,9 @@
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXGroupeDeTravail.h"
 #include "skin/model/KXPNGImage.h"
+#include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
 #include "skin/widgets/KXPopupMenu.h"
-#include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/Saisies.h"
 #include "tests/support/Rendu.h"
 
@@ -21,8 +21,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 #include <QMouseEvent>
+#include <QTimer>
 
 using namespace orv;
 
