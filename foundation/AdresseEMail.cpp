@@ -152,8 +152,21 @@ bool EstLitteralAdresse(QStringView ALitteral)
     const QStringView etiquette = u"IPv6:";
     if (!ALitteral.startsWith(etiquette, Qt::CaseInsensitive))
         return false;
+    const QStringView texte = ALitteral.mid(etiquette.size());
     in6_addr adresse{};
-    return ::inet_pton(AF_INET6, ALitteral.mid(etiquette.size()).toLatin1().constData(), &adresse) == 1;
+    if (::inet_pton(AF_INET6, texte.toLatin1().constData(), &adresse) != 1)
+        return false;
+    // RFC 5321's forms are narrower than the parser: "::" stands for at least two groups, so
+    // beside it stand at most six groups, or four before an IPv4 tail.
+    const qsizetype compresse = texte.indexOf(u"::");
+    if (compresse < 0)
+        return true;
+    const bool ipv4 = texte.contains(u'.');
+    qsizetype groupes = 0;
+    for (const QStringView g : texte.split(u':'))
+        if (!g.isEmpty() && !g.contains(u'.'))
+            ++groupes;
+    return groupes <= (ipv4 ? 4 : 6);
 }
 
 } // namespace

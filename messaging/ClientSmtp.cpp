@@ -155,7 +155,10 @@ void TClientSmtp::VerifierAdresse(const QString& AAdresse)
 void TClientSmtp::VerifierDelai(uint32_t ADebut) const
 {
     if (FParametres.TimeOut != 0 && uint32_t(TickSmtp() - ADebut) > FParametres.TimeOut)
-        throw EConnexionSmtp(ClientSmtp_RS_DelaiDepasse());
+        // Named: a server that takes the connection and never greets is told apart from others.
+        throw EConnexionSmtp(
+            Format(ClientSmtp_RS_DelaiDepasse_SDD(),
+                   {FParametres.NomServeur, int(FParametres.PortTcpServeur), int(FParametres.TimeOut)}));
 }
 
 void TClientSmtp::AttendreDonnees(uint32_t ADebut)
@@ -358,12 +361,20 @@ QString TClientSmtp::Connecter()
         AttendreDonnees(debut);
     }
     QString accueil;
-    if (FParametres.TLSImplicite) {
-        accueil = DebutTLS();
-        if (accueil.isEmpty())
-            accueil = LireReponseTLS();
-    } else {
-        accueil = LireReponse();
+    try {
+        if (FParametres.TLSImplicite) {
+            accueil = DebutTLS();
+            if (accueil.isEmpty())
+                accueil = LireReponseTLS();
+        } else {
+            accueil = LireReponse();
+        }
+    } catch (const EConnexionSmtp& e) {
+        // Closed before any greeting (or amid the TLS handshake that comes first): no SMTP
+        // server behind the port, which is named.
+        if (e.Message() != ClientSmtp_RS_Deconnecte())
+            throw;
+        throw EConnexionSmtp(ErreurConnexion(FParametres, ClientSmtp_RS_FermeeSansAccueil()));
     }
     Verifier(accueil, "220");
     FSecondAccueilPossible = false;

@@ -21,7 +21,9 @@ class TCustomTraceur;
 ORV_RESOURCESTRING(ClientSmtp_RS_EchecEchange_S, u"Echec de l'échange SMTP. Message du serveur : %s")
 ORV_RESOURCESTRING(ClientSmtp_RS_Incomplets, u"Les paramètres d'envoi des e-mails sont incomplets.")
 ORV_RESOURCESTRING(ClientSmtp_RS_Interrompu, u"L'envoi d'un courrier électronique a été interrompu.")
-ORV_RESOURCESTRING(ClientSmtp_RS_DelaiDepasse, u"Délai d'attente dépassé, le serveur SMTP n'a pas répondu.")
+ORV_RESOURCESTRING(
+    ClientSmtp_RS_DelaiDepasse_SDD,
+    u"Délai d'attente dépassé : le serveur SMTP « %s », port %d, n'a pas répondu dans le délai de %d ms.")
 ORV_RESOURCESTRING(ClientSmtp_RS_Deconnecte, u"Reçu buffer de taille nulle. Déconnecté ?")
 ORV_RESOURCESTRING(ClientSmtp_RS_ConnexionImpossible_SDS,
                    u"Connexion impossible au serveur SMTP « %s », port %d : %s.")
@@ -32,6 +34,7 @@ ORV_RESOURCESTRING(ClientSmtp_RS_Refusee,
 ORV_RESOURCESTRING(ClientSmtp_RS_HoteInaccessible, u"le serveur est inaccessible (aucune route ne mène à lui)")
 ORV_RESOURCESTRING(ClientSmtp_RS_ReseauInaccessible, u"son réseau est inaccessible depuis cette machine")
 ORV_RESOURCESTRING(ClientSmtp_RS_DelaiConnexion_D, u"il n'a pas répondu dans le délai de %d ms")
+ORV_RESOURCESTRING(ClientSmtp_RS_FermeeSansAccueil, u"il a fermé la connexion sans envoyer son accueil")
 ORV_RESOURCESTRING(ClientSmtp_RS_DelaiSysteme, u"il n'a pas répondu dans le délai du système")
 ORV_RESOURCESTRING(ClientSmtp_RS_ErreurSysteme_SD, u"%s (erreur %d)")
 ORV_RESOURCESTRING(ClientSmtp_RS_SansDestinataire, u"Impossible d'envoyer un courrier électronique sans destinataire.")

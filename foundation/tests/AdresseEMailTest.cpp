@@ -271,6 +271,44 @@ TEST(AdresseEMail, LesBornesDesNormesEtChaqueRaisonNommeCeQuiEstRefuse)
     }
 }
 
+// An IPv6 literal holds what the mail grammar writes, not all an IPv6 parser takes: "::" stands for
+// at least two groups, so beside it come at most six groups, or four before an IPv4 tail.
+TEST(AdresseEMail, UnLitteralIPv6CompteSesGroupesCommeLaGrammaireDuCourrier)
+{
+    const struct
+    {
+        QString Adresse;
+        bool Valide;
+    } cas[] = {
+        {u"x@[IPv6:1:2:3:4:5:6:7:8]"_s, true},
+        {u"x@[IPv6:1::2:3:4:5:6]"_s, true},
+        {u"x@[IPv6:1:2:3:4:5:6::]"_s, true},
+        {u"x@[IPv6:::]"_s, true},
+        {u"x@[IPv6:1:2:3:4:5:6:192.0.2.1]"_s, true},
+        {u"x@[IPv6:1:2:3:4::192.0.2.1]"_s, true},
+        {u"x@[IPv6:::192.0.2.1]"_s, true},
+        // "::" for a single group: seven beside it.
+        {u"x@[IPv6:1::2:3:4:5:6:7]"_s, false},
+        {u"x@[IPv6:1:2:3:4:5:6:7::]"_s, false},
+        {u"x@[IPv6:::1:2:3:4:5:6:7]"_s, false},
+        {u"x@[IPv6:1:2:3:4:5::192.0.2.1]"_s, false},
+        {u"x@[IPv6:::1:2:3:4:5:192.0.2.1]"_s, false},
+        {u"x@[IPv6:1:2:3:4:5:6:7:8:9]"_s, false},
+        {u"x@[IPv6:1:2:3:4:5:6:7:192.0.2.1]"_s, false},
+        {u"x@[IPv6:1:::2]"_s, false},
+        {u"x@[IPv6:12345::1]"_s, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Adresse.toStdString());
+        const QString erreur = ErreurAdresseEnveloppe(c.Adresse);
+        EXPECT_EQ(erreur.isEmpty(), c.Valide) << erreur.toStdString();
+        if (!c.Valide) {
+            EXPECT_TRUE(erreur.contains(u"ni une adresse IPv4"_s)) << erreur.toStdString();
+        }
+        EXPECT_EQ(LireAdresseEMail(c.Adresse).Valide(), c.Valide);
+    }
+}
+
 // A field that takes a list is told to separate its addresses by ";"; a group stays whole with
 // its ";", in the field's reason as in the list of those refused.
 TEST(AdresseEMail, UneListeSepareeParDesVirgulesEtUnGroupeAvecSonPointVirgule)

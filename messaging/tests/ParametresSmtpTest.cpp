@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <thread>
 
 using namespace orv;
 using namespace Qt::StringLiterals;
@@ -409,6 +410,69 @@ TEST(TesterParametresSmtp, UneConnexionQuiEchoueNommeLeServeurEtSonPortEtDitPour
                                          QString::number(c.Port) + u" : "_s + c.Raison))
             << r.Message.toStdString();
         EXPECT_FALSE(r.Message.contains(u"socket"_s)) << r.Message.toStdString();
+    }
+    ::close(s);
+}
+
+// A server that takes the connection and never greets (a listening socket no one accepts from,
+// on the loopback) is a time-out said in words that name the server and its port.
+TEST(TesterParametresSmtp, UnServeurMuetNommeLeServeurEtSonPortDansLeDelaiDepasse)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof(adresse);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)), 0);
+    ASSERT_EQ(::listen(s, 4), 0);
+    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille), 0);
+    const int port = ntohs(adresse.sin_port);
+
+    TypeParametresSmtp p = Complets();
+    p.NomServeur = u"127.0.0.1"_s;
+    p.PortTcpServeur = uint16_t(port);
+    p.TimeOut = 300;
+    const TypeResultatTestSmtp r = TesterParametresSmtp(p, nullptr, false, {});
+    EXPECT_FALSE(r.Reussi);
+    EXPECT_EQ(r.Message, u"Délai d'attente dépassé : le serveur SMTP « 127.0.0.1 », port "_s + QString::number(port) +
+                             u", n'a pas répondu dans le délai de 300 ms."_s);
+    ::close(s);
+}
+
+// A port that takes the connection and closes it at once, greeting nothing (no SMTP server
+// behind it) names the server and its port too.
+TEST(TesterParametresSmtp, UnPortQuiFermeSansAccueilNommeLeServeurEtSonPort)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof(adresse);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)), 0);
+    ASSERT_EQ(::listen(s, 4), 0);
+    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille), 0);
+    const int port = ntohs(adresse.sin_port);
+    // In clear, and where a TLS handshake comes before the greeting.
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls);
+        std::thread serveur([s] {
+            const int c = ::accept(s, nullptr, nullptr);
+            if (c >= 0)
+                ::close(c);
+        });
+        TypeParametresSmtp p = Complets();
+        p.NomServeur = u"127.0.0.1"_s;
+        p.PortTcpServeur = uint16_t(port);
+        p.TLSImplicite = tls;
+        p.TimeOut = 5000;
+        const TypeResultatTestSmtp r = TesterParametresSmtp(p, nullptr, false, {});
+        serveur.join();
+        EXPECT_FALSE(r.Reussi);
+        EXPECT_EQ(r.Message, u"Connexion impossible au serveur SMTP « 127.0.0.1 », port "_s + QString::number(port) +
+                                 u" : il a fermé la connexion sans envoyer son accueil."_s)
+            << r.Message.toStdString();
     }
     ::close(s);
 }

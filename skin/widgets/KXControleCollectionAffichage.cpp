@@ -405,14 +405,16 @@ void TGraphicTab::Cliquer()
 {
     if (!isEnabled() || !FControle->isEnabled() || EstCourant())
         return;
-    // The click ends a running input, then changes the tab once the input's loop has returned:
-    // the screen that holds the input goes with the tab.
-    if (TerminerSaisieEnCours(true)) {
+    // The click ends a running input as any click elsewhere does, validated (what was typed is
+    // kept), then changes the tab once the input's loop has returned: the screen that holds the
+    // input goes with the tab. A box the validation opened (a value refused) holds the tab.
+    if (TerminerSaisieEnCours(false)) {
         TUTabTimer::Instance().Arreter();
-        ApresFinSaisie([moi = QPointer<TGraphicTab>(this)] {
-            if (moi)
-                moi->Cliquer();
-        });
+        ApresFinSaisie(
+            [moi = QPointer<TGraphicTab>(this), modal = QPointer<QWidget>(QApplication::activeModalWidget())] {
+                if (moi && QApplication::activeModalWidget() == modal.data())
+                    moi->Cliquer();
+            });
         return;
     }
     if (!FControle->QueryPageActivate(this))

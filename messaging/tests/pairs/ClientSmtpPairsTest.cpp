@@ -8,6 +8,7 @@
 #include "messaging/ClientSmtp.h"
 #include "messaging/CourrierHtml.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/text/Format.h"
 #include "tests/support/PairExterne.h"
 
 #include <QFile>
@@ -37,6 +38,12 @@ public:
 private:
     QTemporaryDir FDossier;
 };
+
+QString DelaiDepasse(const TypeParametresSmtp& AParametres)
+{
+    return Format(ClientSmtp_RS_DelaiDepasse_SDD(),
+                  {AParametres.NomServeur, int(AParametres.PortTcpServeur), int(AParametres.TimeOut)});
+}
 
 TypeParametresSmtp ParametresPair(uint16_t APort)
 {
@@ -320,9 +327,9 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
         // EHLO first, HELO only once it is refused.
         {"helo", "", "EHLO |HELO "},
         {"ehlo_split", "", "MAIL FROM:<planning@exemple.org>"},
-        {"silence", "Délai d'attente dépassé, le serveur SMTP n'a pas répondu.", ""},
+        {"silence", "delai", ""},
         // The deadline counts from the reply's start, whatever trickles in meanwhile.
-        {"trickle", "Délai d'attente dépassé, le serveur SMTP n'a pas répondu.", ""},
+        {"trickle", "delai", ""},
         {"injection",
          "Le serveur SMTP a envoyé des données inattendues après sa réponse à STARTTLS : l'échange est refusé.", ""},
         {"huge", "La réponse du serveur SMTP dépasse 65536 octets.", ""},
@@ -344,7 +351,9 @@ TEST(PairSmtpScripte, CasLimitesDuDialogue)
         } catch (const Exception& e) {
             erreur = e.Message();
         }
-        EXPECT_EQ(erreur, QString::fromUtf8(c.Erreur)) << c.Scenario;
+        // The time-out names the server and its port, which the table cannot know.
+        EXPECT_EQ(erreur, std::string(c.Erreur) == "delai" ? DelaiDepasse(p) : QString::fromUtf8(c.Erreur))
+            << c.Scenario;
         for (const QString& attendu : QString::fromUtf8(c.Journal).split(u'|')) {
             EXPECT_TRUE(LireJournal(pair).contains(attendu)) << c.Scenario << " " << attendu.toStdString();
         }
@@ -403,7 +412,7 @@ TEST(PairSmtpScripte, UnEnregistrementTlsAuCompteGouttesNeRetientPasLeClient)
         client.DebutSessionSmtp();
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), ClientSmtp_RS_DelaiDepasse());
+        EXPECT_EQ(e.Message(), DelaiDepasse(p));
     }
 }
 

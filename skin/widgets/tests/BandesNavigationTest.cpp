@@ -7,8 +7,10 @@
 #include "skin/model/KXConstantes.h"
 #include "skin/model/KXGroupeDeTravail.h"
 #include "skin/model/KXPNGImage.h"
+#include "skin/model/ReglesSaisie.h"
 #include "skin/widgets/KXControleOngletsEtAffichages.h"
 #include "skin/widgets/KXPopupMenu.h"
+#include "skin/widgets/Saisies.h"
 #include "tests/support/Rendu.h"
 
 #include <QApplication>
@@ -17,7 +19,10 @@
 #include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 
 using namespace orv;
 
@@ -196,6 +201,39 @@ TEST_F(BandesNavigation, ClicsCourantEtRefuse)
     accepter = true;
     CliquerBande(*bande.GetGraphicsObjetAffichage(a));
     EXPECT_EQ(collection.ObjetAffichageCourant(), a);
+}
+
+// A click on a tab while an in-place input is open ends it as any click elsewhere does, keeping
+// what was typed, and changes the tab in the same click once the input's loop has returned.
+TEST_F(BandesNavigation, ClicPendantUneSaisieLaValideEtChangeDOnglet)
+{
+    TCollectionAffichage collection(nullptr);
+    auto* a = new TNoeudBande(&collection, "a", "Alpha");
+    auto* b = new TNoeudBande(&collection, "b", "Bêta");
+    TKXControleCollectionAffichage bande;
+    bande.resize(400, 23);
+    bande.SetCollectionAffichage(&collection);
+    ASSERT_EQ(collection.ObjetAffichageCourant(), b);
+    QWidget controle;
+    controle.resize(200, 100);
+    controle.show();
+    QTimer::singleShot(0, &controle, [&] {
+        const auto editeurs = controle.findChildren<QLineEdit*>();
+        ASSERT_FALSE(editeurs.isEmpty());
+        QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(editeurs.last(), &x);
+        CliquerBande(*bande.GetGraphicsObjetAffichage(a));
+    });
+    TypeToucheDeValidation touche = TypeToucheDeValidation::tvAucune;
+    QString texte = QStringLiteral("abc");
+    EXPECT_TRUE(SaisirDansRectangle(&controle, QRect(10, 10, 80, 18), 0, false, false, nullptr, false, touche, texte));
+    EXPECT_EQ(texte, QStringLiteral("xabc"));
+    EXPECT_EQ(GetEtatSaisie(), 25);
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!a->EstCourant() && chrono.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(a->EstCourant());
 }
 
 // A node's handler that binds the strip again frees the clicked tab: the click stops there.
