@@ -21,13 +21,34 @@ void TAdmissionAvantAuthentification::Remplir(TypeAdresse& AAdresse, TDateTime A
     AAdresse.Part = std::min(double(FRafalePart), AAdresse.Part + ecart * APartParSeconde / 1000.0);
 }
 
+double TAdmissionAvantAuthentification::TramesBoucle(TDateTime AMaintenant) const
+{
+    if (FBoucleLe == TDateTime())
+        return FTramesBoucle;
+    const auto ecart = double(std::max<int64_t>(0, EcartMillisecondes(FBoucleLe, AMaintenant)));
+    return std::min(double(FRafaleBoucle), FTramesBoucle + ecart * FParSecondeBoucle / 1000.0);
+}
+
 void TAdmissionAvantAuthentification::RemplirBoucle(TDateTime AMaintenant)
 {
-    if (!(FBoucleLe == TDateTime())) {
-        const auto ecart = double(std::max<int64_t>(0, EcartMillisecondes(FBoucleLe, AMaintenant)));
-        FTramesBoucle = std::min(double(FRafaleBoucle), FTramesBoucle + ecart * FParSecondeBoucle / 1000.0);
-    }
+    FTramesBoucle = TramesBoucle(AMaintenant);
     FBoucleLe = AMaintenant;
+}
+
+bool TAdmissionAvantAuthentification::Admissible(uint32_t AAdresse, uint32_t APoids, TDateTime AMaintenant) const
+{
+    if (FRafaleAdresse == 0 && FRafaleBoucle == 0)
+        return true;
+    TypeAdresse adresse{double(FRafaleAdresse), double(FRafalePart), AMaintenant};
+    if (const auto entree = FAdresses.find(AAdresse); entree != FAdresses.end()) {
+        adresse = entree->second;
+        Remplir(adresse, AMaintenant, PartParSeconde());
+    }
+    const double poids = APoids;
+    if (FRafaleAdresse > 0 && adresse.Trames < poids)
+        return false;
+    // The loop's allowance spent: only the addresses within their share go on.
+    return FRafaleBoucle == 0 || adresse.Part >= poids || TramesBoucle(AMaintenant) >= poids;
 }
 
 bool TAdmissionAvantAuthentification::Admettre(uint32_t AAdresse, uint32_t APoids, TDateTime AMaintenant,
@@ -37,31 +58,22 @@ bool TAdmissionAvantAuthentification::Admettre(uint32_t AAdresse, uint32_t APoid
     const bool parBoucle = FRafaleBoucle > 0;
     if (!parAdresse && !parBoucle)
         return true;
+    if (!Admissible(AAdresse, APoids, AMaintenant) && !(AEstPrivilegiee && AEstPrivilegiee()))
+        return false;
     const auto [entree, nouvelle] = FAdresses.try_emplace(AAdresse);
     TypeAdresse& adresse = entree->second;
     if (nouvelle)
         adresse = TypeAdresse{double(FRafaleAdresse), double(FRafalePart), AMaintenant};
     else
         Remplir(adresse, AMaintenant, PartParSeconde());
-    int privilegiee = -1;
-    const auto estPrivilegiee = [&] {
-        if (privilegiee < 0)
-            privilegiee = AEstPrivilegiee && AEstPrivilegiee() ? 1 : 0;
-        return privilegiee == 1;
-    };
     const double poids = APoids;
-    const bool dansAdresse = !parAdresse || adresse.Trames >= poids;
-    if (!dansAdresse && !estPrivilegiee())
-        return false;
     if (parBoucle) {
         RemplirBoucle(AMaintenant);
-        // The loop's allowance spent: only the addresses within their share go on.
-        if (FTramesBoucle < poids && adresse.Part < poids && !estPrivilegiee())
-            return false;
         FTramesBoucle = std::max(FTramesBoucle - poids, -double(FRafaleBoucle));
         adresse.Part = std::max(0.0, adresse.Part - poids);
     }
-    if (parAdresse && dansAdresse)
+    // A privileged address past its allowance is held to its connections' bounds alone.
+    if (parAdresse && adresse.Trames >= poids)
         adresse.Trames -= poids;
     return true;
 }

@@ -31,6 +31,9 @@ public:
     // when the frame would be refused, once: an address the administrator trusts (a gateway that
     // carries many users) is held to its connections' own bounds alone.
     bool Admettre(uint32_t AAdresse, uint32_t APoids, TDateTime AMaintenant, const std::function<bool()>& AEstPrivilegiee);
+    // Whether such a frame would be admitted now, privilege aside, drawing nothing: a frame's
+    // weight is known from its header, before its data is inflated.
+    bool Admissible(uint32_t AAdresse, uint32_t APoids, TDateTime AMaintenant) const;
     // A connection of that address authenticated after its handshake drew ATrames.
     void Rendre(uint32_t AAdresse, double ATrames);
     // Forgets the addresses whose allowance and share are whole again: they are as never seen.
@@ -73,6 +76,8 @@ private:
     // What a share gains a second now.
     double PartParSeconde() const;
     void Remplir(TypeAdresse& AAdresse, TDateTime AMaintenant, double APartParSeconde) const;
+    // What the loop's allowance holds at AMaintenant.
+    double TramesBoucle(TDateTime AMaintenant) const;
     void RemplirBoucle(TDateTime AMaintenant);
 
     uint32_t FRafaleAdresse = 0;

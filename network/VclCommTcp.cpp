@@ -650,9 +650,12 @@ bool TCommunicationTcpServeur::TraiterTrameLue(int32_t AIdent, TConnexionTcp& AC
     connexion->TrameTerminee = true;
     connexion->TrameRecue = true;
     ++FTramesTraitees;
-    if (!connexion->EstAuthentifiee() &&
+    if (!connexion->EstAuthentifiee() && 
+        // A message refused from its header counts what it announced: it is refused for that
+        // weight before its data is inflated.
         !AdmettreTrameAvantAuthentification(
-            *connexion, 1 + uint32_t(message.Donnees.size() / OctetsParTrameAvantAuthentification)))
+            *connexion, PoidsAvantAuthentification(message.DonneesRefusees ? message.TailleDonnees
+                                                                           : int64_t(message.Donnees.size()))))
         return false;
     if (!EmetteurAutorise(*racine, message.InfosEchange)) {
         SignalerMauvaisFormat(AAdresse, AMachine,
@@ -767,15 +770,24 @@ bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp&
         return false;
     }
     const sockaddr_in& adresse = AConnexion.Client().Adresse;
-    if (FAdmission.Admettre(adresse.sin_addr.s_addr, APoids, MaintenantReseau(), [&] {
-            return FBlackListageClientServeur != nullptr &&
-                   FBlackListageClientServeur->EstDansCategorie(
-                       TexteAdresse(adresse),
-                       TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
-        }))
+    if (FAdmission.Admettre(adresse.sin_addr.s_addr, APoids, MaintenantReseau(),
+                            [&] { return AdressePrivilegiee(adresse); }))
         return true;
     FermerPourTravailAvantAuthentification(AConnexion);
     return false;
+}
+
+bool TCommunicationTcpServeur::AdressePrivilegiee(const sockaddr_in& AAdresse) const
+{
+    return FBlackListageClientServeur != nullptr &&
+           FBlackListageClientServeur->EstDansCategorie(
+               TexteAdresse(AAdresse), TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+}
+
+uint32_t TCommunicationTcpServeur::PoidsAvantAuthentification(int64_t ADonnees)
+{
+    return 1 + uint32_t(std::clamp<int64_t>(ADonnees, 0, TailleMaxDonneesAvantAuthentification) /
+                        OctetsParTrameAvantAuthentification);
 }
 
 void TCommunicationTcpServeur::NoterRefusAvantAuthentification(int32_t AIdent, bool AAussitot)
@@ -813,7 +825,17 @@ uint32_t TCommunicationTcpServeur::TailleMaxDonnees(const TypeMessageRecu& AEnte
     const TypeClientIP& racine = connexion->Client();
     if (AEntete.InfosEchange.IdentConnexion != 0 && AEntete.InfosEchange.IdentConnexion != racine.IdentConnexion)
         return 0;
-    return OrdreAdmis(racine, AEntete.OrdreID) ? TailleMaxDonneesAvantAuthentification : 0;
+    if (!OrdreAdmis(racine, AEntete.OrdreID))
+        return 0;
+    // Its weight is known from its header: a frame its connection's bound or the allowances
+    // would refuse is refused before its data is inflated, and its connection closed for it.
+    const uint32_t poids = PoidsAvantAuthentification(AEntete.TailleDonnees);
+    const bool dansSaBorne = FTramesMaxAvantAuthentification == 0 ||
+                             connexion->TramesAvantAuthentification + poids <= FTramesMaxAvantAuthentification;
+    return dansSaBorne && (FAdmission.Admissible(racine.Adresse.sin_addr.s_addr, poids, MaintenantReseau()) ||
+                           AdressePrivilegiee(racine.Adresse))
+               ? TailleMaxDonneesAvantAuthentification
+               : 0;
 }
 
 void TCommunicationTcpServeur::FermerPourTravailAvantAuthentification(TConnexionTcp& AConnexion)

@@ -600,6 +600,10 @@ private:
     // Whether the root connection, not authenticated, may have one more whole frame handled;
     // closes it when not.
     bool AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion, uint32_t APoids);
+    // What a message with that much data weighs there: one, and one more per KiB.
+    static uint32_t PoidsAvantAuthentification(int64_t ADonnees);
+    // An address the administrator trusts (a gateway that carries many users).
+    bool AdressePrivilegiee(const sockaddr_in& AAdresse) const;
     // A frame of the connection (a child's: its root's) refused before authentication; with
     // AAussitot, one refusal is enough to close it.
     void NoterRefusAvantAuthentification(int32_t AIdent, bool AAussitot);

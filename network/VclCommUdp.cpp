@@ -386,6 +386,16 @@ void TCommunicationUdp::SignalerMauvaisFormat(const sockaddr_in& AAdresse, const
         SurMauvaisFormatEchangeDonnees(AAdresse, AIdentMachine, ARaison);
 }
 
+void TCommunicationUdp::AvantTraitementOrdre(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                                             uint32_t AOrdreID)
+{
+    TCommunicationIp::AvantTraitementOrdre(AAdresse, AInfosEchange, AOrdreID);
+    // A frame that finds nothing left is the datagram's last.
+    if (FDonneesRestantDatagramme == 0)
+        FDatagrammeAbandonne = true;
+    FDonneesRestantDatagramme -= std::min(FDonneesRestantDatagramme, OctetsParTrameAvantAuthentification);
+}
+
 uint32_t TCommunicationUdp::TailleMaxDonnees(const TypeMessageRecu& AEntete) const
 {
     // A datagram's few bytes would otherwise unpack to an order's whole row, frame after frame,

@@ -167,6 +167,11 @@ protected:
     // more than one frame in a datagram, and hundreds of tiny frames past its allowance would
     // each cost a refusal and its report.
     bool LectureActive() const override { return TCommunicationIp::LectureActive() && !FDatagrammeAbandonne; }
+    // Each frame handled counts as a KiB more of what the datagram may inflate, as before
+    // authentication on TCP: hundreds of frames that announce next to nothing cost their handling
+    // each, and a datagram's allowance stops them as it stops large ones.
+    void AvantTraitementOrdre(const sockaddr_in& AAdresse, const TypeInfosEchange& AInfosEchange,
+                              uint32_t AOrdreID) override;
 
     // Sends one datagram; False when it could not leave (the failure is handled as the socket
     // error policy says, so this may raise).

@@ -1796,6 +1796,55 @@ TEST_F(CommunicationTcpServeur, LesTramesNonAuthentifieesDeToutesLesAdressesSePa
     EXPECT_TRUE(recevoir(suivante, parConnexion));
 }
 
+// A frame's weight before authentication is known from its header: one that its connection's
+// bound, its address's allowance or the loop's would refuse is refused there, and its connection
+// closed, before its data is inflated. The host record here announces 10,240 bytes (eleven frames)
+// and carries ten: inflated, it would be reported as damaged.
+TEST_F(CommunicationTcpServeur, UneTrameQueLesAllocationsRefusentNEstPasDecompressee)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const QByteArray host = TrameZippee(Zipper(MessageTronque(CM_ENVOYER_HOST, TailleMaxDonneesAvantAuthentification, 10)));
+    struct TypeCas
+    {
+        const char* Nom;
+        std::function<void()> Regler;
+        int Battements;
+    };
+    const std::vector<TypeCas> cas = {
+        {"its connection's bound", [] {}, int(TramesMaxAvantAuthentificationDefaut) - 5},
+        {"its address's allowance", [this] { Serveur.SetTramesAdresseAvantAuthentification(20, 0); }, 15},
+        {"the loop's, its share spent",
+         [this] {
+             Serveur.SetTramesAdresseAvantAuthentification(0, 0);
+             Serveur.SetTramesBoucleAvantAuthentification(20, 0);
+             Serveur.SetPartBoucleAdresseAvantAuthentification(10, 0);
+         },
+         15},
+    };
+    uint32_t numero = 0x0A000001u;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        c.Regler();
+        TSocketFactice& socket = Factice->Connecter(htonl(numero++));
+        Factice->Recevoir(socket, Repeter(battement, c.Battements));
+        ASSERT_TRUE(socket.Connecte());
+        Rapports.clear();
+        const uint64_t fermees = Serveur.FermeturesAvantAuthentification();
+        Factice->Recevoir(socket, host);
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+        EXPECT_FALSE(socket.Connecte());
+        EXPECT_EQ(Serveur.FermeturesAvantAuthentification() - fermees, 1u);
+        EXPECT_TRUE(Rapports.empty()) << Rapports.front().toStdString();
+    }
+    // Within every bound, the same frame is inflated, and reported.
+    Serveur.SetTramesBoucleAvantAuthentification(0, 0);
+    TSocketFactice& socket = Factice->Connecter(htonl(numero));
+    Rapports.clear();
+    Factice->Recevoir(socket, host);
+    EXPECT_EQ(Rapports.size(), 1u);
+}
+
 // A gateway that carries many users behind one address is made privileged in the security
 // settings: its connections are each held to their own bounds, not to the address's allowance,
 // while the other addresses still are.

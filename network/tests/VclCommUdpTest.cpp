@@ -566,7 +566,8 @@ TEST_F(CommunicationUdpServeur, LesTramesDUnDatagrammeNeSeDecompressentQueDansLa
         {"a host record's size in a few bytes", hote, {0}, 0},
         // The frame past the allowance is refused, and the rest of the datagram dropped with it.
         {"four responses in one datagram", petite + petite + petite + petite, {0, 0}, 1},
-        {"hundreds of tiny frames each announcing a host record", records, {0}, 1},
+        // The first spends it all: the rest is dropped unread, unreported.
+        {"hundreds of tiny frames each announcing a host record", records, {0}, 0},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.Nom);
@@ -579,6 +580,20 @@ TEST_F(CommunicationUdpServeur, LesTramesDUnDatagrammeNeSeDecompressentQueDansLa
             EXPECT_TRUE(rapport.contains(QStringLiteral("refusées"))) << rapport.toStdString();
         }
     }
+    // Hundreds of responses that carry their name alone, each within what is left: each frame
+    // counts as a KiB more, so the datagram's allowance stops them after a few (the one past it
+    // refused from its header, and the rest dropped with it).
+    const QByteArray nom = Pair.Trame(CM_REPONDRE_OrdreReseau, reponse(int(sizeof(TypeChaineCourte128)) + 4, false));
+    QByteArray noms;
+    while (noms.size() + nom.size() <= TCommunicationUdp::TailleMaxDatagramme)
+        noms += nom;
+    ASSERT_GT(noms.size() / nom.size(), 60);
+    reponses.clear();
+    Rapports.clear();
+    Recevoir(Pair1, noms);
+    EXPECT_GE(reponses.size(), 1u);
+    EXPECT_LE(reponses.size(), size_t(TailleMaxDonneesAvantAuthentification / OctetsParTrameAvantAuthentification));
+    EXPECT_LE(Rapports.size(), 1u);
 }
 
 TEST_F(CommunicationUdpServeur, LesDatagrammesDeSourcesInconnuesNeFontNiEnregistrementNiReponse)
