@@ -12,11 +12,11 @@
 
 #include "network/ProxyServiceInvocable.h"
 #include "platform/rtl/ResourceString.h"
+#include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/I_InfoServiceInvocable.h"
 #include "userbase/BaseXiUTI.h"
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 
 namespace orv {
@@ -173,13 +173,6 @@ void VerifierLongueurTexte(const QString& ATexte, const TypeChampTexte& AChamp);
 // bound is refused on its size, before it is deciphered. A value that does not decipher is left
 // to the caller's own rules.
 void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTexte& AChamp);
-// Declares that every method of AInfoService but those named in AReglesPropres runs AVerifier
-// before anything else (its body checks it first): the receiving side then runs it before it
-// reads the call's values. AVerifier is called only while the service that gives it lives. A
-// name the description does not have raises EArgumentException.
-void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std::function<void()>& AVerifier,
-                                  std::initializer_list<const char*> AReglesPropres);
-
 // The description of an invokable interface (its type information, Ref<I>) built from its
 // type information, with a serialiser of article numbers on each listed parameter; a method or
 // parameter the interface does not have raises EArgumentException.
