@@ -173,6 +173,7 @@ void VerifierLongueurTexte(const QString& ATexte, const TypeChampTexte& AChamp);
 // bound is refused on its size, before it is deciphered. A value that does not decipher is left
 // to the caller's own rules.
 void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTexte& AChamp);
+
 // The description of an invokable interface (its type information, Ref<I>) built from its
 // type information, with a serialiser of article numbers on each listed parameter; a method or
 // parameter the interface does not have raises EArgumentException.
