@@ -3,6 +3,7 @@
 #include "network/I_GestionUtilisateurConnecte.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Format.h"
+#include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/SerialisationAuto.h"
 
 namespace orv {
@@ -16,6 +17,9 @@ TServiceProfilsMessagerie::TServiceProfilsMessagerie(TListeProxiesServicesInvoca
 void TServiceProfilsMessagerie::DeclarerProxies()
 {
     Ref<IInfoServiceInvocable> info(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceProfilsMessagerie>>()));
+    // A change from anyone but an administrator is refused before its profile is read, however
+    // large; the list is anyone's, its passwords blanked.
+    DeclarerControleAvantLecture(info.get(), [this] { VerifierAdministrateur(); }, {"RecupererListe"});
     RecenserProxy(CreerRef<TProxyGeneriqueServiceInvocable>(info.get(), TypesClientTous, false).get());
 }
 

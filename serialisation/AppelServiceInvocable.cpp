@@ -1,5 +1,6 @@
 #include "serialisation/AppelServiceInvocable.h"
 
+#include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
 
 #include <QScopeGuard>
@@ -92,6 +93,22 @@ TInfoMethodeServiceInvocable* MethodeInvocable(IInfoServiceInvocable* AInfoServi
         throw Exception(
             AppelServiceInvocable_RS_MethodeNonInvocable_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
     return methode;
+}
+
+void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std::function<void()>& AVerifier,
+                                  std::initializer_list<const char*> AReglesPropres)
+{
+    for (const char* nom : AReglesPropres)
+        if (AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(nom)) == nullptr)
+            throw EArgumentException(
+                Format(AppelServiceInvocable_RS_MethodeInconnue_S(), {QString::fromLatin1(nom)}));
+    for (int32_t i = 0; i < AInfoService->GetNombreMethodes(); ++i) {
+        TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDIndice(i);
+        const bool propre = std::any_of(AReglesPropres.begin(), AReglesPropres.end(), [methode](const char* ANom) {
+            return methode->FNom == QLatin1StringView(ANom);
+        });
+        methode->FControleAvantLecture = propre ? std::function<void()>() : AVerifier;
+    }
 }
 
 void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode, TCadreAppel& AAppel,

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@ ORV_RESOURCESTRING(AppelServiceInvocable_RS_ParametresEnTrop_SD,
                    u"Les paramètres reçus pour la méthode %2 du service %1 ne sont pas ceux qu'elle prend")
 ORV_RESOURCESTRING(AppelServiceInvocable_RS_MethodeNonInvocable_SD,
                    u"La méthode %2 du service %1 ne peut pas être invoquée")
+ORV_RESOURCESTRING(AppelServiceInvocable_RS_MethodeInconnue_S, u"Méthode inconnue : %s")
 
 // Carries a request to the far side and answers its answer bytes.
 using TypeTransportAppel =
@@ -51,6 +53,13 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
 void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
               IContexteSerialisation* AContexte, TByteDynArray& AReponse, const QByteArray& ARequete,
               HRESULT* AStatut = nullptr);
+
+// Declares that every method of AInfoService but those named in AReglesPropres runs AVerifier
+// before anything else (its body checks it first): the receiving side then runs it before it
+// reads the call's values (FControleAvantLecture). AVerifier is called only while the service
+// that gives it lives. A name the description does not have raises EArgumentException.
+void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std::function<void()>& AVerifier,
+                                  std::initializer_list<const char*> AReglesPropres);
 
 // The containers of one call's values, one per parameter description that moves a value.
 class TConteneursAppel;

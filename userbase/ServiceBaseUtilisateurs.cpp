@@ -8,8 +8,6 @@
 #include "tables/file/NetXi.h"
 #include "tables/file/SerialisateurNumeroArticle.h"
 
-#include <algorithm>
-
 namespace orv {
 
 namespace {
@@ -168,22 +166,6 @@ void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTe
     QString clair;
     if (TryDechiffrerChaine(AValeur.FValeurChiffree.Vue(), clair))
         VerifierLongueurTexte(clair, AChamp);
-}
-
-void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std::function<void()>& AVerifier,
-                                  std::initializer_list<const char*> AReglesPropres)
-{
-    for (const char* nom : AReglesPropres)
-        if (AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(nom)) == nullptr)
-            throw EArgumentException(
-                Format(SerialisateurNumeroArticle_RS_MethodeInconnue(), {QString::fromLatin1(nom)}));
-    for (int32_t i = 0; i < AInfoService->GetNombreMethodes(); ++i) {
-        TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDIndice(i);
-        const bool propre = std::any_of(AReglesPropres.begin(), AReglesPropres.end(), [methode](const char* ANom) {
-            return methode->FNom == QLatin1StringView(ANom);
-        });
-        methode->FControleAvantLecture = propre ? std::function<void()>() : AVerifier;
-    }
 }
 
 void VerifierLongueurTexte(const TTexteCompact& ATexte, const TypeChampTexte& AChamp)

@@ -13,11 +13,11 @@
 #include "foundation/TexteCompact.h"
 #include "network/ProxyServiceInvocable.h"
 #include "platform/rtl/ResourceString.h"
+#include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/I_InfoServiceInvocable.h"
 #include "userbase/BaseXiUTI.h"
 
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 
 namespace orv {
@@ -181,12 +181,6 @@ void VerifierLongueurTotale(qsizetype ALongueur, const TypeChampTexte& AChamp);
 // bound is refused on its size, before it is deciphered. A value that does not decipher is left
 // to the caller's own rules.
 void VerifierLongueurTexte(const TValeurChiffreeBase& AValeur, const TypeChampTexte& AChamp);
-// Declares that every method of AInfoService but those named in AReglesPropres runs AVerifier
-// before anything else (its body checks it first): the receiving side then runs it before it
-// reads the call's values. AVerifier is called only while the service that gives it lives. A
-// name the description does not have raises EArgumentException.
-void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std::function<void()>& AVerifier,
-                                  std::initializer_list<const char*> AReglesPropres);
 // The same for a text as a record keeps it, decoded only when its bytes could hold more
 // characters than the bound.
 void VerifierLongueurTexte(const TTexteCompact& ATexte, const TypeChampTexte& AChamp);

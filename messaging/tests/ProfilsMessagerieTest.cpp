@@ -5,6 +5,7 @@
 #include "foundation/ChiffrementTramontis.h"
 #include "messaging/GestionProfilsMessagerie.h"
 #include "messaging/ServiceProfilsMessagerie.h"
+#include "serialisation/AppelServiceInvocable.h"
 #include "platform/rtl/Exceptions.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 
@@ -233,6 +234,59 @@ TEST_F(ProfilsMessagerie, TheServiceGivesPasswordsAndChangesToAdministratorsOnly
     for (const TypeProfilMessagerie& p : gestion->RecupererListe()) {
         EXPECT_EQ(p.Parametres.MotDePasse.GetEnClair(), QStringLiteral("secret"));
     }
+}
+
+// Over the protocol, a change from a plain user is refused before its profile is read: bytes that
+// do not even read are answered with the refusal, and a large call is not read ahead, so that its
+// size costs nothing. An administrator's same bytes are read, and fail as they are.
+TEST_F(ProfilsMessagerie, AChangeFromAPlainUserIsRefusedBeforeItsValuesAreRead)
+{
+    TObjetPossede<TListeProxiesServicesApplicatifServeur> liste(Creer<TListeProxiesServicesApplicatifServeur>());
+    auto gestion = Gestion();
+    bool administrateur = false;
+    CreerRef<TServiceProfilsMessagerie>(liste.get(), gestion.get(), [&] { return administrateur; });
+    Ref<IProxyServiceInvocable> proxy;
+    liste->GetProxy(IServiceProfilsMessagerie::IID, proxy);
+    auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
+    ASSERT_NE(generique, nullptr);
+    IInfoServiceInvocable* description = generique->DescriptionLocale();
+    const auto indice = [&](const char* ANom) {
+        for (int32_t i = 3; i < description->GetNombreMethodes(); ++i)
+            if (description->GetInfoMethodeDIndice(i)->FNom == QLatin1StringView(ANom))
+                return i;
+        ADD_FAILURE() << ANom;
+        return 0;
+    };
+    // A text that says it holds 1,000 bytes and holds two.
+    const uint32_t longueur = 1000;
+    const QByteArray courte = QByteArray(reinterpret_cast<const char*>(&longueur), 4) + "ab";
+    const auto appeler = [&](int32_t AIndice, const QByteArray& AParametres) -> QString {
+        TByteDynArray resultat;
+        try {
+            liste->InvoquerViaProxy(IServiceProfilsMessagerie::IID, AIndice, nullptr,
+                                    TByteDynArray(reinterpret_cast<const uint8_t*>(AParametres.constData()),
+                                                  int32_t(AParametres.size())),
+                                    {}, resultat);
+        } catch (const std::exception& e) {
+            return MessageException(e);
+        }
+        return {};
+    };
+    const QByteArray grande(8 * 1024 * 1024, 'a');
+    for (const char* methode : {"AjouterProfil", "ModifierProfil", "SupprimerProfil"}) {
+        SCOPED_TRACE(methode);
+        administrateur = false;
+        EXPECT_EQ(appeler(indice(methode), courte), ServiceProfilsMessagerie_RS_DroitRefuse());
+        EXPECT_FALSE(TLectureAnticipee::Preparer(description, indice(methode), grande));
+        administrateur = true;
+        const QString lu = appeler(indice(methode), courte);
+        EXPECT_FALSE(lu.isEmpty());
+        EXPECT_NE(lu, ServiceProfilsMessagerie_RS_DroitRefuse());
+    }
+    // The list is anyone's.
+    administrateur = false;
+    EXPECT_EQ(appeler(indice("RecupererListe"), {}), QString());
+    EXPECT_EQ(gestion->RecupererListe().size(), 0u);
 }
 
 namespace {
