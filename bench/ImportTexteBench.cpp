@@ -11,7 +11,8 @@
 //   (counter "pic/fichier", target <= 4);
 // - the same through the import window's path (its preview's source kept, then the import through
 //   a source of its own, read on a worker), the quoted cell right below the header, below 30
-//   rows, below 1,000, and as the header: the import's peak over what the shown preview holds,
+//   rows, below 1,000, and as the header, and a row right below the header of 11 cells each
+//   just within a cell's bound (11 MB): the import's peak over what the shown preview holds,
 //   over the file's size ("pic/fichier", target <= 4);
 // - files of lines every one of which is refused into the report: lines each reopening a quote,
 //   500,000 against 250,000 (target <= 2.5: linear in the lines), and short lines of an
