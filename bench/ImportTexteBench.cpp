@@ -11,7 +11,8 @@
 //   (counter "pic/fichier", target <= 4);
 // - the same through the import window's path (its preview's source kept, then the import through
 //   a source of its own, read on a worker), the quoted cell right below the header, below 30
-//   rows, below 1,000, and as the header: the import's peak over what the shown preview holds,
+//   rows, below 1,000, and as the header, and a row right below the header of 11 cells each
+//   just within a cell's bound (11 MB): the import's peak over what the shown preview holds,
 //   over the file's size ("pic/fichier", target <= 4);
 // - files of lines every one of which is refused into the report: lines each reopening a quote,
 //   500,000 against 250,000 (target <= 2.5: linear in the lines), and short lines of an
@@ -208,7 +209,10 @@ enum TypeForme {
     SeparateursGuillemets,
     // The quoted cell right below the header, and below the header and 30 rows.
     CelluleGuillemetsEnHaut,
-    CelluleGuillemetsApres30
+    CelluleGuillemetsApres30,
+    // Right below the header, a line of 11 cells each just within a cell's bound (11 MB): the
+    // cells of a row that large, made whole, weigh as much as the text again.
+    CellulesLonguesEnHaut
 };
 constexpr int64_t KTailleForme = int64_t(50) << 20;
 
@@ -235,7 +239,7 @@ struct TFichierForme
         };
         const bool guillemets = AForme == CelluleGuillemets || AForme == EnteteGuillemets ||
                                 AForme == CelluleGuillemetsEnHaut || AForme == CelluleGuillemetsApres30;
-        if (AForme == CelluleGuillemetsEnHaut)
+        if (AForme == CelluleGuillemetsEnHaut || AForme == CellulesLonguesEnHaut)
             bonnes(0, 1);
         else if (AForme == CelluleGuillemetsApres30)
             bonnes(0, 31);
@@ -244,10 +248,13 @@ struct TFichierForme
         const QByteArray motif = AForme == Separateurs             ? QByteArray("a;").repeated(1 << 19)
                                  : AForme == UneCellule            ? QByteArray(1 << 20, 'a')
                                  : AForme == SeparateursGuillemets ? QByteArray("\";").repeated(1 << 19)
+                                 : AForme == CellulesLonguesEnHaut ? QByteArray((1 << 20) - 1, 'a') + ';'
                                                                    : QByteArray("x\n").repeated(1 << 19);
         if (guillemets)
             f.write("\"");
-        for (int64_t ecrits = 0; ecrits < KTailleForme; ecrits += motif.size())
+        // As many long cells as a row has columns: the widest row gives the import's columns.
+        const int64_t taille = AForme == CellulesLonguesEnHaut ? int64_t(KColonnes - 1) << 20 : KTailleForme;
+        for (int64_t ecrits = 0; ecrits < taille; ecrits += motif.size())
             f.write(motif);
         // The quoted separators end as they go: the line holds nothing but quotes and separators.
         f.write(guillemets ? "\"\r\n" : AForme == SeparateursGuillemets ? "\r\n" : "a\r\n");
@@ -262,7 +269,7 @@ struct TFichierForme
 TFichierForme& FichierForme(TypeForme AForme)
 {
     // Each written on its first use: 50 MB each.
-    static std::unique_ptr<TFichierForme> fichiers[CelluleGuillemetsApres30 + 1];
+    static std::unique_ptr<TFichierForme> fichiers[CellulesLonguesEnHaut + 1];
     std::unique_ptr<TFichierForme>& fichier = fichiers[AForme];
     if (!fichier)
         fichier = std::make_unique<TFichierForme>(AForme);
@@ -322,6 +329,7 @@ void Fenetre_Forme(benchmark::State& AEtat, TypeForme AForme)
             // The header is a row of data in the shapes that have none of their own.
             const int32_t lignes = AForme == CelluleGuillemets          ? 1999
                                    : AForme == CelluleGuillemetsEnHaut  ? 1000
+                                   : AForme == CellulesLonguesEnHaut    ? 1000
                                    : AForme == CelluleGuillemetsApres30 ? 1030
                                                                         : 2000;
             if (LancerImportParTranches(*import, *source, *ci, nullptr, nullptr) != lignes)
@@ -338,6 +346,9 @@ BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets_en_haut, CelluleGuillemetsEn
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets_apres_30, CelluleGuillemetsApres30)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, cellules_longues_en_haut, CellulesLonguesEnHaut)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -564,12 +564,14 @@ namespace {
 // soft hyphen, the zero-width space and joiners, the marks and isolates of writing direction,
 // the word joiner, the zero-width no-break space, the tag characters among them), the combining
 // grapheme joiner, the Mongolian soft hyphen and variation selectors, the variation selectors
-// (the supplementary ones too) and the object replacement character.
+// (the supplementary ones too) and the object replacement character; and the letters drawn as
+// nothing that the standard marks ignorable as those: the Hangul fillers (of a blank name's usual
+// tricks) and the Khmer inherent vowels.
 bool EstInvisible(char32_t u)
 {
     return QChar::category(u) == QChar::Other_Format || u == 0x034F || u == 0x1806 || (u >= 0x180B && u <= 0x180D) ||
            (u >= 0xFE00 && u <= 0xFE0F) || (u >= 0xE0000 && u <= 0xE007F) || (u >= 0xE0100 && u <= 0xE01EF) ||
-           u == 0xFFFC;
+           u == 0xFFFC || u == 0x115F || u == 0x1160 || u == 0x17B4 || u == 0x17B5 || u == 0x3164 || u == 0xFFA0;
 }
 } // namespace
 

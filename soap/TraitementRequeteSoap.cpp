@@ -5,6 +5,7 @@
 
 #include "http/SuiviConnexionHttp.h"
 #include "http/UtilitaireConnexionHttp.h"
+#include "platform/rtl/RestitutionMemoire.h"
 #include "platform/text/Format.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <malloc.h>
 
 namespace orv {
 
@@ -60,6 +60,9 @@ QString ActionDuTypeContenu(const QString& ATypeContenu)
 // from the start of their parse to the end of their freeing, whatever handler started them.
 std::atomic<std::size_t> GOctetsLecturesHorsBoucle{0};
 std::atomic<std::size_t> GLecturesHorsBoucle{0};
+// Reads off the loop started so far: a trim asked at the last one's end waits for a quiet while.
+std::atomic<uint64_t> GLecturesCommencees{0};
+constexpr std::chrono::seconds DelaiRestitutionLectures{1};
 
 // The read that waits for room in the bound, on the loop only.
 struct TReserveLecture
@@ -80,29 +83,37 @@ struct TTraitementRequeteSoap::TJetonLecture
     {
         GOctetsLecturesHorsBoucle += Octets;
         ++GLecturesHorsBoucle;
+        ++GLecturesCommencees;
     }
     TJetonLecture(const TJetonLecture&) = delete;
     TJetonLecture& operator=(const TJetonLecture&) = delete;
-    // After the last read off the loop, the allocator gives back what they took: the workers'
-    // arenas keep freed memory for their threads otherwise, hundreds of megabytes after a few
-    // large envelopes. The envelopes' bodies and their copies go once their answers are written,
-    // after this: what they leave in the other threads' arenas is given back a moment later.
+    // Once the reads off the loop have stopped for a while, the allocator gives back what they
+    // took: the workers' arenas keep freed memory for their threads otherwise, hundreds of
+    // megabytes after a few large envelopes. Not at each read's end: the trim walks every arena,
+    // holding its lock, and hands back every free page; the next envelope waited for it and
+    // touched those pages again (a tenth of the large envelopes' rate from one sender). The
+    // trim thread trims once more a while after: the envelopes' bodies and their copies, freed
+    // once their answers are written, after this, go back then.
     ~TJetonLecture()
     {
         GOctetsLecturesHorsBoucle -= Octets;
         if (--GLecturesHorsBoucle != 0)
             return;
-        malloc_trim(0);
-        if (auto* application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                application,
-                [] {
-                    QTimer::singleShot(std::chrono::seconds(1), QCoreApplication::instance(), [] {
-                        if (GLecturesHorsBoucle.load() == 0)
-                            QThreadPool::globalInstance()->start([] { malloc_trim(0); });
-                    });
-                },
-                Qt::QueuedConnection);
+        const uint64_t vues = GLecturesCommencees.load();
+        auto* application = QCoreApplication::instance();
+        if (!application) {
+            TRestitutionMemoire::Instance().Demander();
+            return;
+        }
+        QMetaObject::invokeMethod(
+            application,
+            [vues] {
+                QTimer::singleShot(DelaiRestitutionLectures, QCoreApplication::instance(), [vues] {
+                    if (GLecturesHorsBoucle.load() == 0 && GLecturesCommencees.load() == vues)
+                        TRestitutionMemoire::Instance().Demander();
+                });
+            },
+            Qt::QueuedConnection);
     }
     const std::size_t Octets;
 };

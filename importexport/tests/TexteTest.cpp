@@ -203,6 +203,11 @@ TEST(DecoupageLigne, LigneBlanche)
         {QString::fromUtf16(u"\u200B"), u';', true},
         {QString::fromUtf16(u"\u2060;\u00AD;\u200E\uFE0F\U000E0020\uFEFF"), u';', true},
         {QString::fromUtf16(u"\"\u200B\";\"\U000E0020\""), u';', true},
+        // Letters drawn as nothing, ignorable by their standard as the format characters: the
+        // Hangul fillers (a blank name's usual trick) and the Khmer inherent vowels.
+        {QString::fromUtf16(u"\u3164"), u';', true},
+        {QString::fromUtf16(u"\u115F\u1160;\uFFA0;\u17B4\u17B5"), u';', true},
+        {QString::fromUtf16(u"\u3164\u1100"), u';', false},
         {QString::fromUtf16(u"\u200Bx"), u';', false},
         {QString::fromUtf16(u"\U0001F600"), u';', false},
         // A lone half of a pair is no blank.
