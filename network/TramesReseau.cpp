@@ -359,7 +359,8 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
     // room for it.
     const auto decoderHorsBoucle = [&] {
         std::shared_ptr<TypeDecodageTrame> decodage = std::move(demande);
-        if (uint64_t(taille) > decodage->Place) {
+        if (uint64_t(taille) >
+            (uint64_t(taille) <= TChargeDecodages::PetiteTrame ? decodage->PlacePetite : decodage->Place)) {
             ABuffer.Restaurer();
             decodage->EnAttente = true;
             ADecodage = std::move(decodage);

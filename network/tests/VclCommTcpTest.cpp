@@ -2497,6 +2497,64 @@ TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTr
     VerifierRienNeReste(sockets);
 }
 
+TEST_F(CommunicationTcpServeur, UnePetiteTrameNAttendNiLaPlaceNiLeTourQueLesGrandesOntPris)
+{
+    // One user's held call fills the frames' budget (its work waits for a gate) and its large
+    // frame waits for room: another user's small call is decoded and run meanwhile, rather than
+    // after all of the first user's work.
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    std::mutex verrou;
+    std::condition_variable ouverte;
+    bool porte = false;
+    int suites = 0;
+    Serveur.SetBudgetTramesPartielles(32 * 1024 * 1024);
+    Serveur.TravaillerHorsBoucle(
+        32 * 1024 * 1024,
+        [&] {
+            std::unique_lock<std::mutex> verrouille(verrou);
+            ouverte.wait(verrouille, [&] { return porte; });
+        },
+        [&](std::exception_ptr) { ++suites; });
+    const auto ouvrir = [&] {
+        {
+            const std::lock_guard<std::mutex> verrouille(verrou);
+            porte = true;
+        }
+        ouverte.notify_all();
+    };
+    const auto ouvrirEnSortant = qScopeGuard(ouvrir);
+    std::vector<TSocketFactice*> sockets;
+    for (int32_t ident = 1; ident <= 2; ++ident) {
+        sockets.push_back(&Connecter());
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-petite"));
+        Client(ident).Statut = TypeStatutConnection::AutoriseConsult;
+        Client(ident).GenreUtilisateur = 1;
+        Client(ident).IdentUtilisateur = 6 + uint32_t(ident);
+        QByteArray aleatoire(ident == 1 ? 64 * 1024 : 16 * 1024, '\0');
+        QRandomGenerator{uint32_t(ident)}.fillRange(reinterpret_cast<quint32*>(aleatoire.data()),
+                                                    aleatoire.size() / 4);
+        const QByteArray trame = OrdreChiffre(ident, chiffre, QStringLiteral("TAppel"), aleatoire);
+        ASSERT_GT(trame.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        Factice->Recevoir(*sockets.back(), trame);
+    }
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (executes.empty() && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_EQ(executes, std::vector<int32_t>{2}) << "the small call waited for the held call's work";
+    EXPECT_EQ(suites, 0);
+    EXPECT_LE(Serveur.OctetsEnDecodageMax(), 32u * 1024 * 1024 + 8 * 1024 * 1024) << "the small ones' room";
+    ouvrir();
+    const auto limiteFin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (executes.size() < 2 && std::chrono::steady_clock::now() < limiteFin)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_EQ(suites, 1);
+    EXPECT_EQ(executes, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+    EXPECT_EQ(Serveur.OctetsEnDecodage(), 0u);
+    VerifierRienNeReste(sockets);
+}
+
 TEST_F(CommunicationTcpServeur, LesTramesRecuesAvantQueLePairNeFermeSontTraiteesMemeDerriereUneGrandeTrame)
 {
     std::vector<QString> executes;
