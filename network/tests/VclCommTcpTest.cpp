@@ -2458,6 +2458,31 @@ TEST_F(CommunicationTcpServeur, UnUtilisateurQuiEnvoieDeGrandesTramesSurDeuxConn
     VerifierRienNeReste(sockets);
 }
 
+namespace {
+
+// What a piece of work off the loop waits on until the test lets it go.
+struct TPorte
+{
+    std::mutex Verrou;
+    std::condition_variable Ouverte;
+    bool Ouverture = false;
+    void Attendre()
+    {
+        std::unique_lock<std::mutex> verrouille(Verrou);
+        Ouverte.wait(verrouille, [&] { return Ouverture; });
+    }
+    void Ouvrir()
+    {
+        {
+            const std::lock_guard<std::mutex> verrouille(Verrou);
+            Ouverture = true;
+        }
+        Ouverte.notify_all();
+    }
+};
+
+} // namespace
+
 TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTrameEnDecodage)
 {
     // Two pieces of work that each hold a large call's bytes until their sequel has run (the
@@ -2465,14 +2490,9 @@ TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTr
     // than adding its own, as it would behind two frames being decoded.
     std::vector<int32_t> executes;
     NoterExecutions(executes);
-    std::mutex verrou;
-    std::condition_variable ouverte;
-    bool porte = false;
+    TPorte porte;
     int suites = 0;
-    const auto attendre = [&] {
-        std::unique_lock<std::mutex> verrouille(verrou);
-        ouverte.wait(verrouille, [&] { return porte; });
-    };
+    const auto attendre = [&] { porte.Attendre(); };
     // Room for the two and less than the frame.
     Serveur.SetBudgetTramesPartielles(32 * 1024 * 1024 + 32 * 1024);
     for (int i = 0; i < 2; ++i)
@@ -2480,11 +2500,7 @@ TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTr
     EXPECT_EQ(Serveur.DecodagesEnCours(), 2u);
     const std::vector<TSocketFactice*> sockets = ConnecterAvecGrandesTrames(1, 64 * 1024);
     EXPECT_EQ(Serveur.DecodagesEnCours(), 2u) << "the frame was decoded beside the work that holds its room";
-    {
-        const std::lock_guard<std::mutex> verrouille(verrou);
-        porte = true;
-    }
-    ouverte.notify_all();
+    porte.Ouvrir();
     for (int tour = 0; tour < 4 && executes.empty(); ++tour)
         Serveur.AttendreDecodages();
     EXPECT_EQ(suites, 2);
@@ -2504,26 +2520,11 @@ TEST_F(CommunicationTcpServeur, UnePetiteTrameNAttendNiLaPlaceNiLeTourQueLesGran
     // after all of the first user's work.
     std::vector<int32_t> executes;
     NoterExecutions(executes);
-    std::mutex verrou;
-    std::condition_variable ouverte;
-    bool porte = false;
+    TPorte porte;
     int suites = 0;
     Serveur.SetBudgetTramesPartielles(32 * 1024 * 1024);
-    Serveur.TravaillerHorsBoucle(
-        32 * 1024 * 1024,
-        [&] {
-            std::unique_lock<std::mutex> verrouille(verrou);
-            ouverte.wait(verrouille, [&] { return porte; });
-        },
-        [&](std::exception_ptr) { ++suites; });
-    const auto ouvrir = [&] {
-        {
-            const std::lock_guard<std::mutex> verrouille(verrou);
-            porte = true;
-        }
-        ouverte.notify_all();
-    };
-    const auto ouvrirEnSortant = qScopeGuard(ouvrir);
+    Serveur.TravaillerHorsBoucle(32 * 1024 * 1024, [&] { porte.Attendre(); }, [&](std::exception_ptr) { ++suites; });
+    const auto ouvrirEnSortant = qScopeGuard([&] { porte.Ouvrir(); });
     std::vector<TSocketFactice*> sockets;
     for (int32_t ident = 1; ident <= 2; ++ident) {
         sockets.push_back(&Connecter());
@@ -2544,7 +2545,7 @@ TEST_F(CommunicationTcpServeur, UnePetiteTrameNAttendNiLaPlaceNiLeTourQueLesGran
     EXPECT_EQ(executes, std::vector<int32_t>{2}) << "the small call waited for the held call's work";
     EXPECT_EQ(suites, 0);
     EXPECT_LE(Serveur.OctetsEnDecodageMax(), 32u * 1024 * 1024 + 8 * 1024 * 1024) << "the small ones' room";
-    ouvrir();
+    porte.Ouvrir();
     const auto limiteFin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (executes.size() < 2 && std::chrono::steady_clock::now() < limiteFin)
         TBoucleSockets::Instance().Traiter(5);
