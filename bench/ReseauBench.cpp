@@ -2810,7 +2810,8 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
 // The decoding workers shared: another user's 16 KiB calls (over the size whose decoding leaves
 // the loop) while one account floods two connections with calls that each unpack to 190 MiB of
 // zeros, back to back; against the same calls quiet. Then the memory a few seconds after two,
-// then four, senders of 199 MiB frames at once have left, against before.
+// then four, senders of 199 MiB frames at once have left, against before, and the longest small
+// call on the loop meanwhile (the trim runs then, on its own thread).
 void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
 {
     constexpr double MiB = 1024.0 * 1024.0;
@@ -2881,6 +2882,7 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
     p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
     const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
     const p::Octets grande = AppelIllisible(uint32_t(PlafondTailleOrdre) - 1024 * 1024);
+    const p::Octets petit = AppelIllisible(1024);
     for (const int nombre : {2, 4}) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3000));
         const double avant = AControleur.Memoire();
@@ -2901,9 +2903,22 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
             });
         for (std::thread& envoi : envois)
             envoi.join();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        // Meanwhile the sweep asks for the trim, which runs on its own thread while the loop
+        // serves: the longest small call (answered on the loop) says how long the loop waited,
+        // were it for the arena's lock the trim holds.
+        double plusLongApres = 0;
+        const auto finAttente = Horloge::now() + std::chrono::milliseconds(3000);
+        while (Horloge::now() < finAttente) {
+            const auto envoi = Horloge::now();
+            victime.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, petit);
+            if (!victime.Attendre(p::OrdreRepondreOrdreReseau, 30000))
+                Echec("decoding share: a small call got no answer");
+            plusLongApres = std::max(plusLongApres, Secondes(Horloge::now() - envoi) * 1000);
+        }
         const double apres = AControleur.Memoire();
         const std::string n = std::to_string(nombre);
+        Ligne("senders_" + n + "_loop_longest_after", plusLongApres,
+              "ms (the longest 1 KiB call, answered on the loop, in the 3 s after they left: the trim's)");
         Ligne("senders_" + n + "_rss_before", avant / MiB, "MiB (before " + n + " senders of 199 MiB frames at once)");
         Ligne("senders_" + n + "_answered", double(repondues), "frames answered");
         Ligne("senders_" + n + "_rss_3s_after", apres / MiB, "MiB (3 s after they all left)");

@@ -1,8 +1,10 @@
 #include "network/ChiffrementClientServeur.h"
 
 #include "foundation/Chaine.h"
+#include "foundation/CryptographieMS.h"
 #include "foundation/Hachage.h"
 #include "network/ConstantesProtocole.h"
+#include "platform/crypto/Empreinte.h"
 
 #include <openssl/crypto.h>
 
@@ -282,6 +284,68 @@ bool TChiffreurClientServeur::TryDechiffrer(const void* AADechiffrer, int ATaill
     if (tailleClaire > 0)
         std::memcpy(ADechiffre, FTravail.data(), size_t(tailleClaire));
     return true;
+}
+
+struct TChiffreurClientServeur::TypeTranches
+{
+    uint8_t* Bloc = nullptr;
+    size_t Chiffree = 0;
+    size_t Attendue = 0;
+    size_t Faits = 0;
+    size_t Hache = 0;
+    bool Refuse = false;
+    THachageCrypto Empreinte{TSingletonCryptographieMS::GetContexte(), TypeAlgorithmeHachage::ahMd5};
+};
+
+int TChiffreurClientServeur::CommencerSurPlace(uint8_t* ABloc, int ATaille)
+{
+    const int attendue = TailleApresDechiffrement(ABloc, ATaille);
+    FChiffreur.SetVecteurInitialisation(GUIDDepuisOctets(ABloc));
+    FTranches = std::make_unique<TypeTranches>();
+    FTranches->Bloc = ABloc;
+    FTranches->Chiffree = size_t(ATaille - TailleEntete);
+    FTranches->Attendue = size_t(attendue);
+    return attendue;
+}
+
+bool TChiffreurClientServeur::PoursuivreSurPlace(size_t AAuPlus)
+{
+    TypeTranches& t = *FTranches;
+    if (t.Refuse || t.Faits >= t.Chiffree)
+        return true;
+    uint8_t* donnees = t.Bloc + TailleEntete;
+    // The last cipher block, which holds the padding, goes with the final call: the chaining
+    // carries on from the slices before it.
+    const size_t avantDernier = t.Chiffree - 16;
+    const size_t morceau = std::min(std::max<size_t>(AAuPlus, 16) & ~size_t(15), avantDernier - std::min(avantDernier, t.Faits));
+    if (morceau > 0) {
+        FChiffreur.DechiffrerPaddingMaison(donnees + t.Faits, int(morceau));
+        t.Faits += morceau;
+    } else {
+        int clair = -1;
+        if (!FChiffreur.TryDechiffrer(donnees + t.Faits, donnees + t.Faits, int(t.Chiffree - t.Faits), clair) ||
+            t.Faits + size_t(clair) != t.Attendue)
+            t.Refuse = true;
+        t.Faits = t.Chiffree;
+    }
+    const size_t clairs = std::min(t.Faits, t.Attendue);
+    if (!t.Refuse && clairs > t.Hache) {
+        t.Empreinte.Ajouter(donnees + t.Hache, clairs - t.Hache);
+        t.Hache = clairs;
+    }
+    return t.Refuse || t.Faits >= t.Chiffree;
+}
+
+int TChiffreurClientServeur::TermineSurPlace()
+{
+    const std::unique_ptr<TypeTranches> t = std::move(FTranches);
+    if (!t || t->Refuse || t->Faits < t->Chiffree || t->Hache != t->Attendue)
+        return -1;
+    uint8_t valeur[THachageCrypto::TailleMaximum];
+    if (t->Empreinte.Terminer(valeur) != TailleEmpreinteMd5 ||
+        std::memcmp(valeur, t->Bloc + PositionEmpreinte, TailleEmpreinteMd5) != 0)
+        return -1;
+    return int(t->Attendue);
 }
 
 int TChiffreurClientServeur::DechiffrerSurPlace(uint8_t* ABloc, int ATaille)

@@ -90,6 +90,14 @@ public:
     // does not decipher or its digest does not match (its bytes are then left scrambled).
     // Raises EExceptionChiffrement for an inconsistent header, as TailleApresDechiffrement.
     int DechiffrerSurPlace(uint8_t* ABloc, int ATaille);
+    // The same in slices, for a block so large that deciphering it and its digest at once would
+    // hold a worker for long: CommencerSurPlace checks the header (raising as DechiffrerSurPlace)
+    // and answers the clear size it announces; then each PoursuivreSurPlace deciphers at most
+    // AAuPlus more bytes, digesting the clear ones, and answers false while bytes remain. Once
+    // done, TermineSurPlace answers what DechiffrerSurPlace would have.
+    int CommencerSurPlace(uint8_t* ABloc, int ATaille);
+    bool PoursuivreSurPlace(size_t AAuPlus);
+    int TermineSurPlace();
     // What its working block keeps between two blocks.
     size_t OctetsTravail() const { return FTravail.capacity(); }
 
@@ -98,6 +106,9 @@ private:
     // Reused from one block to the next, unless a block far above the usual ones left it large;
     // never filled before the cipher writes it.
     std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FTravail;
+    // The block deciphered in slices: where it is, how far, and its digest so far.
+    struct TypeTranches;
+    std::unique_ptr<TypeTranches> FTranches;
 };
 
 } // namespace orv

@@ -4,20 +4,40 @@
 
 namespace orv {
 
+namespace {
+
+// Counted alike when taken and when given back, so that the small ones' total comes back to 0.
+uint64_t PartPetite(uint64_t AOctets, uint64_t APlafond)
+{
+    return AOctets <= APlafond ? AOctets : 0;
+}
+
+} // namespace
+
+uint64_t TChargeDecodages::PlacePetite(uint64_t ABudget) const
+{
+    const std::lock_guard verrou(FVerrou);
+    const uint64_t octets = FOctets.load(std::memory_order_relaxed);
+    return std::max(ABudget > octets ? ABudget - octets : 0, ReservePetites - std::min(ReservePetites, FPetites));
+}
+
 void TChargeDecodages::Ajouter(uint64_t AOctets, bool AEnCours)
 {
     const std::lock_guard verrou(FVerrou);
     Noter(FOctets.load(std::memory_order_relaxed) + AOctets);
     if (AEnCours)
         FEnCours += AOctets;
+    FPetites += PartPetite(AOctets, AEnCours ? PetitesDonnees : PetiteTrame);
 }
 
 void TChargeDecodages::Retirer(uint64_t AOctets, uint64_t AEnCours)
 {
     const std::lock_guard verrou(FVerrou);
     const uint64_t octets = FOctets.load(std::memory_order_relaxed);
-    FOctets.store(octets - std::min(octets, AOctets), std::memory_order_relaxed);
+    FOctets.store(octets - std::min(octets, AOctets + AEnCours), std::memory_order_relaxed);
     FEnCours -= std::min(FEnCours, AEnCours);
+    const uint64_t petites = PartPetite(AOctets, PetiteTrame) + PartPetite(AEnCours, PetitesDonnees);
+    FPetites -= std::min(FPetites, petites);
 }
 
 void TChargeDecodages::Noter(uint64_t AOctets)
@@ -31,20 +51,28 @@ bool TChargeDecodages::Reserver(uint64_t AEnPlus, uint64_t ABudget)
 {
     const std::lock_guard verrou(FVerrou);
     const uint64_t octets = FOctets.load(std::memory_order_relaxed);
+    const uint64_t petite = PartPetite(AEnPlus, PetitesDonnees);
     // With no other work under way, it goes whatever it holds: the frame's ceiling bounds it.
-    if (octets + AEnPlus > ABudget && FEnCours > 0)
+    if (octets + AEnPlus > ABudget && FEnCours > 0 && (AEnPlus != petite || FPetites + petite > ReservePetites))
         return false;
     Noter(octets + AEnPlus);
     FEnCours += AEnPlus;
+    FPetites += petite;
     return true;
 }
 
 std::shared_ptr<TPartTravaux> TPartsDecodages::Part(const TypeClientIP& ARacine)
 {
-    // A user's number and kind, or the connection's number, which never has the top bit.
-    const uint64_t cle = EstLogue(ARacine.Statut) && ARacine.IdentUtilisateur != 0
-                             ? (1ull << 63) | uint64_t(ARacine.GenreUtilisateur) << 32 | ARacine.IdentUtilisateur
-                             : uint64_t(uint32_t(ARacine.IdentConnexion));
+    // A user's number and kind; before a login, the address it comes from: the connections one
+    // address opens (as many as it likes, each authenticated by anyone) are one part, not a part
+    // each; and for a logged-in peer without a user, the connection's number.
+    uint64_t cle = 0;
+    if (EstLogue(ARacine.Statut) && ARacine.IdentUtilisateur != 0)
+        cle = (1ull << 63) | uint64_t(ARacine.GenreUtilisateur) << 32 | ARacine.IdentUtilisateur;
+    else if (!EstLogue(ARacine.Statut))
+        cle = (1ull << 62) | ARacine.Adresse.sin_addr.s_addr;
+    else
+        cle = uint64_t(uint32_t(ARacine.IdentConnexion));
     std::weak_ptr<TPartTravaux>& entree = FParts[cle];
     std::shared_ptr<TPartTravaux> part = entree.lock();
     if (!part) {

@@ -359,7 +359,8 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
     // room for it.
     const auto decoderHorsBoucle = [&] {
         std::shared_ptr<TypeDecodageTrame> decodage = std::move(demande);
-        if (uint64_t(taille) > decodage->Place) {
+        if (uint64_t(taille) >
+            (uint64_t(taille) <= TChargeDecodages::PetiteTrame ? decodage->PlacePetite : decodage->Place)) {
             ABuffer.Restaurer();
             decodage->EnAttente = true;
             ADecodage = std::move(decodage);
@@ -485,8 +486,21 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             Octets.Copier(FCharge.data());
             Octets = TOctetsDetaches();
             FTailleZip = int32_t(FCharge.size());
-            FZip = Chiffreur ? TCommunicationTrames::DechiffrerTrame(*Chiffreur, FCharge.data(), FTailleZip, Rapport)
-                             : nullptr;
+            if (!Chiffreur)
+                return echouer(true);
+            // Deciphered and digested in slices, as it is inflated: a large payload's would
+            // otherwise hold its worker for a third of a second.
+            Chiffreur->CommencerSurPlace(FCharge.data(), FTailleZip);
+            Etape = TypeEtapeDecodage::DechiffrerSuite;
+            [[fallthrough]];
+        }
+        case TypeEtapeDecodage::DechiffrerSuite: {
+            for (size_t tranche = 0; !Chiffreur->PoursuivreSurPlace(MorceauDechiffrement);)
+                if ((tranche += MorceauDechiffrement) >= TrancheGonflage ||
+                    std::chrono::steady_clock::now() - debut >= DureeTranche)
+                    return TypeFinTranche::Suite;
+            FZip = TCommunicationTrames::TrameInterieure(FCharge.data(), Chiffreur->TermineSurPlace(), FTailleZip,
+                                                        Rapport);
             if (FZip == nullptr)
                 return echouer(true);
             FDecompresseur = std::make_unique<TDecompresseurZlib>();
@@ -587,7 +601,13 @@ void TCommunicationTrames::Signaler(const sockaddr_in& AAdresse, const QString& 
 const uint8_t* TCommunicationTrames::DechiffrerTrame(TChiffreurClientServeur& AChiffreur, uint8_t* ACharge,
                                                      int32_t& ATaille, QString& ARapport)
 {
-    const int clair = AChiffreur.DechiffrerSurPlace(ACharge, ATaille);
+    return TrameInterieure(ACharge, AChiffreur.DechiffrerSurPlace(ACharge, ATaille), ATaille, ARapport);
+}
+
+const uint8_t* TCommunicationTrames::TrameInterieure(const uint8_t* ACharge, int AClair, int32_t& ATaille,
+                                                     QString& ARapport)
+{
+    const int clair = AClair;
     if (clair < 0)
         return nullptr;
     const uint8_t* donnees = ACharge + TChiffreurClientServeur::TailleEntete;

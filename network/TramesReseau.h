@@ -141,9 +141,11 @@ struct TypeDecodageTrame
 {
     TOctetsDetaches Octets;
     // Its payload's size, and the most a payload may have to leave the loop now: a larger one
-    // stays in its buffer, EnAttente, until decodings under way end.
+    // stays in its buffer, EnAttente, until decodings under way end. A small one's
+    // (TChargeDecodages::PetiteTrame) has the small frames' room too.
     uint64_t Taille = 0;
     uint64_t Place = UINT64_MAX;
+    uint64_t PlacePetite = UINT64_MAX;
     bool EnAttente = false;
     // What the loop may still inflate in this read: a message that announces more leaves it.
     uint64_t DonneesPermises = UINT64_MAX;
@@ -175,6 +177,7 @@ struct TypeDecodageTrame
     TypeFinTranche DecoderTranche(const TypePreparationOrdre* APreparer = nullptr);
     static constexpr size_t TrancheGonflage = 16 * 1024 * 1024;
     static constexpr size_t MorceauGonflage = 512 * 1024;
+    static constexpr size_t MorceauDechiffrement = 1024 * 1024;
     static constexpr std::chrono::milliseconds DureeTranche{10};
     // When the message is a large order (CM_ENVOYER_OrdreReseau of more than
     // SeuilDonneesHorsBoucle bytes of order), its preparation by APreparer. What is wrong with
@@ -182,7 +185,7 @@ struct TypeDecodageTrame
     void PreparerOrdre(const TypePreparationOrdre& APreparer);
 
 private:
-    enum class TypeEtapeDecodage { Dechiffrer, Reserver, Gonfler, Preparer, Finie };
+    enum class TypeEtapeDecodage { Dechiffrer, DechiffrerSuite, Reserver, Gonfler, Preparer, Finie };
     TypeEtapeDecodage Etape = TypeEtapeDecodage::Dechiffrer;
     std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FCharge;
     const uint8_t* FZip = nullptr;
@@ -345,6 +348,9 @@ private:
     // dropped (ARapport then says why, if it is to be told).
     static const uint8_t* DechiffrerTrame(TChiffreurClientServeur& AChiffreur, uint8_t* ACharge, int32_t& ATaille,
                                           QString& ARapport);
+    // The same once the payload was deciphered (AClair: its clear size, or -1 when it did not
+    // decipher).
+    static const uint8_t* TrameInterieure(const uint8_t* ACharge, int AClair, int32_t& ATaille, QString& ARapport);
     // Reads the message out of a zlib stream: False when none came out (ARapport then says why,
     // if it is to be told). ADonneesLibres: a small block to reuse, or nil.
     // ATailleMaxDonnees: the most the data may inflate to once the header is read (none: the

@@ -78,7 +78,9 @@ void TTravauxHorsBoucle::Placer(const std::shared_ptr<TPartTravaux>& APart, std:
 std::shared_ptr<TPartTravaux> TTravauxHorsBoucle::PartSuivante()
 {
     for (auto part = FTour.begin(); part != FTour.end(); ++part)
-        if ((*part)->FActives < FParPart || *part == FPartCommune) {
+        // The common part too: what any user hands in without a part of its own (the release of
+        // a large call's values) must not hold every worker either.
+        if ((*part)->FActives < FParPart) {
             std::shared_ptr<TPartTravaux> suivante = std::move(*part);
             FTour.erase(part);
             return suivante;

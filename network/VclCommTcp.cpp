@@ -614,6 +614,9 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
                 decodage->Place = 0;
             else if (FChargeDecodages->Octets() > 0)
                 decodage->Place = FChargeDecodages->Place(FBudgetTramesPartielles);
+            // A small frame waits neither for the large ones' turn nor for the room they took.
+            if (FChargeDecodages->Octets() > 0)
+                decodage->PlacePetite = FChargeDecodages->PlacePetite(FBudgetTramesPartielles);
         }
         const bool lue =
             LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
@@ -1033,7 +1036,7 @@ void TCommunicationTcpServeur::TravaillerHorsBoucle(uint64_t AOctets, TTravauxHo
 
 void TCommunicationTcpServeur::RendreCharge(uint64_t AOctets, uint64_t ADonnees)
 {
-    FChargeDecodages->Retirer(AOctets + ADonnees, ADonnees);
+    FChargeDecodages->Retirer(AOctets, ADonnees);
     if (FDecodages)
         FDecodages->Reprendre();
 }

@@ -715,4 +715,80 @@ TEST(TramesReseau, OrderTable)
     EXPECT_EQ(e.C->StrOrdreReseau(CM_ENVOYER_HOST), QStringLiteral("CM_ENVOYER_HOST"));
 }
 
+// A large payload off the loop is deciphered and digested in slices, as it is inflated: at once,
+// it held its worker a third of a second for 199 MiB while other users' frames waited. Sliced,
+// it gives what the whole did: the clear bytes, the digest checked, a damaged block refused.
+TEST(TramesReseau, UneGrandeChargeChiffreeEstDechiffreeParTranches)
+{
+    constexpr size_t Mio = 1024 * 1024;
+    TChiffreurClientServeur modele(QStringLiteral("cle-tranches"));
+    // A frame whose inner frame is small and junk (its zlib does not read), then 40 MiB more.
+    std::vector<uint8_t> clair(6 + 10 + 40 * Mio, 0);
+    clair[0] = 1;
+    clair[1] = 0;
+    const uint32_t interieure = 10;
+    std::memcpy(clair.data() + 2, &interieure, 4);
+    const QByteArray charge = modele.Chiffrer(clair.data(), int(clair.size()));
+    const auto decoder = [&](const QByteArray& ACharge) {
+        TObjetPossede<TBufferDynamique> buffer{Creer<TBufferDynamique>(512u)};
+        buffer->Put(ACharge.constData(), uint32_t(ACharge.size()));
+        TypeDecodageTrame decodage;
+        decodage.Taille = uint64_t(ACharge.size());
+        decodage.Octets = buffer->Detacher(uint32_t(ACharge.size()));
+        decodage.Chiffreur = std::make_shared<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, modele);
+        decodage.Bornes = std::make_shared<const TypeTableBornesOrdres>();
+        int tranches = 1;
+        while (decodage.DecoderTranche() != TTravauxHorsBoucle::TypeFinTranche::Fini)
+            ++tranches;
+        return std::make_pair(tranches, std::move(decodage));
+    };
+    const auto [tranches, decodage] = decoder(charge);
+    EXPECT_GE(tranches, int(40 * Mio / TypeDecodageTrame::TrancheGonflage) + 1) << "deciphered in one piece";
+    EXPECT_FALSE(decodage.Lue);
+    EXPECT_TRUE(decodage.MalFormee) << "deciphered, then its zlib refused";
+    EXPECT_FALSE(decodage.Rapport.isEmpty());
+
+    // The same in slices as at once, for every size round a cipher block, and every damage refused.
+    for (const size_t taille : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(64 * 1024 + 5)}) {
+        std::vector<uint8_t> donnees(taille);
+        for (size_t i = 0; i < taille; ++i)
+            donnees[i] = uint8_t(i * 7 + 3);
+        const QByteArray chiffre = modele.Chiffrer(donnees.data(), int(taille));
+        for (const size_t morceau : {size_t(16), size_t(1000), 64 * Mio}) {
+            for (const int abime : {-1, 0, 16, 40, int(chiffre.size()) - 1}) {
+                QByteArray bloc = chiffre;
+                if (abime >= 0)
+                    bloc[abime] = char(bloc[abime] ^ 0x5A);
+                TChiffreurClientServeur tranche(TChiffreurClientServeur::TypeCopie{}, modele);
+                auto* octets = reinterpret_cast<uint8_t*>(bloc.data());
+                int attendue = -1;
+                try {
+                    attendue = tranche.CommencerSurPlace(octets, int(bloc.size()));
+                } catch (const EExceptionChiffrement&) {
+                    ADD_FAILURE() << "header refused at " << abime;
+                    continue;
+                }
+                EXPECT_EQ(attendue, int(taille));
+                int appels = 1;
+                while (!tranche.PoursuivreSurPlace(morceau))
+                    ++appels;
+                const int resultat = tranche.TermineSurPlace();
+                QByteArray entier = chiffre;
+                if (abime >= 0)
+                    entier[abime] = char(entier[abime] ^ 0x5A);
+                TChiffreurClientServeur seul(TChiffreurClientServeur::TypeCopie{}, modele);
+                const int attendu = seul.DechiffrerSurPlace(reinterpret_cast<uint8_t*>(entier.data()), int(entier.size()));
+                EXPECT_EQ(resultat, attendu) << taille << " bytes, slices of " << morceau << ", damaged at " << abime;
+                EXPECT_EQ(resultat, abime < 0 ? int(taille) : -1);
+                if (resultat > 0) {
+                    EXPECT_EQ(std::memcmp(octets + TChiffreurClientServeur::TailleEntete, donnees.data(), taille), 0);
+                }
+                if (morceau == 16 && taille > 32) {
+                    EXPECT_GE(appels, int(taille / 16));
+                }
+            }
+        }
+    }
+}
+
 } // namespace orv

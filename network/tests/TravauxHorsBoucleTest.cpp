@@ -158,6 +158,43 @@ TEST(TravauxHorsBoucle, APartNeverHoldsEveryWorkerWhileAnotherPartsWorkWaits)
     EXPECT_EQ(finiesAvantAutre, 0);
 }
 
+// Work handed in without a part (the common part's) is no exception: however much of it waits,
+// a part's work starts while both of the common pieces are still under way.
+TEST(TravauxHorsBoucle, TheCommonPartNeverHoldsEveryWorkerEither)
+{
+    TTravauxHorsBoucle travaux(2);
+    const auto autre = std::make_shared<TPartTravaux>();
+    std::mutex verrou;
+    std::condition_variable change;
+    bool autreFait = false;
+    std::atomic<int> communesFinies{0};
+    std::atomic<int> communesCommencees{0};
+    int suites = 0;
+    const auto commune = [&] {
+        ++communesCommencees;
+        std::unique_lock attente(verrou);
+        change.wait_for(attente, std::chrono::seconds(2), [&] { return autreFait; });
+        ++communesFinies;
+    };
+    for (int i = 0; i < 3; ++i)
+        travaux.Soumettre(commune, [&](std::exception_ptr) { ++suites; });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (communesCommencees == 0 && std::chrono::steady_clock::now() < limite)
+        std::this_thread::yield();
+    int finiesAvantAutre = -1;
+    travaux.Soumettre(
+        autre,
+        [&] {
+            finiesAvantAutre = communesFinies;
+            const std::lock_guard garde(verrou);
+            autreFait = true;
+            change.notify_all();
+        },
+        [&](std::exception_ptr) { ++suites; });
+    ASSERT_TRUE(TournerTravauxJusqua([&] { return suites == 4; }));
+    EXPECT_EQ(finiesAvantAutre, 0);
+}
+
 // Long work in slices: the other parts' work that came meanwhile goes after the slice under way,
 // each part in turn, and the long work's next slice after them.
 TEST(TravauxHorsBoucle, OtherPartsWorkStartsAfterOneSliceOfLongWorkAtMost)

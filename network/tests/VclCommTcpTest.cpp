@@ -2518,6 +2518,31 @@ TEST_F(CommunicationTcpServeur, UnUtilisateurQuiEnvoieDeGrandesTramesSurDeuxConn
     VerifierRienNeReste(sockets);
 }
 
+namespace {
+
+// What a piece of work off the loop waits on until the test lets it go.
+struct TPorte
+{
+    std::mutex Verrou;
+    std::condition_variable Ouverte;
+    bool Ouverture = false;
+    void Attendre()
+    {
+        std::unique_lock<std::mutex> verrouille(Verrou);
+        Ouverte.wait(verrouille, [&] { return Ouverture; });
+    }
+    void Ouvrir()
+    {
+        {
+            const std::lock_guard<std::mutex> verrouille(Verrou);
+            Ouverture = true;
+        }
+        Ouverte.notify_all();
+    }
+};
+
+} // namespace
+
 TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTrameEnDecodage)
 {
     // Two pieces of work that each hold a large call's bytes until their sequel has run (the
@@ -2525,14 +2550,9 @@ TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTr
     // than adding its own, as it would behind two frames being decoded.
     std::vector<int32_t> executes;
     NoterExecutions(executes);
-    std::mutex verrou;
-    std::condition_variable ouverte;
-    bool porte = false;
+    TPorte porte;
     int suites = 0;
-    const auto attendre = [&] {
-        std::unique_lock<std::mutex> verrouille(verrou);
-        ouverte.wait(verrouille, [&] { return porte; });
-    };
+    const auto attendre = [&] { porte.Attendre(); };
     // Room for the two and less than the frame.
     Serveur.SetBudgetTramesPartielles(32 * 1024 * 1024 + 32 * 1024);
     for (int i = 0; i < 2; ++i)
@@ -2540,11 +2560,7 @@ TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTr
     EXPECT_EQ(Serveur.DecodagesEnCours(), 2u);
     const std::vector<TSocketFactice*> sockets = ConnecterAvecGrandesTrames(1, 64 * 1024);
     EXPECT_EQ(Serveur.DecodagesEnCours(), 2u) << "the frame was decoded beside the work that holds its room";
-    {
-        const std::lock_guard<std::mutex> verrouille(verrou);
-        porte = true;
-    }
-    ouverte.notify_all();
+    porte.Ouvrir();
     for (int tour = 0; tour < 4 && executes.empty(); ++tour)
         Serveur.AttendreDecodages();
     EXPECT_EQ(suites, 2);
@@ -2554,6 +2570,49 @@ TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTr
     Serveur.TravaillerHorsBoucle(0, [] {}, nullptr);
     EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
     Serveur.AttendreDecodages();
+    VerifierRienNeReste(sockets);
+}
+
+TEST_F(CommunicationTcpServeur, UnePetiteTrameNAttendNiLaPlaceNiLeTourQueLesGrandesOntPris)
+{
+    // One user's held call fills the frames' budget (its work waits for a gate) and its large
+    // frame waits for room: another user's small call is decoded and run meanwhile, rather than
+    // after all of the first user's work.
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    TPorte porte;
+    int suites = 0;
+    Serveur.SetBudgetTramesPartielles(32 * 1024 * 1024);
+    Serveur.TravaillerHorsBoucle(32 * 1024 * 1024, [&] { porte.Attendre(); }, [&](std::exception_ptr) { ++suites; });
+    const auto ouvrirEnSortant = qScopeGuard([&] { porte.Ouvrir(); });
+    std::vector<TSocketFactice*> sockets;
+    for (int32_t ident = 1; ident <= 2; ++ident) {
+        sockets.push_back(&Connecter());
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-petite"));
+        Client(ident).Statut = TypeStatutConnection::AutoriseConsult;
+        Client(ident).GenreUtilisateur = 1;
+        Client(ident).IdentUtilisateur = 6 + uint32_t(ident);
+        QByteArray aleatoire(ident == 1 ? 64 * 1024 : 16 * 1024, '\0');
+        QRandomGenerator{uint32_t(ident)}.fillRange(reinterpret_cast<quint32*>(aleatoire.data()),
+                                                    aleatoire.size() / 4);
+        const QByteArray trame = OrdreChiffre(ident, chiffre, QStringLiteral("TAppel"), aleatoire);
+        ASSERT_GT(trame.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        Factice->Recevoir(*sockets.back(), trame);
+    }
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (executes.empty() && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_EQ(executes, std::vector<int32_t>{2}) << "the small call waited for the held call's work";
+    EXPECT_EQ(suites, 0);
+    EXPECT_LE(Serveur.OctetsEnDecodageMax(), 32u * 1024 * 1024 + 8 * 1024 * 1024) << "the small ones' room";
+    porte.Ouvrir();
+    const auto limiteFin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (executes.size() < 2 && std::chrono::steady_clock::now() < limiteFin)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_EQ(suites, 1);
+    EXPECT_EQ(executes, (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(Serveur.DecodagesEnCours(), 0u);
+    EXPECT_EQ(Serveur.OctetsEnDecodage(), 0u);
     VerifierRienNeReste(sockets);
 }
 
