@@ -124,4 +124,9 @@ inline constexpr int NombreMaxEnfantsParConnexion = 1000;
 // How long after activation a presence signal is still taken, in milliseconds.
 inline constexpr int DelaiFenetrePresenceMs = 5000;
 
+// A frame this small on the wire is a small one's when decoded off the loop: it may take the room
+// the small frames have beside the budget (an interactive call's, which large frames must not
+// keep waiting).
+inline constexpr uint64_t TaillePetiteTrameDecodee = 32 * 1024;
+
 } // namespace orv

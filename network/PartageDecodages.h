@@ -15,6 +15,7 @@
 // large frames and held calls of one user, or of a few, fill the budget at will, and the others'
 // small calls would otherwise wait for all of that work to end.
 
+#include "network/ConstantesProtocole.h"
 #include "network/TravauxHorsBoucle.h"
 #include "network/Type_ClientIP.h"
 
@@ -31,7 +32,7 @@ class TChargeDecodages final
 public:
     // A frame this small on the wire, or data this small once inflated, is a small one's; what
     // the small ones hold at most beyond the budget.
-    static constexpr uint64_t PetiteTrame = 32 * 1024;
+    static constexpr uint64_t PetiteTrame = TaillePetiteTrameDecodee;
     static constexpr uint64_t PetitesDonnees = 1024 * 1024;
     static constexpr uint64_t ReservePetites = 8 * 1024 * 1024;
 

@@ -3,7 +3,6 @@
 #include "network/BufferDynamique.h"
 #include "network/ChiffrementClientServeur.h"
 #include "network/ConstantesProtocole.h"
-#include "network/PartageDecodages.h"
 #include "platform/text/Format.h"
 
 #include <QScopeGuard>
@@ -360,7 +359,7 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
     const auto decoderHorsBoucle = [&] {
         std::shared_ptr<TypeDecodageTrame> decodage = std::move(demande);
         if (uint64_t(taille) >
-            (uint64_t(taille) <= TChargeDecodages::PetiteTrame ? decodage->PlacePetite : decodage->Place)) {
+            (uint64_t(taille) <= TaillePetiteTrameDecodee ? decodage->PlacePetite : decodage->Place)) {
             ABuffer.Restaurer();
             decodage->EnAttente = true;
             ADecodage = std::move(decodage);

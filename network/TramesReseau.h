@@ -142,7 +142,7 @@ struct TypeDecodageTrame
     TOctetsDetaches Octets;
     // Its payload's size, and the most a payload may have to leave the loop now: a larger one
     // stays in its buffer, EnAttente, until decodings under way end. A small one's
-    // (TChargeDecodages::PetiteTrame) has the small frames' room too.
+    // (TaillePetiteTrameDecodee) has the small frames' room too.
     uint64_t Taille = 0;
     uint64_t Place = UINT64_MAX;
     uint64_t PlacePetite = UINT64_MAX;

@@ -258,10 +258,15 @@ protected:
     // characters.
     static std::vector<std::string> GrandesAdresses()
     {
+        // Two bytes a character, so that the call passes the size read off the loop while the
+        // list keeps within the bound of its characters together.
+        std::string accents;
+        for (int i = 0; i < 496; ++i)
+            accents += "\xc3\xa9";
         std::vector<std::string> adresses;
         for (size_t octets = 0; octets <= size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) + 4096;
              octets += 1004)
-            adresses.push_back(std::to_string(adresses.size()) + std::string(1000 - 8, 'a') + "-fin-ip");
+            adresses.push_back(std::to_string(adresses.size()) + accents + "-fin-ip");
         return adresses;
     }
     static std::vector<QString> EnTextes(const std::vector<std::string>& AAdresses)

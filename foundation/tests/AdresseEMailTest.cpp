@@ -260,8 +260,9 @@ TEST(AdresseEMail, LesBornesDesNormesEtChaqueRaisonNommeCeQuiEstRefuse)
         SCOPED_TRACE(c.Entree.toStdString());
         const TypeAdresseEMailLue lue = LireAdresseEMail(c.Entree);
         EXPECT_EQ(lue.Valide(), c.Raison.isEmpty()) << lue.Erreur.toStdString();
-        for (const QString& piece : c.Raison)
+        for (const QString& piece : c.Raison) {
             EXPECT_TRUE(lue.Erreur.contains(piece)) << lue.Erreur.toStdString() << " / " << piece.toStdString();
+        }
         // The envelope's check and the field's say the same of the address alone.
         const QString adresse = c.Raison.isEmpty() ? lue.Adresse : c.Entree;
         if (!adresse.contains(u'<') && !adresse.contains(u'(')) {
