@@ -514,6 +514,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
         FAttenteDecodage.erase(ident);
+        FAttenteLecture.erase(ident);
         FEnPoignee.erase(ident);
         // Frames held for a connection that goes never reach one given its number later.
         FTramesRetenues.erase(ident);
@@ -615,6 +616,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             else if (FOctetsEnDecodage > 0)
                 decodage->Place =
                     FBudgetTramesPartielles > FOctetsEnDecodage ? FBudgetTramesPartielles - FOctetsEnDecodage : 0;
+            OffrirLectureHorsBoucle(*connexion, *decodage);
         }
         const bool lue =
             LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
@@ -627,7 +629,9 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         }
         if (!lue) {
-            if (decodage && decodage->EnAttente)
+            if (decodage && decodage->EnAttente && decodage->ALire)
+                AttendrePlaceLecture(*connexion);
+            else if (decodage && decodage->EnAttente)
                 if (FAttenteDecodage.insert(AIdent).second)
                     FFileAttenteDecodage.push_back(AIdent);
             return;
@@ -703,6 +707,17 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
     FOctetsEnDecodage += ADecodage->Taille;
+    if (ADecodage->ALire)
+        LireHorsBoucle(attente, std::move(ADecodage), AAdresse, AMachine);
+    else
+        SoumettreDecodage(attente, std::move(ADecodage), AAdresse, AMachine);
+}
+
+void TCommunicationTcpServeur::SoumettreDecodage(const TypeReponseDifferee& AAttente,
+                                                 std::shared_ptr<TypeDecodageTrame> ADecodage,
+                                                 const sockaddr_in& AAdresse, const QString& AMachine)
+{
+    const TypeReponseDifferee attente = AAttente;
     ++FNombreDecodages;
     FDecodages->Soumettre(
         [ADecodage, preparer = PreparationOrdre] {
@@ -712,10 +727,13 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
         [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
             FOctetsEnDecodage -= std::min(FOctetsEnDecodage, ADecodage->Taille);
             --FNombreDecodages;
+            RendreBlocTrame(std::move(ADecodage->Bloc));
             if (TConnexionTcp* connexion =
                     FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine) : nullptr;
-                connexion != nullptr && connexion->SerieDecodage == attente.Serie)
+                connexion != nullptr && connexion->SerieDecodage == attente.Serie) {
                 connexion->SerieDecodage = 0;
+                RetenirLecture(*connexion, false);
+            }
             DonnerReponseDifferee(attente, [&] {
                 const QScopedValueRollback<int32_t> lecture(FIdentLecture, attente.IdentRacine);
                 TerminerDecodage(AAdresse, AMachine, *ADecodage);
@@ -753,6 +771,7 @@ void TCommunicationTcpServeur::RelireAttenteDecodage()
         RelireTrames(ident);
         RetirerSiPairParti(ident);
     }
+    RelireAttenteLecture();
 }
 
 double TCommunicationTcpServeur::AllocationAdresse(TypeAllocationAdresse& AAllocation, TDateTime AMaintenant) const
@@ -891,7 +910,7 @@ void TCommunicationTcpServeur::AjusterReceptionSysteme(TConnexionTcp& AConnexion
 
 uint64_t TCommunicationTcpServeur::OctetsTravailGardes() const
 {
-    uint64_t octets = OctetsTravailTrames();
+    uint64_t octets = OctetsTravailTrames() + FBlocsTrames.OctetsGardes();
     if (FTableClientConnecte)
         for (const int32_t ident : FTableClientConnecte->Idents())
             if (const TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident)) {
@@ -1998,6 +2017,7 @@ void TCommunicationTcpServeur::VerifierConnexions()
     if (!FTableClientConnecte || !FSocket)
         return;
     FermerCanauxInactifs();
+    RendreBlocsTramesInactifs();
     // The buffers of the connections gone went back to the allocator, which keeps them: past a
     // few MiB, they go back to the system.
     if (FOctetsLiberes >= SeuilMemoireARendre) {
@@ -2026,7 +2046,7 @@ void TCommunicationTcpServeur::VerifierConnexions()
             FDelaiIdentificationMs > 0 && !client->EstAuthentifiee() &&
             EcartMillisecondes(client->NonAuthentifieDepuis, maintenant) >= FDelaiIdentificationMs;
         const bool trameBloquee =
-            FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 &&
+            FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 && !client->LectureRetenue &&
             EcartMillisecondes(client->DerniereProgressionTrame, maintenant) >= FDelaiProgressionTrameMs;
         if (!fermetureEchue) {
             if (inactif)
