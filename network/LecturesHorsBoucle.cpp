@@ -67,6 +67,14 @@ void TLecturesHorsBoucle::Lire(std::shared_ptr<TypeLecture> ALecture, TSuite ASu
     }
 }
 
+void TLecturesHorsBoucle::Abandonner(TypeLecture& ALecture)
+{
+    ALecture.Abandonnee = true;
+    const uint64_t un = 1;
+    while (::write(FEveil, &un, sizeof un) < 0 && errno == EINTR) {
+    }
+}
+
 bool TLecturesHorsBoucle::Avancer(TypeLecture& ALecture, int64_t& ADerniereProgression)
 {
     for (int i = 0; i < MorceauxParTour && ALecture.Recus < ALecture.Taille; ++i) {
@@ -128,9 +136,9 @@ void TLecturesHorsBoucle::Boucle()
             const int64_t reste = lecture.DelaiProgressionMs > 0
                                       ? tache->DerniereProgression + lecture.DelaiProgressionMs - maintenant
                                       : INT64_MAX;
-            if (lecture.Recus >= lecture.Taille || reste <= 0) {
+            if (lecture.Recus >= lecture.Taille || reste <= 0 || lecture.Abandonnee) {
                 lecture.Complete = lecture.Recus >= lecture.Taille;
-                lecture.SansProgres = !lecture.Complete;
+                lecture.SansProgres = !lecture.Complete && !lecture.Abandonnee;
                 finies.push_back(std::move(*tache));
                 tache = actives.erase(tache);
                 continue;

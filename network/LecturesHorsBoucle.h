@@ -40,6 +40,8 @@ public:
         uint64_t Taille = 0;
         // 0: no limit.
         int DelaiProgressionMs = 0;
+        // Set on the loop thread when its connection goes: the read ends at once.
+        std::atomic<bool> Abandonnee{false};
 
         // What came of it, for the sequel.
         uint64_t Recus = 0;
@@ -58,6 +60,8 @@ public:
 
     // Reads for ALecture (its duplicate taken over), then runs ASuite on the loop thread.
     void Lire(std::shared_ptr<TypeLecture> ALecture, TSuite ASuite);
+    // Ends the read at once (its connection went): its sequel runs, the frame incomplete.
+    void Abandonner(TypeLecture& ALecture);
     // Reads handed in whose sequel has not run yet.
     size_t EnCours() const { return FEnCours; }
     // Bytes received by the reader since the start.

@@ -384,6 +384,10 @@ void TCommunicationTcpServeur::ViderTable()
     FReponsesDifferees.clear();
     FAttenteDecodage.clear();
     FFileAttenteDecodage.clear();
+    FAttenteLecture.clear();
+    FFileAttenteLecture.clear();
+    for (const int32_t ident : table->Idents())
+        AbandonnerLecture(ident);
     FEnPoignee.clear();
     FOrdreEviction.clear();
     FermerCanauxEmission();
@@ -515,6 +519,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         FReponsesDifferees.erase(ident);
         FAttenteDecodage.erase(ident);
         FAttenteLecture.erase(ident);
+        AbandonnerLecture(ident);
         FEnPoignee.erase(ident);
         // Frames held for a connection that goes never reach one given its number later.
         FTramesRetenues.erase(ident);

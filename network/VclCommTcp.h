@@ -230,7 +230,8 @@ public:
     void SetTailleMaxSortie(uint32_t A) { FTailleMaxSortie = A; }
     // What the partial frames of all the connections together may hold, counted in bytes
     // received; a frame that would go over ends its own connection (CauseBudgetDepasse) and no
-    // other. Each connection may hold at most its share, and the connections of one address
+    // other, unless it is large enough to be received off the loop (SeuilLectureHorsBoucle),
+    // which waits for room instead. Each connection may hold at most its share, and the connections of one address
     // that are not authenticated theirs together.
     uint64_t BudgetTramesPartielles() const { return FBudgetTramesPartielles; }
     void SetBudgetTramesPartielles(uint64_t A) { FBudgetTramesPartielles = A; }
@@ -788,6 +789,9 @@ private:
     std::unique_ptr<TLecturesHorsBoucle> FLectures;
     TReserveBlocsTrames FBlocsTrames;
     std::unordered_set<int32_t> FAttenteLecture;
+    // The read under way of each connection's frame, ended when the connection goes.
+    std::unordered_map<int32_t, std::shared_ptr<TLecturesHorsBoucle::TypeLecture>> FLecturesConnexions;
+    void AbandonnerLecture(int32_t AIdent);
     std::deque<int32_t> FFileAttenteLecture;
     void OffrirLectureHorsBoucle(const TConnexionTcp& AConnexion, TypeDecodageTrame& ADecodage) const;
     void LireHorsBoucle(const TypeReponseDifferee& AAttente, std::shared_ptr<TypeDecodageTrame> ADecodage,

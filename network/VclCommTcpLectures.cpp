@@ -74,6 +74,16 @@ void TCommunicationTcpServeur::RelireAttenteLecture()
     }
 }
 
+void TCommunicationTcpServeur::AbandonnerLecture(int32_t AIdent)
+{
+    // The duplicate would keep the peer's connection open, and the reader on it, for nothing.
+    if (const auto enCours = FLecturesConnexions.find(AIdent); enCours != FLecturesConnexions.end()) {
+        if (FLectures)
+            FLectures->Abandonner(*enCours->second);
+        FLecturesConnexions.erase(enCours);
+    }
+}
+
 void TCommunicationTcpServeur::RendreBlocTrame(TBlocTrame&& ABloc)
 {
     FBlocsTrames.Rendre(std::move(ABloc),
@@ -131,8 +141,12 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
     lecture->Bloc = ADecodage->Bloc.data();
     lecture->Taille = ADecodage->Taille;
     lecture->DelaiProgressionMs = FDelaiProgressionTrameMs;
+    FLecturesConnexions[AAttente.IdentRacine] = lecture;
     FLectures->Lire(std::move(lecture), [this, AAttente, ADecodage, AAdresse, AMachine,
                                          abandonner](TLecturesHorsBoucle::TypeLecture& ALecture) {
+        if (const auto enCours = FLecturesConnexions.find(AAttente.IdentRacine);
+            enCours != FLecturesConnexions.end() && enCours->second.get() == &ALecture)
+            FLecturesConnexions.erase(enCours);
         if (ALecture.Complete) {
             SoumettreDecodage(AAttente, ADecodage, AAdresse, AMachine);
             return;
