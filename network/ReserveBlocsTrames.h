@@ -24,7 +24,7 @@ class TReserveBlocsTrames final
 public:
     using Horloge = std::chrono::steady_clock;
     static constexpr size_t BlocsGardes = 2;
-    static constexpr int DelaiGardeMs = 2000;
+    static constexpr int DelaiGardeMs = 1000;
 
     // A block of at least ATaille bytes, their content unset: the smallest kept one that is
     // large enough, or a new one.
