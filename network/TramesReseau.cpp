@@ -349,17 +349,14 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
                  Format(TramesReseau_RS_ExceptionDecodage_S(), {TramesReseau_RS_TailleErronee()}));
         return false;
     }
-    if (ABuffer.GetSize() < uint32_t(taille)) {
-        ABuffer.Restaurer();
-        return false;
-    }
     const bool chiffree = format == uint8_t(TypeGenreFormatDonnees::GFD_Cryptees);
     const bool horsBouclePossible = demande && AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees;
     // The payload, its head read, leaves the buffer for a worker, or stays there until there is
-    // room for it.
-    const auto decoderHorsBoucle = [&] {
+    // room for it: the part that came when the rest is to be read off the loop too.
+    const auto decoderHorsBoucle = [&](bool ALire) {
         std::shared_ptr<TypeDecodageTrame> decodage = std::move(demande);
-        if (uint64_t(taille) > decodage->Place) {
+        decodage->ALire = ALire;
+        if (uint64_t(taille) > (ALire ? decodage->PlaceLecture : decodage->Place)) {
             ABuffer.Restaurer();
             decodage->EnAttente = true;
             ADecodage = std::move(decodage);
@@ -372,14 +369,21 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
                 Creer<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, AFormatReception.Chiffreur()),
                 [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
         decodage->Bornes = FBornes ? FBornes : std::make_shared<const TypeTableBornesOrdres>();
-        decodage->Octets = ABuffer.Detacher(uint32_t(taille));
+        decodage->Octets = ABuffer.Detacher(ALire ? ABuffer.GetSize() : uint32_t(taille));
         ADecodage = std::move(decodage);
         return true;
     };
+    if (ABuffer.GetSize() < uint32_t(taille)) {
+        // Known to be large from its head: its bytes are not received on the loop.
+        if (horsBouclePossible && uint64_t(taille) >= demande->SeuilLecture)
+            return decoderHorsBoucle(true);
+        ABuffer.Restaurer();
+        return false;
+    }
     // A clear frame on a ciphered connection is refused unread, but its bytes would still be
     // copied out of the buffer on the loop: a large one leaves it as a ciphered one does.
     if (horsBouclePossible && uint32_t(taille) > SeuilDecodageHorsBoucle)
-        return decoderHorsBoucle();
+        return decoderHorsBoucle(false);
     // A frame far above the usual ones leaves its payload's block to nobody: kept, it would
     // hold its size for as long as the process runs.
     auto rendre = qScopeGuard([this] {
@@ -433,7 +437,7 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
             ABuffer.Restaurer();
             ABuffer.Sauver();
             ABuffer.Get(entete, TailleEnteteTrame);
-            return decoderHorsBoucle();
+            return decoderHorsBoucle(false);
         }
         if (!lu) {
             AMessage = TypeMessageRecu();
@@ -481,11 +485,17 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
                 Etape = TypeEtapeDecodage::Finie;
                 return TypeFinTranche::Fini;
             }
-            FCharge.resize(size_t(Octets.Taille()));
-            Octets.Copier(FCharge.data());
-            Octets = TOctetsDetaches();
-            FTailleZip = int32_t(FCharge.size());
-            FZip = Chiffreur ? TCommunicationTrames::DechiffrerTrame(*Chiffreur, FCharge.data(), FTailleZip, Rapport)
+            // The payload read off the loop lies in its block already, deciphered where it lies
+            // (the block goes back to its reserve with the sequel); what the loop received whole
+            // is copied out of its chunks.
+            if (!ALire) {
+                FCharge.resize(size_t(Octets.Taille()));
+                Octets.Copier(FCharge.data());
+                Octets = TOctetsDetaches();
+            }
+            TBlocTrame& charge = ALire ? Bloc : FCharge;
+            FTailleZip = int32_t(charge.size());
+            FZip = Chiffreur ? TCommunicationTrames::DechiffrerTrame(*Chiffreur, charge.data(), FTailleZip, Rapport)
                              : nullptr;
             if (FZip == nullptr)
                 return echouer(true);
