@@ -30,7 +30,7 @@
 // compactage (the loop's longest stall while the 100,000-user base compacts, not with --rapide),
 // grandes_trames, partage_decodages and attaques_travail, run only when named, foules_travail
 // (attaques_travail's crowds and datagrams alone), grands_appels (grandes_trames' 199 MiB
-// calls alone),
+// calls alone), grandes_trames_simultanees (two, then four senders of 199 MiB frames at once),
 // pair: the load
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
 // when named: the controller over 100,000 users after a login, by kind of mapping); --appels is
@@ -2927,6 +2927,90 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
     }
 }
 
+// Two, then four logged-in users each sending a 199 MiB frame at the same moment, more than the
+// budget of frames holds together: the longest gap between two logins on other connections
+// meanwhile, the longest wait of a third logged-in client's 1 KiB and 16 KiB calls, and the
+// senders cut (each must be answered, in its turn).
+void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
+{
+    const uint32_t taille = uint32_t(PlafondTailleOrdre) - 1024 * 1024;
+    const p::Octets donnees = AppelIllisible(taille);
+    const p::Octets petit = AppelIllisible(1024);
+    const p::Octets moyen = AppelIllisible(16 * 1024);
+    p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
+    const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
+    // The senders and the third client are the base's last users; the logins take the others.
+    constexpr int UtilisateursLogins = UtilisateursBase - 10;
+    int utilisateur = 0;
+    for (const int emetteurs : {2, 4}) {
+        for (int r = 0; r < (ARapide ? 1 : 2); ++r) {
+            std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+            for (int i = 0; i < emetteurs; ++i) {
+                pairs.push_back(std::make_unique<p::PairProtocole>(120000));
+                if (!UnLogin(*pairs.back(), AControleur.PortTcp, UtilisateursBase - 1 - i, 0))
+                    Echec("large frames at once: a sender's login failed");
+            }
+            p::PairProtocole tiers(120000);
+            if (!UnLogin(tiers, AControleur.PortTcp, UtilisateursBase - 6, 0))
+                Echec("large frames at once: the third client's login failed");
+            std::atomic<int> finis{0};
+            std::atomic<int> repondus{0};
+            std::vector<std::thread> threads;
+            const auto debut = Horloge::now();
+            for (int i = 0; i < emetteurs; ++i)
+                threads.emplace_back([&, i] {
+                    try {
+                        pairs[size_t(i)]->EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
+                        if (pairs[size_t(i)]->Attendre(p::OrdreRepondreOrdreReseau, 120000))
+                            ++repondus;
+                    } catch (const std::exception&) {
+                    }
+                    ++finis;
+                });
+            // The third client's calls, one every 10 ms, 1 KiB and 16 KiB in turn.
+            double attentePetit = 0;
+            double attenteMoyen = 0;
+            int appels = 0;
+            std::thread appelant([&] {
+                for (int n = 0; finis < emetteurs; ++n) {
+                    const bool grand = n % 2 == 1;
+                    const auto envoi = Horloge::now();
+                    tiers.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, grand ? moyen : petit);
+                    if (!tiers.Attendre(p::OrdreRepondreOrdreReseau, 120000))
+                        break;
+                    const double ms = Secondes(Horloge::now() - envoi) * 1000;
+                    (grand ? attenteMoyen : attentePetit) = std::max(grand ? attenteMoyen : attentePetit, ms);
+                    ++appels;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
+            // Logins one after the other until every sender has its answer or lost its connection.
+            std::vector<Horloge::time_point> fins{Horloge::now()};
+            while (finis < emetteurs)
+                if (UnLogin(AControleur.PortTcp, 1 + (utilisateur++ % UtilisateursLogins), 0))
+                    fins.push_back(Horloge::now());
+            fins.push_back(Horloge::now());
+            const double duree = Secondes(Horloge::now() - debut) * 1000;
+            for (std::thread& thread : threads)
+                thread.join();
+            appelant.join();
+            double ecart = 0;
+            for (size_t i = 1; i < fins.size(); ++i)
+                ecart = std::max(ecart, Secondes(fins[i] - fins[i - 1]) * 1000);
+            const std::string n = std::to_string(emetteurs);
+            Ligne("large_frames_at_once_" + n + "_all_answered", duree, "ms (" + n + " senders of 199 MiB at once)");
+            Ligne("large_frames_at_once_" + n + "_logins", double(fins.size() - 2), "logins meanwhile");
+            Ligne("large_frames_at_once_" + n + "_longest_login_gap", ecart, "ms between two logins");
+            Ligne("large_frames_at_once_" + n + "_third_1k_call_longest", attentePetit, "ms (a third client's 1 KiB call)");
+            Ligne("large_frames_at_once_" + n + "_third_16k_call_longest", attenteMoyen,
+                  "ms (a third client's 16 KiB call, " + std::to_string(appels) + " calls)");
+            Ligne("large_frames_at_once_" + n + "_senders_cut", double(emetteurs - repondus), "senders without an answer");
+            Cible("beside " + n + " large frames at once the longest gap between two logins < 50 ms", ecart < 50);
+            Cible("beside " + n + " large frames at once no sender is cut", repondus == emetteurs);
+        }
+    }
+}
+
 // A logged-in user's calls that the controller reads whole: IServiceUtilisateur.ModifierNom with a
 // name as large as a frame may carry, on a user number that does not exist ("readable": refused
 // once its number is looked up, its name read first), on the caller's own number with bytes left
@@ -3498,14 +3582,17 @@ int main(int argc, char** argv)
     // foules_travail: its crowds and datagrams alone.
     if (seulement == "attaques" || seulement == "attaques_travail" || seulement == "foules_travail")
         TravailAvantAuthentification(rapide, seulement == "foules_travail");
-    // Run only when named: several 199 MiB frames, then 199 MiB calls the controller reads whole.
-    // grands_appels: the calls alone.
     // Run only when named: the decoding workers shared between users, and the memory after
     // several large senders.
     if (seulement == "partage_decodages") {
         int utilisateur = 10;
         PartageDecodages(controleur, utilisateur, rapide);
     }
+    // Run only when named: several senders of 199 MiB frames at once.
+    if (seulement == "grandes_trames_simultanees")
+        GrandesTramesSimultanees(controleur, rapide);
+    // Run only when named: several 199 MiB frames, then 199 MiB calls the controller reads whole.
+    // grands_appels: the calls alone.
     if (seulement == "grandes_trames" || seulement == "grands_appels") {
         int utilisateur = 0;
         if (seulement == "grandes_trames")

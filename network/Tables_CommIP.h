@@ -101,6 +101,9 @@ public:
     // Its socket is not read until its pending output has gone down (back-pressure before
     // authentication).
     bool LectureSuspendue = false;
+    // Its socket is not read by the loop while the rest of its large frame is received off the
+    // loop, or while that frame waits for room: the system holds the peer back meanwhile.
+    bool LectureRetenue = false;
     // The most its two queues held at once since that memory was last counted as freed: a
     // frame handled, however large, leaves them empty, but the allocator keeps what they held.
     uint64_t OctetsTenusMax = 0;

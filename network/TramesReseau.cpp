@@ -348,18 +348,19 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
                  Format(TramesReseau_RS_ExceptionDecodage_S(), {TramesReseau_RS_TailleErronee()}));
         return false;
     }
-    if (ABuffer.GetSize() < uint32_t(taille)) {
-        ABuffer.Restaurer();
-        return false;
-    }
     const bool chiffree = format == uint8_t(TypeGenreFormatDonnees::GFD_Cryptees);
     const bool horsBouclePossible = demande && AFormatReception.Genre == TypeGenreFormatDonnees::GFD_Cryptees;
     // The payload, its head read, leaves the buffer for a worker, or stays there until there is
-    // room for it.
-    const auto decoderHorsBoucle = [&] {
+    // room for it: the part that came when the rest is to be read off the loop too.
+    const auto decoderHorsBoucle = [&](bool ALire) {
         std::shared_ptr<TypeDecodageTrame> decodage = std::move(demande);
-        if (uint64_t(taille) >
-            (uint64_t(taille) <= TaillePetiteTrameDecodee ? decodage->PlacePetite : decodage->Place)) {
+        decodage->ALire = ALire;
+        // A small frame has the small frames' room whether or not its rest is read off the loop:
+        // it waits neither for the large ones' room nor for their turn.
+        const uint64_t place = uint64_t(taille) <= TaillePetiteTrameDecodee ? decodage->PlacePetite
+                               : ALire                                           ? decodage->PlaceLecture
+                                                                                 : decodage->Place;
+        if (uint64_t(taille) > place) {
             ABuffer.Restaurer();
             decodage->EnAttente = true;
             ADecodage = std::move(decodage);
@@ -372,14 +373,21 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
                 Creer<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, AFormatReception.Chiffreur()),
                 [](TChiffreurClientServeur* AObjet) { TObject::Free(AObjet); });
         decodage->Bornes = FBornes ? FBornes : std::make_shared<const TypeTableBornesOrdres>();
-        decodage->Octets = ABuffer.Detacher(uint32_t(taille));
+        decodage->Octets = ABuffer.Detacher(ALire ? ABuffer.GetSize() : uint32_t(taille));
         ADecodage = std::move(decodage);
         return true;
     };
+    if (ABuffer.GetSize() < uint32_t(taille)) {
+        // Known to be large from its head: its bytes are not received on the loop.
+        if (horsBouclePossible && uint64_t(taille) >= demande->SeuilLecture)
+            return decoderHorsBoucle(true);
+        ABuffer.Restaurer();
+        return false;
+    }
     // A clear frame on a ciphered connection is refused unread, but its bytes would still be
     // copied out of the buffer on the loop: a large one leaves it as a ciphered one does.
     if (horsBouclePossible && uint32_t(taille) > SeuilDecodageHorsBoucle)
-        return decoderHorsBoucle();
+        return decoderHorsBoucle(false);
     // A frame far above the usual ones leaves its payload's block to nobody: kept, it would
     // hold its size for as long as the process runs.
     auto rendre = qScopeGuard([this] {
@@ -433,7 +441,7 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
             ABuffer.Restaurer();
             ABuffer.Sauver();
             ABuffer.Get(entete, TailleEnteteTrame);
-            return decoderHorsBoucle();
+            return decoderHorsBoucle(false);
         }
         if (!lu) {
             AMessage = TypeMessageRecu();
@@ -481,15 +489,20 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
                 Etape = TypeEtapeDecodage::Finie;
                 return TypeFinTranche::Fini;
             }
-            FCharge.resize(size_t(Octets.Taille()));
-            Octets.Copier(FCharge.data());
-            Octets = TOctetsDetaches();
-            FTailleZip = int32_t(FCharge.size());
+            // The payload read off the loop lies in its block already, deciphered where it lies
+            // (the block goes back to its reserve with the sequel); what the loop received whole
+            // is copied out of its chunks.
+            if (!ALire) {
+                FCharge.resize(size_t(Octets.Taille()));
+                Octets.Copier(FCharge.data());
+                Octets = TOctetsDetaches();
+            }
+            FTailleZip = int32_t((ALire ? Bloc : FCharge).size());
             if (!Chiffreur)
                 return echouer(true);
             // Deciphered and digested in slices, as it is inflated: a large payload's would
             // otherwise hold its worker for a third of a second.
-            Chiffreur->CommencerSurPlace(FCharge.data(), FTailleZip);
+            Chiffreur->CommencerSurPlace((ALire ? Bloc : FCharge).data(), FTailleZip);
             Etape = TypeEtapeDecodage::DechiffrerSuite;
             [[fallthrough]];
         }
@@ -498,8 +511,8 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
                 if ((tranche += MorceauDechiffrement) >= TrancheGonflage ||
                     std::chrono::steady_clock::now() - debut >= DureeTranche)
                     return TypeFinTranche::Suite;
-            FZip = TCommunicationTrames::TrameInterieure(FCharge.data(), Chiffreur->TermineSurPlace(), FTailleZip,
-                                                        Rapport);
+            FZip = TCommunicationTrames::TrameInterieure((ALire ? Bloc : FCharge).data(), Chiffreur->TermineSurPlace(),
+                                                        FTailleZip, Rapport);
             if (FZip == nullptr)
                 return echouer(true);
             FDecompresseur = std::make_unique<TDecompresseurZlib>();

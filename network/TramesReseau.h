@@ -15,6 +15,7 @@
 #include "network/BufferDynamique.h"
 #include "network/ConstantesProtocole.h"
 #include "network/OrdresReseau.h"
+#include "network/ReserveBlocsTrames.h"
 #include "network/TravauxHorsBoucle.h"
 #include "platform/com/Guid.h"
 #include "platform/compression/Zlib.h"
@@ -147,6 +148,13 @@ struct TypeDecodageTrame
     uint64_t Place = UINT64_MAX;
     uint64_t PlacePetite = UINT64_MAX;
     bool EnAttente = false;
+    // From this payload on, a frame whose bytes have not all come yet has the rest read off the
+    // loop (ALire: Octets holds what came, Bloc receives the whole payload), when its payload
+    // fits in PlaceLecture; otherwise it stays in its buffer, EnAttente, until there is room.
+    uint64_t SeuilLecture = UINT64_MAX;
+    uint64_t PlaceLecture = UINT64_MAX;
+    bool ALire = false;
+    TBlocTrame Bloc;
     // What the loop may still inflate in this read: a message that announces more leaves it.
     uint64_t DonneesPermises = UINT64_MAX;
     // A clear frame: refused, its bytes freed on the worker.
@@ -187,7 +195,7 @@ struct TypeDecodageTrame
 private:
     enum class TypeEtapeDecodage { Dechiffrer, DechiffrerSuite, Reserver, Gonfler, Preparer, Finie };
     TypeEtapeDecodage Etape = TypeEtapeDecodage::Dechiffrer;
-    std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FCharge;
+    TBlocTrame FCharge;
     const uint8_t* FZip = nullptr;
     int32_t FTailleZip = 0;
     std::unique_ptr<TDecompresseurZlib> FDecompresseur;

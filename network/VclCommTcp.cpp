@@ -384,6 +384,10 @@ void TCommunicationTcpServeur::ViderTable()
     FReponsesDifferees.clear();
     FAttenteDecodage.clear();
     FFileAttenteDecodage.clear();
+    FAttenteLecture.clear();
+    FFileAttenteLecture.clear();
+    for (const int32_t ident : table->Idents())
+        AbandonnerLecture(ident);
     FEnPoignee.clear();
     FOrdreEviction.clear();
     FermerCanauxEmission();
@@ -514,6 +518,8 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
         FAttenteDecodage.erase(ident);
+        FAttenteLecture.erase(ident);
+        AbandonnerLecture(ident);
         FEnPoignee.erase(ident);
         // Frames held for a connection that goes never reach one given its number later.
         FTramesRetenues.erase(ident);
@@ -617,6 +623,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             // A small frame waits neither for the large ones' turn nor for the room they took.
             if (FChargeDecodages->Octets() > 0)
                 decodage->PlacePetite = FChargeDecodages->PlacePetite(FBudgetTramesPartielles);
+            OffrirLectureHorsBoucle(*connexion, *decodage);
         }
         const bool lue =
             LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
@@ -629,7 +636,9 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         }
         if (!lue) {
-            if (decodage && decodage->EnAttente)
+            if (decodage && decodage->EnAttente && decodage->ALire)
+                AttendrePlaceLecture(*connexion);
+            else if (decodage && decodage->EnAttente)
                 if (FAttenteDecodage.insert(AIdent).second)
                     FFileAttenteDecodage.push_back(AIdent);
             return;
@@ -707,22 +716,38 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
     // A second connection's large frame need not wait for the first's.
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
+    // Its payload is charged from its head on, while the rest of it is still read off the loop.
     FChargeDecodages->Ajouter(ADecodage->Taille);
     ADecodage->Comptes = FChargeDecodages;
     ADecodage->Reserve = ADecodage->Taille;
     ADecodage->Budget = FBudgetTramesPartielles;
+    if (ADecodage->ALire)
+        LireHorsBoucle(attente, std::move(ADecodage), AAdresse, AMachine);
+    else
+        SoumettreDecodage(attente, std::move(ADecodage), AAdresse, AMachine);
+}
+
+void TCommunicationTcpServeur::SoumettreDecodage(const TypeReponseDifferee& AAttente,
+                                                 std::shared_ptr<TypeDecodageTrame> ADecodage,
+                                                 const sockaddr_in& AAdresse, const QString& AMachine)
+{
+    const TypeReponseDifferee attente = AAttente;
     ++FNombreDecodages;
-    const TypeClientIP* racine = FTableClientConnecte->Racine(AIdent);
+    // In its user's part, whether its payload came on the loop or was read off it.
+    const TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->Racine(attente.IdentRacine) : nullptr;
     FDecodages->SoumettreParTranches(
         racine != nullptr ? FPartsDecodages.Part(*racine) : nullptr,
         [ADecodage, preparer = PreparationOrdre] { return ADecodage->DecoderTranche(&preparer); },
         [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
             --FNombreDecodages;
             RendreCharge(std::exchange(ADecodage->Reserve, 0), std::exchange(ADecodage->ReserveDonnees, 0));
+            RendreBlocTrame(std::move(ADecodage->Bloc));
             if (TConnexionTcp* connexion =
                     FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine) : nullptr;
-                connexion != nullptr && connexion->SerieDecodage == attente.Serie)
+                connexion != nullptr && connexion->SerieDecodage == attente.Serie) {
                 connexion->SerieDecodage = 0;
+                RetenirLecture(*connexion, false);
+            }
             DonnerReponseDifferee(attente, [&] {
                 const QScopedValueRollback<int32_t> lecture(FIdentLecture, attente.IdentRacine);
                 TerminerDecodage(AAdresse, AMachine, *ADecodage);
@@ -760,6 +785,7 @@ void TCommunicationTcpServeur::RelireAttenteDecodage()
         RelireTrames(ident);
         RetirerSiPairParti(ident);
     }
+    RelireAttenteLecture();
 }
 
 bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion, uint32_t APoids)
@@ -877,7 +903,7 @@ void TCommunicationTcpServeur::AjusterReceptionSysteme(TConnexionTcp& AConnexion
 
 uint64_t TCommunicationTcpServeur::OctetsTravailGardes() const
 {
-    uint64_t octets = OctetsTravailTrames();
+    uint64_t octets = OctetsTravailTrames() + FBlocsTrames.OctetsGardes();
     if (FTableClientConnecte)
         for (const int32_t ident : FTableClientConnecte->Idents())
             if (const TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident)) {
@@ -1995,6 +2021,7 @@ void TCommunicationTcpServeur::VerifierConnexions()
     if (!FTableClientConnecte || !FSocket)
         return;
     FermerCanauxInactifs();
+    RendreBlocsTramesInactifs();
     // The buffers of the connections gone went back to the allocator, which keeps them: past a
     // few MiB, they go back to the system.
     if (FOctetsLiberes >= SeuilMemoireARendre) {
@@ -2018,7 +2045,7 @@ void TCommunicationTcpServeur::VerifierConnexions()
             FDelaiIdentificationMs > 0 && !client->EstAuthentifiee() &&
             EcartMillisecondes(client->NonAuthentifieDepuis, maintenant) >= FDelaiIdentificationMs;
         const bool trameBloquee =
-            FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 &&
+            FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 && !client->LectureRetenue &&
             EcartMillisecondes(client->DerniereProgressionTrame, maintenant) >= FDelaiProgressionTrameMs;
         if (!fermetureEchue) {
             if (inactif)

@@ -24,7 +24,9 @@
 #include "network/BlocReutilise.h"
 #include "network/ConstantesProtocole.h"
 #include "network/EmissionsHorsBoucle.h"
+#include "network/LecturesHorsBoucle.h"
 #include "network/PartageDecodages.h"
+#include "network/ReserveBlocsTrames.h"
 #include "network/ReveilBoucle.h"
 #include "network/TravauxHorsBoucle.h"
 #include "network/Tables_CommIP.h"
@@ -230,7 +232,8 @@ public:
     void SetTailleMaxSortie(uint32_t A) { FTailleMaxSortie = A; }
     // What the partial frames of all the connections together may hold, counted in bytes
     // received; a frame that would go over ends its own connection (CauseBudgetDepasse) and no
-    // other. Each connection may hold at most its share, and the connections of one address
+    // other, unless it is large enough to be received off the loop (SeuilLectureHorsBoucle),
+    // which waits for room instead. Each connection may hold at most its share, and the connections of one address
     // that are not authenticated theirs together.
     uint64_t BudgetTramesPartielles() const { return FBudgetTramesPartielles; }
     void SetBudgetTramesPartielles(uint64_t A) { FBudgetTramesPartielles = A; }
@@ -440,6 +443,19 @@ public:
     // so that what it sent before it went is handled.
     void TravaillerPourReponse(const TypeReponseDifferee& AAttente, uint64_t AOctets,
                                TTravauxHorsBoucle::TTravail ATravail, TTravauxHorsBoucle::TSuite ASuite);
+    // From this payload on, a logged-in connection's frame whose bytes have not all come has the
+    // rest received off the loop thread (TLecturesHorsBoucle), into a block kept from one frame
+    // to the next (TReserveBlocsTrames), while its socket is not read by the loop; a frame that
+    // finds no room in the budget for its payload waits for it the same way, its sender held
+    // back by the system rather than cut. 0: every frame is received on the loop.
+    uint64_t SeuilLectureHorsBoucle() const { return FSeuilLectureHorsBoucle; }
+    void SetSeuilLectureHorsBoucle(uint64_t A) { FSeuilLectureHorsBoucle = A; }
+    // The bytes received off the loop thread, the blocks they were received into, and the
+    // connections whose large frame waits for room.
+    uint64_t OctetsLusHorsBoucle() const { return FLectures ? FLectures->OctetsRecus() : 0; }
+    const TReserveBlocsTrames& BlocsTrames() const { return FBlocsTrames; }
+    size_t LecturesEnAttenteDePlace() const { return FFileAttenteLecture.size(); }
+    size_t LecturesEnCours() const { return FLectures ? FLectures->EnCours() : 0; }
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
     size_t DecodagesEnCours() const { return FNombreDecodages; }
@@ -771,6 +787,28 @@ private:
     // The same in the order they began to wait (a connection gone is skipped when read again).
     std::deque<int32_t> FFileAttenteDecodage;
     void RelireAttenteDecodage();
+    // The large frames received off the loop (VclCommTcpLectures.cpp): the room and threshold a
+    // frame of the connection is offered, the read of its rest, the wait for room, and the
+    // connection's socket left unread meanwhile.
+    uint64_t FSeuilLectureHorsBoucle = SeuilDonneesHorsBoucle;
+    std::unique_ptr<TLecturesHorsBoucle> FLectures;
+    TReserveBlocsTrames FBlocsTrames;
+    std::unordered_set<int32_t> FAttenteLecture;
+    // The read under way of each connection's frame, ended when the connection goes.
+    std::unordered_map<int32_t, std::shared_ptr<TLecturesHorsBoucle::TypeLecture>> FLecturesConnexions;
+    void AbandonnerLecture(int32_t AIdent);
+    std::deque<int32_t> FFileAttenteLecture;
+    void OffrirLectureHorsBoucle(const TConnexionTcp& AConnexion, TypeDecodageTrame& ADecodage) const;
+    void LireHorsBoucle(const TypeReponseDifferee& AAttente, std::shared_ptr<TypeDecodageTrame> ADecodage,
+                        const sockaddr_in& AAdresse, const QString& AMachine);
+    void AttendrePlaceLecture(TConnexionTcp& AConnexion);
+    void RelireAttenteLecture();
+    void RetenirLecture(TConnexionTcp& AConnexion, bool ARetenue);
+    void RendreBlocTrame(TBlocTrame&& ABloc);
+    void RendreBlocsTramesInactifs();
+    // The decoding of a frame whose payload is all there, on a worker, then its handling.
+    void SoumettreDecodage(const TypeReponseDifferee& AAttente, std::shared_ptr<TypeDecodageTrame> ADecodage,
+                           const sockaddr_in& AAdresse, const QString& AMachine);
     // The frames a connection holds in its buffer, read as a read of its socket would.
     void RelireTrames(int32_t AIdent);
     // A connection whose peer closed while a large frame of its was decoded or waited for room

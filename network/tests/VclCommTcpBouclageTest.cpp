@@ -7,23 +7,30 @@
 #include "network/BufferDynamique.h"
 #include "network/ConstantesProtocole.h"
 #include "platform/net/BoucleSockets.h"
+#include "platform/rtl/RestitutionMemoire.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <arpa/inet.h>
 #include <linux/sockios.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -1002,6 +1009,223 @@ TEST_F(CommunicationTcpBouclage, AServerThatStopsLetsItsSendersFinishThenCloses)
             EXPECT_EQ(NumeroTrame(recues[t]), t);
         }
     }
+}
+
+namespace {
+
+constexpr uint32_t CodeGrand = 0x7FFF2;
+
+// Logged-in connections whose frames are ciphered, and an order that takes a frame as large as
+// the protocol allows: what the server handles is noted in order, each answered with an echo.
+class GrandesTramesBouclage : public CommunicationTcpBouclage
+{
+protected:
+    void SetUp() override
+    {
+        CommunicationTcpBouclage::SetUp();
+        Serveur.DefinirOrdreReseau(CodeGrand, QStringLiteral("grand"), 0, PlafondTailleOrdre,
+                                   [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
+                                          const void*, uint32_t ATaille) {
+                                       Evenements.push_back("grand " + std::to_string(AInfos.IdentConnexion) + " " +
+                                                            std::to_string(ATaille));
+                                       Serveur.EnvoyerOrdreRecord(Serveur.AuClient(AInfos.IdentConnexion),
+                                                                  CodeReponseEcho, "ok", 2);
+                                       return true;
+                                   });
+        Chiffre.Genre = TypeGenreFormatDonnees::GFD_Cryptees;
+        Chiffre.Cle = TypeChaineCourte60(QStringLiteral("cle-grandes-trames"));
+    }
+
+    // A client connected, its frames to the server ciphered from now on (its answers stay
+    // clear, for the raw client to read).
+    std::unique_ptr<TClientBrut> ConnecterChiffre()
+    {
+        auto client = std::make_unique<TClientBrut>(Serveur.GetPortNum());
+        const size_t avant = Connexions.size();
+        EXPECT_TRUE(Pomper([&] { return Connexions.size() > avant; }));
+        Serveur.TableClientConnecte()->ParIdent(Connexions.back())->InfosFluxDonnees.Format[SensReception] = Chiffre;
+        return client;
+    }
+    QByteArray TrameChiffree(uint32_t ACode, const QByteArray& ADonnees)
+    {
+        QByteArray trame;
+        EXPECT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(Pair.Trame(ACode, ADonnees), Chiffre, trame));
+        return trame;
+    }
+
+    // What each client still has to send, sent as its socket takes it while the loop runs,
+    // until the condition holds.
+    struct TypeEnvoi
+    {
+        TClientBrut* Client;
+        QByteArray Octets;
+        qsizetype Position = 0;
+    };
+    bool EnvoyerEnPompant(std::vector<TypeEnvoi>& AEnvois, const std::function<bool()>& ACondition)
+    {
+        for (int i = 0; i < 20000; ++i) {
+            for (TypeEnvoi& envoi : AEnvois)
+                if (envoi.Position < envoi.Octets.size()) {
+                    const ssize_t n =
+                        ::send(envoi.Client->Descripteur(), envoi.Octets.constData() + envoi.Position,
+                               size_t(envoi.Octets.size() - envoi.Position), MSG_DONTWAIT | MSG_NOSIGNAL);
+                    if (n > 0)
+                        envoi.Position += n;
+                }
+            if (ACondition())
+                return true;
+            TBoucleSockets::Instance().Traiter(1);
+        }
+        return ACondition();
+    }
+
+    TPairBrut Pair;
+    TypeFormatFluxDonnees Chiffre;
+    std::vector<std::string> Evenements;
+};
+
+} // namespace
+
+// Large frames sent at once whose payloads together go past the budget of frames: each is
+// answered in its turn, none is cut, and what another connection sends meanwhile is served
+// while they wait.
+TEST_F(GrandesTramesBouclage, LargeFramesBeyondTheBudgetTogetherAreAllAnsweredInTurnAndOthersServedMeanwhile)
+{
+    constexpr int Taille = 2 * 1024 * 1024;
+    Serveur.SetBudgetTramesPartielles(3 * 1024 * 1024);
+    for (const int emetteurs : {2, 4}) {
+        SCOPED_TRACE(emetteurs);
+        Evenements.clear();
+        std::vector<std::unique_ptr<TClientBrut>> clients;
+        std::vector<int32_t> idents;
+        std::vector<TypeEnvoi> envois;
+        for (int i = 0; i < emetteurs; ++i) {
+            clients.push_back(ConnecterChiffre());
+            idents.push_back(Connexions.back());
+        }
+        const auto autre = ConnecterChiffre();
+        // The first frame is only begun: the others all find its room taken.
+        const QByteArray premiere = TrameChiffree(CodeGrand, Aleatoire(Taille, 11));
+        envois.push_back({clients[0].get(), premiere.left(premiere.size() / 2)});
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
+            return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
+        }));
+        for (int i = 1; i < emetteurs; ++i)
+            envois.push_back({clients[size_t(i)].get(), TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(11 + i)))});
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Serveur.LecturesEnAttenteDePlace() == size_t(emetteurs - 1); }))
+            << Serveur.LecturesEnAttenteDePlace() << " waiting";
+        // Another connection's order is served while they wait.
+        autre->Envoyer(TrameChiffree(CodeEcho, QByteArray(100, 'e')));
+        ASSERT_EQ(Reponses(*autre, Pair, 1).size(), 1u);
+        EXPECT_TRUE(Evenements.empty());
+        // The first frame's end: every frame is answered, one after the other.
+        envois[0].Octets = premiere;
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(emetteurs); }))
+            << Evenements.size() << " handled";
+        for (int i = 0; i < emetteurs; ++i)
+            EXPECT_EQ(Evenements[size_t(i)], "grand " + std::to_string(idents[size_t(i)]) + " " + std::to_string(Taille));
+        for (const int32_t ident : idents)
+            EXPECT_EQ(std::count(Deconnexions.begin(), Deconnexions.end(), ident), 0) << "sender " << ident << " was cut";
+        for (auto& client : clients)
+            EXPECT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        EXPECT_EQ(Serveur.LecturesEnAttenteDePlace(), 0u);
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    }
+}
+
+// A large frame read off the loop that takes the whole budget holds back no one's small call:
+// a 16 KiB call from another connection is answered while the large frame's rest has not come.
+TEST_F(GrandesTramesBouclage, ASmallCallIsAnsweredWhileALargeFrameReadOffTheLoopTakesTheBudget)
+{
+    constexpr int Taille = 2 * 1024 * 1024;
+    Serveur.SetBudgetTramesPartielles(Taille);
+    const auto grand = ConnecterChiffre();
+    const auto autre = ConnecterChiffre();
+    const QByteArray trame = TrameChiffree(CodeGrand, Aleatoire(Taille, 21));
+    std::vector<TypeEnvoi> envois{{grand.get(), trame.left(trame.size() / 2)}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
+        return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
+    }));
+    ASSERT_GE(Serveur.OctetsEnDecodage(), uint64_t(Taille));
+    autre->Envoyer(TrameChiffree(CodeEcho, Aleatoire(16 * 1024, 22)));
+    ASSERT_EQ(Reponses(*autre, Pair, 1).size(), 1u);
+    EXPECT_TRUE(Evenements.empty());
+    envois[0].Octets = trame;
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
+    EXPECT_EQ(Reponses(*grand, Pair, 1).size(), 1u);
+    EXPECT_EQ(Serveur.OctetsEnDecodage(), 0u);
+}
+
+// A large frame's bytes are received off the loop, once its head is read, into a block that
+// the next large frame takes again: the connection's own queue never holds more than a read's
+// worth of it.
+TEST_F(GrandesTramesBouclage, ALargeFramesRestIsReceivedOffTheLoopIntoABlockTheNextFrameReuses)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    const auto client = ConnecterChiffre();
+    const int32_t ident = Connexions.back();
+    for (int r = 0; r < 2; ++r) {
+        std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(21 + r)))}};
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(r + 1); }));
+        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    }
+    EXPECT_EQ(Evenements.back(), "grand " + std::to_string(ident) + " " + std::to_string(Taille));
+    const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(ident);
+    ASSERT_NE(connexion, nullptr);
+    EXPECT_LE(connexion->OctetsTenusMax, uint64_t(TailleMaxLectureSocket) + 64 * 1024);
+    EXPECT_GE(Serveur.OctetsLusHorsBoucle(), 2 * (uint64_t(Taille) - TailleMaxLectureSocket));
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 1u);
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsReutilises(), 1u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+} // namespace orv
+
+namespace orv {
+
+// When the memory goes back to the system, the blocks the reserve keeps go first, on the trim's
+// own thread: a reserve that waited for its idle delay would hold a large frame's pages past the
+// trim that follows the frame.
+TEST_F(GrandesTramesBouclage, TheBlocksKeptGoWhenTheMemoryIsTrimmedOnTheTrimsThread)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    const auto client = ConnecterChiffre();
+    std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 31))}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
+    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    ASSERT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
+    ASSERT_GE(Serveur.BlocsTrames().OctetsGardes(), uint64_t(Taille));
+
+    TRestitutionMemoire& restitution = TRestitutionMemoire::Instance();
+    std::mutex verrou;
+    std::vector<size_t> gardesAuTrim;
+    std::vector<std::thread::id> threads;
+    restitution.DefinirRestitution([&] {
+        const std::lock_guard garde(verrou);
+        gardesAuTrim.push_back(Serveur.BlocsTrames().NombreGardes());
+        threads.push_back(std::this_thread::get_id());
+    });
+    restitution.DefinirDelais(std::chrono::milliseconds(10), std::chrono::milliseconds(50));
+    const auto retablir = qScopeGuard([&] {
+        restitution.DefinirRestitution([] { ::malloc_trim(0); });
+        restitution.DefinirDelais(std::chrono::milliseconds(100), std::chrono::milliseconds(1500));
+    });
+    restitution.Demander();
+    restitution.Attendre();
+    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 0u);
+    EXPECT_EQ(Serveur.BlocsTrames().OctetsGardes(), 0u);
+    const std::lock_guard garde(verrou);
+    ASSERT_FALSE(gardesAuTrim.empty());
+    EXPECT_EQ(gardesAuTrim.front(), 0u) << "the blocks kept were still there when the trim ran";
+    for (const std::thread::id thread : threads) {
+        EXPECT_NE(thread, std::this_thread::get_id()) << "the trim ran on the loop thread";
+    }
+    // The next large frame still finds a block.
+    envois = {{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 32))}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 2; }));
+    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 2u);
+    EXPECT_TRUE(Deconnexions.empty());
 }
 
 } // namespace orv

@@ -1,0 +1,161 @@
+// The TCP server's large frames received off the loop thread: once a logged-in connection's
+// frame head says its payload is large, the loop leaves its socket alone and a reading thread
+// receives the rest into a block kept from frame to frame, where a worker then deciphers and
+// inflates it. A frame that finds no room in the budget waits for it with its socket unread, so
+// that the system holds its sender back: it is answered later, never cut for another's frame.
+
+#include "network/VclCommTcp.h"
+
+#include "platform/text/Format.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace orv {
+
+namespace {
+
+constexpr int NiveauLecture = 2;
+
+} // namespace
+
+void TCommunicationTcpServeur::OffrirLectureHorsBoucle(const TConnexionTcp& AConnexion,
+                                                      TypeDecodageTrame& ADecodage) const
+{
+    if (FSeuilLectureHorsBoucle == 0 || !FSocket)
+        return;
+    const ISocketClient* socket = FSocket->Client(AConnexion.Client().SocketClient);
+    if (socket == nullptr || socket->Descripteur() < 0)
+        return;
+    ADecodage.SeuilLecture = FSeuilLectureHorsBoucle;
+    // The large frames that wait for room go in turn; one alone always may.
+    const int32_t ident = AConnexion.Client().IdentConnexion;
+    if (!FAttenteLecture.empty() && FAttenteLecture.count(ident) == 0)
+        ADecodage.PlaceLecture = 0;
+    else if (FChargeDecodages->Octets() > 0)
+        ADecodage.PlaceLecture = FChargeDecodages->Place(FBudgetTramesPartielles);
+}
+
+void TCommunicationTcpServeur::RetenirLecture(TConnexionTcp& AConnexion, bool ARetenue)
+{
+    if (AConnexion.LectureRetenue == ARetenue)
+        return;
+    AConnexion.LectureRetenue = ARetenue;
+    // Before authentication the back-pressure on answers decides alone.
+    if (AConnexion.LectureSuspendue)
+        return;
+    if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
+        socket->SuspendreLecture(ARetenue);
+}
+
+void TCommunicationTcpServeur::AttendrePlaceLecture(TConnexionTcp& AConnexion)
+{
+    const int32_t ident = AConnexion.Client().IdentConnexion;
+    if (FAttenteLecture.insert(ident).second)
+        FFileAttenteLecture.push_back(ident);
+    RetenirLecture(AConnexion, true);
+}
+
+void TCommunicationTcpServeur::RelireAttenteLecture()
+{
+    std::deque<int32_t> enAttente;
+    enAttente.swap(FFileAttenteLecture);
+    FAttenteLecture.clear();
+    for (const int32_t ident : enAttente) {
+        TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
+        if (connexion == nullptr)
+            continue;
+        // Read again as its socket's event would: the frame that waited goes off the loop if
+        // there is room now, or waits again, in its turn.
+        RetenirLecture(*connexion, false);
+        RelireTrames(ident);
+    }
+}
+
+void TCommunicationTcpServeur::AbandonnerLecture(int32_t AIdent)
+{
+    // The duplicate would keep the peer's connection open, and the reader on it, for nothing.
+    if (const auto enCours = FLecturesConnexions.find(AIdent); enCours != FLecturesConnexions.end()) {
+        if (FLectures)
+            FLectures->Abandonner(*enCours->second);
+        FLecturesConnexions.erase(enCours);
+    }
+}
+
+void TCommunicationTcpServeur::RendreBlocTrame(TBlocTrame&& ABloc)
+{
+    FBlocsTrames.Rendre(std::move(ABloc),
+                        [this](TBlocTrame&& ALibre) { RendreHorsBoucle(std::make_shared<TBlocTrame>(std::move(ALibre))); });
+}
+
+void TCommunicationTcpServeur::RendreBlocsTramesInactifs()
+{
+    FBlocsTrames.RendreInactifs(
+        [this](TBlocTrame&& ALibre) { RendreHorsBoucle(std::make_shared<TBlocTrame>(std::move(ALibre))); });
+}
+
+void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttente,
+                                              std::shared_ptr<TypeDecodageTrame> ADecodage,
+                                              const sockaddr_in& AAdresse, const QString& AMachine)
+{
+    TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AAttente.IdentRacine) : nullptr;
+    ISocketClient* socket =
+        connexion != nullptr && FSocket ? FSocket->Client(connexion->Client().SocketClient) : nullptr;
+    // A duplicate of its own: a number the loop closes meanwhile and the system gives again is
+    // never read for this frame.
+    const int duplicata = socket != nullptr ? ::fcntl(socket->Descripteur(), F_DUPFD_CLOEXEC, 0) : -1;
+    // The frame's end, whether it came whole or not: its room back, its block kept, its
+    // connection read again.
+    const auto abandonner = [this, AAttente](TypeDecodageTrame& ADecodageAbandonne) {
+        // The waiting decodings resume as the waiting reads do (RelireAttenteDecodage).
+        RendreCharge(std::exchange(ADecodageAbandonne.Reserve, 0), std::exchange(ADecodageAbandonne.ReserveDonnees, 0));
+        RendreBlocTrame(std::move(ADecodageAbandonne.Bloc));
+        if (const auto attente = FReponsesDifferees.find(AAttente.IdentRacine);
+            attente != FReponsesDifferees.end() && attente->second == AAttente.Serie)
+            FReponsesDifferees.erase(attente);
+        TConnexionTcp* restante =
+            FTableClientConnecte ? FTableClientConnecte->Connexion(AAttente.IdentRacine) : nullptr;
+        if (restante != nullptr && restante->SerieDecodage == AAttente.Serie) {
+            restante->SerieDecodage = 0;
+            RetenirLecture(*restante, false);
+            // What the peer sent after the frame's start is no frame: the connection goes.
+            if (ISocketClient* s = FSocket ? FSocket->Client(restante->Client().SocketClient) : nullptr)
+                s->Fermer();
+            else
+                RetirerSiPairParti(AAttente.IdentRacine);
+        }
+        RelireAttenteDecodage();
+    };
+    if (duplicata < 0) {
+        abandonner(*ADecodage);
+        return;
+    }
+    RetenirLecture(*connexion, true);
+    if (!FLectures)
+        FLectures = std::make_unique<TLecturesHorsBoucle>();
+    ADecodage->Bloc = FBlocsTrames.Prendre(size_t(ADecodage->Taille));
+    auto lecture = std::make_shared<TLecturesHorsBoucle::TypeLecture>();
+    lecture->Descripteur = duplicata;
+    lecture->Debut = std::move(ADecodage->Octets);
+    lecture->Bloc = ADecodage->Bloc.data();
+    lecture->Taille = ADecodage->Taille;
+    lecture->DelaiProgressionMs = FDelaiProgressionTrameMs;
+    FLecturesConnexions[AAttente.IdentRacine] = lecture;
+    FLectures->Lire(std::move(lecture), [this, AAttente, ADecodage, AAdresse, AMachine,
+                                         abandonner](TLecturesHorsBoucle::TypeLecture& ALecture) {
+        if (const auto enCours = FLecturesConnexions.find(AAttente.IdentRacine);
+            enCours != FLecturesConnexions.end() && enCours->second.get() == &ALecture)
+            FLecturesConnexions.erase(enCours);
+        if (ALecture.Complete) {
+            SoumettreDecodage(AAttente, ADecodage, AAdresse, AMachine);
+            return;
+        }
+        if (ALecture.SansProgres)
+            TracerReseau(Format(VclCommTcp_RS_TrameBloquee_D(), {AAttente.IdentRacine}), NiveauLecture);
+        abandonner(*ADecodage);
+    });
+}
+
+} // namespace orv
