@@ -1122,12 +1122,15 @@ TEST_F(GrandesTramesBouclage, LargeFramesBeyondTheBudgetTogetherAreAllAnsweredIn
         envois[0].Octets = premiere;
         ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(emetteurs); }))
             << Evenements.size() << " handled";
-        for (int i = 0; i < emetteurs; ++i)
+        for (int i = 0; i < emetteurs; ++i) {
             EXPECT_EQ(Evenements[size_t(i)], "grand " + std::to_string(idents[size_t(i)]) + " " + std::to_string(Taille));
-        for (const int32_t ident : idents)
+        }
+        for (const int32_t ident : idents) {
             EXPECT_EQ(std::count(Deconnexions.begin(), Deconnexions.end(), ident), 0) << "sender " << ident << " was cut";
-        for (auto& client : clients)
+        }
+        for (auto& client : clients) {
             EXPECT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        }
         EXPECT_EQ(Serveur.LecturesEnAttenteDePlace(), 0u);
         EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
     }
