@@ -372,6 +372,29 @@ TEST(EnvoiCourriersHtml, DesIdentifiantsDeMessageUniques)
     }
 }
 
+namespace {
+
+// A socket bound to a free loopback port (listening when AEcoute), and that port; -1 on failure.
+int SocketBouclage(bool AEcoute, int& APort)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return -1;
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t taille = sizeof(adresse);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)) != 0 || (AEcoute && ::listen(s, 4) != 0) ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0) {
+        ::close(s);
+        return -1;
+    }
+    APort = ntohs(adresse.sin_port);
+    return s;
+}
+
+} // namespace
+
 // A mail test whose connection fails names the server and its port and says in words what failed:
 // a port where nothing listens is refused; a name that does not resolve is said unknown, not taken
 // for an unreachable host. Loopback only: the name is one the resolver refuses without asking a
@@ -379,15 +402,9 @@ TEST(EnvoiCourriersHtml, DesIdentifiantsDeMessageUniques)
 TEST(TesterParametresSmtp, UneConnexionQuiEchoueNommeLeServeurEtSonPortEtDitPourquoi)
 {
     // Bound but not listening: the port stays ours, and a connection to it is refused.
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+    const int s = SocketBouclage(false, port);
     ASSERT_GE(s, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t taille = sizeof(adresse);
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille), 0);
-    const int port = ntohs(adresse.sin_port);
 
     const QString inconnu = QString(64, u'n') + u".invalid"_s;
     const struct
@@ -418,16 +435,9 @@ TEST(TesterParametresSmtp, UneConnexionQuiEchoueNommeLeServeurEtSonPortEtDitPour
 // on the loopback) is a time-out said in words that name the server and its port.
 TEST(TesterParametresSmtp, UnServeurMuetNommeLeServeurEtSonPortDansLeDelaiDepasse)
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+    const int s = SocketBouclage(true, port);
     ASSERT_GE(s, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t taille = sizeof(adresse);
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)), 0);
-    ASSERT_EQ(::listen(s, 4), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille), 0);
-    const int port = ntohs(adresse.sin_port);
 
     TypeParametresSmtp p = Complets();
     p.NomServeur = u"127.0.0.1"_s;
@@ -444,16 +454,9 @@ TEST(TesterParametresSmtp, UnServeurMuetNommeLeServeurEtSonPortDansLeDelaiDepass
 // behind it) names the server and its port too.
 TEST(TesterParametresSmtp, UnPortQuiFermeSansAccueilNommeLeServeurEtSonPort)
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int port = 0;
+    const int s = SocketBouclage(true, port);
     ASSERT_GE(s, 0);
-    sockaddr_in adresse{};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t taille = sizeof(adresse);
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&adresse), sizeof(adresse)), 0);
-    ASSERT_EQ(::listen(s, 4), 0);
-    ASSERT_EQ(::getsockname(s, reinterpret_cast<sockaddr*>(&adresse), &taille), 0);
-    const int port = ntohs(adresse.sin_port);
     // In clear, and where a TLS handshake comes before the greeting.
     for (const bool tls : {false, true}) {
         SCOPED_TRACE(tls);
