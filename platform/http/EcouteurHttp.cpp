@@ -14,6 +14,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace orv {
@@ -420,7 +422,11 @@ struct TEcouteurHttp::TImpl
     std::size_t MemoireTenue() const { return OctetsRetenus + OctetsTampons; }
     std::size_t MemoireTenueMax = 0;
     std::optional<std::chrono::steady_clock::time_point> RendreAPres; // the allocator asked again then
-    std::atomic<std::size_t> MemoireRendue{0}; // times the allocator was asked; read by tests
+    std::atomic<std::size_t> MemoireRendue{0};                        // times the allocator was asked; read by tests
+    // Listener thread only: the first reads' blocks that buffers left for larger mapped ones
+    // since then. Free in the allocator, they are resident and no one's: many long headers at
+    // once leave one each.
+    std::size_t BlocsTamponsQuittes = 0;
     // Changed on the listener thread only; read by tests.
     std::atomic<std::size_t> OctetsTampons{0};
     std::atomic<std::size_t> OctetsTamponMax{0};
@@ -442,6 +448,50 @@ constexpr std::size_t CoutChampEntete = 96;
 // in the thread's own arena otherwise.
 constexpr std::size_t SeuilMemoireARendre = 4 * 1024 * 1024;
 constexpr std::chrono::seconds DelaiMemoireARendreEncore{3};
+
+// A read buffer's blocks. The first read's comes from the allocator: a kept-alive connection
+// takes one and gives it back at every request. A larger one, made only by a long header (or a
+// chunk's line cut across reads), is mapped on its own and unmapped as soon as the buffer grows
+// again or goes: each step of a growing header left its last block free in the allocator,
+// resident and charged to no one, and a header trickled in pieces goes through four or five.
+template <class T>
+struct TAllocateurTamponHttp
+{
+    using value_type = T;
+
+    TAllocateurTamponHttp() = default;
+    template <class U>
+    TAllocateurTamponHttp(const TAllocateurTamponHttp<U>&) noexcept
+    {}
+
+    static bool Carte(std::size_t N) { return N * sizeof(T) > TailleLectureHttp; }
+    T* allocate(std::size_t N)
+    {
+        if (!Carte(N))
+            return std::allocator<T>().allocate(N);
+        void* bloc = ::mmap(nullptr, N * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bloc == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<T*>(bloc);
+    }
+    void deallocate(T* ABloc, std::size_t N) noexcept
+    {
+        if (Carte(N))
+            ::munmap(ABloc, N * sizeof(T));
+        else
+            std::allocator<T>().deallocate(ABloc, N);
+    }
+    friend bool operator==(const TAllocateurTamponHttp&, const TAllocateurTamponHttp&) { return true; }
+};
+
+using TTamponLectureHttp = beast::basic_flat_buffer<TAllocateurTamponHttp<char>>;
+
+// A mapped block takes whole pages: the buffer is given their room, which is what it is charged.
+std::size_t EnPagesEntieres(std::size_t AOctets)
+{
+    static const std::size_t page = std::size_t(std::max(::sysconf(_SC_PAGESIZE), 4096L));
+    return (AOctets + page - 1) / page * page;
+}
 
 } // namespace
 
@@ -503,7 +553,7 @@ private:
     TEcouteurHttp::TImpl& FEcouteur;
     TFluxHttp FSocket;
     std::shared_ptr<TAcceptationHttp> FAcceptation;
-    beast::flat_buffer FTampon;
+    TTamponLectureHttp FTampon;
     std::optional<http::request_parser<http::empty_body>> FEntete;
     std::optional<http::request_parser<TCorpsRecuHttp>> FCorps;
     TypeExtremiteHttp FLocale;
@@ -558,9 +608,14 @@ void TSessionHttp::AgrandirTampon()
     if (FTampon.capacity() - taille >= std::min(lecture, TailleLectureMinHttp))
         return;
     // Made anew at the size wanted: the library's own growth doubles what the buffer holds.
-    beast::flat_buffer plus(FTampon.max_size());
-    plus.reserve(taille + lecture);
+    TTamponLectureHttp plus(FTampon.max_size());
+    std::size_t voulu = taille + lecture;
+    if (TAllocateurTamponHttp<char>::Carte(voulu))
+        voulu = std::min(FTampon.max_size(), EnPagesEntieres(voulu));
+    plus.reserve(voulu);
     plus.commit(asio::buffer_copy(plus.prepare(taille), FTampon.data()));
+    if (!TAllocateurTamponHttp<char>::Carte(FTampon.capacity()) && TAllocateurTamponHttp<char>::Carte(voulu))
+        FEcouteur.BlocsTamponsQuittes += FTampon.capacity();
     FTampon = std::move(plus);
 }
 
@@ -1327,10 +1382,12 @@ void TEcouteurHttp::TImpl::BalayerMaintenant()
     // owners free the bodies and what they made of them a moment after the answers: asked again
     // a little later, the allocator gives that back too.
     MemoireTenueMax = std::max(MemoireTenueMax, MemoireTenue());
-    const bool baisse = MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre;
+    const bool baisse =
+        MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre || BlocsTamponsQuittes >= SeuilMemoireARendre;
     if (baisse || (RendreAPres && maintenant >= *RendreAPres)) {
         ::malloc_trim(0);
         MemoireTenueMax = MemoireTenue();
+        BlocsTamponsQuittes = 0;
         ++MemoireRendue;
         RendreAPres.reset();
         if (baisse)

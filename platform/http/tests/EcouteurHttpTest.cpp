@@ -668,6 +668,60 @@ TEST_F(EcouteurHttpTest, AHeaderWhileItComesIsChargedForTheRoomItsBufferTook)
     }
 }
 
+// The anonymous memory the process holds now, in bytes.
+std::size_t MemoireAnonymeResidente()
+{
+    std::ifstream statut("/proc/self/status");
+    std::string ligne;
+    while (std::getline(statut, ligne))
+        if (ligne.rfind("RssAnon:", 0) == 0)
+            return std::stoull(ligne.substr(8)) * 1024;
+    return 0;
+}
+
+// Many headers trickled at once: each buffer grows in steps while its header comes, and the
+// blocks it leaves behind must not stay with the process. Each step freed the last block to the
+// allocator, where it stayed resident and charged to no one (under the sanitizers, in the freed
+// blocks' quarantine): the listener held twice what the budget counted.
+TEST_F(EcouteurHttpTest, HeadersTrickledTogetherHoldNoMoreMemoryThanTheyAreCharged)
+{
+    Demarrer();
+    std::string entete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; entete.size() < 60'000; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(700, 'h') + "\r\n";
+    constexpr std::size_t Nombre = 150;
+    constexpr std::size_t Morceau = 1000;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    for (std::size_t i = 0; i < Nombre; ++i)
+        clients.push_back(std::make_unique<TClientBrut>(Port));
+    ASSERT_TRUE(AttendreConnexions(Nombre));
+    // Cut beforehand: what the test allocates meanwhile would count as the listener's.
+    std::vector<std::string> morceaux;
+    for (std::size_t debut = 0; debut < entete.size(); debut += Morceau)
+        morceaux.push_back(entete.substr(debut, Morceau));
+    const std::size_t avant = MemoireAnonymeResidente();
+    std::size_t envoye = 0;
+    for (const auto& morceau : morceaux) {
+        for (auto& client : clients)
+            ASSERT_TRUE(client->Envoyer(morceau));
+        envoye += morceau.size();
+        for (int i = 0; i < 2000 && Ecouteur->OctetsEntetesRetenus() < Nombre * envoye; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(Ecouteur->OctetsEntetesRetenus(), Nombre * envoye);
+    }
+    const std::size_t apres = MemoireAnonymeResidente();
+    const std::size_t tenue = apres - std::min(avant, apres);
+    const std::size_t comptee = Ecouteur->OctetsEntetesRetenus();
+    EXPECT_LE(Ecouteur->OctetsTamponsLecture(), comptee);
+    // Besides the charge: each connection's session and its first read's block, which the
+    // sanitizers keep a while once freed (before, about 120 KiB a connection).
+    EXPECT_LE(tenue, comptee + Nombre * 48 * 1024)
+        << "resident " << tenue / 1024 << " KiB for " << comptee / 1024 << " KiB charged";
+    clients.clear();
+    ASSERT_TRUE(AttendreConnexions(0));
+    EXPECT_EQ(Ecouteur->OctetsTamponsLecture(), 0u);
+}
+
 TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
 {
     Demarrer();
