@@ -285,10 +285,7 @@ public:
     {
         FAdmission.SetTramesBoucle(ARafale, AParSeconde);
     }
-    void SetPartBoucleAdresseAvantAuthentification(uint32_t ARafale, uint32_t AParSecondeMin)
-    {
-        FAdmission.SetPartBoucleAdresse(ARafale, AParSecondeMin);
-    }
+    void SetPartBoucleAdresseAvantAuthentification(uint32_t ARafale) { FAdmission.SetPartBoucleAdresse(ARafale); }
     // The loop's own counts: whole frames read and handled, and connections closed for what they
     // sent before authenticating.
     uint64_t TramesTraitees() const { return FTramesTraitees; }
@@ -689,7 +686,7 @@ private:
                                    TramesAdresseParSecondeAvantAuthentificationDefaut);
         admission.SetTramesBoucle(RafaleTramesBoucleAvantAuthentificationDefaut,
                                   TramesBoucleParSecondeAvantAuthentificationDefaut);
-        admission.SetPartBoucleAdresse(RafalePartBoucleAdresseDefaut, PartBoucleAdresseParSecondeMinDefaut);
+        admission.SetPartBoucleAdresse(RafalePartBoucleAdresseDefaut);
         return admission;
     }();
     uint64_t FTramesTraitees = 0;
