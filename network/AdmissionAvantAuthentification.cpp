@@ -1,10 +1,22 @@
 #include "network/AdmissionAvantAuthentification.h"
 
+#include "network/ConstantesProtocole.h"
 #include "network/HorlogeReseau.h"
 
 #include <algorithm>
 
 namespace orv {
+
+TAdmissionAvantAuthentification TAdmissionAvantAuthentification::ParDefaut()
+{
+    TAdmissionAvantAuthentification admission;
+    admission.SetTramesAdresse(RafaleTramesAdresseAvantAuthentificationDefaut,
+                               TramesAdresseParSecondeAvantAuthentificationDefaut);
+    admission.SetTramesBoucle(RafaleTramesBoucleAvantAuthentificationDefaut,
+                              TramesBoucleParSecondeAvantAuthentificationDefaut);
+    admission.SetPartBoucleAdresse(RafalePartBoucleAdresseDefaut);
+    return admission;
+}
 
 double TAdmissionAvantAuthentification::PartParSeconde() const
 {

@@ -27,6 +27,9 @@ namespace orv {
 class TAdmissionAvantAuthentification
 {
 public:
+    // The server's: its allowances at their defaults (network/ConstantesProtocole.h).
+    static TAdmissionAvantAuthentification ParDefaut();
+
     // Whether a frame of APoids from an unauthenticated connection of AAdresse (IPv4, network
     // order) may be handled now; if so, it is drawn. AEstPrivilegiee (may be empty) is asked only
     // when the frame would be refused, once: an address the administrator trusts (a gateway that

@@ -680,15 +680,7 @@ private:
     uint32_t FRefusMaxAvantAuthentification = RefusMaxAvantAuthentificationDefaut;
     // The allowances of the unauthenticated connections' frames, by address and the loop's; an
     // address whose allowance is whole again is forgotten by the sweep.
-    TAdmissionAvantAuthentification FAdmission = [] {
-        TAdmissionAvantAuthentification admission;
-        admission.SetTramesAdresse(RafaleTramesAdresseAvantAuthentificationDefaut,
-                                   TramesAdresseParSecondeAvantAuthentificationDefaut);
-        admission.SetTramesBoucle(RafaleTramesBoucleAvantAuthentificationDefaut,
-                                  TramesBoucleParSecondeAvantAuthentificationDefaut);
-        admission.SetPartBoucleAdresse(RafalePartBoucleAdresseDefaut);
-        return admission;
-    }();
+    TAdmissionAvantAuthentification FAdmission = TAdmissionAvantAuthentification::ParDefaut();
     uint64_t FTramesTraitees = 0;
     // The root connection whose frames are being read (0: none).
     int32_t FIdentLecture = 0;

@@ -63,12 +63,7 @@ TEST(AdmissionAvantAuthentification, LaPartDUneAdresseSeRemplitAuDebitDeLaBoucle
 // (a program at its login screen, a few heartbeats a second) keeps every frame.
 TEST(AdmissionAvantAuthentification, LesPartsEnsembleNeDepassentPasLeDebitDeLaBoucle)
 {
-    TAdmissionAvantAuthentification admission;
-    admission.SetTramesAdresse(RafaleTramesAdresseAvantAuthentificationDefaut,
-                               TramesAdresseParSecondeAvantAuthentificationDefaut);
-    admission.SetTramesBoucle(RafaleTramesBoucleAvantAuthentificationDefaut,
-                              TramesBoucleParSecondeAvantAuthentificationDefaut);
-    admission.SetPartBoucleAdresse(RafalePartBoucleAdresseDefaut);
+    TAdmissionAvantAuthentification admission = TAdmissionAvantAuthentification::ParDefaut();
     constexpr uint32_t Adresses = 1000;
     constexpr uint32_t Calme = 5000;
     constexpr uint32_t PoidsHote = 1 + TailleMaxDonneesAvantAuthentification / OctetsParTrameAvantAuthentification;
