@@ -10,9 +10,9 @@
 // addresses heard from lately. The frames of the addresses that spend the loop's allowance are
 // refused then, not those of a quiet address that a crowd from elsewhere would otherwise shut out.
 // The shares together refill no faster than the loop's allowance, however many addresses a crowd
-// comes from: a floor under each would let a thousand addresses through at a thousand floors. What goes on a share while the loop's allowance
-// is spent leaves that allowance in debt (one burst at most), which the spending addresses wait
-// out. A connection that authenticates gives its handshake's frames back to its address's
+// comes from: a floor under each would let a thousand addresses through at a thousand floors.
+// What goes on a share while the loop's allowance is spent leaves that allowance in debt (one
+// burst at most), which the spending addresses wait out. A connection that authenticates gives its handshake's frames back to its address's
 // allowance and share: the programs behind one address log in at any rate.
 
 #include "platform/rtl/DateTime.h"
