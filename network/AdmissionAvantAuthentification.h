@@ -12,8 +12,9 @@
 // The shares together refill no faster than the loop's allowance, however many addresses a crowd
 // comes from: a floor under each would let a thousand addresses through at a thousand floors.
 // What goes on a share while the loop's allowance is spent leaves that allowance in debt (one
-// burst at most), which the spending addresses wait out. A connection that authenticates gives its handshake's frames back to its address's
-// allowance and share: the programs behind one address log in at any rate.
+// burst at most), which the spending addresses wait out. A connection that authenticates gives
+// its handshake's frames back to its address's allowance and share: the programs behind one
+// address log in at any rate.
 
 #include "platform/rtl/DateTime.h"
 
