@@ -91,7 +91,8 @@ TEST(AdmissionAvantAuthentification, LesPartsEnsembleNeDepassentPasLeDebitDeLaBo
     const double secondes = (FinMs - DebutMesureMs) / 1000.0;
     const double debitBoucle = TramesBoucleParSecondeAvantAuthentificationDefaut * secondes;
     // What the shares may hold when the measure starts: less than a record each, as they are spent.
-    EXPECT_LE(double(admisFoule), debitBoucle + double(Adresses * PoidsHote)) << admisFoule / PoidsHote << " host records";
+    EXPECT_LE(double(admisFoule), debitBoucle + double(Adresses * PoidsHote))
+        << admisFoule / PoidsHote << " host records";
     EXPECT_GE(double(admisFoule), 0.9 * debitBoucle) << "the crowd still gets what the loop serves";
     EXPECT_EQ(refusCalme, 0);
 }
