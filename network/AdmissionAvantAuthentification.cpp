@@ -1,16 +1,29 @@
 #include "network/AdmissionAvantAuthentification.h"
 
+#include "network/ConstantesProtocole.h"
 #include "network/HorlogeReseau.h"
 
 #include <algorithm>
 
 namespace orv {
 
+TAdmissionAvantAuthentification TAdmissionAvantAuthentification::ParDefaut()
+{
+    TAdmissionAvantAuthentification admission;
+    admission.SetTramesAdresse(RafaleTramesAdresseAvantAuthentificationDefaut,
+                               TramesAdresseParSecondeAvantAuthentificationDefaut);
+    admission.SetTramesBoucle(RafaleTramesBoucleAvantAuthentificationDefaut,
+                              TramesBoucleParSecondeAvantAuthentificationDefaut);
+    admission.SetPartBoucleAdresse(RafalePartBoucleAdresseDefaut);
+    return admission;
+}
+
 double TAdmissionAvantAuthentification::PartParSeconde() const
 {
     // The loop's rate shared among the addresses that drew on it lately: a crowd of a thousand
-    // addresses leaves each a few frames a second, never fewer than a login or two needs.
-    return std::max(double(FParSecondeMinPart), double(FParSecondeBoucle) / double(std::max<size_t>(1, FAdresses.size())));
+    // addresses leaves each a few frames a second. A login gives its frames back, so an address
+    // needs its share only for the handshakes under way and the connections that never log in.
+    return double(FParSecondeBoucle) / double(std::max<size_t>(1, FAdresses.size()));
 }
 
 void TAdmissionAvantAuthentification::Remplir(TypeAdresse& AAdresse, TDateTime AMaintenant, double APartParSeconde) const

@@ -7,12 +7,14 @@
 //   allowance, add up to more than one loop serves.
 // Once the loop's allowance is spent, a frame still goes when its address is within its share of
 // the loop: one connection's bound at once, refilled at the loop's rate divided among the
-// addresses heard from lately, and never slower than a few logins a second. The frames of the
-// addresses that spend the loop's allowance are refused then, not those of a quiet address that
-// a crowd from elsewhere would otherwise shut out. What goes on a share while the loop's allowance
-// is spent leaves that allowance in debt (one burst at most), which the spending addresses wait
-// out. A connection that authenticates gives its handshake's frames back to its address's
-// allowance and share: the programs behind one address log in at any rate.
+// addresses heard from lately. The frames of the addresses that spend the loop's allowance are
+// refused then, not those of a quiet address that a crowd from elsewhere would otherwise shut out.
+// The shares together refill no faster than the loop's allowance, however many addresses a crowd
+// comes from: a floor under each would let a thousand addresses through at a thousand floors.
+// What goes on a share while the loop's allowance is spent leaves that allowance in debt (one
+// burst at most), which the spending addresses wait out. A connection that authenticates gives
+// its handshake's frames back to its address's allowance and share: the programs behind one
+// address log in at any rate.
 
 #include "platform/rtl/DateTime.h"
 
@@ -26,6 +28,9 @@ namespace orv {
 class TAdmissionAvantAuthentification
 {
 public:
+    // The server's: its allowances at their defaults (network/ConstantesProtocole.h).
+    static TAdmissionAvantAuthentification ParDefaut();
+
     // Whether a frame of APoids from an unauthenticated connection of AAdresse (IPv4, network
     // order) may be handled now; if so, it is drawn. AEstPrivilegiee (may be empty) is asked only
     // when the frame would be refused, once: an address the administrator trusts (a gateway that
@@ -52,11 +57,7 @@ public:
         FTramesBoucle = ARafale;
         FBoucleLe = TDateTime();
     }
-    void SetPartBoucleAdresse(uint32_t ARafale, uint32_t AParSecondeMin)
-    {
-        FRafalePart = ARafale;
-        FParSecondeMinPart = AParSecondeMin;
-    }
+    void SetPartBoucleAdresse(uint32_t ARafale) { FRafalePart = ARafale; }
 
     // What the loop's allowance holds now (below 0: in debt), as last counted.
     double TramesBoucle() const { return FTramesBoucle; }
@@ -85,7 +86,6 @@ private:
     uint32_t FRafaleBoucle = 0;
     uint32_t FParSecondeBoucle = 0;
     uint32_t FRafalePart = 0;
-    uint32_t FParSecondeMinPart = 0;
     double FTramesBoucle = 0;
     // Null until the first frame drawn.
     TDateTime FBoucleLe;

@@ -76,14 +76,14 @@ inline constexpr uint32_t TramesAdresseParSecondeAvantAuthentificationDefaut = 5
 // Every frame of every unauthenticated connection also draws on one allowance of the loop's,
 // refilled every second: the allowances of many addresses, each within its own, add up to more
 // than one loop serves beside the logins under way. Once it is spent, an address still has its
-// share of the loop: one connection's bound at once, refilled at the loop's rate divided among
-// the addresses heard from lately, never slower than this many frames a second (a few logins,
-// each a host record, an identification and an authentication, and passwords mistyped): the
-// addresses that spend the loop's allowance are refused, a quiet one is not.
+// share of the loop: one connection's bound at once (a few logins, each a host record, an
+// identification and an authentication, and passwords mistyped, given back once logged in),
+// refilled at the loop's rate divided among the addresses heard from lately, so that the shares
+// together never pass the loop's rate: the addresses that spend the loop's allowance are
+// refused, a quiet one is not.
 inline constexpr uint32_t RafaleTramesBoucleAvantAuthentificationDefaut = 16384;
 inline constexpr uint32_t TramesBoucleParSecondeAvantAuthentificationDefaut = 8192;
 inline constexpr uint32_t RafalePartBoucleAdresseDefaut = TramesMaxAvantAuthentificationDefaut;
-inline constexpr uint32_t PartBoucleAdresseParSecondeMinDefaut = 16;
 // Before authentication a frame counts, in those bounds, as one frame more for each this many
 // bytes its data unpacked to: forty bytes on the wire that inflate to a host record of 10,240
 // bytes cost the loop what the eleven plain frames would, and are counted so. Every handshake

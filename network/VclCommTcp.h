@@ -285,10 +285,7 @@ public:
     {
         FAdmission.SetTramesBoucle(ARafale, AParSeconde);
     }
-    void SetPartBoucleAdresseAvantAuthentification(uint32_t ARafale, uint32_t AParSecondeMin)
-    {
-        FAdmission.SetPartBoucleAdresse(ARafale, AParSecondeMin);
-    }
+    void SetPartBoucleAdresseAvantAuthentification(uint32_t ARafale) { FAdmission.SetPartBoucleAdresse(ARafale); }
     // The loop's own counts: whole frames read and handled, and connections closed for what they
     // sent before authenticating.
     uint64_t TramesTraitees() const { return FTramesTraitees; }
@@ -683,15 +680,7 @@ private:
     uint32_t FRefusMaxAvantAuthentification = RefusMaxAvantAuthentificationDefaut;
     // The allowances of the unauthenticated connections' frames, by address and the loop's; an
     // address whose allowance is whole again is forgotten by the sweep.
-    TAdmissionAvantAuthentification FAdmission = [] {
-        TAdmissionAvantAuthentification admission;
-        admission.SetTramesAdresse(RafaleTramesAdresseAvantAuthentificationDefaut,
-                                   TramesAdresseParSecondeAvantAuthentificationDefaut);
-        admission.SetTramesBoucle(RafaleTramesBoucleAvantAuthentificationDefaut,
-                                  TramesBoucleParSecondeAvantAuthentificationDefaut);
-        admission.SetPartBoucleAdresse(RafalePartBoucleAdresseDefaut, PartBoucleAdresseParSecondeMinDefaut);
-        return admission;
-    }();
+    TAdmissionAvantAuthentification FAdmission = TAdmissionAvantAuthentification::ParDefaut();
     uint64_t FTramesTraitees = 0;
     // The root connection whose frames are being read (0: none).
     int32_t FIdentLecture = 0;

@@ -1,5 +1,7 @@
 #include "network/AdmissionAvantAuthentification.h"
 
+#include "network/ConstantesProtocole.h"
+
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -11,13 +13,13 @@ TDateTime Plus(TDateTime ADepart, int64_t AMillisecondes)
 }
 
 // Once the loop's allowance is spent, each address goes on within its share: a burst, refilled at
-// the loop's rate divided among the addresses followed, never slower than the floor; what goes on
-// a share leaves the loop in debt, and a login gives its frames back.
+// the loop's rate divided among the addresses followed; what goes on a share leaves the loop in
+// debt, and a login gives its frames back.
 TEST(AdmissionAvantAuthentification, LaPartDUneAdresseSeRemplitAuDebitDeLaBouclePartageEntreLesAdresses)
 {
     TAdmissionAvantAuthentification admission;
     admission.SetTramesBoucle(100, 1000);
-    admission.SetPartBoucleAdresse(50, 10);
+    admission.SetPartBoucleAdresse(50);
     const TDateTime t0 = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
     int demandes = 0;
     const auto privilegiee = [&demandes] {
@@ -39,19 +41,60 @@ TEST(AdmissionAvantAuthentification, LaPartDUneAdresseSeRemplitAuDebitDeLaBoucle
     // Two addresses followed: the loop's 1,000 a second, 500 each.
     admission.Oublier(Plus(t0, 40));
     EXPECT_NEAR(admission.PartAdresse(1), 20.0, 1e-6);
-    // Two hundred: 5 each, below the floor of 10. The debt stops at one burst.
+    // Two hundred: 5 each. The debt stops at one burst.
     for (uint32_t a = 3; a <= 200; ++a) {
         EXPECT_TRUE(admission.Admettre(a, 1, Plus(t0, 40), privilegiee)) << a;
     }
     EXPECT_DOUBLE_EQ(admission.TramesBoucle(), -100.0);
     EXPECT_EQ(admission.Adresses(), 200u);
     admission.Oublier(Plus(t0, 140));
-    EXPECT_NEAR(admission.PartAdresse(1), 21.0, 1e-6);
+    EXPECT_NEAR(admission.PartAdresse(1), 20.5, 1e-6);
     admission.Rendre(1, 40);
     EXPECT_DOUBLE_EQ(admission.PartAdresse(1), 50.0);
     // Whole again, every address is forgotten.
     admission.Oublier(Plus(t0, 60000));
     EXPECT_EQ(admission.Adresses(), 0u);
+}
+
+// A crowd from a thousand addresses, each within its own allowance, keeps sending host records
+// that unpack to 10,240 bytes (eleven frames each) long after the loop's allowance is spent. The
+// shares together are refilled no faster than the loop's own rate, so the crowd gets what the
+// loop serves a second and no more, whatever the number of addresses; a quiet address beside it
+// (a program at its login screen, a few heartbeats a second) keeps every frame.
+TEST(AdmissionAvantAuthentification, LesPartsEnsembleNeDepassentPasLeDebitDeLaBoucle)
+{
+    TAdmissionAvantAuthentification admission = TAdmissionAvantAuthentification::ParDefaut();
+    constexpr uint32_t Adresses = 1000;
+    constexpr uint32_t Calme = 5000;
+    constexpr uint32_t PoidsHote = 1 + TailleMaxDonneesAvantAuthentification / OctetsParTrameAvantAuthentification;
+    // Four host records an address every 100 ms: 440 frames a second, within its allowance.
+    constexpr int PasMs = 100;
+    constexpr int ParPas = 4;
+    static_assert(PoidsHote * ParPas * (1000 / PasMs) < TramesAdresseParSecondeAvantAuthentificationDefaut);
+    constexpr int DebutMesureMs = 3000;
+    constexpr int FinMs = 13000;
+    const TDateTime t0 = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+    uint64_t admisFoule = 0;
+    int refusCalme = 0;
+    for (int ms = 0; ms < FinMs; ms += PasMs) {
+        const TDateTime moment = Plus(t0, ms);
+        for (uint32_t a = 1; a <= Adresses; ++a)
+            for (int i = 0; i < ParPas; ++i)
+                if (admission.Admettre(a, PoidsHote, moment, {}) && ms >= DebutMesureMs)
+                    admisFoule += PoidsHote;
+        // Three heartbeats a second.
+        if (ms % 300 == 0)
+            refusCalme += admission.Admettre(Calme, 1, moment, {}) ? 0 : 1;
+        if (ms % 1000 == 0)
+            admission.Oublier(moment);
+    }
+    const double secondes = (FinMs - DebutMesureMs) / 1000.0;
+    const double debitBoucle = TramesBoucleParSecondeAvantAuthentificationDefaut * secondes;
+    // What the shares may hold when the measure starts: less than a record each, as they are spent.
+    EXPECT_LE(double(admisFoule), debitBoucle + double(Adresses * PoidsHote))
+        << admisFoule / PoidsHote << " host records";
+    EXPECT_GE(double(admisFoule), 0.9 * debitBoucle) << "the crowd still gets what the loop serves";
+    EXPECT_EQ(refusCalme, 0);
 }
 
 } // namespace

@@ -1817,7 +1817,7 @@ TEST_F(CommunicationTcpServeur, UneTrameQueLesAllocationsRefusentNEstPasDecompre
          [this] {
              Serveur.SetTramesAdresseAvantAuthentification(0, 0);
              Serveur.SetTramesBoucleAvantAuthentification(20, 0);
-             Serveur.SetPartBoucleAdresseAvantAuthentification(10, 0);
+             Serveur.SetPartBoucleAdresseAvantAuthentification(10);
          },
          15},
     };
