@@ -121,6 +121,37 @@ TEST(ApercuImport, ValeurTropLongueEtProblemeDeLigne)
     EXPECT_EQ(e.Cellule("3", 2), std::make_tuple(QStringLiteral("x"), SEI_PasDeSolution, message));
 }
 
+// The preview keeps a long value cut, marked and with its length, and its reason without the
+// middle of the value: a row of cells of a million characters each was kept whole, its values
+// and their messages, as long as the window stayed open (8 times the file for such a row).
+TEST(ApercuImport, ValeurLongueMontreeCoupeeAvecSaLongueur)
+{
+    const QByteArray longue(300000, 'e');
+    TApercuEssai e("login;nom;email\r\njd;" + longue + ";" + longue + "\r\njd;Dupont;x\r\n");
+    e.Lancer();
+    ASSERT_EQ(e.Vue.GetNbLignes(), 2);
+    const QString coupee = QString(KCaracteresApercu, u'e') + QStringLiteral("[…] (300000 caractères en tout)");
+    EXPECT_EQ(e.Cellule("3", 1),
+              std::make_tuple(coupee, SEI_Modification,
+                              QStringLiteral("La valeur \"%1\" est trop longue (300000 caractères pour 50 "
+                                             "caractères maximum)")
+                                  .arg(coupee)));
+    EXPECT_EQ(std::get<0>(e.Cellule("2", 1)), coupee);
+    EXPECT_EQ(e.Cellule("2", 2), std::make_tuple(QStringLiteral("Dupont"), SEI_OK, QString()));
+    // What the preview keeps of the row, every cell and message: about a cell's share each.
+    qsizetype tenu = 0;
+    for (const char* colonne : {"1", "2", "3"}) {
+        const auto [valeur, solution, message] = e.Cellule(colonne, 1);
+        tenu += valeur.size() + message.size();
+    }
+    EXPECT_LT(tenu, 6 * KCaracteresApercu);
+    // Cut where it stands, a character beyond the commonest plane stays whole.
+    const QString emoji = QString(KCaracteresApercu - 1, u'e') + QStringLiteral("\U0001F600") + QString(10, u'e');
+    EXPECT_EQ(ValeurApercu(emoji), QString(KCaracteresApercu - 1, u'e') +
+                                       QStringLiteral("[…] (%1 caractères en tout)").arg(emoji.size()));
+    EXPECT_EQ(ValeurApercu(QString(KCaracteresApercu, u'e')), QString(KCaracteresApercu, u'e'));
+}
+
 TEST(ApercuImport, ColonneSansChampEtOptionsParDefaut)
 {
     TApercuEssai e("a;b;c;d\r\n x ;y;z;  libre  \r\n");
