@@ -405,6 +405,19 @@ int32_t LancerApercu(TImport& AImport, TCorrespondanceImport& ACorrespondance, T
                      TViewImportSimulation& AView, TypeLectureApercu ALecture,
                      const std::function<void(TSourceImportParTranches&)>& ARegler)
 {
+    // The preview's text source gives its text back once its rows are read: the window keeps the
+    // source while it is open, and the import reads the file with a source of its own, which
+    // would find the preview's text still held beside its own. A preview run again reads the
+    // file anew, as the import does.
+    struct TFinLecture
+    {
+        TSourceImport& S;
+        ~TFinLecture()
+        {
+            if (auto* texte = dynamic_cast<TSourceImportTxt*>(&S))
+                texte->LibererTexte();
+        }
+    } finLecture{ASource};
     struct TMarque
     {
         TImport& I;

@@ -99,6 +99,9 @@ public:
     // row was refused for it.
     QString AvertissementSource() const override;
     int GetNbLignes() { return FReader->GetNbLignes(); }
+    // Gives the text back between two runs (TTextStreamReader::Liberer): a screen's preview
+    // source, kept while the window is open, would otherwise hold it beside the import's own.
+    void LibererTexte() { FReader->Liberer(); }
     QStringList CopierLignesIgnorees();
 
 protected:

@@ -207,12 +207,25 @@ TTextStreamReader::TTextStreamReader(TStream& AStream, TypeEncodageSansBOM AEnco
 
 void TTextStreamReader::Rembobiner()
 {
-    // The text is read once: read again, the text of a large file would be decoded anew at each
-    // pass (the columns, then the rows), and the freed copy left to the allocator beside the new
-    // one. A screen that wants the file as it is now makes a source of its own.
+    // The text stays as read (Liberer gives it back): read again, the text of a large file would
+    // be decoded anew at each pass (the columns, then the rows), and the freed copy left to the
+    // allocator beside the new one.
     FCurseur = 0;
     FEnregistrementDebut = FEnregistrementFin = -1;
     FSansFermeture = INT_MAX;
+}
+
+void TTextStreamReader::Liberer()
+{
+    FCharge = false;
+    FTexte = QString();
+    std::vector<qsizetype>().swap(FReperes);
+    FNbLignes = 0;
+    FLigneBornes = -1;
+    std::vector<int>().swap(FLignesFautives);
+    std::vector<TypeLigneFautive>().swap(FDetails);
+    FLecture = TypeLectureSansBOM::Sure;
+    Rembobiner();
 }
 
 qsizetype TTextStreamReader::FinDeLigne(qsizetype ADebut) const
@@ -571,7 +584,8 @@ QString TCelluleTexte::Valeur() const
 {
     if (FDebut == 0 && FFin == FTexte.size() && !FGuillemets)
         return FTexte;
-    return Cellule(FTexte, FDebut, FFin, FGuillemets);
+    // Its quotes are looked for within the cell alone, not through the rest of the text.
+    return Cellule(QStringView(FTexte).left(FFin), FDebut, FFin, FGuillemets);
 }
 
 namespace {

@@ -82,6 +82,9 @@ public:
     TTextStreamReader& operator=(const TTextStreamReader&) = delete;
 
     void Rembobiner();
+    // Gives the text back: it is read again from the stream when next asked. No view of it must
+    // be held.
+    void Liberer();
     QString ReadLine();
     bool Eof();
     int GetNbLignes();

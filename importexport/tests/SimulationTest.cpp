@@ -4,6 +4,7 @@
 
 #include "platform/stream/Stream.h"
 #include "serialisation/Proprietes.h"
+#include "tests/support/MemoireEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,26 @@ TEST(ApercuImport, ValeurLongueMontreeCoupeeAvecSaLongueur)
     EXPECT_EQ(ValeurApercu(emoji), QString(KCaracteresApercu - 1, u'e') +
                                        QStringLiteral("[…] (%1 caractères en tout)").arg(emoji.size()));
     EXPECT_EQ(ValeurApercu(QString(KCaracteresApercu, u'e')), QString(KCaracteresApercu, u'e'));
+}
+
+// The preview's source gives its text back once the rows are read: the window keeps it while it
+// is open, beside the import's own source, which read the text again (5 times the file for the
+// two). A preview run again reads the file anew, as it is now.
+TEST(ApercuImport, LaSourceDeLApercuRendSonTexte)
+{
+    TApercuEssai e(Fichier(100000));
+    const int64_t texte = int64_t(e.Flux.GetSize()) * 2;
+    const int64_t avant = essai::OctetsAlloues();
+    e.Lancer();
+    EXPECT_LT(essai::OctetsAlloues(), avant - texte / 2) << "text of " << texte << " bytes";
+    ASSERT_EQ(e.Vue.GetNbLignes(), 11);
+    // The first row written again in place, as long as it was.
+    e.Flux.SetPosition(QByteArray("login;nom;email\r\n").size());
+    e.Flux.WriteBuffer(QByteArray("zz;Zouzou;z@b.fr"));
+    e.Lancer();
+    ASSERT_EQ(e.Vue.GetNbLignes(), 11);
+    EXPECT_EQ(e.Cellule("2", 1), std::make_tuple(QStringLiteral("Zouzou"), SEI_OK, QString()));
+    EXPECT_EQ(e.Cellule("2", 2), std::make_tuple(QStringLiteral("Dupont"), SEI_OK, QString()));
 }
 
 TEST(ApercuImport, ColonneSansChampEtOptionsParDefaut)

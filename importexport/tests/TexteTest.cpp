@@ -10,19 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ORV_ESSAI_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORV_ESSAI_ASAN 1
-#endif
-#endif
-#ifdef ORV_ESSAI_ASAN
-#include <sanitizer/allocator_interface.h>
-#endif
-
 using namespace orv;
 
 namespace {
@@ -345,17 +332,6 @@ TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
     }
 }
 
-// The bytes the heap holds now: the sanitizer's count in its build, the allocator's otherwise.
-int64_t OctetsAlloues()
-{
-#ifdef ORV_ESSAI_ASAN
-    return int64_t(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 m = mallinfo2();
-    return int64_t(m.uordblks + m.hblkhd);
-#endif
-}
-
 // An import of 8 columns of 60 characters at most, but the second, of any length; each field
 // notes the most the heap held when it was given its value.
 class TImportLonguesCellulesEssai : public TImport
@@ -369,7 +345,7 @@ public:
         {}
         void SetFrom(const QString& AVal, TOptionsFormatImportExport* AFormat, bool AAuto) override
         {
-            FPic = std::max(FPic, OctetsAlloues());
+            FPic = std::max(FPic, essai::OctetsAlloues());
             TChampImportString::SetFrom(AVal, AFormat, AAuto);
         }
 
@@ -430,7 +406,7 @@ TEST(SourceTexte, UneLigneDeLonguesCellulesEstLueCelluleParCellule)
         for (int k = 1; k <= 8; ++k)
             e.Corresp->Associer(QString::number(k), import->Champs[size_t(k - 1)]);
         e.Corresp->FAutoCorrection = false;
-        const int64_t avant = OctetsAlloues();
+        const int64_t avant = essai::OctetsAlloues();
         const int32_t lignes = surUnFil
                                    ? LancerImportParTranches(*import, *e.Source, *e.Corresp, import->Handler(), nullptr)
                                    : import->LancerImport(*e.Source, *e.Corresp, import->Handler());
