@@ -11,9 +11,12 @@
 //   (counter "pic/fichier", target <= 4);
 // - the same through the import window's path (its preview's source kept, then the import through
 //   a source of its own, read on a worker), the quoted cell right below the header, below 30
-//   rows, below 1,000, and as the header, and a row right below the header of 11 cells each
-//   just within a cell's bound (11 MB): the import's peak over what the shown preview holds,
-//   over the file's size ("pic/fichier", target <= 4);
+//   rows, below 1,000, and as the header, a row of 11 cells each just within a cell's bound
+//   (11 MB) right below the header, below 1,000 rows and at the end, the same row of quoted cells
+//   full of doubled quotes, 50 MB of rows of 11 cells of 4,095 characters, and the 50 MB line of
+//   one cell: the import's peak over what the shown preview holds, over the file's size
+//   ("pic/fichier", target <= 4), and the whole window's from before the preview
+//   ("fenetre/fichier");
 // - files of lines every one of which is refused into the report: lines each reopening a quote,
 //   500,000 against 250,000 (target <= 2.5: linear in the lines), and short lines of an
 //   ambiguous encoding, with the report's peak memory over the file's size ("pic/fichier",
@@ -212,13 +215,22 @@ enum TypeForme {
     CelluleGuillemetsApres30,
     // Right below the header, a line of 11 cells each just within a cell's bound (11 MB): the
     // cells of a row that large, made whole, weigh as much as the text again.
-    CellulesLonguesEnHaut
+    CellulesLonguesEnHaut,
+    // The same line below 1,000 rows, and at the end after 2,000.
+    CellulesLonguesMilieu,
+    CellulesLonguesFin,
+    // Right below the header, lines of 11 cells of 4,095 characters up to 50 MB, each refused.
+    CellulesMoyennes,
+    // Right below the header, a line of 11 quoted cells each just within a cell's bound as
+    // written, every third character a doubled quote.
+    GuillemetsDoubles
 };
 constexpr int64_t KTailleForme = int64_t(50) << 20;
 
 // 1,000 good rows, the line of the shape, 1,000 good rows (the header's shape first, then the
 // 2,000 rows; the cell near the top after 1 or 31 rows, the first of them a header, then 1,000
-// rows); written by pieces, so that nothing of it stays resident in the benchmark's process.
+// rows; the long cells at the end after 2,000); written by pieces, so that nothing of it stays
+// resident in the benchmark's process.
 struct TFichierForme
 {
     QTemporaryDir Dossier;
@@ -237,30 +249,54 @@ struct TFichierForme
                             .arg(i)
                             .toUtf8());
         };
+        // A line of the import's 11 columns, each cell written as ACellule.
+        auto ligneDeCellules = [&](const QByteArray& ACellule) {
+            for (int k = 0; k < KColonnes; ++k)
+                f.write(k ? ";" + ACellule : ACellule);
+            f.write("\r\n");
+        };
         const bool guillemets = AForme == CelluleGuillemets || AForme == EnteteGuillemets ||
                                 AForme == CelluleGuillemetsEnHaut || AForme == CelluleGuillemetsApres30;
+        if (AForme == CellulesMoyennes || AForme == GuillemetsDoubles) {
+            bonnes(0, 1);
+            if (AForme == CellulesMoyennes)
+                for (int64_t ecrits = 0; ecrits < KTailleForme; ecrits += int64_t(KColonnes) * 4096)
+                    ligneDeCellules(QByteArray(4095, 'm'));
+            else
+                ligneDeCellules('"' + QByteArray("a\"\"").repeated(((1 << 20) - 2) / 3) + '"');
+            bonnes(1000);
+            f.close();
+            Octets = Taille(Nom);
+            return;
+        }
         if (AForme == CelluleGuillemetsEnHaut || AForme == CellulesLonguesEnHaut)
             bonnes(0, 1);
         else if (AForme == CelluleGuillemetsApres30)
             bonnes(0, 31);
-        else if (AForme != EnteteGuillemets)
+        else if (AForme == CellulesLonguesFin) {
             bonnes(0);
+            bonnes(1000);
+        } else if (AForme != EnteteGuillemets)
+            bonnes(0);
+        const bool longues =
+            AForme == CellulesLonguesEnHaut || AForme == CellulesLonguesMilieu || AForme == CellulesLonguesFin;
         const QByteArray motif = AForme == Separateurs             ? QByteArray("a;").repeated(1 << 19)
                                  : AForme == UneCellule            ? QByteArray(1 << 20, 'a')
                                  : AForme == SeparateursGuillemets ? QByteArray("\";").repeated(1 << 19)
-                                 : AForme == CellulesLonguesEnHaut ? QByteArray((1 << 20) - 1, 'a') + ';'
+                                 : longues                         ? QByteArray((1 << 20) - 1, 'a') + ';'
                                                                    : QByteArray("x\n").repeated(1 << 19);
         if (guillemets)
             f.write("\"");
         // As many long cells as a row has columns: the widest row gives the import's columns.
-        const int64_t taille = AForme == CellulesLonguesEnHaut ? int64_t(KColonnes - 1) << 20 : KTailleForme;
+        const int64_t taille = longues ? int64_t(KColonnes - 1) << 20 : KTailleForme;
         for (int64_t ecrits = 0; ecrits < taille; ecrits += motif.size())
             f.write(motif);
         // The quoted separators end as they go: the line holds nothing but quotes and separators.
         f.write(guillemets ? "\"\r\n" : AForme == SeparateursGuillemets ? "\r\n" : "a\r\n");
         if (AForme == EnteteGuillemets)
             bonnes(0);
-        bonnes(1000);
+        if (AForme != CellulesLonguesFin)
+            bonnes(1000);
         f.close();
         Octets = Taille(Nom);
     }
@@ -269,7 +305,7 @@ struct TFichierForme
 TFichierForme& FichierForme(TypeForme AForme)
 {
     // Each written on its first use: 50 MB each.
-    static std::unique_ptr<TFichierForme> fichiers[CellulesLonguesEnHaut + 1];
+    static std::unique_ptr<TFichierForme> fichiers[GuillemetsDoubles + 1];
     std::unique_ptr<TFichierForme>& fichier = fichiers[AForme];
     if (!fichier)
         fichier = std::make_unique<TFichierForme>(AForme);
@@ -308,11 +344,16 @@ BENCHMARK_CAPTURE(Import_Forme, separateurs_guillemets, SeparateursGuillemets)
 // window keeps while it is open, then the import through a source of its own read on a worker in
 // slices, the header's line left out (the window's default). The import's peak is counted over
 // what is resident once the preview is shown, as the window holds it when "Importer" is pressed.
+// Beside it, the whole window's peak from before the preview ("fenetre/fichier"): the preview's
+// source and rows, then the import's peak on top of what they keep.
 void Fenetre_Forme(benchmark::State& AEtat, TypeForme AForme)
 {
     const TFichierForme& fichier = FichierForme(AForme);
-    double pic = 0;
+    double pic = 0, picFenetre = 0;
     for (auto _ : AEtat) {
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const double avantFenetre = Memoire("VmRSS:");
         TFileStream flux(fichier.Nom, fmOpenRead);
         auto import = CreerImportExport<TImportColonnesBanc>();
         TViewImportSimulation vue(tsiTexteAvecSeparateur);
@@ -322,24 +363,33 @@ void Fenetre_Forme(benchmark::State& AEtat, TypeForme AForme)
         auto c = Correspondance(*apercu, *import);
         c->FAutoCorrection = false;
         LancerApercu(*import, *c, *apercu, vue);
+        const double picApercu = Memoire("VmHWM:") - avantFenetre;
+        double tenuApercu = 0;
         const double picImport = PicAuDessusDuRepos([&] {
+            tenuApercu = Memoire("VmRSS:") - avantFenetre;
             auto source = vue.InitSourceImport(false);
             auto ci = Correspondance(*source, *import);
             ci->FAutoCorrection = false;
             // The header is a row of data in the shapes that have none of their own.
-            const int32_t lignes = AForme == CelluleGuillemets          ? 1999
-                                   : AForme == CelluleGuillemetsEnHaut  ? 1000
-                                   : AForme == CellulesLonguesEnHaut    ? 1000
-                                   : AForme == CelluleGuillemetsApres30 ? 1030
-                                                                        : 2000;
+            const int32_t lignes =
+                AForme == CelluleGuillemets || AForme == UneCellule || AForme == CellulesLonguesMilieu ||
+                        AForme == CellulesLonguesFin
+                    ? 1999
+                : AForme == CelluleGuillemetsEnHaut || AForme == CellulesLonguesEnHaut ||
+                        AForme == CellulesMoyennes || AForme == GuillemetsDoubles
+                    ? 1000
+                : AForme == CelluleGuillemetsApres30 ? 1030
+                                                     : 2000;
             if (LancerImportParTranches(*import, *source, *ci, nullptr, nullptr) != lignes)
                 Sortir("import de la forme par la fenêtre");
         });
         if (vue.FViewSource)
             vue.FViewSource->FSource = nullptr;
         pic = std::max(pic, picImport);
+        picFenetre = std::max({picFenetre, picApercu, tenuApercu + picImport});
     }
     AEtat.counters["pic/fichier"] = pic / double(fichier.Octets);
+    AEtat.counters["fenetre/fichier"] = picFenetre / double(fichier.Octets);
     AEtat.counters["Mo"] = double(fichier.Octets) / 1e6;
 }
 BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets_en_haut, CelluleGuillemetsEnHaut)
@@ -351,6 +401,13 @@ BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets_apres_30, CelluleGuillemetsA
 BENCHMARK_CAPTURE(Fenetre_Forme, cellules_longues_en_haut, CellulesLonguesEnHaut)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, cellules_longues_milieu, CellulesLonguesMilieu)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, cellules_longues_fin, CellulesLonguesFin)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, cellules_moyennes, CellulesMoyennes)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, guillemets_doubles, GuillemetsDoubles)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, une_cellule, UneCellule)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, entete_guillemets, EnteteGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
 

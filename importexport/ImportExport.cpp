@@ -137,17 +137,15 @@ bool TImport::ValiderChampsObligatoires(const TypeHandlerImportExport& AHandler,
     return ok;
 }
 
-QString TImport::RaisonCourte(const QString& ARaison)
+QString TImport::RaisonCourte(const QString& ARaison, qsizetype ADebut, qsizetype AFin)
 {
     // The value a reason quotes sits before what is wrong with it: the middle goes, so that
     // the field and the end of the reason (why) stay.
-    constexpr qsizetype KDebut = 100;
-    constexpr qsizetype KFin = 60;
-    if (ARaison.size() <= KDebut + KFin)
+    if (ARaison.size() <= ADebut + AFin)
         return ARaison;
     // Never half a character outside the plane of the commonest ones.
-    const qsizetype debut = ARaison[KDebut - 1].isHighSurrogate() ? KDebut - 1 : KDebut;
-    const qsizetype fin = ARaison[ARaison.size() - KFin].isLowSurrogate() ? KFin - 1 : KFin;
+    const qsizetype debut = ARaison[ADebut - 1].isHighSurrogate() ? ADebut - 1 : ADebut;
+    const qsizetype fin = ARaison[ARaison.size() - AFin].isLowSurrogate() ? AFin - 1 : AFin;
     return ARaison.left(debut) + QStringLiteral("…") + ARaison.right(fin);
 }
 

@@ -132,8 +132,9 @@ public:
     bool ValiderChampsObligatoires(const TypeHandlerImportExport& AHandlerErreur, int32_t ANumeroTuple);
     // Names the mandatory fields the current row left empty among those the source feeds.
     QString RaisonValeursManquantes(const TCorrespondanceImport& ACorresp);
-    // A reason short enough for a report line, whatever value it quotes.
-    static QString RaisonCourte(const QString& ARaison);
+    // A reason short enough for a report line, whatever value it quotes: its first ADebut and
+    // last AFin characters.
+    static QString RaisonCourte(const QString& ARaison, qsizetype ADebut = 100, qsizetype AFin = 60);
     int32_t LancerImport(TSourceImport& ASource, TCorrespondanceImport& ACorresp,
                          const TypeHandlerImportExport& AHandlerErreur);
 };

@@ -172,15 +172,15 @@ void TCorrespondanceImport::ChangerChampSource(const QString& AOld, const QStrin
     Inserer(ANew, champ);
 }
 
-bool TCorrespondanceImport::NotifierDonneeImport(const QString& AChampSource, TOptionsFormatImportExport* AFormat,
-                                                 const QString& AData)
+template <typename TypeDonner>
+bool TCorrespondanceImport::Notifier(const QString& AChampSource, TypeDonner&& ADonner)
 {
     TChampImport* champ = GetAssocie(AChampSource);
     if (!champ)
         return false;
     FDernierChampNotifie = champ;
     try {
-        champ->SetFrom(AData, AFormat, FAutoCorrection);
+        ADonner(*champ);
     } catch (const EExceptionImportExport&) {
         throw;
     } catch (const Exception& e) {
@@ -189,6 +189,19 @@ bool TCorrespondanceImport::NotifierDonneeImport(const QString& AChampSource, TO
         throw EWrappeurExceptionChampImportExport(AChampSource, QString::fromUtf8(e.what()));
     }
     return true;
+}
+
+bool TCorrespondanceImport::NotifierDonneeImport(const QString& AChampSource, TOptionsFormatImportExport* AFormat,
+                                                 const QString& AData)
+{
+    return Notifier(AChampSource, [&](TChampImport& AChamp) { AChamp.SetFrom(AData, AFormat, FAutoCorrection); });
+}
+
+bool TCorrespondanceImport::NotifierDonneeImport(const QString& AChampSource, TOptionsFormatImportExport* AFormat,
+                                                 const TCelluleTexte& ACellule)
+{
+    return Notifier(AChampSource,
+                    [&](TChampImport& AChamp) { AChamp.SetFromCellule(ACellule, AFormat, FAutoCorrection); });
 }
 
 void TCorrespondanceExport::AjouterChampAExporter(TChampExport* AChamp)

@@ -54,6 +54,9 @@ public:
     // Raises EListError when the new name is already present, and then keeps the old one.
     void ChangerChampSource(const QString& AOldChampSource, const QString& ANewChampSource);
     bool NotifierDonneeImport(const QString& AChampSource, TOptionsFormatImportExport* AFormat, const QString& AData);
+    // The same with a cell of a text, made by the field that takes it (TChampImport::SetFromCellule).
+    bool NotifierDonneeImport(const QString& AChampSource, TOptionsFormatImportExport* AFormat,
+                              const TCelluleTexte& ACellule);
 
 protected:
     int Chercher(const QString& AChampSource) const override;
@@ -62,6 +65,8 @@ protected:
 private:
     // The first position whose name is not below AChampSource.
     int Borne(const QString& AChampSource) const;
+    template <typename TypeDonner>
+    bool Notifier(const QString& AChampSource, TypeDonner&& ADonner);
 };
 
 class TChampExport;

@@ -1,5 +1,7 @@
 #include "importexport/ImportExportGenerique.h"
 
+#include "importexport/StreamReader.h"
+
 #include "platform/text/Format.h"
 #include "platform/text/FormatLocale.h"
 
@@ -7,6 +9,12 @@
 #include <mutex>
 
 namespace orv {
+
+void TChampImport::SetFromCellule(const TCelluleTexte& ACellule, TOptionsFormatImportExport* AFormat,
+                                  bool AAutoCorrection)
+{
+    SetFrom(ACellule.Valeur(), AFormat, AAutoCorrection);
+}
 
 void TOptionsFormatImportExport::LireOptions(TProprietes&) {}
 void TOptionsFormatImportExport::EcrireOptions(TProprietes&) {}

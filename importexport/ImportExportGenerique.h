@@ -16,6 +16,7 @@
 
 namespace orv {
 
+class TCelluleTexte;
 class TProprietes;
 
 ORV_RESOURCESTRING(ImportExportGenerique_RS_ChampExportVide, u"*DEBUG* Champ d'export vide : \"%s\"")
@@ -164,6 +165,10 @@ class TChampImport : public TChampImportExport
 public:
     using TChampImportExport::TChampImportExport;
     virtual void SetFrom(const QString& AVal, TOptionsFormatImportExport* AFormat, bool AAutoCorrection) = 0;
+    // A cell of a text, its value made here; a field that only passes the value on keeps the
+    // cell instead.
+    virtual void SetFromCellule(const TCelluleTexte& ACellule, TOptionsFormatImportExport* AFormat,
+                                bool AAutoCorrection);
     virtual QString StrValeur() const = 0;
 };
 

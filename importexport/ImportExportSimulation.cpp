@@ -16,6 +16,15 @@ namespace {
 const QString KSautSimulation = QStringLiteral("\r\n");
 } // namespace
 
+QString ValeurApercu(const QString& AValeur)
+{
+    if (AValeur.size() <= KCaracteresApercu)
+        return AValeur;
+    // Never half a character outside the plane of the commonest ones.
+    const qsizetype n = AValeur[KCaracteresApercu - 1].isHighSurrogate() ? KCaracteresApercu - 1 : KCaracteresApercu;
+    return Format(ImportExportSimulation_RS_ValeurCoupee(), {AValeur.left(n), int64_t(AValeur.size())});
+}
+
 TViewImportSimulation::TViewImportSimulation(TypeSourceImport ATypeSource) : FTypeSource(ATypeSource)
 {
     if (ATypeSource == tsiTexteAvecSeparateur || ATypeSource == tsiClipboard)
@@ -147,7 +156,7 @@ void TViewImportSimulation::SetInfosChamp(const QString& AChampSource, int ARow,
     if (idx >= cellules.size())
         idx = 0;
     cellules[idx].Solution = ASolution;
-    cellules[idx].StrMessage = AMessage;
+    cellules[idx].StrMessage = TImport::RaisonCourte(AMessage, KCaracteresApercu, KCaracteresApercu / 5);
 }
 
 QString TViewImportSimulation::LibelleChamp(const TChampImportExport* AChamp, bool AAvecCategorie) const
@@ -255,14 +264,13 @@ void TViewImportSimulation::HandlerErreurImportSimulation(TypeCodeValidationImpo
         SetInfosChamp(QString(), R, SEI_PasDeSolution, AExcept->Message());
         return;
     }
-    const QString& v = statut->FValeur;
+    const QString v = ValeurApercu(statut->FValeur);
+    const int32_t longueur = int32_t(statut->FValeur.size());
     const TypeSolutionErreurImportation sol = statut->FSolution;
     if (auto* e = dynamic_cast<const EExceptionImportExportChaineTropLongue*>(statut))
-        SetInfosChamp(colonne, R, sol,
-                      Format(ImportExportSimulation_RS_TropLongue(), {v, int32_t(v.size()), e->FLongueurMax}));
+        SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_TropLongue(), {v, longueur, e->FLongueurMax}));
     else if (auto* e = dynamic_cast<const EExceptionImportExportChaineTropCourte*>(statut))
-        SetInfosChamp(colonne, R, sol,
-                      Format(ImportExportSimulation_RS_TropCourte(), {v, int32_t(v.size()), e->FLongueurMin}));
+        SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_TropCourte(), {v, longueur, e->FLongueurMin}));
     else if (auto* e = dynamic_cast<const EExceptionImportExportHorsBornes*>(statut))
         SetInfosChamp(colonne, R, sol,
                       Format(ImportExportSimulation_RS_HorsBornes(), {v, KSautSimulation, e->FValMin, e->FValMax}));
@@ -293,7 +301,8 @@ void TViewImportSimulation::HandlerErreurImportSimulation(TypeCodeValidationImpo
         SetInfosChamp(colonne, R, sol, Format(ImportExportSimulation_RS_FormatDouble(), {v}));
     else if (dynamic_cast<const EExceptionImportExportTrim*>(statut))
         SetInfosChamp(colonne, R, sol,
-                      Format(ImportExportSimulation_RS_Trim(), {KSautSimulation, v, SansBlancsAutour(v)}));
+                      Format(ImportExportSimulation_RS_Trim(),
+                             {KSautSimulation, v, ValeurApercu(SansBlancsAutour(statut->FValeur))}));
     else
         SetInfosChamp(sol == SEI_PasDeSolution || sol == SEI_ImportImpossible ? QString() : colonne, R, sol,
                       statut->Message());
@@ -343,7 +352,7 @@ bool TImportSimulation::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImport
     for (int k = 0; k < n; ++k) {
         const QString nom = FCorrespondanceSimu->GetChampSource(k);
         const QString valeur = static_cast<TChampImport*>(GetChamp(k))->StrValeur();
-        vue.FListInfosVisualisation.back().FTableau[size_t(k) + 1].Valeur = valeur;
+        vue.FListInfosVisualisation.back().FTableau[size_t(k) + 1].Valeur = ValeurApercu(valeur);
         if (construireOrdre)
             (*vue.FOrdreInfos)[nom] = k;
         TChampImport* reel = FCorrespondance ? FCorrespondance->GetAssocie(nom) : nullptr;
@@ -396,6 +405,19 @@ int32_t LancerApercu(TImport& AImport, TCorrespondanceImport& ACorrespondance, T
                      TViewImportSimulation& AView, TypeLectureApercu ALecture,
                      const std::function<void(TSourceImportParTranches&)>& ARegler)
 {
+    // The preview's text source gives its text back once its rows are read: the window keeps the
+    // source while it is open, and the import reads the file with a source of its own, which
+    // would find the preview's text still held beside its own. A preview run again reads the
+    // file anew, as the import does.
+    struct TFinLecture
+    {
+        TSourceImport& S;
+        ~TFinLecture()
+        {
+            if (auto* texte = dynamic_cast<TSourceImportTxt*>(&S))
+                texte->LibererTexte();
+        }
+    } finLecture{ASource};
     struct TMarque
     {
         TImport& I;

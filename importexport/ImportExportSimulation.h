@@ -45,11 +45,18 @@ ORV_RESOURCESTRING(ImportExportSimulation_RS_FormatEntier, u"La valeur \"%s\" n'
 ORV_RESOURCESTRING(ImportExportSimulation_RS_FormatDouble, u"La valeur \"%s\" n'est pas un nombre réel valide.")
 ORV_RESOURCESTRING(ImportExportSimulation_RS_Trim,
                    u"Les espaces présents au début ou à la fin seront supprimés.%s\"%s\" devient \"%s\"")
+ORV_RESOURCESTRING(ImportExportSimulation_RS_ValeurCoupee, u"%s[…] (%d caractères en tout)")
 ORV_RESOURCESTRING(ImportExportSimulation_RS_FiltreTexte, u"Fichier texte (*.txt) |*.txt|")
 ORV_RESOURCESTRING(ImportExportSimulation_RS_FiltreCsv, u"Fichier CSV (*.csv) |*.csv|")
 ORV_RESOURCESTRING(ImportExportSimulation_RS_FiltreAutre, u"Autre format texte |*.*|")
 
 enum TypeSourceImport : uint8_t { tsiTexteAvecSeparateur, tsiClipboard, tsiLDAP, tsiSQL, tsiBaseTramontis };
+
+// What the preview keeps of a value or a message at most: a cell of a million characters is
+// shown cut, with its length, and its reason without the middle of the value it quotes.
+constexpr qsizetype KCaracteresApercu = 1000;
+// AValeur as the preview shows it: cut past KCaracteresApercu, with a mark and its length.
+QString ValeurApercu(const QString& AValeur);
 
 struct TypeInfosVisualisationCellule
 {

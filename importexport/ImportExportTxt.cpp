@@ -47,12 +47,6 @@ TSourceImportTxt::TSourceImportTxt(std::unique_ptr<TMemoryStream> AMemoire, QCha
     FMemoryPropre = std::move(AMemoire);
 }
 
-bool TSourceImportTxt::LireLigneSuivante()
-{
-    // Read in place: a row of fifty megabytes is not copied before its cells are made.
-    return DecouperLigne(FReader->VueEnregistrement(FSeparateurChamps), FSeparateurChamps, FCellules);
-}
-
 namespace {
 // The lines' numbers (from 1), the first ones and their count when there are many.
 QString TexteLignes(const std::vector<int>& ALignes, int ANombre)
@@ -210,7 +204,6 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     if (derniere > debut) {
         const auto [ligneOuverte, celluleOuverte] = FReader->GuillemetOuvert(debut, FSeparateurChamps);
         FReader->VueEnregistrement(FSeparateurChamps);
-        FCellules.clear();
         if (defaut)
             refuserEncodage();
         const int prises = derniere - ligneOuverte;
@@ -222,7 +215,6 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     // The cells are counted before they are made: a line of separators is refused in the time
     // of one pass over it, not split into millions of cells first.
     const QStringView ligne = FReader->VueEnregistrement(FSeparateurChamps);
-    FCellules.clear();
     bool fermee = true;
     qsizetype longueur = 0;
     const qsizetype cellules = CompterCellules(ligne, FSeparateurChamps, &fermee, &longueur);
@@ -236,7 +228,12 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
     if (longueur > KCaracteresCelluleMax)
         throw EExceptionImportExport(
             Format(ImportExportTxt_RS_CelluleTropLongue(), {int64_t(longueur), int(KCaracteresCelluleMax)}));
-    DecouperLigne(ligne, FSeparateurChamps, FCellules);
+    // The cells are made one at a time by the fields that take them, not all at once here: a
+    // row of cells of a million characters each would weigh twice the text again. On a worker,
+    // the row keeps a share of the text until its fields take it.
+    BornesCellules(ligne, FSeparateurChamps, FBornes);
+    const QString& texte = FReader->Texte();
+    const qsizetype decalage = ligne.isEmpty() ? 0 : ligne.data() - texte.constData();
     // Each row is read by its own cells: column "k" is the k-th cell of this row, whatever the
     // number of cells of the others, and a column the row lacks is empty.
     // Only the columns that feed a field: the others would cost a search each for nothing.
@@ -247,8 +244,14 @@ void TSourceImportTxt::ImporterTuple(TCorrespondanceImport& ACorresp)
         const QString nom = ACorresp.GetChampSource(i);
         bool numero = false;
         const int colonne = nom.toInt(&numero) - 1;
-        ACorresp.NotifierDonneeImport(
-            nom, FOptionsFormat, numero && colonne >= 0 && colonne < FCellules.size() ? FCellules[colonne] : QString());
+        if (!numero || colonne < 0 || size_t(colonne) >= FBornes.size()) {
+            ACorresp.NotifierDonneeImport(nom, FOptionsFormat, QString());
+            continue;
+        }
+        TypeBornesCellule bornes = FBornes[size_t(colonne)];
+        bornes.Debut += decalage;
+        bornes.Fin += decalage;
+        ACorresp.NotifierDonneeImport(nom, FOptionsFormat, TCelluleTexte(texte, bornes));
     }
 }
 
@@ -269,18 +272,10 @@ void TSourceImportTxt::InitialiserCorrespondance(std::unique_ptr<TCorrespondance
     }
     if (FReader->Eof())
         return;
-    // The first row's cells are made only where its reading would make them: a quoted cell over
-    // millions of lines, or a cell past its bound, would otherwise be copied and kept as long as
-    // the source, which the import window's preview keeps while the import reads a source of
-    // its own.
-    const int debut = FReader->Curseur();
-    const bool uneLigne = FReader->FinEnregistrement(debut, FSeparateurChamps) == debut;
-    const QStringView premiere = FReader->VueEnregistrement(FSeparateurChamps);
-    FCellules.clear();
-    qsizetype longueur = 0;
-    if (uneLigne && CompterCellules(premiere, FSeparateurChamps, nullptr, &longueur) <= KCellulesMax &&
-        longueur <= KCaracteresCelluleMax)
-        DecouperLigne(premiere, FSeparateurChamps, FCellules);
+    // The first row's cells are not made here: a row of long cells would be copied and kept as
+    // long as the source, which the import window's preview keeps while the import reads a
+    // source of its own. The cursor moves past it, as a reading does.
+    FReader->VueEnregistrement(FSeparateurChamps);
     if (colonnes == 0)
         return;
     if (!ACorrespondance)

@@ -99,6 +99,9 @@ public:
     // row was refused for it.
     QString AvertissementSource() const override;
     int GetNbLignes() { return FReader->GetNbLignes(); }
+    // Gives the text back between two runs (TTextStreamReader::Liberer): a screen's preview
+    // source, kept while the window is open, would otherwise hold it beside the import's own.
+    void LibererTexte() { FReader->Liberer(); }
     QStringList CopierLignesIgnorees();
 
 protected:
@@ -107,8 +110,6 @@ protected:
                      TOptionsFormatImportExport* AOptionsFormat);
 
 private:
-    // Reads the next row into its cells; false when a quoted cell is not closed.
-    bool LireLigneSuivante();
     // Why a line cannot be read safely, as the text's reading found it (ADefaut: what it holds,
     // when the text kept it).
     QString RaisonEncodage(const TypeLigneFautive* ADefaut);
@@ -125,7 +126,7 @@ private:
     int FBlanchesEntete = 0;
     int FRangsEntete = 0;
     std::unique_ptr<TMemoryStream> FMemoryPropre;
-    QStringList FCellules;
+    std::vector<TypeBornesCellule> FBornes;
 };
 
 // The clipboard's text, copied once as UTF-16 little-endian without mark.

@@ -27,8 +27,12 @@ public:
     {}
     void SetFrom(const QString& AVal, TOptionsFormatImportExport* AFormat, bool) override
     {
+        SetFromCellule(TCelluleTexte(AVal), AFormat, false);
+    }
+    void SetFromCellule(const TCelluleTexte& ACellule, TOptionsFormatImportExport* AFormat, bool) override
+    {
         if (TypeLigne* ligne = FProprietaire.FLigneEnregistree) {
-            ligne->Valeurs.emplace_back(FNom, AVal);
+            ligne->Valeurs.emplace_back(FNom, ACellule);
             ligne->Format = AFormat;
         }
     }
@@ -330,7 +334,7 @@ QStringList TSourceImportParTranches::GetEntreeCourante()
     QStringList valeurs;
     if (FCourante != nullptr)
         for (const auto& v : FCourante->Valeurs)
-            valeurs << v.second;
+            valeurs << v.second.Valeur();
     return valeurs;
 }
 

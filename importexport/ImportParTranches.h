@@ -6,6 +6,7 @@
 // wrote and lets its loop serve the others; the user base's changes stay on the GUI thread.
 
 #include "importexport/ImportExport.h"
+#include "importexport/StreamReader.h"
 #include "platform/app/HorsFilPrincipal.h"
 
 #include <QObject>
@@ -78,7 +79,8 @@ public:
 private:
     struct TypeLigne
     {
-        std::vector<std::pair<QString, QString>> Valeurs;
+        // A text's cells stay unmade until the calling thread's fields take them.
+        std::vector<std::pair<QString, TCelluleTexte>> Valeurs;
         TOptionsFormatImportExport* Format = nullptr;
         std::exception_ptr Echec;
         int32_t Numero = 0;

@@ -207,18 +207,25 @@ TTextStreamReader::TTextStreamReader(TStream& AStream, TypeEncodageSansBOM AEnco
 
 void TTextStreamReader::Rembobiner()
 {
-    FStream.SetPosition(0);
-    FCharge = false;
-    FTexte.clear();
-    FReperes.clear();
-    FNbLignes = 0;
-    FLigneBornes = -1;
-    FLignesFautives.clear();
-    FDetails.clear();
-    FLecture = TypeLectureSansBOM::Sure;
+    // The text stays as read (Liberer gives it back): read again, the text of a large file would
+    // be decoded anew at each pass (the columns, then the rows), and the freed copy left to the
+    // allocator beside the new one.
     FCurseur = 0;
     FEnregistrementDebut = FEnregistrementFin = -1;
     FSansFermeture = INT_MAX;
+}
+
+void TTextStreamReader::Liberer()
+{
+    FCharge = false;
+    FTexte = QString();
+    std::vector<qsizetype>().swap(FReperes);
+    FNbLignes = 0;
+    FLigneBornes = -1;
+    std::vector<int>().swap(FLignesFautives);
+    std::vector<TypeLigneFautive>().swap(FDetails);
+    FLecture = TypeLectureSansBOM::Sure;
+    Rembobiner();
 }
 
 qsizetype TTextStreamReader::FinDeLigne(qsizetype ADebut) const
@@ -528,35 +535,57 @@ qsizetype CompterCellules(QStringView L, QChar S, bool* AFermee, qsizetype* ALon
     return n;
 }
 
+namespace {
+// The value of the cell at ADebut..AFin of L, as DecouperLigne makes it.
+QString Cellule(QStringView L, qsizetype ADebut, qsizetype AFin, bool AGuillemet)
+{
+    if (!AGuillemet)
+        return L.mid(ADebut, AFin - ADebut).toString();
+    // The quotes removed, "" read as one; the cell made at its size at once, by runs.
+    QString cellule;
+    cellule.reserve(AFin - ADebut);
+    qsizetype i = ADebut + 1;
+    while (i < AFin) {
+        const qsizetype q = L.indexOf(u'"', i);
+        if (q < 0 || q >= AFin) {
+            cellule += L.mid(i, AFin - i);
+            break;
+        }
+        cellule += L.mid(i, q - i);
+        if (q + 1 < AFin && L[q + 1] == u'"') {
+            cellule += u'"';
+            i = q + 2;
+            continue;
+        }
+        cellule += L.mid(q + 1, AFin - q - 1);
+        break;
+    }
+    return cellule;
+}
+} // namespace
+
 bool DecouperLigne(QStringView L, QChar S, QStringList& C)
 {
     C.clear();
     return ParcourirCellules(L, S, [&](qsizetype ADebut, qsizetype AFin, bool AGuillemet) {
-        if (!AGuillemet) {
-            C << L.mid(ADebut, AFin - ADebut).toString();
-            return;
-        }
-        // The quotes removed, "" read as one; the cell made at its size at once, by runs.
-        QString cellule;
-        cellule.reserve(AFin - ADebut);
-        qsizetype i = ADebut + 1;
-        while (i < AFin) {
-            const qsizetype q = L.indexOf(u'"', i);
-            if (q < 0 || q >= AFin) {
-                cellule += L.mid(i, AFin - i);
-                break;
-            }
-            cellule += L.mid(i, q - i);
-            if (q + 1 < AFin && L[q + 1] == u'"') {
-                cellule += u'"';
-                i = q + 2;
-                continue;
-            }
-            cellule += L.mid(q + 1, AFin - q - 1);
-            break;
-        }
-        C << cellule;
+        C << Cellule(L, ADebut, AFin, AGuillemet);
     });
+}
+
+bool BornesCellules(QStringView L, QChar S, std::vector<TypeBornesCellule>& B)
+{
+    B.clear();
+    return ParcourirCellules(L, S, [&](qsizetype ADebut, qsizetype AFin, bool AGuillemet) {
+        B.push_back({ADebut, AFin, AGuillemet});
+    });
+}
+
+QString TCelluleTexte::Valeur() const
+{
+    if (FDebut == 0 && FFin == FTexte.size() && !FGuillemets)
+        return FTexte;
+    // Its quotes are looked for within the cell alone, not through the rest of the text.
+    return Cellule(QStringView(FTexte).left(FFin), FDebut, FFin, FGuillemets);
 }
 
 namespace {

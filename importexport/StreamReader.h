@@ -82,6 +82,9 @@ public:
     TTextStreamReader& operator=(const TTextStreamReader&) = delete;
 
     void Rembobiner();
+    // Gives the text back: it is read again from the stream when next asked. No view of it must
+    // be held.
+    void Liberer();
     QString ReadLine();
     bool Eof();
     int GetNbLignes();
@@ -109,13 +112,19 @@ public:
     bool LigneBlanche(int APosition, QChar ASeparateur);
     // The text of lines ADebut to AFin with the line breaks between them as the text has them.
     QString Lignes(int ADebut, int AFin) { return VueLignes(ADebut, AFin).toString(); }
-    // The same without a copy, valid until the reader is rewound.
+    // The same without a copy, valid as long as the reader.
     QStringView VueLignes(int ADebut, int AFin);
     // The row at the cursor (FinEnregistrement), the cursor moving past it; the empty string
     // past the last line.
     QString LireEnregistrement(QChar ASeparateur) { return VueEnregistrement(ASeparateur).toString(); }
-    // The same without a copy, valid until the reader is rewound.
+    // The same without a copy, valid as long as the reader.
     QStringView VueEnregistrement(QChar ASeparateur);
+    // The whole text read, shared: what a value handed on keeps of it instead of a copy.
+    const QString& Texte()
+    {
+        Charger();
+        return FTexte;
+    }
 
 private:
     void Charger();
@@ -186,6 +195,38 @@ qsizetype CompterCellules(QStringView ALigne, QChar ASeparateur, bool* AFermee =
 // line has no cell.
 // Answers false when a quoted cell has no closing quote (the cell then runs to the line's end).
 bool DecouperLigne(QStringView ALigne, QChar ASeparateur, QStringList& ACellules);
+// Where each cell DecouperLigne would make stands in ALigne (quotes included), and whether it
+// opens with a quote; false when a quoted cell has no closing quote.
+struct TypeBornesCellule
+{
+    qsizetype Debut = 0;
+    qsizetype Fin = 0;
+    bool Guillemets = false;
+};
+bool BornesCellules(QStringView ALigne, QChar ASeparateur, std::vector<TypeBornesCellule>& ABornes);
+
+// One cell of a text, made only when its value is asked: the cells of a row of millions of
+// characters are not all copied out of the text at once, and a row handed over to another thread
+// holds a share of the text, not a copy of its cells. Or a value already made.
+class TCelluleTexte
+{
+public:
+    TCelluleTexte() = default;
+    explicit TCelluleTexte(QString AValeur) : FTexte(std::move(AValeur)), FFin(FTexte.size()) {}
+    // The cell at ABornes in ATexte (shared, never changed after).
+    TCelluleTexte(QString ATexte, const TypeBornesCellule& ABornes)
+        : FTexte(std::move(ATexte)), FDebut(ABornes.Debut), FFin(ABornes.Fin), FGuillemets(ABornes.Guillemets)
+    {}
+    // The value as DecouperLigne makes it: the quotes removed, "" read as one.
+    QString Valeur() const;
+
+private:
+    QString FTexte;
+    qsizetype FDebut = 0;
+    qsizetype FFin = 0;
+    bool FGuillemets = false;
+};
+
 // The cells joined again in delimited form.
 QString JoindreCellules(const QStringList& ACellules, QChar ASeparateur);
 

@@ -4,6 +4,7 @@
 
 #include "platform/stream/Stream.h"
 #include "serialisation/Proprietes.h"
+#include "tests/support/MemoireEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,57 @@ TEST(ApercuImport, ValeurTropLongueEtProblemeDeLigne)
         QStringLiteral("Le champ obligatoire \"Identification - Identifiant et nom - Nom\" est vide");
     EXPECT_EQ(e.Cellule("1", 2), std::make_tuple(QStringLiteral("jd"), SEI_PasDeSolution, message));
     EXPECT_EQ(e.Cellule("3", 2), std::make_tuple(QStringLiteral("x"), SEI_PasDeSolution, message));
+}
+
+// The preview keeps a long value cut, marked and with its length, and its reason without the
+// middle of the value: a row of cells of a million characters each was kept whole, its values
+// and their messages, as long as the window stayed open (8 times the file for such a row).
+TEST(ApercuImport, ValeurLongueMontreeCoupeeAvecSaLongueur)
+{
+    const QByteArray longue(300000, 'e');
+    TApercuEssai e("login;nom;email\r\njd;" + longue + ";" + longue + "\r\njd;Dupont;x\r\n");
+    e.Lancer();
+    ASSERT_EQ(e.Vue.GetNbLignes(), 2);
+    const QString coupee = QString(KCaracteresApercu, u'e') + QStringLiteral("[…] (300000 caractères en tout)");
+    EXPECT_EQ(e.Cellule("3", 1),
+              std::make_tuple(coupee, SEI_Modification,
+                              QStringLiteral("La valeur \"%1\" est trop longue (300000 caractères pour 50 "
+                                             "caractères maximum)")
+                                  .arg(coupee)));
+    EXPECT_EQ(std::get<0>(e.Cellule("2", 1)), coupee);
+    EXPECT_EQ(e.Cellule("2", 2), std::make_tuple(QStringLiteral("Dupont"), SEI_OK, QString()));
+    // What the preview keeps of the row, every cell and message: about a cell's share each.
+    qsizetype tenu = 0;
+    for (const char* colonne : {"1", "2", "3"}) {
+        const auto [valeur, solution, message] = e.Cellule(colonne, 1);
+        tenu += valeur.size() + message.size();
+    }
+    EXPECT_LT(tenu, 6 * KCaracteresApercu);
+    // Cut where it stands, a character beyond the commonest plane stays whole.
+    const QString emoji = QString(KCaracteresApercu - 1, u'e') + QStringLiteral("\U0001F600") + QString(10, u'e');
+    EXPECT_EQ(ValeurApercu(emoji), QString(KCaracteresApercu - 1, u'e') +
+                                       QStringLiteral("[…] (%1 caractères en tout)").arg(emoji.size()));
+    EXPECT_EQ(ValeurApercu(QString(KCaracteresApercu, u'e')), QString(KCaracteresApercu, u'e'));
+}
+
+// The preview's source gives its text back once the rows are read: the window keeps it while it
+// is open, beside the import's own source, which read the text again (5 times the file for the
+// two). A preview run again reads the file anew, as it is now.
+TEST(ApercuImport, LaSourceDeLApercuRendSonTexte)
+{
+    TApercuEssai e(Fichier(100000));
+    const int64_t texte = int64_t(e.Flux.GetSize()) * 2;
+    const int64_t avant = essai::OctetsAlloues();
+    e.Lancer();
+    EXPECT_LT(essai::OctetsAlloues(), avant - texte / 2) << "text of " << texte << " bytes";
+    ASSERT_EQ(e.Vue.GetNbLignes(), 11);
+    // The first row written again in place, as long as it was.
+    e.Flux.SetPosition(QByteArray("login;nom;email\r\n").size());
+    e.Flux.WriteBuffer(QByteArray("zz;Zouzou;z@b.fr"));
+    e.Lancer();
+    ASSERT_EQ(e.Vue.GetNbLignes(), 11);
+    EXPECT_EQ(e.Cellule("2", 1), std::make_tuple(QStringLiteral("Zouzou"), SEI_OK, QString()));
+    EXPECT_EQ(e.Cellule("2", 2), std::make_tuple(QStringLiteral("Dupont"), SEI_OK, QString()));
 }
 
 TEST(ApercuImport, ColonneSansChampEtOptionsParDefaut)

@@ -332,6 +332,97 @@ TEST(SourceTexte, ChaqueLigneParSesCellulesEtLesRefusParLigneDuFichier)
     }
 }
 
+// An import of 8 columns of 60 characters at most, but the second, of any length; each field
+// notes the most the heap held when it was given its value.
+class TImportLonguesCellulesEssai : public TImport
+{
+public:
+    class TChampSonde : public TChampImportString
+    {
+    public:
+        TChampSonde(const QString& ANom, int32_t ALongueurMax, int64_t& APic)
+            : TChampImportString(ANom, false, ALongueurMax), FPic(APic)
+        {}
+        void SetFrom(const QString& AVal, TOptionsFormatImportExport* AFormat, bool AAuto) override
+        {
+            FPic = std::max(FPic, essai::OctetsAlloues());
+            TChampImportString::SetFrom(AVal, AFormat, AAuto);
+        }
+
+    private:
+        int64_t& FPic;
+    };
+    int64_t Pic = 0;
+    std::vector<TChampSonde*> Champs;
+    std::vector<QStringList> Lignes;
+    QStringList Raisons;
+    void DeclarerChamps() override
+    {
+        for (int k = 1; k <= 8; ++k) {
+            Champs.push_back(new TChampSonde(QStringLiteral("C%1").arg(k), k == 2 ? 0 : 60, Pic));
+            AjouterChamp(Champs.back());
+        }
+    }
+    void InitialiserImport(TCorrespondanceImport&) override {}
+    bool ValiderTuple(int32_t, TCorrespondanceImport&, const TypeHandlerImportExport&) override
+    {
+        QStringList l;
+        for (auto* c : Champs)
+            l << c->FVal;
+        Lignes.push_back(l);
+        return true;
+    }
+    void ValiderEtTransfererImport(const TypeHandlerImportExport&, TCorrespondanceImport&) override {}
+    TypeHandlerImportExport Handler()
+    {
+        return [this](TypeCodeValidationImportExport, TObjetImportExport*, const EExceptionImportExport*, int32_t,
+                      const QStringList&) { Raisons << FRaisonRefus; };
+    }
+};
+
+// A row of long cells is read one cell at a time, as its fields take them, and not copied out of
+// the text at once; on a worker, the rows waiting for the calling thread hold a share of the text,
+// not their cells. The values within the fields' widths are written whole, the others refused as
+// before: the row of 8 cells of half a million characters is refused for its first, the next
+// one's long quoted second cell is written. Before, the text was read again at each pass
+// and every row's cells were made whole: the fields were given their values with all the cells
+// of the row (of the slice, on a worker) beside the text.
+TEST(SourceTexte, UneLigneDeLonguesCellulesEstLueCelluleParCellule)
+{
+    constexpr int KLongueur = 1 << 19;
+    const QByteArray longue(KLongueur, 'a');
+    // A short row first: the columns' count reads the first row, which this one is not.
+    QByteArray texte = "c1;c2;c3;c4;c5;c6;c7;c8\nx;x;x;x;x;x;x;x\n";
+    for (int k = 0; k < 8; ++k)
+        texte += (k ? ";" : "") + longue;
+    texte += "\ncourt;\"" + QByteArray(KLongueur, 'b') + "\"\"b\";x;x;x;x;x;x\n";
+    const int64_t cellule = int64_t(KLongueur) * 2;
+    for (const bool surUnFil : {false, true}) {
+        SCOPED_TRACE(surUnFil ? "sur un fil" : "sur le fil appelant");
+        auto import = CreerImportExport<TImportLonguesCellulesEssai>();
+        TSourceEssai e(texte, 1);
+        ASSERT_NE(e.Corresp, nullptr);
+        ASSERT_EQ(e.Corresp->NbChampsSources(), 8);
+        for (int k = 1; k <= 8; ++k)
+            e.Corresp->Associer(QString::number(k), import->Champs[size_t(k - 1)]);
+        e.Corresp->FAutoCorrection = false;
+        const int64_t avant = essai::OctetsAlloues();
+        const int32_t lignes = surUnFil
+                                   ? LancerImportParTranches(*import, *e.Source, *e.Corresp, import->Handler(), nullptr)
+                                   : import->LancerImport(*e.Source, *e.Corresp, import->Handler());
+        EXPECT_EQ(lignes, 2);
+        ASSERT_EQ(import->Lignes.size(), 2u);
+        EXPECT_EQ(import->Lignes[1][0], QStringLiteral("court"));
+        EXPECT_EQ(import->Lignes[1][1], QString(KLongueur, u'b') + QStringLiteral("\"b"));
+        EXPECT_EQ(import->Raisons,
+                  QStringList{TImport::RaisonCourte(
+                      QStringLiteral("C1 : La valeur \"%1\" est trop longue (60 caractères maximum)")
+                          .arg(QString::fromLatin1(longue)))});
+        // One cell, its copy into the refusal and what the run keeps: far from the row's 8.
+        EXPECT_LT(import->Pic - avant, 3 * cellule) << "cells of " << cellule << " bytes";
+    }
+}
+
 TEST(SourceTexte, PressePapiersVideOuDonne)
 {
     TOptionsFormatImportExport f;

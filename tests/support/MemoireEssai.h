@@ -2,10 +2,23 @@
 // The resident memory of the test's process, for tests that a request, a body or a copy of it
 // does not stay in memory (generous bounds: nothing is timed).
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORV_ESSAI_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_ESSAI_ASAN 1
+#endif
+#endif
+#ifdef ORV_ESSAI_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 namespace orv::essai {
 
@@ -17,6 +30,18 @@ inline std::size_t MemoireResidente()
     std::size_t residentes = 0;
     etat >> pages >> residentes;
     return residentes * std::size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// The bytes the heap holds now, exactly: the sanitizer's count in its build, the allocator's
+// otherwise. For what a step keeps or makes, without the pages the allocator keeps aside.
+inline int64_t OctetsAlloues()
+{
+#ifdef ORV_ESSAI_ASAN
+    return int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 m = ::mallinfo2();
+    return int64_t(m.uordblks + m.hblkhd);
+#endif
 }
 
 } // namespace orv::essai
