@@ -1,5 +1,7 @@
 #include "network/TravauxHorsBoucle.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstddef>
 
@@ -106,6 +108,7 @@ void TTravauxHorsBoucle::Reprendre()
 
 void TTravauxHorsBoucle::Boucle()
 {
+    ::pthread_setname_np(::pthread_self(), "orv-travaux");
     std::unique_lock verrou(FVerrou);
     for (;;) {
         std::shared_ptr<TPartTravaux> part;

@@ -1,7 +1,7 @@
 #include "platform/rtl/RestitutionMemoire.h"
 
 #include <malloc.h>
-#include <sys/resource.h>
+#include <pthread.h>
 
 #include <exception>
 #include <vector>
@@ -86,8 +86,11 @@ void TRestitutionMemoire::Attendre()
 
 void TRestitutionMemoire::Boucle()
 {
-    // Behind every other thread: nobody waits for it.
-    ::setpriority(PRIO_PROCESS, 0, 10);
+    ::pthread_setname_np(::pthread_self(), "orv-restitution");
+    // At the priority of the threads that allocate, never below: the trim holds each arena's
+    // lock while it walks it, the loop's included, and a lower priority let the busy threads
+    // preempt it there, the loop waiting on the lock meanwhile (118 ms beside four 199 MiB
+    // frames, for 6 ms of trimming).
     std::unique_lock verrou(FVerrou);
     for (;;) {
         FChange.wait(verrou, [this] { return FArret || FDemande || FRelance; });

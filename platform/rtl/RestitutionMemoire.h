@@ -3,9 +3,11 @@
 //
 // malloc_trim walks every free block of every arena and advises the kernel of each one's pages:
 // after large frames, hundreds of system calls and up to 200 ms, which the loop thread must not
-// spend. Asked from anywhere (Demander), it runs on this thread, at a niceness of 10, one trim at
-// a time for any number of asks; and once more a while later, for the blocks that other threads
-// (the decoding workers) free after the ask, which the first trim could not give back.
+// spend. Asked from anywhere (Demander), it runs on this thread, one trim at a time for any number
+// of asks; and once more a while later, for the blocks that other threads (the decoding workers)
+// free after the ask, which the first trim could not give back. The thread keeps the process's
+// priority: the trim holds an arena's lock, which the loop waits for, and a thread behind the
+// others would hold it for as long as they keep it from the processor.
 //
 // Caches that keep blocks for reuse while work comes (a thread's working blocks, reused frame
 // blocks) register what lets their idle blocks go (Inscrire): it runs on this thread before each
