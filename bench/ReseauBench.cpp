@@ -2953,6 +2953,14 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
             p::PairProtocole tiers(120000);
             if (!UnLogin(tiers, AControleur.PortTcp, UtilisateursBase - 6, 0))
                 Echec("large frames at once: the third client's login failed");
+            // Each sender's frame is built (ciphered under its session) before the start: on the
+            // controller's cores, building 199 MiB in fresh pages is the load generator's own
+            // work, not the controller's. It then goes in pieces, as a client's network layer
+            // sends it: one send of the whole frame holds a core in the kernel for 100 ms.
+            std::vector<p::Octets> trames;
+            for (int i = 0; i < emetteurs; ++i)
+                trames.push_back(pairs[size_t(i)]->TrameOrdre(p::OrdreEnvoyerOrdreReseau, donnees));
+            constexpr size_t Morceau = 256 * 1024;
             std::atomic<int> finis{0};
             std::atomic<int> repondus{0};
             std::vector<std::thread> threads;
@@ -2960,7 +2968,10 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
             for (int i = 0; i < emetteurs; ++i)
                 threads.emplace_back([&, i] {
                     try {
-                        pairs[size_t(i)]->EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
+                        const p::Octets& trame = trames[size_t(i)];
+                        for (size_t envoye = 0; envoye < trame.size(); envoye += Morceau)
+                            pairs[size_t(i)]->EnvoyerBrut(trame.data() + envoye,
+                                                          std::min(Morceau, trame.size() - envoye));
                         if (pairs[size_t(i)]->Attendre(p::OrdreRepondreOrdreReseau, 120000))
                             ++repondus;
                     } catch (const std::exception&) {

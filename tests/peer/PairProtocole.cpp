@@ -194,7 +194,22 @@ void PairProtocole::EnvoyerOrdre(uint32_t AOrdre, const Octets& ADonnees, int32_
     EnvoyerEmis();
 }
 
+Octets PairProtocole::TrameOrdre(uint32_t AOrdre, const Octets& ADonnees, int32_t AIdentConnexion, uint8_t AGenre)
+{
+    FEmis.clear();
+    CommencerMessage(FEmis, AOrdre, AIdentConnexion, AGenre);
+    AjouterOctets(FEmis, ADonnees);
+    EnvelopperEmis();
+    return FTrameEmise;
+}
+
 void PairProtocole::EnvoyerEmis()
+{
+    EnvelopperEmis();
+    EnvoyerBrut(FTrameEmise.data(), FTrameEmise.size());
+}
+
+void PairProtocole::EnvelopperEmis()
 {
     TerminerMessage(FEmis);
     const ChiffreBloc* chiffre = Chiffre();
@@ -206,7 +221,6 @@ void PairProtocole::EnvoyerEmis()
     } else
         EnvelopperDans(FEmis.data(), FEmis.size(), format == FormatChiffre ? chiffre : nullptr, FZippeEmis,
                        FTrameEmise);
-    EnvoyerBrut(FTrameEmise.data(), FTrameEmise.size());
 }
 
 const Message* PairProtocole::ExtraireVue()

@@ -221,6 +221,10 @@ public:
     void EnvoyerBrut(const uint8_t* AOctets, size_t ATaille);
     void EnvoyerOrdre(uint32_t AOrdre, const Octets& ADonnees = {}, int32_t AIdentConnexion = 0,
                       uint8_t AGenre = GenreEchangeUnique);
+    // The frame EnvoyerOrdre would send now, for a load generator that builds its frames before
+    // it measures and then sends them itself (EnvoyerBrut), so that building them is not counted.
+    Octets TrameOrdre(uint32_t AOrdre, const Octets& ADonnees = {}, int32_t AIdentConnexion = 0,
+                      uint8_t AGenre = GenreEchangeUnique);
     // Forces the format of what is sent next (a clear frame once ciphered, for instance).
     void ForcerFormatEmission(uint8_t AFormat) { FFormatForce = AFormat; }
 
@@ -312,7 +316,9 @@ public:
 private:
     void Noter(const Message& AMessage);
     void DefinirCleSession(const std::string& ACle);
-    // The message in FEmis, its size set, enveloped in the current format and sent.
+    // The message in FEmis, its size set, enveloped in the current format into FTrameEmise.
+    void EnvelopperEmis();
+    // The same, then sent.
     void EnvoyerEmis();
     // The next message, or that order's, in the peer's scratch: valid until the next receive.
     const Message* ExtraireVue();
