@@ -384,8 +384,6 @@ void TCommunicationTcpServeur::ViderTable()
     FReponsesDifferees.clear();
     FAttenteDecodage.clear();
     FFileAttenteDecodage.clear();
-    FAttenteLecture.clear();
-    FFileAttenteLecture.clear();
     for (const int32_t ident : table->Idents())
         AbandonnerLecture(ident);
     FEnPoignee.clear();
@@ -518,7 +516,6 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
         FAttenteDecodage.erase(ident);
-        FAttenteLecture.erase(ident);
         AbandonnerLecture(ident);
         FEnPoignee.erase(ident);
         // Frames held for a connection that goes never reach one given its number later.
@@ -636,9 +633,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         }
         if (!lue) {
-            if (decodage && decodage->EnAttente && decodage->ALire)
-                AttendrePlaceLecture(*connexion);
-            else if (decodage && decodage->EnAttente)
+            if (decodage && decodage->EnAttente)
                 if (FAttenteDecodage.insert(AIdent).second)
                     FFileAttenteDecodage.push_back(AIdent);
             return;
@@ -716,15 +711,16 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
     // A second connection's large frame need not wait for the first's.
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
-    // Its payload is charged from its head on, while the rest of it is still read off the loop.
-    FChargeDecodages->Ajouter(ADecodage->Taille);
     ADecodage->Comptes = FChargeDecodages;
-    ADecodage->Reserve = ADecodage->Taille;
     ADecodage->Budget = FBudgetTramesPartielles;
-    if (ADecodage->ALire)
+    // A payload read off the loop takes its room as its bytes come (LireHorsBoucle).
+    if (ADecodage->ALire) {
         LireHorsBoucle(attente, std::move(ADecodage), AAdresse, AMachine);
-    else
-        SoumettreDecodage(attente, std::move(ADecodage), AAdresse, AMachine);
+        return;
+    }
+    FChargeDecodages->Ajouter(ADecodage->Taille);
+    ADecodage->Reserve = ADecodage->Taille;
+    SoumettreDecodage(attente, std::move(ADecodage), AAdresse, AMachine);
 }
 
 void TCommunicationTcpServeur::SoumettreDecodage(const TypeReponseDifferee& AAttente,
