@@ -76,6 +76,18 @@ void TLecturesHorsBoucle::Abandonner(TypeLecture& ALecture)
     Reveiller();
 }
 
+void TLecturesHorsBoucle::Fermer(TypeLecture& ALecture)
+{
+    ALecture.Fermee = true;
+    Reveiller();
+}
+
+void TLecturesHorsBoucle::DecodageTermine()
+{
+    --FEnDecodage;
+    Reveiller();
+}
+
 void TLecturesHorsBoucle::Reveiller()
 {
     const uint64_t un = 1;
@@ -166,8 +178,8 @@ void TLecturesHorsBoucle::DonnerPlace(std::vector<TypeTache>& AActives)
     }
     // Room is short, and what the reads hold may only come back once one of them ends: the one
     // nearest its end goes on, alone, beyond the budget (each waiting read has bytes ready: a
-    // peer that sends nothing holds nobody back).
-    if (FPrioritaire == nullptr && choisie != nullptr) {
+    // peer that sends nothing holds nobody back), once the last one to go is decoded.
+    if (FPrioritaire == nullptr && choisie != nullptr && FEnDecodage == 0) {
         FPrioritaire = choisie->Lecture.get();
         if (PrendrePlace(*choisie, true))
             --enAttente;
@@ -201,6 +213,11 @@ void TLecturesHorsBoucle::Boucle()
             }
             FNouvelles.clear();
         }
+        // A socket its owner closed: the duplicate would keep the connection, and its peer
+        // sending, for as long as it likes. Its reads stop where the system's queue ends.
+        for (TypeTache& tache : actives)
+            if (tache.Lecture->Fermee && !std::exchange(tache.FermetureVue, true))
+                ::shutdown(tache.Lecture->Descripteur, SHUT_RD);
         DonnerPlace(actives);
         std::vector<TypeTache> finies;
         const auto finir = [&](std::vector<TypeTache>::iterator ATache) {
@@ -219,10 +236,12 @@ void TLecturesHorsBoucle::Boucle()
                                       ? tache->DerniereProgression + lecture.DelaiProgressionMs - maintenant
                                       : INT64_MAX;
             if (lecture.Recus >= lecture.Taille || reste <= 0 || lecture.Abandonnee || lecture.FinPair ||
-                lecture.Erreur != 0) {
+                lecture.Erreur != 0 || (tache->AttendPlace && lecture.Fermee)) {
                 lecture.Complete = lecture.Recus >= lecture.Taille;
-                lecture.SansProgres =
-                    !lecture.Complete && !lecture.Abandonnee && !lecture.FinPair && lecture.Erreur == 0;
+                if (lecture.Complete)
+                    ++FEnDecodage;
+                lecture.SansProgres = !lecture.Complete && !lecture.Abandonnee && !lecture.FinPair &&
+                                      lecture.Erreur == 0 && !lecture.Fermee;
                 tache = finir(tache);
                 continue;
             }
@@ -245,8 +264,11 @@ void TLecturesHorsBoucle::Boucle()
             // From the last, so that the indexes before stay good as the ended reads leave.
             for (size_t i = surveillees.size(); i-- > 0;) {
                 const auto tache = actives.begin() + std::ptrdiff_t(surveillees[i]);
-                if (attente[i + 1].revents != 0 && Avancer(*tache))
+                if (attente[i + 1].revents != 0 && Avancer(*tache)) {
+                    if (tache->Lecture->Complete)
+                        ++FEnDecodage;
                     finir(tache);
+                }
             }
         }
         if (finies.empty())

@@ -16,9 +16,9 @@
 // finds no room leaves its socket unread (the
 // system holds its peer back) and is not charged with its silence meanwhile; it tries again when
 // room comes back (Reveiller). When room is short, the read nearest its end whose peer has bytes
-// ready goes on beyond the budget, alone, until it ends (as soon as its owner lets it: once
-// nothing else will give room back): the partial frames never wait on each other for ever, and
-// the budget is passed by one frame at most.
+// ready goes on beyond the budget, alone, until it ends, once no frame read before is still
+// being decoded (DecodageTermine): the partial frames never wait on each other for ever, and the
+// budget is passed by one frame and its decoding at most.
 //
 // The object belongs to the loop thread. Going away, it stops the thread, closes the
 // duplicates and never runs a sequel afterwards.
@@ -56,6 +56,9 @@ public:
         uint64_t Accorde = 0;
         // Set on the loop thread when its connection goes: the read ends at once.
         std::atomic<bool> Abandonnee{false};
+        // Set on the loop thread when its socket closed (the peer's end, or the controller's):
+        // what has come is still read, then the read ends; one waiting for room ends at once.
+        std::atomic<bool> Fermee{false};
 
         // What came of it, for the sequel.
         uint64_t Recus = 0;
@@ -66,8 +69,8 @@ public:
         int Erreur = 0;
     };
     using TSuite = std::function<void(TypeLecture& ALecture)>;
-    // Takes AOctets of room in the budget, on the reader's thread; AForcee: for the read that
-    // goes on beyond the budget, which its owner may still hold back. False: none taken.
+    // Takes AOctets of room in the budget, on the reader's thread; AForcee: whether or not there
+    // is any (the read that goes on beyond the budget). False: none taken.
     using TPrendrePlace = std::function<bool(uint64_t AOctets, bool AForcee)>;
     // The room a read takes at a time.
     static constexpr uint64_t PasPlace = 4 * 1024 * 1024;
@@ -82,8 +85,12 @@ public:
     void Lire(std::shared_ptr<TypeLecture> ALecture, TSuite ASuite);
     // Ends the read at once (its connection went): its sequel runs, the frame incomplete.
     void Abandonner(TypeLecture& ALecture);
+    // Its socket closed: the read takes what has come, then ends.
+    void Fermer(TypeLecture& ALecture);
     // Room came back: the reads that wait for some try again. Any thread.
     void Reveiller();
+    // The decoding of a frame read whole has ended, its room given back.
+    void DecodageTermine();
     // Reads handed in whose sequel has not run yet, and those of them waiting for room.
     size_t EnCours() const { return FEnCours; }
     size_t EnAttenteDePlace() const { return FEnAttenteDePlace; }
@@ -100,6 +107,7 @@ private:
         int64_t DerniereProgression = 0;
         // All its room is used and the budget had no more.
         bool AttendPlace = false;
+        bool FermetureVue = false;
     };
 
     void Boucle();
@@ -121,6 +129,8 @@ private:
     int FEveil = -1;
     std::atomic<uint64_t> FOctetsRecus{0};
     std::atomic<size_t> FEnAttenteDePlace{0};
+    // The frames read whole whose decoding has not ended yet.
+    std::atomic<size_t> FEnDecodage{0};
     TPrendrePlace FPrendrePlace;
     // Reader's thread only: the read that goes on beyond the budget, until it ends.
     const TypeLecture* FPrioritaire = nullptr;

@@ -475,6 +475,9 @@ void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
         // What the peer sent before it went is handled first, as it was in its read: the frame
         // being decoded off the loop thread, then those behind it.
         const int32_t ident = client->IdentConnexion;
+        // A frame read off the loop keeps the socket open through its duplicate: closed by the
+        // controller, its peer would not know, and would go on sending.
+        FermerLecture(ident);
         TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
         if (connexion != nullptr && !connexion->Fermeture &&
             (connexion->SerieDecodage != 0 || FAttenteDecodage.count(ident) != 0))
@@ -738,6 +741,8 @@ void TCommunicationTcpServeur::SoumettreDecodage(const TypeReponseDifferee& AAtt
             --FNombreDecodages;
             RendreCharge(std::exchange(ADecodage->Reserve, 0), std::exchange(ADecodage->ReserveDonnees, 0));
             RendreBlocTrame(std::move(ADecodage->Bloc));
+            if (ADecodage->ALire && FLectures)
+                FLectures->DecodageTermine();
             if (TConnexionTcp* connexion =
                     FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine) : nullptr;
                 connexion != nullptr && connexion->SerieDecodage == attente.Serie) {
@@ -2034,7 +2039,9 @@ void TCommunicationTcpServeur::VerifierConnexions()
         const int64_t silence = EcartMillisecondes(client->DerniereActivite, maintenant);
         const bool fermetureEchue =
             client->Fermeture && EcartMillisecondes(client->FermetureDemandee, maintenant) >= DelaiFermetureMs;
-        const bool inactif = FDeconnecterClientsMorts && silence >= DelaiInactiviteMs;
+        // A large frame's sender whose bytes the reading thread receives, or who waits for room
+        // with its socket unread, is silent for the loop only: the frame's own delay watches it.
+        const bool inactif = FDeconnecterClientsMorts && silence >= DelaiInactiviteMs && !client->LectureRetenue;
         // Without these two a peer could hold a descriptor for ever: a connection that never
         // proves who it is, or one that starts a frame and never ends it.
         const bool sansIdentification =

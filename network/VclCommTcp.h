@@ -786,8 +786,7 @@ private:
     // A decoding's or a held call's charge given back (its payload, what it unpacked to or
     // holds): what waited for room goes on.
     void RendreCharge(uint64_t AOctets, uint64_t ADonnees);
-    // Read by the reading thread too: a large frame goes beyond the budget only when none runs.
-    std::atomic<size_t> FNombreDecodages{0};
+    size_t FNombreDecodages = 0;
     std::unordered_set<int32_t> FAttenteDecodage;
     // The same in the order they began to wait (a connection gone is skipped when read again).
     std::deque<int32_t> FFileAttenteDecodage;
@@ -803,6 +802,8 @@ private:
     // The read under way of each connection's frame, ended when the connection goes.
     std::unordered_map<int32_t, std::shared_ptr<TLecturesHorsBoucle::TypeLecture>> FLecturesConnexions;
     void AbandonnerLecture(int32_t AIdent);
+    // Its socket closed: the read takes what has come and ends.
+    void FermerLecture(int32_t AIdent);
     void OffrirLectureHorsBoucle(const TConnexionTcp& AConnexion, TypeDecodageTrame& ADecodage) const;
     void LireHorsBoucle(const TypeReponseDifferee& AAttente, std::shared_ptr<TypeDecodageTrame> ADecodage,
                         const sockaddr_in& AAdresse, const QString& AMachine);

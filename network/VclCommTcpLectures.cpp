@@ -65,6 +65,12 @@ void TCommunicationTcpServeur::AbandonnerLecture(int32_t AIdent)
     }
 }
 
+void TCommunicationTcpServeur::FermerLecture(int32_t AIdent)
+{
+    if (const auto enCours = FLecturesConnexions.find(AIdent); enCours != FLecturesConnexions.end() && FLectures)
+        FLectures->Fermer(*enCours->second);
+}
+
 void TCommunicationTcpServeur::RendreBlocTrame(TBlocTrame&& ABloc)
 {
     FBlocsTrames.Rendre(std::move(ABloc),
@@ -121,10 +127,7 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
     if (!FLectures)
         FLectures = std::make_unique<TLecturesHorsBoucle>([this, charge = FChargeDecodages](uint64_t AOctets,
                                                                                           bool AForcee) {
-            // Beyond the budget only once no decoding will give room back: a frame read past it
-            // is decoded before the next one may go past it too.
-            if (AForcee ? FNombreDecodages.load() > 0
-                        : charge->Place(FBudgetLectures.load(std::memory_order_relaxed)) < AOctets)
+            if (!AForcee && charge->Place(FBudgetLectures.load(std::memory_order_relaxed)) < AOctets)
                 return false;
             charge->Ajouter(AOctets);
             return true;

@@ -2,6 +2,7 @@
 // byte as any peer could.
 
 #include "network/VclCommTcp.h"
+#include "network/tests/HorlogeReseauFactice.h"
 #include "network/tests/PairTramesEssai.h"
 
 #include "network/BufferDynamique.h"
@@ -1288,6 +1289,111 @@ TEST_F(GrandesTramesBouclage, LargeFramesWellBeyondTheBudgetTakeRoomAsTheyComeAn
         EXPECT_LE(Serveur.OctetsEnDecodageMax(), Budget + 2 * uint64_t(Taille) + 1024 * 1024);
         clients.clear();
         ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == size_t(emetteurs); }));
+    }
+}
+
+// A large frame's sender whose bytes the reading thread receives, or who waits for room with its
+// socket unread, is not silent for the loop's sweep of dead clients: the frame's own delay
+// watches it. Its connection stays past the sweep's delay and its frame is answered.
+TEST_F(GrandesTramesBouclage, ALargeFrameReadOffTheLoopIsNotTakenForADeadClient)
+{
+    THorlogeReseauFactice horloge;
+    Serveur.SetDeconnecterClientsMorts(true);
+    constexpr int Taille = 3 * 1024 * 1024;
+    const auto client = ConnecterChiffre();
+    const QByteArray trame = TrameChiffree(CodeGrand, Aleatoire(Taille, 61));
+    std::vector<TypeEnvoi> envois{{client.get(), trame.left(trame.size() / 2)}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Serveur.OctetsLusHorsBoucle() > 0; }));
+    // Its bytes keep coming, to the reading thread alone, past the sweep's delay.
+    for (int i = 0; i < 3; ++i) {
+        horloge.Avancer(TCommunicationTcpServeur::DelaiInactiviteMs / 2 + 1000);
+        Serveur.VerifierConnexions();
+        TBoucleSockets::Instance().Traiter(5);
+    }
+    EXPECT_TRUE(Deconnexions.empty());
+    envois[0].Octets = trame;
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1 || !Deconnexions.empty(); }));
+    EXPECT_EQ(Evenements.size(), 1u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// A large frame's read ends however its connection goes, while its bytes come or while it waits
+// for room with its socket unread: its peer closes, resets, or the controller closes it (a
+// logout, a kick, the server's stop). Its room comes back, the read leaves the reading thread,
+// and another connection's large frame is then read and answered.
+TEST_F(GrandesTramesBouclage, ALargeFrameWhoseConnectionGoesWhileItIsReadGivesItsRoomBack)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    enum class TypeFin { PairFerme, PairReinitialise, ControleurFerme, ControleurPrevient };
+    struct TypeCas
+    {
+        const char* Nom;
+        TypeFin Fin;
+        // The budget holds the frame's first half only, and another read fills it: the frame
+        // waits for room when its connection goes.
+        bool EnAttente;
+    };
+    const TypeCas cas[] = {{"peer closes", TypeFin::PairFerme, false},
+                           {"peer resets", TypeFin::PairReinitialise, false},
+                           {"controller closes", TypeFin::ControleurFerme, false},
+                           {"peer closes while waiting", TypeFin::PairFerme, true},
+                           {"peer resets while waiting", TypeFin::PairReinitialise, true},
+                           {"controller closes while waiting", TypeFin::ControleurFerme, true},
+                           {"controller warns, then closes", TypeFin::ControleurPrevient, false},
+                           {"controller warns, then closes, while waiting", TypeFin::ControleurPrevient, true}};
+    THorlogeReseauFactice horloge;
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Evenements.clear();
+        Deconnexions.clear();
+        Serveur.SetBudgetTramesPartielles(c.EnAttente ? Taille / 2 : 4 * Taille);
+        auto partant = ConnecterChiffre();
+        const int32_t identPartant = Connexions.back();
+        std::unique_ptr<TClientBrut> premier;
+        std::vector<TypeEnvoi> envois;
+        if (c.EnAttente) {
+            // The first read goes beyond the budget and waits for its peer; the next finds none.
+            premier = ConnecterChiffre();
+            envois.push_back({premier.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 71)).left(Taille * 3 / 4)});
+            ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Serveur.OctetsEnDecodage() >= uint64_t(Taille) / 2; }));
+        }
+        envois.push_back({partant.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 72)).left(Taille / 2)});
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
+            return Serveur.LecturesEnCours() == envois.size() &&
+                   (c.EnAttente ? Serveur.LecturesEnAttenteDePlace() == 1 : Serveur.OctetsLusHorsBoucle() > 0);
+        })) << Serveur.LecturesEnAttenteDePlace() << " waiting";
+        switch (c.Fin) {
+        case TypeFin::PairFerme:
+            partant.reset();
+            break;
+        case TypeFin::PairReinitialise:
+            partant->Abandonner();
+            break;
+        case TypeFin::ControleurFerme:
+            Serveur.DeconnecterClient(identPartant, TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime());
+            break;
+        case TypeFin::ControleurPrevient:
+            // Its notice waits behind the frame's answer: the sweep closes it after the delay.
+            Serveur.DeconnecterClient(identPartant, TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur,
+                                      TDateTime());
+            horloge.Avancer(TCommunicationTcpServeur::DelaiFermetureMs + 1000);
+            Serveur.VerifierConnexions();
+            break;
+        }
+        if (premier) {
+            // The first frame's end gives room back.
+            premier.reset();
+            envois.clear();
+        }
+        ASSERT_TRUE(Pomper([&] {
+            return std::count(Deconnexions.begin(), Deconnexions.end(), identPartant) == 1 &&
+                   Serveur.LecturesEnCours() == 0;
+        })) << Serveur.LecturesEnCours() << " reads, " << Serveur.LecturesEnAttenteDePlace() << " waiting";
+        EXPECT_TRUE(Pomper([&] { return Serveur.OctetsEnDecodage() == 0; })) << Serveur.OctetsEnDecodage();
+        const auto suivant = ConnecterChiffre();
+        envois = {{suivant.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 73))}};
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
+        partant.reset();
     }
 }
 
