@@ -4,12 +4,14 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace orv {
 
@@ -28,7 +30,8 @@ int64_t MaintenantMs()
 
 } // namespace
 
-TLecturesHorsBoucle::TLecturesHorsBoucle()
+TLecturesHorsBoucle::TLecturesHorsBoucle(TPrendrePlace APrendrePlace)
+    : FPrendrePlace(std::move(APrendrePlace))
 {
     FEveil = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FEveil < 0)
@@ -70,43 +73,126 @@ void TLecturesHorsBoucle::Lire(std::shared_ptr<TypeLecture> ALecture, TSuite ASu
 void TLecturesHorsBoucle::Abandonner(TypeLecture& ALecture)
 {
     ALecture.Abandonnee = true;
+    Reveiller();
+}
+
+void TLecturesHorsBoucle::Fermer(TypeLecture& ALecture)
+{
+    ALecture.Fermee = true;
+    Reveiller();
+}
+
+void TLecturesHorsBoucle::DecodageTermine()
+{
+    --FEnDecodage;
+    Reveiller();
+}
+
+void TLecturesHorsBoucle::Reveiller()
+{
     const uint64_t un = 1;
     while (::write(FEveil, &un, sizeof un) < 0 && errno == EINTR) {
     }
 }
 
-bool TLecturesHorsBoucle::Avancer(TypeLecture& ALecture, int64_t& ADerniereProgression)
+bool TLecturesHorsBoucle::PrendrePlace(TypeTache& ATache, bool AEnAttente)
 {
-    for (int i = 0; i < MorceauxParTour && ALecture.Recus < ALecture.Taille; ++i) {
-        const size_t demande = size_t(std::min(TailleMorceau, ALecture.Taille - ALecture.Recus));
-        const ssize_t n = ::recv(ALecture.Descripteur, ALecture.Bloc + ALecture.Recus, demande, MSG_DONTWAIT);
+    TypeLecture& lecture = *ATache.Lecture;
+    int enFile = 0;
+    if (::ioctl(lecture.Descripteur, FIONREAD, &enFile) < 0) {
+        lecture.Erreur = errno;
+        return false;
+    }
+    if (enFile <= 0) {
+        // Readable with nothing queued: its peer has closed, or failed.
+        uint8_t octet = 0;
+        const ssize_t n = ::recv(lecture.Descripteur, &octet, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0)
+            lecture.FinPair = true;
+        else if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            lecture.Erreur = errno;
+        if (n <= 0)
+            return false;
+        enFile = 1;
+    }
+    const uint64_t pas = std::min({uint64_t(enFile), PasPlace, lecture.Taille - lecture.Accorde});
+    if (!FPrendrePlace(pas, FPrioritaire == &lecture)) {
+        ATache.AttendPlace = true;
+        return false;
+    }
+    lecture.Accorde += pas;
+    // Its silence while it had no room was the budget's, not its peer's.
+    if (std::exchange(ATache.AttendPlace, false) || AEnAttente)
+        ATache.DerniereProgression = MaintenantMs();
+    return true;
+}
+
+bool TLecturesHorsBoucle::Avancer(TypeTache& ATache)
+{
+    TypeLecture& lecture = *ATache.Lecture;
+    for (int i = 0; i < MorceauxParTour && lecture.Recus < lecture.Taille; ++i) {
+        // Never past the room it holds: what it has no room for stays with the system.
+        if (FPrendrePlace && lecture.Recus >= lecture.Accorde && !PrendrePlace(ATache, false))
+            return lecture.FinPair || lecture.Erreur != 0;
+        const uint64_t limite = FPrendrePlace ? lecture.Accorde : lecture.Taille;
+        const size_t demande = size_t(std::min(TailleMorceau, limite - lecture.Recus));
+        const ssize_t n = ::recv(lecture.Descripteur, lecture.Bloc + lecture.Recus, demande, MSG_DONTWAIT);
         if (n > 0) {
-            ALecture.Recus += uint64_t(n);
+            lecture.Recus += uint64_t(n);
             FOctetsRecus += uint64_t(n);
-            ADerniereProgression = MaintenantMs();
+            ATache.DerniereProgression = MaintenantMs();
             if (size_t(n) < demande)
                 break;
             continue;
         }
         if (n == 0) {
-            ALecture.FinPair = true;
+            lecture.FinPair = true;
             return true;
         }
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             break;
-        ALecture.Erreur = errno;
+        lecture.Erreur = errno;
         return true;
     }
-    ALecture.Complete = ALecture.Recus == ALecture.Taille;
-    return ALecture.Complete;
+    lecture.Complete = lecture.Recus == lecture.Taille;
+    return lecture.Complete;
+}
+
+void TLecturesHorsBoucle::DonnerPlace(std::vector<TypeTache>& AActives)
+{
+    if (!FPrendrePlace)
+        return;
+    size_t enAttente = 0;
+    TypeTache* choisie = nullptr;
+    for (TypeTache& tache : AActives) {
+        if (!tache.AttendPlace || PrendrePlace(tache, true))
+            continue;
+        if (!tache.AttendPlace || tache.Lecture->FinPair || tache.Lecture->Erreur != 0)
+            continue;
+        ++enAttente;
+        const TypeLecture& lecture = *tache.Lecture;
+        if (choisie == nullptr || lecture.Taille - lecture.Recus < choisie->Lecture->Taille - choisie->Lecture->Recus)
+            choisie = &tache;
+    }
+    // Room is short, and what the reads hold may only come back once one of them ends: the one
+    // nearest its end goes on, alone, beyond the budget (each waiting read has bytes ready: a
+    // peer that sends nothing holds nobody back), once the last one to go is decoded.
+    if (FPrioritaire == nullptr && choisie != nullptr && FEnDecodage == 0) {
+        FPrioritaire = choisie->Lecture.get();
+        if (PrendrePlace(*choisie, true))
+            --enAttente;
+    }
+    FEnAttenteDePlace = enAttente;
 }
 
 void TLecturesHorsBoucle::Boucle()
 {
     std::vector<TypeTache> actives;
     std::vector<pollfd> attente;
+    // attente[i + 1] watches actives[surveillees[i]]: a read waiting for room is not watched.
+    std::vector<size_t> surveillees;
     for (;;) {
         {
             const std::lock_guard verrou(FVerrou);
@@ -127,25 +213,44 @@ void TLecturesHorsBoucle::Boucle()
             }
             FNouvelles.clear();
         }
+        // A socket its owner closed: the duplicate would keep the connection, and its peer
+        // sending, for as long as it likes. Its reads stop where the system's queue ends.
+        for (TypeTache& tache : actives)
+            if (tache.Lecture->Fermee && !std::exchange(tache.FermetureVue, true))
+                ::shutdown(tache.Lecture->Descripteur, SHUT_RD);
+        DonnerPlace(actives);
         std::vector<TypeTache> finies;
+        const auto finir = [&](std::vector<TypeTache>::iterator ATache) {
+            if (FPrioritaire == ATache->Lecture.get())
+                FPrioritaire = nullptr;
+            finies.push_back(std::move(*ATache));
+            return actives.erase(ATache);
+        };
         const int64_t maintenant = MaintenantMs();
         int delai = -1;
         attente.assign(1, pollfd{FEveil, POLLIN, 0});
+        surveillees.clear();
         for (auto tache = actives.begin(); tache != actives.end();) {
             TypeLecture& lecture = *tache->Lecture;
-            const int64_t reste = lecture.DelaiProgressionMs > 0
+            const int64_t reste = lecture.DelaiProgressionMs > 0 && !tache->AttendPlace
                                       ? tache->DerniereProgression + lecture.DelaiProgressionMs - maintenant
                                       : INT64_MAX;
-            if (lecture.Recus >= lecture.Taille || reste <= 0 || lecture.Abandonnee) {
+            if (lecture.Recus >= lecture.Taille || reste <= 0 || lecture.Abandonnee || lecture.FinPair ||
+                lecture.Erreur != 0 || (tache->AttendPlace && lecture.Fermee)) {
                 lecture.Complete = lecture.Recus >= lecture.Taille;
-                lecture.SansProgres = !lecture.Complete && !lecture.Abandonnee;
-                finies.push_back(std::move(*tache));
-                tache = actives.erase(tache);
+                if (lecture.Complete)
+                    ++FEnDecodage;
+                lecture.SansProgres = !lecture.Complete && !lecture.Abandonnee && !lecture.FinPair &&
+                                      lecture.Erreur == 0 && !lecture.Fermee;
+                tache = finir(tache);
                 continue;
             }
-            if (reste != INT64_MAX)
-                delai = delai < 0 ? int(std::min<int64_t>(reste, INT32_MAX)) : std::min(delai, int(reste));
-            attente.push_back(pollfd{lecture.Descripteur, POLLIN, 0});
+            if (!tache->AttendPlace) {
+                if (reste != INT64_MAX)
+                    delai = delai < 0 ? int(std::min<int64_t>(reste, INT32_MAX)) : std::min(delai, int(reste));
+                attente.push_back(pollfd{lecture.Descripteur, POLLIN, 0});
+                surveillees.push_back(size_t(tache - actives.begin()));
+            }
             ++tache;
         }
         if (finies.empty()) {
@@ -156,16 +261,14 @@ void TLecturesHorsBoucle::Boucle()
                 while (::read(FEveil, &compte, sizeof compte) < 0 && errno == EINTR) {
                 }
             }
-            // The sockets in the order they were watched: actives[i] is attente[i + 1].
-            for (size_t i = 0; i < actives.size();) {
-                if (attente[i + 1].revents == 0 ||
-                    !Avancer(*actives[i].Lecture, actives[i].DerniereProgression)) {
-                    ++i;
-                    continue;
+            // From the last, so that the indexes before stay good as the ended reads leave.
+            for (size_t i = surveillees.size(); i-- > 0;) {
+                const auto tache = actives.begin() + std::ptrdiff_t(surveillees[i]);
+                if (attente[i + 1].revents != 0 && Avancer(*tache)) {
+                    if (tache->Lecture->Complete)
+                        ++FEnDecodage;
+                    finir(tache);
                 }
-                finies.push_back(std::move(actives[i]));
-                actives.erase(actives.begin() + std::ptrdiff_t(i));
-                attente.erase(attente.begin() + std::ptrdiff_t(i) + 1);
             }
         }
         if (finies.empty())

@@ -10,6 +10,16 @@
 // makes no progress for its delay ends, as does one whose peer closes or fails; each ends with
 // a sequel run back on the loop thread (woken through an eventfd in the socket set).
 //
+// A read holds room in the shared budget only for what its peer has sent: before it receives, it
+// takes room for the bytes the system holds for it (PasPlace at most at a time), never the whole
+// frame at its head, so a peer that trickles its frame holds no more than it sent. A read that
+// finds no room leaves its socket unread (the
+// system holds its peer back) and is not charged with its silence meanwhile; it tries again when
+// room comes back (Reveiller). When room is short, the read nearest its end whose peer has bytes
+// ready goes on beyond the budget, alone, until it ends, once no frame read before is still
+// being decoded (DecodageTermine): the partial frames never wait on each other for ever, and the
+// budget is passed by one frame and its decoding at most.
+//
 // The object belongs to the loop thread. Going away, it stops the thread, closes the
 // duplicates and never runs a sequel afterwards.
 
@@ -40,8 +50,15 @@ public:
         uint64_t Taille = 0;
         // 0: no limit.
         int DelaiProgressionMs = 0;
+        // The room the read holds in the budget: what came before it was handed in, then the
+        // steps taken as the rest comes (the reader's alone once handed in; the whole payload's
+        // once complete).
+        uint64_t Accorde = 0;
         // Set on the loop thread when its connection goes: the read ends at once.
         std::atomic<bool> Abandonnee{false};
+        // Set on the loop thread when its socket closed (the peer's end, or the controller's):
+        // what has come is still read, then the read ends; one waiting for room ends at once.
+        std::atomic<bool> Fermee{false};
 
         // What came of it, for the sequel.
         uint64_t Recus = 0;
@@ -52,8 +69,14 @@ public:
         int Erreur = 0;
     };
     using TSuite = std::function<void(TypeLecture& ALecture)>;
+    // Takes AOctets of room in the budget, on the reader's thread; AForcee: whether or not there
+    // is any (the read that goes on beyond the budget). False: none taken.
+    using TPrendrePlace = std::function<bool(uint64_t AOctets, bool AForcee)>;
+    // The room a read takes at a time.
+    static constexpr uint64_t PasPlace = 4 * 1024 * 1024;
 
-    TLecturesHorsBoucle();
+    // Without APrendrePlace, the reads take no room.
+    explicit TLecturesHorsBoucle(TPrendrePlace APrendrePlace = {});
     ~TLecturesHorsBoucle();
     TLecturesHorsBoucle(const TLecturesHorsBoucle&) = delete;
     TLecturesHorsBoucle& operator=(const TLecturesHorsBoucle&) = delete;
@@ -62,8 +85,15 @@ public:
     void Lire(std::shared_ptr<TypeLecture> ALecture, TSuite ASuite);
     // Ends the read at once (its connection went): its sequel runs, the frame incomplete.
     void Abandonner(TypeLecture& ALecture);
-    // Reads handed in whose sequel has not run yet.
+    // Its socket closed: the read takes what has come, then ends.
+    void Fermer(TypeLecture& ALecture);
+    // Room came back: the reads that wait for some try again. Any thread.
+    void Reveiller();
+    // The decoding of a frame read whole has ended, its room given back.
+    void DecodageTermine();
+    // Reads handed in whose sequel has not run yet, and those of them waiting for room.
     size_t EnCours() const { return FEnCours; }
+    size_t EnAttenteDePlace() const { return FEnAttenteDePlace; }
     // Bytes received by the reader since the start.
     uint64_t OctetsRecus() const { return FOctetsRecus; }
     // Runs the sequels of the reads ended so far; the loop's wake-up calls it.
@@ -75,11 +105,21 @@ private:
         std::shared_ptr<TypeLecture> Lecture;
         TSuite Suite;
         int64_t DerniereProgression = 0;
+        // All its room is used and the budget had no more.
+        bool AttendPlace = false;
+        bool FermetureVue = false;
     };
 
     void Boucle();
-    // Takes what the socket holds now, a few pieces at most; True when the read has ended.
-    bool Avancer(TypeLecture& ALecture, int64_t& ADerniereProgression);
+    // Takes what the socket holds now, a few pieces at most, within the read's room; True when
+    // the read has ended.
+    bool Avancer(TypeTache& ATache);
+    // Room for what the socket holds for the read, taken before it is received; False when the
+    // budget has none (the read then waits for it), or when the read has ended.
+    bool PrendrePlace(TypeTache& ATache, bool AEnAttente);
+    // The reads that wait for room try again; when the budget still has none, the one nearest
+    // its end goes on beyond it.
+    void DonnerPlace(std::vector<TypeTache>& AActives);
 
     std::mutex FVerrou;
     std::vector<TypeTache> FNouvelles;
@@ -88,6 +128,12 @@ private:
     // The thread's own wake-up: a read handed in, or the stop.
     int FEveil = -1;
     std::atomic<uint64_t> FOctetsRecus{0};
+    std::atomic<size_t> FEnAttenteDePlace{0};
+    // The frames read whole whose decoding has not ended yet.
+    std::atomic<size_t> FEnDecodage{0};
+    TPrendrePlace FPrendrePlace;
+    // Reader's thread only: the read that goes on beyond the budget, until it ends.
+    const TypeLecture* FPrioritaire = nullptr;
     // Loop thread only.
     size_t FEnCours = 0;
     std::unique_ptr<TReveilBoucle> FReveil;

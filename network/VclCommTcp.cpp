@@ -384,8 +384,6 @@ void TCommunicationTcpServeur::ViderTable()
     FReponsesDifferees.clear();
     FAttenteDecodage.clear();
     FFileAttenteDecodage.clear();
-    FAttenteLecture.clear();
-    FFileAttenteLecture.clear();
     for (const int32_t ident : table->Idents())
         AbandonnerLecture(ident);
     FEnPoignee.clear();
@@ -477,6 +475,9 @@ void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
         // What the peer sent before it went is handled first, as it was in its read: the frame
         // being decoded off the loop thread, then those behind it.
         const int32_t ident = client->IdentConnexion;
+        // A frame read off the loop keeps the socket open through its duplicate: closed by the
+        // controller, its peer would not know, and would go on sending.
+        FermerLecture(ident);
         TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
         if (connexion != nullptr && !connexion->Fermeture &&
             (connexion->SerieDecodage != 0 || FAttenteDecodage.count(ident) != 0))
@@ -518,7 +519,6 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
         FAttenteDecodage.erase(ident);
-        FAttenteLecture.erase(ident);
         AbandonnerLecture(ident);
         FEnPoignee.erase(ident);
         // Frames held for a connection that goes never reach one given its number later.
@@ -636,9 +636,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         }
         if (!lue) {
-            if (decodage && decodage->EnAttente && decodage->ALire)
-                AttendrePlaceLecture(*connexion);
-            else if (decodage && decodage->EnAttente)
+            if (decodage && decodage->EnAttente)
                 if (FAttenteDecodage.insert(AIdent).second)
                     FFileAttenteDecodage.push_back(AIdent);
             return;
@@ -716,15 +714,16 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
     // A second connection's large frame need not wait for the first's.
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
-    // Its payload is charged from its head on, while the rest of it is still read off the loop.
-    FChargeDecodages->Ajouter(ADecodage->Taille);
     ADecodage->Comptes = FChargeDecodages;
-    ADecodage->Reserve = ADecodage->Taille;
     ADecodage->Budget = FBudgetTramesPartielles;
-    if (ADecodage->ALire)
+    // A payload read off the loop takes its room as its bytes come (LireHorsBoucle).
+    if (ADecodage->ALire) {
         LireHorsBoucle(attente, std::move(ADecodage), AAdresse, AMachine);
-    else
-        SoumettreDecodage(attente, std::move(ADecodage), AAdresse, AMachine);
+        return;
+    }
+    FChargeDecodages->Ajouter(ADecodage->Taille);
+    ADecodage->Reserve = ADecodage->Taille;
+    SoumettreDecodage(attente, std::move(ADecodage), AAdresse, AMachine);
 }
 
 void TCommunicationTcpServeur::SoumettreDecodage(const TypeReponseDifferee& AAttente,
@@ -742,6 +741,8 @@ void TCommunicationTcpServeur::SoumettreDecodage(const TypeReponseDifferee& AAtt
             --FNombreDecodages;
             RendreCharge(std::exchange(ADecodage->Reserve, 0), std::exchange(ADecodage->ReserveDonnees, 0));
             RendreBlocTrame(std::move(ADecodage->Bloc));
+            if (ADecodage->ALire && FLectures)
+                FLectures->DecodageTermine();
             if (TConnexionTcp* connexion =
                     FTableClientConnecte ? FTableClientConnecte->Connexion(attente.IdentRacine) : nullptr;
                 connexion != nullptr && connexion->SerieDecodage == attente.Serie) {
@@ -2038,7 +2039,9 @@ void TCommunicationTcpServeur::VerifierConnexions()
         const int64_t silence = EcartMillisecondes(client->DerniereActivite, maintenant);
         const bool fermetureEchue =
             client->Fermeture && EcartMillisecondes(client->FermetureDemandee, maintenant) >= DelaiFermetureMs;
-        const bool inactif = FDeconnecterClientsMorts && silence >= DelaiInactiviteMs;
+        // A large frame's sender whose bytes the reading thread receives, or who waits for room
+        // with its socket unread, is silent for the loop only: the frame's own delay watches it.
+        const bool inactif = FDeconnecterClientsMorts && silence >= DelaiInactiviteMs && !client->LectureRetenue;
         // Without these two a peer could hold a descriptor for ever: a connection that never
         // proves who it is, or one that starts a frame and never ends it.
         const bool sansIdentification =

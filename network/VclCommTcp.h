@@ -236,7 +236,11 @@ public:
     // which waits for room instead. Each connection may hold at most its share, and the connections of one address
     // that are not authenticated theirs together.
     uint64_t BudgetTramesPartielles() const { return FBudgetTramesPartielles; }
-    void SetBudgetTramesPartielles(uint64_t A) { FBudgetTramesPartielles = A; }
+    void SetBudgetTramesPartielles(uint64_t A)
+    {
+        FBudgetTramesPartielles = A;
+        FBudgetLectures = A;
+    }
     uint64_t PartTramesConnexion() const { return FPartTramesConnexion; }
     void SetPartTramesConnexion(uint64_t A) { FPartTramesConnexion = A; }
     uint64_t PartTramesAdresseAvantAuthentification() const { return FPartTramesAdresse; }
@@ -442,16 +446,16 @@ public:
                                TTravauxHorsBoucle::TTravail ATravail, TTravauxHorsBoucle::TSuite ASuite);
     // From this payload on, a logged-in connection's frame whose bytes have not all come has the
     // rest received off the loop thread (TLecturesHorsBoucle), into a block kept from one frame
-    // to the next (TReserveBlocsTrames), while its socket is not read by the loop; a frame that
-    // finds no room in the budget for its payload waits for it the same way, its sender held
-    // back by the system rather than cut. 0: every frame is received on the loop.
+    // to the next (TReserveBlocsTrames), while its socket is not read by the loop; it takes its
+    // room in the budget as its bytes come, and when there is none it waits for it the same way,
+    // its sender held back by the system rather than cut. 0: every frame is received on the loop.
     uint64_t SeuilLectureHorsBoucle() const { return FSeuilLectureHorsBoucle; }
     void SetSeuilLectureHorsBoucle(uint64_t A) { FSeuilLectureHorsBoucle = A; }
     // The bytes received off the loop thread, the blocks they were received into, and the
-    // connections whose large frame waits for room.
+    // reads of large frames waiting for room.
     uint64_t OctetsLusHorsBoucle() const { return FLectures ? FLectures->OctetsRecus() : 0; }
     const TReserveBlocsTrames& BlocsTrames() const { return FBlocsTrames; }
-    size_t LecturesEnAttenteDePlace() const { return FFileAttenteLecture.size(); }
+    size_t LecturesEnAttenteDePlace() const { return FLectures ? FLectures->EnAttenteDePlace() : 0; }
     size_t LecturesEnCours() const { return FLectures ? FLectures->EnCours() : 0; }
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
@@ -776,21 +780,22 @@ private:
     // The same in the order they began to wait (a connection gone is skipped when read again).
     std::deque<int32_t> FFileAttenteDecodage;
     void RelireAttenteDecodage();
-    // The large frames received off the loop (VclCommTcpLectures.cpp): the room and threshold a
-    // frame of the connection is offered, the read of its rest, the wait for room, and the
-    // connection's socket left unread meanwhile.
+    // The large frames received off the loop (VclCommTcpLectures.cpp): the threshold a frame of
+    // the connection is offered, the read of its rest, the reads that wait for room woken when
+    // some comes back, and the connection's socket left unread meanwhile.
     uint64_t FSeuilLectureHorsBoucle = SeuilDonneesHorsBoucle;
+    // The budget as the reading thread sees it.
+    std::atomic<uint64_t> FBudgetLectures{BudgetTramesPartiellesDefaut};
     std::unique_ptr<TLecturesHorsBoucle> FLectures;
     TReserveBlocsTrames FBlocsTrames;
-    std::unordered_set<int32_t> FAttenteLecture;
     // The read under way of each connection's frame, ended when the connection goes.
     std::unordered_map<int32_t, std::shared_ptr<TLecturesHorsBoucle::TypeLecture>> FLecturesConnexions;
     void AbandonnerLecture(int32_t AIdent);
-    std::deque<int32_t> FFileAttenteLecture;
+    // Its socket closed: the read takes what has come and ends.
+    void FermerLecture(int32_t AIdent);
     void OffrirLectureHorsBoucle(const TConnexionTcp& AConnexion, TypeDecodageTrame& ADecodage) const;
     void LireHorsBoucle(const TypeReponseDifferee& AAttente, std::shared_ptr<TypeDecodageTrame> ADecodage,
                         const sockaddr_in& AAdresse, const QString& AMachine);
-    void AttendrePlaceLecture(TConnexionTcp& AConnexion);
     void RelireAttenteLecture();
     void RetenirLecture(TConnexionTcp& AConnexion, bool ARetenue);
     void RendreBlocTrame(TBlocTrame&& ABloc);

@@ -1,8 +1,10 @@
 // The TCP server's large frames received off the loop thread: once a logged-in connection's
 // frame head says its payload is large, the loop leaves its socket alone and a reading thread
 // receives the rest into a block kept from frame to frame, where a worker then deciphers and
-// inflates it. A frame that finds no room in the budget waits for it with its socket unread, so
-// that the system holds its sender back: it is answered later, never cut for another's frame.
+// inflates it. The read takes its room in the budget as its bytes come, so that a peer that
+// trickles holds no more than it sent; one that finds no room waits for it with its socket
+// unread, so that the system holds its sender back: it is answered later, never cut for
+// another's frame.
 
 #include "network/VclCommTcp.h"
 
@@ -29,13 +31,8 @@ void TCommunicationTcpServeur::OffrirLectureHorsBoucle(const TConnexionTcp& ACon
     const ISocketClient* socket = FSocket->Client(AConnexion.Client().SocketClient);
     if (socket == nullptr || socket->Descripteur() < 0)
         return;
+    // Its room is taken as its bytes come, by the reading thread: none is asked at its head.
     ADecodage.SeuilLecture = FSeuilLectureHorsBoucle;
-    // The large frames that wait for room go in turn; one alone always may.
-    const int32_t ident = AConnexion.Client().IdentConnexion;
-    if (!FAttenteLecture.empty() && FAttenteLecture.count(ident) == 0)
-        ADecodage.PlaceLecture = 0;
-    else if (FChargeDecodages->Octets() > 0)
-        ADecodage.PlaceLecture = FChargeDecodages->Place(FBudgetTramesPartielles);
 }
 
 void TCommunicationTcpServeur::RetenirLecture(TConnexionTcp& AConnexion, bool ARetenue)
@@ -50,28 +47,12 @@ void TCommunicationTcpServeur::RetenirLecture(TConnexionTcp& AConnexion, bool AR
         socket->SuspendreLecture(ARetenue);
 }
 
-void TCommunicationTcpServeur::AttendrePlaceLecture(TConnexionTcp& AConnexion)
-{
-    const int32_t ident = AConnexion.Client().IdentConnexion;
-    if (FAttenteLecture.insert(ident).second)
-        FFileAttenteLecture.push_back(ident);
-    RetenirLecture(AConnexion, true);
-}
-
 void TCommunicationTcpServeur::RelireAttenteLecture()
 {
-    std::deque<int32_t> enAttente;
-    enAttente.swap(FFileAttenteLecture);
-    FAttenteLecture.clear();
-    for (const int32_t ident : enAttente) {
-        TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
-        if (connexion == nullptr)
-            continue;
-        // Read again as its socket's event would: the frame that waited goes off the loop if
-        // there is room now, or waits again, in its turn.
-        RetenirLecture(*connexion, false);
-        RelireTrames(ident);
-    }
+    // Room came back: the reads that wait for some try again, after the frames that waited on
+    // the loop took theirs.
+    if (FLectures && FLectures->EnCours() > 0)
+        FLectures->Reveiller();
 }
 
 void TCommunicationTcpServeur::AbandonnerLecture(int32_t AIdent)
@@ -82,6 +63,12 @@ void TCommunicationTcpServeur::AbandonnerLecture(int32_t AIdent)
             FLectures->Abandonner(*enCours->second);
         FLecturesConnexions.erase(enCours);
     }
+}
+
+void TCommunicationTcpServeur::FermerLecture(int32_t AIdent)
+{
+    if (const auto enCours = FLecturesConnexions.find(AIdent); enCours != FLecturesConnexions.end() && FLectures)
+        FLectures->Fermer(*enCours->second);
 }
 
 void TCommunicationTcpServeur::RendreBlocTrame(TBlocTrame&& ABloc)
@@ -108,6 +95,10 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
     const int duplicata = socket != nullptr ? ::fcntl(socket->Descripteur(), F_DUPFD_CLOEXEC, 0) : -1;
     // The frame's end, whether it came whole or not: its room back, its block kept, its
     // connection read again.
+    // Its room: what came on the loop is held already; the reading thread takes the rest's.
+    const uint64_t debut = std::min<uint64_t>(ADecodage->Octets.Taille(), ADecodage->Taille);
+    FChargeDecodages->Ajouter(debut);
+    ADecodage->Reserve = debut;
     const auto abandonner = [this, AAttente](TypeDecodageTrame& ADecodageAbandonne) {
         // The waiting decodings resume as the waiting reads do (RelireAttenteDecodage).
         RendreCharge(std::exchange(ADecodageAbandonne.Reserve, 0), std::exchange(ADecodageAbandonne.ReserveDonnees, 0));
@@ -134,13 +125,20 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
     }
     RetenirLecture(*connexion, true);
     if (!FLectures)
-        FLectures = std::make_unique<TLecturesHorsBoucle>();
+        FLectures = std::make_unique<TLecturesHorsBoucle>([this, charge = FChargeDecodages](uint64_t AOctets,
+                                                                                          bool AForcee) {
+            if (!AForcee && charge->Place(FBudgetLectures.load(std::memory_order_relaxed)) < AOctets)
+                return false;
+            charge->Ajouter(AOctets);
+            return true;
+        });
     ADecodage->Bloc = FBlocsTrames.Prendre(size_t(ADecodage->Taille));
     auto lecture = std::make_shared<TLecturesHorsBoucle::TypeLecture>();
     lecture->Descripteur = duplicata;
     lecture->Debut = std::move(ADecodage->Octets);
     lecture->Bloc = ADecodage->Bloc.data();
     lecture->Taille = ADecodage->Taille;
+    lecture->Accorde = debut;
     lecture->DelaiProgressionMs = FDelaiProgressionTrameMs;
     FLecturesConnexions[AAttente.IdentRacine] = lecture;
     FLectures->Lire(std::move(lecture), [this, AAttente, ADecodage, AAdresse, AMachine,
@@ -148,6 +146,8 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
         if (const auto enCours = FLecturesConnexions.find(AAttente.IdentRacine);
             enCours != FLecturesConnexions.end() && enCours->second.get() == &ALecture)
             FLecturesConnexions.erase(enCours);
+        // The room its steps took, now its decoding's or given back with it.
+        ADecodage->Reserve = ALecture.Accorde;
         if (ALecture.Complete) {
             SoumettreDecodage(AAttente, ADecodage, AAdresse, AMachine);
             return;

@@ -2,6 +2,7 @@
 // byte as any peer could.
 
 #include "network/VclCommTcp.h"
+#include "network/tests/HorlogeReseauFactice.h"
 #include "network/tests/PairTramesEssai.h"
 
 #include "network/BufferDynamique.h"
@@ -1086,9 +1087,10 @@ protected:
 
 } // namespace
 
-// Large frames sent at once whose payloads together go past the budget of frames: each is
-// answered in its turn, none is cut, and what another connection sends meanwhile is served
-// while they wait.
+// Large frames sent at once whose payloads together go past the budget of frames, the first one
+// sent but for its end, so that what it holds and the others' first bytes fill the budget: each
+// is answered, the others while the first waits for its end, none is cut, and what another
+// connection sends meanwhile is served.
 TEST_F(GrandesTramesBouclage, LargeFramesBeyondTheBudgetTogetherAreAllAnsweredInTurnAndOthersServedMeanwhile)
 {
     constexpr int Taille = 2 * 1024 * 1024;
@@ -1096,6 +1098,7 @@ TEST_F(GrandesTramesBouclage, LargeFramesBeyondTheBudgetTogetherAreAllAnsweredIn
     for (const int emetteurs : {2, 4}) {
         SCOPED_TRACE(emetteurs);
         Evenements.clear();
+        Deconnexions.clear();
         std::vector<std::unique_ptr<TClientBrut>> clients;
         std::vector<int32_t> idents;
         std::vector<TypeEnvoi> envois;
@@ -1104,27 +1107,28 @@ TEST_F(GrandesTramesBouclage, LargeFramesBeyondTheBudgetTogetherAreAllAnsweredIn
             idents.push_back(Connexions.back());
         }
         const auto autre = ConnecterChiffre();
-        // The first frame is only begun: the others all find its room taken.
+        // The first frame but for its last 64 KiB: it holds the room for what it sent.
         const QByteArray premiere = TrameChiffree(CodeGrand, Aleatoire(Taille, 11));
-        envois.push_back({clients[0].get(), premiere.left(premiere.size() / 2)});
+        envois.push_back({clients[0].get(), premiere.left(premiere.size() - 64 * 1024)});
         ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
-            return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
+            return Serveur.LecturesEnCours() == 1 && Serveur.OctetsEnDecodage() >= uint64_t(Taille) - 64 * 1024;
         }));
         for (int i = 1; i < emetteurs; ++i)
             envois.push_back({clients[size_t(i)].get(), TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(11 + i)))});
-        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Serveur.LecturesEnAttenteDePlace() == size_t(emetteurs - 1); }))
-            << Serveur.LecturesEnAttenteDePlace() << " waiting";
-        // Another connection's order is served while they wait.
+        // Another connection's order is served while they wait or are read.
         autre->Envoyer(TrameChiffree(CodeEcho, QByteArray(100, 'e')));
         ASSERT_EQ(Reponses(*autre, Pair, 1).size(), 1u);
-        EXPECT_TRUE(Evenements.empty());
-        // The first frame's end: every frame is answered, one after the other.
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(emetteurs - 1); }))
+            << Evenements.size() << " handled, " << Serveur.LecturesEnAttenteDePlace() << " waiting";
+        // The first frame's end: it is answered last.
         envois[0].Octets = premiere;
         ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(emetteurs); }))
             << Evenements.size() << " handled";
-        for (int i = 0; i < emetteurs; ++i) {
-            EXPECT_EQ(Evenements[size_t(i)], "grand " + std::to_string(idents[size_t(i)]) + " " + std::to_string(Taille));
-        }
+        EXPECT_EQ(Evenements.back(), "grand " + std::to_string(idents[0]) + " " + std::to_string(Taille));
+        for (int i = 1; i < emetteurs; ++i)
+            EXPECT_EQ(std::count(Evenements.begin(), Evenements.end(),
+                                 "grand " + std::to_string(idents[size_t(i)]) + " " + std::to_string(Taille)),
+                      1);
         for (const int32_t ident : idents) {
             EXPECT_EQ(std::count(Deconnexions.begin(), Deconnexions.end(), ident), 0) << "sender " << ident << " was cut";
         }
@@ -1141,15 +1145,15 @@ TEST_F(GrandesTramesBouclage, LargeFramesBeyondTheBudgetTogetherAreAllAnsweredIn
 TEST_F(GrandesTramesBouclage, ASmallCallIsAnsweredWhileALargeFrameReadOffTheLoopTakesTheBudget)
 {
     constexpr int Taille = 2 * 1024 * 1024;
-    Serveur.SetBudgetTramesPartielles(Taille);
+    Serveur.SetBudgetTramesPartielles(Taille / 2);
     const auto grand = ConnecterChiffre();
     const auto autre = ConnecterChiffre();
     const QByteArray trame = TrameChiffree(CodeGrand, Aleatoire(Taille, 21));
-    std::vector<TypeEnvoi> envois{{grand.get(), trame.left(trame.size() / 2)}};
+    // The half it sends fills the budget.
+    std::vector<TypeEnvoi> envois{{grand.get(), trame.left(trame.size() / 2 + 1024)}};
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
-        return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
+        return Serveur.LecturesEnCours() == 1 && Serveur.OctetsEnDecodage() >= uint64_t(Taille) / 2;
     }));
-    ASSERT_GE(Serveur.OctetsEnDecodage(), uint64_t(Taille));
     autre->Envoyer(TrameChiffree(CodeEcho, Aleatoire(16 * 1024, 22)));
     ASSERT_EQ(Reponses(*autre, Pair, 1).size(), 1u);
     EXPECT_TRUE(Evenements.empty());
@@ -1229,6 +1233,168 @@ TEST_F(GrandesTramesBouclage, TheBlocksKeptGoWhenTheMemoryIsTrimmedOnTheTrimsThr
     ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
     EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 2u);
     EXPECT_TRUE(Deconnexions.empty());
+}
+
+// A peer that announces a large frame and then trickles its bytes holds the budget only for what
+// it has sent: another user's large frame, which the budget could not hold beside the whole of
+// the trickler's, is read and answered meanwhile, and the trickler's own frame still ends well
+// once its bytes come.
+TEST_F(GrandesTramesBouclage, ATricklingLargeFrameHoldsOnlyWhatItSentAndKeepsNoOtherFrameWaiting)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    Serveur.SetBudgetTramesPartielles(4 * 1024 * 1024);
+    const auto lent = ConnecterChiffre();
+    const auto autre = ConnecterChiffre();
+    const int32_t identLent = Connexions[0];
+    const int32_t identAutre = Connexions[1];
+    const QByteArray trameLente = TrameChiffree(CodeGrand, Aleatoire(Taille, 41));
+    // Its head and 64 KiB, then nothing for now.
+    constexpr qsizetype Debut = 64 * 1024;
+    std::vector<TypeEnvoi> envois{{lent.get(), trameLente.left(Debut)}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Serveur.LecturesEnCours() == 1; }));
+    envois = {{autre.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 42))}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }))
+        << Serveur.LecturesEnAttenteDePlace() << " waiting for room";
+    EXPECT_EQ(Evenements[0], "grand " + std::to_string(identAutre) + " " + std::to_string(Taille));
+    envois = {{lent.get(), trameLente.mid(Debut)}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 2; }));
+    EXPECT_EQ(Evenements[1], "grand " + std::to_string(identLent) + " " + std::to_string(Taille));
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// Two, then four large frames whose payloads together are well beyond the budget, their bytes
+// sent at once a piece at a time: the reads take their room as their bytes come, the one nearest
+// its end goes on when room is short, and every frame is answered, none cut; the budget is
+// passed by one frame at most, beside the data being inflated.
+TEST_F(GrandesTramesBouclage, LargeFramesWellBeyondTheBudgetTakeRoomAsTheyComeAndAllEnd)
+{
+    constexpr int Taille = 6 * 1024 * 1024;
+    constexpr uint64_t Budget = 8 * 1024 * 1024;
+    Serveur.SetBudgetTramesPartielles(Budget);
+    for (const int emetteurs : {2, 4}) {
+        SCOPED_TRACE(emetteurs);
+        Evenements.clear();
+        Deconnexions.clear();
+        std::vector<std::unique_ptr<TClientBrut>> clients;
+        std::vector<TypeEnvoi> envois;
+        for (int i = 0; i < emetteurs; ++i) {
+            clients.push_back(ConnecterChiffre());
+            envois.push_back({clients.back().get(), TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(51 + i)))});
+        }
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(emetteurs); }))
+            << Evenements.size() << " answered, " << Serveur.LecturesEnAttenteDePlace() << " waiting for room";
+        EXPECT_TRUE(Deconnexions.empty());
+        // The frame that goes beyond the budget, and the data its decoding inflates to (what the
+        // loop received of each frame before its head was read aside).
+        EXPECT_LE(Serveur.OctetsEnDecodageMax(), Budget + 2 * uint64_t(Taille) + 1024 * 1024);
+        clients.clear();
+        ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == size_t(emetteurs); }));
+    }
+}
+
+// A large frame's sender whose bytes the reading thread receives, or who waits for room with its
+// socket unread, is not silent for the loop's sweep of dead clients: the frame's own delay
+// watches it. Its connection stays past the sweep's delay and its frame is answered.
+TEST_F(GrandesTramesBouclage, ALargeFrameReadOffTheLoopIsNotTakenForADeadClient)
+{
+    THorlogeReseauFactice horloge;
+    Serveur.SetDeconnecterClientsMorts(true);
+    constexpr int Taille = 3 * 1024 * 1024;
+    const auto client = ConnecterChiffre();
+    const QByteArray trame = TrameChiffree(CodeGrand, Aleatoire(Taille, 61));
+    std::vector<TypeEnvoi> envois{{client.get(), trame.left(trame.size() / 2)}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Serveur.OctetsLusHorsBoucle() > 0; }));
+    // Its bytes keep coming, to the reading thread alone, past the sweep's delay.
+    for (int i = 0; i < 3; ++i) {
+        horloge.Avancer(TCommunicationTcpServeur::DelaiInactiviteMs / 2 + 1000);
+        Serveur.VerifierConnexions();
+        TBoucleSockets::Instance().Traiter(5);
+    }
+    EXPECT_TRUE(Deconnexions.empty());
+    envois[0].Octets = trame;
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1 || !Deconnexions.empty(); }));
+    EXPECT_EQ(Evenements.size(), 1u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// A large frame's read ends however its connection goes, while its bytes come or while it waits
+// for room with its socket unread: its peer closes, resets, or the controller closes it (a
+// logout, a kick, the server's stop). Its room comes back, the read leaves the reading thread,
+// and another connection's large frame is then read and answered.
+TEST_F(GrandesTramesBouclage, ALargeFrameWhoseConnectionGoesWhileItIsReadGivesItsRoomBack)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    enum class TypeFin { PairFerme, PairReinitialise, ControleurFerme, ControleurPrevient };
+    struct TypeCas
+    {
+        const char* Nom;
+        TypeFin Fin;
+        // The budget holds the frame's first half only, and another read fills it: the frame
+        // waits for room when its connection goes.
+        bool EnAttente;
+    };
+    const TypeCas cas[] = {{"peer closes", TypeFin::PairFerme, false},
+                           {"peer resets", TypeFin::PairReinitialise, false},
+                           {"controller closes", TypeFin::ControleurFerme, false},
+                           {"peer closes while waiting", TypeFin::PairFerme, true},
+                           {"peer resets while waiting", TypeFin::PairReinitialise, true},
+                           {"controller closes while waiting", TypeFin::ControleurFerme, true},
+                           {"controller warns, then closes", TypeFin::ControleurPrevient, false},
+                           {"controller warns, then closes, while waiting", TypeFin::ControleurPrevient, true}};
+    THorlogeReseauFactice horloge;
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Evenements.clear();
+        Deconnexions.clear();
+        Serveur.SetBudgetTramesPartielles(c.EnAttente ? Taille / 2 : 4 * Taille);
+        auto partant = ConnecterChiffre();
+        const int32_t identPartant = Connexions.back();
+        std::unique_ptr<TClientBrut> premier;
+        std::vector<TypeEnvoi> envois;
+        if (c.EnAttente) {
+            // The first read goes beyond the budget and waits for its peer; the next finds none.
+            premier = ConnecterChiffre();
+            envois.push_back({premier.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 71)).left(Taille * 3 / 4)});
+            ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Serveur.OctetsEnDecodage() >= uint64_t(Taille) / 2; }));
+        }
+        envois.push_back({partant.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 72)).left(Taille / 2)});
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
+            return Serveur.LecturesEnCours() == envois.size() &&
+                   (c.EnAttente ? Serveur.LecturesEnAttenteDePlace() == 1 : Serveur.OctetsLusHorsBoucle() > 0);
+        })) << Serveur.LecturesEnAttenteDePlace() << " waiting";
+        switch (c.Fin) {
+        case TypeFin::PairFerme:
+            partant.reset();
+            break;
+        case TypeFin::PairReinitialise:
+            partant->Abandonner();
+            break;
+        case TypeFin::ControleurFerme:
+            Serveur.DeconnecterClient(identPartant, TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime());
+            break;
+        case TypeFin::ControleurPrevient:
+            // Its notice waits behind the frame's answer: the sweep closes it after the delay.
+            Serveur.DeconnecterClient(identPartant, TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur,
+                                      TDateTime());
+            horloge.Avancer(TCommunicationTcpServeur::DelaiFermetureMs + 1000);
+            Serveur.VerifierConnexions();
+            break;
+        }
+        if (premier) {
+            // The first frame's end gives room back.
+            premier.reset();
+            envois.clear();
+        }
+        ASSERT_TRUE(Pomper([&] {
+            return std::count(Deconnexions.begin(), Deconnexions.end(), identPartant) == 1 &&
+                   Serveur.LecturesEnCours() == 0;
+        })) << Serveur.LecturesEnCours() << " reads, " << Serveur.LecturesEnAttenteDePlace() << " waiting";
+        EXPECT_TRUE(Pomper([&] { return Serveur.OctetsEnDecodage() == 0; })) << Serveur.OctetsEnDecodage();
+        const auto suivant = ConnecterChiffre();
+        envois = {{suivant.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 73))}};
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
+        partant.reset();
+    }
 }
 
 } // namespace orv
