@@ -454,6 +454,8 @@ public:
     // connections whose large frame waits for room.
     uint64_t OctetsLusHorsBoucle() const { return FLectures ? FLectures->OctetsRecus() : 0; }
     const TReserveBlocsTrames& BlocsTrames() const { return FBlocsTrames; }
+    // The same for the data large frames inflate to, given back once their order is handled.
+    const TReserveDonneesTrames& DonneesTrames() const { return FDonneesTrames; }
     size_t LecturesEnAttenteDePlace() const { return FFileAttenteLecture.size(); }
     size_t LecturesEnCours() const { return FLectures ? FLectures->EnCours() : 0; }
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
@@ -793,6 +795,7 @@ private:
     uint64_t FSeuilLectureHorsBoucle = SeuilDonneesHorsBoucle;
     std::unique_ptr<TLecturesHorsBoucle> FLectures;
     TReserveBlocsTrames FBlocsTrames;
+    TReserveDonneesTrames FDonneesTrames;
     std::unordered_set<int32_t> FAttenteLecture;
     // The read under way of each connection's frame, ended when the connection goes.
     std::unordered_map<int32_t, std::shared_ptr<TLecturesHorsBoucle::TypeLecture>> FLecturesConnexions;

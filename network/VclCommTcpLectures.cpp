@@ -94,6 +94,8 @@ void TCommunicationTcpServeur::RendreBlocsTramesInactifs()
 {
     FBlocsTrames.RendreInactifs(
         [this](TBlocTrame&& ALibre) { RendreHorsBoucle(std::make_shared<TBlocTrame>(std::move(ALibre))); });
+    FDonneesTrames.RendreInactifs(
+        [this](QByteArray&& ALibre) { RendreHorsBoucle(std::make_shared<QByteArray>(std::move(ALibre))); });
 }
 
 void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttente,

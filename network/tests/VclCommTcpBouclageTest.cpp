@@ -20,6 +20,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -1179,6 +1180,41 @@ TEST_F(GrandesTramesBouclage, ALargeFramesRestIsReceivedOffTheLoopIntoABlockTheN
     EXPECT_GE(Serveur.OctetsLusHorsBoucle(), 2 * (uint64_t(Taille) - TailleMaxLectureSocket));
     EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 1u);
     EXPECT_EQ(Serveur.BlocsTrames().BlocsReutilises(), 1u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// The data a large frame inflates to lands in the block the last large frame's data left, once
+// its order was handled: the second frame of a connection touches no fresh page for either its
+// payload or its data, and the block goes on serving while it is kept.
+TEST_F(GrandesTramesBouclage, ALargeFramesDataIsInflatedIntoTheBlockTheLastFramesDataLeft)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    constexpr long PagesTrame = Taille / 4096;
+    const auto client = ConnecterChiffre();
+    const auto fautes = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
+    std::vector<long> fautesParTrame;
+    for (int r = 0; r < 3; ++r) {
+        // Made before the count: the client's own blocks are fresh.
+        std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(41 + r)))}};
+        const long avant = fautes();
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(r + 1); }));
+        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        fautesParTrame.push_back(fautes() - avant);
+        EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 1u) << "frame " << r;
+    }
+    EXPECT_EQ(Evenements.back(), "grand " + std::to_string(Connexions.back()) + " " + std::to_string(Taille));
+    EXPECT_EQ(Serveur.DonneesTrames().BlocsCrees(), 1u);
+    EXPECT_EQ(Serveur.DonneesTrames().BlocsReutilises(), 2u);
+    // The first frame touched its two blocks' pages; the next ones a few pages of their own (a
+    // fresh data block alone would be a frame's worth, fewer where the system gives huge pages).
+    for (size_t r = 1; r < fautesParTrame.size(); ++r) {
+        EXPECT_LT(fautesParTrame[r], std::min(PagesTrame / 2, fautesParTrame[0] / 4))
+            << "frame " << r << " touched fresh pages (the first: " << fautesParTrame[0] << ")";
+    }
     EXPECT_TRUE(Deconnexions.empty());
 }
 
