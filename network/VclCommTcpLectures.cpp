@@ -92,6 +92,10 @@ void TCommunicationTcpServeur::RendreBlocTrame(TBlocTrame&& ABloc)
 
 void TCommunicationTcpServeur::RendreBlocsTramesInactifs()
 {
+    // Not while a large frame is on its way: a sender slower than the delay would find the
+    // blocks the last frame left gone once its payload has come.
+    if (LecturesEnCours() > 0 || FNombreDecodages > 0 || !FFileAttenteLecture.empty())
+        return;
     FBlocsTrames.RendreInactifs(
         [this](TBlocTrame&& ALibre) { RendreHorsBoucle(std::make_shared<TBlocTrame>(std::move(ALibre))); });
     FDonneesTrames.RendreInactifs(

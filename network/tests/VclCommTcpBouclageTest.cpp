@@ -1183,6 +1183,36 @@ TEST_F(GrandesTramesBouclage, ALargeFramesRestIsReceivedOffTheLoopIntoABlockTheN
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// The blocks a large frame left wait for the next one while it is on its way, however slowly it
+// comes: the sweep lets them go only once they are idle with no large frame under way.
+TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDelay)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    const auto client = ConnecterChiffre();
+    std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 51))}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
+    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    const QByteArray suivante = TrameChiffree(CodeGrand, Aleatoire(Taille, 52));
+    envois = {{client.get(), suivante.left(suivante.size() / 2)}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
+        return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(TReserveDonneesTrames::DelaiGardeMs + 100));
+    Serveur.VerifierConnexions();
+    EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 1u) << "the data's block went while the next frame came";
+    envois[0].Octets = suivante;
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 2; }));
+    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    EXPECT_EQ(Serveur.DonneesTrames().BlocsCrees(), 1u);
+    EXPECT_EQ(Serveur.DonneesTrames().BlocsReutilises(), 1u);
+    // Idle with nothing under way, they go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(TReserveDonneesTrames::DelaiGardeMs + 100));
+    Serveur.VerifierConnexions();
+    EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 0u);
+    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 0u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // The data a large frame inflates to lands in the block the last large frame's data left, once
 // its order was handled: the second frame of a connection touches no fresh page for either its
 // payload or its data, and the block goes on serving while it is kept.
