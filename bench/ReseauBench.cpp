@@ -2739,6 +2739,10 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ligne("large_frame_stored_sent_and_answered", Mediane(durees), "ms (199 MiB, stored, its answer included, median)");
     Ligne("large_frame_cpu_per_mib", cpuParMiB, "ms of the controller's CPU per MiB (199 MiB frame, median)");
     Ligne("large_frame_floor_per_mib", plancher, "ms per MiB (copy, AES-128-CBC, MD5, inflate of the same bytes)");
+    // The first frame's blocks are fresh; the next ones find those the last frame left.
+    for (size_t r = 0; r < parMiB.size(); ++r)
+        Ligne("large_frame_" + std::to_string(r + 1) + "_cpu_per_mib", parMiB[r],
+              "ms of the controller's CPU per MiB (that frame alone)");
     Ratio("large frame's CPU per MiB / the floor's", plancher > 0 ? cpuParMiB / plancher : 0);
     Cible("a large frame's CPU per MiB <= 3x the floor's", plancher > 0 && cpuParMiB <= 3 * plancher);
 

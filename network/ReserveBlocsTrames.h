@@ -1,37 +1,44 @@
 #pragma once
-// The blocks that hold large frames' payloads as they are received, kept from one frame to the
-// next: a fresh block's pages cost the system a fault and a zeroing each, as much as the frame's
-// deciphering on a machine whose memory is dear, while a block that served the last frame has
-// them already. Few are kept (the budget of frames bounds those in use), and none for long: a
-// block idle for DelaiGardeMs goes back to the system, so that a burst of large frames leaves
-// the process as it found it. When the memory goes back to the system (TRestitutionMemoire), the
+// The blocks that hold large frames' payloads as they are received, and the data they inflate
+// to, kept from one frame to the next: a fresh block's pages cost the system a fault and a
+// zeroing each, as much as the frame's deciphering on a machine whose memory is dear, while a
+// block that served the last frame has them already. Few are kept (the budget of frames bounds those in use), and none for long: a
+// block idle for DelaiGardeMs while no large frame is on its way goes back to the system at the
+// next sweep, so that a burst of large frames leaves the process as it found it within a second
+// or two (the next frame of a sender that sends them back to back is on its way at once). When the memory goes back to the system (TRestitutionMemoire), the
 // blocks kept go first, on the trim's thread.
 //
-// Lent and given back on the loop thread; a block lent out is its borrower's alone until it is
-// given back. The blocks kept are under the reserve's own lock, which the trim's thread takes.
+// Lent and given back on any thread (a payload's block on the loop, its data's on the worker
+// that inflates it); a block lent out is its borrower's alone until it is given back. The blocks
+// kept are under the reserve's own lock, which the trim's thread takes too.
 
 #include "platform/rtl/RestitutionMemoire.h"
 #include "platform/stream/Stream.h"
+
+#include <QByteArray>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace orv {
 
 using TBlocTrame = std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>>;
 
-class TReserveBlocsTrames final
+// TBloc: a vector of bytes, or a QByteArray (kept only when nobody else shares it).
+template <class TBloc>
+class TReserveBlocs final
 {
 public:
     using Horloge = std::chrono::steady_clock;
     static constexpr size_t BlocsGardes = 2;
-    static constexpr int DelaiGardeMs = 1000;
+    static constexpr int DelaiGardeMs = 250;
 
-    TReserveBlocsTrames()
+    TReserveBlocs()
         : FInscription(TRestitutionMemoire::Instance().Inscrire([this] {
               // Only the blocks kept: those lent out are their borrowers' until given back. They
               // are freed here, on the trim's thread, out of the lock the loop takes.
@@ -43,15 +50,15 @@ public:
           }))
     {
     }
-    ~TReserveBlocsTrames() { TRestitutionMemoire::Instance().Desinscrire(FInscription); }
-    TReserveBlocsTrames(const TReserveBlocsTrames&) = delete;
-    TReserveBlocsTrames& operator=(const TReserveBlocsTrames&) = delete;
+    ~TReserveBlocs() { TRestitutionMemoire::Instance().Desinscrire(FInscription); }
+    TReserveBlocs(const TReserveBlocs&) = delete;
+    TReserveBlocs& operator=(const TReserveBlocs&) = delete;
 
     // A block of at least ATaille bytes, their content unset: the smallest kept one that is
     // large enough, or a new one.
-    TBlocTrame Prendre(size_t ATaille)
+    TBloc Prendre(size_t ATaille)
     {
-        TBlocTrame bloc;
+        TBloc bloc;
         {
             const std::lock_guard verrou(FVerrou);
             bloc = PrendreGarde(ATaille);
@@ -63,11 +70,21 @@ public:
     // Keeps the block for the next frames; what it no longer keeps (the smallest past
     // BlocsGardes) goes to ALiberer, for its caller to free where freeing costs nobody.
     template <class F>
-    void Rendre(TBlocTrame&& ABloc, F&& ALiberer)
+    void Rendre(TBloc&& ABloc, F&& ALiberer)
     {
+        if constexpr (std::is_same_v<TBloc, QByteArray>) {
+            // A handler that kept a copy holds it: it is his.
+            if (!ABloc.isDetached())
+                return;
+            // Its head cut off where it lay (an order taken out of its frame's data): the whole
+            // block serves again.
+            ABloc.truncate(0);
+            auto& donnees = ABloc.data_ptr();
+            donnees.setBegin(donnees.data() - donnees.freeSpaceAtBegin());
+        }
         if (ABloc.capacity() == 0)
             return;
-        std::optional<TBlocTrame> libre;
+        std::optional<TBloc> libre;
         {
             const std::lock_guard verrou(FVerrou);
             FLibres.push_back({std::move(ABloc), Horloge::now()});
@@ -86,7 +103,7 @@ public:
     template <class F>
     void RendreInactifs(F&& ALiberer, Horloge::time_point AMaintenant = Horloge::now())
     {
-        std::vector<TBlocTrame> inactifs;
+        std::vector<TBloc> inactifs;
         {
             const std::lock_guard verrou(FVerrou);
             for (auto libre = FLibres.begin(); libre != FLibres.end();)
@@ -97,7 +114,7 @@ public:
                     ++libre;
                 }
         }
-        for (TBlocTrame& inactif : inactifs)
+        for (TBloc& inactif : inactifs)
             ALiberer(std::move(inactif));
     }
 
@@ -106,7 +123,7 @@ public:
         const std::lock_guard verrou(FVerrou);
         uint64_t octets = 0;
         for (const auto& libre : FLibres)
-            octets += libre.Bloc.capacity();
+            octets += uint64_t(libre.Bloc.capacity());
         return octets;
     }
     size_t NombreGardes() const
@@ -129,19 +146,19 @@ public:
 private:
     struct TypeLibre
     {
-        TBlocTrame Bloc;
+        TBloc Bloc;
         Horloge::time_point Depuis;
     };
 
     // The smallest kept block of at least ATaille bytes, or an empty one. Under the lock.
-    TBlocTrame PrendreGarde(size_t ATaille)
+    TBloc PrendreGarde(size_t ATaille)
     {
         auto choisi = FLibres.end();
         for (auto libre = FLibres.begin(); libre != FLibres.end(); ++libre)
-            if (libre->Bloc.capacity() >= ATaille &&
+            if (size_t(libre->Bloc.capacity()) >= ATaille &&
                 (choisi == FLibres.end() || libre->Bloc.capacity() < choisi->Bloc.capacity()))
                 choisi = libre;
-        TBlocTrame bloc;
+        TBloc bloc;
         if (choisi != FLibres.end()) {
             bloc = std::move(choisi->Bloc);
             FLibres.erase(choisi);
@@ -159,5 +176,8 @@ private:
     // Last: the trim's thread may run what it registers as soon as it is registered.
     const uint64_t FInscription;
 };
+
+using TReserveBlocsTrames = TReserveBlocs<TBlocTrame>;
+using TReserveDonneesTrames = TReserveBlocs<QByteArray>;
 
 } // namespace orv

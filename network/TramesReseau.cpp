@@ -534,7 +534,10 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             if (Comptes && !Comptes->Reserver(uint64_t(Message.TailleDonnees), Budget))
                 return TypeFinTranche::Attente;
             ReserveDonnees = uint64_t(Message.TailleDonnees);
-            TCommunicationTrames::PreparerDonnees(Message, nullptr);
+            if (BlocsDonnees != nullptr && uint64_t(Message.TailleDonnees) >= TCommunicationTrames::SeuilDonneesHorsBoucle)
+                Message.Donnees.Octets = BlocsDonnees->Prendre(size_t(Message.TailleDonnees));
+            else
+                TCommunicationTrames::PreparerDonnees(Message, nullptr);
             FGonfles = 0;
             Etape = TypeEtapeDecodage::Gonfler;
             [[fallthrough]];

@@ -155,6 +155,10 @@ struct TypeDecodageTrame
     uint64_t PlaceLecture = UINT64_MAX;
     bool ALire = false;
     TBlocTrame Bloc;
+    // Where a large message's data is inflated (SeuilDonneesHorsBoucle bytes or more): a block kept
+    // from the last frames, whose pages need no fault; nil: a new one. Its owner outlives the
+    // decoding.
+    TReserveDonneesTrames* BlocsDonnees = nullptr;
     // What the loop may still inflate in this read: a message that announces more leaves it.
     uint64_t DonneesPermises = UINT64_MAX;
     // A clear frame: refused, its bytes freed on the worker.

@@ -716,6 +716,7 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
     ADecodage->Comptes = FChargeDecodages;
     ADecodage->Budget = FBudgetTramesPartielles;
+    ADecodage->BlocsDonnees = &FDonneesTrames;
     // A payload read off the loop takes its room as its bytes come (LireHorsBoucle).
     if (ADecodage->ALire) {
         LireHorsBoucle(attente, std::move(ADecodage), AAdresse, AMachine);
@@ -771,6 +772,8 @@ void TCommunicationTcpServeur::SoumettreDecodage(const TypeReponseDifferee& AAtt
                     TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine, ADecodage->Message);
             });
             RendreHorsBoucle(std::move(ADecodage->Preparation));
+            // The data of a message that was not handled (refused, its connection gone).
+            RendreDonnees(std::move(ADecodage->Message.Donnees.Octets));
             RetirerSiPairParti(attente.IdentRacine);
             RelireAttenteDecodage();
         });
@@ -1021,11 +1024,13 @@ void TCommunicationTcpServeur::DonnerReponseDifferee(const TypeReponseDifferee& 
 
 void TCommunicationTcpServeur::RendreDonnees(QByteArray&& ADonnees)
 {
-    // Unmapping a large frame's touched pages costs the loop milliseconds: the decodings'
-    // workers do it, the block being nobody else's.
+    // A large frame's data block serves the next large frame's, its pages touched already; what
+    // the reserve does not keep is unmapped by the decodings' workers, which costs the loop
+    // milliseconds. A block a handler still shares is left to him.
     if (ADonnees.capacity() < qsizetype(SeuilGrandBloc) || !FDecodages || !ADonnees.isDetached())
         return;
-    FDecodages->Soumettre([bloc = std::move(ADonnees)]() mutable { bloc = QByteArray(); }, nullptr);
+    FDonneesTrames.Rendre(std::move(ADonnees),
+                          [this](QByteArray&& ALibre) { RendreHorsBoucle(std::make_shared<QByteArray>(std::move(ALibre))); });
 }
 
 void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet)

@@ -456,6 +456,8 @@ public:
     uint64_t OctetsLusHorsBoucle() const { return FLectures ? FLectures->OctetsRecus() : 0; }
     const TReserveBlocsTrames& BlocsTrames() const { return FBlocsTrames; }
     size_t LecturesEnAttenteDePlace() const { return FLectures ? FLectures->EnAttenteDePlace() : 0; }
+    // The same for the data large frames inflate to, given back once their order is handled.
+    const TReserveDonneesTrames& DonneesTrames() const { return FDonneesTrames; }
     size_t LecturesEnCours() const { return FLectures ? FLectures->EnCours() : 0; }
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
@@ -788,6 +790,7 @@ private:
     std::atomic<uint64_t> FBudgetLectures{BudgetTramesPartiellesDefaut};
     std::unique_ptr<TLecturesHorsBoucle> FLectures;
     TReserveBlocsTrames FBlocsTrames;
+    TReserveDonneesTrames FDonneesTrames;
     // The read under way of each connection's frame, ended when the connection goes.
     std::unordered_map<int32_t, std::shared_ptr<TLecturesHorsBoucle::TypeLecture>> FLecturesConnexions;
     void AbandonnerLecture(int32_t AIdent);

@@ -79,8 +79,14 @@ void TCommunicationTcpServeur::RendreBlocTrame(TBlocTrame&& ABloc)
 
 void TCommunicationTcpServeur::RendreBlocsTramesInactifs()
 {
+    // Not while a large frame is on its way: a sender slower than the delay would find the
+    // blocks the last frame left gone once its payload has come.
+    if (LecturesEnCours() > 0 || FNombreDecodages > 0 || LecturesEnAttenteDePlace() > 0)
+        return;
     FBlocsTrames.RendreInactifs(
         [this](TBlocTrame&& ALibre) { RendreHorsBoucle(std::make_shared<TBlocTrame>(std::move(ALibre))); });
+    FDonneesTrames.RendreInactifs(
+        [this](QByteArray&& ALibre) { RendreHorsBoucle(std::make_shared<QByteArray>(std::move(ALibre))); });
 }
 
 void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttente,

@@ -21,6 +21,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -1183,6 +1184,71 @@ TEST_F(GrandesTramesBouclage, ALargeFramesRestIsReceivedOffTheLoopIntoABlockTheN
     EXPECT_GE(Serveur.OctetsLusHorsBoucle(), 2 * (uint64_t(Taille) - TailleMaxLectureSocket));
     EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 1u);
     EXPECT_EQ(Serveur.BlocsTrames().BlocsReutilises(), 1u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// The blocks a large frame left wait for the next one while it is on its way, however slowly it
+// comes: the sweep lets them go only once they are idle with no large frame under way.
+TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDelay)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    const auto client = ConnecterChiffre();
+    std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 51))}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
+    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    const QByteArray suivante = TrameChiffree(CodeGrand, Aleatoire(Taille, 52));
+    envois = {{client.get(), suivante.left(suivante.size() / 2)}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
+        return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(TReserveDonneesTrames::DelaiGardeMs + 100));
+    Serveur.VerifierConnexions();
+    EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 1u) << "the data's block went while the next frame came";
+    envois[0].Octets = suivante;
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 2; }));
+    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    EXPECT_EQ(Serveur.DonneesTrames().BlocsCrees(), 1u);
+    EXPECT_EQ(Serveur.DonneesTrames().BlocsReutilises(), 1u);
+    // Idle with nothing under way, they go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(TReserveDonneesTrames::DelaiGardeMs + 100));
+    Serveur.VerifierConnexions();
+    EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 0u);
+    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 0u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// The data a large frame inflates to lands in the block the last large frame's data left, once
+// its order was handled: the second frame of a connection touches no fresh page for either its
+// payload or its data, and the block goes on serving while it is kept.
+TEST_F(GrandesTramesBouclage, ALargeFramesDataIsInflatedIntoTheBlockTheLastFramesDataLeft)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    constexpr long PagesTrame = Taille / 4096;
+    const auto client = ConnecterChiffre();
+    const auto fautes = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_minflt;
+    };
+    std::vector<long> fautesParTrame;
+    for (int r = 0; r < 3; ++r) {
+        // Made before the count: the client's own blocks are fresh.
+        std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(41 + r)))}};
+        const long avant = fautes();
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(r + 1); }));
+        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        fautesParTrame.push_back(fautes() - avant);
+        EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 1u) << "frame " << r;
+    }
+    EXPECT_EQ(Evenements.back(), "grand " + std::to_string(Connexions.back()) + " " + std::to_string(Taille));
+    EXPECT_EQ(Serveur.DonneesTrames().BlocsCrees(), 1u);
+    EXPECT_EQ(Serveur.DonneesTrames().BlocsReutilises(), 2u);
+    // The first frame touched its two blocks' pages; the next ones a few pages of their own (a
+    // fresh data block alone would be a frame's worth, fewer where the system gives huge pages).
+    for (size_t r = 1; r < fautesParTrame.size(); ++r) {
+        EXPECT_LT(fautesParTrame[r], std::min(PagesTrame / 2, fautesParTrame[0] / 4))
+            << "frame " << r << " touched fresh pages (the first: " << fautesParTrame[0] << ")";
+    }
     EXPECT_TRUE(Deconnexions.empty());
 }
 
