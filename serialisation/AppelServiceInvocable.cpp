@@ -382,11 +382,16 @@ void TLectureAnticipee::TrouverLot()
     FLotResolus = 0;
     for (; FPlageSuivante < FPlages.size(); ++FPlageSuivante, FElementSuivant = 0) {
         const TPlageIdents& plage = FPlages[FPlageSuivante];
+        // A run of one ident is met once.
+        uint64_t precedente = ~uint64_t(0);
         for (; FElementSuivant < plage.Nombre; ++FElementSuivant) {
             if (FLot.size() == ResolutionsParLot)
                 return;
             const uint32_t ident = plage.Debut[plage.Pas * ptrdiff_t(FElementSuivant)];
             const uint64_t cle = (uint64_t(plage.Resolveur) << 32) | ident;
+            if (cle == precedente)
+                continue;
+            precedente = cle;
             if (FResolus.try_emplace(cle, 0).second)
                 FLot.push_back({cle, plage.Parametre});
         }
