@@ -3033,7 +3033,8 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
 // written), IServiceImportBaseUtilisateurs.RecupererDonnees with a stream as large that is no user
 // base ("stream": read, then refused by the import), IServiceUtilisateur.EffacerIdentifiantCASTableau
 // of as many user numbers from a user without any right ("refused_array": refused before its
-// numbers are read), and last the ModifierNom granted ("granted": the caller may rename itself, and
+// numbers are read), the same of the caller's own number from a user with rights ("granted_array":
+// read off the loop, its one distinct number looked up by the loop), and last the ModifierNom granted ("granted": the caller may rename itself, and
 // the name, past the bound of the user base's texts, is refused before the user base does any work
 // for it). The loop thread's CPU per call, then logins on other connections while such calls come
 // back to back, against the same logins quiet, and the controller's resident memory at its highest
@@ -3078,12 +3079,16 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         {"refused_array",
          "EffacerIdentifiantCASTableau of 52 million numbers from a user without rights, refused before they are read",
          identSansDroit, 0},
+        {"granted_array",
+         "EffacerIdentifiantCASTableau of 52 million numbers of the caller, granted, looked up in turns off the loop",
+         soi, 0},
         {"granted", "ModifierNom of a 199 MiB name on the caller, granted, refused for its size", soi, 0},
     };
     for (const auto& forme : formes) {
         const std::string f = forme.Forme;
         const bool flux = f == "stream";
-        const bool tableau = f == "refused_array";
+        const bool refuse = f == "refused_array";
+        const bool tableau = refuse || f == "granted_array";
         p::Octets parametres;
         if (tableau) {
             // The high index, then the caller's own number again and again.
@@ -3109,17 +3114,24 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         parametres.resize(parametres.size() + forme.EnTrop, 0);
         const auto appel = [&] {
             const p::ResultatAppel r =
-                tableau ? sansDroit.AppelerService(p::InterlocuteurApplicatif, *listeSansDroit,
-                                                   p::GuidServiceUtilisateur(), MethodeEffacerIdentifiantCASTableau,
-                                                   parametres, {}, 120000)
-                        : pair.AppelerService(p::InterlocuteurApplicatif, *liste,
-                                              flux ? serviceImport : p::GuidServiceUtilisateur(),
-                                              flux ? 3 : p::MethodeModifierNom, parametres, {}, 120000);
+                refuse ? sansDroit.AppelerService(p::InterlocuteurApplicatif, *listeSansDroit,
+                                                  p::GuidServiceUtilisateur(), MethodeEffacerIdentifiantCASTableau,
+                                                  parametres, {}, 120000)
+                       : pair.AppelerService(p::InterlocuteurApplicatif, *liste,
+                                             flux ? serviceImport : p::GuidServiceUtilisateur(),
+                                             tableau ? MethodeEffacerIdentifiantCASTableau
+                                                     : (flux ? 3 : p::MethodeModifierNom),
+                                             parametres, {}, 120000);
+            if (f == "granted_array") {
+                if (r.Exception)
+                    Echec("large granted array call: refused: " + r.MessageException);
+                return;
+            }
             if (!r.Exception)
                 Echec("large " + f + " call: answered without its refusal");
             if (f == "granted" && r.MessageException.find("prend 1024 caractères au plus") == std::string::npos)
                 Echec("large granted call: refused for another reason: " + r.MessageException);
-            if (tableau && r.MessageException.find("droits insuffisants") == std::string::npos)
+            if (refuse && r.MessageException.find("droits insuffisants") == std::string::npos)
                 Echec("large " + f + " call: answered " + r.MessageException);
         };
         std::vector<double> boucle;

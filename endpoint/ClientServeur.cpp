@@ -525,6 +525,34 @@ void TKxClientServeur::RendreGrandAppel(TOrdreReseau* AOrdre, std::shared_ptr<TP
     FCommunicationTcp->RendreHorsBoucle(std::move(APreparation));
 }
 
+namespace {
+
+// The steps the values of a call read ahead still wait for (their idents looked up by the loop a
+// turn at a time, a worker between batches), then ASuite on the loop. Each step counts the call's
+// bytes as a decoding, and the loop serves other frames between two of its turns.
+void EtapesLectureAnticipee(TCommunicationTcpServeur* ATcp, const TCommunicationTcpServeur::TypeReponseDifferee& AAttente,
+                            uint64_t AOctets, const std::shared_ptr<TLectureAnticipee>& ALecture,
+                            const TTravauxHorsBoucle::TSuite& ASuite)
+{
+    using TEtape = TLectureAnticipee::TEtape;
+    // A peer gone meanwhile: its answer is dropped, nothing more is looked up for it.
+    if (ALecture->Etape() == TEtape::SurBoucle && ATcp->ReponseDiffereeAttendue(AAttente))
+        ALecture->ResoudreTour();
+    if (ALecture->Etape() == TEtape::Appel || !ATcp->ReponseDiffereeAttendue(AAttente)) {
+        ASuite(nullptr);
+        return;
+    }
+    TTravauxHorsBoucle::TTravail travail;
+    if (ALecture->Etape() == TEtape::HorsBoucle)
+        travail = [lecture = ALecture.get()] { lecture->AvancerHorsBoucle(); };
+    ATcp->TravaillerPourReponse(AAttente, AOctets, std::move(travail),
+                                [ATcp, AAttente, AOctets, ALecture, ASuite](std::exception_ptr) {
+                                    EtapesLectureAnticipee(ATcp, AAttente, AOctets, ALecture, ASuite);
+                                });
+}
+
+} // namespace
+
 bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, const QString& ANomOrdre,
                                          const Ref<IInterlocuteur>& AInterlocuteur,
                                          TObjetPossede<TOrdreReseau>& AOrdre,
@@ -556,8 +584,8 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
     differe->Lecture = lecture;
     ++FValeursLuesHorsBoucle;
     // The call's parameters are held until it has run: counted as a frame being decoded.
-    FCommunicationTcp->TravaillerPourReponse(
-        attente, uint64_t(appel->Parametres().Length()), [valeurs = lecture.get()] { valeurs->Lire(); },
+    const uint64_t octets = uint64_t(appel->Parametres().Length());
+    TTravauxHorsBoucle::TSuite appeler =
         [this, attente, differe, ident = AInfosEchange.IdentConnexion, nom = ANomOrdre,
          reponseSurEchec = AReponseSurEchec](std::exception_ptr) {
             TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
@@ -588,6 +616,11 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
             // Also when the answer is dropped: its connection went meanwhile.
             if (differe->Ordre)
                 rendre();
+        };
+    FCommunicationTcp->TravaillerPourReponse(
+        attente, octets, [valeurs = lecture.get()] { valeurs->Lire(); },
+        [tcp = FCommunicationTcp.get(), attente, octets, lecture, appeler = std::move(appeler)](std::exception_ptr) {
+            EtapesLectureAnticipee(tcp, attente, octets, lecture, appeler);
         });
     return true;
 }

@@ -305,6 +305,7 @@ void TLectureAnticipee::Lire()
     FLue = true;
     const int32_t nombre = FMethode->GetNombreParametres();
     try {
+        const TPorteeIdentsAResoudre idents(this);
         TFluxMemoirePrete flux;
         flux->Adopter(QByteArray::fromRawData(FOctets, FTaille));
         TFormateurBinairePrete formateur(*flux, nullptr);
@@ -314,6 +315,7 @@ void TLectureAnticipee::Lire()
             if (conteneur == nullptr || !Contient(info, TypeModeParametre::mpEntrant))
                 continue;
             FIndiceEchec = i;
+            FParametreLu = i;
             if (FDeuxTemps[size_t(i)])
                 dynamic_cast<TSerialisateurParametre*>(info->FSerialisateur.get())
                     ->LireSansResoudre(conteneur, formateur.get());
@@ -324,7 +326,121 @@ void TLectureAnticipee::Lire()
         FOctetsEnTrop = flux->GetPosition() != flux->GetSize();
     } catch (...) {
         FEchec = std::current_exception();
+        // The failed value's places went with it: its idents are not looked up, the failure
+        // is raised in their stead.
+        while (!FPlages.empty() && FPlages.back().Parametre == FIndiceEchec)
+            FPlages.pop_back();
     }
+    FEtape = TEtape::HorsBoucle;
+    AvancerHorsBoucle();
+}
+
+void TLectureAnticipee::Differer(TSerialisateurParametre* AResolveur, uint32_t* APlace)
+{
+    auto resolveur = uint32_t(std::find(FResolveurs.begin(), FResolveurs.end(), AResolveur) - FResolveurs.begin());
+    if (resolveur == FResolveurs.size())
+        FResolveurs.push_back(AResolveur);
+    // An array's elements lie one after the other, a field of an array of records at the
+    // record's stride: one range each.
+    if (!FPlages.empty()) {
+        TPlageIdents& derniere = FPlages.back();
+        if (derniere.Resolveur == resolveur && derniere.Parametre == FParametreLu) {
+            if (derniere.Nombre == 1 && APlace != derniere.Debut) {
+                derniere.Pas = APlace - derniere.Debut;
+                derniere.Nombre = 2;
+                return;
+            }
+            if (APlace == derniere.Debut + derniere.Pas * ptrdiff_t(derniere.Nombre)) {
+                ++derniere.Nombre;
+                return;
+            }
+        }
+    }
+    FPlages.push_back({APlace, 1, 1, resolveur, FParametreLu});
+}
+
+void TLectureAnticipee::AvancerHorsBoucle()
+{
+    if (FEtape != TEtape::HorsBoucle)
+        return;
+    if (!FEchecResolution)
+        TrouverLot();
+    if (!FLot.empty()) {
+        FEtape = TEtape::SurBoucle;
+        return;
+    }
+    // Every ident met is looked up (or one no article holds ends it all): the values take what
+    // they stand for.
+    if (!FEchecResolution)
+        Placer();
+    FEtape = TEtape::Appel;
+}
+
+void TLectureAnticipee::TrouverLot()
+{
+    FLot.clear();
+    FLotResolus = 0;
+    for (; FPlageSuivante < FPlages.size(); ++FPlageSuivante, FElementSuivant = 0) {
+        const TPlageIdents& plage = FPlages[FPlageSuivante];
+        // A run of one ident is met once.
+        uint64_t precedente = ~uint64_t(0);
+        for (; FElementSuivant < plage.Nombre; ++FElementSuivant) {
+            if (FLot.size() == ResolutionsParLot)
+                return;
+            const uint32_t ident = plage.Debut[plage.Pas * ptrdiff_t(FElementSuivant)];
+            const uint64_t cle = (uint64_t(plage.Resolveur) << 32) | ident;
+            if (cle == precedente)
+                continue;
+            precedente = cle;
+            if (FResolus.try_emplace(cle, 0).second)
+                FLot.push_back({cle, plage.Parametre});
+        }
+    }
+}
+
+void TLectureAnticipee::ResoudreTour(size_t AMaximum)
+{
+    if (FEtape != TEtape::SurBoucle)
+        return;
+    const size_t fin = std::min(FLot.size(), FLotResolus + AMaximum);
+    for (; FLotResolus < fin; ++FLotResolus) {
+        const TIdentALire& lu = FLot[FLotResolus];
+        try {
+            FResolus[lu.Cle] = FResolveurs[size_t(lu.Cle >> 32)]->ResoudreIdent(uint32_t(lu.Cle));
+        } catch (...) {
+            // The first in reading order that no article holds: the call's own reading would
+            // have raised there.
+            FEchecResolution = std::current_exception();
+            FParametreEchecResolution = lu.Parametre;
+            FLot.clear();
+            FEtape = TEtape::HorsBoucle;
+            return;
+        }
+    }
+    if (FLotResolus == FLot.size()) {
+        FLot.clear();
+        FEtape = TEtape::HorsBoucle;
+    }
+}
+
+void TLectureAnticipee::Placer()
+{
+    for (const TPlageIdents& plage : FPlages) {
+        // Runs of one ident are common (a list of the same user): the last one is kept.
+        uint64_t derniereCle = ~uint64_t(0);
+        uint32_t derniere = 0;
+        for (size_t i = 0; i < plage.Nombre; ++i) {
+            uint32_t& place = plage.Debut[plage.Pas * ptrdiff_t(i)];
+            const uint64_t cle = (uint64_t(plage.Resolveur) << 32) | place;
+            if (cle != derniereCle) {
+                derniereCle = cle;
+                derniere = FResolus.at(cle);
+            }
+            place = derniere;
+        }
+    }
+    FPlages.clear();
+    std::unordered_map<uint64_t, uint32_t>().swap(FResolus);
 }
 
 void TLectureAnticipee::Liberer()
@@ -353,8 +469,15 @@ bool TLectureAnticipee::Correspond(IInfoServiceInvocable* AInfoService, int32_t 
            FOctets == ARequete.constData() && FTaille == ARequete.size();
 }
 
-void TLectureAnticipee::Terminer(TCadreAppel& ACadre, int32_t ATaillePile) const
+void TLectureAnticipee::Terminer(TCadreAppel& ACadre, int32_t ATaillePile)
 {
+    // Steps its caller did not take are taken here, at once.
+    while (FEtape != TEtape::Appel) {
+        if (FEtape == TEtape::SurBoucle)
+            ResoudreTour(FLot.size());
+        else
+            AvancerHorsBoucle();
+    }
     const int32_t nombre = FMethode->GetNombreParametres();
     for (int32_t i = 0; i < nombre; ++i) {
         const TInfoParametreServiceInvocable* info = FMethode->GetIEmeInfoParametre(i);
@@ -362,6 +485,8 @@ void TLectureAnticipee::Terminer(TCadreAppel& ACadre, int32_t ATaillePile) const
         if (conteneur == nullptr)
             continue;
         if (Contient(info, TypeModeParametre::mpEntrant)) {
+            if (FEchecResolution && i == FParametreEchecResolution)
+                std::rethrow_exception(FEchecResolution);
             if (FEchec && i == FIndiceEchec)
                 std::rethrow_exception(FEchec);
             if (FDeuxTemps[size_t(i)])

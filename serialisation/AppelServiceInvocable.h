@@ -16,6 +16,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace orv {
@@ -70,7 +71,12 @@ class TConteneursAppel;
 // takes them instead of reading them (TPorteeLectureAnticipee). The kinds read in two steps are
 // resolved by the call, in their order; what the reading raised is raised by the call where its
 // own reading would have, so that the call answers as the same call read on the loop.
-class TLectureAnticipee final
+// The idents left inside composite values (an array of millions of article numbers) are resolved
+// before the call in steps (Etape): the distinct ones only, in the order they first come, at most
+// ResolutionsParLot found by a worker at a time, looked up by the loop in turns of at most
+// ResolutionsParTour (a table holds so many articles: the first unknown one ends the lookups),
+// and put in place by a worker.
+class TLectureAnticipee final : private IIdentsAResoudre
 {
 public:
     // On the loop: nil unless method AIndiceMethode of AInfoService may be called (anything
@@ -84,8 +90,23 @@ public:
     TLectureAnticipee(const TLectureAnticipee&) = delete;
     TLectureAnticipee& operator=(const TLectureAnticipee&) = delete;
 
-    // On any one thread, once: reads the in-values. Never raises: what raised waits for the call.
+    // On any one thread, once: reads the in-values, and finds the first idents to resolve.
+    // Never raises: what raised waits for the call.
     void Lire();
+
+    // What the values wait for after Lire: a worker's step (AvancerHorsBoucle), the loop's turn
+    // (ResoudreTour), or nothing but the call. A call made before the steps are over goes
+    // through them itself, on the loop.
+    enum class TEtape { HorsBoucle, SurBoucle, Appel };
+    TEtape Etape() const { return FEtape; }
+    // On any one thread: the next idents to look up, or, all looked up, the values put in place.
+    void AvancerHorsBoucle();
+    // On the loop: at most AMaximum lookups of the idents found. The method's check before
+    // reading is the call's (run where the acting user is known): a right taken away meanwhile
+    // costs at most the lookups of the idents the table holds, and the call refuses.
+    void ResoudreTour(size_t AMaximum = ResolutionsParTour);
+    static constexpr size_t ResolutionsParTour = 2048;
+    static constexpr size_t ResolutionsParLot = 65536;
     // On any one thread, once the call is made or given up: the values freed there rather than
     // on the loop (a large text's pages cost it milliseconds), but for the out-values of kinds
     // the loop alone may touch (objects, interfaces), which the call made: LibererSurBoucle, by
@@ -97,7 +118,7 @@ public:
     bool Correspond(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode, const QByteArray& ARequete) const;
     // On the loop, for the call: the second steps in parameter order, each value's place in
     // ACadre, and what the reading raised where the call's own reading would have raised it.
-    void Terminer(TCadreAppel& ACadre, int32_t ATaillePile) const;
+    void Terminer(TCadreAppel& ACadre, int32_t ATaillePile);
     TConteneurParametre* Conteneur(int32_t AIndice) const;
 
 private:
@@ -117,6 +138,38 @@ private:
     int32_t FIndiceEchec = -1;
     std::exception_ptr FEchec;
     bool FOctetsEnTrop = false;
+
+    // IIdentsAResoudre, while Lire reads.
+    void Differer(TSerialisateurParametre* AResolveur, uint32_t* APlace) override;
+    void TrouverLot();
+    void Placer();
+    // Places of idents in reading order: Nombre of them from Debut, Pas apart.
+    struct TPlageIdents
+    {
+        uint32_t* Debut;
+        ptrdiff_t Pas;
+        size_t Nombre;
+        uint32_t Resolveur;
+        int32_t Parametre;
+    };
+    std::vector<TPlageIdents> FPlages;
+    std::vector<TSerialisateurParametre*> FResolveurs;
+    int32_t FParametreLu = -1;
+    // Every ident met so far (its resolver's place in the high bits) and what it stands for.
+    std::unordered_map<uint64_t, uint32_t> FResolus;
+    struct TIdentALire
+    {
+        uint64_t Cle;
+        int32_t Parametre;
+    };
+    std::vector<TIdentALire> FLot;
+    size_t FLotResolus = 0;
+    size_t FPlageSuivante = 0;
+    size_t FElementSuivant = 0;
+    TEtape FEtape = TEtape::Appel;
+    // The first ident no article holds, raised where its parameter is taken.
+    int32_t FParametreEchecResolution = -1;
+    std::exception_ptr FEchecResolution;
 };
 
 // While this lives, a call of this thread whose values ALecture holds takes them (nil: none).

@@ -175,12 +175,16 @@ int32_t TSerialisateurParametreRecord::TailleMinimaleLue(IFormatter* AFormateur)
 
 TSerialisateurParametre::TypeLectureAnticipee TSerialisateurParametreRecord::LectureAnticipee()
 {
-    // A field resolved on the loop would need the record read in two steps as well: it is read
-    // on the loop whole instead.
+    // A field resolved on the loop leaves its ident where it lies (IdentsAResoudre): the record
+    // is read in two steps with it.
+    TypeLectureAnticipee lecture = TypeLectureAnticipee::Entiere;
     for (TInfoParametreServiceInvocable* champ : FInfoChamps.FInfoParametres)
-        if (LectureAnticipeeDe(champ->FSerialisateur.get()) != TypeLectureAnticipee::Entiere)
-            return TypeLectureAnticipee::Aucune;
-    return TypeLectureAnticipee::Entiere;
+        switch (LectureAnticipeePartieDe(champ->FSerialisateur.get())) {
+        case TypeLectureAnticipee::Aucune: return TypeLectureAnticipee::Aucune;
+        case TypeLectureAnticipee::EnDeuxTemps: lecture = TypeLectureAnticipee::EnDeuxTemps; break;
+        case TypeLectureAnticipee::Entiere: break;
+        }
+    return lecture;
 }
 
 void TSerialisateurParametreRecord::TransfererChamps(TChampsPersistants& AChamps)
@@ -310,9 +314,8 @@ void TSerialisateurParametreTableau::EcrireAutresParametresSurPile(TCadreAppel* 
 
 TSerialisateurParametre::TypeLectureAnticipee TSerialisateurParametreTableau::LectureAnticipee()
 {
-    return LectureAnticipeeDe(InfoElements()->FSerialisateur.get()) == TypeLectureAnticipee::Entiere
-               ? TypeLectureAnticipee::Entiere
-               : TypeLectureAnticipee::Aucune;
+    // Elements read in two steps leave their idents where they lie (IdentsAResoudre).
+    return LectureAnticipeePartieDe(InfoElements()->FSerialisateur.get());
 }
 
 void TSerialisateurParametreTableau::TransfererChamps(TChampsPersistants& AChamps)

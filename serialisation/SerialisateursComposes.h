@@ -41,8 +41,9 @@ public:
     int32_t TailleMemoire() override { return FTaille; }
     // Its fields'.
     int32_t TailleMinimaleLue(IFormatter* AFormateur) override;
-    // Whole when every field is read whole.
+    // Whole when every field is read whole, in two steps when the others leave their idents.
     TypeLectureAnticipee LectureAnticipee() override;
+    bool DiffereSesIdents() override { return true; }
 
     // The size, checked when read, then the field descriptions ("InfoChamps" in the trace).
     void TransfererChamps(TChampsPersistants& AChamps) override;
@@ -92,8 +93,9 @@ public:
     // The element description ("SousParametreElements" in the trace).
     void TransfererChamps(TChampsPersistants& AChamps) override;
     void GetListeInfoParametreDeNom(const QString& ANom, TypeListeInfoParametresServiceInvocable& AListe) override;
-    // Whole when its elements are.
+    // As its elements, in two steps when they leave their idents.
     TypeLectureAnticipee LectureAnticipee() override;
+    bool DiffereSesIdents() override { return true; }
 
 protected:
     // The array at AValeur, AConteneur being a checked container of this serialiser and AElement

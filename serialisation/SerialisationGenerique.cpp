@@ -4,6 +4,7 @@
 #include "serialisation/ChampsPersistants.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orv {
 
@@ -105,6 +106,37 @@ TSerialisateurParametre::TypeLectureAnticipee LectureAnticipeeDe(ISerialisateurP
 {
     auto* serialisateur = dynamic_cast<TSerialisateurParametre*>(ASerialisateur);
     return serialisateur ? serialisateur->LectureAnticipee() : TSerialisateurParametre::TypeLectureAnticipee::Aucune;
+}
+
+TSerialisateurParametre::TypeLectureAnticipee LectureAnticipeePartieDe(ISerialisateurParametre* ASerialisateur)
+{
+    auto* serialisateur = dynamic_cast<TSerialisateurParametre*>(ASerialisateur);
+    if (serialisateur == nullptr)
+        return TSerialisateurParametre::TypeLectureAnticipee::Aucune;
+    const TSerialisateurParametre::TypeLectureAnticipee lecture = serialisateur->LectureAnticipee();
+    return lecture == TSerialisateurParametre::TypeLectureAnticipee::EnDeuxTemps && !serialisateur->DiffereSesIdents()
+               ? TSerialisateurParametre::TypeLectureAnticipee::Aucune
+               : lecture;
+}
+
+namespace {
+
+thread_local IIdentsAResoudre* GIdentsAResoudre = nullptr;
+
+} // namespace
+
+IIdentsAResoudre* IdentsAResoudre()
+{
+    return GIdentsAResoudre;
+}
+
+TPorteeIdentsAResoudre::TPorteeIdentsAResoudre(IIdentsAResoudre* AIdents)
+    : FPrecedents(std::exchange(GIdentsAResoudre, AIdents))
+{}
+
+TPorteeIdentsAResoudre::~TPorteeIdentsAResoudre()
+{
+    GIdentsAResoudre = FPrecedents;
 }
 
 int32_t TailleMinimaleFormateur(IFormatter* AFormateur, const TTypeInfo* AType)

@@ -259,6 +259,14 @@ public:
     // The second step, on the loop: what FormateurVersConteneur makes of what was read, raising
     // where it would.
     virtual void Resoudre(TConteneurParametre* AConteneur);
+    // The same for one ident a kind read in two steps left inside a composite value (an array's
+    // element, a record's field: IdentsAResoudre), on the loop: what it stands for, raising where
+    // the reading would have.
+    virtual uint32_t ResoudreIdent(uint32_t AIdent) { return AIdent; }
+    // Whether a value of this kind read in two steps, read inside a composite value while
+    // IdentsAResoudre is set, leaves its idents there (and never looks them up): a composite
+    // of kinds that do not is read on the loop.
+    virtual bool DiffereSesIdents() { return false; }
 
     // The fields of a kind, after its parent's (ChampsPersistants.h); here the class name, which
     // only the trace holds.
@@ -300,6 +308,33 @@ protected:
 int32_t TailleMinimaleLueDe(ISerialisateurParametre* ASerialisateur, IFormatter* AFormateur);
 // LectureAnticipee of any serialiser (Aucune for one of another family or none).
 TSerialisateurParametre::TypeLectureAnticipee LectureAnticipeeDe(ISerialisateurParametre* ASerialisateur);
+// The same for a part of a composite value: in two steps only when the part leaves its idents.
+TSerialisateurParametre::TypeLectureAnticipee LectureAnticipeePartieDe(ISerialisateurParametre* ASerialisateur);
+
+// Where a kind read in two steps leaves the idents it reads inside a composite value while a
+// call's values are read ahead off the loop (an array of article numbers holds millions): each
+// place, to be resolved later by the loop through AResolveur->ResoudreIdent.
+class IIdentsAResoudre
+{
+public:
+    virtual void Differer(TSerialisateurParametre* AResolveur, uint32_t* APlace) = 0;
+
+protected:
+    ~IIdentsAResoudre() = default;
+};
+// This thread's, nil outside a reading ahead: such a kind then resolves what it reads at once.
+IIdentsAResoudre* IdentsAResoudre();
+class TPorteeIdentsAResoudre
+{
+public:
+    explicit TPorteeIdentsAResoudre(IIdentsAResoudre* AIdents);
+    ~TPorteeIdentsAResoudre();
+    TPorteeIdentsAResoudre(const TPorteeIdentsAResoudre&) = delete;
+    TPorteeIdentsAResoudre& operator=(const TPorteeIdentsAResoudre&) = delete;
+
+private:
+    IIdentsAResoudre* FPrecedents;
+};
 // The fewest bytes the binary formatters read for a value of AType, or for a buffer of ATaille
 // bytes; 0 for the other formatters.
 int32_t TailleMinimaleFormateur(IFormatter* AFormateur, const TTypeInfo* AType);

@@ -7,6 +7,8 @@
 #include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
 #include "userbase/ServiceCP_Orpheal.h"
 
+#include <unordered_set>
+
 namespace orv {
 
 namespace {
@@ -204,7 +206,16 @@ void TServiceUtilisateur::ModifierIdentifiantCAS(uint32_t ANumeroUtilisateur, co
 void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATableauUtilisateurs)
 {
     VerifierDroitEcriture();
-    for (const uint32_t numero : ATableauUtilisateurs) {
+    // Each user once, in the order first named: emptying twice changes nothing more, and an
+    // array of millions names at most the table's users (and the unknown numbers, traced once).
+    std::unordered_set<uint32_t> vus;
+    const uint32_t* precedent = nullptr;
+    for (const uint32_t& numero : ATableauUtilisateurs) {
+        // A run of one user is skipped without the set.
+        const bool suite = precedent != nullptr && *precedent == numero;
+        precedent = &numero;
+        if (suite || !vus.insert(numero).second)
+            continue;
         try {
             ModifierIdentifiantCAS(numero, QString());
         } catch (const std::exception& AException) {

@@ -17,6 +17,7 @@
 #include "network/VclCommTcp.h"
 #include "platform/net/BoucleSockets.h"
 #include "platform/stream/FileStream.h"
+#include "tables/file/SerialisateurNumeroArticle.h"
 #include "tests/peer/PairProtocole.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "userbase/BaseXiUTI.h"
@@ -576,6 +577,63 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
     EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, lues + 1);
     EXPECT_FALSE(change.Exception) << change.MessageException;
     EXPECT_EQ(AdressesS1(), EnTextes(grandes));
+    EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
+    EXPECT_EQ(NomAlice(), u"Martin"_s);
+}
+
+// A granted call whose values hold millions of article numbers is read off the loop like any
+// large call: the loop looks up each distinct ident once, in turns (the table holds so many
+// users, the first unknown ident ends the lookups), and the call answers as read on the loop.
+TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLooksUpEachUserOnce)
+{
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    TXiUtilisateur* table = Gestion->GetBaseXiUTI()->XiUtilisateur();
+    const auto casAlice = [&](const QString& AValeur) {
+        TypeUtilisateur u;
+        table->GetArticle(Alice, u);
+        if (!AValeur.isNull()) {
+            u.IdentifiantCAS = AValeur;
+            table->ModifierArticle(Alice, u);
+        }
+        return u.IdentifiantCAS;
+    };
+    // IServiceUtilisateur.EffacerIdentifiantCASTableau, its users' idents given.
+    constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
+    const size_t nombre = size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) / 4 + 1024;
+    const auto tableau = [&](uint32_t AInconnu) {
+        p::Octets o;
+        p::AjouterI32(o, int32_t(nombre) - 1);
+        for (size_t i = 0; i < nombre; ++i)
+            p::AjouterU32(o, i == nombre / 2 && AInconnu != 0 ? AInconnu : (i % 3 == 0 ? 0 : IdentAlice));
+        return o;
+    };
+    const size_t utilisateurs = size_t(table->ListeNumerosParIdent().Length());
+    const struct
+    {
+        const char* Cas;
+        uint32_t Inconnu;
+        std::string Message; // empty: the call succeeds
+    } cas[] = {
+        {"every element alice or nobody", 0, ""},
+        {"a number of no user half-way", 0x7FFFFF00u, "Article inexistant"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        casAlice(u"cas-alice"_s);
+        const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
+        const uint64_t recherchesAvant = TSerialisateurNumeroArticle::NombreResolutions();
+        const p::ResultatAppel r = Pendant([&] {
+            return spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                      MethodeEffacerIdentifiantCASTableau, tableau(c.Inconnu), {}, 30000);
+        });
+        EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, 1u);
+        EXPECT_LE(TSerialisateurNumeroArticle::NombreResolutions() - recherchesAvant, utilisateurs + 1);
+        EXPECT_EQ(r.Exception, !c.Message.empty()) << r.MessageException;
+        EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
+        EXPECT_EQ(casAlice(QString()), c.Message.empty() ? QString() : u"cas-alice"_s);
+    }
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
     EXPECT_EQ(NomAlice(), u"Martin"_s);
 }

@@ -441,6 +441,121 @@ TEST(AppelServiceInvocable, ValuesReadAheadByAnotherThreadAnswerAsTheCallReading
     EXPECT_FALSE(TLectureAnticipee::Preparer(description.get(), 1, QByteArray()));
 }
 
+namespace {
+
+// An Integer inside an array naming something only the calling thread may look up, as an article
+// number does: read ahead, it is left where it lies for the loop; 13 names nothing, any other
+// name stands for itself plus 1000.
+class TSerialisateurIdentEssai : public TSerialisateurParametreRaw
+{
+    ORV_CLASSE(TSerialisateurIdentEssai, TSerialisateurParametreRaw)
+public:
+    TSerialisateurIdentEssai() : TSerialisateurParametreRaw(4, TypeInfo<int32_t>()) {}
+
+    TypeLectureAnticipee LectureAnticipee() override { return TypeLectureAnticipee::EnDeuxTemps; }
+    bool DiffereSesIdents() override { return true; }
+    void FormateurVersValeur(void* AValeur, TConteneurParametre*, IFormatter* AFormateur, bool) override
+    {
+        auto* place = static_cast<uint32_t*>(AValeur);
+        AFormateur->ReadCardinal(*place);
+        if (IIdentsAResoudre* idents = IdentsAResoudre())
+            idents->Differer(this, place);
+        else
+            *place = ResoudreIdent(*place);
+    }
+    uint32_t ResoudreIdent(uint32_t AIdent) override
+    {
+        ++Recherches;
+        if (std::this_thread::get_id() != Boucle)
+            ++HorsBoucle;
+        if (AIdent == 13)
+            throw Exception(QStringLiteral("13 ne nomme rien"));
+        return AIdent + 1000;
+    }
+
+    const std::thread::id Boucle = std::this_thread::get_id();
+    size_t Recherches = 0;
+    size_t HorsBoucle = 0;
+};
+
+} // namespace
+
+// An array of idents only the loop may look up is read ahead like any other value: the loop
+// looks up the distinct idents only, in turns of a bounded number of lookups, stopping at the
+// first that names nothing, and the call answers as the same call read on the loop.
+TEST(AppelServiceInvocable, AnArrayOfIdentsIsReadAheadAndItsDistinctIdentsResolvedOnTheLoopInTurns)
+{
+    TBancAppel banc;
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    auto* idents = Creer<TSerialisateurIdentEssai>();
+    description->GetInfoMethodeDeNom(QStringLiteral("Compter"))
+        ->SetSerialisateurParametre(QStringLiteral("AValeurs.Elements"), Ref<ISerialisateurParametre>(idents));
+    IInterface* cible = banc.Cible->AsIInterface();
+    const auto requete = [](const std::vector<uint32_t>& AIdents) {
+        QByteArray r = Entier(3) + Chaine("xy") + Entier(int32_t(AIdents.size()) - 1);
+        for (const uint32_t i : AIdents)
+            r += Entier(int32_t(i));
+        return r;
+    };
+    // 200,000 idents, 10,000 distinct, repeated.
+    std::vector<uint32_t> repetes;
+    for (uint32_t i = 0; i < 200000; ++i)
+        repetes.push_back(20 + (i * 7919) % 10000);
+    // The first that names nothing comes third; 200,000 distinct after it.
+    std::vector<uint32_t> inconnu{20, 21, 20, 13, 21};
+    for (uint32_t i = 0; i < 200000; ++i)
+        inconnu.push_back(100 + i);
+    const struct
+    {
+        const char* Cas;
+        QByteArray Requete;
+        size_t Recherches;
+        // What the call read ahead answers when it differs: the elements of a value that could
+        // not be read are gone with it, and its failure is answered, not theirs.
+        const char* Anticipe = nullptr;
+    } cas[] = {
+        {"repeated idents", requete(repetes), 10000},
+        {"an ident that names nothing", requete(inconnu), 3},
+        {"an array cut short after it", requete(inconnu).left(4000), 0, "EReadError"},
+        {"no ident", requete({}), 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        const QString surPlace = IssueAppel([&](QByteArray& AReponse) {
+            Invoquer(description.get(), cible, 6, nullptr, AReponse, c.Requete);
+        });
+        const std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), 6, c.Requete);
+        ASSERT_TRUE(lecture);
+        idents->Recherches = idents->HorsBoucle = 0;
+        std::thread([&] { lecture->Lire(); }).join();
+        size_t tours = 0;
+        while (lecture->Etape() != TLectureAnticipee::TEtape::Appel) {
+            if (lecture->Etape() == TLectureAnticipee::TEtape::HorsBoucle) {
+                std::thread([&] { lecture->AvancerHorsBoucle(); }).join();
+                continue;
+            }
+            const size_t avant = idents->Recherches;
+            lecture->ResoudreTour();
+            EXPECT_LE(idents->Recherches - avant, TLectureAnticipee::ResolutionsParTour);
+            ++tours;
+        }
+        EXPECT_EQ(idents->Recherches, c.Recherches);
+        EXPECT_EQ(tours, (c.Recherches + TLectureAnticipee::ResolutionsParTour - 1) /
+                             TLectureAnticipee::ResolutionsParTour);
+        const TPorteeLectureAnticipee portee(lecture.get());
+        const QString anticipe = IssueAppel([&](QByteArray& AReponse) {
+            Invoquer(description.get(), cible, 6, nullptr, AReponse, c.Requete);
+        });
+        if (c.Anticipe != nullptr)
+            EXPECT_TRUE(anticipe.startsWith(QLatin1String(c.Anticipe))) << anticipe.toStdString();
+        else
+            EXPECT_EQ(anticipe, surPlace);
+        EXPECT_EQ(idents->Recherches, c.Recherches) << "looked up again by the call";
+        EXPECT_EQ(idents->HorsBoucle, 0u);
+        std::thread([&] { lecture->Liberer(); }).join();
+    }
+}
+
 } // namespace orv
 
 namespace orv {

@@ -25,7 +25,25 @@ void TSerialisateurNumeroArticle::ConteneurVersFormateur(TConteneurParametre* AC
 void TSerialisateurNumeroArticle::FormateurVersConteneur(TConteneurParametre* AConteneur, IFormatter* AFormateur, bool)
 {
     LireSansResoudre(AConteneur, AFormateur);
-    Resoudre(AConteneur);
+    if (IIdentsAResoudre* idents = IdentsAResoudre())
+        idents->Differer(this, &Conteneur<TConteneurParametreCardinal>(AConteneur)->FValeur);
+    else
+        Resoudre(AConteneur);
+}
+
+void TSerialisateurNumeroArticle::FormateurVersValeur(void* AValeur, TConteneurParametre*, IFormatter* AFormateur,
+                                                      bool)
+{
+    if (AValeur == nullptr)
+        throw EInvalidPointer();
+    uint32_t ident = 0;
+    AFormateur->ReadCardinal(ident);
+    auto* place = static_cast<uint32_t*>(AValeur);
+    *place = ident;
+    if (IIdentsAResoudre* idents = IdentsAResoudre())
+        idents->Differer(this, place);
+    else
+        *place = ResoudreIdent(ident);
 }
 
 void TSerialisateurNumeroArticle::LireSansResoudre(TConteneurParametre* AConteneur, IFormatter* AFormateur)
@@ -48,9 +66,14 @@ uint64_t TSerialisateurNumeroArticle::NombreResolutions()
 
 void TSerialisateurNumeroArticle::Resoudre(TConteneurParametre* AConteneur)
 {
-    GNombreResolutions.fetch_add(1, std::memory_order_relaxed);
     uint32_t& valeur = Conteneur<TConteneurParametreCardinal>(AConteneur)->FValeur;
-    valeur = FTable->NumeroParIdentOuErreur(valeur);
+    valeur = ResoudreIdent(valeur);
+}
+
+uint32_t TSerialisateurNumeroArticle::ResoudreIdent(uint32_t AIdent)
+{
+    GNombreResolutions.fetch_add(1, std::memory_order_relaxed);
+    return FTable->NumeroParIdentOuErreur(AIdent);
 }
 
 void TSerialisateurNumeroArticle::TransfererChamps(TChampsPersistants& AChamps)

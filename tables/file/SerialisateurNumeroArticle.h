@@ -32,6 +32,12 @@ public:
     TypeLectureAnticipee LectureAnticipee() override { return TypeLectureAnticipee::EnDeuxTemps; }
     void LireSansResoudre(TConteneurParametre* AConteneur, IFormatter* AFormateur) override;
     void Resoudre(TConteneurParametre* AConteneur) override;
+    // Read where it lies (an array's element, a record's field), resolved at once, or left for
+    // the loop while IdentsAResoudre is set.
+    void FormateurVersValeur(void* AValeur, TConteneurParametre* AConteneur, IFormatter* AFormateur,
+                             bool ASurPlace) override;
+    uint32_t ResoudreIdent(uint32_t AIdent) override;
+    bool DiffereSesIdents() override { return true; }
     // The inherited fields, then "NomTable": the name of the table's persistence delegate. On
     // reading, the formatter's context must name a table item by it.
     void TransfererChamps(TChampsPersistants& AChamps) override;
