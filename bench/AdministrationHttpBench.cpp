@@ -12,7 +12,7 @@
 //  - the resident memory of heavy envelopes of 10 MB in four shapes (a node's worth of comments
 //    every 7 bytes, one text, elements nested 71 deep in all over and over, many short text elements)
 //    from 1, 4 and 60 senders at once: their peak and what is left 10 s after the last call
-//    (goal: peak under one sender at most 200 MiB, left within 50 MiB of idle);
+//    (goal: peak under one sender at most 200 MiB, left within 32 MiB of idle);
 //  - the resident memory of 936 connections from 60 addresses that each send a header of 67 KB
 //    (95 fields of 700 B, or a query of 63 KB) then trickle a chunked body, and of 936 that leave
 //    a header of 63 KiB unfinished: the peak against headers of a few hundred bytes, and what is left 10 s after
@@ -21,7 +21,10 @@
 // server and its remote administration on the loopback), pinned with its listeners to cores 0
 // and 3; nginx runs on core 0 and 3 too when measured; wrk runs on cores 1 and 2; the protocol
 // peer on cores 4 and 5. Figures are medians of the runs. nginx is started in a temporary folder
-// and ended by its process id. Options: --rapide, --repetitions N, --duree S.
+// and ended by its process id. Options: --rapide, --repetitions N, --duree S. With --seulement
+// arenes, the throughput rows with the allocator set as the program sets it and as the system
+// sets it (--arenes-libres), each in a process of its own, side by side (goal: every ratio at
+// least 0.90).
 
 #include "bench/support/BancWrk.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -344,8 +347,8 @@ void MesurerEnveloppesLourdes(uint16_t APort)
                         ligne.Nom, forme.Nom, m.Pic - repos, m.Reste - repos, m.Refus, ligne.Envoyeurs * ligne.Appels);
             std::fflush(stdout);
         }
-    std::printf("  goal: one sender's peak <= 200 MiB, 10 s after within 50 MiB of idle: %s (worst %+.0f MiB)\n",
-                pireReste <= 50 ? "met" : "NOT met", pireReste);
+    std::printf("  goal: one sender's peak <= 200 MiB, 10 s after within 32 MiB of idle: %s (worst %+.0f MiB)\n",
+                pireReste <= 32 ? "met" : "NOT met", pireReste);
     std::fflush(stdout);
 }
 
@@ -663,7 +666,17 @@ int ComparerArenes(const banc_wrk::TOptions& AOptions, const char* AProgramme)
         const double b = banc_wrk::Mediane(valeurs), l = banc_wrk::Mediane(libres[nom]);
         const double ratio = l > 0 ? b / l : 0;
         pire = std::min(pire, ratio);
-        std::printf("arenas_%s: bounded %.0f, unbounded %.0f, ratio %.2f\n", nom.c_str(), b, l, ratio);
+        // Each pair's ratio too: the runs of a pair follow each other, and the machine's load
+        // moves less between them than over the whole.
+        std::string paires;
+        for (std::size_t i = 0; i < valeurs.size() && i < libres[nom].size(); ++i) {
+            char texte[32];
+            std::snprintf(texte, sizeof(texte), "%s%.2f", i == 0 ? "" : " ",
+                          libres[nom][i] > 0 ? valeurs[i] / libres[nom][i] : 0);
+            paires += texte;
+        }
+        std::printf("arenas_%s: bounded %.0f, unbounded %.0f, ratio %.2f (pairs: %s)\n", nom.c_str(), b, l, ratio,
+                    paires.c_str());
     }
     std::printf("  goal: every ratio >= 0.90: %s (worst %.2f)\n", pire >= 0.9 ? "met" : "NOT met", pire);
     return 0;
@@ -685,6 +698,6 @@ int main(int argc, char** argv)
         return Demarrer(options, APortTcp, AListeEcho);
     };
     controleur.Liberer = Liberer;
-    controleur.BornerArenes = !options.ArenesLibres;
+    controleur.AllocateurDuProgramme = !options.ArenesLibres;
     return banc::ExecuterControleurEnProcessus(controleur);
 }

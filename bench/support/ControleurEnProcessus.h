@@ -123,9 +123,9 @@ struct TControleurEnProcessus
     std::function<std::function<void()>(uint16_t APortTcp, const pair::GuidPair& AListeEcho)> Demarrer;
     // On the main thread, before the controller stops, and again once it has stopped.
     std::function<void()> Liberer = [] {};
-    // The allocator's arenas as the program bounds them; false: as the system sets them, for
-    // rows that show what the bound costs.
-    bool BornerArenes = true;
+    // The allocator set up as the program's main sets it up; false: as the system sets it, for
+    // rows that show what the program's setting costs.
+    bool AllocateurDuProgramme = true;
 };
 
 namespace detail {
@@ -171,10 +171,10 @@ inline void DemarrerQuandPret(const TControleurEnProcessus& AControleur, uint16_
 inline int ExecuterControleurEnProcessus(const TControleurEnProcessus& AControleur)
 {
     ::signal(SIGPIPE, SIG_IGN);
-    // The allocator's arenas as the program bounds them.
-    if (AControleur.BornerArenes)
+    // The allocator as the program sets it up, and nothing more: the rows measure what users
+    // run, its memory given back as the program gives it back.
+    if (AControleur.AllocateurDuProgramme)
         BornerArenesAllocateur();
-    charge::GarderMemoireLiberee();
     QTemporaryDir racine;
     if (!racine.isValid())
         banc_wrk::Echec(AControleur.Nom, "no temporary folder");
