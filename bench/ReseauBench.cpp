@@ -31,6 +31,7 @@
 // grandes_trames, partage_decodages and attaques_travail, run only when named, foules_travail
 // (attaques_travail's crowds and datagrams alone), grands_appels (grandes_trames' 199 MiB
 // calls alone), grandes_trames_simultanees (two, then four senders of 199 MiB frames at once),
+// rafales_adresses (logins beside bursts from a thousand addresses back whole once forgotten),
 // pair: the load
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
 // when named: the controller over 100,000 users after a login, by kind of mapping); --appels is
