@@ -31,6 +31,7 @@
 // grandes_trames, partage_decodages and attaques_travail, run only when named, foules_travail
 // (attaques_travail's crowds and datagrams alone), grands_appels (grandes_trames' 199 MiB
 // calls alone), grandes_trames_simultanees (two, then four senders of 199 MiB frames at once),
+// rafales_adresses (logins beside bursts from a thousand addresses back whole once forgotten),
 // pair: the load
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
 // when named: the controller over 100,000 users after a login, by kind of mapping); --appels is
@@ -3317,6 +3318,49 @@ void LoginsCalmesAcoteDesFoules(TControleurEnfant& AControleur, int& AUtilisateu
     Cible("1,000 programs that open their connections at once all log in", reussis.load() == Programmes);
 }
 
+// A crowd whose thousand addresses each come once with its whole share of the loop (five large
+// host records a connection, within every bound), then wait until the controller has forgotten
+// them and come again with a whole share: logins beside these bursts against the same logins
+// with the controller quiet.
+void RafalesDAdressesOubliees(bool ARapide)
+{
+    GLimiteDescripteursEnfant = "1024:4096";
+    TControleurEnfant controleur;
+    GLimiteDescripteursEnfant.clear();
+    int utilisateur = 0;
+    std::vector<double> calmes;
+    for (int r = 0; r < 3; ++r)
+        calmes.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
+    std::atomic<bool> arret{false};
+    std::thread rafales([&] {
+        while (!arret) {
+            const auto debut = Horloge::now();
+            {
+                // A thousand connections, one from each address.
+                TFouleVaEtVient foule(GenreVaEtVient::GrandsHotes, controleur.PortTcp, 2500, 1000, 100, 60);
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+            while (!arret && Horloge::now() - debut < std::chrono::seconds(10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    std::vector<double> durees;
+    const auto debut = Horloge::now();
+    while (Secondes(Horloge::now() - debut) < (ARapide ? 20.0 : 40.0))
+        durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
+    arret = true;
+    rafales.join();
+    std::sort(calmes.begin(), calmes.end());
+    std::sort(durees.begin(), durees.end());
+    const double calme = calmes[calmes.size() / 2];
+    const double mediane = durees[durees.size() / 2];
+    Ligne("work_forgotten_addresses_bursts_quiet_10_logins", calme, "ms (10 logins at 50 ms per step, median)");
+    Ligne("work_forgotten_addresses_bursts_10_logins", mediane,
+          "ms (10 logins at 50 ms per step beside bursts from 1,000 forgotten addresses every 10 s, median)");
+    Ligne("work_forgotten_addresses_bursts_10_logins_longest", durees.back(), "ms (the slowest 10 logins)");
+    Ratio("10 logins beside bursts from 1,000 forgotten addresses / quiet", calme > 0 ? mediane / calme : 0);
+}
+
 // Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the
 // same connection rate (idle, calls, host requests) from a thousand addresses, beside the idle
 // crowd; then 10 logins with no round trip beside connections streaming host requests, against
@@ -3609,6 +3653,9 @@ int main(int argc, char** argv)
     // foules_travail: its crowds and datagrams alone.
     if (seulement == "attaques" || seulement == "attaques_travail" || seulement == "foules_travail")
         TravailAvantAuthentification(rapide, seulement == "foules_travail");
+    // Run only when named: bursts from addresses that come back once forgotten.
+    if (seulement == "rafales_adresses")
+        RafalesDAdressesOubliees(rapide);
     // Run only when named: the decoding workers shared between users, and the memory after
     // several large senders.
     if (seulement == "partage_decodages") {

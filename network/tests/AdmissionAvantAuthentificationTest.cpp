@@ -97,5 +97,45 @@ TEST(AdmissionAvantAuthentification, LesPartsEnsembleNeDepassentPasLeDebitDeLaBo
     EXPECT_EQ(refusCalme, 0);
 }
 
+// A crowd whose addresses each come once with a whole share (five large host records), then wait
+// until the controller has forgotten them and come again, whole, as many times as it can: the
+// forgetting is what gives a share back whole, and an address is forgotten only once its share
+// has refilled at the loop's rate divided among those followed. So over many of its rounds the
+// crowd still gets the loop's rate and no more, however many addresses it holds, beyond one
+// round of whole shares.
+TEST(AdmissionAvantAuthentification, DesAdressesOublieesPuisRevenuesNeDepassentPasLeDebitDeLaBoucle)
+{
+    constexpr uint32_t PoidsHote = 1 + TailleMaxDonneesAvantAuthentification / OctetsParTrameAvantAuthentification;
+    constexpr int PasMs = 10;
+    constexpr int ConnexionsParPas = 70;
+    constexpr int FinMs = 200000;
+    for (const uint32_t adresses : {200u, 1000u, 5000u}) {
+        TAdmissionAvantAuthentification admission = TAdmissionAvantAuthentification::ParDefaut();
+        const TDateTime t0 = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+        uint64_t admis = 0;
+        uint32_t suivante = 0;
+        int tours = 0;
+        for (int ms = 0; ms < FinMs; ms += PasMs) {
+            const TDateTime moment = Plus(t0, ms);
+            for (int c = 0; c < ConnexionsParPas && suivante < adresses; ++c, ++suivante)
+                for (int i = 0; i < 5; ++i)
+                    admis += admission.Admettre(1000 + suivante, PoidsHote, moment, {}) ? PoidsHote : 0;
+            if (ms % 1000 == 0) {
+                admission.Oublier(moment);
+                // Every address forgotten: the crowd comes again.
+                if (suivante == adresses && admission.Adresses() == 0) {
+                    suivante = 0;
+                    ++tours;
+                }
+            }
+        }
+        const double debitBoucle = TramesBoucleParSecondeAvantAuthentificationDefaut * (FinMs / 1000.0);
+        EXPECT_GE(tours, 4) << adresses << " addresses";
+        EXPECT_LE(double(admis), debitBoucle + RafaleTramesBoucleAvantAuthentificationDefaut +
+                                     double(adresses) * RafalePartBoucleAdresseDefaut)
+            << adresses << " addresses, " << admis / PoidsHote << " host records in " << tours << " rounds";
+    }
+}
+
 } // namespace
 } // namespace orv
