@@ -153,4 +153,28 @@ TEST(ValeursTexte, TexteRenduPuisReluCommeLeFluxLeDonneAlors)
     EXPECT_EQ(import->Lignes, (std::vector<QStringList>{{"x", "y", "z", ""}, {"u", "v", "w", ""}}));
 }
 
+
+// A quoted cell full of doubled quotes holds half its length as written: its value is made at its
+// own size, not at the cell's, whether the row is split whole or its cells made one at a time.
+TEST(ValeursTexte, CelluleDeGuillemetsDoublesFaiteASaTaille)
+{
+    const QString pleine = QString(QStringLiteral("\"\"")).repeated(50000);
+    const QString melee = QString(QStringLiteral("a\"\"")).repeated(30000);
+    const QString ligne = u'"' + pleine + QStringLiteral("\";\"") + melee + QStringLiteral("\"x");
+    const QStringList attendu{QString(50000, u'"'), QString(QStringLiteral("a\"")).repeated(30000) + u'x'};
+    QStringList cellules;
+    ASSERT_TRUE(DecouperLigne(ligne, u';', cellules));
+    std::vector<TypeBornesCellule> bornes;
+    ASSERT_TRUE(BornesCellules(ligne, u';', bornes));
+    ASSERT_EQ(bornes.size(), size_t(2));
+    for (size_t k = 0; k < 2; ++k) {
+        const QString uneAUne = TCelluleTexte(ligne, bornes[k]).Valeur();
+        for (const QString& valeur : {cellules[qsizetype(k)], uneAUne}) {
+            EXPECT_EQ(valeur, attendu[qsizetype(k)]);
+            // What the allocator rounds up to, no more.
+            EXPECT_LE(valeur.capacity(), valeur.size() + 64) << k;
+        }
+    }
+}
+
 } // namespace
