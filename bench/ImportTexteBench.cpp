@@ -13,10 +13,10 @@
 //   a source of its own, read on a worker), the quoted cell right below the header, below 30
 //   rows, below 1,000, and as the header, a row of 11 cells each just within a cell's bound
 //   (11 MB) right below the header, below 1,000 rows and at the end, the same row of quoted cells
-//   full of doubled quotes, and of nothing but doubled quotes, 50 MB of rows of 11 cells of 4,095 characters, and the 50 MB line of
-//   one cell: the import's peak over what the shown preview holds, over the file's size
-//   ("pic/fichier", target <= 4), and the whole window's from before the preview
-//   ("fenetre/fichier");
+//   full of doubled quotes, and of nothing but doubled quotes, 50 MB of rows of 11 cells of 4,095
+//   characters, and the 50 MB line of one cell: the import's peak over what the shown preview
+//   holds, over the file's size ("pic/fichier", target <= 4), and the whole window's from before
+//   the preview ("fenetre/fichier");
 // - files of lines every one of which is refused into the report: lines each reopening a quote,
 //   500,000 against 250,000 (target <= 2.5: linear in the lines), and short lines of an
 //   ambiguous encoding, with the report's peak memory over the file's size ("pic/fichier",

@@ -90,13 +90,15 @@ TEST(ValeursTexte, ChaqueCelluleTelleQuEcriteSurLeFilEtSurUnTravailleur)
          {{"a", "b;c", "d\"e", ""}}},
         {"texte après le guillemet fermant, cellule vide à la fin", "\"q\"reste;2;;\n", {{"qreste", "2", "", ""}}},
         {"CR seuls, ligne courte", "x;y\rz;w;v;t\r", {{"x", "y", "", ""}, {"z", "w", "v", "t"}}},
-        {"guillemets seuls et doublés au bord", "\"\"\"\";\"a\"\"\";\"\"\"b\";\"\"\"\"\"\"\n",
+        {"guillemets seuls et doublés au bord",
+         "\"\"\"\";\"a\"\"\";\"\"\"b\";\"\"\"\"\"\"\n",
          {{"\"", "a\"", "\"b", "\"\""}}},
         {"guillemet au milieu d'une cellule", "a\"b;c\"\"d;x\"\n", {{"a\"b", "c\"\"d", "x\"", ""}}},
         {"UTF-8 avec marque", "\xEF\xBB\xBF\"\xC3\xA9\";\xC3\xBC\r\n", {{e, u, "", ""}}},
         {"UTF-8 sans marque", "\xC3\xA9;\"\xC3\xBC;\"\n", {{e, u + ";", "", ""}}},
         {"Windows-1252", "\xE9;\"\xFC\"\"\"\r\n", {{e, u + "\"", "", ""}}},
-        {"UTF-16LE avec marque", Utf16(QStringLiteral("\"é;1\";ü\r\nz;\"\"\"\"\r\n"), false),
+        {"UTF-16LE avec marque",
+         Utf16(QStringLiteral("\"é;1\";ü\r\nz;\"\"\"\"\r\n"), false),
          {{e + ";1", u, "", ""}, {"z", "\"", "", ""}}},
         {"UTF-16BE avec marque", Utf16(QStringLiteral("é;\"ü\"\"x\"\r"), true), {{e, u + "\"x", "", ""}}},
     };
@@ -152,7 +154,6 @@ TEST(ValeursTexte, TexteRenduPuisReluCommeLeFluxLeDonneAlors)
     EXPECT_EQ(LancerImportParTranches(*import, source, *c, {}, nullptr), 2);
     EXPECT_EQ(import->Lignes, (std::vector<QStringList>{{"x", "y", "z", ""}, {"u", "v", "w", ""}}));
 }
-
 
 // A quoted cell full of doubled quotes holds half its length as written: its value is made at its
 // own size, not at the cell's, whether the row is split whole or its cells made one at a time.
