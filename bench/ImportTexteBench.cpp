@@ -13,10 +13,10 @@
 //   a source of its own, read on a worker), the quoted cell right below the header, below 30
 //   rows, below 1,000, and as the header, a row of 11 cells each just within a cell's bound
 //   (11 MB) right below the header, below 1,000 rows and at the end, the same row of quoted cells
-//   full of doubled quotes, 50 MB of rows of 11 cells of 4,095 characters, and the 50 MB line of
-//   one cell: the import's peak over what the shown preview holds, over the file's size
-//   ("pic/fichier", target <= 4), and the whole window's from before the preview
-//   ("fenetre/fichier");
+//   full of doubled quotes, and of nothing but doubled quotes, 50 MB of rows of 11 cells of 4,095
+//   characters, and the 50 MB line of one cell: the import's peak over what the shown preview
+//   holds, over the file's size ("pic/fichier", target <= 4), and the whole window's from before
+//   the preview ("fenetre/fichier");
 // - files of lines every one of which is refused into the report: lines each reopening a quote,
 //   500,000 against 250,000 (target <= 2.5: linear in the lines), and short lines of an
 //   ambiguous encoding, with the report's peak memory over the file's size ("pic/fichier",
@@ -223,7 +223,9 @@ enum TypeForme {
     CellulesMoyennes,
     // Right below the header, a line of 11 quoted cells each just within a cell's bound as
     // written, every third character a doubled quote.
-    GuillemetsDoubles
+    GuillemetsDoubles,
+    // The same, each cell nothing but doubled quotes: its value holds half its length as written.
+    GuillemetsDoublesSeuls
 };
 constexpr int64_t KTailleForme = int64_t(50) << 20;
 
@@ -257,13 +259,15 @@ struct TFichierForme
         };
         const bool guillemets = AForme == CelluleGuillemets || AForme == EnteteGuillemets ||
                                 AForme == CelluleGuillemetsEnHaut || AForme == CelluleGuillemetsApres30;
-        if (AForme == CellulesMoyennes || AForme == GuillemetsDoubles) {
+        if (AForme == CellulesMoyennes || AForme == GuillemetsDoubles || AForme == GuillemetsDoublesSeuls) {
             bonnes(0, 1);
             if (AForme == CellulesMoyennes)
                 for (int64_t ecrits = 0; ecrits < KTailleForme; ecrits += int64_t(KColonnes) * 4096)
                     ligneDeCellules(QByteArray(4095, 'm'));
-            else
+            else if (AForme == GuillemetsDoubles)
                 ligneDeCellules('"' + QByteArray("a\"\"").repeated(((1 << 20) - 2) / 3) + '"');
+            else
+                ligneDeCellules('"' + QByteArray("\"\"").repeated(((1 << 20) - 2) / 2) + '"');
             bonnes(1000);
             f.close();
             Octets = Taille(Nom);
@@ -305,7 +309,7 @@ struct TFichierForme
 TFichierForme& FichierForme(TypeForme AForme)
 {
     // Each written on its first use: 50 MB each.
-    static std::unique_ptr<TFichierForme> fichiers[GuillemetsDoubles + 1];
+    static std::unique_ptr<TFichierForme> fichiers[GuillemetsDoublesSeuls + 1];
     std::unique_ptr<TFichierForme>& fichier = fichiers[AForme];
     if (!fichier)
         fichier = std::make_unique<TFichierForme>(AForme);
@@ -376,7 +380,7 @@ void Fenetre_Forme(benchmark::State& AEtat, TypeForme AForme)
                         AForme == CellulesLonguesFin
                     ? 1999
                 : AForme == CelluleGuillemetsEnHaut || AForme == CellulesLonguesEnHaut ||
-                        AForme == CellulesMoyennes || AForme == GuillemetsDoubles
+                        AForme == CellulesMoyennes || AForme == GuillemetsDoubles || AForme == GuillemetsDoublesSeuls
                     ? 1000
                 : AForme == CelluleGuillemetsApres30 ? 1030
                                                      : 2000;
@@ -407,6 +411,9 @@ BENCHMARK_CAPTURE(Fenetre_Forme, cellules_longues_milieu, CellulesLonguesMilieu)
 BENCHMARK_CAPTURE(Fenetre_Forme, cellules_longues_fin, CellulesLonguesFin)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, cellules_moyennes, CellulesMoyennes)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, guillemets_doubles, GuillemetsDoubles)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, guillemets_doubles_seuls, GuillemetsDoublesSeuls)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, une_cellule, UneCellule)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, entete_guillemets, EnteteGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);

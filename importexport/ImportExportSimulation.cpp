@@ -156,7 +156,11 @@ void TViewImportSimulation::SetInfosChamp(const QString& AChampSource, int ARow,
     if (idx >= cellules.size())
         idx = 0;
     cellules[idx].Solution = ASolution;
-    cellules[idx].StrMessage = TImport::RaisonCourte(AMessage, KCaracteresApercu, KCaracteresApercu / 5);
+    // A message built here quotes two shown values at most (the trim's: the value and what it
+    // becomes), each already cut with its mark: it stays whole. Only one quoting a value at its
+    // full length goes past this.
+    constexpr qsizetype KDebutMessage = 3 * KCaracteresApercu;
+    cellules[idx].StrMessage = TImport::RaisonCourte(AMessage, KDebutMessage, KCaracteresApercu / 5);
 }
 
 QString TViewImportSimulation::LibelleChamp(const TChampImportExport* AChamp, bool AAvecCategorie) const

@@ -536,30 +536,40 @@ qsizetype CompterCellules(QStringView L, QChar S, bool* AFermee, qsizetype* ALon
 }
 
 namespace {
+// Hands ARun the runs of the quoted cell at ADebut..AFin of L, its quotes removed, "" read as one.
+template <typename TypeRun>
+void RunsCellule(QStringView L, qsizetype ADebut, qsizetype AFin, TypeRun&& ARun)
+{
+    qsizetype i = ADebut + 1;
+    while (i < AFin) {
+        const qsizetype q = L.indexOf(u'"', i);
+        if (q < 0 || q >= AFin) {
+            ARun(L.mid(i, AFin - i));
+            return;
+        }
+        ARun(L.mid(i, q - i));
+        if (q + 1 < AFin && L[q + 1] == u'"') {
+            ARun(L.mid(q, 1));
+            i = q + 2;
+            continue;
+        }
+        ARun(L.mid(q + 1, AFin - q - 1));
+        return;
+    }
+}
+
 // The value of the cell at ADebut..AFin of L, as DecouperLigne makes it.
 QString Cellule(QStringView L, qsizetype ADebut, qsizetype AFin, bool AGuillemet)
 {
     if (!AGuillemet)
         return L.mid(ADebut, AFin - ADebut).toString();
-    // The quotes removed, "" read as one; the cell made at its size at once, by runs.
+    // Made at its own size at once: a cell of doubled quotes holds half its length as written,
+    // and a value kept at the cell's length would weigh twice what it holds.
+    qsizetype taille = 0;
+    RunsCellule(L, ADebut, AFin, [&](QStringView ARun) { taille += ARun.size(); });
     QString cellule;
-    cellule.reserve(AFin - ADebut);
-    qsizetype i = ADebut + 1;
-    while (i < AFin) {
-        const qsizetype q = L.indexOf(u'"', i);
-        if (q < 0 || q >= AFin) {
-            cellule += L.mid(i, AFin - i);
-            break;
-        }
-        cellule += L.mid(i, q - i);
-        if (q + 1 < AFin && L[q + 1] == u'"') {
-            cellule += u'"';
-            i = q + 2;
-            continue;
-        }
-        cellule += L.mid(q + 1, AFin - q - 1);
-        break;
-    }
+    cellule.reserve(taille);
+    RunsCellule(L, ADebut, AFin, [&](QStringView ARun) { cellule += ARun; });
     return cellule;
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "importexport/tests/ImportEssai.h"
 
 #include "platform/stream/Stream.h"
+#include "platform/text/Format.h"
 #include "serialisation/Proprietes.h"
 #include "tests/support/MemoireEssai.h"
 
@@ -246,6 +247,28 @@ TEST(ApercuImport, LigneRefuseeALaLectureAvecSaRaison)
         EXPECT_EQ(solution, SEI_PasDeSolution);
         EXPECT_TRUE(raison.startsWith(QStringLiteral("l'encodage du fichier est ambigu"))) << raison.toStdString();
         EXPECT_TRUE(e.Import->Stockes.empty());
+    }
+}
+
+
+// A message the preview builds from values it shows whole, or cut with their length, is shown
+// whole: only a message that quotes a value at its full length is cut.
+TEST(ApercuImport, MessageFaitDeValeursMontreesGardeEntier)
+{
+    for (const int longueur : {600, 990, 5000}) {
+        SCOPED_TRACE(longueur);
+        // No-break spaces around: the preview's own fields keep them, the name's field takes them off.
+        const QByteArray nom = "\xC2\xA0" + QByteArray(longueur, 'n') + "\xC2\xA0";
+        TApercuEssai e(Fichier(1, "jd;" + nom + ";a@b.fr"));
+        e.Import->FNom->FTrimAutresEspaces = true;
+        e.Lancer();
+        const QString v = QString::fromUtf8(nom);
+        const QString attendu = Format(ImportExportSimulation_RS_Trim(),
+                                       {QStringLiteral("\r\n"), ValeurApercu(v), ValeurApercu(SansBlancsAutour(v))});
+        const auto [valeur, solution, message] = e.Cellule("2", 1);
+        EXPECT_EQ(valeur, ValeurApercu(v));
+        EXPECT_EQ(solution, SEI_Modification);
+        EXPECT_EQ(message, attendu);
     }
 }
 
