@@ -165,8 +165,11 @@ TEST_F(InvocateurSoapTest, AServiceExceptionBecomesAServerFaultNamingItsClass)
 TEST_F(InvocateurSoapTest, ACheckBeforeDecodingRefusesTheCallBeforeItsValues)
 {
     int controles = 0;
-    Registre->DeclarerControleAvantLecture(
-        u"Echo"_s, [&controles] { ++controles, throw Exception(u"Refusé avant lecture"_s); }, {"EchoTexte"});
+    const auto refuser = [&controles] {
+        ++controles;
+        throw Exception(u"Refusé avant lecture"_s);
+    };
+    Registre->DeclarerControleAvantLecture(u"Echo"_s, refuser, {"EchoTexte"});
     Invocateur.Limites().NombreValeursMax = 4;
     const struct
     {
