@@ -194,6 +194,10 @@ void TInvocateurSoap::Appeler(const QString& AAction, const TLectureSoap& ALectu
     const QString attendue = espace + u'#' + nom;
     if (!action.isEmpty() && action != attendue)
         throw EFauteSoap(Format(ConstantesSoap_RS_ActionDiscordante_SS(), {action.left(200), attendue}));
+    // A call its caller may not make is refused before any of its values is decoded, however
+    // many or malformed they are, with what the body would have raised.
+    if (operation->ControleAvantLecture)
+        operation->ControleAvantLecture();
 
     const TInfoMethodeInterface& methode = *operation->Methode;
     TLecteurSoap lecteur(enveloppe.Corps(), AVersion, FLimites);

@@ -4,6 +4,8 @@
 
 #include "platform/text/Format.h"
 
+#include <algorithm>
+
 namespace orv {
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,27 @@ void TRegistreSoap::RecenserPort(const QString& ANom, const TInfoInterfaceInvoca
         port->Operations.push_back({methode, numero++});
     }
     FPorts.push_back(std::move(port));
+}
+
+void TRegistreSoap::DeclarerControleAvantLecture(const QString& ANomPort, const std::function<void()>& AVerifier,
+                                                 std::initializer_list<const char*> AReglesPropres)
+{
+    const QString espace = FEspaceBase + u"-Port"_s + ANomPort;
+    const auto port =
+        std::find_if(FPorts.begin(), FPorts.end(), [&](const auto& APort) { return APort->EspaceNoms == espace; });
+    if (port == FPorts.end())
+        throw EFauteSoap(Format(ConstantesSoap_RS_PortInconnu_S(), {espace}), TypeCodeFauteSoap::CFS_Serveur);
+    for (const char* nom : AReglesPropres)
+        if (!(*port)->TrouverOperation(QString::fromLatin1(nom)))
+            throw EFauteSoap(
+                Format(ConstantesSoap_RS_OperationInconnue_SS(), {QString::fromLatin1(nom), (*port)->Interface->Nom}),
+                TypeCodeFauteSoap::CFS_Serveur);
+    for (auto& operation : (*port)->Operations) {
+        const bool propre = std::any_of(AReglesPropres.begin(), AReglesPropres.end(), [&](const char* ANom) {
+            return operation.Methode->Nom == QLatin1StringView(ANom);
+        });
+        operation.ControleAvantLecture = propre ? std::function<void()>() : AVerifier;
+    }
 }
 
 const TPortSoap* TRegistreSoap::TrouverPort(const QString& AEspaceNoms) const

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct TOperationSoap
     const TInfoMethodeInterface* Methode = nullptr;
     // The number the interface's dispatcher knows the method by.
     int32_t Numero = 0;
+    // The check the operation's body makes first whatever its values (a right), run by the invoker
+    // once it knows the call is this operation's and before it decodes a value of it: a caller it
+    // refuses costs no decoding, and hears what the body would have told him. Empty: none.
+    std::function<void()> ControleAvantLecture;
 };
 
 struct TPortSoap
@@ -57,6 +62,13 @@ public:
     {
         RecenserPort(ANom, I::InfoInvocable(), std::move(AFabrique));
     }
+
+    // Declares that every operation of port ANomPort but those named in AReglesPropres runs
+    // AVerifier before anything else (its body checks it first): the invoker then runs it before it
+    // decodes the call's values (TOperationSoap::ControleAvantLecture). A port or an operation
+    // name the registry does not have raises EFauteSoap (a server fault).
+    void DeclarerControleAvantLecture(const QString& ANomPort, const std::function<void()>& AVerifier,
+                                      std::initializer_list<const char*> AReglesPropres);
 
     const TPortSoap* TrouverPort(const QString& AEspaceNoms) const;
     const std::vector<std::unique_ptr<TPortSoap>>& Ports() const { return FPorts; }

@@ -23,6 +23,21 @@ void RecenserServicesSoapAdmin(TRegistreSoap& ARegistre)
     ARegistre.Recenser<ISWParametresSecurite>(QStringLiteral("ParametresSecurite"), Fabrique<TSWParametresSecurite>());
     ARegistre.Recenser<ISWPublicationControleur>(QStringLiteral("PublicationControleur"),
                                                  Fabrique<TSWPublicationControleur>());
+    // Every operation but the readers starts with the administrator check: a caller without the
+    // right is refused before his values are decoded.
+    ARegistre.DeclarerControleAvantLecture(QStringLiteral("Debogage"), &VerifierDroitAdministration, {});
+    ARegistre.DeclarerControleAvantLecture(QStringLiteral("GestionUtilisateurs"), &VerifierDroitAdministration, {});
+    ARegistre.DeclarerControleAvantLecture(QStringLiteral("InfosHebergement"), &VerifierDroitAdministration, {});
+    ARegistre.DeclarerControleAvantLecture(
+        QStringLiteral("InfosServeurs"), &VerifierDroitAdministration,
+        {"GetListeServeurDonnees", "GetInfosServeurDonnees", "GetParametresPublicationServeurDonnees",
+         "GetListeServeursSecondaires", "GetInfosServeurSecondaire", "GetParametresPublicationServeurSecondaire",
+         "GetPrefixeURLServeurSecondaire", "GetURLPubliqueParDefautServeurSecondaire"});
+    ARegistre.DeclarerControleAvantLecture(
+        QStringLiteral("ParametresSecurite"), &VerifierDroitAdministration,
+        {"GetParametres", "GetInfosSurveillance", "GetModePasDeBlacklistage", "GetModeBlacklistageMachine"});
+    ARegistre.DeclarerControleAvantLecture(QStringLiteral("PublicationControleur"), &VerifierDroitAdministration,
+                                           {"GetParametresPublication"});
 }
 
 std::unique_ptr<TRegistreSoap> CreerRegistreSoapAdmin()

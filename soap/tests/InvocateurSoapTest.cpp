@@ -159,6 +159,62 @@ TEST_F(InvocateurSoapTest, AServiceExceptionBecomesAServerFaultNamingItsClass)
     EXPECT_NO_THROW(relu.ChargerOctets(a.Reponse));
 }
 
+// A check declared on a port's operations runs once the call is known to be one of them, before a
+// value is decoded: what it raises is the fault, whatever the values; the operations left out and
+// the calls refused before (an unknown operation, an action that names another) never run it.
+TEST_F(InvocateurSoapTest, ACheckBeforeDecodingRefusesTheCallBeforeItsValues)
+{
+    int controles = 0;
+    const auto refuser = [&controles] {
+        ++controles;
+        throw Exception(u"Refusé avant lecture"_s);
+    };
+    Registre->DeclarerControleAvantLecture(u"Echo"_s, refuser, {"EchoTexte"});
+    Invocateur.Limites().NombreValeursMax = 4;
+    const struct
+    {
+        const char* Nom;
+        QString Corps;
+        QString Action;
+        const char* Reponse; // what the answer holds
+        int Controles;       // checks run
+    } cas[] = {
+        {"a value of another type",
+         u"<e:EchoEntier><AEntier>cinq</AEntier></e:EchoEntier>"_s,
+         {},
+         "<faultstring>Refusé avant lecture</faultstring><detail><NS2:Exception/></detail>",
+         1},
+        {"more values than the decoder counts",
+         u"<e:EchoEntiers><AEntiers><i>1</i><i>2</i><i>3</i><i>4</i><i>5</i></AEntiers></e:EchoEntiers>"_s,
+         {},
+         "Refusé avant lecture",
+         1},
+        {"a reference to nothing",
+         u"<e:EchoFiche><AFiche href=\"#nulle\"/></e:EchoFiche>"_s,
+         {},
+         "Refusé avant lecture",
+         1},
+        {"a parameter missing", u"<e:Joindre/>"_s, {}, "Refusé avant lecture", 1},
+        {"an operation left out",
+         u"<e:EchoTexte><ATexte>libre</ATexte></e:EchoTexte>"_s,
+         {},
+         R"(<return xsi:type="xsd:string">libre</return>)",
+         0},
+        {"an unknown operation", u"<e:Inexistante/>"_s, {}, "n'existe pas", 0},
+        {"an action naming another call", u"<e:Rien/>"_s, u"urn:OVSvcAdminControleur-PortEcho#EchoTexte"_s,
+         "ne correspond pas", 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        controles = 0;
+        const TypeAppel a = Appeler(c.Corps, false, c.Action);
+        EXPECT_TRUE(a.Reponse.contains(c.Reponse)) << a.Reponse.toStdString();
+        EXPECT_EQ(controles, c.Controles);
+    }
+    EXPECT_THROW(Registre->DeclarerControleAvantLecture(u"Inconnu"_s, [] {}, {}), EFauteSoap);
+    EXPECT_THROW(Registre->DeclarerControleAvantLecture(u"Echo"_s, [] {}, {"Inexistante"}), EFauteSoap);
+}
+
 QByteArray Imbrication(int ANiveaux)
 {
     QByteArray r = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";

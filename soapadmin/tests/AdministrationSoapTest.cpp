@@ -4,6 +4,8 @@
 // against the base and the journal afterwards.
 
 #include "network/BlackListageClientServeur.h"
+#include "platform/rtti/CadreAppel.h"
+#include "platform/rtti/ValeurNative.h"
 #include "soap/tests/EchoZeep.h"
 #include "soapadmin/DossierImportSoapAdmin.h"
 #include "soapadmin/tests/EssaiSoapAdmin.h"
@@ -87,6 +89,105 @@ TEST_F(AdministrationSoap, AuthenticationDecidesWhoMayCallAndAsWhom)
         EXPECT_FALSE(Connecte->EstSuperUtilisateur());
     }
     Traitement->SetClassementPair(&TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale);
+}
+
+// A caller without the administrator's right is refused before anything of his call's values is
+// decoded: values that would fail to decode, or more of them than the decoder may count, get the
+// fault a well-formed call of his gets, the one the service's body raises; an administrator's same
+// calls still get the decoder's fault.
+TEST_F(AdministrationSoap, ACallWithoutTheRightIsRefusedBeforeItsValuesAreDecoded)
+{
+    // Past ten values the decoder refuses the envelope: an array of fifty is already too costly.
+    Invocateur.Limites().NombreValeursMax = 10;
+    const auto adresses = [](int ANombre) {
+        QString a = u"<AAdressesIPLocale>"_s;
+        for (int i = 0; i < ANombre; ++i)
+            a += u"<item>10.0.%1.%2</item>"_s.arg(i / 250).arg(i % 250 + 1);
+        return a + u"</AAdressesIPLocale>"_s;
+    };
+    const QString guid = u"<AGUID>"_s + Guid(S1) + u"</AGUID>"_s;
+    const struct
+    {
+        const char* Nom;
+        QString Port;
+        QString Operation;
+        QString Malformees; // values the decoder refuses
+        QString Correctes;  // the same call, well formed
+    } cas[] = {
+        {"a Boolean that is none", u"ParametresSecurite"_s, u"SetModePasDeBlacklistage"_s,
+         u"<AValeur>peut-être</AValeur>"_s, u"<AValeur>true</AValeur>"_s},
+        {"a date that is none", u"InfosHebergement"_s, u"SetDateEcheanceHebergement"_s,
+         u"<ADateEcheance>demain</ADateEcheance>"_s, u"<ADateEcheance>2030-06-30T18:00:00</ADateEcheance>"_s},
+        {"more values than the decoder counts", u"InfosServeurs"_s, u"SetAdressesIPLocaleServeurDonnees"_s,
+         guid + adresses(50), guid + adresses(2)},
+        {"a record that refers to nothing", u"PublicationControleur"_s, u"SetParametresPublication"_s,
+         u"<AParam href=\"#nulle\"/>"_s,
+         u"<AParam><ActiverUdp>true</ActiverUdp><PortUdp>49300</PortUdp><PortTcp>49300</PortTcp></AParam>"_s},
+        {"a parameter missing", u"GestionUtilisateurs"_s, u"SetMotDePasseSPR"_s, QString(),
+         u"<AMotDePasse>Assez-Long-2026</AMotDePasse>"_s},
+    };
+    // What the service's body raises for him, as the invoker writes it.
+    QByteArray refus;
+    TInvocateurSoap::EcrireFaute(refus, TypeVersionSoap::VS_11, TypeCodeFauteSoap::CFS_Serveur,
+                                 ServicesSoapAdmin_RS_DroitAdministrationRequis(), u"REDroitAdministrationRequis"_s,
+                                 Registre->EspaceTypes());
+    const auto corps = [](const TypeSortieCurl& ASortie) {
+        const std::size_t fin = ASortie.Sortie.find("\r\n\r\n");
+        return fin == std::string::npos ? std::string() : ASortie.Sortie.substr(fin + 4);
+    };
+    const auto publication = Publication->Ecritures;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const auto correcte = Appeler(c.Port, c.Operation, c.Correctes, "alice:Mot2Passe");
+        EXPECT_EQ(corps(correcte), refus.toStdString()) << correcte.Sortie.substr(0, 800);
+        const auto malformee = Appeler(c.Port, c.Operation, c.Malformees, "alice:Mot2Passe");
+        EXPECT_EQ(malformee.Sortie.substr(0, 12), "HTTP/1.1 500") << malformee.Sortie.substr(0, 800);
+        EXPECT_EQ(corps(malformee), refus.toStdString()) << malformee.Sortie.substr(0, 800);
+        const auto administrateur = Appeler(c.Port, c.Operation, c.Malformees, "admin:Gerer2Tout");
+        EXPECT_NE(administrateur.Sortie.find("<NS2:EFauteSoap/>"), std::string::npos)
+            << administrateur.Sortie.substr(0, 800);
+    }
+    EXPECT_EQ(Publication->Ecritures, publication);
+    EXPECT_EQ(Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1).ParametresPublication.AdressesIPLocale.size(), 2u);
+}
+
+// The check before decoding refuses nothing the body would have served: every operation that
+// declares it refuses a caller without the right in its body too, with whatever values, and the
+// others are the readers, open to every authenticated user.
+TEST_F(AdministrationSoap, EveryOperationCheckedBeforeDecodingRefusesAPlainUserInItsBody)
+{
+    TPorteeContexteUtilisateurConnecte portee(*Connecte);
+    Connecte->Reinitialiser();
+    const auto alice = Lire<TypeUtilisateur>(Base->XiUtilisateur(), Standard);
+    Connecte->DefinirContexte(0, 0, 0, TypeStatutConnection::AutoriseModif, uint8_t(alice.GenreUtilisateur),
+                              alice.Ident, 0);
+    std::size_t controlees = 0;
+    for (const auto& port : Registre->Ports())
+        for (const auto& operation : port->Operations) {
+            const TInfoMethodeInterface& methode = *operation.Methode;
+            SCOPED_TRACE(methode.Nom.toStdString());
+            if (!operation.ControleAvantLecture) {
+                EXPECT_TRUE(methode.Nom.startsWith(u"Get"_s));
+                continue;
+            }
+            ++controlees;
+            std::vector<std::unique_ptr<TValeurNative>> valeurs;
+            std::vector<void*> places;
+            for (const auto& parametre : methode.Parametres) {
+                valeurs.push_back(std::make_unique<TValeurNative>(parametre.Type));
+                places.push_back(valeurs.back()->Adresse());
+            }
+            const Ref<IInterface> objet = port->Fabrique();
+            void* service = nullptr;
+            ASSERT_EQ(objet->QueryInterface(port->Interface->Guid, &service), S_OK);
+            TCadreAppel cadre;
+            cadre.Interface = service;
+            cadre.Parametres = places.data();
+            cadre.NombreParametres = int32_t(places.size());
+            EXPECT_THROW(port->Interface->Repartir(service, operation.Numero, cadre), REDroitAdministrationRequis);
+            port->Interface->VersIInterface(service)->_Release();
+        }
+    EXPECT_NE(controlees, 0u);
 }
 
 TEST_F(AdministrationSoap, PeersAreClassedByTheirAddress)
