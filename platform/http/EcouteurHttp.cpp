@@ -423,10 +423,20 @@ struct TEcouteurHttp::TImpl
     std::size_t MemoireTenueMax = 0;
     std::optional<std::chrono::steady_clock::time_point> RendreAPres; // the allocator asked again then
     std::atomic<std::size_t> MemoireRendue{0};                        // times the allocator was asked; read by tests
-    // Listener thread only: the first reads' blocks that buffers left for larger mapped ones
-    // since then. Free in the allocator, they are resident and no one's: many long headers at
-    // once leave one each.
+    // Listener thread only: the first reads' blocks left by the buffers that hold a larger mapped
+    // one now. Free in the allocator, they are resident and no one's while those buffers last:
+    // many long headers at once leave one each. Once a buffer is back in the allocator, its block
+    // or the next connection's takes one of them again: one long header after another leaves
+    // nothing, and the allocator is asked only when the count has risen by the threshold since
+    // its low.
     std::size_t BlocsTamponsQuittes = 0;
+    std::size_t BlocsTamponsQuittesBas = 0;
+    void QuitterBloc(std::size_t AOctets) { BlocsTamponsQuittes += AOctets; }
+    void ReprendreBloc(std::size_t AOctets)
+    {
+        BlocsTamponsQuittes -= AOctets;
+        BlocsTamponsQuittesBas = std::min(BlocsTamponsQuittesBas, BlocsTamponsQuittes);
+    }
     // Changed on the listener thread only; read by tests.
     std::atomic<std::size_t> OctetsTampons{0};
     std::atomic<std::size_t> OctetsTamponMax{0};
@@ -508,7 +518,11 @@ public:
           FClient(std::move(AClient)), FClientLocal(ALocale)
     {}
     // The last handler under way has run: nothing reads into the buffer any more.
-    ~TSessionHttp() { FEcouteur.OctetsTampons -= FTamponCompte; }
+    ~TSessionHttp()
+    {
+        FEcouteur.OctetsTampons -= FTamponCompte;
+        FEcouteur.ReprendreBloc(FBlocQuitte);
+    }
     const std::string& IPClient() const { return FClient.IP; }
 
     void Demarrer();
@@ -580,6 +594,7 @@ private:
     std::size_t FRecuCorps = 0;        // the bytes received since the body's read began
     std::size_t FChampsEntete = 0;     // the header's fields, before the trailer's join them
     std::size_t FTamponCompte = 0;     // the read buffer's size in the listener's count
+    std::size_t FBlocQuitte = 0;       // the block the mapped read buffer left, in the listener's count
 };
 
 void TSessionHttp::CompterTampon()
@@ -588,6 +603,10 @@ void TSessionHttp::CompterTampon()
     FEcouteur.OctetsTampons += taille;
     FEcouteur.OctetsTampons -= FTamponCompte;
     FTamponCompte = taille;
+    if (FBlocQuitte > 0 && !TAllocateurTamponHttp<char>::Carte(taille)) {
+        FEcouteur.ReprendreBloc(FBlocQuitte);
+        FBlocQuitte = 0;
+    }
     if (taille > FEcouteur.OctetsTamponMax)
         FEcouteur.OctetsTamponMax = taille;
     FEcouteur.MemoireTenueMax = std::max(FEcouteur.MemoireTenueMax, FEcouteur.MemoireTenue());
@@ -614,8 +633,11 @@ void TSessionHttp::AgrandirTampon()
         voulu = std::min(FTampon.max_size(), EnPagesEntieres(voulu));
     plus.reserve(voulu);
     plus.commit(asio::buffer_copy(plus.prepare(taille), FTampon.data()));
-    if (!TAllocateurTamponHttp<char>::Carte(FTampon.capacity()) && TAllocateurTamponHttp<char>::Carte(voulu))
-        FEcouteur.BlocsTamponsQuittes += FTampon.capacity();
+    if (!TAllocateurTamponHttp<char>::Carte(FTampon.capacity()) && TAllocateurTamponHttp<char>::Carte(voulu)) {
+        FEcouteur.ReprendreBloc(FBlocQuitte);
+        FBlocQuitte = FTampon.capacity();
+        FEcouteur.QuitterBloc(FBlocQuitte);
+    }
     FTampon = std::move(plus);
 }
 
@@ -1382,12 +1404,12 @@ void TEcouteurHttp::TImpl::BalayerMaintenant()
     // owners free the bodies and what they made of them a moment after the answers: asked again
     // a little later, the allocator gives that back too.
     MemoireTenueMax = std::max(MemoireTenueMax, MemoireTenue());
-    const bool baisse =
-        MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre || BlocsTamponsQuittes >= SeuilMemoireARendre;
+    const bool baisse = MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre ||
+                        BlocsTamponsQuittes - BlocsTamponsQuittesBas >= SeuilMemoireARendre;
     if (baisse || (RendreAPres && maintenant >= *RendreAPres)) {
         ::malloc_trim(0);
         MemoireTenueMax = MemoireTenue();
-        BlocsTamponsQuittes = 0;
+        BlocsTamponsQuittesBas = BlocsTamponsQuittes;
         ++MemoireRendue;
         RendreAPres.reset();
         if (baisse)

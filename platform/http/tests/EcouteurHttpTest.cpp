@@ -722,6 +722,68 @@ TEST_F(EcouteurHttpTest, HeadersTrickledTogetherHoldNoMoreMemoryThanTheyAreCharg
     EXPECT_EQ(Ecouteur->OctetsTamponsLecture(), 0u);
 }
 
+// A buffer that grows past its first read leaves that block free in the allocator, resident
+// while the buffer holds its larger one: many long headers at once leave megabytes so, which the
+// allocator is asked to give back. One after the other, each takes a block the last one left, and
+// the allocator (a walk of all its arenas on this thread) is not asked every sweep for nothing.
+TEST_F(EcouteurHttpTest, FirstBlocksLeftByLongHeadersAreGivenBackOnlyWhileHeldAtOnce)
+{
+    TypeParametresEcouteurHttp parametres;
+    parametres.PeriodeBalayage = std::chrono::hours(1); // swept by hand
+    Demarrer(parametres);
+    std::string entete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; entete.size() < 20'000; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(700, 'h') + "\r\n";
+    constexpr std::size_t Nombre = 300; // first blocks of 16 KiB: over 4.5 MiB in all
+    // The parser takes the whole lines of a header's first read; once it has waited for a line's
+    // end, the rest waits in the buffer for the blank line. The first line and a few bytes of the
+    // next are read alone, then the rest comes in one go.
+    const std::size_t ligne = entete.find("\r\n") + 2 + 4;
+    const auto envoyerEnDeux = [&](TClientBrut& AClient) {
+        ASSERT_TRUE(AClient.Envoyer(entete.substr(0, ligne)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(AClient.Envoyer(entete.substr(ligne)));
+    };
+    const auto balayer = [this] {
+        const std::size_t avant = Ecouteur->MemoireRendue();
+        Ecouteur->Balayer();
+        // The sweep is posted to the listener's thread: a request after it is answered after it.
+        TClientBrut temoin(Port);
+        EXPECT_TRUE(temoin.Envoyer("GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n\r\n"));
+        EXPECT_NE(temoin.LireReponse().find(" 200 "), std::string::npos);
+        return Ecouteur->MemoireRendue() - avant;
+    };
+    {
+        TClientBrut client(Port);
+        for (std::size_t i = 0; i < Nombre; ++i) {
+            envoyerEnDeux(client);
+            ASSERT_TRUE(client.Envoyer("\r\n"));
+            ASSERT_NE(client.LireReponse().find(" 200 "), std::string::npos) << i;
+        }
+        ASSERT_GT(Ecouteur->OctetsTamponLectureMax(), 16u * 1024) << "the buffers grew past their first read";
+        EXPECT_EQ(balayer(), 0u) << "one long header after the other on a kept-alive connection";
+    }
+    {
+        std::vector<std::unique_ptr<TClientBrut>> clients;
+        for (std::size_t i = 0; i < Nombre; ++i) {
+            clients.push_back(std::make_unique<TClientBrut>(Port));
+            // Unfinished: each connection holds its grown buffer.
+            ASSERT_TRUE(clients.back()->Envoyer(entete.substr(0, ligne)));
+        }
+        // Each has its first read's block before the rest comes.
+        for (int i = 0; i < 1000 && Ecouteur->OctetsEntetesRetenus() < Nombre * 16 * 1024; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (auto& client : clients)
+            ASSERT_TRUE(client->Envoyer(entete.substr(ligne)));
+        // Grown, each buffer takes its first read and one more, less the room a read needs.
+        for (int i = 0; i < 1000 && Ecouteur->OctetsTamponsLecture() < Nombre * 28 * 1024; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_GE(Ecouteur->OctetsTamponsLecture(), Nombre * 28 * 1024);
+        EXPECT_EQ(balayer(), 1u) << "long headers held at once";
+    }
+    ASSERT_TRUE(AttendreConnexions(0));
+}
+
 TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
 {
     Demarrer();
