@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ctime>
 #include <malloc.h>
 #include <map>
@@ -461,9 +462,18 @@ constexpr std::chrono::seconds DelaiMemoireARendreEncore{3};
 
 // A read buffer's blocks. The first read's comes from the allocator: a kept-alive connection
 // takes one and gives it back at every request. A larger one, made only by a long header (or a
-// chunk's line cut across reads), is mapped on its own and unmapped as soon as the buffer grows
-// again or goes: each step of a growing header left its last block free in the allocator,
-// resident and charged to no one, and a header trickled in pieces goes through four or five.
+// chunk's line cut across reads), is mapped on its own and unmapped as soon as the buffer goes:
+// each step of a growing header left its last block free in the allocator, resident and charged
+// to no one, and a header trickled in pieces goes through four or five. A mapped block grows into
+// the next with its pages (mremap): copied into fresh ones, each page was faulted in and zeroed
+// again at every step, and the listener fell behind its reads.
+struct TBlocRemappe
+{
+    void* Ancien = nullptr; // the block the next mapped one is made of, on this thread
+    std::size_t Taille = 0;
+};
+thread_local TBlocRemappe BlocRemappe;
+
 template <class T>
 struct TAllocateurTamponHttp
 {
@@ -479,13 +489,23 @@ struct TAllocateurTamponHttp
     {
         if (!Carte(N))
             return std::allocator<T>().allocate(N);
-        void* bloc = ::mmap(nullptr, N * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (bloc == MAP_FAILED)
+        void* bloc = BlocRemappe.Ancien
+                         ? ::mremap(BlocRemappe.Ancien, BlocRemappe.Taille, N * sizeof(T), MREMAP_MAYMOVE)
+                         : ::mmap(nullptr, N * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bloc == MAP_FAILED) {
+            // The old block is still whole and its buffer's own.
+            BlocRemappe = {};
             throw std::bad_alloc();
+        }
         return static_cast<T*>(bloc);
     }
     void deallocate(T* ABloc, std::size_t N) noexcept
     {
+        // Remapped into the next block, the old one is no longer there to unmap.
+        if (BlocRemappe.Ancien && ABloc == BlocRemappe.Ancien) {
+            BlocRemappe = {};
+            return;
+        }
         if (Carte(N))
             ::munmap(ABloc, N * sizeof(T));
         else
@@ -555,6 +575,8 @@ private:
     asio::mutable_buffer PreparerTampon();
     // Grows the read buffer by one read when the room left is below TailleLectureMinHttp.
     void AgrandirTampon();
+    // Notes the read buffer's block after it was made anew or shrunk.
+    void NoterBloc();
     // An empty read buffer goes back to the allocator: an idle connection holds none.
     void RendreTampon();
     void CompterTampon();
@@ -595,6 +617,7 @@ private:
     std::size_t FChampsEntete = 0;     // the header's fields, before the trailer's join them
     std::size_t FTamponCompte = 0;     // the read buffer's size in the listener's count
     std::size_t FBlocQuitte = 0;       // the block the mapped read buffer left, in the listener's count
+    void* FBlocCarte = nullptr;        // the read buffer's mapped block, or nil
 };
 
 void TSessionHttp::CompterTampon()
@@ -631,14 +654,30 @@ void TSessionHttp::AgrandirTampon()
     std::size_t voulu = taille + lecture;
     if (TAllocateurTamponHttp<char>::Carte(voulu))
         voulu = std::min(FTampon.max_size(), EnPagesEntieres(voulu));
+    const bool remappe = FBlocCarte != nullptr && TAllocateurTamponHttp<char>::Carte(voulu);
+    if (remappe) {
+        // What the buffer holds goes to its block's start first: the block moves with its pages.
+        std::memmove(FBlocCarte, FTampon.data().data(), taille);
+        BlocRemappe = {FBlocCarte, FTampon.capacity()};
+    }
     plus.reserve(voulu);
-    plus.commit(asio::buffer_copy(plus.prepare(taille), FTampon.data()));
+    if (remappe)
+        plus.commit(asio::buffer_size(plus.prepare(taille)));
+    else
+        plus.commit(asio::buffer_copy(plus.prepare(taille), FTampon.data()));
     if (!TAllocateurTamponHttp<char>::Carte(FTampon.capacity()) && TAllocateurTamponHttp<char>::Carte(voulu)) {
         FEcouteur.ReprendreBloc(FBlocQuitte);
         FBlocQuitte = FTampon.capacity();
         FEcouteur.QuitterBloc(FBlocQuitte);
     }
     FTampon = std::move(plus);
+    NoterBloc();
+}
+
+void TSessionHttp::NoterBloc()
+{
+    // Right after the buffer was made anew or shrunk, what it holds starts its block.
+    FBlocCarte = TAllocateurTamponHttp<char>::Carte(FTampon.capacity()) ? FTampon.data().data() : nullptr;
 }
 
 void TSessionHttp::RendreTampon()
@@ -646,6 +685,7 @@ void TSessionHttp::RendreTampon()
     if (FTampon.size() > 0)
         return;
     FTampon.shrink_to_fit();
+    NoterBloc();
     CompterTampon();
 }
 
@@ -757,6 +797,7 @@ void TSessionHttp::LireMorceauEntetes()
             // The owner may take its time over the headers: the buffer keeps only what followed
             // them, and no room a long header made.
             FTampon.shrink_to_fit();
+            NoterBloc();
             CompterTampon();
             TraiterEntetes();
             return;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/resource.h>
 
 #include <condition_variable>
 #include <fstream>
@@ -775,13 +776,53 @@ TEST_F(EcouteurHttpTest, FirstBlocksLeftByLongHeadersAreGivenBackOnlyWhileHeldAt
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         for (auto& client : clients)
             ASSERT_TRUE(client->Envoyer(entete.substr(ligne)));
-        // Grown, each buffer takes its first read and one more, less the room a read needs.
-        for (int i = 0; i < 1000 && Ecouteur->OctetsTamponsLecture() < Nombre * 28 * 1024; ++i)
+        // Grown, each buffer takes its first read and one more, in whole pages: 32 KiB.
+        for (int i = 0; i < 2000 && Ecouteur->OctetsTamponsLecture() < Nombre * 32 * 1024; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_GE(Ecouteur->OctetsTamponsLecture(), Nombre * 28 * 1024);
+        ASSERT_GE(Ecouteur->OctetsTamponsLecture(), Nombre * 32 * 1024);
         EXPECT_EQ(balayer(), 1u) << "long headers held at once";
     }
     ASSERT_TRUE(AttendreConnexions(0));
+}
+
+// A header trickled in pieces grows its buffer four or five times: each step that copied what
+// came into fresh pages had the kernel fault in and zero every page again (its whole bytes at
+// each step, and on a virtual machine a fault costs a hundred microseconds), and the listener fell
+// behind its reads. Growing, the buffer keeps the pages it has: each page is faulted in once.
+TEST_F(EcouteurHttpTest, AGrowingHeaderFaultsInEachPageOfItsBufferOnce)
+{
+    Demarrer();
+    std::string entete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; entete.size() < 61'000; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(700, 'h') + "\r\n";
+    constexpr std::size_t Nombre = 20, Morceau = 2000;
+    const auto fautes = [] {
+        rusage r{};
+        ::getrusage(RUSAGE_SELF, &r);
+        return std::size_t(r.ru_minflt);
+    };
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    for (std::size_t i = 0; i < Nombre; ++i)
+        clients.push_back(std::make_unique<TClientBrut>(Port));
+    // Cut beforehand: the test's own blocks fault in no page while it counts.
+    std::vector<std::string> morceaux;
+    for (std::size_t envoye = 0; envoye < entete.size(); envoye += Morceau)
+        morceaux.push_back(entete.substr(envoye, Morceau));
+    const std::size_t avant = fautes();
+    for (std::size_t i = 0; i < Nombre; ++i)
+        for (std::size_t m = 0, envoye = 0; m < morceaux.size(); ++m) {
+            ASSERT_TRUE(clients[i]->Envoyer(morceaux[m]));
+            envoye += morceaux[m].size();
+            const std::size_t attendus = i * entete.size() + envoye;
+            for (int k = 0; k < 1000 && Ecouteur->OctetsEntetesRetenus() < attendus; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_GE(Ecouteur->OctetsEntetesRetenus(), attendus);
+        }
+    // The buffer's pages once, and besides them its first read's block and what the sanitizer
+    // keeps of each (copied at each step, they were faulted in about three times over).
+    const std::size_t pages = entete.size() / 4096 + 1;
+    const double parConnexion = double(fautes() - avant) / Nombre;
+    EXPECT_LE(parConnexion, 2.0 * double(pages) + 4) << "pages faulted in per connection, for " << pages;
 }
 
 TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
