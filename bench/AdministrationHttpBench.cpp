@@ -53,6 +53,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -372,6 +373,12 @@ int Connecter(uint16_t APort, int ASource)
     return s;
 }
 
+// What the last MemoireEntetes saw besides memory: the connections answered 503 (or closed) by
+// the time the peak was read, and the header bytes the kernel would not take (the listener
+// behind its reads).
+int RefusEntetes = 0;
+std::size_t OctetsEntetesNonPris = 0;
+
 // 936 connections from 60 addresses, each with a header of AChamps fields of ATailleChamp bytes
 // and a query of AQuery bytes; whole and followed by a chunked body trickled at about 1 KiB/s for
 // 6 s, or left unfinished. The header goes in one write, or trickled in pieces of AMorceau bytes
@@ -400,9 +407,13 @@ std::pair<double, double> MemoireEntetes(uint16_t APort, int AChamps, std::size_
             ::send(s, entete.data(), entete.size(), MSG_NOSIGNAL);
         sockets.push_back(s);
     }
+    OctetsEntetesNonPris = 0;
     for (std::size_t envoye = 0; AMorceau > 0 && envoye < entete.size(); envoye += AMorceau) {
-        for (const int s : sockets)
-            ::send(s, entete.data() + envoye, std::min(AMorceau, entete.size() - envoye), MSG_NOSIGNAL | MSG_DONTWAIT);
+        for (const int s : sockets) {
+            const std::size_t n = std::min(AMorceau, entete.size() - envoye);
+            const auto pris = ::send(s, entete.data() + envoye, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+            OctetsEntetesNonPris += n - std::size_t(std::max<ssize_t>(pris, 0));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     for (int seconde = 0; seconde < 6; ++seconde) {
@@ -412,6 +423,13 @@ std::pair<double, double> MemoireEntetes(uint16_t APort, int AChamps, std::size_
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     const double pic = MemoireMio("VmHWM:");
+    RefusEntetes = 0;
+    for (const int s : sockets) {
+        char reponse[16];
+        const auto lus = ::recv(s, reponse, sizeof(reponse), MSG_DONTWAIT);
+        RefusEntetes +=
+            lus == 0 || (lus > 0 && std::string_view(reponse, std::size_t(lus)).find(" 503") != std::string_view::npos);
+    }
     for (const int s : sockets)
         ::close(s);
     std::this_thread::sleep_for(std::chrono::seconds(10));
@@ -448,8 +466,9 @@ void MesurerEntetesLourdes(uint16_t APort)
         const double avant = MemoireMio("VmRSS:");
         const auto [picUn, resteUn] = MemoireEntetes(APort, champs, 700, false, 0, morceau);
         pireInacheve = std::max(pireInacheve, picUn - avant);
-        std::printf("heavy_headers_unfinished_%s: peak %+.0f MiB over before, 10 s after %+.0f MiB\n", nom,
-                    picUn - avant, resteUn - avant);
+        std::printf("heavy_headers_unfinished_%s: peak %+.0f MiB over before, 10 s after %+.0f MiB (%d of 936 "
+                    "refused: 503 or closed; %zu header bytes the kernel did not take)\n",
+                    nom, picUn - avant, resteUn - avant, RefusEntetes, OctetsEntetesNonPris);
         std::fflush(stdout);
     }
     std::printf("  goal: peak within the budget (64 MiB) plus 8 MiB: %s (worst %+.0f MiB)\n",

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ctime>
 #include <malloc.h>
 #include <map>
@@ -423,10 +424,20 @@ struct TEcouteurHttp::TImpl
     std::size_t MemoireTenueMax = 0;
     std::optional<std::chrono::steady_clock::time_point> RendreAPres; // the allocator asked again then
     std::atomic<std::size_t> MemoireRendue{0};                        // times the allocator was asked; read by tests
-    // Listener thread only: the first reads' blocks that buffers left for larger mapped ones
-    // since then. Free in the allocator, they are resident and no one's: many long headers at
-    // once leave one each.
+    // Listener thread only: the first reads' blocks left by the buffers that hold a larger mapped
+    // one now. Free in the allocator, they are resident and no one's while those buffers last:
+    // many long headers at once leave one each. Once a buffer is back in the allocator, its block
+    // or the next connection's takes one of them again: one long header after another leaves
+    // nothing, and the allocator is asked only when the count has risen by the threshold since
+    // its low.
     std::size_t BlocsTamponsQuittes = 0;
+    std::size_t BlocsTamponsQuittesBas = 0;
+    void QuitterBloc(std::size_t AOctets) { BlocsTamponsQuittes += AOctets; }
+    void ReprendreBloc(std::size_t AOctets)
+    {
+        BlocsTamponsQuittes -= AOctets;
+        BlocsTamponsQuittesBas = std::min(BlocsTamponsQuittesBas, BlocsTamponsQuittes);
+    }
     // Changed on the listener thread only; read by tests.
     std::atomic<std::size_t> OctetsTampons{0};
     std::atomic<std::size_t> OctetsTamponMax{0};
@@ -451,9 +462,18 @@ constexpr std::chrono::seconds DelaiMemoireARendreEncore{3};
 
 // A read buffer's blocks. The first read's comes from the allocator: a kept-alive connection
 // takes one and gives it back at every request. A larger one, made only by a long header (or a
-// chunk's line cut across reads), is mapped on its own and unmapped as soon as the buffer grows
-// again or goes: each step of a growing header left its last block free in the allocator,
-// resident and charged to no one, and a header trickled in pieces goes through four or five.
+// chunk's line cut across reads), is mapped on its own and unmapped as soon as the buffer goes:
+// each step of a growing header left its last block free in the allocator, resident and charged
+// to no one, and a header trickled in pieces goes through four or five. A mapped block grows into
+// the next with its pages (mremap): copied into fresh ones, each page was faulted in and zeroed
+// again at every step, and the listener fell behind its reads.
+struct TBlocRemappe
+{
+    void* Ancien = nullptr; // the block the next mapped one is made of, on this thread
+    std::size_t Taille = 0;
+};
+thread_local TBlocRemappe BlocRemappe;
+
 template <class T>
 struct TAllocateurTamponHttp
 {
@@ -469,13 +489,23 @@ struct TAllocateurTamponHttp
     {
         if (!Carte(N))
             return std::allocator<T>().allocate(N);
-        void* bloc = ::mmap(nullptr, N * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (bloc == MAP_FAILED)
+        void* bloc = BlocRemappe.Ancien
+                         ? ::mremap(BlocRemappe.Ancien, BlocRemappe.Taille, N * sizeof(T), MREMAP_MAYMOVE)
+                         : ::mmap(nullptr, N * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bloc == MAP_FAILED) {
+            // The old block is still whole and its buffer's own.
+            BlocRemappe = {};
             throw std::bad_alloc();
+        }
         return static_cast<T*>(bloc);
     }
     void deallocate(T* ABloc, std::size_t N) noexcept
     {
+        // Remapped into the next block, the old one is no longer there to unmap.
+        if (BlocRemappe.Ancien && ABloc == BlocRemappe.Ancien) {
+            BlocRemappe = {};
+            return;
+        }
         if (Carte(N))
             ::munmap(ABloc, N * sizeof(T));
         else
@@ -508,7 +538,11 @@ public:
           FClient(std::move(AClient)), FClientLocal(ALocale)
     {}
     // The last handler under way has run: nothing reads into the buffer any more.
-    ~TSessionHttp() { FEcouteur.OctetsTampons -= FTamponCompte; }
+    ~TSessionHttp()
+    {
+        FEcouteur.OctetsTampons -= FTamponCompte;
+        FEcouteur.ReprendreBloc(FBlocQuitte);
+    }
     const std::string& IPClient() const { return FClient.IP; }
 
     void Demarrer();
@@ -541,6 +575,8 @@ private:
     asio::mutable_buffer PreparerTampon();
     // Grows the read buffer by one read when the room left is below TailleLectureMinHttp.
     void AgrandirTampon();
+    // Notes the read buffer's block after it was made anew or shrunk.
+    void NoterBloc();
     // An empty read buffer goes back to the allocator: an idle connection holds none.
     void RendreTampon();
     void CompterTampon();
@@ -580,6 +616,8 @@ private:
     std::size_t FRecuCorps = 0;        // the bytes received since the body's read began
     std::size_t FChampsEntete = 0;     // the header's fields, before the trailer's join them
     std::size_t FTamponCompte = 0;     // the read buffer's size in the listener's count
+    std::size_t FBlocQuitte = 0;       // the block the mapped read buffer left, in the listener's count
+    void* FBlocCarte = nullptr;        // the read buffer's mapped block, or nil
 };
 
 void TSessionHttp::CompterTampon()
@@ -588,6 +626,10 @@ void TSessionHttp::CompterTampon()
     FEcouteur.OctetsTampons += taille;
     FEcouteur.OctetsTampons -= FTamponCompte;
     FTamponCompte = taille;
+    if (FBlocQuitte > 0 && !TAllocateurTamponHttp<char>::Carte(taille)) {
+        FEcouteur.ReprendreBloc(FBlocQuitte);
+        FBlocQuitte = 0;
+    }
     if (taille > FEcouteur.OctetsTamponMax)
         FEcouteur.OctetsTamponMax = taille;
     FEcouteur.MemoireTenueMax = std::max(FEcouteur.MemoireTenueMax, FEcouteur.MemoireTenue());
@@ -612,11 +654,30 @@ void TSessionHttp::AgrandirTampon()
     std::size_t voulu = taille + lecture;
     if (TAllocateurTamponHttp<char>::Carte(voulu))
         voulu = std::min(FTampon.max_size(), EnPagesEntieres(voulu));
+    const bool remappe = FBlocCarte != nullptr && TAllocateurTamponHttp<char>::Carte(voulu);
+    if (remappe) {
+        // What the buffer holds goes to its block's start first: the block moves with its pages.
+        std::memmove(FBlocCarte, FTampon.data().data(), taille);
+        BlocRemappe = {FBlocCarte, FTampon.capacity()};
+    }
     plus.reserve(voulu);
-    plus.commit(asio::buffer_copy(plus.prepare(taille), FTampon.data()));
-    if (!TAllocateurTamponHttp<char>::Carte(FTampon.capacity()) && TAllocateurTamponHttp<char>::Carte(voulu))
-        FEcouteur.BlocsTamponsQuittes += FTampon.capacity();
+    if (remappe)
+        plus.commit(asio::buffer_size(plus.prepare(taille)));
+    else
+        plus.commit(asio::buffer_copy(plus.prepare(taille), FTampon.data()));
+    if (!TAllocateurTamponHttp<char>::Carte(FTampon.capacity()) && TAllocateurTamponHttp<char>::Carte(voulu)) {
+        FEcouteur.ReprendreBloc(FBlocQuitte);
+        FBlocQuitte = FTampon.capacity();
+        FEcouteur.QuitterBloc(FBlocQuitte);
+    }
     FTampon = std::move(plus);
+    NoterBloc();
+}
+
+void TSessionHttp::NoterBloc()
+{
+    // Right after the buffer was made anew or shrunk, what it holds starts its block.
+    FBlocCarte = TAllocateurTamponHttp<char>::Carte(FTampon.capacity()) ? FTampon.data().data() : nullptr;
 }
 
 void TSessionHttp::RendreTampon()
@@ -624,6 +685,7 @@ void TSessionHttp::RendreTampon()
     if (FTampon.size() > 0)
         return;
     FTampon.shrink_to_fit();
+    NoterBloc();
     CompterTampon();
 }
 
@@ -735,6 +797,7 @@ void TSessionHttp::LireMorceauEntetes()
             // The owner may take its time over the headers: the buffer keeps only what followed
             // them, and no room a long header made.
             FTampon.shrink_to_fit();
+            NoterBloc();
             CompterTampon();
             TraiterEntetes();
             return;
@@ -1382,12 +1445,12 @@ void TEcouteurHttp::TImpl::BalayerMaintenant()
     // owners free the bodies and what they made of them a moment after the answers: asked again
     // a little later, the allocator gives that back too.
     MemoireTenueMax = std::max(MemoireTenueMax, MemoireTenue());
-    const bool baisse =
-        MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre || BlocsTamponsQuittes >= SeuilMemoireARendre;
+    const bool baisse = MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre ||
+                        BlocsTamponsQuittes - BlocsTamponsQuittesBas >= SeuilMemoireARendre;
     if (baisse || (RendreAPres && maintenant >= *RendreAPres)) {
         ::malloc_trim(0);
         MemoireTenueMax = MemoireTenue();
-        BlocsTamponsQuittes = 0;
+        BlocsTamponsQuittesBas = BlocsTamponsQuittes;
         ++MemoireRendue;
         RendreAPres.reset();
         if (baisse)

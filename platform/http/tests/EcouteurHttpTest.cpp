@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <sys/resource.h>
 
 #include <condition_variable>
 #include <fstream>
@@ -720,6 +721,108 @@ TEST_F(EcouteurHttpTest, HeadersTrickledTogetherHoldNoMoreMemoryThanTheyAreCharg
     clients.clear();
     ASSERT_TRUE(AttendreConnexions(0));
     EXPECT_EQ(Ecouteur->OctetsTamponsLecture(), 0u);
+}
+
+// A buffer that grows past its first read leaves that block free in the allocator, resident
+// while the buffer holds its larger one: many long headers at once leave megabytes so, which the
+// allocator is asked to give back. One after the other, each takes a block the last one left, and
+// the allocator (a walk of all its arenas on this thread) is not asked every sweep for nothing.
+TEST_F(EcouteurHttpTest, FirstBlocksLeftByLongHeadersAreGivenBackOnlyWhileHeldAtOnce)
+{
+    TypeParametresEcouteurHttp parametres;
+    parametres.PeriodeBalayage = std::chrono::hours(1); // swept by hand
+    Demarrer(parametres);
+    std::string entete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; entete.size() < 20'000; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(700, 'h') + "\r\n";
+    constexpr std::size_t Nombre = 300; // first blocks of 16 KiB: over 4.5 MiB in all
+    // The parser takes the whole lines of a header's first read; once it has waited for a line's
+    // end, the rest waits in the buffer for the blank line. The first line and a few bytes of the
+    // next are read alone, then the rest comes in one go.
+    const std::size_t ligne = entete.find("\r\n") + 2 + 4;
+    const auto envoyerEnDeux = [&](TClientBrut& AClient) {
+        ASSERT_TRUE(AClient.Envoyer(entete.substr(0, ligne)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(AClient.Envoyer(entete.substr(ligne)));
+    };
+    const auto balayer = [this] {
+        const std::size_t avant = Ecouteur->MemoireRendue();
+        Ecouteur->Balayer();
+        // The sweep is posted to the listener's thread: a request after it is answered after it.
+        TClientBrut temoin(Port);
+        EXPECT_TRUE(temoin.Envoyer("GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n\r\n"));
+        EXPECT_NE(temoin.LireReponse().find(" 200 "), std::string::npos);
+        return Ecouteur->MemoireRendue() - avant;
+    };
+    {
+        TClientBrut client(Port);
+        for (std::size_t i = 0; i < Nombre; ++i) {
+            envoyerEnDeux(client);
+            ASSERT_TRUE(client.Envoyer("\r\n"));
+            ASSERT_NE(client.LireReponse().find(" 200 "), std::string::npos) << i;
+        }
+        ASSERT_GT(Ecouteur->OctetsTamponLectureMax(), 16u * 1024) << "the buffers grew past their first read";
+        EXPECT_EQ(balayer(), 0u) << "one long header after the other on a kept-alive connection";
+    }
+    {
+        std::vector<std::unique_ptr<TClientBrut>> clients;
+        for (std::size_t i = 0; i < Nombre; ++i) {
+            clients.push_back(std::make_unique<TClientBrut>(Port));
+            // Unfinished: each connection holds its grown buffer.
+            ASSERT_TRUE(clients.back()->Envoyer(entete.substr(0, ligne)));
+        }
+        // Each has its first read's block before the rest comes.
+        for (int i = 0; i < 1000 && Ecouteur->OctetsEntetesRetenus() < Nombre * 16 * 1024; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (auto& client : clients)
+            ASSERT_TRUE(client->Envoyer(entete.substr(ligne)));
+        // Grown, each buffer takes its first read and one more, in whole pages: 32 KiB.
+        for (int i = 0; i < 2000 && Ecouteur->OctetsTamponsLecture() < Nombre * 32 * 1024; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_GE(Ecouteur->OctetsTamponsLecture(), Nombre * 32 * 1024);
+        EXPECT_EQ(balayer(), 1u) << "long headers held at once";
+    }
+    ASSERT_TRUE(AttendreConnexions(0));
+}
+
+// A header trickled in pieces grows its buffer four or five times: each step that copied what
+// came into fresh pages had the kernel fault in and zero every page again (its whole bytes at
+// each step, and on a virtual machine a fault costs a hundred microseconds), and the listener fell
+// behind its reads. Growing, the buffer keeps the pages it has: each page is faulted in once.
+TEST_F(EcouteurHttpTest, AGrowingHeaderFaultsInEachPageOfItsBufferOnce)
+{
+    Demarrer();
+    std::string entete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; entete.size() < 61'000; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(700, 'h') + "\r\n";
+    constexpr std::size_t Nombre = 20, Morceau = 2000;
+    const auto fautes = [] {
+        rusage r{};
+        ::getrusage(RUSAGE_SELF, &r);
+        return std::size_t(r.ru_minflt);
+    };
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    for (std::size_t i = 0; i < Nombre; ++i)
+        clients.push_back(std::make_unique<TClientBrut>(Port));
+    // Cut beforehand: the test's own blocks fault in no page while it counts.
+    std::vector<std::string> morceaux;
+    for (std::size_t envoye = 0; envoye < entete.size(); envoye += Morceau)
+        morceaux.push_back(entete.substr(envoye, Morceau));
+    const std::size_t avant = fautes();
+    for (std::size_t i = 0; i < Nombre; ++i)
+        for (std::size_t m = 0, envoye = 0; m < morceaux.size(); ++m) {
+            ASSERT_TRUE(clients[i]->Envoyer(morceaux[m]));
+            envoye += morceaux[m].size();
+            const std::size_t attendus = i * entete.size() + envoye;
+            for (int k = 0; k < 1000 && Ecouteur->OctetsEntetesRetenus() < attendus; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_GE(Ecouteur->OctetsEntetesRetenus(), attendus);
+        }
+    // The buffer's pages once, and besides them its first read's block and what the sanitizer
+    // keeps of each (copied at each step, they were faulted in about three times over).
+    const std::size_t pages = entete.size() / 4096 + 1;
+    const double parConnexion = double(fautes() - avant) / Nombre;
+    EXPECT_LE(parConnexion, 2.0 * double(pages) + 4) << "pages faulted in per connection, for " << pages;
 }
 
 TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
