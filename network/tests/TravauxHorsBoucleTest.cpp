@@ -338,8 +338,9 @@ TEST(TravauxHorsBoucle, HandingWorkOverReturnsWhileTheWokenWorkersAreStopped)
         travaux.Soumettre([&] { ++faits; }, [&](std::exception_ptr) { ++suites; });
     {
         std::unique_lock attente(verrou);
-        // A worker not yet asleep when the first piece came takes work without waking.
-        changement.wait(attente, [&] { return arretes >= 1; });
+        // A worker not yet asleep when the pieces came takes them without waking.
+        while (arretes == 0 && faits < 8)
+            changement.wait_for(attente, std::chrono::milliseconds(10));
         libres = true;
     }
     changement.notify_all();
