@@ -85,39 +85,6 @@ public:
 
 private:
     friend class TTravauxHorsBoucle;
-
-// A queue chained through its elements' FSuivante (each in one queue at most): taking and giving
-// allocates nothing, so that it can be done under a lock the loop takes.
-template <class T>
-struct TFileLiee
-{
-    T* Premier = nullptr;
-    T* Dernier = nullptr;
-
-    bool Vide() const { return Premier == nullptr; }
-    void Ajouter(T* AElement)
-    {
-        AElement->FSuivante = nullptr;
-        (Dernier ? Dernier->FSuivante : Premier) = AElement;
-        Dernier = AElement;
-    }
-    T* Retirer()
-    {
-        T* premier = Premier;
-        Premier = premier->FSuivante;
-        if (Premier == nullptr)
-            Dernier = nullptr;
-        premier->FSuivante = nullptr;
-        return premier;
-    }
-    // The whole chain, the queue left empty.
-    T* Prendre()
-    {
-        T* premier = Premier;
-        Premier = Dernier = nullptr;
-        return premier;
-    }
-};
     struct TypeTache;
     // Its pieces waiting, in order, chained through themselves.
     TypeTache* FPremiere = nullptr;
