@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <utility>
 
 namespace orv {
 
-TTravauxHorsBoucle::TTravauxHorsBoucle(int ATravailleurs)
+TTravauxHorsBoucle::TTravauxHorsBoucle(int ATravailleurs, std::function<void()> ACrochetReveil)
+    : FCrochetReveil(std::move(ACrochetReveil))
 {
     FReveil = std::make_unique<TReveilBoucle>([this] { ExecuterSuites(); });
     const int nombre = std::max(1, ATravailleurs);
@@ -23,17 +26,36 @@ TTravauxHorsBoucle::~TTravauxHorsBoucle()
     {
         const std::lock_guard verrou(FVerrou);
         FArret = true;
-        for (const std::shared_ptr<TPartTravaux>& part : FTour) {
-            part->FAttente.clear();
-            part->FDansTour = false;
-        }
-        FTour.clear();
-        FSuspendues.clear();
     }
-    FTravailArrive.notify_all();
+    Appeler(true);
     for (std::thread& thread : FThreads)
         thread.join();
+    // Alone now: the work not started, waiting, or whose sequel never runs, dropped.
+    const auto liberer = [](TypeTache* ATache) {
+        while (ATache != nullptr) {
+            const std::unique_ptr<TypeTache> tache(ATache);
+            ATache = tache->FSuivante;
+        }
+    };
+    while (!FTour.Vide()) {
+        TPartTravaux* part = FTour.Retirer();
+        part->FDansTour = false;
+        TypeTache* attente = part->FPremiere;
+        part->FPremiere = part->FDerniere = nullptr;
+        liberer(attente);
+    }
+    liberer(FSuspendues.Prendre());
+    liberer(FFinies.Prendre());
     FReveil.reset();
+}
+
+void TTravauxHorsBoucle::Appeler(bool ATous)
+{
+    FAppels.fetch_add(1, std::memory_order_release);
+    if (ATous)
+        FAppels.notify_all();
+    else
+        FAppels.notify_one();
 }
 
 void TTravauxHorsBoucle::Soumettre(TTravail ATravail, TSuite ASuite)
@@ -56,36 +78,44 @@ void TTravauxHorsBoucle::Soumettre(const std::shared_ptr<TPartTravaux>& APart, T
 void TTravauxHorsBoucle::SoumettreParTranches(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche,
                                               TSuite ASuite)
 {
-    auto tache = std::make_shared<TypeTache>();
+    auto tache = std::make_unique<TypeTache>();
     tache->Tranche = std::move(ATranche);
     tache->Suite = std::move(ASuite);
     tache->Part = APart ? APart : FPartCommune;
+    TPartTravaux* part = tache->Part.get();
     {
         const std::lock_guard verrou(FVerrou);
-        Placer(tache->Part, tache);
+        Placer(part, tache.release());
     }
     ++FEnCours;
-    FTravailArrive.notify_one();
+    Appeler(false);
 }
 
-void TTravauxHorsBoucle::Placer(const std::shared_ptr<TPartTravaux>& APart, std::shared_ptr<TypeTache> ATache)
+void TTravauxHorsBoucle::Placer(TPartTravaux* APart, TypeTache* ATache)
 {
-    APart->FAttente.push_back(std::move(ATache));
+    ATache->FSuivante = nullptr;
+    (APart->FDerniere ? APart->FDerniere->FSuivante : APart->FPremiere) = ATache;
+    APart->FDerniere = ATache;
     if (!APart->FDansTour) {
         APart->FDansTour = true;
-        FTour.push_back(APart);
+        FTour.Ajouter(APart);
     }
 }
 
-std::shared_ptr<TPartTravaux> TTravauxHorsBoucle::PartSuivante()
+TPartTravaux* TTravauxHorsBoucle::PartSuivante()
 {
-    for (auto part = FTour.begin(); part != FTour.end(); ++part)
+    TPartTravaux* precedente = nullptr;
+    for (TPartTravaux* part = FTour.Premier; part != nullptr; precedente = part, part = part->FSuivante)
         // The common part too: what any user hands in without a part of its own (the release of
         // a large call's values) must not hold every worker either.
-        if ((*part)->FActives < FParPart) {
-            std::shared_ptr<TPartTravaux> suivante = std::move(*part);
-            FTour.erase(part);
-            return suivante;
+        if (part->FActives < FParPart) {
+            if (precedente == nullptr)
+                return FTour.Retirer();
+            precedente->FSuivante = part->FSuivante;
+            if (FTour.Dernier == part)
+                FTour.Dernier = precedente;
+            part->FSuivante = nullptr;
+            return part;
         }
     return nullptr;
 }
@@ -95,37 +125,53 @@ void TTravauxHorsBoucle::Reprendre()
     {
         const std::lock_guard verrou(FVerrou);
         ++FReprises;
-        if (FSuspendues.empty())
+        if (FSuspendues.Vide())
             return;
-        for (std::shared_ptr<TypeTache>& tache : FSuspendues) {
-            const std::shared_ptr<TPartTravaux> part = tache->Part;
-            Placer(part, std::move(tache));
+        for (TypeTache* tache = FSuspendues.Prendre(); tache != nullptr;) {
+            TypeTache* suivante = tache->FSuivante;
+            Placer(tache->Part.get(), tache);
+            tache = suivante;
         }
-        FSuspendues.clear();
     }
-    FTravailArrive.notify_all();
+    Appeler(true);
 }
 
 void TTravauxHorsBoucle::Boucle()
 {
     ::pthread_setname_np(::pthread_self(), "orv-travaux");
-    std::unique_lock verrou(FVerrou);
     for (;;) {
-        std::shared_ptr<TPartTravaux> part;
-        FTravailArrive.wait(verrou, [&] { return FArret || (part = PartSuivante()) != nullptr; });
-        if (FArret)
-            return;
-        std::shared_ptr<TypeTache> tache = std::move(part->FAttente.front());
-        part->FAttente.pop_front();
-        // Its next piece waits for the other parts' turns.
-        if (part->FAttente.empty())
-            part->FDansTour = false;
-        else
-            FTour.push_back(part);
-        ++part->FActives;
-        ++FActives;
-        const uint64_t reprises = FReprises;
-        verrou.unlock();
+        // Read before looking: a call given after the look changes it, and the wait returns.
+        const uint32_t appels = FAppels.load(std::memory_order_acquire);
+        std::unique_ptr<TypeTache> tache;
+        TPartTravaux* part = nullptr;
+        uint64_t reprises = 0;
+        {
+            const std::lock_guard verrou(FVerrou);
+            if (FArret)
+                return;
+            part = PartSuivante();
+            if (part != nullptr) {
+                tache.reset(part->FPremiere);
+                part->FPremiere = tache->FSuivante;
+                tache->FSuivante = nullptr;
+                // Its next piece waits for the other parts' turns.
+                if (part->FPremiere == nullptr) {
+                    part->FDerniere = nullptr;
+                    part->FDansTour = false;
+                } else {
+                    FTour.Ajouter(part);
+                }
+                ++part->FActives;
+                ++FActives;
+                reprises = FReprises;
+            }
+        }
+        if (!tache) {
+            FAppels.wait(appels, std::memory_order_acquire);
+            if (FCrochetReveil)
+                FCrochetReveil();
+            continue;
+        }
         TypeFinTranche fin = TypeFinTranche::Fini;
         try {
             fin = tache->Tranche();
@@ -134,55 +180,84 @@ void TTravauxHorsBoucle::Boucle()
             tache->Echec = std::current_exception();
             fin = TypeFinTranche::Fini;
         }
-        verrou.lock();
-        --part->FActives;
-        --FActives;
+        // What the finished work held (a large frame's blocks) goes after the lock is let go,
+        // and its part (the piece holds it) with it.
+        TTranche tranche;
+        std::shared_ptr<TPartTravaux> partTenue;
         if (fin == TypeFinTranche::Fini) {
+            tranche = std::move(tache->Tranche);
             tache->Tranche = nullptr;
-            tache->Part.reset();
-            const bool premier = FFinies.empty();
-            FFinies.push_back(std::move(tache));
-            // One wake-up for the sequels already waiting: the loop takes them all at once.
-            if (premier)
-                FReveil->Signaler();
-        } else if (fin == TypeFinTranche::Attente && reprises == FReprises) {
-            FSuspendues.push_back(std::move(tache));
-        } else {
-            // What was given back meanwhile may already let it go on.
-            Placer(part, std::move(tache));
+            partTenue = std::move(tache->Part);
         }
-        FTravailFini.notify_all();
-        // A part that was at its share may take a worker again: this one looks first, and
-        // another looks too should this one find its own work.
-        if (!FTour.empty())
-            FTravailArrive.notify_one();
+        bool signaler = false;
+        bool appeler = false;
+        bool inactif = false;
+        {
+            const std::lock_guard verrou(FVerrou);
+            --part->FActives;
+            --FActives;
+            if (fin == TypeFinTranche::Fini) {
+                // One wake-up for the sequels already waiting: the loop takes them all at once.
+                signaler = FFinies.Vide();
+                FFinies.Ajouter(tache.release());
+            } else if (fin == TypeFinTranche::Attente && reprises == FReprises) {
+                FSuspendues.Ajouter(tache.release());
+            } else {
+                // What was given back meanwhile may already let it go on.
+                Placer(part, tache.release());
+            }
+            // A part that was at its share may take a worker again: this one looks first, and
+            // another looks too should this one find its own work.
+            appeler = !FTour.Vide();
+            inactif = Inactif();
+        }
+        tranche = nullptr;
+        partTenue.reset();
+        if (signaler)
+            FReveil->Signaler();
+        if (inactif)
+            FTravailFini.notify_all();
+        if (appeler)
+            Appeler(false);
     }
 }
 
 int TTravauxHorsBoucle::ExecuterSuites()
 {
-    std::vector<std::shared_ptr<TypeTache>> finies;
+    // Emptied before the queue is taken: a piece finished after the take signals again (a
+    // worker signals once its piece is in the queue, after it lets the lock go).
+    FReveil->Vider();
+    TypeTache* suivante = nullptr;
     {
         const std::lock_guard verrou(FVerrou);
-        FReveil->Vider();
-        finies.swap(FFinies);
+        suivante = FFinies.Prendre();
     }
     int executees = 0;
-    for (size_t i = 0; i < finies.size(); ++i) {
-        TypeTache& tache = *finies[i];
+    while (suivante != nullptr) {
+        const std::unique_ptr<TypeTache> tache(suivante);
+        suivante = tache->FSuivante;
         --FEnCours;
         ++executees;
         try {
-            if (tache.Suite)
-                tache.Suite(tache.Echec);
+            if (tache->Suite)
+                tache->Suite(tache->Echec);
         } catch (...) {
             // The sequels not run yet go back first, so that none is lost to the exception.
-            const std::lock_guard verrou(FVerrou);
-            const bool vide = FFinies.empty();
-            FFinies.insert(FFinies.begin(), std::make_move_iterator(finies.begin() + std::ptrdiff_t(i) + 1),
-                           std::make_move_iterator(finies.end()));
-            if (vide && !FFinies.empty()) {
-                FReveil->Signaler();
+            if (suivante != nullptr) {
+                TypeTache* derniere = suivante;
+                while (derniere->FSuivante != nullptr)
+                    derniere = derniere->FSuivante;
+                bool vide = false;
+                {
+                    const std::lock_guard verrou(FVerrou);
+                    vide = FFinies.Vide();
+                    derniere->FSuivante = FFinies.Premier;
+                    if (vide)
+                        FFinies.Dernier = derniere;
+                    FFinies.Premier = suivante;
+                }
+                if (vide)
+                    FReveil->Signaler();
             }
             throw;
         }
@@ -192,7 +267,7 @@ int TTravauxHorsBoucle::ExecuterSuites()
 
 bool TTravauxHorsBoucle::Inactif() const
 {
-    return FTour.empty() && FActives == 0;
+    return FTour.Vide() && FActives == 0;
 }
 
 void TTravauxHorsBoucle::Terminer()

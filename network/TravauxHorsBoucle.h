@@ -15,12 +15,18 @@
 // The object belongs to the loop thread. Going away, it waits for the work under way, drops the
 // work not started, and never runs a sequel afterwards: a sequel may therefore use its owner
 // freely, as long as the owner outlives this object.
+//
+// The loop never waits for a worker: work is handed over under a lock held for a few links (the
+// pieces and parts are chained through themselves, so nothing is allocated there, and a finished
+// piece's work is freed, a large frame's blocks with it, after the lock is let go), and the
+// workers are woken through a counter (an atomic's wait and notify: a futex wake), which returns
+// at once, where a condition variable's signal may wait until a woken but preempted worker runs.
 
 #include "network/ReveilBoucle.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -32,6 +38,39 @@ namespace orv {
 
 class TTravauxHorsBoucle;
 
+// A queue chained through its elements' FSuivante (each in one queue at most): taking and giving
+// allocates nothing, so that it can be done under a lock the loop takes.
+template <class T>
+struct TFileLiee
+{
+    T* Premier = nullptr;
+    T* Dernier = nullptr;
+
+    bool Vide() const { return Premier == nullptr; }
+    void Ajouter(T* AElement)
+    {
+        AElement->FSuivante = nullptr;
+        (Dernier ? Dernier->FSuivante : Premier) = AElement;
+        Dernier = AElement;
+    }
+    T* Retirer()
+    {
+        T* premier = Premier;
+        Premier = premier->FSuivante;
+        if (Premier == nullptr)
+            Dernier = nullptr;
+        premier->FSuivante = nullptr;
+        return premier;
+    }
+    // The whole chain, the queue left empty.
+    T* Prendre()
+    {
+        T* premier = Premier;
+        Premier = Dernier = nullptr;
+        return premier;
+    }
+};
+
 // One part's work waiting for a worker. Made by whoever shares the workers out (any number of
 // them), handed with each piece of work; what it holds is the runner's, under its lock.
 class TPartTravaux final
@@ -41,10 +80,15 @@ public:
     TPartTravaux(const TPartTravaux&) = delete;
     TPartTravaux& operator=(const TPartTravaux&) = delete;
 
+    // The runner's: the next part in its round, under its lock.
+    TPartTravaux* FSuivante = nullptr;
+
 private:
     friend class TTravauxHorsBoucle;
     struct TypeTache;
-    std::deque<std::shared_ptr<TypeTache>> FAttente;
+    // Its pieces waiting, in order, chained through themselves.
+    TypeTache* FPremiere = nullptr;
+    TypeTache* FDerniere = nullptr;
     // Its slices running now.
     int FActives = 0;
     // In the runner's round of parts with work waiting.
@@ -62,7 +106,8 @@ public:
     using TTranche = std::function<TypeFinTranche()>;
 
     // ATravailleurs threads (at least one), started at once and kept until destruction.
-    explicit TTravauxHorsBoucle(int ATravailleurs);
+    // ACrochetReveil (tests): run by a worker each time it wakes, before it takes the lock.
+    explicit TTravauxHorsBoucle(int ATravailleurs, std::function<void()> ACrochetReveil = nullptr);
     ~TTravauxHorsBoucle();
     TTravauxHorsBoucle(const TTravauxHorsBoucle&) = delete;
     TTravauxHorsBoucle& operator=(const TTravauxHorsBoucle&) = delete;
@@ -90,20 +135,25 @@ private:
     using TypeTache = TPartTravaux::TypeTache;
 
     void Boucle();
-    void Placer(const std::shared_ptr<TPartTravaux>& APart, std::shared_ptr<TypeTache> ATache);
-    // The next part whose turn it is and that may take a worker; nil when none. Under the lock.
-    std::shared_ptr<TPartTravaux> PartSuivante();
+    void Placer(TPartTravaux* APart, TypeTache* ATache);
+    // The next part whose turn it is and that may take a worker; nil when none. Under the lock;
+    // it looks past the parts at their share only, fewer than there are workers.
+    TPartTravaux* PartSuivante();
     bool Inactif() const;
+    // Wakes one waiting worker, or all, without waiting for any.
+    void Appeler(bool ATous);
 
     std::mutex FVerrou;
-    std::condition_variable FTravailArrive;
+    // Counts the calls to the workers: a worker that found nothing waits for it to change.
+    std::atomic<uint32_t> FAppels{0};
+    std::function<void()> FCrochetReveil;
     std::condition_variable FTravailFini;
     // The parts with work waiting, in their turn.
-    std::deque<std::shared_ptr<TPartTravaux>> FTour;
+    TFileLiee<TPartTravaux> FTour;
     std::shared_ptr<TPartTravaux> FPartCommune = std::make_shared<TPartTravaux>();
-    std::vector<std::shared_ptr<TypeTache>> FFinies;
+    TFileLiee<TypeTache> FFinies;
     // The work that waits for Reprendre, and how many times it was called.
-    std::vector<std::shared_ptr<TypeTache>> FSuspendues;
+    TFileLiee<TypeTache> FSuspendues;
     uint64_t FReprises = 0;
     size_t FActives = 0;
     int FParPart = 1;
@@ -120,6 +170,8 @@ struct TPartTravaux::TypeTache
     TTravauxHorsBoucle::TSuite Suite;
     std::exception_ptr Echec;
     std::shared_ptr<TPartTravaux> Part;
+    // The next piece in whichever queue holds it (owned by that queue).
+    TypeTache* FSuivante = nullptr;
 };
 
 } // namespace orv

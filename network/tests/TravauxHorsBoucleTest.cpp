@@ -10,6 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -284,6 +287,67 @@ TEST(TravauxHorsBoucle, WorkThatWaitsGoesOnOnceSomethingIsGivenBack)
     repris = true;
     ASSERT_TRUE(TournerTravauxJusqua([&] { return seconde; }));
     EXPECT_EQ(passages, 2);
+}
+
+// What a finished piece held (a large frame's blocks, long to give back) goes after the worker
+// lets the runner's lock go: the loop hands work over meanwhile. The piece's last hold waits
+// (10 s at most) for a hand-over made while it is being let go.
+TEST(TravauxHorsBoucle, WhatFinishedWorkHeldIsLetGoWithoutHoldingTheHandOver)
+{
+    TTravauxHorsBoucle travaux(1);
+    struct TTenue
+    {
+        std::function<void()> AuDepart;
+        ~TTenue() { AuDepart(); }
+    };
+    std::promise<void> depart;
+    std::promise<void> remise;
+    std::atomic<bool> remiseVue{false};
+    auto tenue = std::make_shared<TTenue>();
+    tenue->AuDepart = [&, remiseFaite = remise.get_future().share()] {
+        depart.set_value();
+        remiseVue = remiseFaite.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    };
+    travaux.Soumettre([tenue = std::move(tenue)] {}, nullptr);
+    depart.get_future().wait();
+    travaux.Soumettre([] {}, nullptr);
+    remise.set_value();
+    travaux.Terminer();
+    EXPECT_TRUE(remiseVue);
+    EXPECT_EQ(travaux.EnCours(), 0u);
+}
+
+// Handing work over never waits for a worker: with every worker woken but stopped before it
+// takes the lock, the loop hands over piece after piece; once they go on, each piece runs and
+// its sequel follows, none lost.
+TEST(TravauxHorsBoucle, HandingWorkOverReturnsWhileTheWokenWorkersAreStopped)
+{
+    std::mutex verrou;
+    std::condition_variable changement;
+    int arretes = 0;
+    bool libres = false;
+    TTravauxHorsBoucle travaux(2, [&] {
+        std::unique_lock attente(verrou);
+        ++arretes;
+        changement.notify_all();
+        changement.wait(attente, [&] { return libres; });
+    });
+    std::atomic<int> faits{0};
+    int suites = 0;
+    for (int i = 0; i < 8; ++i)
+        travaux.Soumettre([&] { ++faits; }, [&](std::exception_ptr) { ++suites; });
+    {
+        std::unique_lock attente(verrou);
+        // A worker not yet asleep when the pieces came takes them without waking.
+        while (arretes == 0 && faits < 8)
+            changement.wait_for(attente, std::chrono::milliseconds(10));
+        libres = true;
+    }
+    changement.notify_all();
+    travaux.Terminer();
+    EXPECT_EQ(faits, 8);
+    EXPECT_EQ(suites, 8);
+    EXPECT_EQ(travaux.EnCours(), 0u);
 }
 
 } // namespace orv
