@@ -3035,7 +3035,8 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
 // base ("stream": read, then refused by the import), IServiceUtilisateur.EffacerIdentifiantCASTableau
 // of as many user numbers from a user without any right ("refused_array": refused before its
 // numbers are read), the same of the caller's own number from a user with rights ("granted_array":
-// read off the loop, its one distinct number looked up by the loop), and last the ModifierNom granted ("granted": the caller may rename itself, and
+// read off the loop, its one distinct number looked up by the loop; "granted_array_alternating":
+// the caller's and another user's numbers in turn, the body given each user once), and last the ModifierNom granted ("granted": the caller may rename itself, and
 // the name, past the bound of the user base's texts, is refused before the user base does any work
 // for it). The loop thread's CPU per call, then logins on other connections while such calls come
 // back to back, against the same logins quiet, and the controller's resident memory at its highest
@@ -3083,13 +3084,17 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         {"granted_array",
          "EffacerIdentifiantCASTableau of 52 million numbers of the caller, granted, looked up in turns off the loop",
          soi, 0},
+        {"granted_array_alternating",
+         "EffacerIdentifiantCASTableau of 52 million numbers alternating the caller and another user, granted",
+         soi, 0},
         {"granted", "ModifierNom of a 199 MiB name on the caller, granted, refused for its size", soi, 0},
     };
     for (const auto& forme : formes) {
         const std::string f = forme.Forme;
         const bool flux = f == "stream";
         const bool refuse = f == "refused_array";
-        const bool tableau = refuse || f == "granted_array";
+        const bool alterne = f == "granted_array_alternating";
+        const bool tableau = refuse || f == "granted_array" || alterne;
         p::Octets parametres;
         if (tableau) {
             // The high index, then the caller's own number again and again.
@@ -3097,7 +3102,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             p::AjouterU32(parametres, nombre - 1);
             parametres.reserve(size_t(nombre) * 4 + 4);
             for (uint32_t i = 0; i < nombre; ++i)
-                p::AjouterU32(parametres, forme.Ident);
+                p::AjouterU32(parametres, alterne && i % 2 == 1 ? identSansDroit : forme.Ident);
         } else if (flux) {
             // The stream as an object: its class, its size and bytes, its position; then "create"
             // and "update".
@@ -3123,7 +3128,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
                                              tableau ? MethodeEffacerIdentifiantCASTableau
                                                      : (flux ? 3 : p::MethodeModifierNom),
                                              parametres, {}, 120000);
-            if (f == "granted_array") {
+            if (f == "granted_array" || alterne) {
                 if (r.Exception)
                     Echec("large granted array call: refused: " + r.MessageException);
                 return;

@@ -7,6 +7,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 #include <optional>
 
@@ -108,6 +109,17 @@ void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std
             return methode->FNom == QLatin1StringView(ANom);
         });
         methode->FControleAvantLecture = propre ? std::function<void()>() : AVerifier;
+    }
+}
+
+void DeclarerElementsUneFois(IInfoServiceInvocable* AInfoService, std::initializer_list<const char*> AMethodes)
+{
+    for (const char* nom : AMethodes) {
+        TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(nom));
+        if (methode == nullptr)
+            throw EArgumentException(
+                Format(AppelServiceInvocable_RS_MethodeInconnue_S(), {QString::fromLatin1(nom)}));
+        methode->FElementsUneFois = true;
     }
 }
 
@@ -426,26 +438,50 @@ void TLectureAnticipee::ResoudreTour(size_t AMaximum)
 void TLectureAnticipee::Placer()
 {
     for (const TPlageIdents& plage : FPlages) {
+        TypeTableauOuvert* uneFois = FMethode->FElementsUneFois ? TableauEntier(plage) : nullptr;
+        std::unordered_set<uint64_t> places;
+        size_t nombre = 0;
         // Runs of one ident are common (a list of the same user): the last one is kept.
         uint64_t derniereCle = ~uint64_t(0);
         uint32_t derniere = 0;
         for (size_t i = 0; i < plage.Nombre; ++i) {
-            uint32_t& place = plage.Debut[plage.Pas * ptrdiff_t(i)];
-            const uint64_t cle = (uint64_t(plage.Resolveur) << 32) | place;
+            const uint32_t ident = plage.Debut[plage.Pas * ptrdiff_t(i)];
+            const uint64_t cle = (uint64_t(plage.Resolveur) << 32) | ident;
             if (cle != derniereCle) {
                 derniereCle = cle;
                 derniere = FResolus.at(cle);
+                // Each element once, in the order first met, at the array's start.
+                if (uneFois != nullptr && places.insert(cle).second)
+                    plage.Debut[nombre++] = derniere;
             }
-            place = derniere;
+            if (uneFois == nullptr)
+                plage.Debut[plage.Pas * ptrdiff_t(i)] = derniere;
         }
+        if (uneFois != nullptr)
+            uneFois->TailleMoinsUn = int32_t(nombre) - 1;
     }
     FPlages.clear();
     std::unordered_map<uint64_t, uint32_t>().swap(FResolus);
 }
 
+TypeTableauOuvert* TLectureAnticipee::TableauEntier(const TPlageIdents& APlage) const
+{
+    auto* tableau = dynamic_cast<TConteneurParametreTableauOuvert*>((*FConteneurs)[APlage.Parametre]);
+    if (tableau == nullptr || APlage.Pas != 1)
+        return nullptr;
+    TypeTableauOuvert& valeur = tableau->Valeur();
+    return valeur.PtrValeurs == APlage.Debut && int64_t(valeur.TailleMoinsUn) + 1 == int64_t(APlage.Nombre) ? &valeur
+                                                                                                          : nullptr;
+}
+
 void TLectureAnticipee::Liberer()
 {
     const TPorteeComptageHorsThreadPrincipal comptage;
+    // What the lookups kept when they ended early (every distinct ident met, a batch of them at
+    // least) goes with the values: the loop lets go of the reading alone.
+    std::vector<TPlageIdents>().swap(FPlages);
+    std::unordered_map<uint64_t, uint32_t>().swap(FResolus);
+    std::vector<TIdentALire>().swap(FLot);
     if (!FConteneurs)
         return;
     for (int32_t i = FMethode->GetNombreParametres(); i-- > 0;)

@@ -62,6 +62,11 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
 void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std::function<void()>& AVerifier,
                                   std::initializer_list<const char*> AReglesPropres);
 
+// Declares that the bodies of the methods named in AMethodes do for an element of their open
+// arrays what they do for it once (FElementsUneFois). A name the description does not have
+// raises EArgumentException.
+void DeclarerElementsUneFois(IInfoServiceInvocable* AInfoService, std::initializer_list<const char*> AMethodes);
+
 // The containers of one call's values, one per parameter description that moves a value.
 class TConteneursAppel;
 
@@ -153,6 +158,8 @@ private:
         int32_t Parametre;
     };
     std::vector<TPlageIdents> FPlages;
+    // The open array APlage fills whole, ident after ident; nil for any other place.
+    TypeTableauOuvert* TableauEntier(const TPlageIdents& APlage) const;
     std::vector<TSerialisateurParametre*> FResolveurs;
     int32_t FParametreLu = -1;
     // Every ident met so far (its resolver's place in the high bits) and what it stands for.

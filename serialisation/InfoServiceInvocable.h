@@ -149,6 +149,12 @@ public:
     // whose body keeps the same check first; called only while that implementation lives.
     // Never carried by a stream.
     std::function<void()> FControleAvantLecture;
+    // Whether the body does for an element of its open arrays what it does for it once (it
+    // empties or marks what the element names): values read ahead off the loop then hold each
+    // element of such an array of idents once, in the order first met, so that an array of
+    // millions naming a few articles is walked by a worker, not by the body on the loop. Set by
+    // the implementation's own service; never carried by a stream.
+    bool FElementsUneFois = false;
 
     int32_t CreerInfoParametres(int32_t ANombreParametres)
     {

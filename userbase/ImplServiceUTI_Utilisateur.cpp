@@ -44,6 +44,9 @@ void TServiceUtilisateur::DeclarerProxies()
                          },
                          // A user may change his own password.
                          {"ModifierMotDePasse"});
+    // Emptying a user twice changes nothing more: an array read ahead names each user once, and
+    // the body walks the users named, not the millions of numbers sent.
+    DeclarerElementsUneFois(InfoService().get(), {"EffacerIdentifiantCASTableau"});
 }
 
 template <class F>

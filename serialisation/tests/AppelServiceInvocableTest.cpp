@@ -4,6 +4,7 @@
 #include "serialisation/FluxSerialisable.h"
 #include "serialisation/SerialisateursSimples.h"
 #include "serialisation/SerialisationAuto.h"
+#include "serialisation/tests/CompteurAllocations.h"
 #include "serialisation/tests/InterfacesEssai.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,11 @@ public:
     int32_t Compter(const TypeFicheEssai& AFiche, TOpenArray<int32_t> AValeurs) override
     {
         int32_t total = AFiche.Numero + int32_t(AFiche.Nom.size());
-        for (int32_t v : AValeurs)
+        Comptees.clear();
+        for (int32_t v : AValeurs) {
             total += v;
+            Comptees.push_back(v);
+        }
         return total;
     }
     void Echouer() override { throw Exception(QStringLiteral("refusé")); }
@@ -85,6 +89,7 @@ public:
     }
 
     QString Vu;
+    std::vector<int32_t> Comptees;
 };
 
 // The caller's side: a run-time implementation of the interface whose calls are encoded, sent to
@@ -750,6 +755,118 @@ TEST(AppelServiceInvocable, ValuesReadAheadAreFreedOnceInEveryOrderOfCallAndRele
                 EXPECT_EQ(TElementTrace::LibereSur, std::this_thread::get_id()) << c.Methode << " " << int(ordre);
             }
         }
+    }
+}
+
+// A method whose body does for an element what it does once is called, read ahead, with each
+// element of its array of idents once, in the order first met: an array of millions alternating
+// two articles costs the body on the loop two elements. Another method keeps its whole array.
+TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWithTheDistinctElementsInOrder)
+{
+    TBancAppel banc;
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    auto* idents = Creer<TSerialisateurIdentEssai>();
+    description->GetInfoMethodeDeNom(QStringLiteral("Compter"))
+        ->SetSerialisateurParametre(QStringLiteral("AValeurs.Elements"), Ref<ISerialisateurParametre>(idents));
+    EXPECT_THROW(DeclarerElementsUneFois(description.get(), {"Inexistante"}), EArgumentException);
+    IInterface* cible = banc.Cible->AsIInterface();
+    const auto requete = [](const std::vector<uint32_t>& AIdents) {
+        QByteArray r = Entier(3) + Chaine("xy") + Entier(int32_t(AIdents.size()) - 1);
+        for (const uint32_t i : AIdents)
+            r += Entier(int32_t(i));
+        return r;
+    };
+    std::vector<uint32_t> alternes;
+    for (uint32_t i = 0; i < 300000; ++i)
+        alternes.push_back(i % 2 == 0 ? 21 : 20);
+    std::vector<uint32_t> melanges{30, 0, 30, 30, 25};
+    for (uint32_t i = 0; i < 100000; ++i)
+        melanges.push_back(25 + (i * 7) % 5);
+    const struct
+    {
+        const char* Cas;
+        std::vector<uint32_t> Idents;
+        std::vector<int32_t> UneFois;
+    } cas[] = {
+        {"two articles alternating", alternes, {1021, 1020}},
+        {"runs, 0 and five articles", melanges, {1030, 1000, 1025, 1027, 1029, 1026, 1028}},
+        {"one ident", {40}, {1040}},
+        {"no ident", {}, {}},
+    };
+    for (const bool uneFois : {false, true}) {
+        if (uneFois)
+            DeclarerElementsUneFois(description.get(), {"Compter"});
+        for (const auto& c : cas) {
+            SCOPED_TRACE(std::string(c.Cas) + (uneFois ? ", each element once" : ", whole"));
+            const QByteArray octets = requete(c.Idents);
+            const std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), 6, octets);
+            ASSERT_TRUE(lecture);
+            std::thread([&] { lecture->Lire(); }).join();
+            while (lecture->Etape() != TLectureAnticipee::TEtape::Appel) {
+                if (lecture->Etape() == TLectureAnticipee::TEtape::HorsBoucle)
+                    std::thread([&] { lecture->AvancerHorsBoucle(); }).join();
+                else
+                    lecture->ResoudreTour();
+            }
+            {
+                const TPorteeLectureAnticipee portee(lecture.get());
+                QByteArray reponse;
+                Invoquer(description.get(), cible, 6, nullptr, reponse, octets);
+            }
+            std::vector<int32_t> attendues = c.UneFois;
+            if (!uneFois) {
+                attendues.clear();
+                for (const uint32_t i : c.Idents)
+                    attendues.push_back(int32_t(i) + 1000);
+            }
+            EXPECT_EQ(banc.Cible->Comptees, attendues);
+            std::thread([&] { lecture->Liberer(); }).join();
+        }
+    }
+}
+
+// What the lookups of an array's idents kept (every distinct ident met, tens of thousands of
+// them when the first one names nothing) is freed with the values, off the loop: the loop then
+// frees only the reading's own small parts when it lets it go, however the lookups ended.
+TEST(AppelServiceInvocable, TheIdentsLookedUpAreFreedWithTheValuesOffTheLoop)
+{
+    TBancAppel banc;
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    auto* idents = Creer<TSerialisateurIdentEssai>();
+    description->GetInfoMethodeDeNom(QStringLiteral("Compter"))
+        ->SetSerialisateurParametre(QStringLiteral("AValeurs.Elements"), Ref<ISerialisateurParametre>(idents));
+    IInterface* cible = banc.Cible->AsIInterface();
+    // 200,000 distinct after one naming nothing, or 20,000 all looked up.
+    const auto requete = [](uint32_t APremier) {
+        const int32_t nombre = APremier == 13 ? 200000 : 20000;
+        QByteArray r = Entier(3) + Chaine("xy") + Entier(nombre - 1) + Entier(int32_t(APremier));
+        for (int32_t i = 1; i < nombre; ++i)
+            r += Entier(100 + i);
+        return r;
+    };
+    for (const uint32_t premier : {13u, 14u}) {
+        SCOPED_TRACE(premier == 13 ? "the first names nothing" : "all looked up");
+        const QByteArray octets = requete(premier);
+        std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), 6, octets);
+        ASSERT_TRUE(lecture);
+        std::thread([&] { lecture->Lire(); }).join();
+        while (lecture->Etape() != TLectureAnticipee::TEtape::Appel) {
+            if (lecture->Etape() == TLectureAnticipee::TEtape::HorsBoucle)
+                std::thread([&] { lecture->AvancerHorsBoucle(); }).join();
+            else
+                lecture->ResoudreTour();
+        }
+        {
+            const TPorteeLectureAnticipee portee(lecture.get());
+            const QString issue = IssueAppel([&](QByteArray& AReponse) {
+                Invoquer(description.get(), cible, 6, nullptr, AReponse, octets);
+            });
+            EXPECT_EQ(issue.contains(QLatin1String("13 ne nomme rien")), premier == 13) << issue.toStdString();
+        }
+        std::thread([&] { lecture->Liberer(); }).join();
+        const TCompteurAllocations compteur;
+        lecture.reset();
+        EXPECT_GT(compteur.Courant(), -16 * 1024);
     }
 }
 
