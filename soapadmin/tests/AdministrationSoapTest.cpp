@@ -190,6 +190,40 @@ TEST_F(AdministrationSoap, EveryOperationCheckedBeforeDecodingRefusesAPlainUserI
     EXPECT_NE(controlees, 0u);
 }
 
+// An envelope past the size read off the loop is answered at a later tick, with the caller its
+// credentials name then: the check before decoding sees the one the body sees, on the loopback
+// without credentials and through Basic, and refuses the user without the right alone.
+TEST_F(AdministrationSoap, TheCheckBeforeDecodingSeesTheCallerOfAnEnvelopeReadOffTheLoop)
+{
+    const QString bourrage =
+        u"<Bourrage>"_s + QString(int(TTraitementRequeteSoap::TailleLectureHorsBoucle), u'x') + u"</Bourrage>"_s;
+    const QString ecrire = u"<AGUID>"_s + Guid(S1) + u"</AGUID><ANomPublie>Changé</ANomPublie>"_s + bourrage;
+    const struct
+    {
+        const char* Nom;
+        bool Boucle;
+        std::string Identifiants;
+        const char* Reponse;
+    } cas[] = {
+        {"boucle sans identifiants", true, "", "HTTP/1.1 200"},
+        {"sans droit d'administration", false, "alice:Mot2Passe", "REDroitAdministrationRequis"},
+        {"administrateur d'un serveur", false, "admin:Gerer2Tout", "HTTP/1.1 200"},
+        {"super utilisateur", false, "SPR:Racine-2026", "HTTP/1.1 200"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        ModifierArticle<TypeServeurDonnees>(Base->XiServeurDonnees(), S1,
+                                            [](TypeServeurDonnees& A) { A.NomPublie = u"Lycée Nord"_s; });
+        Traitement->SetClassementPair([&c](const QString&) { return c.Boucle; });
+        const auto ecriture = Appeler(u"InfosServeurs"_s, u"SetNomPublieServeurDonnees"_s, ecrire, c.Identifiants);
+        EXPECT_NE(ecriture.Sortie.find(c.Reponse), std::string::npos) << ecriture.Sortie.substr(0, 800);
+        const bool ecrit = Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1).NomPublie == u"Changé"_s;
+        EXPECT_EQ(ecrit, std::string(c.Reponse) == "HTTP/1.1 200");
+        EXPECT_FALSE(Connecte->EstSuperUtilisateur());
+    }
+    Traitement->SetClassementPair(&TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale);
+}
+
 TEST_F(AdministrationSoap, PeersAreClassedByTheirAddress)
 {
     for (const char* a : {"127.0.0.1", "127.8.9.10", "::1", "::ffff:127.0.0.1"}) {
