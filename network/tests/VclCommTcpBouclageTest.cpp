@@ -1126,10 +1126,11 @@ TEST_F(GrandesTramesBouclage, LargeFramesBeyondTheBudgetTogetherAreAllAnsweredIn
         ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(emetteurs); }))
             << Evenements.size() << " handled";
         EXPECT_EQ(Evenements.back(), "grand " + std::to_string(idents[0]) + " " + std::to_string(Taille));
-        for (int i = 1; i < emetteurs; ++i)
+        for (int i = 1; i < emetteurs; ++i) {
             EXPECT_EQ(std::count(Evenements.begin(), Evenements.end(),
                                  "grand " + std::to_string(idents[size_t(i)]) + " " + std::to_string(Taille)),
                       1);
+        }
         for (const int32_t ident : idents) {
             EXPECT_EQ(std::count(Deconnexions.begin(), Deconnexions.end(), ident), 0) << "sender " << ident << " was cut";
         }

@@ -551,10 +551,11 @@ TEST(AppelServiceInvocable, AnArrayOfIdentsIsReadAheadAndItsDistinctIdentsResolv
         const QString anticipe = IssueAppel([&](QByteArray& AReponse) {
             Invoquer(description.get(), cible, 6, nullptr, AReponse, c.Requete);
         });
-        if (c.Anticipe != nullptr)
+        if (c.Anticipe != nullptr) {
             EXPECT_TRUE(anticipe.startsWith(QLatin1String(c.Anticipe))) << anticipe.toStdString();
-        else
+        } else {
             EXPECT_EQ(anticipe, surPlace);
+        }
         EXPECT_EQ(idents->Recherches, c.Recherches) << "looked up again by the call";
         EXPECT_EQ(idents->HorsBoucle, 0u);
         std::thread([&] { lecture->Liberer(); }).join();

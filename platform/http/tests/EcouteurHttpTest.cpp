@@ -703,8 +703,9 @@ TEST_F(EcouteurHttpTest, HeadersTrickledTogetherHoldNoMoreMemoryThanTheyAreCharg
     const std::size_t avant = MemoireAnonymeResidente();
     std::size_t envoye = 0;
     for (const auto& morceau : morceaux) {
-        for (auto& client : clients)
+        for (auto& client : clients) {
             ASSERT_TRUE(client->Envoyer(morceau));
+        }
         envoye += morceau.size();
         for (int i = 0; i < 2000 && Ecouteur->OctetsEntetesRetenus() < Nombre * envoye; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -774,8 +775,9 @@ TEST_F(EcouteurHttpTest, FirstBlocksLeftByLongHeadersAreGivenBackOnlyWhileHeldAt
         // Each has its first read's block before the rest comes.
         for (int i = 0; i < 1000 && Ecouteur->OctetsEntetesRetenus() < Nombre * 16 * 1024; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        for (auto& client : clients)
+        for (auto& client : clients) {
             ASSERT_TRUE(client->Envoyer(entete.substr(ligne)));
+        }
         // Grown, each buffer takes its first read and one more, in whole pages: 32 KiB.
         for (int i = 0; i < 2000 && Ecouteur->OctetsTamponsLecture() < Nombre * 32 * 1024; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
