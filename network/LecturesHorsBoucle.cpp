@@ -171,7 +171,7 @@ void TLecturesHorsBoucle::DonnerPlace(std::vector<TypeTache>& AActives)
     if (FPrioritaire != nullptr && FEnAttenteDePlace > 0)
         for (TypeTache& tache : AActives)
             if (tache.Lecture.get() == FPrioritaire && !tache.AttendPlace &&
-                maintenant - tache.DerniereProgression >= SilencePrioritaireMs) {
+                maintenant - std::max(tache.DerniereProgression, FAttenteDepuis) >= SilencePrioritaireMs) {
                 tache.TourPerdu = true;
                 FPrioritaire = nullptr;
             }
@@ -199,6 +199,8 @@ void TLecturesHorsBoucle::DonnerPlace(std::vector<TypeTache>& AActives)
         if (PrendrePlace(*choisie, true))
             --enAttente;
     }
+    if (enAttente > 0 && FEnAttenteDePlace == 0)
+        FAttenteDepuis = maintenant;
     FEnAttenteDePlace = enAttente;
 }
 
@@ -263,7 +265,8 @@ void TLecturesHorsBoucle::Boucle()
             if (!tache->AttendPlace) {
                 // The turn of a read beyond the budget that went silent while others wait.
                 const int64_t tour = FPrioritaire == &lecture && FEnAttenteDePlace > 0
-                                         ? std::max<int64_t>(0, tache->DerniereProgression + SilencePrioritaireMs - maintenant)
+                                         ? std::max<int64_t>(0, std::max(tache->DerniereProgression, FAttenteDepuis) +
+                                                                    SilencePrioritaireMs - maintenant)
                                          : INT64_MAX;
                 const int64_t echeance = std::min(reste, tour);
                 if (echeance != INT64_MAX)

@@ -141,6 +141,8 @@ private:
     TPrendrePlace FPrendrePlace;
     // Reader's thread only: the read that goes on beyond the budget, until it ends.
     const TypeLecture* FPrioritaire = nullptr;
+    // Reader's thread only: since when reads wait for room (its silence counts from then).
+    int64_t FAttenteDepuis = 0;
     // Loop thread only.
     size_t FEnCours = 0;
     std::unique_ptr<TReveilBoucle> FReveil;
