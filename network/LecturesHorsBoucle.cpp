@@ -164,16 +164,31 @@ void TLecturesHorsBoucle::DonnerPlace(std::vector<TypeTache>& AActives)
 {
     if (!FPrendrePlace)
         return;
+    // The read that goes beyond the budget and then sends nothing while others wait for room
+    // would hold them all for its whole progress delay, and again with each frame it starts
+    // that way: it loses its turn, for good, and keeps what it took.
+    const int64_t maintenant = MaintenantMs();
+    if (FPrioritaire != nullptr && FEnAttenteDePlace > 0)
+        for (TypeTache& tache : AActives)
+            if (tache.Lecture.get() == FPrioritaire && !tache.AttendPlace &&
+                maintenant - std::max(tache.DerniereProgression, FAttenteDepuis) >= SilencePrioritaireMs) {
+                tache.TourPerdu = true;
+                FPrioritaire = nullptr;
+            }
     size_t enAttente = 0;
     TypeTache* choisie = nullptr;
+    const auto avant = [](const TypeTache& A, const TypeTache& B) {
+        if (A.TourPerdu != B.TourPerdu)
+            return !A.TourPerdu;
+        return A.Lecture->Taille - A.Lecture->Recus < B.Lecture->Taille - B.Lecture->Recus;
+    };
     for (TypeTache& tache : AActives) {
         if (!tache.AttendPlace || PrendrePlace(tache, true))
             continue;
         if (!tache.AttendPlace || tache.Lecture->FinPair || tache.Lecture->Erreur != 0)
             continue;
         ++enAttente;
-        const TypeLecture& lecture = *tache.Lecture;
-        if (choisie == nullptr || lecture.Taille - lecture.Recus < choisie->Lecture->Taille - choisie->Lecture->Recus)
+        if (choisie == nullptr || avant(tache, *choisie))
             choisie = &tache;
     }
     // Room is short, and what the reads hold may only come back once one of them ends: the one
@@ -184,6 +199,8 @@ void TLecturesHorsBoucle::DonnerPlace(std::vector<TypeTache>& AActives)
         if (PrendrePlace(*choisie, true))
             --enAttente;
     }
+    if (enAttente > 0 && FEnAttenteDePlace == 0)
+        FAttenteDepuis = maintenant;
     FEnAttenteDePlace = enAttente;
 }
 
@@ -246,8 +263,14 @@ void TLecturesHorsBoucle::Boucle()
                 continue;
             }
             if (!tache->AttendPlace) {
-                if (reste != INT64_MAX)
-                    delai = delai < 0 ? int(std::min<int64_t>(reste, INT32_MAX)) : std::min(delai, int(reste));
+                // The turn of a read beyond the budget that went silent while others wait.
+                const int64_t tour = FPrioritaire == &lecture && FEnAttenteDePlace > 0
+                                         ? std::max<int64_t>(0, std::max(tache->DerniereProgression, FAttenteDepuis) +
+                                                                    SilencePrioritaireMs - maintenant)
+                                         : INT64_MAX;
+                const int64_t echeance = std::min(reste, tour);
+                if (echeance != INT64_MAX)
+                    delai = delai < 0 ? int(std::min<int64_t>(echeance, INT32_MAX)) : std::min(delai, int(echeance));
                 attente.push_back(pollfd{lecture.Descripteur, POLLIN, 0});
                 surveillees.push_back(size_t(tache - actives.begin()));
             }

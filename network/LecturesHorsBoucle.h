@@ -18,7 +18,9 @@
 // room comes back (Reveiller). When room is short, the read nearest its end whose peer has bytes
 // ready goes on beyond the budget, alone, until it ends, once no frame read before is still
 // being decoded (DecodageTermine): the partial frames never wait on each other for ever, and the
-// budget is passed by one frame and its decoding at most.
+// budget is passed by one frame and its decoding at most. One that goes silent there while others
+// wait loses its turn for good (SilencePrioritaireMs): a peer that announces a frame, sends all
+// but its end and stops would otherwise hold every large frame back for its progress delay.
 //
 // The object belongs to the loop thread. Going away, it stops the thread, closes the
 // duplicates and never runs a sequel afterwards.
@@ -69,11 +71,14 @@ public:
         int Erreur = 0;
     };
     using TSuite = std::function<void(TypeLecture& ALecture)>;
-    // Takes AOctets of room in the budget, on the reader's thread; AForcee: whether or not there
-    // is any (the read that goes on beyond the budget). False: none taken.
+    // Takes AOctets of room in the budget, on the reader's thread; AForcee: beyond the budget (the
+    // read that goes on beyond it), within what its owner allows beyond. False: none taken.
     using TPrendrePlace = std::function<bool(uint64_t AOctets, bool AForcee)>;
     // The room a read takes at a time.
     static constexpr uint64_t PasPlace = 4 * 1024 * 1024;
+    // How long the read beyond the budget may send nothing while others wait for room before it
+    // loses its turn to the next one nearest its end.
+    static constexpr int SilencePrioritaireMs = 1000;
 
     // Without APrendrePlace, the reads take no room.
     explicit TLecturesHorsBoucle(TPrendrePlace APrendrePlace = {});
@@ -108,6 +113,8 @@ private:
         // All its room is used and the budget had no more.
         bool AttendPlace = false;
         bool FermetureVue = false;
+        // It went beyond the budget, then silent while others waited: never again before them.
+        bool TourPerdu = false;
     };
 
     void Boucle();
@@ -134,6 +141,8 @@ private:
     TPrendrePlace FPrendrePlace;
     // Reader's thread only: the read that goes on beyond the budget, until it ends.
     const TypeLecture* FPrioritaire = nullptr;
+    // Reader's thread only: since when reads wait for room (its silence counts from then).
+    int64_t FAttenteDepuis = 0;
     // Loop thread only.
     size_t FEnCours = 0;
     std::unique_ptr<TReveilBoucle> FReveil;

@@ -791,6 +791,9 @@ private:
     std::unique_ptr<TLecturesHorsBoucle> FLectures;
     TReserveBlocsTrames FBlocsTrames;
     TReserveDonneesTrames FDonneesTrames;
+    // The bytes read off the loop at the last sweep, and when the sweep last saw them grow.
+    uint64_t FOctetsLusVus = 0;
+    TReserveBlocsTrames::Horloge::time_point FProgresLecturesVu;
     // The read under way of each connection's frame, ended when the connection goes.
     std::unordered_map<int32_t, std::shared_ptr<TLecturesHorsBoucle::TypeLecture>> FLecturesConnexions;
     void AbandonnerLecture(int32_t AIdent);

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace orv {
@@ -80,13 +81,22 @@ void TCommunicationTcpServeur::RendreBlocTrame(TBlocTrame&& ABloc)
 void TCommunicationTcpServeur::RendreBlocsTramesInactifs()
 {
     // Not while a large frame is on its way: a sender slower than the delay would find the
-    // blocks the last frame left gone once its payload has come.
-    if (LecturesEnCours() > 0 || FNombreDecodages > 0 || LecturesEnAttenteDePlace() > 0)
+    // blocks the last frame left gone once its payload has come. On its way means its bytes still
+    // come: a peer that trickles a frame a byte a minute would otherwise keep them resident for
+    // ever, uncharged, however large.
+    const auto maintenant = TReserveBlocsTrames::Horloge::now();
+    if (const uint64_t lus = OctetsLusHorsBoucle(); lus != FOctetsLusVus) {
+        FOctetsLusVus = lus;
+        FProgresLecturesVu = maintenant;
+    }
+    const bool enProgres = (LecturesEnCours() > 0 || LecturesEnAttenteDePlace() > 0) &&
+                           maintenant - FProgresLecturesVu < std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs);
+    if (FNombreDecodages > 0 || enProgres)
         return;
     FBlocsTrames.RendreInactifs(
-        [this](TBlocTrame&& ALibre) { RendreHorsBoucle(std::make_shared<TBlocTrame>(std::move(ALibre))); });
+        [this](TBlocTrame&& ALibre) { RendreHorsBoucle(std::make_shared<TBlocTrame>(std::move(ALibre))); }, maintenant);
     FDonneesTrames.RendreInactifs(
-        [this](QByteArray&& ALibre) { RendreHorsBoucle(std::make_shared<QByteArray>(std::move(ALibre))); });
+        [this](QByteArray&& ALibre) { RendreHorsBoucle(std::make_shared<QByteArray>(std::move(ALibre))); }, maintenant);
 }
 
 void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttente,
@@ -133,7 +143,10 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
     if (!FLectures)
         FLectures = std::make_unique<TLecturesHorsBoucle>([this, charge = FChargeDecodages](uint64_t AOctets,
                                                                                           bool AForcee) {
-            if (!AForcee && charge->Place(FBudgetLectures.load(std::memory_order_relaxed)) < AOctets)
+            // The read beyond the budget goes alone, but one that lost its turn keeps what it took:
+            // whatever turns were lost, the budget is passed by one frame's ceiling at most.
+            const uint64_t budget = FBudgetLectures.load(std::memory_order_relaxed);
+            if (charge->Place(AForcee ? budget + PlafondTailleOrdre : budget) < AOctets)
                 return false;
             charge->Ajouter(AOctets);
             return true;

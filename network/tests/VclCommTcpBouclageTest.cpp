@@ -1218,6 +1218,41 @@ TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDela
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// A frame whose bytes stop coming is on its way no more: a peer that trickles a large frame
+// keeps the blocks the last frames left only while its bytes come, never for ever, and its frame
+// is still answered once they all have come.
+TEST_F(GrandesTramesBouclage, ALargeFrameWhoseBytesStopComingKeepsNoBlockForEver)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    const auto client = ConnecterChiffre();
+    std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 61))}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
+    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    ASSERT_EQ(Serveur.DonneesTrames().NombreGardes(), 1u);
+    const QByteArray suivante = TrameChiffree(CodeGrand, Aleatoire(Taille, 62));
+    envois = {{client.get(), suivante.left(suivante.size() / 2)}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
+        return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
+    }));
+    // Its bytes came since the last sweep: the blocks wait for it.
+    Serveur.VerifierConnexions();
+    EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 1u);
+    // Then none for the blocks' delay (the reader may still have taken some after that sweep):
+    // they go, the frame still under way.
+    for (int balayage = 0; balayage < 2; ++balayage) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(TReserveDonneesTrames::DelaiGardeMs + 100));
+        Serveur.VerifierConnexions();
+    }
+    EXPECT_EQ(Serveur.LecturesEnCours(), 1u);
+    EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 0u) << "a silent frame kept the data's block";
+    EXPECT_EQ(Serveur.DonneesTrames().OctetsGardes(), 0u);
+    envois[0].Octets = suivante;
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 2; }));
+    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    EXPECT_EQ(Evenements[1], "grand " + std::to_string(Connexions.back()) + " " + std::to_string(Taille));
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // The data a large frame inflates to lands in the block the last large frame's data left, once
 // its order was handled: the second frame of a connection touches no fresh page for either its
 // payload or its data, and the block goes on serving while it is kept.
