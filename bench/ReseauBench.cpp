@@ -60,6 +60,7 @@
 #include "platform/Unites.h"
 #include "platform/app/Application.h"
 #include "platform/compression/Zlib.h"
+#include "platform/rtl/ArenesAllocateur.h"
 #include "platform/rtl/Exceptions.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 #include "tests/load/ChargePair.h"
@@ -277,6 +278,9 @@ void AnnoncerQuandPret()
 
 int ServeurEnfant(int argc, char** argv)
 {
+    // The allocator as the program's main sets it up, before any thread starts: the rows measure
+    // what users run.
+    BornerArenesAllocateur();
     // A benchmark that dies leaves no controller behind.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::getppid() == 1)
