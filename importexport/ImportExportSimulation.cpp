@@ -415,11 +415,10 @@ bool TImportSimulation::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImport
         } catch (const EExceptionImportStatut& e) {
             if (H)
                 H(CVIE_ValeurRefusee, reel, &e, rang, {});
-            // The real import never checks its row further with a value refused as is: without
-            // correction the row is refused as it is read, with correction the field holds the
-            // value corrected. Here the rest of the row is checked to show its other problems;
-            // the complementary fields' check asks only whether the field is filled, and the
-            // value refused is kept as it is shown.
+            // The real import never checks its row further with a value refused as is: the row
+            // is refused as it is read, or the field holds the value corrected. Here the rest of
+            // the row is checked to show its other problems; the complementary fields' check asks
+            // only whether the field is filled, and a long value refused is kept as it is shown.
             if (valeur.size() > KCaracteresApercu)
                 reel->RemplacerValeurRefusee(valeur, apercu);
         } catch (const Exception& e) {
