@@ -3359,6 +3359,10 @@ void RafalesDAdressesOubliees(bool ARapide)
         durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
     arret = true;
     rafales.join();
+    // The quiet logins on both sides of the bursts: a busy spell of the machine before them alone
+    // does not make the ratio.
+    for (int r = 0; r < 3; ++r)
+        calmes.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
     std::sort(calmes.begin(), calmes.end());
     std::sort(durees.begin(), durees.end());
     const double calme = calmes[calmes.size() / 2];
@@ -3385,37 +3389,65 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
     int reseau = 2;
     const auto foules = [&](const std::vector<GenreVaEtVient>& AGenres, double AParSeconde, int AAdresses,
                             int ATenueMs, const std::string& ASuffixe) {
+        struct Mesure
+        {
+            std::vector<double> Durees;
+            int64_t Ouvertes = 0;
+            double Secondes = 0;
+            double Processeur = 0;
+            double Boucle = 0;
+            int64_t Debordements = 0;
+        };
+        std::vector<Mesure> mesures(AGenres.size());
+        // The crowds in turn, round after round, each for one set of logins: the base crowd is
+        // measured beside the others, so that what else loads the machine meanwhile weighs on
+        // both alike (measured one after the other, a busy spell during one made the ratio).
+        for (int tour = 0; tour < (ARapide ? 3 : 4); ++tour)
+            for (size_t g = 0; g < AGenres.size(); ++g) {
+                Mesure& mesure = mesures[g];
+                const int64_t debordementsAvant = DebordementsFileEcoute();
+                const double processeurAvant = controleur.TempsProcesseur();
+                const double boucleAvant = CpuBoucleMs(controleur.Pid);
+                const auto depart = Horloge::now();
+                TFouleVaEtVient foule(AGenres[g], controleur.PortTcp, AParSeconde, AAdresses, ATenueMs, reseau);
+                // The crowd at its full size first: its connections stay ATenueMs to three times that.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                mesure.Durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
+                const double secondes = Secondes(Horloge::now() - depart);
+                mesure.Ouvertes += foule.Ouvertes();
+                mesure.Secondes += secondes;
+                mesure.Processeur += controleur.TempsProcesseur() - processeurAvant;
+                mesure.Boucle += CpuBoucleMs(controleur.Pid) - boucleAvant;
+                foule.Arreter();
+                mesure.Debordements += DebordementsFileEcoute() - debordementsAvant;
+            }
         double muette = 0;
         double processeurBase = 0;
+        double boucleBase = 0;
         const std::string base = NomVaEtVient(AGenres.front());
-        for (const GenreVaEtVient genre : AGenres) {
-            std::vector<double> durees;
-            const int64_t debordementsAvant = DebordementsFileEcoute();
-            const double processeurAvant = controleur.TempsProcesseur();
-            const auto depart = Horloge::now();
-            TFouleVaEtVient foule(genre, controleur.PortTcp, AParSeconde, AAdresses, ATenueMs, reseau);
-            // The crowd at its full size first: its connections stay ATenueMs to three times that.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            const auto debut = Horloge::now();
-            for (int r = 0; r < (ARapide ? 2 : 4); ++r)
-                durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
-            const double secondes = Secondes(Horloge::now() - debut);
-            const int64_t ouvertes = foule.Ouvertes();
-            const double processeur =
-                (controleur.TempsProcesseur() - processeurAvant) / Secondes(Horloge::now() - depart) * 100;
-            foule.Arreter();
-            const int64_t debordements = DebordementsFileEcoute() - debordementsAvant;
+        for (size_t g = 0; g < AGenres.size(); ++g) {
+            const GenreVaEtVient genre = AGenres[g];
+            Mesure& mesure = mesures[g];
+            std::vector<double>& durees = mesure.Durees;
+            const double processeur = mesure.Processeur / mesure.Secondes * 100;
+            const double boucle = mesure.Boucle / mesure.Secondes / 10;
+            const double ouvertes = double(mesure.Ouvertes) / mesure.Secondes;
             const bool echec = std::count(durees.begin(), durees.end(), -1.0) > 0;
             std::sort(durees.begin(), durees.end());
             const double mediane = echec ? -1 : durees[durees.size() / 2];
             const std::string nom = std::string("work_") + NomVaEtVient(genre) + "_crowd_" + ASuffixe;
             Ligne(nom + "_10_logins", mediane, "ms (10 logins at 50 ms per step, median; -1: one failed)");
-            Ligne(nom + "_opened", double(ouvertes) / (1.5 + secondes), "connections/s opened by the crowd");
+            Ligne(nom + "_opened", ouvertes, "connections/s opened by the crowd");
             Ligne(nom + "_controller_cpu", processeur, "% of a core (the controller, crowd and logins)");
-            Ligne(nom + "_listen_overflows", double(debordements), "listen queue overflows (whole machine)");
-            if (genre == AGenres.front()) {
+            Ligne(nom + "_loop_cpu", boucle, "% of a core (the controller's loop thread)");
+            Ligne(nom + "_listen_overflows", double(mesure.Debordements), "listen queue overflows (whole machine)");
+            // A crowd whose threads, on the controller's cores, could not open its connections at
+            // its rate says the machine was short, not what the crowd costs.
+            Ligne(nom + "_rate_reached", ouvertes / AParSeconde, "of the rate asked");
+            if (g == 0) {
                 muette = mediane;
                 processeurBase = processeur;
+                boucleBase = boucle;
                 continue;
             }
             const double ratio = muette > 0 && mediane > 0 ? mediane / muette : 0;
@@ -3425,6 +3457,11 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             Cible("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd take <= 1.5x the " + base +
                       " crowd's, " + ASuffixe,
                   ratio > 0 && ratio <= 1.5);
+            // What the crowd's frames cost the loop beyond its connections, less subject than the
+            // logins to what else runs on the machine.
+            Ratio("loop cpu under the " + std::string(NomVaEtVient(genre)) + " crowd / under the " + base +
+                      " crowd, " + ASuffixe,
+                  boucleBase > 0 ? boucle / boucleBase : 0);
             if (AGenres.front() == GenreVaEtVient::AppelsPleins)
                 Ratio("controller cpu under the " + std::string(NomVaEtVient(genre)) + " crowd / under the " + base +
                           " crowd, " + ASuffixe,
