@@ -8,6 +8,7 @@
 #include <boost/beast/http.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -483,6 +484,9 @@ struct TEcouteurHttp::TImpl
 
     // Declared first, gone last: the sessions' buffers give their blocks back to it.
     TBlocsTamponsHttp BlocsTampons;
+    // What connections closing send is read here and dropped, by one at a time on this thread:
+    // a buffer each made every connection 4 KiB larger for the drain of a few.
+    std::array<char, 4096> Poubelle{};
     std::chrono::steady_clock::time_point Maintenant() { return MaintenantEcouteur(Parametres.Horloge); }
     void Accepter(const std::shared_ptr<TAcceptationHttp>& AAcceptation);
     void SurErreurAcceptation(const std::shared_ptr<TAcceptationHttp>& AAcceptation,
@@ -684,7 +688,6 @@ private:
     TRequeteHttpEcouteur::TypeSuiteCorps FSuite;
     std::shared_ptr<http::response<http::string_body>> FReponse;
     std::string FBrut;
-    std::array<char, 4096> FPoubelle{};
     std::size_t FDraine = 0;
     std::size_t FBudget = 0;           // the bytes of the bodies' budget this connection holds
     std::size_t FBudgetEntete = 0;     // of the same budget, for the header of its request
@@ -1276,7 +1279,7 @@ void TSessionHttp::FermerAvecDrainage()
 
 void TSessionHttp::Drainer()
 {
-    FSocket.async_read_some(asio::buffer(FPoubelle),
+    FSocket.async_read_some(asio::buffer(FEcouteur.Poubelle),
                             [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t AOctets) {
                                 if (soi->FEtat == TypeEtat::Ferme)
                                     return;

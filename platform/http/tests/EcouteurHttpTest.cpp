@@ -768,6 +768,25 @@ TEST_F(EcouteurHttpTest, ABufferGrownPastItsFirstReadLeavesNoBlockBehind)
     EXPECT_EQ(Ecouteur->OctetsTamponsLecture(), 0u);
 }
 
+// Connections that send nothing hold no buffer, nor anything else of that size each: a buffer
+// of 4 KiB for the drain after a closing answer, a few connections' at most, made every one of
+// them that much larger (4 MiB of a thousand; about 8 KiB a connection in all here, 3.5 without).
+TEST_F(EcouteurHttpTest, SilentConnectionsHoldNoBufferEach)
+{
+    Demarrer();
+    constexpr std::size_t Nombre = 500;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    clients.reserve(Nombre);
+    const std::size_t avant = MemoireAnonymeResidente();
+    for (std::size_t i = 0; i < Nombre; ++i)
+        clients.push_back(std::make_unique<TClientBrut>(Port));
+    ASSERT_TRUE(AttendreConnexions(Nombre));
+    const std::size_t apres = MemoireAnonymeResidente();
+    const std::size_t tenue = apres - std::min(avant, apres);
+    EXPECT_EQ(Ecouteur->OctetsTamponsLecture(), 0u);
+    EXPECT_LE(tenue, Nombre * 6 * 1024) << "resident " << tenue / Nombre << " bytes a connection";
+}
+
 // Long headers, one after the other on a kept-alive connection or many held at once, leave the
 // allocator nothing to give back: their buffers grow with their own pages and go back whole. The
 // allocator (a walk of all its arenas on this thread) is not asked at a sweep for nothing.
