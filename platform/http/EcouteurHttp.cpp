@@ -623,7 +623,8 @@ public:
     TSessionHttp(TEcouteurHttp::TImpl& AEcouteur, tcp::socket ASocket, std::shared_ptr<TAcceptationHttp> AAcceptation,
                  TypeExtremiteHttp AClient, bool ALocale)
         : FEcouteur(AEcouteur), FSocket(std::move(ASocket), AAcceptation->Tls.get()),
-          FAcceptation(std::move(AAcceptation)), FTampon(AEcouteur.Parametres.TailleMaxEntetes + TailleLectureHttp, AEcouteur.BlocsTampons),
+          FAcceptation(std::move(AAcceptation)),
+          FTampon(AEcouteur.Parametres.TailleMaxEntetes + TailleLectureHttp, AEcouteur.BlocsTampons),
           FClient(std::move(AClient)), FClientLocal(ALocale)
     {}
     // The last handler under way has run: nothing reads into the buffer any more.
@@ -660,7 +661,7 @@ private:
     asio::mutable_buffer PreparerTampon();
     // Grows the read buffer by one read when the room left is below TailleLectureMinHttp.
     void AgrandirTampon();
-    // An empty read buffer goes back to the allocator: an idle connection holds none.
+    // An empty read buffer gives its block back: an idle connection holds none.
     void RendreTampon();
     void CompterTampon();
     void Etat(TypeEtat AEtat)
