@@ -726,7 +726,7 @@ TEST_F(EcouteurHttpTest, HeadersTrickledTogetherHoldNoMoreMemoryThanTheyAreCharg
 
 // A buffer that grows past its first read keeps the pages it has and leaves nothing behind:
 // a first read's block taken from the allocator stayed there, free and resident, once its
-// buffer held a larger one (about 12 KiB a connection more than its bytes here), and many long
+// buffer held a larger one (about 16 KiB a connection more than its bytes here), and many long
 // headers at once held megabytes so, charged to no one, until the allocator was asked for them.
 TEST_F(EcouteurHttpTest, ABufferGrownPastItsFirstReadLeavesNoBlockBehind)
 {
