@@ -15,6 +15,14 @@
 // quarter to a half of the envelopes answered). The arenas are bounded at four: with two, the
 // loop's thread and the HTTP listener's, which serve the small calls between them, could share
 // one arena's lock (1.5 to 2 times the futex calls and context switches per answer).
+//
+// What a thread's arena keeps below that threshold after heavy work (up to 64 MiB an arena, a
+// few arenas) goes back once the work has stopped, off the busy threads: a thread about to do
+// heavy work marks its arena (MarquerAreneDuThread), and the trim's thread (TRestitutionMemoire)
+// gives back the end of every arena marked since its last trim (RendreMemoireArenes). malloc_trim
+// alone cannot: it leaves out the end of every arena but the main one. The arena's end is only
+// given back at a free in that arena, so a mark is a block of the marking thread's arena that the
+// trim's thread frees with the threshold lowered for the moment.
 
 #include <cstddef>
 
@@ -26,5 +34,13 @@ inline constexpr std::size_t SeuilRestitutionAllocateur = std::size_t(64) << 20;
 
 // Call first in a program, before any thread starts: a thread keeps the arena it took.
 void BornerArenesAllocateur();
+
+// On a thread about to do heavy work: the next RendreMemoireArenes gives its arena's end back.
+// Costs one allocation the first time after each give-back, a comparison otherwise.
+void MarquerAreneDuThread();
+// Gives back to the system the end of every arena marked since the last call, then the free
+// pages inside every arena (malloc_trim). It holds each arena's lock in turn: run it off the
+// threads that serve, once their heavy work has stopped.
+void RendreMemoireArenes();
 
 } // namespace orv
