@@ -3,10 +3,10 @@
 #include <malloc.h>
 
 #include <atomic>
-#include <cstdint>
 #include <cstdlib>
+#include <iterator>
+#include <list>
 #include <mutex>
-#include <vector>
 
 namespace orv {
 
@@ -16,16 +16,41 @@ namespace {
 // place, lowering one for a moment would fix them both for good.
 std::atomic<bool> GSeuilsFixes{false};
 
-// The marks: a block in each arena marked since the last give-back. Past 64 KiB, the size from
-// which the allocator looks at a thread arena's end when a block is freed, and below the mapping
-// threshold, so that it comes from the arena.
-constexpr std::size_t TailleMarque = std::size_t(128) << 10;
+// The marks: a small block in the arena of each thread that marked its own. A block keeps its
+// arena whatever thread reallocates it; grown, then shrunk back, it frees what it was grown by in
+// its arena, enough (from 64 KiB) for the allocator to look at that arena's end. Grown below the
+// system's own mapping threshold (128 KiB), so that it comes from the arena in any setting.
+constexpr std::size_t TailleMarque = 16;
+constexpr std::size_t TailleMarqueGrandie = std::size_t(96) << 10;
+// The marks of threads gone, whose arenas the next threads take: the last few are kept, as many
+// as there may be arenas and more, so that a pool that renews its threads adds none for ever.
+constexpr std::size_t MarquesOrphelinesMax = 2 * NombreArenesAllocateur;
+
 std::mutex GVerrouMarques;
-// Never destroyed: a mark not yet freed at the process's end stays reachable, not leaked.
-std::vector<void*>& GMarques = *new std::vector<void*>;
-// A thread marks again once the marks it made were freed by a give-back.
-std::atomic<uint64_t> GGenerationMarques{1};
-thread_local uint64_t TGenerationMarquee = 0;
+// Never destroyed: the marks still there at the process's end stay reachable. Under the lock.
+std::list<void*>& GMarques = *new std::list<void*>;
+std::size_t GOrphelines = 0;
+
+// A thread's own: its place among the marks, reached only by it and under the lock.
+struct TMarque
+{
+    bool Posee = false;
+    std::list<void*>::iterator Place;
+    ~TMarque()
+    {
+        if (!Posee)
+            return;
+        // The oldest first; the others go before the live threads' marks, at the front.
+        const std::lock_guard verrou(GVerrouMarques);
+        GMarques.splice(std::next(GMarques.begin(), std::ptrdiff_t(GOrphelines)), GMarques, Place);
+        if (++GOrphelines > MarquesOrphelinesMax) {
+            std::free(GMarques.front());
+            GMarques.pop_front();
+            --GOrphelines;
+        }
+    }
+};
+thread_local TMarque TMarqueDuThread;
 
 } // namespace
 
@@ -40,36 +65,35 @@ void BornerArenesAllocateur()
 
 void MarquerAreneDuThread()
 {
-    const uint64_t generation = GGenerationMarques.load(std::memory_order_relaxed);
-    if (TGenerationMarquee == generation)
+    TMarque& marque = TMarqueDuThread;
+    if (marque.Posee)
         return;
-    void* marque = std::malloc(TailleMarque);
-    if (!marque)
+    void* bloc = std::malloc(TailleMarque);
+    if (!bloc)
         return;
-    // A give-back between the load and here frees this mark with the next ones: the thread only
-    // marks once more than it needed.
     const std::lock_guard verrou(GVerrouMarques);
-    GMarques.push_back(marque);
-    TGenerationMarquee = generation;
+    marque.Place = GMarques.insert(GMarques.end(), bloc);
+    marque.Posee = true;
 }
 
 void RendreMemoireArenes()
 {
-    std::vector<void*> marques;
     {
         const std::lock_guard verrou(GVerrouMarques);
-        marques.swap(GMarques);
-        GGenerationMarques.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (!marques.empty()) {
-        // Each free goes to its block's arena, whichever thread frees it, and there shrinks the
-        // arena's end down to the threshold: lowered for the moment, it gives the whole end back.
-        // A thread that frees meanwhile gives its arena's end back too; none is working now.
-        const bool seuils = GSeuilsFixes.load();
+        // What a block frees goes to its arena and there shrinks the arena's end down to the
+        // threshold: lowered for the moment, the whole end goes back. A thread that frees
+        // meanwhile gives its arena's end back too; none is working now.
+        const bool seuils = GSeuilsFixes.load() && !GMarques.empty();
         if (seuils)
             ::mallopt(M_TRIM_THRESHOLD, 0);
-        for (void* marque : marques)
-            std::free(marque);
+        for (void*& marque : GMarques) {
+            // Without room to grow, the mark stays as it was.
+            if (void* grandie = std::realloc(marque, TailleMarqueGrandie)) {
+                marque = grandie;
+                if (void* rendue = std::realloc(grandie, TailleMarque))
+                    marque = rendue;
+            }
+        }
         if (seuils)
             ::mallopt(M_TRIM_THRESHOLD, int(SeuilRestitutionAllocateur));
     }

@@ -74,18 +74,28 @@ private:
 
 // A parsed document's worth: many small blocks, touched, then all freed.
 constexpr std::size_t OctetsTravail = std::size_t(48) << 20;
-void TravailLourd()
+std::vector<void*> GBlocs;
+void Allouer()
 {
     orv::MarquerAreneDuThread();
-    std::vector<void*> blocs;
-    blocs.reserve(OctetsTravail / 4000);
+    GBlocs.reserve(OctetsTravail / 4000);
     for (std::size_t fait = 0; fait < OctetsTravail; fait += 4000) {
         void* bloc = std::malloc(4000);
         std::memset(bloc, 1, 4000);
-        blocs.push_back(bloc);
+        GBlocs.push_back(bloc);
     }
-    for (void* bloc : blocs)
+}
+void Liberer()
+{
+    for (void* bloc : GBlocs)
         std::free(bloc);
+    GBlocs.clear();
+    GBlocs.shrink_to_fit();
+}
+void TravailLourd()
+{
+    Allouer();
+    Liberer();
 }
 
 int GEchecs = 0;
@@ -115,6 +125,17 @@ int main()
         const double apresRendu = ResidentMio() - avant;
         Verifier(apresRendu <= 8, "after the give-back", apresRendu, "<= +8");
     }
+    // A document freed after a give-back, by a worker that marked its arena before it: the next
+    // give-back (the trim thread's follow-up) takes it back all the same.
+    std::printf("a document freed after a give-back\n");
+    ouvrier.Executer(Allouer);
+    orv::RendreMemoireArenes();
+    ouvrier.Executer(Liberer);
+    const double libereApres = ResidentMio() - avant;
+    Verifier(libereApres >= 40, "kept by the worker's arena after the free", libereApres, ">= +40");
+    orv::RendreMemoireArenes();
+    const double rendueEnsuite = ResidentMio() - avant;
+    Verifier(rendueEnsuite <= 8, "after the next give-back", rendueEnsuite, "<= +8");
     // A worker that ended: its arena stays, the next threads take it, and its end goes back too.
     {
         std::thread fini(TravailLourd);
