@@ -19,10 +19,11 @@
 // What a thread's arena keeps below that threshold after heavy work (up to 64 MiB an arena, a
 // few arenas) goes back once the work has stopped, off the busy threads: a thread about to do
 // heavy work marks its arena (MarquerAreneDuThread), and the trim's thread (TRestitutionMemoire)
-// gives back the end of every arena marked since its last trim (RendreMemoireArenes). malloc_trim
+// gives back the end of every arena marked (RendreMemoireArenes). malloc_trim
 // alone cannot: it leaves out the end of every arena but the main one. The arena's end is only
-// given back at a free in that arena, so a mark is a block of the marking thread's arena that the
-// trim's thread frees with the threshold lowered for the moment.
+// given back at a free in that arena, so a mark is a small block of the marking thread's arena,
+// kept for every trim after (and for the next threads in that arena once the thread is gone),
+// which the trim's thread grows and shrinks back with the threshold lowered for the moment.
 
 #include <cstddef>
 
@@ -35,12 +36,12 @@ inline constexpr std::size_t SeuilRestitutionAllocateur = std::size_t(64) << 20;
 // Call first in a program, before any thread starts: a thread keeps the arena it took.
 void BornerArenesAllocateur();
 
-// On a thread about to do heavy work: the next RendreMemoireArenes gives its arena's end back.
-// Costs one allocation the first time after each give-back, a comparison otherwise.
+// On a thread about to do heavy work: every RendreMemoireArenes from now on gives its arena's
+// end back. Costs one small allocation the first time on a thread, a comparison after.
 void MarquerAreneDuThread();
-// Gives back to the system the end of every arena marked since the last call, then the free
-// pages inside every arena (malloc_trim). It holds each arena's lock in turn: run it off the
-// threads that serve, once their heavy work has stopped.
+// Gives back to the system the end of every arena marked, then the free pages inside every
+// arena (malloc_trim). It holds each arena's lock in turn: run it off the threads that serve,
+// once their heavy work has stopped.
 void RendreMemoireArenes();
 
 } // namespace orv

@@ -98,11 +98,16 @@ void TravailLourd()
     Liberer();
 }
 
+// What is resident over AAvant: kept (the arena's end, at least most of the work's 48 MiB) or
+// given back (a few MiB at most).
 int GEchecs = 0;
-void Verifier(bool ATenu, const char* AQuoi, double AMio, const char* ABorne)
+void Verifier(double AAvant, const char* AQuoi, bool AGarde)
 {
-    std::printf("%s: %+.1f MiB over before (%s): %s\n", AQuoi, AMio, ABorne, ATenu ? "ok" : "MISSED");
-    if (!ATenu)
+    const double mio = ResidentMio() - AAvant;
+    const bool tenu = AGarde ? mio >= 40 : mio <= 8;
+    std::printf("%s: %+.1f MiB over before (%s): %s\n", AQuoi, mio, AGarde ? "kept, >= +40" : "given back, <= +8",
+                tenu ? "ok" : "MISSED");
+    if (!tenu)
         ++GEchecs;
 }
 
@@ -114,16 +119,14 @@ int main()
     TOuvrier ouvrier;
     ouvrier.Executer([] {});
     const double avant = ResidentMio();
-    // Twice on the same worker: it marks its arena again after a give-back, and the threshold
-    // lowered for the give-back is back for the work that follows it.
+    // Twice on the same worker: its mark serves again, and the threshold lowered for the
+    // give-back is back for the work that follows it.
     for (int tour = 1; tour <= 2; ++tour) {
         std::printf("round %d\n", tour);
         ouvrier.Executer(TravailLourd);
-        const double apresTravail = ResidentMio() - avant;
-        Verifier(apresTravail >= 40, "kept by the worker's arena after its work, for the next", apresTravail, ">= +40");
+        Verifier(avant, "the worker's arena after its work, for the next", true);
         orv::RendreMemoireArenes();
-        const double apresRendu = ResidentMio() - avant;
-        Verifier(apresRendu <= 8, "after the give-back", apresRendu, "<= +8");
+        Verifier(avant, "after the give-back", false);
     }
     // A document freed after a give-back, by a worker that marked its arena before it: the next
     // give-back (the trim thread's follow-up) takes it back all the same.
@@ -131,18 +134,15 @@ int main()
     ouvrier.Executer(Allouer);
     orv::RendreMemoireArenes();
     ouvrier.Executer(Liberer);
-    const double libereApres = ResidentMio() - avant;
-    Verifier(libereApres >= 40, "kept by the worker's arena after the free", libereApres, ">= +40");
+    Verifier(avant, "the worker's arena after the free", true);
     orv::RendreMemoireArenes();
-    const double rendueEnsuite = ResidentMio() - avant;
-    Verifier(rendueEnsuite <= 8, "after the next give-back", rendueEnsuite, "<= +8");
+    Verifier(avant, "after the next give-back", false);
     // A worker that ended: its arena stays, the next threads take it, and its end goes back too.
     {
         std::thread fini(TravailLourd);
         fini.join();
     }
     orv::RendreMemoireArenes();
-    const double apresFini = ResidentMio() - avant;
-    Verifier(apresFini <= 8, "after the give-back, the worker gone", apresFini, "<= +8");
+    Verifier(avant, "after the give-back, the worker gone", false);
     return GEchecs == 0 ? 0 : 1;
 }
