@@ -81,8 +81,9 @@ void RendreMemoireArenes()
     {
         const std::lock_guard verrou(GVerrouMarques);
         // What a block frees goes to its arena and there shrinks the arena's end down to the
-        // threshold: lowered for the moment, the whole end goes back. A thread that frees
-        // meanwhile gives its arena's end back too; none is working now.
+        // threshold: lowered for the moment, the whole end goes back. A thread that frees a large
+        // block meanwhile gives its own arena's end back too: its next blocks cost it their pages'
+        // faults, no more.
         const bool seuils = GSeuilsFixes.load() && !GMarques.empty();
         if (seuils)
             ::mallopt(M_TRIM_THRESHOLD, 0);

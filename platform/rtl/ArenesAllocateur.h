@@ -19,8 +19,8 @@
 // What a thread's arena keeps below that threshold after heavy work (up to 64 MiB an arena, a
 // few arenas) goes back once the work has stopped, off the busy threads: a thread about to do
 // heavy work marks its arena (MarquerAreneDuThread), and the trim's thread (TRestitutionMemoire)
-// gives back the end of every arena marked (RendreMemoireArenes). malloc_trim
-// alone cannot: it leaves out the end of every arena but the main one. The arena's end is only
+// gives back the end of every arena marked (RendreMemoireArenes). malloc_trim alone cannot: it
+// leaves out the end of every arena but the main one. The arena's end is only
 // given back at a free in that arena, so a mark is a small block of the marking thread's arena,
 // kept for every trim after (and for the next threads in that arena once the thread is gone),
 // which the trim's thread grows and shrinks back with the threshold lowered for the moment.
