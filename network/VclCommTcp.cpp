@@ -555,8 +555,19 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         TOctetsSocket octets(ASocket);
         // Before authentication a read takes little: what it took stays in the queue while the
         // connection's reading is paused, and a handshake needs no more.
-        buffer->LireSocket(octets, connexion->EstAuthentifiee() ? TailleMaxLectureSocket
-                                                                : TailleMaxLectureAvantAuthentification);
+        uint32_t plafond =
+            connexion->EstAuthentifiee() ? TailleMaxLectureSocket : TailleMaxLectureAvantAuthentification;
+        // A frame's first read stops at a large frame's head: its rest is received off the loop,
+        // and the loop would otherwise first receive a read's worth of it into fresh chunks.
+        if (connexion->EstAuthentifiee() && FSeuilLectureHorsBoucle > 0 && buffer->GetSize() == 0) {
+            buffer->LireSocket(octets, TBufferDynamique::TailleLectureInitiale);
+            plafond = buffer->GetSize() < TBufferDynamique::TailleLectureInitiale ||
+                              TailleTrameChiffreeEnTete(*buffer) >= FSeuilLectureHorsBoucle
+                          ? 0
+                          : plafond - TBufferDynamique::TailleLectureInitiale;
+        }
+        if (plafond > 0)
+            buffer->LireSocket(octets, plafond);
         connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (connexion == nullptr)
             return;
