@@ -600,8 +600,9 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
                 RendreGrandAppel(differe->Ordre.get(), std::move(differe->Preparation), ident);
                 differe->Ordre.reset();
                 if (std::shared_ptr<TLectureAnticipee> valeurs = std::move(differe->Lecture))
-                    tcp->TravaillerHorsBoucle(0, [liberer = valeurs.get()] { liberer->Liberer(); },
-                                              [valeurs](std::exception_ptr) {}, tcp->PartTravaux(ident));
+                    tcp->TravaillerHorsBoucle(
+                        0, [liberer = valeurs.get()] { liberer->Liberer(); }, [valeurs](std::exception_ptr) {},
+                        tcp->PartTravaux(ident));
             };
             tcp->DonnerReponseDifferee(attente, [&] {
                 ExecuterOrdreDiffere(ident, [&] {

@@ -1035,11 +1035,13 @@ void TCommunicationTcpServeur::RendreDonnees(QByteArray&& ADonnees)
                           [this](QByteArray&& ALibre) { RendreHorsBoucle(std::make_shared<QByteArray>(std::move(ALibre))); });
 }
 
-void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet, const std::shared_ptr<TPartTravaux>& APart)
+void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet,
+                                                const std::shared_ptr<TPartTravaux>& APart)
 {
     if (!AObjet || !FDecodages)
         return;
-    FDecodages->Soumettre(APart, [objet = std::move(AObjet)]() mutable { objet.reset(); }, nullptr);
+    FDecodages->Soumettre(
+        APart, [objet = std::move(AObjet)]() mutable { objet.reset(); }, nullptr);
 }
 
 std::shared_ptr<TPartTravaux> TCommunicationTcpServeur::PartTravaux(int32_t AIdentConnexion)

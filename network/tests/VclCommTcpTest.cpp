@@ -2571,7 +2571,8 @@ TEST_F(CommunicationTcpServeur, CeQuUnUtilisateurLaisseALibererResteDansSaPartDe
             porte.Ouvrir();
         Serveur.AttendreDecodages();
     });
-    Serveur.PreparationOrdre = [&](const TypeChaineCourte128& ANom, const QByteArray&) -> std::shared_ptr<TPreparationOrdre> {
+    Serveur.PreparationOrdre = [&](const TypeChaineCourte128& ANom,
+                                   const QByteArray&) -> std::shared_ptr<TPreparationOrdre> {
         if (QString(ANom) == QStringLiteral("TRetenu"))
             porte.Attendre();
         return std::make_shared<TPreparationLongueALiberer>(porte);
