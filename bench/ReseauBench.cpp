@@ -2841,34 +2841,42 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
         return durees;
     };
     const double duree = ARapide ? 6.0 : 10.0;
-    const std::vector<double> calmes = appels(duree);
-    const p::Octets zeros = AppelZeros();
-    std::atomic<bool> arret{false};
-    std::atomic<int> bombes{0};
-    // One account: a second login of the same user on the other connection.
+    // One account: a second login of the same user on the other connection. Its frames are built
+    // before anything is measured and sent as they are: deflating 190 MiB took the sender seconds
+    // of the controller's cores a call, so that the measure saw the sender's deflate and hardly
+    // any of the controller's decoding (its calls reached the workers after the measure).
     const int compte = 1 + (AUtilisateur++ % (UtilisateursBase - 1));
+    std::vector<std::unique_ptr<p::PairProtocole>> bombes;
+    std::vector<p::Octets> trames;
+    {
+        const p::Octets zeros = AppelZeros();
+        for (int c = 0; c < 2; ++c) {
+            bombes.push_back(std::make_unique<p::PairProtocole>(120000));
+            if (UnLogin(*bombes.back(), AControleur.PortTcp, compte, 0))
+                trames.push_back(bombes.back()->TrameOrdre(p::OrdreEnvoyerOrdreReseau, zeros));
+        }
+    }
+    const std::vector<double> calmes = appels(duree);
+    std::atomic<bool> arret{false};
+    std::atomic<int> traitees{0};
     std::vector<std::thread> emetteurs;
-    std::atomic<int> connectes{0};
-    for (int c = 0; c < 2; ++c)
+    for (size_t c = 0; c < trames.size(); ++c)
         emetteurs.emplace_back([&, c] {
             try {
-                p::PairProtocole bombe(120000);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200 * c));
-                if (!UnLogin(bombe, AControleur.PortTcp, compte, 0))
-                    return;
-                ++connectes;
                 while (!arret) {
-                    bombe.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, zeros);
-                    if (!bombe.Synchroniser())
+                    bombes[c]->EnvoyerBrut(trames[c]);
+                    if (!bombes[c]->Synchroniser())
                         break;
-                    ++bombes;
+                    ++traitees;
                 }
             } catch (const std::exception&) {
                 // Cut: the rows say how many were handled.
             }
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const int traiteesAvant = traitees;
     std::vector<double> charges = appels(duree);
+    const int traiteesPendant = traitees - traiteesAvant;
     arret = true;
     for (std::thread& emetteur : emetteurs)
         emetteur.join();
@@ -2881,8 +2889,8 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
           "16 KiB calls/s answered (one account's 190 MiB-inflating calls on 2 connections beside)");
     Ligne("decoding_share_flood_median", Mediane(charges), "ms (a 16 KiB call beside them, median)");
     Ligne("decoding_share_flood_longest", plusLongue(charges), "ms (the longest 16 KiB call beside them)");
-    Ligne("decoding_share_flood_connected", double(connectes), "of the account's 2 connections logged in");
-    Ligne("decoding_share_flood_bombs", double(bombes), "190 MiB-inflating calls handled meanwhile");
+    Ligne("decoding_share_flood_connected", double(trames.size()), "of the account's 2 connections logged in");
+    Ligne("decoding_share_flood_bombs", double(traiteesPendant), "190 MiB-inflating calls handled meanwhile");
     Ratio("16 KiB calls beside the flood / quiet", calmes.empty() ? 0 : double(charges.size()) / double(calmes.size()));
     Cible("a 16 KiB call beside one account's flood of 190 MiB-inflating calls waits < 50 ms",
           plusLongue(charges) < 50);
