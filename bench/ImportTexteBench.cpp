@@ -14,7 +14,8 @@
 //   rows, below 1,000, and as the header, a row of 11 cells each just within a cell's bound
 //   (11 MB) right below the header, below 1,000 rows and at the end, the same row of quoted cells
 //   full of doubled quotes, and of nothing but doubled quotes, 50 MB of rows of 11 cells of 4,095
-//   characters, and the 50 MB line of one cell: the import's peak over what the shown preview
+//   characters (also with every row shown), the preview's 10 rows of 1,024 cells of 1,000
+//   characters each, and the 50 MB line of one cell: the import's peak over what the shown preview
 //   holds, over the file's size ("pic/fichier", target <= 4), and the whole window's from before
 //   the preview ("fenetre/fichier");
 // - files of lines every one of which is refused into the report: lines each reopening a quote,
@@ -109,7 +110,7 @@ std::unique_ptr<TCorrespondanceImport> Correspondance(TSourceImport& ASource, TI
 {
     std::unique_ptr<TCorrespondanceImport> c;
     ASource.InitialiserCorrespondance(c);
-    if (!c || c->NbChampsSources() != KColonnes)
+    if (!c || c->NbChampsSources() < KColonnes)
         Sortir("colonnes du fichier");
     for (int k = 1; k <= KColonnes; ++k)
         c->Associer(QString::number(k), AImport.Champs[size_t(k - 1)]);
@@ -225,7 +226,9 @@ enum TypeForme {
     // written, every third character a doubled quote.
     GuillemetsDoubles,
     // The same, each cell nothing but doubled quotes: its value holds half its length as written.
-    GuillemetsDoublesSeuls
+    GuillemetsDoublesSeuls,
+    // Right below the header, the preview's 10 rows each of 1,024 cells of 1,000 characters.
+    CellulesPleines
 };
 constexpr int64_t KTailleForme = int64_t(50) << 20;
 
@@ -259,9 +262,16 @@ struct TFichierForme
         };
         const bool guillemets = AForme == CelluleGuillemets || AForme == EnteteGuillemets ||
                                 AForme == CelluleGuillemetsEnHaut || AForme == CelluleGuillemetsApres30;
-        if (AForme == CellulesMoyennes || AForme == GuillemetsDoubles || AForme == GuillemetsDoublesSeuls) {
+        if (AForme == CellulesMoyennes || AForme == GuillemetsDoubles || AForme == GuillemetsDoublesSeuls ||
+            AForme == CellulesPleines) {
             bonnes(0, 1);
-            if (AForme == CellulesMoyennes)
+            if (AForme == CellulesPleines)
+                for (int l = 0; l < 10; ++l) {
+                    for (int k = 0; k < 1024; ++k)
+                        f.write(k ? ";" + QByteArray(1000, 'p') : QByteArray(1000, 'p'));
+                    f.write("\r\n");
+                }
+            else if (AForme == CellulesMoyennes)
                 for (int64_t ecrits = 0; ecrits < KTailleForme; ecrits += int64_t(KColonnes) * 4096)
                     ligneDeCellules(QByteArray(4095, 'm'));
             else if (AForme == GuillemetsDoubles)
@@ -309,7 +319,7 @@ struct TFichierForme
 TFichierForme& FichierForme(TypeForme AForme)
 {
     // Each written on its first use: 50 MB each.
-    static std::unique_ptr<TFichierForme> fichiers[GuillemetsDoublesSeuls + 1];
+    static std::unique_ptr<TFichierForme> fichiers[CellulesPleines + 1];
     std::unique_ptr<TFichierForme>& fichier = fichiers[AForme];
     if (!fichier)
         fichier = std::make_unique<TFichierForme>(AForme);
@@ -350,7 +360,7 @@ BENCHMARK_CAPTURE(Import_Forme, separateurs_guillemets, SeparateursGuillemets)
 // what is resident once the preview is shown, as the window holds it when "Importer" is pressed.
 // Beside it, the whole window's peak from before the preview ("fenetre/fichier"): the preview's
 // source and rows, then the import's peak on top of what they keep.
-void Fenetre_Forme(benchmark::State& AEtat, TypeForme AForme)
+void Fenetre_Forme(benchmark::State& AEtat, TypeForme AForme, bool AToutVoir = false)
 {
     const TFichierForme& fichier = FichierForme(AForme);
     double pic = 0, picFenetre = 0;
@@ -363,6 +373,9 @@ void Fenetre_Forme(benchmark::State& AEtat, TypeForme AForme)
         TViewImportSimulation vue(tsiTexteAvecSeparateur);
         vue.FOptionsFormat = std::make_unique<TOptionsFormatImportExport>();
         vue.SetFichier(&flux, fichier.Nom);
+        // The window's "see every row": the preview keeps every row it shows.
+        if (AToutVoir)
+            vue.FViewSource->FNombreLignesASimuler = -1;
         auto apercu = vue.InitSourceImport(true);
         auto c = Correspondance(*apercu, *import);
         c->FAutoCorrection = false;
@@ -375,15 +388,15 @@ void Fenetre_Forme(benchmark::State& AEtat, TypeForme AForme)
             auto ci = Correspondance(*source, *import);
             ci->FAutoCorrection = false;
             // The header is a row of data in the shapes that have none of their own.
-            const int32_t lignes =
-                AForme == CelluleGuillemets || AForme == UneCellule || AForme == CellulesLonguesMilieu ||
-                        AForme == CellulesLonguesFin
-                    ? 1999
-                : AForme == CelluleGuillemetsEnHaut || AForme == CellulesLonguesEnHaut ||
-                        AForme == CellulesMoyennes || AForme == GuillemetsDoubles || AForme == GuillemetsDoublesSeuls
-                    ? 1000
-                : AForme == CelluleGuillemetsApres30 ? 1030
-                                                     : 2000;
+            const int32_t lignes = AForme == CelluleGuillemets || AForme == UneCellule ||
+                                           AForme == CellulesLonguesMilieu || AForme == CellulesLonguesFin
+                                       ? 1999
+                                   : AForme == CelluleGuillemetsEnHaut || AForme == CellulesLonguesEnHaut ||
+                                           AForme == CellulesMoyennes || AForme == GuillemetsDoubles ||
+                                           AForme == GuillemetsDoublesSeuls || AForme == CellulesPleines
+                                       ? 1000
+                                   : AForme == CelluleGuillemetsApres30 ? 1030
+                                                                        : 2000;
             if (LancerImportParTranches(*import, *source, *ci, nullptr, nullptr) != lignes)
                 Sortir("import de la forme par la fenêtre");
         });
@@ -414,6 +427,10 @@ BENCHMARK_CAPTURE(Fenetre_Forme, guillemets_doubles, GuillemetsDoubles)->Iterati
 BENCHMARK_CAPTURE(Fenetre_Forme, guillemets_doubles_seuls, GuillemetsDoublesSeuls)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, cellules_moyennes_tout_voir, CellulesMoyennes, true)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Fenetre_Forme, cellules_pleines, CellulesPleines)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, une_cellule, UneCellule)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, cellule_guillemets, CelluleGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Fenetre_Forme, entete_guillemets, EnteteGuillemets)->Iterations(2)->Unit(benchmark::kMillisecond);
