@@ -224,6 +224,41 @@ TEST_F(AdministrationSoap, TheCheckBeforeDecodingSeesTheCallerOfAnEnvelopeReadOf
     Traitement->SetClassementPair(&TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale);
 }
 
+// The call is known from the envelope's start: a caller without the right is refused from there,
+// on the loop and off it alike, before the rest is parsed. His envelope's values stop being XML
+// only at their end: he hears the right's fault, where an administrator's same envelope, parsed
+// whole, gets the parser's.
+TEST_F(AdministrationSoap, ACallerWithoutTheRightIsRefusedBeforeHisEnvelopesValuesAreParsed)
+{
+    const QString guid = Guid(S1);
+    const auto valeurs = [&guid](int ANombre) {
+        QString v = u"<AGUID>"_s + guid + u"</AGUID><AAdressesIPLocale>"_s;
+        for (int i = 0; i < ANombre; ++i)
+            v += u"<item>10.0.0.1</item>"_s;
+        return v + u"</AAdressesIPLocale><x></y>"_s;
+    };
+    QByteArray refus;
+    TInvocateurSoap::EcrireFaute(refus, TypeVersionSoap::VS_11, TypeCodeFauteSoap::CFS_Serveur,
+                                 ServicesSoapAdmin_RS_DroitAdministrationRequis(), u"REDroitAdministrationRequis"_s,
+                                 Registre->EspaceTypes());
+    const auto corps = [](const TypeSortieCurl& ASortie) {
+        const std::size_t fin = ASortie.Sortie.find("\r\n\r\n");
+        return fin == std::string::npos ? std::string() : ASortie.Sortie.substr(fin + 4);
+    };
+    // On the loop, and off it (past the size read there).
+    for (const int nombre : {10, int(TTraitementRequeteSoap::TailleLectureHorsBoucle) / 8}) {
+        SCOPED_TRACE(nombre);
+        const auto alice =
+            Appeler(u"InfosServeurs"_s, u"SetAdressesIPLocaleServeurDonnees"_s, valeurs(nombre), "alice:Mot2Passe");
+        EXPECT_EQ(alice.Sortie.substr(0, 12), "HTTP/1.1 500") << alice.Sortie.substr(0, 800);
+        EXPECT_EQ(corps(alice), refus.toStdString()) << alice.Sortie.substr(0, 800);
+        const auto administrateur =
+            Appeler(u"InfosServeurs"_s, u"SetAdressesIPLocaleServeurDonnees"_s, valeurs(nombre), "admin:Gerer2Tout");
+        EXPECT_NE(administrateur.Sortie.find("Enveloppe SOAP incorrecte"), std::string::npos)
+            << administrateur.Sortie.substr(0, 800);
+    }
+}
+
 TEST_F(AdministrationSoap, PeersAreClassedByTheirAddress)
 {
     for (const char* a : {"127.0.0.1", "127.8.9.10", "::1", "::ffff:127.0.0.1"}) {
