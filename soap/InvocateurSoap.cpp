@@ -167,7 +167,8 @@ std::unique_ptr<TLectureSoap> TInvocateurSoap::Lire(const QByteArray& ARequete, 
 {
     auto lecture = std::make_unique<TLectureSoap>();
     try {
-        if (AControle) {
+        // A registry without checks has nothing to refuse from the start.
+        if (AControle && !AControle->Registre->Controles().empty()) {
             // Also when the start raises its own fault: the rest is not parsed then either.
             lecture->RefuseeDesLaTete = true;
             if (std::exception_ptr refus = RefusDesLaTete(ARequete, ALimites, *AControle, *lecture->Enveloppe)) {

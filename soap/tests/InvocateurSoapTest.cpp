@@ -239,6 +239,13 @@ TEST_F(InvocateurSoapTest, ACallItsCheckRefusesIsRefusedFromTheEnvelopesStart)
         "<AEntier>5</AEntier>" + QByteArray("<i>1</i>").repeated(20000) + "<x></y></soap:Body></soap:Envelope>";
     const QByteArray debordee = QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) +
                                 "<AEntier>5</AEntier></e:EchoEntier></soap:Body></soap:Envelope>";
+    // The same text in UTF-16, as its declaration says.
+    const auto utf16 = [](const QByteArray& AUtf8) {
+        QByteArray texte = AUtf8;
+        texte.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+        const QString s = QString::fromUtf8(texte);
+        return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    };
     const struct
     {
         const char* Nom;
@@ -263,6 +270,7 @@ TEST_F(InvocateurSoapTest, ACallItsCheckRefusesIsRefusedFromTheEnvelopesStart)
          "<SOAP-ENV:Value>SOAP-ENV:Receiver</SOAP-ENV:Value></SOAP-ENV:Code><SOAP-ENV:Reason><SOAP-ENV:Text "
          "xml:lang=\"fr\">Refusé avant lecture",
          1},
+        {"in UTF-16", utf16(ouverture + "<soap:Body><e:EchoEntier>" + casse), "Refusé avant lecture", 1},
         {"a call without a check", ouverture + "<soap:Body><e:EchoTexte>" + casse, "Enveloppe SOAP incorrecte", 0},
         {"a header that must be understood first",
          ouverture +
