@@ -2,14 +2,15 @@
 
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
+#include "serialisation/BorneTextesLus.h"
 
 #include <QScopeGuard>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 #include <utility>
-#include <optional>
 
 namespace orv {
 
@@ -109,6 +110,22 @@ void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std
             return methode->FNom == QLatin1StringView(ANom);
         });
         methode->FControleAvantLecture = propre ? std::function<void()>() : AVerifier;
+    }
+}
+
+void DeclarerBornesTextes(IInfoServiceInvocable* AInfoService, std::initializer_list<TypeBorneTexteParametre> ABornes)
+{
+    for (const TypeBorneTexteParametre& borne : ABornes) {
+        TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(borne.Methode));
+        if (methode == nullptr)
+            throw EArgumentException(
+                Format(AppelServiceInvocable_RS_MethodeInconnue_S(), {QString::fromLatin1(borne.Methode)}));
+        TInfoParametreServiceInvocable* parametre = methode->GetInfoParametre(QString::fromLatin1(borne.Parametre));
+        if (parametre == nullptr)
+            throw EArgumentException(
+                Format(AppelServiceInvocable_RS_MethodeInconnue_S(),
+                       {QString::fromLatin1(borne.Methode) + u'.' + QString::fromLatin1(borne.Parametre)}));
+        parametre->FLongueurMaxTexte = borne.LongueurMax;
     }
 }
 
@@ -212,8 +229,10 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
             TConteneurParametre* conteneur = (*propres)[i];
             if (conteneur == nullptr)
                 continue;
-            if (Contient(info, TypeModeParametre::mpEntrant))
+            if (Contient(info, TypeModeParametre::mpEntrant)) {
+                const TPorteeBorneTextesLus borne(info->FLongueurMaxTexte);
                 info->FormateurVersConteneurEx(conteneur, requete.get(), false);
+            }
             info->SetAdresseValeurSurPile(&cadre, taillePile, conteneur->FAdresseValeur);
         }
         // Bytes left over mean the request was made for another method or another version of
@@ -326,6 +345,7 @@ void TLectureAnticipee::Lire()
             TConteneurParametre* conteneur = (*FConteneurs)[i];
             if (conteneur == nullptr || !Contient(info, TypeModeParametre::mpEntrant))
                 continue;
+            const TPorteeBorneTextesLus borne(info->FLongueurMaxTexte);
             FIndiceEchec = i;
             FParametreLu = i;
             if (FDeuxTemps[size_t(i)])

@@ -62,6 +62,20 @@ void Invoquer(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t A
 void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std::function<void()>& AVerifier,
                                   std::initializer_list<const char*> AReglesPropres);
 
+// The longest text a method's in-value takes, in UTF-16 code units.
+struct TypeBorneTexteParametre
+{
+    const char* Methode;
+    const char* Parametre;
+    int32_t LongueurMax;
+};
+
+// Declares the longest text of each in-value named (FLongueurMaxTexte): its method's body refuses
+// a longer one first thing after its rights, and the receiving side then reads no text of it
+// much longer than that (TPorteeBorneTextesLus). A name the description does not have raises
+// EArgumentException.
+void DeclarerBornesTextes(IInfoServiceInvocable* AInfoService, std::initializer_list<TypeBorneTexteParametre> ABornes);
+
 // Declares that the bodies of the methods named in AMethodes do for an element of their open
 // arrays what they do for it once (FElementsUneFois). A name the description does not have
 // raises EArgumentException.

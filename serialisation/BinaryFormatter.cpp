@@ -1,5 +1,7 @@
 #include "serialisation/BinaryFormatter.h"
 
+#include "serialisation/BorneTextesLus.h"
+
 #include "platform/rtl/Threads.h"
 #include "platform/rtti/ValeurNative.h"
 
@@ -384,6 +386,30 @@ int32_t TBinaryFormatter::WriteString(const QString& AValeur)
     return 4 + taille;
 }
 
+namespace {
+
+thread_local int32_t GBorneTextesLus = 0;
+
+// No encoding takes more bytes than this for one UTF-16 code unit (UTF-8 three, UTF-32 four).
+constexpr int64_t OctetsParUniteMax = 4;
+
+} // namespace
+
+TPorteeBorneTextesLus::TPorteeBorneTextesLus(int32_t ALongueurMax) : FPrecedente(GBorneTextesLus)
+{
+    GBorneTextesLus = ALongueurMax;
+}
+
+TPorteeBorneTextesLus::~TPorteeBorneTextesLus()
+{
+    GBorneTextesLus = FPrecedente;
+}
+
+int32_t TPorteeBorneTextesLus::Courante()
+{
+    return GBorneTextesLus;
+}
+
 int32_t TBinaryFormatter::ReadString(QString& AValeur)
 {
     int32_t taille = 0;
@@ -403,6 +429,13 @@ int32_t TBinaryFormatter::ReadString(QString& AValeur)
     if (taille == 0) {
         AValeur.clear();
         return 4;
+    }
+    if (const int32_t borne = GBorneTextesLus; borne > 0 && int64_t(taille) > OctetsParUniteMax * borne) {
+        // Longer than the bound whatever its characters: passed over, a text just past the bound
+        // in its stead (TPorteeBorneTextesLus).
+        GetFlux()->Seek(taille, TSeekOrigin::soCurrent);
+        AValeur = QString(qsizetype(borne) + 1, u'x');
+        return 4 + taille;
     }
     if (const char* enPlace = OctetsEnPlace(taille)) {
         // ASCII bytes are their characters: a string of the caller's that owns room enough

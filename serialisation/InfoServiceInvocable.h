@@ -47,6 +47,10 @@ public:
     Ref<ISerialisateurParametre> FSerialisateur;
     bool FNePasLibererLaValeur = false;
     bool FPlusieursParametres = false;
+    // The longest text the receiving side reads for this in-value, each text of it, in UTF-16
+    // code units (0: none): the body refuses a longer one first thing after its rights
+    // (TPorteeBorneTextesLus). Set by the implementation's own service; never carried by a stream.
+    int32_t FLongueurMaxTexte = 0;
 
     void DefinirPlaceNative(TypePlaceNative APlace, int32_t AIndice);
     TypePlaceNative GetPlaceNative() const { return FPlace; }

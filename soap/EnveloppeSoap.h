@@ -23,14 +23,24 @@ public:
     // fails afterwards.
     void Lire(const QByteArray& AOctets, const TypeLimitesSoap& ALimites);
 
+    // Reads the envelope's start alone, up to its call's start tag, building no document: the
+    // version and the call's namespace and name, for what reading them costs whatever follows.
+    // Raises, as Lire would, for what lies before the call: an element that is no envelope, an
+    // envelope of another namespace, a header that must be understood. Answers False, raising
+    // nothing, when the start does not show its call plainly (not well formed up to there, a
+    // DTD, past a bound, an encoding not read, no body or no call before the text's end):
+    // Lire then tells what is wrong. Any thread.
+    bool LireTete(const QByteArray& AOctets, const TypeLimitesSoap& ALimites);
+
     TypeVersionSoap Version() const { return FVersion; }
     bool VersionConnue() const { return FVersionConnue; }
     // What was parsed, also when reading failed after the parse (empty when the parse did).
     const TDocumentXml& Document() const { return FDocument; }
     TNoeudXml Corps() const { return FCorps; }
     TNoeudXml Appel() const { return FAppel; }
-    QString EspaceAppel() const { return FAppel.EspaceNoms(); }
-    QString NomAppel() const { return FAppel.NomLocal(); }
+    // The call's, once Lire or LireTete has found it.
+    const QString& EspaceAppel() const { return FEspaceAppel; }
+    const QString& NomAppel() const { return FNomAppel; }
 
 private:
     TDocumentXml FDocument;
@@ -38,6 +48,8 @@ private:
     bool FVersionConnue = false;
     TNoeudXml FCorps;
     TNoeudXml FAppel;
+    QString FEspaceAppel;
+    QString FNomAppel;
 };
 
 } // namespace orv

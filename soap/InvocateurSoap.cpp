@@ -130,10 +130,53 @@ TLectureSoap::TLectureSoap() : Enveloppe(std::make_unique<TEnveloppeSoap>()) {}
 
 TLectureSoap::~TLectureSoap() = default;
 
-std::unique_ptr<TLectureSoap> TInvocateurSoap::Lire(const QByteArray& ARequete, const TypeLimitesSoap& ALimites)
+namespace {
+
+// The refusal the check of the call an envelope's start names raises: nil when the start does
+// not name its call plainly, or names one that Appeler refuses first (its port, operation or
+// action unknown or at odds) or that has no check, or one whose check lets the caller through.
+std::exception_ptr RefusDesLaTete(const QByteArray& ARequete, const TypeLimitesSoap& ALimites,
+                                  const TControleAvantLectureSoap& AControle, TEnveloppeSoap& AEnveloppe)
+{
+    if (!AEnveloppe.LireTete(ARequete, ALimites))
+        return nullptr;
+    const TPortSoap* port = AControle.Registre->TrouverPort(AEnveloppe.EspaceAppel());
+    const TOperationSoap* operation = port ? port->TrouverOperation(AEnveloppe.NomAppel()) : nullptr;
+    if (!operation || operation->IndiceControle < 0)
+        return nullptr;
+    const QString action = ActionNette(AControle.Action);
+    if (!action.isEmpty() && action != AEnveloppe.EspaceAppel() + u'#' + AEnveloppe.NomAppel())
+        return nullptr;
+    return AControle.Refus(operation->IndiceControle);
+}
+
+std::exception_ptr Refus(const std::function<void()>& AControle)
+{
+    try {
+        AControle();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<TLectureSoap> TInvocateurSoap::Lire(const QByteArray& ARequete, const TypeLimitesSoap& ALimites,
+                                                    const TControleAvantLectureSoap* AControle)
 {
     auto lecture = std::make_unique<TLectureSoap>();
     try {
+        // A registry without checks has nothing to refuse from the start.
+        if (AControle && !AControle->Registre->Controles().empty()) {
+            // Also when the start raises its own fault: the rest is not parsed then either.
+            lecture->RefuseeDesLaTete = true;
+            if (std::exception_ptr refus = RefusDesLaTete(ARequete, ALimites, *AControle, *lecture->Enveloppe)) {
+                lecture->Echec = std::move(refus);
+                return lecture;
+            }
+            lecture->RefuseeDesLaTete = false;
+        }
         lecture->Enveloppe->Lire(ARequete, ALimites);
     } catch (...) {
         lecture->Echec = std::current_exception();
@@ -141,10 +184,27 @@ std::unique_ptr<TLectureSoap> TInvocateurSoap::Lire(const QByteArray& ARequete, 
     return lecture;
 }
 
+TControleAvantLectureSoap TInvocateurSoap::ControleSurLaBoucle(const QString& AAction) const
+{
+    return {&FRegistre, AAction,
+            [&registre = FRegistre](int32_t AIndice) { return Refus(registre.Controles()[size_t(AIndice)]); }};
+}
+
+TControleAvantLectureSoap TInvocateurSoap::ControlePrealable(const QString& AAction) const
+{
+    // A handful of checks, each a right looked up: cheaper than a second hand-over to the loop
+    // once the envelope's start is read.
+    auto refus = std::make_shared<std::vector<std::exception_ptr>>();
+    for (const auto& controle : FRegistre.Controles())
+        refus->push_back(Refus(controle));
+    return {&FRegistre, AAction, [refus](int32_t AIndice) { return (*refus)[size_t(AIndice)]; }};
+}
+
 bool TInvocateurSoap::Invoquer(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse,
                                TypeVersionSoap AVersionParDefaut, TypeCodeFauteSoap* ACode, TypeVersionSoap* AVersion)
 {
-    return Invoquer(AAction, *Lire(ARequete, FLimites), AReponse, AVersionParDefaut, ACode, AVersion);
+    const TControleAvantLectureSoap controle = ControleSurLaBoucle(AAction);
+    return Invoquer(AAction, *Lire(ARequete, FLimites, &controle), AReponse, AVersionParDefaut, ACode, AVersion);
 }
 
 bool TInvocateurSoap::Invoquer(const QString& AAction, const TLectureSoap& ALecture, QByteArray& AReponse,

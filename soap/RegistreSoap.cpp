@@ -66,11 +66,13 @@ void TRegistreSoap::DeclarerControleAvantLecture(const QString& ANomPort, const 
             throw EFauteSoap(
                 Format(ConstantesSoap_RS_OperationInconnue_SS(), {QString::fromLatin1(nom), (*port)->Interface->Nom}),
                 TypeCodeFauteSoap::CFS_Serveur);
+    FControles.push_back(AVerifier);
     for (auto& operation : (*port)->Operations) {
         const bool propre = std::any_of(AReglesPropres.begin(), AReglesPropres.end(), [&](const char* ANom) {
             return operation.Methode->Nom == QLatin1StringView(ANom);
         });
         operation.ControleAvantLecture = propre ? std::function<void()>() : AVerifier;
+        operation.IndiceControle = propre ? -1 : int32_t(FControles.size() - 1);
     }
 }
 

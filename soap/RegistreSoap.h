@@ -30,6 +30,8 @@ struct TOperationSoap
     // once it knows the call is this operation's and before it decodes a value of it: a caller it
     // refuses costs no decoding, and hears what the body would have told him. Empty: none.
     std::function<void()> ControleAvantLecture;
+    // Its check's place among the registry's (TRegistreSoap::Controles), -1 for none.
+    int32_t IndiceControle = -1;
 };
 
 struct TPortSoap
@@ -70,6 +72,9 @@ public:
     void DeclarerControleAvantLecture(const QString& ANomPort, const std::function<void()>& AVerifier,
                                       std::initializer_list<const char*> AReglesPropres);
 
+    // The checks declared, one per declaration, as the operations' IndiceControle number them.
+    const std::vector<std::function<void()>>& Controles() const { return FControles; }
+
     const TPortSoap* TrouverPort(const QString& AEspaceNoms) const;
     const std::vector<std::unique_ptr<TPortSoap>>& Ports() const { return FPorts; }
     const QString& NomService() const { return FNomService; }
@@ -80,6 +85,7 @@ private:
     QString FEspaceBase;
     QString FEspaceTypes;
     std::vector<std::unique_ptr<TPortSoap>> FPorts;
+    std::vector<std::function<void()>> FControles;
 };
 
 } // namespace orv

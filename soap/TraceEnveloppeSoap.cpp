@@ -168,6 +168,8 @@ QString TraceEnveloppeSoap(const TLectureSoap& ALecture, int64_t ATaille)
 {
     const TEnveloppeSoap& enveloppe = *ALecture.Enveloppe;
     const TNoeudXml racine = enveloppe.Document().Racine();
+    if (ALecture.RefuseeDesLaTete)
+        return Format(TraceEnveloppeSoap_RS_CorpsNonLu_D(), {ATaille});
     if (!racine)
         return Format(TraceEnveloppeSoap_RS_CorpsIlisible_D(), {ATaille});
     // Escaped, a text may take up to six times its characters ("&quot;" for a quote in an

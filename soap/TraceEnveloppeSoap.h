@@ -16,6 +16,8 @@ namespace orv {
 
 ORV_RESOURCESTRING(TraceEnveloppeSoap_RS_CorpsIlisible_D,
                    u"[corps de %d octets non écrit : le serveur n'a pas pu le lire comme un document XML]")
+ORV_RESOURCESTRING(TraceEnveloppeSoap_RS_CorpsNonLu_D,
+                   u"[corps de %d octets non écrit : l'appel a été refusé avant que ses valeurs soient lues]")
 ORV_RESOURCESTRING(TraceEnveloppeSoap_RS_SecretsInconnus_D,
                    u"[corps de %d octets non écrit : ses secrets ne peuvent pas tous être masqués]")
 ORV_RESOURCESTRING(TraceEnveloppeSoap_RS_CorpsTropLong_D,

@@ -262,23 +262,26 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
                 reserve.reset();
             auto enCours = std::make_shared<TLectureEnCours>(octets);
             lectures[numero] = enCours;
-            QThreadPool::globalInstance()->start([enCours, corps = AConnexion.GetCorpsRequete(),
-                                                  limites = FInvocateurSoap->Limites(),
-                                                  table = std::weak_ptr<TLectures>(FLectures)] {
-                // The document fills this worker's arena, whose end the trim after the reads
-                // gives back (the arena keeps it for the next document until then).
-                MarquerAreneDuThread();
-                enCours->Lecture = TInvocateurSoap::Lire(corps, limites);
-                enCours->Finie.store(true, std::memory_order_release);
-                // Its exchange may never come back, nor anyone else: the loop looks for it then.
-                if (auto* application = QCoreApplication::instance())
-                    QMetaObject::invokeMethod(
-                        application, [table] { AttendreOrphelines(table); }, Qt::QueuedConnection);
-            });
+            // The caller's checks are answered here, where his acting user is known: the worker
+            // refuses his call from the envelope's start, before its values are parsed.
+            QThreadPool::globalInstance()->start(
+                [enCours, corps = AConnexion.GetCorpsRequete(), limites = FInvocateurSoap->Limites(),
+                 controle = FInvocateurSoap->ControlePrealable(action), table = std::weak_ptr<TLectures>(FLectures)] {
+                    // The document fills this worker's arena, whose end the trim after the reads
+                    // gives back (the arena keeps it for the next document until then).
+                    MarquerAreneDuThread();
+                    enCours->Lecture = TInvocateurSoap::Lire(corps, limites, &controle);
+                    enCours->Finie.store(true, std::memory_order_release);
+                    // Its exchange may never come back, nor anyone else: the loop looks for it then.
+                    if (auto* application = QCoreApplication::instance())
+                        QMetaObject::invokeMethod(
+                            application, [table] { AttendreOrphelines(table); }, Qt::QueuedConnection);
+                });
             AConnexion.SetReponseDifferee(true);
             return;
         } else {
-            lecture = TInvocateurSoap::Lire(AConnexion.GetCorpsRequete(), FInvocateurSoap->Limites());
+            const TControleAvantLectureSoap controle = FInvocateurSoap->ControleSurLaBoucle(action);
+            lecture = TInvocateurSoap::Lire(AConnexion.GetCorpsRequete(), FInvocateurSoap->Limites(), &controle);
         }
         // The traces write the body from this read, which the trace holds until the body is
         // traced, in the same tick; then it goes, with its part of the reads' bound, on a worker

@@ -25,6 +25,15 @@ void TServiceOrpheal::DeclarerProxies()
                                                {"ModifierMotDePasse", "ANumeroOrpheal", FXiOrpheal},
                                            });
     DeclarerControleAvantLecture(FInfoService.get(), [this] { VerifierDroitEcriture(); }, {});
+    // Each body refuses these texts past their bounds right after its rights: the reading stands
+    // in for a longer one rather than decode it.
+    DeclarerBornesTextes(FInfoService.get(),
+                         {
+                             {"Creer", "AEmail", champs_uti::Email.LongueurMax},
+                             {"ModifierSurSuccesCreation", "AGuid", champs_uti::GuidCompte.LongueurMax},
+                             {"ModifierSurEchecCreation", "AErreur", champs_uti::ErreurCompte.LongueurMax},
+                             {"ModifierEmail", "AEmail", champs_uti::Email.LongueurMax},
+                         });
     Ref<TProxyGeneriqueServiceInvocable> proxy =
         CreerRef<TProxyGeneriqueServiceInvocable>(FInfoService.get(), TypesClientOrpheal, false);
     RecenserProxy(proxy.get());

@@ -90,6 +90,12 @@ void TServiceEtatServeurDonnees::DeclarerProxies()
                              {"ServeurDonneesLance", "ANumeroServeurDonnees", XiServeurDonnees()},
                              {"ServeurDonneesEnService", "ANumeroServeurDonnees", XiServeurDonnees()},
                          });
+    // Each body refuses these texts past their bounds right after its rights: the reading
+    // stands in for a longer one rather than decode it.
+    DeclarerBornesTextes(InfoService().get(),
+                         {
+                             {"ServeurDonneesLance", "ANomPosteHote", champs_uti::NomMachine.LongueurMax},
+                         });
 }
 
 void TServiceEtatServeurDonnees::Ecrire(uint32_t ANumeroServeurDonnees, const TypeServeurDonnees& AServeur)

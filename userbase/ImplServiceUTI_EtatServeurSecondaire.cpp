@@ -13,6 +13,12 @@ void TServiceEtatServeurSecondaire::DeclarerProxies()
                              {"ServeurSecondaireLance", "ANumeroServeurSecondaire", XiServeurSecondaire()},
                              {"ServeurSecondaireEnService", "ANumeroServeurSecondaire", XiServeurSecondaire()},
                          });
+    // Each body refuses these texts past their bounds right after its rights: the reading
+    // stands in for a longer one rather than decode it.
+    DeclarerBornesTextes(InfoService().get(),
+                         {
+                             {"ServeurSecondaireLance", "ANomPosteHote", champs_uti::NomMachine.LongueurMax},
+                         });
 }
 
 void TServiceEtatServeurSecondaire::Ecrire(uint32_t ANumeroServeurSecondaire, const TypeServeurSecondaire& AServeur)

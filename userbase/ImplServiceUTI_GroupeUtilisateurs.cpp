@@ -31,6 +31,12 @@ void TServiceGroupeUtilisateurs::DeclarerProxies()
             {"ModifierOptionsDeconnexionAutomatique", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
             {"Supprimer", "ANumeroGroupeUtilisateurs", XiGroupeUtilisateurs()},
         });
+    // Each body refuses these texts past their bounds right after its rights: the reading
+    // stands in for a longer one rather than decode it.
+    DeclarerBornesTextes(InfoService().get(), {
+                                                  {"Creer", "ANom", champs_uti::NomGroupe.LongueurMax},
+                                                  {"ModifierNom", "ANom", champs_uti::NomGroupe.LongueurMax},
+                                              });
 }
 
 template <class F>

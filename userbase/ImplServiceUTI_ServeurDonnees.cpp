@@ -26,6 +26,22 @@ void TServiceServeurDonnees::DeclarerProxies()
                              {"SupprimerAssociationPosteHote", "ANumeroServeurDonnees", XiServeurDonnees()},
                              {"Supprimer", "ANumeroServeurDonnees", XiServeurDonnees()},
                          });
+    // Each body refuses these texts past their bounds right after its rights: the reading
+    // stands in for a longer one rather than decode it.
+    DeclarerBornesTextes(InfoService().get(),
+                         {
+                             {"Creer", "ANomSysteme", champs_uti::NomSysteme.LongueurMax},
+                             {"ModifierNomSysteme", "ANomSysteme", champs_uti::NomSysteme.LongueurMax},
+                             {"ModifierNomPublie", "ANomPublie", champs_uti::NomPublie.LongueurMax},
+                             {"ModifierNomBaseAssociee", "ANomBase", champs_uti::FichierBase.LongueurMax},
+                             {"ModifierAdresseIpEcoute", "AAdresseIp", champs_uti::AdresseIp.LongueurMax},
+                             {"ModifierPortTcpEcoute", "APort", champs_uti::Port.LongueurMax},
+                             {"ModifierAdresseIpEcouteAdmin", "AAdresseIp", champs_uti::AdresseIp.LongueurMax},
+                             {"ModifierPortTcpEcouteAdmin", "APort", champs_uti::Port.LongueurMax},
+                             {"ModifierNomMachineLocale", "ANomMachine", champs_uti::NomMachine.LongueurMax},
+                             {"ModifierAdressePublique", "AAdresse", champs_uti::AdressePublique.LongueurMax},
+                             {"ModifierPortTcpPublic", "APort", champs_uti::Port.LongueurMax},
+                         });
 }
 
 template <class F>

@@ -42,6 +42,22 @@ void TServiceServeurSecondaire::DeclarerProxies()
                              {"SupprimerAssociationPosteHote", "ANumeroServeurSecondaire", XiServeurSecondaire()},
                              {"Supprimer", "ANumeroServeurSecondaire", XiServeurSecondaire()},
                          });
+    // Each body refuses these texts past their bounds right after its rights: the reading
+    // stands in for a longer one rather than decode it.
+    DeclarerBornesTextes(InfoService().get(),
+                         {
+                             {"Creer", "ANomPublie", champs_uti::NomPublie.LongueurMax},
+                             {"Creer", "ARacine", champs_uti::Racine.LongueurMax},
+                             {"ModifierNomPublie", "ANomPublie", champs_uti::NomPublie.LongueurMax},
+                             {"ModifierAdresseIpEcouteDonnees", "AAdresseIp", champs_uti::AdresseIp.LongueurMax},
+                             {"ModifierPortTcpEcouteDonnees", "APort", champs_uti::Port.LongueurMax},
+                             {"ModifierAdresseIpEcouteAdminDonnees", "AAdresseIp", champs_uti::AdresseIp.LongueurMax},
+                             {"ModifierPortTcpEcouteAdminDonnees", "APort", champs_uti::Port.LongueurMax},
+                             {"ModifierRacine", "ARacine", champs_uti::Racine.LongueurMax},
+                             {"ModifierNomMachineLocaleDonnees", "ANomMachine", champs_uti::NomMachine.LongueurMax},
+                             {"ModifierUrlPubliqueDonnees", "AUrl", champs_uti::AdressePublique.LongueurMax},
+                             {"ModifierPortTcpPublicDonnees", "APort", champs_uti::Port.LongueurMax},
+                         });
 }
 
 template <class F>

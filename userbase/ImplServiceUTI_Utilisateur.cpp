@@ -47,6 +47,23 @@ void TServiceUtilisateur::DeclarerProxies()
     // Emptying a user twice changes nothing more: an array read ahead names each user once, and
     // the body walks the users named, not the millions of numbers sent.
     DeclarerElementsUneFois(InfoService().get(), {"EffacerIdentifiantCASTableau"});
+    // Each body refuses these texts past their bounds right after its rights: the reading
+    // stands in for a longer one rather than decode it.
+    DeclarerBornesTextes(InfoService().get(),
+                         {
+                             {"Creer", "ACivilite", champs_uti::Civilite.LongueurMax},
+                             {"Creer", "ANom", champs_uti::Nom.LongueurMax},
+                             {"Creer", "APrenom", champs_uti::Prenom.LongueurMax},
+                             {"ModifierCivilite", "ACivilite", champs_uti::Civilite.LongueurMax},
+                             {"ModifierNom", "ANom", champs_uti::Nom.LongueurMax},
+                             {"ModifierPrenom", "APrenom", champs_uti::Prenom.LongueurMax},
+                             {"ModifierEmail", "AEmail", champs_uti::Email.LongueurMax},
+                             {"ModifierTelephonePortable", "ATelPortable", champs_uti::TelephonePortable.LongueurMax},
+                             {"ModifierTelephoneFixe", "ATelFixe", champs_uti::TelephoneFixe.LongueurMax},
+                             {"ModifierIdentifiantLDAP", "AIdentifiantLDAP", champs_uti::IdentifiantLDAP.LongueurMax},
+                             {"ModifierIdentifiantCAS", "AIdentifiantCAS", champs_uti::IdentifiantCAS.LongueurMax},
+                             {"CreerOrphealUtilisateur", "AEmail", champs_uti::Email.LongueurMax},
+                         });
 }
 
 template <class F>

@@ -1,5 +1,7 @@
 #include "platform/xml/DomXml.h"
 
+#include "platform/xml/BalisesXml.h"
+
 #include "platform/stream/FileStream.h"
 #include "platform/text/Format.h"
 
@@ -15,6 +17,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 
@@ -660,7 +663,11 @@ std::optional<QByteArray> TDocumentXml::TexteAAnalyser(const QByteArray& AOctets
     return texte.toUtf8();
 }
 
-void TDocumentXml::VerifierLimites(const QByteArray& AOctets, const TypeLimitesXml& ALimites)
+namespace {
+
+// What VerifierLimites counts; ABalise, when given, receives the start of the tag that went past
+// a bound before it raises.
+void CompterLimites(const QByteArray& AOctets, const TypeLimitesXml& ALimites, std::size_t* ABalise)
 {
     // Markup is found by its "<": XML allows none within an attribute value or as text, so
     // only comments, CDATA sections and instructions (skipped whole) and the quoted values of a
@@ -712,6 +719,8 @@ void TDocumentXml::VerifierLimites(const QByteArray& AOctets, const TypeLimitesX
         } else if (p < texte.size() && texte[p] == '!') {
             sauterJusqua(">");
         } else {
+            if (ABalise)
+                *ABalise = p - 1;
             if (++elements > ALimites.Elements)
                 throw EXmlError(Format(DomXml_RS_TropDElements_D(), {ALimites.Elements}));
             if (int64_t(ouverts.size()) + 1 > ALimites.Profondeur)
@@ -745,6 +754,161 @@ void TDocumentXml::VerifierLimites(const QByteArray& AOctets, const TypeLimitesX
             }
         }
     }
+}
+
+} // namespace
+
+void TDocumentXml::VerifierLimites(const QByteArray& AOctets, const TypeLimitesXml& ALimites)
+{
+    CompterLimites(AOctets, ALimites, nullptr);
+}
+
+namespace {
+
+// A read of the tags alone: the parser calls these with the state as its user data.
+struct TEtatBalises
+{
+    xmlParserCtxtPtr Contexte = nullptr;
+    const std::function<bool(const TBaliseXml&)>* Visiteur = nullptr;
+    int Profondeur = 0;
+    bool Arrete = false;
+    bool DTD = false;
+    TBaliseXml Balise; // reused from tag to tag
+};
+
+void Visiter(TEtatBalises& AEtat)
+{
+    if (!(*AEtat.Visiteur)(AEtat.Balise)) {
+        AEtat.Arrete = true;
+        xmlStopParser(AEtat.Contexte);
+    }
+}
+
+void DebutBalise(void* AEtat, const xmlChar* ANomLocal, const xmlChar*, const xmlChar* AEspace, int, const xmlChar**,
+                 int ANombreAttributs, int, const xmlChar** AAttributs)
+{
+    auto& etat = *static_cast<TEtatBalises*>(AEtat);
+    if (etat.Arrete)
+        return;
+    TBaliseXml& balise = etat.Balise;
+    balise.Profondeur = etat.Profondeur++;
+    balise.Fin = false;
+    balise.NomLocal = Q(ANomLocal);
+    balise.EspaceNoms = Q(AEspace);
+    balise.Attributs.clear();
+    // Five pointers an attribute: local name, prefix, namespace, value and the value's end.
+    for (int i = 0; i < ANombreAttributs; ++i) {
+        const xmlChar** a = AAttributs + std::ptrdiff_t(5) * i;
+        balise.Attributs.push_back(
+            {Q(a[0]), Q(a[2]), QString::fromUtf8(reinterpret_cast<const char*>(a[3]), qsizetype(a[4] - a[3]))});
+    }
+    Visiter(etat);
+}
+
+void FinBalise(void* AEtat, const xmlChar* ANomLocal, const xmlChar*, const xmlChar* AEspace)
+{
+    auto& etat = *static_cast<TEtatBalises*>(AEtat);
+    if (etat.Arrete)
+        return;
+    TBaliseXml& balise = etat.Balise;
+    balise.Profondeur = --etat.Profondeur;
+    balise.Fin = true;
+    balise.NomLocal = Q(ANomLocal);
+    balise.EspaceNoms = Q(AEspace);
+    balise.Attributs.clear();
+    Visiter(etat);
+}
+
+void RefuserDTDBalises(void* AEtat, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto& etat = *static_cast<TEtatBalises*>(AEtat);
+    etat.DTD = true;
+    xmlStopParser(etat.Contexte);
+}
+
+} // namespace
+
+QString TBaliseXml::AttributNS(const QString& ANomLocal, const QString& AEspaceNoms, bool* AExiste) const
+{
+    for (const TAttribut& a : Attributs)
+        if (a.NomLocal == ANomLocal && a.EspaceNoms == AEspaceNoms) {
+            if (AExiste)
+                *AExiste = true;
+            return a.Valeur;
+        }
+    if (AExiste)
+        *AExiste = false;
+    return QString();
+}
+
+bool ParcourirBalisesXml(const QByteArray& AOctets, int64_t ATailleMax, const TypeLimitesXml& ALimites,
+                         const std::function<bool(const TBaliseXml&)>& AVisiteur)
+{
+    Initialiser();
+    if (int64_t(AOctets.size()) > ATailleMax)
+        return false;
+    std::optional<QByteArray> converti;
+    try {
+        converti = TDocumentXml::TexteAAnalyser(AOctets, ATailleMax);
+    } catch (const EXmlError&) {
+        return false;
+    }
+    const QByteArray& texte = converti ? *converti : AOctets;
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof(sax));
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &DebutBalise;
+    sax.endElementNs = &FinBalise;
+    sax.internalSubset = &RefuserDTDBalises;
+    sax.externalSubset = &RefuserDTDBalises;
+    sax.serror = &Taire;
+    TEtatBalises etat;
+    etat.Visiteur = &AVisiteur;
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, &etat, nullptr, 0, nullptr);
+    if (!ctxt)
+        return false;
+    etat.Contexte = ctxt;
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC);
+    // Fed in pieces that double, each counted against the bounds before the parser sees it (the
+    // counts are made again over the whole prefix, which doubles too): what is read costs at
+    // most a few times the part of the text before the last tag visited. The parser never sees
+    // the tag that goes past a bound, nor what follows it: the tags before it are still visited.
+    const qsizetype taille = texte.size();
+    qsizetype lus = 0;
+    qsizetype comptes = 0;
+    qsizetype permis = taille;
+    bool refuse = false;
+    while (!etat.Arrete && !etat.DTD && lus < taille) {
+        qsizetype fin = std::min(taille, lus + std::max<qsizetype>(4096, lus));
+        if (fin > comptes && permis == taille) {
+            comptes = std::min(taille, std::max(fin, 2 * comptes));
+            std::size_t balise = 0;
+            try {
+                CompterLimites(QByteArray::fromRawData(texte.constData(), comptes), ALimites, &balise);
+            } catch (const EXmlError&) {
+                permis = qsizetype(balise);
+            }
+        }
+        fin = std::min(fin, permis);
+        if (fin <= lus) {
+            refuse = true;
+            break;
+        }
+        xmlParseChunk(ctxt, texte.constData() + lus, int(fin - lus), 0);
+        if (!ctxt->wellFormed && !etat.Arrete) {
+            refuse = true;
+            break;
+        }
+        lus = fin;
+    }
+    if (!refuse && !etat.Arrete && !etat.DTD && permis == taille)
+        xmlParseChunk(ctxt, nullptr, 0, 1);
+    const bool arrete = etat.Arrete && !etat.DTD;
+    if (ctxt->myDoc)
+        xmlFreeDoc(ctxt->myDoc);
+    ctxt->myDoc = nullptr;
+    xmlFreeParserCtxt(ctxt);
+    return arrete;
 }
 
 void TDocumentXml::ChargerOctets(const QByteArray& AOctets, int64_t ATailleMax, const TypeLimitesXml& ALimites)

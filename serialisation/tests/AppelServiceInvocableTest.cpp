@@ -1,5 +1,6 @@
 #include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/BinaryFormatter.h"
+#include "serialisation/BorneTextesLus.h"
 #include "serialisation/ConcentrateurDInterface.h"
 #include "serialisation/FluxSerialisable.h"
 #include "serialisation/SerialisateursSimples.h"
@@ -638,6 +639,59 @@ public:
 
 // The objects and interfaces a call makes for its out-values are the calling thread's: they are
 // freed there, whichever thread read the call's in-values ahead of it and frees those.
+// A text declared bounded is not decoded when its bytes hold more characters than the bound in any
+// encoding: the call, read where it lies or ahead on another thread, gets a text one character
+// past the bound in its stead, which its body refuses as it would the text; a text that may be
+// within the bound is read whole for the body to judge, the values after it are read where they
+// lie, and the bound holds for that parameter's reading alone.
+TEST(AppelServiceInvocable, ATextFarPastItsDeclaredBoundReachesTheBodyAsOneJustPastIt)
+{
+    TBancAppel banc;
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    DeclarerBornesTextes(description.get(), {{"Ajouter", "ATexte", 100}});
+    EXPECT_THROW(DeclarerBornesTextes(description.get(), {{"Ajouter", "AInconnu", 100}}), EArgumentException);
+    EXPECT_THROW(DeclarerBornesTextes(description.get(), {{"Inconnue", "ATexte", 100}}), EArgumentException);
+    IInterface* cible = banc.Cible->AsIInterface();
+    const auto texte = [](int ATaille) {
+        const QByteArray octets(ATaille, 'a');
+        return Entier(ATaille) + octets;
+    };
+    const struct
+    {
+        const char* Nom;
+        QByteArray Requete;
+        const char* Attendu; // the answer: 5 and the length the body saw
+    } cas[] = {
+        {"a huge text", Entier(5) + texte(8 * 1024 * 1024), "6a000000"},
+        {"just past four bytes a character", Entier(5) + texte(401), "6a000000"},
+        {"within four bytes a character", Entier(5) + texte(400), "95010000"},
+        {"within the bound", Entier(5) + Chaine("abc"), "08000000"},
+        {"a huge text and a byte too many", Entier(5) + texte(8 * 1024 * 1024) + "x", "EReadError"},
+        {"a text longer than the request", Entier(5) + Entier(500) + "abc", "EReadError"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const QString surPlace = IssueAppel(
+            [&](QByteArray& AReponse) { Invoquer(description.get(), cible, 3, nullptr, AReponse, c.Requete); });
+        EXPECT_TRUE(surPlace.startsWith(QLatin1String(c.Attendu))) << surPlace.toStdString();
+        const std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), 3, c.Requete);
+        ASSERT_TRUE(lecture);
+        std::thread([&] { lecture->Lire(); }).join();
+        const TPorteeLectureAnticipee portee(lecture.get());
+        const QString anticipe = IssueAppel(
+            [&](QByteArray& AReponse) { Invoquer(description.get(), cible, 3, nullptr, AReponse, c.Requete); });
+        EXPECT_EQ(anticipe, surPlace);
+        std::thread([&] { lecture->Liberer(); }).join();
+        EXPECT_EQ(TPorteeBorneTextesLus::Courante(), 0);
+    }
+    // Another description of the same interface takes the whole text.
+    Ref<IInfoServiceInvocable> libre(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    const QString entier = IssueAppel([&](QByteArray& AReponse) {
+        Invoquer(libre.get(), cible, 3, nullptr, AReponse, Entier(5) + texte(401));
+    });
+    EXPECT_TRUE(entier.startsWith(QLatin1String("96010000"))) << entier.toStdString();
+}
+
 TEST(AppelServiceInvocable, OutObjectsOfACallWhoseValuesWereReadAheadAreFreedOnTheCallingThread)
 {
     auto cible = CreerRef<TServiceElements>();

@@ -215,6 +215,85 @@ TEST_F(InvocateurSoapTest, ACheckBeforeDecodingRefusesTheCallBeforeItsValues)
     EXPECT_THROW(Registre->DeclarerControleAvantLecture(u"Echo"_s, [] {}, {"Inexistante"}), EFauteSoap);
 }
 
+// The call is known from the envelope's start: a call its check refuses is refused from there,
+// the rest of the envelope never parsed (a text that is no longer XML after the call's start tag
+// gets the check's fault, where a call without a check gets the parser's); what the start says
+// first (a header that must be understood) comes first, and a start that does not show its call
+// plainly is left to the whole parse.
+TEST_F(InvocateurSoapTest, ACallItsCheckRefusesIsRefusedFromTheEnvelopesStart)
+{
+    int controles = 0;
+    Registre->DeclarerControleAvantLecture(u"Echo"_s,
+                                           [&controles] {
+                                               ++controles;
+                                               throw Exception(u"Refusé avant lecture"_s);
+                                           },
+                                           {"EchoTexte"});
+    const QByteArray racine = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
+                              " xmlns:enc=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:e=\"" +
+                              QByteArray(EspaceEcho) + "\">";
+    const QByteArray ouverture = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + racine;
+    // Past the call's start tag, values a parse would read whole before it found the text is no
+    // XML; or, right after it, more elements open at once than the parser may take.
+    const QByteArray casse =
+        "<AEntier>5</AEntier>" + QByteArray("<i>1</i>").repeated(20000) + "<x></y></soap:Body></soap:Envelope>";
+    const QByteArray debordee = QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300) +
+                                "<AEntier>5</AEntier></e:EchoEntier></soap:Body></soap:Envelope>";
+    // The same text in UTF-16, as its declaration says.
+    const auto utf16 = [](const QByteArray& AUtf8) {
+        QByteArray texte = AUtf8;
+        texte.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+        const QString s = QString::fromUtf8(texte);
+        return QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+    };
+    const struct
+    {
+        const char* Nom;
+        QByteArray Enveloppe;
+        const char* Reponse;
+        int Controles;
+    } cas[] = {
+        {"a checked call", ouverture + "<soap:Body><e:EchoEntier>" + casse, "Refusé avant lecture", 1},
+        {"a checked call past the parser's bounds", ouverture + "<soap:Body><e:EchoEntier>" + debordee,
+         "Refusé avant lecture", 1},
+        {"a call without a check past the parser's bounds", ouverture + "<soap:Body><e:EchoTexte>" + debordee,
+         "imbriqués sur plus de 72 niveaux", 0},
+        {"after headers and independent elements",
+         ouverture +
+             "<soap:Header><h:Jeton xmlns:h=\"urn:h\" soap:mustUnderstand=\"0\">a</h:Jeton></soap:Header>"
+             "<autre/><soap:Body><v enc:root=\"0\"><w/></v><e:EchoEntier>" +
+             casse,
+         "Refusé avant lecture", 1},
+        {"in SOAP 1.2",
+         "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body><e:EchoEntier xmlns:e=\"" +
+             QByteArray(EspaceEcho) + "\">" + casse,
+         "<SOAP-ENV:Value>SOAP-ENV:Receiver</SOAP-ENV:Value></SOAP-ENV:Code><SOAP-ENV:Reason><SOAP-ENV:Text "
+         "xml:lang=\"fr\">Refusé avant lecture",
+         1},
+        {"in UTF-16", utf16(ouverture + "<soap:Body><e:EchoEntier>" + casse), "Refusé avant lecture", 1},
+        {"a call without a check", ouverture + "<soap:Body><e:EchoTexte>" + casse, "Enveloppe SOAP incorrecte", 0},
+        {"a header that must be understood first",
+         ouverture +
+             "<soap:Header><h:Jeton xmlns:h=\"urn:h\" soap:mustUnderstand=\"1\"/></soap:Header>"
+             "<soap:Body><e:EchoEntier>" +
+             casse,
+         "MustUnderstand", 0},
+        {"a start that is no XML", ouverture + "<soap:Header><x></y></soap:Header><soap:Body><e:EchoEntier>" + casse,
+         "Enveloppe SOAP incorrecte", 0},
+        {"a DTD first",
+         "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"b\">]>" + racine + "<soap:Body><e:EchoEntier>" + casse,
+         "DTD", 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        controles = 0;
+        const TypeAppel a = AppelerOctets(c.Enveloppe);
+        EXPECT_TRUE(a.Faute);
+        EXPECT_TRUE(a.Reponse.contains(c.Reponse)) << a.Reponse.left(600).toStdString();
+        EXPECT_EQ(controles, c.Controles);
+    }
+}
+
 QByteArray Imbrication(int ANiveaux)
 {
     QByteArray r = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";

@@ -18,6 +18,24 @@ namespace {
 
 using AdministrationSoap = ControleurSoapAdmin;
 
+// What the service's body raises for a caller without the administrator's right, as the invoker
+// writes it.
+QByteArray RefusDroitAdministration(const TRegistreSoap& ARegistre)
+{
+    QByteArray refus;
+    TInvocateurSoap::EcrireFaute(refus, TypeVersionSoap::VS_11, TypeCodeFauteSoap::CFS_Serveur,
+                                 ServicesSoapAdmin_RS_DroitAdministrationRequis(), u"REDroitAdministrationRequis"_s,
+                                 ARegistre.EspaceTypes());
+    return refus;
+}
+
+// The body of an answer curl printed with its headers.
+std::string CorpsReponse(const TypeSortieCurl& ASortie)
+{
+    const std::size_t fin = ASortie.Sortie.find("\r\n\r\n");
+    return fin == std::string::npos ? std::string() : ASortie.Sortie.substr(fin + 4);
+}
+
 TEST_F(AdministrationSoap, ZeepReadsEveryServerAndChangesThemAsThePortTypesSay)
 {
     const std::string wsdl = Url("/ov/administration/controleur/AdminControleurOV.wsdl");
@@ -126,23 +144,15 @@ TEST_F(AdministrationSoap, ACallWithoutTheRightIsRefusedBeforeItsValuesAreDecode
         {"a parameter missing", u"GestionUtilisateurs"_s, u"SetMotDePasseSPR"_s, QString(),
          u"<AMotDePasse>Assez-Long-2026</AMotDePasse>"_s},
     };
-    // What the service's body raises for him, as the invoker writes it.
-    QByteArray refus;
-    TInvocateurSoap::EcrireFaute(refus, TypeVersionSoap::VS_11, TypeCodeFauteSoap::CFS_Serveur,
-                                 ServicesSoapAdmin_RS_DroitAdministrationRequis(), u"REDroitAdministrationRequis"_s,
-                                 Registre->EspaceTypes());
-    const auto corps = [](const TypeSortieCurl& ASortie) {
-        const std::size_t fin = ASortie.Sortie.find("\r\n\r\n");
-        return fin == std::string::npos ? std::string() : ASortie.Sortie.substr(fin + 4);
-    };
+    const QByteArray refus = RefusDroitAdministration(*Registre);
     const auto publication = Publication->Ecritures;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);
         const auto correcte = Appeler(c.Port, c.Operation, c.Correctes, "alice:Mot2Passe");
-        EXPECT_EQ(corps(correcte), refus.toStdString()) << correcte.Sortie.substr(0, 800);
+        EXPECT_EQ(CorpsReponse(correcte), refus.toStdString()) << correcte.Sortie.substr(0, 800);
         const auto malformee = Appeler(c.Port, c.Operation, c.Malformees, "alice:Mot2Passe");
         EXPECT_EQ(malformee.Sortie.substr(0, 12), "HTTP/1.1 500") << malformee.Sortie.substr(0, 800);
-        EXPECT_EQ(corps(malformee), refus.toStdString()) << malformee.Sortie.substr(0, 800);
+        EXPECT_EQ(CorpsReponse(malformee), refus.toStdString()) << malformee.Sortie.substr(0, 800);
         const auto administrateur = Appeler(c.Port, c.Operation, c.Malformees, "admin:Gerer2Tout");
         EXPECT_NE(administrateur.Sortie.find("<NS2:EFauteSoap/>"), std::string::npos)
             << administrateur.Sortie.substr(0, 800);
@@ -222,6 +232,34 @@ TEST_F(AdministrationSoap, TheCheckBeforeDecodingSeesTheCallerOfAnEnvelopeReadOf
         EXPECT_FALSE(Connecte->EstSuperUtilisateur());
     }
     Traitement->SetClassementPair(&TTraitementRequeteSoapAdminControleur::EstAdresseBoucleLocale);
+}
+
+// The call is known from the envelope's start: a caller without the right is refused from there,
+// on the loop and off it alike, before the rest is parsed. His envelope's values stop being XML
+// only at their end: he hears the right's fault, where an administrator's same envelope, parsed
+// whole, gets the parser's.
+TEST_F(AdministrationSoap, ACallerWithoutTheRightIsRefusedBeforeHisEnvelopesValuesAreParsed)
+{
+    const QString guid = Guid(S1);
+    const auto valeurs = [&guid](int ANombre) {
+        QString v = u"<AGUID>"_s + guid + u"</AGUID><AAdressesIPLocale>"_s;
+        for (int i = 0; i < ANombre; ++i)
+            v += u"<item>10.0.0.1</item>"_s;
+        return v + u"</AAdressesIPLocale><x></y>"_s;
+    };
+    const QByteArray refus = RefusDroitAdministration(*Registre);
+    // On the loop, and off it (past the size read there).
+    for (const int nombre : {10, int(TTraitementRequeteSoap::TailleLectureHorsBoucle) / 8}) {
+        SCOPED_TRACE(nombre);
+        const auto alice =
+            Appeler(u"InfosServeurs"_s, u"SetAdressesIPLocaleServeurDonnees"_s, valeurs(nombre), "alice:Mot2Passe");
+        EXPECT_EQ(alice.Sortie.substr(0, 12), "HTTP/1.1 500") << alice.Sortie.substr(0, 800);
+        EXPECT_EQ(CorpsReponse(alice), refus.toStdString()) << alice.Sortie.substr(0, 800);
+        const auto administrateur =
+            Appeler(u"InfosServeurs"_s, u"SetAdressesIPLocaleServeurDonnees"_s, valeurs(nombre), "admin:Gerer2Tout");
+        EXPECT_NE(administrateur.Sortie.find("Enveloppe SOAP incorrecte"), std::string::npos)
+            << administrateur.Sortie.substr(0, 800);
+    }
 }
 
 TEST_F(AdministrationSoap, PeersAreClassedByTheirAddress)

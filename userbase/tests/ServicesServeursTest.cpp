@@ -1,8 +1,11 @@
+#include "platform/rtti/CadreAppel.h"
+#include "platform/rtti/ValeurNative.h"
 #include "serialisation/InfoServiceInvocable.h"
 #include "tables/file/SerialisateurNumeroArticle.h"
 #include "userbase/tests/ServicesEssaiUTI.h"
 
 #include <functional>
+#include <optional>
 
 namespace orv {
 
@@ -583,5 +586,72 @@ TEST_F(ServicesServeurs, EveryWriteNeedsTheRightOfTheActingUser)
     EXPECT_EQ(LireDonnees(d), avantD);
     EXPECT_EQ(LireSecondaire(x), avantX);
 }
+
+} // namespace orv
+
+namespace orv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using BornesTextesServices = essai_uti::TBaseServicesEssai;
+
+// The protocol's reader stands a text one character past its declared bound in for a longer one
+// (TPorteeBorneTextesLus): every bound the services declare is one their body refuses, as soon as
+// the caller's rights are known, for that stand-in and whatever the other values, naming the bound,
+// so that the stand-in is never taken.
+TEST_F(BornesTextesServices, EveryDeclaredTextBoundIsOneTheBodyRefusesForTheStandIn)
+{
+    const std::pair<TServiceInvocable*, Ref<IInfoServiceInvocable>> services[] = {
+        {ServiceGroupe.get(), ServiceGroupe->InfoService()},
+        {Service.get(), Service->InfoService()},
+        {ServiceServeurDonnees.get(), ServiceServeurDonnees->InfoService()},
+        {ServiceServeurSecondaire.get(), ServiceServeurSecondaire->InfoService()},
+    };
+    int bornes = 0;
+    for (const auto& [objet, description] : services) {
+        ASSERT_TRUE(description);
+        const TInfoInterfaceInvocable* interface = description->GetInterfaceNative();
+        void* cible = nullptr;
+        ASSERT_EQ(objet->AsIInterface()->QueryInterface(interface->Guid, &cible), S_OK);
+        const Ref<IInterface> reference = Ref<IInterface>::Attach(interface->VersIInterface(cible));
+        for (size_t m = 0; m < interface->Methodes.size(); ++m) {
+            const TInfoMethodeInterface& methode = interface->Methodes[m];
+            const TInfoMethodeServiceInvocable* decrite = description->GetInfoMethodeDeNom(methode.Nom);
+            ASSERT_NE(decrite, nullptr);
+            for (size_t p = 0; p < methode.Parametres.size(); ++p) {
+                const TInfoParametreServiceInvocable* parametre =
+                    decrite->GetInfoParametre(methode.Parametres[p].Nom);
+                if (parametre == nullptr || parametre->FLongueurMaxTexte == 0)
+                    continue;
+                SCOPED_TRACE((methode.Nom + u'.' + methode.Parametres[p].Nom).toStdString());
+                ++bornes;
+                std::vector<std::unique_ptr<TValeurNative>> valeurs;
+                std::vector<void*> places;
+                for (const auto& autre : methode.Parametres) {
+                    valeurs.push_back(std::make_unique<TValeurNative>(autre.Type));
+                    places.push_back(valeurs.back()->Adresse());
+                }
+                *static_cast<QString*>(places[p]) = QString(parametre->FLongueurMaxTexte + 1, u'x');
+                std::optional<TValeurNative> resultat;
+                if (methode.TypeResultat)
+                    resultat.emplace(methode.TypeResultat);
+                TCadreAppel cadre;
+                cadre.Interface = cible;
+                cadre.Parametres = places.data();
+                cadre.NombreParametres = int32_t(places.size());
+                cadre.Resultat = resultat ? resultat->Adresse() : nullptr;
+                const QString message = MessageLeve(
+                    [&] { interface->Repartir(cible, interface->PremierNumero + int32_t(m), cadre); });
+                EXPECT_TRUE(message.contains(u"prend %1 caractères au plus"_s.arg(parametre->FLongueurMaxTexte)))
+                    << message.toStdString();
+            }
+        }
+    }
+    EXPECT_GE(bornes, 30);
+}
+
+} // namespace
 
 } // namespace orv
