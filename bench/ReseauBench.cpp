@@ -2084,6 +2084,9 @@ struct TypeAttenteLogin
 
 // Why the last login of this thread that failed did.
 thread_local std::string GEchecLogin;
+// The connections the coming-and-going crowds hold open now, for a failed login to tell
+// whether the controller's places were full.
+std::atomic<int64_t> GTenuesFoules{0};
 
 bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARttMs, uint32_t* AIdent = nullptr,
              const TypeAttenteLogin& AAttente = {})
@@ -2106,10 +2109,11 @@ bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARtt
             quoi = !APair.Connecte() ? "connection closed by the controller" : "no answer in time";
         if (APair.CauseDeconnexion)
             quoi += " (disconnection notice " + std::to_string(int(*APair.CauseDeconnexion)) + ")";
-        char texte[160];
-        std::snprintf(texte, sizeof texte, ", after %.0f ms at this step, %.0f ms into the login",
+        char texte[200];
+        std::snprintf(texte, sizeof texte, ", after %.0f ms at this step, %.0f ms into the login; crowds holding %lld connections",
                       std::chrono::duration<double, std::milli>(maintenant - etapeLe).count(),
-                      std::chrono::duration<double, std::milli>(maintenant - debut).count());
+                      std::chrono::duration<double, std::milli>(maintenant - debut).count(),
+                      static_cast<long long>(GTenuesFoules.load()));
         GEchecLogin = std::string(AEtape) + ": " + quoi + texte;
         return false;
     };
@@ -2302,6 +2306,7 @@ private:
             ::setsockopt(tenues.front().second->Descripteur(), SOL_SOCKET, SO_LINGER, &reinitialiser,
                          sizeof reinitialiser);
             tenues.pop_front();
+            --GTenuesFoules;
         };
         const auto pas = std::chrono::nanoseconds(int64_t(1e9 / std::max(0.01, AParSeconde)));
         auto prochaine = Horloge::now();
@@ -2334,6 +2339,7 @@ private:
             while (position != tenues.begin() && std::prev(position)->first > depart)
                 --position;
             tenues.emplace(position, depart, std::move(pair));
+            ++GTenuesFoules;
         }
         while (!tenues.empty())
             partir();
