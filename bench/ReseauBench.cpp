@@ -2082,12 +2082,42 @@ struct TypeAttenteLogin
     std::string AdresseLocale;
 };
 
+// Why the last login of this thread that failed did.
+thread_local std::string GEchecLogin;
+// The connections the coming-and-going crowds hold open now, for a failed login to tell
+// whether the controller's places were full.
+std::atomic<int64_t> GTenuesFoules{0};
+
 bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARttMs, uint32_t* AIdent = nullptr,
              const TypeAttenteLogin& AAttente = {})
 {
     const p::DonneesLogin donnees = p::DonneesLogin::Client(Numerote("user.%06d", AUtilisateur % UtilisateursBase),
                                                             Numerote("pw-%06d", AUtilisateur % UtilisateursBase));
     const auto pause = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(ARttMs)); };
+    const auto debut = Horloge::now();
+    auto etapeLe = debut;
+    const auto etape = [&] {
+        pause();
+        etapeLe = Horloge::now();
+    };
+    // Why it failed, for the rows that print it: closed by the controller or no answer in time,
+    // and how long the step and the whole login had waited.
+    const auto echec = [&](const char* AEtape, const std::string& AQuoi = {}) {
+        const auto maintenant = Horloge::now();
+        std::string quoi = AQuoi;
+        if (quoi.empty())
+            quoi = !APair.Connecte() ? "connection closed by the controller" : "no answer in time";
+        if (APair.CauseDeconnexion)
+            quoi += " (disconnection notice " + std::to_string(int(*APair.CauseDeconnexion)) + ")";
+        char texte[200];
+        std::snprintf(texte, sizeof texte, ", after %.0f ms at this step, %.0f ms into the login; crowds holding %lld connections",
+                      std::chrono::duration<double, std::milli>(maintenant - etapeLe).count(),
+                      std::chrono::duration<double, std::milli>(maintenant - debut).count(),
+                      static_cast<long long>(GTenuesFoules.load()));
+        GEchecLogin = std::string(AEtape) + ": " + quoi + texte;
+        return false;
+    };
+    const char* enCours = "connect";
     try {
         // A pair already connected logs in on its connection.
         if (!APair.Connecte())
@@ -2099,24 +2129,36 @@ bool UnLogin(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, int ARtt
                 std::this_thread::sleep_for(std::chrono::milliseconds(AAttente.IntervalleBattementsMs));
             }
         }
-        pause();
+        etape();
+        enCours = "host record";
         if (!APair.DecrireHote(p::GenreClient))
-            return false;
-        pause();
+            return echec(enCours);
+        etape();
+        enCours = "identification";
         const auto identification = APair.Identifier(donnees.Login);
-        if (!identification || identification->Resultat != p::ResultatLoginOk)
-            return false;
-        pause();
+        if (!identification)
+            return echec(enCours);
+        if (identification->Resultat != p::ResultatLoginOk)
+            return echec(enCours, "refused, result " + std::to_string(int(identification->Resultat)));
+        etape();
+        enCours = "authentication";
         const auto authentification = APair.Authentifier(donnees);
-        if (!authentification || authentification->Resultat != p::ResultatLoginOk)
-            return false;
+        if (!authentification)
+            return echec(enCours);
+        if (authentification->Resultat != p::ResultatLoginOk)
+            return echec(enCours, "refused, result " + std::to_string(int(authentification->Resultat)));
         if (AIdent != nullptr)
             *AIdent = authentification->IdentUtilisateur;
-        pause();
+        etape();
+        enCours = "login";
         const auto login = APair.Login(0, p::StatutDemandeModif);
-        return login && login->Resultat == p::ResultatLoginOk;
-    } catch (const std::exception&) {
-        return false;
+        if (!login)
+            return echec(enCours);
+        if (login->Resultat != p::ResultatLoginOk)
+            return echec(enCours, "refused, result " + std::to_string(int(login->Resultat)));
+        return true;
+    } catch (const std::exception& e) {
+        return echec(enCours, std::string("raised ") + e.what());
     }
 }
 
@@ -2264,6 +2306,7 @@ private:
             ::setsockopt(tenues.front().second->Descripteur(), SOL_SOCKET, SO_LINGER, &reinitialiser,
                          sizeof reinitialiser);
             tenues.pop_front();
+            --GTenuesFoules;
         };
         const auto pas = std::chrono::nanoseconds(int64_t(1e9 / std::max(0.01, AParSeconde)));
         auto prochaine = Horloge::now();
@@ -2296,6 +2339,7 @@ private:
             while (position != tenues.begin() && std::prev(position)->first > depart)
                 --position;
             tenues.emplace(position, depart, std::move(pair));
+            ++GTenuesFoules;
         }
         while (!tenues.empty())
             partir();
@@ -2382,7 +2426,10 @@ double DixLogins(uint16_t APort, int ARttMs, int& AUtilisateur)
     const auto debut = Horloge::now();
     bool toutes = true;
     for (int i = 0; i < 10; ++i)
-        toutes = UnLogin(APort, AUtilisateur++, ARttMs) && toutes;
+        if (!UnLogin(APort, AUtilisateur++, ARttMs)) {
+            toutes = false;
+            std::printf("login %d of 10 failed at %s\n", i + 1, GEchecLogin.c_str());
+        }
     return toutes ? std::chrono::duration<double, std::milli>(Horloge::now() - debut).count() : -1;
 }
 

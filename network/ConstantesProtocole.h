@@ -116,6 +116,9 @@ inline constexpr int DelaiProgressionTrameDefautMs = 60000;
 // the listener): its connections stay below the process's limit by that much, so that a new
 // connection can always be taken.
 inline constexpr int ReserveDescripteurs = 64;
+// Handshakes under way, each the only place of its address, that a server at its limit passes
+// over to find a connection to close before it closes the stalest of them.
+inline constexpr int PoigneesSeulesPasseesMax = 64;
 
 // Clients one intermediary may carry at once: a relay serves one site's users, far fewer than
 // this, and every child costs a record and its buffers.

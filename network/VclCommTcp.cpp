@@ -388,6 +388,7 @@ void TCommunicationTcpServeur::ViderTable()
         AbandonnerLecture(ident);
     FEnPoignee.clear();
     FOrdreEviction.clear();
+    FPlacesEvictionAdresse.clear();
     FermerCanauxEmission();
     for (const int32_t ident : table->Idents()) {
         const TypeClientIP* client = table->ParIdent(ident);
@@ -951,14 +952,16 @@ void TCommunicationTcpServeur::NoterEtapeAtteinte(TConnexionTcp& AConnexion)
 
 TCommunicationTcpServeur::TypeCleEviction TCommunicationTcpServeur::CleEviction(const TConnexionTcp& AConnexion)
 {
-    return {AConnexion.EtapeAtteinteLe, AConnexion.EtapeAtteinte, AConnexion.Client().IdentConnexion};
+    return {AConnexion.EtapeAtteinteLe, AConnexion.EtapeAtteinte, AConnexion.Client().IdentConnexion,
+            AConnexion.Client().Adresse.sin_addr.s_addr};
 }
 
 void TCommunicationTcpServeur::ClasserPourEviction(TConnexionTcp& AConnexion)
 {
     if (AConnexion.ClasseePourEviction || AConnexion.Client().SocketClient == 0)
         return;
-    FOrdreEviction.insert(CleEviction(AConnexion));
+    if (FOrdreEviction.insert(CleEviction(AConnexion)).second)
+        ++FPlacesEvictionAdresse[AConnexion.Client().Adresse.sin_addr.s_addr];
     AConnexion.ClasseePourEviction = true;
 }
 
@@ -966,8 +969,18 @@ void TCommunicationTcpServeur::DeclasserPourEviction(TConnexionTcp& AConnexion)
 {
     if (!AConnexion.ClasseePourEviction)
         return;
-    FOrdreEviction.erase(CleEviction(AConnexion));
+    if (const auto cle = FOrdreEviction.find(CleEviction(AConnexion)); cle != FOrdreEviction.end())
+        RetirerDeLEviction(cle);
     AConnexion.ClasseePourEviction = false;
+}
+
+std::set<TCommunicationTcpServeur::TypeCleEviction>::iterator
+TCommunicationTcpServeur::RetirerDeLEviction(std::set<TypeCleEviction>::iterator ACle)
+{
+    if (const auto places = FPlacesEvictionAdresse.find(std::get<3>(*ACle));
+        places != FPlacesEvictionAdresse.end() && --places->second <= 0)
+        FPlacesEvictionAdresse.erase(places);
+    return FOrdreEviction.erase(ACle);
 }
 
 TCommunicationTcpServeur::TypeReponseDifferee TCommunicationTcpServeur::DifererReponse(int32_t AIdentConnexion)
@@ -1289,26 +1302,51 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
     // equals, the one that said least, then the oldest.
     // Kept in that order as they change, so that a server at its limit under a crowd pays a
     // look-up per newcomer, not a walk over every connection.
+    // But a handshake under way from an address that holds no other place is passed over while
+    // a connection of an address holding several may go: a crowd from other addresses, however
+    // stale it keeps the server, is not what a lone client's slow round trips should pay for (on
+    // a busy machine a step may take a second while the crowd renews every place in a tenth). A
+    // crowd holds several places an address; one from as many addresses as places, each under
+    // way, is past what the distinction can tell apart, and the walk past such connections is
+    // bounded: the stalest of them goes then.
     const TConnexionTcp* victime = nullptr;
+    const TConnexionTcp* plusAncienne = nullptr;
+    int passees = 0;
     for (auto cle = FOrdreEviction.begin(); cle != FOrdreEviction.end();) {
         const int32_t ident = std::get<2>(*cle);
         TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
         if (connexion == nullptr) {
-            cle = FOrdreEviction.erase(cle);
+            cle = RetirerDeLEviction(cle);
             continue;
         }
         if (connexion->EstAuthentifiee()) {
             connexion->ClasseePourEviction = false;
-            cle = FOrdreEviction.erase(cle);
+            cle = RetirerDeLEviction(cle);
             continue;
         }
         if (ident == ANouvelle || FSocket->Client(connexion->Client().SocketClient) == nullptr) {
             ++cle;
             continue;
         }
-        victime = connexion;
+        const auto places = FPlacesEvictionAdresse.find(std::get<3>(*cle));
+        const bool seuleDeSonAdresse = places == FPlacesEvictionAdresse.end() || places->second <= 1;
+        if (seuleDeSonAdresse && connexion->EtapeAtteinte > 0) {
+            if (plusAncienne == nullptr)
+                plusAncienne = connexion;
+            if (++passees < PoigneesSeulesPasseesMax) {
+                ++cle;
+                continue;
+            }
+            victime = plusAncienne;
+            break;
+        }
+        // Passed over for an address that holds several places only: among connections alone
+        // at their address the stalest goes, as it would have.
+        victime = plusAncienne != nullptr && seuleDeSonAdresse ? plusAncienne : connexion;
         break;
     }
+    if (victime == nullptr)
+        victime = plusAncienne;
     if (victime == nullptr)
         return false;
     TracerReseau(Format(VclCommTcp_RS_PlaceLiberee_DD(), {victime->Client().IdentConnexion, ANouvelle}),

@@ -638,10 +638,13 @@ private:
     // Keeps the furthest step of its handshake the connection reached, and when.
     void NoterEtapeAtteinte(TConnexionTcp& AConnexion);
     // The root connections with a socket that may give way to a newcomer, stalest handshake
-    // first: (the furthest step's date, that step, the number). A connection found
+    // first: (the furthest step's date, that step, the number, its address). A connection found
     // authenticated there leaves it, and comes back if it loses its authentication.
-    using TypeCleEviction = std::tuple<TDateTime, int, int32_t>;
+    using TypeCleEviction = std::tuple<TDateTime, int, int32_t, uint32_t>;
     std::set<TypeCleEviction> FOrdreEviction;
+    // The places of that order each address holds.
+    std::unordered_map<uint32_t, int> FPlacesEvictionAdresse;
+    std::set<TypeCleEviction>::iterator RetirerDeLEviction(std::set<TypeCleEviction>::iterator ACle);
     static TypeCleEviction CleEviction(const TConnexionTcp& AConnexion);
     void ClasserPourEviction(TConnexionTcp& AConnexion);
     void DeclasserPourEviction(TConnexionTcp& AConnexion);

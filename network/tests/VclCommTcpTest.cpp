@@ -1346,6 +1346,38 @@ TEST_F(CommunicationTcpServeur, UneConnexionQuiAParleResteQuandDesConnexionsMuet
     EXPECT_TRUE(troisieme.Connecte());
 }
 
+TEST_F(CommunicationTcpServeur, UnePoigneeSeuleDeSonAdresseResteQuandUneFouleDAutresAdressesRenouvelleLesPlaces)
+{
+    // A client logging in from its own address, its round trips slow on a busy machine, keeps
+    // its place while crowds from other addresses, several places each, renew every place ten
+    // times over, whether they say nothing or send their host record.
+    constexpr int Limite = 10;
+    for (const bool fouleParle : {false, true}) {
+        SCOPED_TRACE(fouleParle ? "a crowd that sends its host record" : "a silent crowd");
+        Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true);
+        ASSERT_TRUE(Serveur.Activer(true));
+        Serveur.SetNombreMaxConnexions(Limite);
+        TSocketFactice& seule = Connecter();
+        const int32_t ident = int32_t(Serveur.TableClientConnecte()->Idents().back());
+        Envoyer(seule, ident, CM_DEMANDER_HOST, {});
+        ASSERT_EQ(Codes(seule), std::vector<uint32_t>{CM_ENVOYER_HOST});
+        std::vector<TSocketFactice*> foule;
+        for (int i = 0; i < 10 * Limite; ++i) {
+            Horloge.Avancer(10);
+            foule.push_back(&Factice->Connecter(0x0B000000u + uint32_t(i % 4)));
+            if (fouleParle)
+                Envoyer(*foule.back(), 0, CM_DEMANDER_HOST, {});
+            ASSERT_TRUE(seule.Connecte()) << i;
+        }
+        EXPECT_LE(Serveur.DescripteursConnexions(), Limite);
+        // The crowd's places went round among its own connections.
+        EXPECT_TRUE(foule.back()->Connecte());
+        EXPECT_FALSE(foule.front()->Connecte());
+        Authentifier(ident);
+        EXPECT_TRUE(seule.Connecte());
+    }
+}
+
 // A crowd of connections opened at a steady pace keeps the server at its limit while a peer
 // logs in at its own round trip. Steps that cost a peer nothing before authentication (a
 // frame, an identification as a user whose login is known, the same identification again)
