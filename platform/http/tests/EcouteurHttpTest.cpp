@@ -889,6 +889,38 @@ TEST_F(EcouteurHttpTest, AGrowingHeaderFaultsInEachPageOfItsBufferOnce)
     EXPECT_LE(parConnexion, 2.0 * double(pages) + 4) << "pages faulted in per connection, for " << pages;
 }
 
+// Requests trickled side by side, each behind a short one on its connection: their buffers grow
+// into each other's places, so a block moves with its pages when it grows; each request reaches
+// its owner with its own bytes, the target of another connection's nowhere in it.
+TEST_F(EcouteurHttpTest, RequestsTrickledSideBySideKeepTheirOwnBytesWhileTheirBuffersGrow)
+{
+    Demarrer();
+    constexpr std::size_t Nombre = 16, Morceau = 3000;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    std::vector<std::string> cibles, restes;
+    for (std::size_t i = 0; i < Nombre; ++i) {
+        clients.push_back(std::make_unique<TClientBrut>(Port));
+        // A target of its own: letters in an order of this connection's.
+        std::string cible = "/ov/admin/" + std::to_string(i) + "?";
+        for (std::size_t k = 0; cible.size() < 45'000; ++k)
+            cible += char('a' + (k * (2 * i + 1) + k / 26) % 26);
+        cibles.push_back(cible);
+        const std::string requete = "GET " + cible + " HTTP/1.1\r\nHost: h\r\n\r\n";
+        ASSERT_TRUE(clients[i]->Envoyer("GET /ov/admin/avant HTTP/1.1\r\nHost: h\r\n\r\n" + requete.substr(0, 2000)));
+        restes.push_back(requete.substr(2000));
+    }
+    for (std::size_t debut = 0; debut < restes[0].size(); debut += Morceau) {
+        for (std::size_t i = 0; i < Nombre; ++i)
+            ASSERT_TRUE(clients[i]->Envoyer(restes[i].substr(debut, Morceau)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (std::size_t i = 0; i < Nombre; ++i) {
+        EXPECT_NE(clients[i]->LireReponse().find("GET /ov/admin/avant "), std::string::npos) << i;
+        const std::string reponse = clients[i]->LireReponse();
+        EXPECT_NE(reponse.find("GET " + cibles[i] + " "), std::string::npos) << i << ": " << reponse.substr(0, 200);
+    }
+}
+
 TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
 {
     Demarrer();
