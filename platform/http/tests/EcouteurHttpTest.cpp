@@ -921,6 +921,66 @@ TEST_F(EcouteurHttpTest, RequestsTrickledSideBySideKeepTheirOwnBytesWhileTheirBu
     }
 }
 
+// The process's address space now, in bytes: a bound at it leaves no room for a new mapping.
+std::size_t EspaceAdressesProcessus()
+{
+    std::ifstream statut("/proc/self/status");
+    std::string ligne;
+    while (std::getline(statut, ligne))
+        if (ligne.rfind("VmSize:", 0) == 0)
+            return std::stoull(ligne.substr(7)) * 1024;
+    return 0;
+}
+
+// A read buffer that cannot be mapped or grown (the system out of memory, or of mappings) refuses
+// its request at once, as a header over the budget is: left without a read, the connection had
+// no answer until its header's time-out closed it.
+TEST_F(EcouteurHttpTest, ARequestWhoseBufferCannotBeHadIsRefusedAtOnce)
+{
+    Demarrer();
+    std::string entete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; entete.size() < 30'000; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(700, 'h') + "\r\n";
+    entete += "\r\n";
+    const struct
+    {
+        const char* Nom;
+        std::size_t Avant; // the bytes read before the address space is bound
+    } cas[] = {{"its first block", 0}, {"a larger block", 10'000}};
+    for (const auto& c : cas) {
+        auto client = std::make_unique<TClientBrut>(Port);
+        if (c.Avant > 0) {
+            ASSERT_TRUE(client->Envoyer(entete.substr(0, c.Avant))) << c.Nom;
+            for (int i = 0; i < 1000 && Ecouteur->OctetsEntetesRetenus() < c.Avant; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_GE(Ecouteur->OctetsEntetesRetenus(), c.Avant) << c.Nom;
+        } else {
+            ASSERT_TRUE(AttendreConnexions(1)) << c.Nom;
+        }
+        const std::string reste = entete.substr(c.Avant);
+        rlimit libre{};
+        ASSERT_EQ(::getrlimit(RLIMIT_AS, &libre), 0);
+        rlimit borne = libre;
+        borne.rlim_cur = EspaceAdressesProcessus();
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &borne), 0);
+        const bool envoye = client->Envoyer(reste);
+        // The answer's first bytes, or the read's time-out (10 s).
+        const std::string reponse = client->LireAuMoins(12);
+        ::setrlimit(RLIMIT_AS, &libre);
+        ASSERT_TRUE(envoye) << c.Nom;
+        EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << c.Nom;
+        client->LireJusquALaFin();
+        EXPECT_TRUE(client->FinRecue) << c.Nom;
+        client.reset();
+        ASSERT_TRUE(AttendreConnexions(0)) << c.Nom;
+        EXPECT_EQ(Ecouteur->OctetsEntetesRetenus(), 0u) << c.Nom;
+    }
+    // Once the system has room again, requests are served.
+    TClientBrut client(Port);
+    ASSERT_TRUE(client.Envoyer(entete));
+    EXPECT_EQ(client.LireReponse().rfind("HTTP/1.1 200", 0), 0u);
+}
+
 TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
 {
     Demarrer();
