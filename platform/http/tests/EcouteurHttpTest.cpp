@@ -669,15 +669,21 @@ TEST_F(EcouteurHttpTest, AHeaderWhileItComesIsChargedForTheRoomItsBufferTook)
     }
 }
 
-// The anonymous memory the process holds now, in bytes.
-std::size_t MemoireAnonymeResidente()
+// A size of the process's status now (AChamp with its ":"), in bytes.
+std::size_t TailleProcessus(const std::string& AChamp)
 {
     std::ifstream statut("/proc/self/status");
     std::string ligne;
     while (std::getline(statut, ligne))
-        if (ligne.rfind("RssAnon:", 0) == 0)
-            return std::stoull(ligne.substr(8)) * 1024;
+        if (ligne.rfind(AChamp, 0) == 0)
+            return std::stoull(ligne.substr(AChamp.size())) * 1024;
     return 0;
+}
+
+// The anonymous memory the process holds now, in bytes.
+std::size_t MemoireAnonymeResidente()
+{
+    return TailleProcessus("RssAnon:");
 }
 
 // Many headers trickled at once: each buffer grows in steps while its header comes, and the
@@ -921,17 +927,6 @@ TEST_F(EcouteurHttpTest, RequestsTrickledSideBySideKeepTheirOwnBytesWhileTheirBu
     }
 }
 
-// The process's address space now, in bytes: a bound at it leaves no room for a new mapping.
-std::size_t EspaceAdressesProcessus()
-{
-    std::ifstream statut("/proc/self/status");
-    std::string ligne;
-    while (std::getline(statut, ligne))
-        if (ligne.rfind("VmSize:", 0) == 0)
-            return std::stoull(ligne.substr(7)) * 1024;
-    return 0;
-}
-
 // A read buffer that cannot be mapped or grown (the system out of memory, or of mappings) refuses
 // its request at once, as a header over the budget is: left without a read, the connection had
 // no answer until its header's time-out closed it.
@@ -961,7 +956,8 @@ TEST_F(EcouteurHttpTest, ARequestWhoseBufferCannotBeHadIsRefusedAtOnce)
         rlimit libre{};
         ASSERT_EQ(::getrlimit(RLIMIT_AS, &libre), 0);
         rlimit borne = libre;
-        borne.rlim_cur = EspaceAdressesProcessus();
+        // The address space the process has now: no room is left for a new mapping.
+        borne.rlim_cur = TailleProcessus("VmSize:");
         ASSERT_EQ(::setrlimit(RLIMIT_AS, &borne), 0);
         const bool envoye = client->Envoyer(reste);
         // The answer's first bytes, or the read's time-out (10 s).
