@@ -657,10 +657,11 @@ private:
     void Ecrire(TReponseHttpEcouteur AReponse, bool AGarderOuverte);
     void FermerAvecDrainage();
     void Drainer();
-    // The read buffer's room for one more read, taken from the allocator now.
+    // The read buffer's room for one more read, once AgrandirTampon has made it.
     asio::mutable_buffer PreparerTampon();
-    // Grows the read buffer by one read when the room left is below TailleLectureMinHttp.
-    void AgrandirTampon();
+    // Grows the read buffer by one read when the room left is below TailleLectureMinHttp. False
+    // when the system has no block for it: the buffer is as it was.
+    bool AgrandirTampon();
     // An empty read buffer gives its block back: an idle connection holds none.
     void RendreTampon();
     void CompterTampon();
@@ -714,20 +715,24 @@ void TSessionHttp::CompterTampon()
 
 asio::mutable_buffer TSessionHttp::PreparerTampon()
 {
-    AgrandirTampon();
     const auto tampon = FTampon.prepare(std::min(TailleLectureHttp, FTampon.capacity() - FTampon.size()));
     CompterTampon();
     return tampon;
 }
 
-void TSessionHttp::AgrandirTampon()
+bool TSessionHttp::AgrandirTampon()
 {
     const std::size_t taille = FTampon.size();
     const std::size_t lecture = std::min(TailleLectureHttp, FTampon.max_size() - taille);
     if (FTampon.capacity() - taille >= std::min(lecture, TailleLectureMinHttp))
-        return;
+        return true;
     // By a read at a time: the library's own growth doubled what the buffer held.
-    FTampon.reserve(taille + lecture);
+    try {
+        FTampon.reserve(taille + lecture);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 void TSessionHttp::RendreTampon()
@@ -876,8 +881,14 @@ void TSessionHttp::LireEntetesDisponibles()
         RepondreSeul(400, "Bad Request");
         return;
     }
+    // Without room for the read, the request is refused as one over the budget is: left without
+    // a read, its connection had no answer until its header's time-out.
+    if (!AgrandirTampon()) {
+        RendreBudget();
+        RepondreSeul(503, "Service Unavailable");
+        return;
+    }
     // Charged before the read the room is for.
-    AgrandirTampon();
     if (!ChargerEnteteEnCours())
         return;
     FSocket.async_read_some(PreparerTampon(),
@@ -1058,6 +1069,10 @@ void TSessionHttp::LireMorceauCorps()
 {
     if (!AvancerCorps())
         return;
+    if (!AgrandirTampon()) {
+        FinirCorps(TypeResultatLectureCorps::Indisponible, {});
+        return;
+    }
     FSocket.async_read_some(PreparerTampon(),
                             [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t AOctets) {
                                 if (soi->FEtat == TypeEtat::Ferme) {

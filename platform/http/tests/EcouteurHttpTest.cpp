@@ -669,15 +669,21 @@ TEST_F(EcouteurHttpTest, AHeaderWhileItComesIsChargedForTheRoomItsBufferTook)
     }
 }
 
-// The anonymous memory the process holds now, in bytes.
-std::size_t MemoireAnonymeResidente()
+// A size of the process's status now (AChamp with its ":"), in bytes.
+std::size_t TailleProcessus(const std::string& AChamp)
 {
     std::ifstream statut("/proc/self/status");
     std::string ligne;
     while (std::getline(statut, ligne))
-        if (ligne.rfind("RssAnon:", 0) == 0)
-            return std::stoull(ligne.substr(8)) * 1024;
+        if (ligne.rfind(AChamp, 0) == 0)
+            return std::stoull(ligne.substr(AChamp.size())) * 1024;
     return 0;
+}
+
+// The anonymous memory the process holds now, in bytes.
+std::size_t MemoireAnonymeResidente()
+{
+    return TailleProcessus("RssAnon:");
 }
 
 // Many headers trickled at once: each buffer grows in steps while its header comes, and the
@@ -887,6 +893,88 @@ TEST_F(EcouteurHttpTest, AGrowingHeaderFaultsInEachPageOfItsBufferOnce)
     const std::size_t pages = entete.size() / 4096 + 1;
     const double parConnexion = double(fautes() - avant) / Nombre;
     EXPECT_LE(parConnexion, 2.0 * double(pages) + 4) << "pages faulted in per connection, for " << pages;
+}
+
+// Requests trickled side by side, each behind a short one on its connection: their buffers grow
+// into each other's places, so a block moves with its pages when it grows; each request reaches
+// its owner with its own bytes, the target of another connection's nowhere in it.
+TEST_F(EcouteurHttpTest, RequestsTrickledSideBySideKeepTheirOwnBytesWhileTheirBuffersGrow)
+{
+    Demarrer();
+    constexpr std::size_t Nombre = 16, Morceau = 3000;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    std::vector<std::string> cibles, restes;
+    for (std::size_t i = 0; i < Nombre; ++i) {
+        clients.push_back(std::make_unique<TClientBrut>(Port));
+        // A target of its own: letters in an order of this connection's.
+        std::string cible = "/ov/admin/" + std::to_string(i) + "?";
+        for (std::size_t k = 0; cible.size() < 45'000; ++k)
+            cible += char('a' + (k * (2 * i + 1) + k / 26) % 26);
+        cibles.push_back(cible);
+        const std::string requete = "GET " + cible + " HTTP/1.1\r\nHost: h\r\n\r\n";
+        ASSERT_TRUE(clients[i]->Envoyer("GET /ov/admin/avant HTTP/1.1\r\nHost: h\r\n\r\n" + requete.substr(0, 2000)));
+        restes.push_back(requete.substr(2000));
+    }
+    for (std::size_t debut = 0; debut < restes[0].size(); debut += Morceau) {
+        for (std::size_t i = 0; i < Nombre; ++i)
+            ASSERT_TRUE(clients[i]->Envoyer(restes[i].substr(debut, Morceau)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (std::size_t i = 0; i < Nombre; ++i) {
+        EXPECT_NE(clients[i]->LireReponse().find("GET /ov/admin/avant "), std::string::npos) << i;
+        const std::string reponse = clients[i]->LireReponse();
+        EXPECT_NE(reponse.find("GET " + cibles[i] + " "), std::string::npos) << i << ": " << reponse.substr(0, 200);
+    }
+}
+
+// A read buffer that cannot be mapped or grown (the system out of memory, or of mappings) refuses
+// its request at once, as a header over the budget is: left without a read, the connection had
+// no answer until its header's time-out closed it.
+TEST_F(EcouteurHttpTest, ARequestWhoseBufferCannotBeHadIsRefusedAtOnce)
+{
+    Demarrer();
+    std::string entete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; entete.size() < 30'000; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(700, 'h') + "\r\n";
+    entete += "\r\n";
+    const struct
+    {
+        const char* Nom;
+        std::size_t Avant; // the bytes read before the address space is bound
+    } cas[] = {{"its first block", 0}, {"a larger block", 10'000}};
+    for (const auto& c : cas) {
+        auto client = std::make_unique<TClientBrut>(Port);
+        if (c.Avant > 0) {
+            ASSERT_TRUE(client->Envoyer(entete.substr(0, c.Avant))) << c.Nom;
+            for (int i = 0; i < 1000 && Ecouteur->OctetsEntetesRetenus() < c.Avant; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_GE(Ecouteur->OctetsEntetesRetenus(), c.Avant) << c.Nom;
+        } else {
+            ASSERT_TRUE(AttendreConnexions(1)) << c.Nom;
+        }
+        const std::string reste = entete.substr(c.Avant);
+        rlimit libre{};
+        ASSERT_EQ(::getrlimit(RLIMIT_AS, &libre), 0);
+        rlimit borne = libre;
+        // The address space the process has now: no room is left for a new mapping.
+        borne.rlim_cur = TailleProcessus("VmSize:");
+        ASSERT_EQ(::setrlimit(RLIMIT_AS, &borne), 0);
+        const bool envoye = client->Envoyer(reste);
+        // The answer's first bytes, or the read's time-out (10 s).
+        const std::string reponse = client->LireAuMoins(12);
+        ::setrlimit(RLIMIT_AS, &libre);
+        ASSERT_TRUE(envoye) << c.Nom;
+        EXPECT_EQ(reponse.substr(0, 12), "HTTP/1.1 503") << c.Nom;
+        client->LireJusquALaFin();
+        EXPECT_TRUE(client->FinRecue) << c.Nom;
+        client.reset();
+        ASSERT_TRUE(AttendreConnexions(0)) << c.Nom;
+        EXPECT_EQ(Ecouteur->OctetsEntetesRetenus(), 0u) << c.Nom;
+    }
+    // Once the system has room again, requests are served.
+    TClientBrut client(Port);
+    ASSERT_TRUE(client.Envoyer(entete));
+    EXPECT_EQ(client.LireReponse().rfind("HTTP/1.1 200", 0), 0u);
 }
 
 TEST_F(EcouteurHttpTest, StopClosesConnectedClientsAndJoinsTheThread)
