@@ -2730,9 +2730,9 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     if (!UnLogin(pair, AControleur.PortTcp, 0, 0))
         Echec("large frames: the login failed");
     // The frame is built (ciphered under the session) once, before the measure, and sent again
-    // as it is (the protocol takes the same frame twice): building 199 MiB took the controller's
-    // 2 cores 15-20 s a frame here, so that the frames did not come back to back as a client's
-    // do, and the blocks the last frame left had gone by the next. It goes in pieces, as a
+    // as it is (the protocol takes the same frame twice): building 199 MiB took 15-20 s a frame
+    // on the controller's 2 cores here, so that the frames did not come back to back as a
+    // client's do, and the blocks the last frame left had gone by the next. It goes in pieces, as a
     // client's network layer sends it.
     const p::Octets trame = pair.TrameOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
     const auto envoyer = [&pair, &trame] {
