@@ -2670,7 +2670,7 @@ std::pair<double, double> LoginsPendant(const TControleurEnfant& AControleur, in
 }
 
 // The least work a received frame needs, over the same bytes: one copy, AES-128-CBC, MD5 and
-// inflate, in ms of this thread's CPU, its blocks touched beforehand.
+// inflate, in ms of this thread's CPU, its blocks touched beforehand (the least of three).
 double PlancherTrameMs(const p::Octets& AMessage)
 {
     QByteArray zip;
@@ -2692,16 +2692,24 @@ double PlancherTrameMs(const p::Octets& AMessage)
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
         return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
     };
-    const double debut = cpu();
-    std::memcpy(copie.data(), chiffre.data(), chiffre.size());
-    EVP_DecryptInit_ex(contexte, EVP_aes_128_cbc(), nullptr, cle, iv);
-    EVP_DecryptUpdate(contexte, clair.data(), &n, copie.data(), int(copie.size()));
-    EVP_DecryptFinal_ex(contexte, clair.data() + n, &fin);
-    const TGUID empreinte = CalculerEmpreinteMd5(clair.data(), n + fin);
-    TDecompresseurZlib decompresseur;
-    decompresseur.Demarrer(clair.data(), size_t(n + fin));
-    const size_t sortis = decompresseur.Lire(gonfle.data(), gonfle.size());
-    const double duree = cpu() - debut;
+    // The least of three: on a busy machine one measure was once ten times the others, which
+    // made any frame's CPU look within its goal.
+    double duree = 0;
+    size_t sortis = 0;
+    TGUID empreinte{};
+    for (int essai = 0; essai < 3; ++essai) {
+        const double debut = cpu();
+        std::memcpy(copie.data(), chiffre.data(), chiffre.size());
+        EVP_DecryptInit_ex(contexte, EVP_aes_128_cbc(), nullptr, cle, iv);
+        EVP_DecryptUpdate(contexte, clair.data(), &n, copie.data(), int(copie.size()));
+        EVP_DecryptFinal_ex(contexte, clair.data() + n, &fin);
+        empreinte = CalculerEmpreinteMd5(clair.data(), n + fin);
+        TDecompresseurZlib decompresseur;
+        decompresseur.Demarrer(clair.data(), size_t(n + fin));
+        sortis = decompresseur.Lire(gonfle.data(), gonfle.size());
+        const double mesure = cpu() - debut;
+        duree = essai == 0 ? mesure : std::min(duree, mesure);
+    }
     EVP_CIPHER_CTX_free(contexte);
     if (sortis != AMessage.size() || empreinte == TGUID{})
         Echec("large frame floor: the bytes did not come back");
