@@ -916,8 +916,9 @@ TEST_F(EcouteurHttpTest, RequestsTrickledSideBySideKeepTheirOwnBytesWhileTheirBu
         restes.push_back(requete.substr(2000));
     }
     for (std::size_t debut = 0; debut < restes[0].size(); debut += Morceau) {
-        for (std::size_t i = 0; i < Nombre; ++i)
+        for (std::size_t i = 0; i < Nombre; ++i) {
             ASSERT_TRUE(clients[i]->Envoyer(restes[i].substr(debut, Morceau)));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     for (std::size_t i = 0; i < Nombre; ++i) {
