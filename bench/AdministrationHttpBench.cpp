@@ -374,10 +374,36 @@ int Connecter(uint16_t APort, int ASource)
 }
 
 // What the last MemoireEntetes saw besides memory: the connections answered 503 (or closed) by
-// the time the peak was read, and the header bytes the kernel would not take (the listener
-// behind its reads).
+// the time the peak was read, the header bytes the kernel would not take (the listener behind
+// its reads), and those the kernel held for the listener unread when the peak was read: a peak
+// read before the listener had read the headers is not theirs.
 int RefusEntetes = 0;
 std::size_t OctetsEntetesNonPris = 0;
+std::size_t OctetsEntetesNonLus = 0;
+
+// The bytes received on APort's connections that the process has not read yet (/proc/net/tcp's
+// receive queues of the sockets whose local port it is, the listening one apart).
+std::size_t OctetsNonLus(uint16_t APort)
+{
+    std::size_t octets = 0;
+    for (const char* fichier : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::ifstream table(fichier);
+        std::string ligne;
+        std::getline(table, ligne);
+        while (std::getline(table, ligne)) {
+            char locale[64] = {}, distante[64] = {};
+            unsigned etat = 0;
+            unsigned long emission = 0, reception = 0;
+            if (std::sscanf(ligne.c_str(), " %*u: %63s %63s %x %lx:%lx", locale, distante, &etat, &emission,
+                            &reception) != 5)
+                continue;
+            const char* port = std::strrchr(locale, ':');
+            if (etat != 0x0A && port && std::strtoul(port + 1, nullptr, 16) == APort)
+                octets += reception;
+        }
+    }
+    return octets;
+}
 
 // 936 connections from 60 addresses, each with a header of AChamps fields of ATailleChamp bytes
 // and a query of AQuery bytes; whole and followed by a chunked body trickled at about 1 KiB/s for
@@ -423,6 +449,7 @@ std::pair<double, double> MemoireEntetes(uint16_t APort, int AChamps, std::size_
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     const double pic = MemoireMio("VmHWM:");
+    OctetsEntetesNonLus = OctetsNonLus(APort);
     RefusEntetes = 0;
     for (const int s : sockets) {
         char reponse[16];
@@ -467,8 +494,9 @@ void MesurerEntetesLourdes(uint16_t APort)
         const auto [picUn, resteUn] = MemoireEntetes(APort, champs, 700, false, 0, morceau);
         pireInacheve = std::max(pireInacheve, picUn - avant);
         std::printf("heavy_headers_unfinished_%s: peak %+.0f MiB over before, 10 s after %+.0f MiB (%d of 936 "
-                    "refused: 503 or closed; %zu header bytes the kernel did not take)\n",
-                    nom, picUn - avant, resteUn - avant, RefusEntetes, OctetsEntetesNonPris);
+                    "refused: 503 or closed; %zu header bytes the kernel did not take, %zu not read yet at the "
+                    "peak)\n",
+                    nom, picUn - avant, resteUn - avant, RefusEntetes, OctetsEntetesNonPris, OctetsEntetesNonLus);
         std::fflush(stdout);
     }
     std::printf("  goal: peak within the budget (64 MiB) plus 8 MiB: %s (worst %+.0f MiB)\n",

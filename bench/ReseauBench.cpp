@@ -2841,34 +2841,42 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
         return durees;
     };
     const double duree = ARapide ? 6.0 : 10.0;
-    const std::vector<double> calmes = appels(duree);
-    const p::Octets zeros = AppelZeros();
-    std::atomic<bool> arret{false};
-    std::atomic<int> bombes{0};
-    // One account: a second login of the same user on the other connection.
+    // One account: a second login of the same user on the other connection. Its frames are built
+    // before anything is measured and sent as they are: deflating 190 MiB took the sender seconds
+    // of the controller's cores a call, so that the measure saw the sender's deflate and hardly
+    // any of the controller's decoding (its calls reached the workers after the measure).
     const int compte = 1 + (AUtilisateur++ % (UtilisateursBase - 1));
+    std::vector<std::unique_ptr<p::PairProtocole>> bombes;
+    std::vector<p::Octets> trames;
+    {
+        const p::Octets zeros = AppelZeros();
+        for (int c = 0; c < 2; ++c) {
+            bombes.push_back(std::make_unique<p::PairProtocole>(120000));
+            if (UnLogin(*bombes.back(), AControleur.PortTcp, compte, 0))
+                trames.push_back(bombes.back()->TrameOrdre(p::OrdreEnvoyerOrdreReseau, zeros));
+        }
+    }
+    const std::vector<double> calmes = appels(duree);
+    std::atomic<bool> arret{false};
+    std::atomic<int> traitees{0};
     std::vector<std::thread> emetteurs;
-    std::atomic<int> connectes{0};
-    for (int c = 0; c < 2; ++c)
+    for (size_t c = 0; c < trames.size(); ++c)
         emetteurs.emplace_back([&, c] {
             try {
-                p::PairProtocole bombe(120000);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200 * c));
-                if (!UnLogin(bombe, AControleur.PortTcp, compte, 0))
-                    return;
-                ++connectes;
                 while (!arret) {
-                    bombe.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau, zeros);
-                    if (!bombe.Synchroniser())
+                    bombes[c]->EnvoyerBrut(trames[c]);
+                    if (!bombes[c]->Synchroniser())
                         break;
-                    ++bombes;
+                    ++traitees;
                 }
             } catch (const std::exception&) {
                 // Cut: the rows say how many were handled.
             }
         });
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const int traiteesAvant = traitees;
     std::vector<double> charges = appels(duree);
+    const int traiteesPendant = traitees - traiteesAvant;
     arret = true;
     for (std::thread& emetteur : emetteurs)
         emetteur.join();
@@ -2881,8 +2889,8 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
           "16 KiB calls/s answered (one account's 190 MiB-inflating calls on 2 connections beside)");
     Ligne("decoding_share_flood_median", Mediane(charges), "ms (a 16 KiB call beside them, median)");
     Ligne("decoding_share_flood_longest", plusLongue(charges), "ms (the longest 16 KiB call beside them)");
-    Ligne("decoding_share_flood_connected", double(connectes), "of the account's 2 connections logged in");
-    Ligne("decoding_share_flood_bombs", double(bombes), "190 MiB-inflating calls handled meanwhile");
+    Ligne("decoding_share_flood_connected", double(trames.size()), "of the account's 2 connections logged in");
+    Ligne("decoding_share_flood_bombs", double(traiteesPendant), "190 MiB-inflating calls handled meanwhile");
     Ratio("16 KiB calls beside the flood / quiet", calmes.empty() ? 0 : double(charges.size()) / double(calmes.size()));
     Cible("a 16 KiB call beside one account's flood of 190 MiB-inflating calls waits < 50 ms",
           plusLongue(charges) < 50);
@@ -3364,6 +3372,10 @@ void RafalesDAdressesOubliees(bool ARapide)
         durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
     arret = true;
     rafales.join();
+    // The quiet logins on both sides of the bursts: a busy spell of the machine before them alone
+    // does not make the ratio.
+    for (int r = 0; r < 3; ++r)
+        calmes.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
     std::sort(calmes.begin(), calmes.end());
     std::sort(durees.begin(), durees.end());
     const double calme = calmes[calmes.size() / 2];
@@ -3390,37 +3402,65 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
     int reseau = 2;
     const auto foules = [&](const std::vector<GenreVaEtVient>& AGenres, double AParSeconde, int AAdresses,
                             int ATenueMs, const std::string& ASuffixe) {
+        struct Mesure
+        {
+            std::vector<double> Durees;
+            int64_t Ouvertes = 0;
+            double Secondes = 0;
+            double Processeur = 0;
+            double Boucle = 0;
+            int64_t Debordements = 0;
+        };
+        std::vector<Mesure> mesures(AGenres.size());
+        // The crowds in turn, round after round, each for one set of logins: the base crowd is
+        // measured beside the others, so that what else loads the machine meanwhile weighs on
+        // both alike (measured one after the other, a busy spell during one made the ratio).
+        for (int tour = 0; tour < (ARapide ? 3 : 4); ++tour)
+            for (size_t g = 0; g < AGenres.size(); ++g) {
+                Mesure& mesure = mesures[g];
+                const int64_t debordementsAvant = DebordementsFileEcoute();
+                const double processeurAvant = controleur.TempsProcesseur();
+                const double boucleAvant = CpuBoucleMs(controleur.Pid);
+                const auto depart = Horloge::now();
+                TFouleVaEtVient foule(AGenres[g], controleur.PortTcp, AParSeconde, AAdresses, ATenueMs, reseau);
+                // The crowd at its full size first: its connections stay ATenueMs to three times that.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                mesure.Durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
+                const double secondes = Secondes(Horloge::now() - depart);
+                mesure.Ouvertes += foule.Ouvertes();
+                mesure.Secondes += secondes;
+                mesure.Processeur += controleur.TempsProcesseur() - processeurAvant;
+                mesure.Boucle += CpuBoucleMs(controleur.Pid) - boucleAvant;
+                foule.Arreter();
+                mesure.Debordements += DebordementsFileEcoute() - debordementsAvant;
+            }
         double muette = 0;
         double processeurBase = 0;
+        double boucleBase = 0;
         const std::string base = NomVaEtVient(AGenres.front());
-        for (const GenreVaEtVient genre : AGenres) {
-            std::vector<double> durees;
-            const int64_t debordementsAvant = DebordementsFileEcoute();
-            const double processeurAvant = controleur.TempsProcesseur();
-            const auto depart = Horloge::now();
-            TFouleVaEtVient foule(genre, controleur.PortTcp, AParSeconde, AAdresses, ATenueMs, reseau);
-            // The crowd at its full size first: its connections stay ATenueMs to three times that.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-            const auto debut = Horloge::now();
-            for (int r = 0; r < (ARapide ? 2 : 4); ++r)
-                durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
-            const double secondes = Secondes(Horloge::now() - debut);
-            const int64_t ouvertes = foule.Ouvertes();
-            const double processeur =
-                (controleur.TempsProcesseur() - processeurAvant) / Secondes(Horloge::now() - depart) * 100;
-            foule.Arreter();
-            const int64_t debordements = DebordementsFileEcoute() - debordementsAvant;
+        for (size_t g = 0; g < AGenres.size(); ++g) {
+            const GenreVaEtVient genre = AGenres[g];
+            Mesure& mesure = mesures[g];
+            std::vector<double>& durees = mesure.Durees;
+            const double processeur = mesure.Processeur / mesure.Secondes * 100;
+            const double boucle = mesure.Boucle / mesure.Secondes / 10;
+            const double ouvertes = double(mesure.Ouvertes) / mesure.Secondes;
             const bool echec = std::count(durees.begin(), durees.end(), -1.0) > 0;
             std::sort(durees.begin(), durees.end());
             const double mediane = echec ? -1 : durees[durees.size() / 2];
             const std::string nom = std::string("work_") + NomVaEtVient(genre) + "_crowd_" + ASuffixe;
             Ligne(nom + "_10_logins", mediane, "ms (10 logins at 50 ms per step, median; -1: one failed)");
-            Ligne(nom + "_opened", double(ouvertes) / (1.5 + secondes), "connections/s opened by the crowd");
+            Ligne(nom + "_opened", ouvertes, "connections/s opened by the crowd");
             Ligne(nom + "_controller_cpu", processeur, "% of a core (the controller, crowd and logins)");
-            Ligne(nom + "_listen_overflows", double(debordements), "listen queue overflows (whole machine)");
-            if (genre == AGenres.front()) {
+            Ligne(nom + "_loop_cpu", boucle, "% of a core (the controller's loop thread)");
+            Ligne(nom + "_listen_overflows", double(mesure.Debordements), "listen queue overflows (whole machine)");
+            // A crowd whose threads, on the controller's cores, could not open its connections at
+            // its rate says the machine was short, not what the crowd costs.
+            Ligne(nom + "_rate_reached", ouvertes / AParSeconde, "of the rate asked");
+            if (g == 0) {
                 muette = mediane;
                 processeurBase = processeur;
+                boucleBase = boucle;
                 continue;
             }
             const double ratio = muette > 0 && mediane > 0 ? mediane / muette : 0;
@@ -3430,6 +3470,11 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             Cible("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd take <= 1.5x the " + base +
                       " crowd's, " + ASuffixe,
                   ratio > 0 && ratio <= 1.5);
+            // What the crowd's frames cost the loop beyond its connections, less subject than the
+            // logins to what else runs on the machine.
+            Ratio("loop cpu under the " + std::string(NomVaEtVient(genre)) + " crowd / under the " + base +
+                      " crowd, " + ASuffixe,
+                  boucleBase > 0 ? boucle / boucleBase : 0);
             if (AGenres.front() == GenreVaEtVient::AppelsPleins)
                 Ratio("controller cpu under the " + std::string(NomVaEtVient(genre)) + " crowd / under the " + base +
                           " crowd, " + ASuffixe,

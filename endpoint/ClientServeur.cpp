@@ -448,7 +448,8 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
                 preparation = std::shared_ptr<TPreparationOrdreInvocation>(offerte, invocation);
             else
                 // Not this order's: it holds a large order all the same.
-                FCommunicationTcp->RendreHorsBoucle(std::move(offerte));
+                FCommunicationTcp->RendreHorsBoucle(std::move(offerte),
+                                                    FCommunicationTcp->PartTravaux(AInfosEchange.IdentConnexion));
         }
     bool reponseSurEchec = !GererOrdresEnAttente();
     TObjetPossede<TOrdreReseau> ordre;
@@ -485,10 +486,11 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
         bool execute = false;
         ExecuterOrdreRecu(ordre.get(), ATransport, execute);
         if (cedee)
-            RendreGrandAppel(ordre.get(), std::move(cedee));
+            RendreGrandAppel(ordre.get(), std::move(cedee), AInfosEchange.IdentConnexion);
     } catch (const std::exception& e) {
         if (cedee || preparation)
-            RendreGrandAppel(ordre.get(), cedee ? std::move(cedee) : std::move(preparation));
+            RendreGrandAppel(ordre.get(), cedee ? std::move(cedee) : std::move(preparation),
+                             AInfosEchange.IdentConnexion);
         ordre.reset();
         RepondreEchecOrdre(ATransport, AInfosEchange.IdentConnexion, ANomOrdre, interlocuteur.get(), reponseSurEchec,
                            e);
@@ -516,13 +518,16 @@ void TKxClientServeur::RepondreEchecOrdre(uint8_t ATransport, int32_t AIdentConn
         throw;
 }
 
-void TKxClientServeur::RendreGrandAppel(TOrdreReseau* AOrdre, std::shared_ptr<TPreparationOrdre> APreparation)
+void TKxClientServeur::RendreGrandAppel(TOrdreReseau* AOrdre, std::shared_ptr<TPreparationOrdre> APreparation,
+                                        int32_t AIdentConnexion)
 {
     if (!FCommunicationTcp)
         return;
+    // In its caller's part of the workers: freeing a large call's values is long, and is his.
+    const std::shared_ptr<TPartTravaux> part = FCommunicationTcp->PartTravaux(AIdentConnexion);
     if (auto* appel = dynamic_cast<TOrdreInvocationService*>(AOrdre))
-        FCommunicationTcp->RendreHorsBoucle(std::make_shared<std::vector<TByteDynArray>>(appel->CederBlocs()));
-    FCommunicationTcp->RendreHorsBoucle(std::move(APreparation));
+        FCommunicationTcp->RendreHorsBoucle(std::make_shared<std::vector<TByteDynArray>>(appel->CederBlocs()), part);
+    FCommunicationTcp->RendreHorsBoucle(std::move(APreparation), part);
 }
 
 namespace {
@@ -592,11 +597,12 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
             // The order as it would have run had it been read now: the other frames handled
             // meanwhile came before it.
             const auto rendre = [&] {
-                RendreGrandAppel(differe->Ordre.get(), std::move(differe->Preparation));
+                RendreGrandAppel(differe->Ordre.get(), std::move(differe->Preparation), ident);
                 differe->Ordre.reset();
                 if (std::shared_ptr<TLectureAnticipee> valeurs = std::move(differe->Lecture))
-                    tcp->TravaillerHorsBoucle(0, [liberer = valeurs.get()] { liberer->Liberer(); },
-                                              [valeurs](std::exception_ptr) {});
+                    tcp->TravaillerHorsBoucle(
+                        0, [liberer = valeurs.get()] { liberer->Liberer(); }, [valeurs](std::exception_ptr) {},
+                        tcp->PartTravaux(ident));
             };
             tcp->DonnerReponseDifferee(attente, [&] {
                 ExecuterOrdreDiffere(ident, [&] {

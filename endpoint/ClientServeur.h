@@ -301,7 +301,8 @@ private:
     void RepondreEchecOrdre(uint8_t ATransport, int32_t AIdentConnexion, const QString& ANomOrdre,
                             IInterlocuteur* AInterlocuteur, bool AReponseSurEchec, const std::exception& AException);
     // A large call's blocks and its preparation, once it is answered, freed off the loop.
-    void RendreGrandAppel(TOrdreReseau* AOrdre, std::shared_ptr<TPreparationOrdre> APreparation);
+    void RendreGrandAppel(TOrdreReseau* AOrdre, std::shared_ptr<TPreparationOrdre> APreparation,
+                          int32_t AIdentConnexion);
     // A large call whose values may be read off the loop: read there while its answer waits,
     // then run back on the loop as it would have run at once. False when it is run at once.
     bool DifererGrandAppel(const TypeInfosEchange& AInfosEchange, const QString& ANomOrdre,

@@ -4,6 +4,8 @@
 #include "importexport/StreamReader.h"
 #include "platform/text/Format.h"
 
+#include <utility>
+
 namespace orv {
 
 namespace {
@@ -154,6 +156,17 @@ void TChampImportString::SetFrom(const QString& AVal, TOptionsFormatImportExport
 {
     // In the other formats the field keeps its value but the checks still run on it.
     AffecterTexte(!AFormat || AFormat->FTypeFormat == ieFormatString ? AVal : FVal, AAutoCorrection);
+}
+
+void TChampImportString::RemplacerValeurRefusee(const QString& ARefusee, const QString& ARemplacement)
+{
+    if (FVal.size() != ARefusee.size() || FVal != ARefusee)
+        return;
+    const bool renseignee = ValeurEstRenseignee();
+    QString refusee = std::exchange(FVal, ARemplacement);
+    // A default as long as the value, or as its replacement, would change the check's answer.
+    if (ValeurEstRenseignee() != renseignee)
+        FVal = std::move(refusee);
 }
 
 bool TChampImportString::LaValeurEstChangee(QString& AOldValue, bool ASSIOldVide) const

@@ -143,6 +143,7 @@ public:
     void InitialiserValeur() override;
     void SetFrom(const QString& AVal, TOptionsFormatImportExport* AFormat, bool AAutoCorrection) override;
     QString StrValeur() const override { return FVal; }
+    void RemplacerValeurRefusee(const QString& ARefusee, const QString& ARemplacement) override;
     virtual bool LaValeurEstChangee(QString& AOldValue, bool ASSIOldVide) const;
 
 protected:

@@ -16,6 +16,8 @@ void TChampImport::SetFromCellule(const TCelluleTexte& ACellule, TOptionsFormatI
     SetFrom(ACellule.Valeur(), AFormat, AAutoCorrection);
 }
 
+void TChampImport::RemplacerValeurRefusee(const QString&, const QString&) {}
+
 void TOptionsFormatImportExport::LireOptions(TProprietes&) {}
 void TOptionsFormatImportExport::EcrireOptions(TProprietes&) {}
 

@@ -170,6 +170,11 @@ public:
     virtual void SetFromCellule(const TCelluleTexte& ACellule, TOptionsFormatImportExport* AFormat,
                                 bool AAutoCorrection);
     virtual QString StrValeur() const = 0;
+    // The preview goes on past a refused value to show the row's other problems. A field that
+    // still holds ARefusee, the value it refused, may hold ARemplacement instead when it then
+    // answers ValeurEstRenseignee as before, which is all the complementary fields' check asks of
+    // it: the refused cells of a row of long cells would otherwise be held all at once.
+    virtual void RemplacerValeurRefusee(const QString& ARefusee, const QString& ARemplacement);
 };
 
 class TChampExport : public TChampImportExport

@@ -10,10 +10,56 @@
 #include <QLocale>
 #include <QTime>
 
+#include <optional>
+
 namespace orv {
 
 namespace {
 const QString KSautSimulation = QStringLiteral("\r\n");
+
+// The preview's own field over a source column. A long value read from a text is kept as its
+// cell once checked, and made again when the row is checked, one value at a time: made whole at
+// once, the cells of a row of long cells would be held together beside the text (twice the text
+// for a row that spans it).
+class TChampApercu : public TChampImportString
+{
+public:
+    using TChampImportString::TChampImportString;
+    void InitialiserValeur() override
+    {
+        TChampImportString::InitialiserValeur();
+        FCellule.reset();
+    }
+    void SetFrom(const QString& AVal, TOptionsFormatImportExport* AFormat, bool AAutoCorrection) override
+    {
+        FCellule.reset();
+        TChampImportString::SetFrom(AVal, AFormat, AAutoCorrection);
+    }
+    void SetFromCellule(const TCelluleTexte& ACellule, TOptionsFormatImportExport* AFormat,
+                        bool AAutoCorrection) override
+    {
+        const QString valeur = ACellule.Valeur();
+        SetFrom(valeur, AFormat, AAutoCorrection);
+        if (FVal.size() <= KCaracteresApercu)
+            return;
+        // A value this long is the cell's, whole or, under correction, without its blanks around.
+        FRognee = FVal.size() != valeur.size();
+        FCellule = ACellule;
+        FVal = QString();
+    }
+    QString StrValeur() const override
+    {
+        if (!FCellule)
+            return FVal;
+        const QString valeur = FCellule->Valeur();
+        return FRognee ? SansBlancsAutour(valeur, FTrimAutresEspaces) : valeur;
+    }
+    bool ValeurEstRenseignee() const override { return FCellule || TChampImportString::ValeurEstRenseignee(); }
+
+private:
+    std::optional<TCelluleTexte> FCellule;
+    bool FRognee = false;
+};
 } // namespace
 
 QString ValeurApercu(const QString& AValeur)
@@ -323,7 +369,7 @@ void TImportSimulation::DeclarerChamps()
         return;
     for (int i = 0; i < FCorrespondance->NbChampsSources(); ++i) {
         const QString nom = FCorrespondance->GetChampSource(i);
-        auto* champ = new TChampImportString(nom, false);
+        auto* champ = new TChampApercu(nom, false);
         AjouterChamp(champ);
         FCorrespondanceSimu->Associer(nom, champ);
     }
@@ -356,7 +402,8 @@ bool TImportSimulation::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImport
     for (int k = 0; k < n; ++k) {
         const QString nom = FCorrespondanceSimu->GetChampSource(k);
         const QString valeur = static_cast<TChampImport*>(GetChamp(k))->StrValeur();
-        vue.FListInfosVisualisation.back().FTableau[size_t(k) + 1].Valeur = ValeurApercu(valeur);
+        const QString apercu = ValeurApercu(valeur);
+        vue.FListInfosVisualisation.back().FTableau[size_t(k) + 1].Valeur = apercu;
         if (construireOrdre)
             (*vue.FOrdreInfos)[nom] = k;
         TChampImport* reel = FCorrespondance ? FCorrespondance->GetAssocie(nom) : nullptr;
@@ -368,6 +415,12 @@ bool TImportSimulation::ValiderTuple(int32_t ANumeroLigne, TCorrespondanceImport
         } catch (const EExceptionImportStatut& e) {
             if (H)
                 H(CVIE_ValeurRefusee, reel, &e, rang, {});
+            // The real import never checks its row further with a value refused as is: the row
+            // is refused as it is read, or the field holds the value corrected. Here the rest of
+            // the row is checked to show its other problems; the complementary fields' check asks
+            // only whether the field is filled, and a long value refused is kept as it is shown.
+            if (valeur.size() > KCaracteresApercu)
+                reel->RemplacerValeurRefusee(valeur, apercu);
         } catch (const Exception& e) {
             vue.SetInfosChamp(QString(), rang, SEI_PasDeSolution, e.Message());
         } catch (const std::exception& e) {

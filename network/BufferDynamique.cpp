@@ -280,6 +280,21 @@ bool TBufferDynamique::Get(void* ABuf, uint32_t ACount)
     return true;
 }
 
+bool TBufferDynamique::Regarder(void* ABuf, uint32_t ACount) const
+{
+    if (ACount > GetSize())
+        return false;
+    auto* sortie = static_cast<uint8_t*>(ABuf);
+    uint32_t depuis = FSrc;
+    for (TypeBufferAvecEntete* chunk = FPremier; ACount > 0; chunk = chunk->Suivant, depuis = 0) {
+        const uint32_t n = std::min(ACount, chunk->TailleDonnees - depuis);
+        std::memcpy(sortie, chunk->Donnees() + depuis, n);
+        sortie += n;
+        ACount -= n;
+    }
+    return true;
+}
+
 bool TBufferDynamique::LireSocket(ISocketOctets& ASocket, uint32_t ATailleMax)
 {
     bool recu = false;

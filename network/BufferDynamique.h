@@ -95,6 +95,8 @@ public:
     bool Put(const void* ABuf, uint32_t ACount);
     // False, reading nothing, when fewer than ACount bytes are unread.
     bool Get(void* ABuf, uint32_t ACount);
+    // The next ACount unread bytes copied to ABuf, left unread; False when fewer are unread.
+    bool Regarder(void* ABuf, uint32_t ACount) const;
 
     // Takes the next ACount unread bytes out (at most GetSize()), committing what was read
     // before: whole chunks change hands, pieces of a chunk and the thread's read block are

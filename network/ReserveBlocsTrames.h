@@ -4,8 +4,10 @@
 // zeroing each, as much as the frame's deciphering on a machine whose memory is dear, while a
 // block that served the last frame has them already. Few are kept (the budget of frames bounds those in use), and none for long: a
 // block idle for DelaiGardeMs while no large frame is on its way goes back to the system at the
-// next sweep, so that a burst of large frames leaves the process as it found it within a second
-// or two (the next frame of a sender that sends them back to back is on its way at once). When the memory goes back to the system (TRestitutionMemoire), the
+// next sweep, so that a burst of large frames leaves the process as it found it within two
+// seconds. The delay outlasts what a sender takes to build its next frame after the last one's
+// answer (ciphering 199 MiB takes it most of a second on a busy machine), during which nothing
+// of that frame has come yet. When the memory goes back to the system (TRestitutionMemoire), the
 // blocks kept go first, on the trim's thread.
 //
 // Lent and given back on any thread (a payload's block on the loop, its data's on the worker
@@ -36,7 +38,7 @@ class TReserveBlocs final
 public:
     using Horloge = std::chrono::steady_clock;
     static constexpr size_t BlocsGardes = 2;
-    static constexpr int DelaiGardeMs = 250;
+    static constexpr int DelaiGardeMs = 1000;
 
     TReserveBlocs()
         : FInscription(TRestitutionMemoire::Instance().Inscrire([this] {

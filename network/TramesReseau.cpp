@@ -299,6 +299,15 @@ void TCommunicationTrames::TraiterDonneesRecues(TBufferDynamique& ABuffer, const
         ABuffer, AAdresse, [&AFormatReception] { return &AFormatReception; }, AIdentMachine);
 }
 
+uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer)
+{
+    uint8_t entete[TailleEnteteTrame];
+    if (!ABuffer.Regarder(entete, TailleEnteteTrame) || entete[0] != VersionTrame ||
+        entete[1] != uint8_t(TypeGenreFormatDonnees::GFD_Cryptees))
+        return 0;
+    return LireU32(entete + 2);
+}
+
 bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
                                      TypeFormatFluxDonnees& AFormatReception, const QString& AIdentMachine,
                                      TypeMessageRecu& AMessage)

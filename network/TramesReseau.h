@@ -231,6 +231,10 @@ struct TypeReponseOrdreReseau
     const uint8_t* Reponse = nullptr;
 };
 
+// The payload size the ciphered frame at the head of ABuffer announces, once its head has come; 0
+// for a frame of another format or a head still to come.
+uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer);
+
 // The reception format of a connection as it is now, read again before every frame (a frame
 // may switch the connection to ciphering); nil when the connection is gone.
 using TypeAccesFormatReception = std::function<TypeFormatFluxDonnees*()>;

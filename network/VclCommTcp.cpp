@@ -559,8 +559,19 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         TOctetsSocket octets(ASocket);
         // Before authentication a read takes little: what it took stays in the queue while the
         // connection's reading is paused, and a handshake needs no more.
-        buffer->LireSocket(octets, connexion->EstAuthentifiee() ? TailleMaxLectureSocket
-                                                                : TailleMaxLectureAvantAuthentification);
+        uint32_t plafond =
+            connexion->EstAuthentifiee() ? TailleMaxLectureSocket : TailleMaxLectureAvantAuthentification;
+        // A frame's first read stops at a large frame's head: its rest is received off the loop,
+        // and the loop would otherwise first receive a read's worth of it into fresh chunks.
+        if (connexion->EstAuthentifiee() && FSeuilLectureHorsBoucle > 0 && buffer->GetSize() == 0) {
+            buffer->LireSocket(octets, TBufferDynamique::TailleLectureInitiale);
+            plafond = buffer->GetSize() < TBufferDynamique::TailleLectureInitiale ||
+                              TailleTrameChiffreeEnTete(*buffer) >= FSeuilLectureHorsBoucle
+                          ? 0
+                          : plafond - TBufferDynamique::TailleLectureInitiale;
+        }
+        if (plafond > 0)
+            buffer->LireSocket(octets, plafond);
         connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (connexion == nullptr)
             return;
@@ -738,11 +749,13 @@ void TCommunicationTcpServeur::SoumettreDecodage(const TypeReponseDifferee& AAtt
     const TypeReponseDifferee attente = AAttente;
     ++FNombreDecodages;
     // In its user's part, whether its payload came on the loop or was read off it.
-    const TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->Racine(attente.IdentRacine) : nullptr;
+    std::shared_ptr<TPartTravaux> part = PartTravaux(attente.IdentRacine);
     FDecodages->SoumettreParTranches(
-        racine != nullptr ? FPartsDecodages.Part(*racine) : nullptr,
-        [ADecodage, preparer = PreparationOrdre] { return ADecodage->DecoderTranche(&preparer); },
-        [this, attente, ADecodage, AAdresse, AMachine](std::exception_ptr) {
+        part, [ADecodage, preparer = PreparationOrdre] { return ADecodage->DecoderTranche(&preparer); },
+        // What its order's handling leaves is freed in the same part: a large call's values are
+        // long to free, and in the common part their release took the worker its user's share
+        // leaves to the others.
+        [this, attente, ADecodage, AAdresse, AMachine, part](std::exception_ptr) {
             --FNombreDecodages;
             RendreCharge(std::exchange(ADecodage->Reserve, 0), std::exchange(ADecodage->ReserveDonnees, 0));
             RendreBlocTrame(std::move(ADecodage->Bloc));
@@ -769,13 +782,13 @@ void TCommunicationTcpServeur::SoumettreDecodage(const TypeReponseDifferee& AAtt
                 const int32_t identExterieur =
                     std::exchange(FIdentPreparation, emetteur != 0 ? emetteur : attente.IdentRacine);
                 const auto rendre = qScopeGuard([&] {
-                    RendreHorsBoucle(std::exchange(FPreparation, std::move(exterieure)));
+                    RendreHorsBoucle(std::exchange(FPreparation, std::move(exterieure)), part);
                     FIdentPreparation = identExterieur;
                 });
                 if (ADecodage->Lue && connexion != nullptr && !connexion->Fermeture)
                     TraiterTrameLue(attente.IdentRacine, *connexion, AAdresse, AMachine, ADecodage->Message);
             });
-            RendreHorsBoucle(std::move(ADecodage->Preparation));
+            RendreHorsBoucle(std::move(ADecodage->Preparation), part);
             // The data of a message that was not handled (refused, its connection gone).
             RendreDonnees(std::move(ADecodage->Message.Donnees.Octets));
             RetirerSiPairParti(attente.IdentRacine);
@@ -1037,11 +1050,19 @@ void TCommunicationTcpServeur::RendreDonnees(QByteArray&& ADonnees)
                           [this](QByteArray&& ALibre) { RendreHorsBoucle(std::make_shared<QByteArray>(std::move(ALibre))); });
 }
 
-void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet)
+void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet,
+                                                const std::shared_ptr<TPartTravaux>& APart)
 {
     if (!AObjet || !FDecodages)
         return;
-    FDecodages->Soumettre([objet = std::move(AObjet)]() mutable { objet.reset(); }, nullptr);
+    FDecodages->Soumettre(
+        APart, [objet = std::move(AObjet)]() mutable { objet.reset(); }, nullptr);
+}
+
+std::shared_ptr<TPartTravaux> TCommunicationTcpServeur::PartTravaux(int32_t AIdentConnexion)
+{
+    const TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->Racine(AIdentConnexion) : nullptr;
+    return racine != nullptr ? FPartsDecodages.Part(*racine) : nullptr;
 }
 
 void TCommunicationTcpServeur::TravaillerHorsBoucle(uint64_t AOctets, TTravauxHorsBoucle::TTravail ATravail,
@@ -1093,9 +1114,7 @@ void TCommunicationTcpServeur::TravaillerPourReponse(const TypeReponseDifferee& 
             suite(AEchec);
         RetirerSiPairParti(AAttente.IdentRacine);
     };
-    const TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->Racine(AAttente.IdentRacine) : nullptr;
-    TravaillerHorsBoucle(AOctets, std::move(ATravail), std::move(apres),
-                         racine != nullptr ? FPartsDecodages.Part(*racine) : nullptr);
+    TravaillerHorsBoucle(AOctets, std::move(ATravail), std::move(apres), PartTravaux(AAttente.IdentRacine));
 }
 
 void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)

@@ -432,8 +432,12 @@ public:
         return AIdentConnexion == FIdentPreparation ? std::exchange(FPreparation, nullptr) : nullptr;
     }
     // Lets go of AObjet on a decoding's worker when there is one (on the calling thread
-    // otherwise): what a large order's handling leaves costs the loop milliseconds to free.
-    void RendreHorsBoucle(std::shared_ptr<void> AObjet);
+    // otherwise): what a large order's handling leaves costs the loop milliseconds to free. In
+    // APart, the workers' part of whoever left it, when known (the common part otherwise).
+    void RendreHorsBoucle(std::shared_ptr<void> AObjet, const std::shared_ptr<TPartTravaux>& APart = nullptr);
+    // The workers' part of connection AIdentConnexion's work (its user's once logged in), nil
+    // when it is gone: what its calls leave to free goes there too.
+    std::shared_ptr<TPartTravaux> PartTravaux(int32_t AIdentConnexion);
     // ATravail on a decoding's worker, then ASuite on the loop thread. A handler that answers
     // once it is done holds its connection's frames meanwhile (DifererReponse). Work that holds
     // AOctets of the peer's choosing until its sequel has run counts as a frame being decoded.

@@ -5,6 +5,7 @@
 
 #include "http/SuiviConnexionHttp.h"
 #include "http/UtilitaireConnexionHttp.h"
+#include "platform/rtl/ArenesAllocateur.h"
 #include "platform/rtl/RestitutionMemoire.h"
 #include "platform/text/Format.h"
 
@@ -264,6 +265,9 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
             QThreadPool::globalInstance()->start([enCours, corps = AConnexion.GetCorpsRequete(),
                                                   limites = FInvocateurSoap->Limites(),
                                                   table = std::weak_ptr<TLectures>(FLectures)] {
+                // The document fills this worker's arena, whose end the trim after the reads
+                // gives back (the arena keeps it for the next document until then).
+                MarquerAreneDuThread();
                 enCours->Lecture = TInvocateurSoap::Lire(corps, limites);
                 enCours->Finie.store(true, std::memory_order_release);
                 // Its exchange may never come back, nor anyone else: the loop looks for it then.

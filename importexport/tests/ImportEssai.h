@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     std::vector<QStringList> Stockes;
     bool FTransfertAppele = false;
     bool FRefuserLogin = false; // refuses the rows whose login is "refus"
+    // Called as each row is checked, in the preview too, with the fields as the row left them.
+    std::function<void()> FAuControle;
 
     void DeclarerChamps() override
     {
@@ -56,6 +59,8 @@ public:
     }
     bool ValiderTuple(int32_t, TCorrespondanceImport&, const TypeHandlerImportExport&) override
     {
+        if (FAuControle)
+            FAuControle();
         if (FEnSimulation)
             return true;
         if (FRefuserLogin && FLogin->FVal == QStringLiteral("refus"))

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orv;
 
 namespace {
@@ -152,6 +154,54 @@ TEST(ApercuImport, ValeurLongueMontreeCoupeeAvecSaLongueur)
     EXPECT_EQ(ValeurApercu(emoji), QString(KCaracteresApercu - 1, u'e') +
                                        QStringLiteral("[…] (%1 caractères en tout)").arg(emoji.size()));
     EXPECT_EQ(ValeurApercu(QString(KCaracteresApercu, u'e')), QString(KCaracteresApercu, u'e'));
+}
+
+// A row of long cells each refused by its field: the preview checks each value whole, one at a
+// time, and keeps of a refused one only what it shows, so that the row's values are never held
+// together beside the text (a row of 11 long cells peaked at 4.3 times the file). The rest of the
+// row is checked as before: a field refusing its value keeps it whole when what is shown would
+// make it filled where the value leaves it empty (a default as long as the value).
+TEST(ApercuImport, ValeursLonguesRefuseesTenuesUneAUne)
+{
+    const QByteArray longue(200000, 'e');
+    const QString coupee = QString(KCaracteresApercu, u'e') + QStringLiteral("[…] (200000 caractères en tout)");
+    const QString tropLongue = QStringLiteral("La valeur \"%1\" est trop longue (200000 caractères pour %2 "
+                                              "caractères maximum)");
+    for (const bool defautLong : {false, true}) {
+        SCOPED_TRACE(defautLong);
+        TApercuEssai e("login;nom;email\r\n" + longue + ";" + longue + ";" + longue + "\r\njd;Dupont;x\r\n");
+        e.Import->FLogin->FLongueurMax = 60;
+        e.Import->FNom->FLongueurMax = 60;
+        if (defautLong)
+            e.Import->FLogin->FValDefaut = QString::fromLatin1(longue);
+        int64_t tenu = 0;
+        const int64_t avant = essai::OctetsAlloues();
+        e.Import->FAuControle = [&] { tenu = std::max(tenu, essai::OctetsAlloues() - avant); };
+        e.Lancer();
+        ASSERT_EQ(e.Vue.GetNbLignes(), 2);
+        // While the row's own check runs, no value is held whole (400,000 bytes each), but the
+        // login's when its default is as long.
+        const int64_t valeur = 2 * int64_t(longue.size());
+        EXPECT_LT(tenu, (defautLong ? valeur : 0) + valeur / 4);
+        EXPECT_EQ(e.Cellule("2", 2), std::make_tuple(QStringLiteral("Dupont"), SEI_OK, QString()));
+        if (!defautLong) {
+            EXPECT_EQ(e.Cellule("1", 1), std::make_tuple(coupee, SEI_Modification, tropLongue.arg(coupee).arg(60)));
+            EXPECT_EQ(e.Cellule("2", 1), std::make_tuple(coupee, SEI_Modification, tropLongue.arg(coupee).arg(60)));
+            EXPECT_EQ(e.Cellule("3", 1), std::make_tuple(coupee, SEI_Modification, tropLongue.arg(coupee).arg(50)));
+            continue;
+        }
+        // The login equal to its default is no login: the row misses it.
+        const QString manque =
+            QStringLiteral("Le champ obligatoire \"Identification - Identifiant et nom - Nom\" est vide");
+        EXPECT_EQ(e.Cellule("1", 1), std::make_tuple(coupee, SEI_PasDeSolution, manque));
+    }
+    // A long value whose blanks around the preview's own field takes off is made again without
+    // them for the real field.
+    const QString nom(5000, u'n');
+    TApercuEssai e(Fichier(1, "jd;  " + nom.toLatin1() + "\t;a@b.fr"));
+    e.Lancer();
+    EXPECT_EQ(e.Cellule("2", 1), std::make_tuple(ValeurApercu(nom), SEI_OK, QString()));
+    EXPECT_EQ(e.Import->FNom->FVal, nom);
 }
 
 // The preview's source gives its text back once the rows are read: the window keeps it while it

@@ -1222,6 +1222,31 @@ TEST_F(GrandesTramesBouclage, ALargeFramesRestIsReceivedOffTheLoopIntoABlockTheN
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// A large frame whose bytes wait in the socket when the loop first reads it: the loop receives
+// its head and a first piece only, the reading thread everything after (the loop took up to a
+// read's worth, 256 KiB, into fresh chunks).
+TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfALargeFrameWaitingInItsSocket)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    const auto client = ConnecterChiffre();
+    const QByteArray trame = TrameChiffree(CodeGrand, Aleatoire(Taille, 31));
+    std::vector<TypeEnvoi> envois{{client.get(), trame}};
+    // As much as the sockets take before the loop looks.
+    for (ssize_t n = 1; n > 0 && envois[0].Position < envois[0].Octets.size();) {
+        n = ::send(client->Descripteur(), trame.constData() + envois[0].Position,
+                   size_t(trame.size() - envois[0].Position), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            envois[0].Position += n;
+    }
+    ASSERT_GT(envois[0].Position, qsizetype(TailleMaxLectureSocket));
+    const uint64_t avant = Serveur.OctetsLusHorsBoucle();
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
+    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    const uint64_t charge = uint64_t(trame.size()) - TailleEnteteTrame;
+    EXPECT_GE(Serveur.OctetsLusHorsBoucle() - avant, charge - TBufferDynamique::TailleLectureInitiale);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // The blocks a large frame left wait for the next one while it is on its way, however slowly it
 // comes: the sweep lets them go only once they are idle with no large frame under way.
 TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDelay)
@@ -1249,6 +1274,30 @@ TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDela
     Serveur.VerifierConnexions();
     EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 0u);
     EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 0u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// A sender that builds its next large frame after the last one's answer (ciphering 199 MiB takes
+// it a second on a busy machine) sends nothing meanwhile: the blocks the last frame left still
+// serve that frame when a sweep came between (they went after a quarter of a second, and every
+// frame of such a sender touched fresh pages).
+TEST_F(GrandesTramesBouclage, TheBlocksKeptServeTheNextFrameOfASenderThatTakesTimeToBuildIt)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    const auto client = ConnecterChiffre();
+    for (int r = 0; r < 2; ++r) {
+        if (r > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            Serveur.VerifierConnexions();
+        }
+        std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(71 + r)))}};
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(r + 1); }));
+        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    }
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 1u);
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsReutilises(), 1u);
+    EXPECT_EQ(Serveur.DonneesTrames().BlocsCrees(), 1u);
+    EXPECT_EQ(Serveur.DonneesTrames().BlocsReutilises(), 1u);
     EXPECT_TRUE(Deconnexions.empty());
 }
 

@@ -2543,6 +2543,75 @@ struct TPorte
 
 } // namespace
 
+namespace {
+
+// A preparation whose release (a large call's values freed) lasts until the test lets it go.
+struct TPreparationLongueALiberer final : TPreparationOrdre
+{
+    TPorte* Porte;
+    explicit TPreparationLongueALiberer(TPorte& APorte) : Porte(&APorte) {}
+    ~TPreparationLongueALiberer() override { Porte->Attendre(); }
+};
+
+} // namespace
+
+TEST_F(CommunicationTcpServeur, CeQuUnUtilisateurLaisseALibererResteDansSaPartDesTravailleurs)
+{
+    // One user's large call has been handled and what it left is freed off the loop (a long
+    // release), while the same user's next large call, on its other connection, holds a worker
+    // too: another user's frame over the size that leaves the loop is decoded meanwhile, not
+    // once one of them ends. The release is its user's work: in the common part, it took the
+    // worker the user's share leaves to the others.
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    TPorte porte;
+    std::atomic<bool> ouverte{false};
+    const auto ouvrirEnSortant = qScopeGuard([&] {
+        if (!ouverte.exchange(true))
+            porte.Ouvrir();
+        Serveur.AttendreDecodages();
+    });
+    Serveur.PreparationOrdre = [&](const TypeChaineCourte128& ANom,
+                                   const QByteArray&) -> std::shared_ptr<TPreparationOrdre> {
+        if (QString(ANom) == QStringLiteral("TRetenu"))
+            porte.Attendre();
+        return std::make_shared<TPreparationLongueALiberer>(porte);
+    };
+    std::vector<TSocketFactice*> sockets;
+    std::vector<TypeFormatFluxDonnees> chiffres;
+    for (int32_t ident = 1; ident <= 3; ++ident) {
+        sockets.push_back(&Connecter());
+        chiffres.push_back(AuthentifierChiffre(ident, QStringLiteral("cle-liberation")));
+        Client(ident).Statut = TypeStatutConnection::AutoriseConsult;
+        Client(ident).GenreUtilisateur = 1;
+        Client(ident).IdentUtilisateur = ident == 3 ? 8 : 7;
+    }
+    const QByteArray grand(int(TCommunicationTrames::SeuilDonneesHorsBoucle) + 1, '\0');
+    const auto tourner = [&](int32_t AIdent) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::find(executes.begin(), executes.end(), AIdent) == executes.end() &&
+               std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+        return std::find(executes.begin(), executes.end(), AIdent) != executes.end();
+    };
+    // Handled: its values' release now holds a worker.
+    Factice->Recevoir(*sockets[0], OrdreChiffre(1, chiffres[0], QStringLiteral("TLibere"), grand));
+    ASSERT_TRUE(tourner(1));
+    Factice->Recevoir(*sockets[1], OrdreChiffre(2, chiffres[1], QStringLiteral("TRetenu"), grand));
+    QByteArray aleatoire(16 * 1024, '\0');
+    QRandomGenerator{5}.fillRange(reinterpret_cast<quint32*>(aleatoire.data()), aleatoire.size() / 4);
+    const QByteArray petite = OrdreChiffre(3, chiffres[2], QStringLiteral("TPetit"), aleatoire);
+    ASSERT_GT(petite.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+    Factice->Recevoir(*sockets[2], petite);
+    EXPECT_TRUE(tourner(3)) << "the other user's frame waited for the first user's release";
+    ouverte = true;
+    porte.Ouvrir();
+    EXPECT_TRUE(tourner(2));
+    Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, (std::vector<int32_t>{1, 3, 2}));
+    VerifierRienNeReste(sockets);
+}
+
 TEST_F(CommunicationTcpServeur, UnTravailQuiTientDesOctetsDuPairCompteCommeUneTrameEnDecodage)
 {
     // Two pieces of work that each hold a large call's bytes until their sequel has run (the

@@ -8,16 +8,20 @@
 #include <boost/beast/http.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <ctime>
 #include <malloc.h>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace orv {
 
@@ -298,6 +302,165 @@ private:
     std::optional<asio::ssl::stream<tcp::socket>> FTls;
 };
 
+namespace {
+
+// What one read of the socket asks for at most.
+constexpr std::size_t TailleLectureHttp = 16 * 1024;
+
+// A mapped block takes whole pages: the buffer is given their room, which is what it is charged.
+std::size_t EnPagesEntieres(std::size_t AOctets)
+{
+    static const std::size_t page = std::size_t(std::max(::sysconf(_SC_PAGESIZE), 4096L));
+    return (AOctets + page - 1) / page * page;
+}
+
+// The listener's read buffers' blocks, on its thread only. Each buffer's block is mapped on its
+// own from its first read on, grows into the next with its pages (mremap) and leaves nothing
+// behind: a first read's block taken from the allocator stayed there once its buffer had grown
+// past it, free, resident and charged to no one, and many long headers trickled at once left
+// megabytes so until the allocator was asked for them (copied into fresh pages at each step
+// instead, each page was faulted in and zeroed again and the listener fell behind its reads).
+// A few blocks given back are kept at a first read's size for the next buffers: a kept-alive
+// connection takes one and gives it back at every request.
+class TBlocsTamponsHttp
+{
+public:
+    static constexpr std::size_t MaxGardes = 64; // 1 MiB with pages of 4 KiB
+
+    TBlocsTamponsHttp() { FGardes.reserve(MaxGardes); }
+    ~TBlocsTamponsHttp()
+    {
+        for (char* bloc : FGardes)
+            ::munmap(bloc, Premier());
+    }
+    TBlocsTamponsHttp(const TBlocsTamponsHttp&) = delete;
+    TBlocsTamponsHttp& operator=(const TBlocsTamponsHttp&) = delete;
+
+    // A first read's block: one read in whole pages.
+    static std::size_t Premier()
+    {
+        static const std::size_t taille = EnPagesEntieres(TailleLectureHttp);
+        return taille;
+    }
+    // A block of ATaille bytes, whole pages; std::bad_alloc when none can be mapped.
+    char* Prendre(std::size_t ATaille)
+    {
+        if (ATaille == Premier() && !FGardes.empty()) {
+            char* bloc = FGardes.back();
+            FGardes.pop_back();
+            return bloc;
+        }
+        void* bloc = ::mmap(nullptr, ATaille, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bloc == MAP_FAILED)
+            throw std::bad_alloc();
+        return static_cast<char*>(bloc);
+    }
+    // Kept, cut to a first read's size in place (its other pages go back to the system), or
+    // unmapped when enough are kept.
+    void Rendre(char* ABloc, std::size_t ATaille)
+    {
+        if (FGardes.size() < MaxGardes &&
+            (ATaille == Premier() || (ATaille > Premier() && ::mremap(ABloc, ATaille, Premier(), 0) == ABloc))) {
+            FGardes.push_back(ABloc);
+            return;
+        }
+        ::munmap(ABloc, ATaille);
+    }
+
+private:
+    std::vector<char*> FGardes;
+};
+
+// A connection's read buffer, in one block of the listener's (the library's flat buffer's calls,
+// as the session makes them). Its capacity is its block's room, whole pages: what it is charged,
+// and what it can hold resident.
+class TTamponLectureHttp
+{
+public:
+    TTamponLectureHttp(std::size_t AMax, TBlocsTamponsHttp& ABlocs) : FMax(AMax), FBlocs(ABlocs) {}
+    ~TTamponLectureHttp() { Liberer(); }
+    TTamponLectureHttp(const TTamponLectureHttp&) = delete;
+    TTamponLectureHttp& operator=(const TTamponLectureHttp&) = delete;
+
+    std::size_t size() const { return FFin - FDebut; }
+    std::size_t capacity() const { return FTaille; }
+    std::size_t max_size() const { return FMax; }
+    asio::const_buffer data() const { return {FBloc + FDebut, size()}; }
+    // The block grown to ATaille bytes at least (whole pages, within max_size). When it cannot
+    // be, std::bad_alloc, and the buffer still holds what it held where it held it.
+    void reserve(std::size_t ATaille)
+    {
+        if (ATaille <= FTaille)
+            return;
+        if (ATaille > FMax)
+            throw std::length_error("read buffer past its bound");
+        const std::size_t taille = std::min(FMax, std::max(TBlocsTamponsHttp::Premier(), EnPagesEntieres(ATaille)));
+        if (!FBloc) {
+            FBloc = FBlocs.Prendre(taille);
+        } else {
+            void* bloc = ::mremap(FBloc, FTaille, taille, MREMAP_MAYMOVE);
+            if (bloc == MAP_FAILED)
+                throw std::bad_alloc();
+            FBloc = static_cast<char*>(bloc);
+        }
+        FTaille = taille;
+    }
+    asio::mutable_buffer prepare(std::size_t AOctets)
+    {
+        if (FTaille - FFin < AOctets && FDebut > 0)
+            Tasser();
+        if (FTaille - FFin < AOctets)
+            reserve(FFin + AOctets);
+        return {FBloc + FFin, AOctets};
+    }
+    void commit(std::size_t AOctets) { FFin += std::min(AOctets, FTaille - FFin); }
+    void consume(std::size_t AOctets)
+    {
+        FDebut += std::min(AOctets, size());
+        if (FDebut == FFin)
+            clear();
+    }
+    void clear() { FDebut = FFin = 0; }
+    // Empty, the block goes back; otherwise what the buffer holds goes to its start and the block
+    // keeps its pages only (a first read's at least).
+    void shrink_to_fit()
+    {
+        if (size() == 0) {
+            Liberer();
+            return;
+        }
+        Tasser();
+        const std::size_t taille = std::max(TBlocsTamponsHttp::Premier(), EnPagesEntieres(FFin));
+        if (taille < FTaille && ::mremap(FBloc, FTaille, taille, 0) == FBloc)
+            FTaille = taille;
+    }
+
+private:
+    void Tasser()
+    {
+        std::memmove(FBloc, FBloc + FDebut, size());
+        FFin -= FDebut;
+        FDebut = 0;
+    }
+    void Liberer()
+    {
+        if (FBloc)
+            FBlocs.Rendre(FBloc, FTaille);
+        FBloc = nullptr;
+        FTaille = 0;
+        clear();
+    }
+
+    std::size_t FMax;
+    TBlocsTamponsHttp& FBlocs;
+    char* FBloc = nullptr;
+    std::size_t FTaille = 0;
+    std::size_t FDebut = 0; // what the buffer holds: [FDebut, FFin) of its block
+    std::size_t FFin = 0;
+};
+
+} // namespace
+
 struct TEcouteurHttp::TImpl
 {
     TImpl(TypeParametresEcouteurHttp AParametres, TypeSurRequete ASurRequete)
@@ -319,6 +482,11 @@ struct TEcouteurHttp::TImpl
         Contexte.reset();
     }
 
+    // Declared first, gone last: the sessions' buffers give their blocks back to it.
+    TBlocsTamponsHttp BlocsTampons;
+    // What connections closing send is read here and dropped, by one at a time on this thread:
+    // a buffer each made every connection 4 KiB larger for the drain of a few.
+    std::array<char, 4096> Poubelle{};
     std::chrono::steady_clock::time_point Maintenant() { return MaintenantEcouteur(Parametres.Horloge); }
     void Accepter(const std::shared_ptr<TAcceptationHttp>& AAcceptation);
     void SurErreurAcceptation(const std::shared_ptr<TAcceptationHttp>& AAcceptation,
@@ -424,20 +592,6 @@ struct TEcouteurHttp::TImpl
     std::size_t MemoireTenueMax = 0;
     std::optional<std::chrono::steady_clock::time_point> RendreAPres; // the allocator asked again then
     std::atomic<std::size_t> MemoireRendue{0};                        // times the allocator was asked; read by tests
-    // Listener thread only: the first reads' blocks left by the buffers that hold a larger mapped
-    // one now. Free in the allocator, they are resident and no one's while those buffers last:
-    // many long headers at once leave one each. Once a buffer is back in the allocator, its block
-    // or the next connection's takes one of them again: one long header after another leaves
-    // nothing, and the allocator is asked only when the count has risen by the threshold since
-    // its low.
-    std::size_t BlocsTamponsQuittes = 0;
-    std::size_t BlocsTamponsQuittesBas = 0;
-    void QuitterBloc(std::size_t AOctets) { BlocsTamponsQuittes += AOctets; }
-    void ReprendreBloc(std::size_t AOctets)
-    {
-        BlocsTamponsQuittes -= AOctets;
-        BlocsTamponsQuittesBas = std::min(BlocsTamponsQuittesBas, BlocsTamponsQuittes);
-    }
     // Changed on the listener thread only; read by tests.
     std::atomic<std::size_t> OctetsTampons{0};
     std::atomic<std::size_t> OctetsTamponMax{0};
@@ -445,8 +599,6 @@ struct TEcouteurHttp::TImpl
 
 namespace {
 
-// What one read of the socket asks for at most.
-constexpr std::size_t TailleLectureHttp = 16 * 1024;
 // A read goes into the room the buffer has left while it is at least this; the buffer grows by
 // one read only below it. Grown by doubling, as the library's buffer grows, a header trickled in
 // small pieces held twice its bytes.
@@ -460,69 +612,6 @@ constexpr std::size_t CoutChampEntete = 96;
 constexpr std::size_t SeuilMemoireARendre = 4 * 1024 * 1024;
 constexpr std::chrono::seconds DelaiMemoireARendreEncore{3};
 
-// A read buffer's blocks. The first read's comes from the allocator: a kept-alive connection
-// takes one and gives it back at every request. A larger one, made only by a long header (or a
-// chunk's line cut across reads), is mapped on its own and unmapped as soon as the buffer goes:
-// each step of a growing header left its last block free in the allocator, resident and charged
-// to no one, and a header trickled in pieces goes through four or five. A mapped block grows into
-// the next with its pages (mremap): copied into fresh ones, each page was faulted in and zeroed
-// again at every step, and the listener fell behind its reads.
-struct TBlocRemappe
-{
-    void* Ancien = nullptr; // the block the next mapped one is made of, on this thread
-    std::size_t Taille = 0;
-};
-thread_local TBlocRemappe BlocRemappe;
-
-template <class T>
-struct TAllocateurTamponHttp
-{
-    using value_type = T;
-
-    TAllocateurTamponHttp() = default;
-    template <class U>
-    TAllocateurTamponHttp(const TAllocateurTamponHttp<U>&) noexcept
-    {}
-
-    static bool Carte(std::size_t N) { return N * sizeof(T) > TailleLectureHttp; }
-    T* allocate(std::size_t N)
-    {
-        if (!Carte(N))
-            return std::allocator<T>().allocate(N);
-        void* bloc = BlocRemappe.Ancien
-                         ? ::mremap(BlocRemappe.Ancien, BlocRemappe.Taille, N * sizeof(T), MREMAP_MAYMOVE)
-                         : ::mmap(nullptr, N * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (bloc == MAP_FAILED) {
-            // The old block is still whole and its buffer's own.
-            BlocRemappe = {};
-            throw std::bad_alloc();
-        }
-        return static_cast<T*>(bloc);
-    }
-    void deallocate(T* ABloc, std::size_t N) noexcept
-    {
-        // Remapped into the next block, the old one is no longer there to unmap.
-        if (BlocRemappe.Ancien && ABloc == BlocRemappe.Ancien) {
-            BlocRemappe = {};
-            return;
-        }
-        if (Carte(N))
-            ::munmap(ABloc, N * sizeof(T));
-        else
-            std::allocator<T>().deallocate(ABloc, N);
-    }
-    friend bool operator==(const TAllocateurTamponHttp&, const TAllocateurTamponHttp&) { return true; }
-};
-
-using TTamponLectureHttp = beast::basic_flat_buffer<TAllocateurTamponHttp<char>>;
-
-// A mapped block takes whole pages: the buffer is given their room, which is what it is charged.
-std::size_t EnPagesEntieres(std::size_t AOctets)
-{
-    static const std::size_t page = std::size_t(std::max(::sysconf(_SC_PAGESIZE), 4096L));
-    return (AOctets + page - 1) / page * page;
-}
-
 } // namespace
 
 // One connection, on the listener thread only.
@@ -534,15 +623,12 @@ public:
     TSessionHttp(TEcouteurHttp::TImpl& AEcouteur, tcp::socket ASocket, std::shared_ptr<TAcceptationHttp> AAcceptation,
                  TypeExtremiteHttp AClient, bool ALocale)
         : FEcouteur(AEcouteur), FSocket(std::move(ASocket), AAcceptation->Tls.get()),
-          FAcceptation(std::move(AAcceptation)), FTampon(AEcouteur.Parametres.TailleMaxEntetes + TailleLectureHttp),
+          FAcceptation(std::move(AAcceptation)),
+          FTampon(AEcouteur.Parametres.TailleMaxEntetes + TailleLectureHttp, AEcouteur.BlocsTampons),
           FClient(std::move(AClient)), FClientLocal(ALocale)
     {}
     // The last handler under way has run: nothing reads into the buffer any more.
-    ~TSessionHttp()
-    {
-        FEcouteur.OctetsTampons -= FTamponCompte;
-        FEcouteur.ReprendreBloc(FBlocQuitte);
-    }
+    ~TSessionHttp() { FEcouteur.OctetsTampons -= FTamponCompte; }
     const std::string& IPClient() const { return FClient.IP; }
 
     void Demarrer();
@@ -575,9 +661,7 @@ private:
     asio::mutable_buffer PreparerTampon();
     // Grows the read buffer by one read when the room left is below TailleLectureMinHttp.
     void AgrandirTampon();
-    // Notes the read buffer's block after it was made anew or shrunk.
-    void NoterBloc();
-    // An empty read buffer goes back to the allocator: an idle connection holds none.
+    // An empty read buffer gives its block back: an idle connection holds none.
     void RendreTampon();
     void CompterTampon();
     void Etat(TypeEtat AEtat)
@@ -605,7 +689,6 @@ private:
     TRequeteHttpEcouteur::TypeSuiteCorps FSuite;
     std::shared_ptr<http::response<http::string_body>> FReponse;
     std::string FBrut;
-    std::array<char, 4096> FPoubelle{};
     std::size_t FDraine = 0;
     std::size_t FBudget = 0;           // the bytes of the bodies' budget this connection holds
     std::size_t FBudgetEntete = 0;     // of the same budget, for the header of its request
@@ -616,8 +699,6 @@ private:
     std::size_t FRecuCorps = 0;        // the bytes received since the body's read began
     std::size_t FChampsEntete = 0;     // the header's fields, before the trailer's join them
     std::size_t FTamponCompte = 0;     // the read buffer's size in the listener's count
-    std::size_t FBlocQuitte = 0;       // the block the mapped read buffer left, in the listener's count
-    void* FBlocCarte = nullptr;        // the read buffer's mapped block, or nil
 };
 
 void TSessionHttp::CompterTampon()
@@ -626,10 +707,6 @@ void TSessionHttp::CompterTampon()
     FEcouteur.OctetsTampons += taille;
     FEcouteur.OctetsTampons -= FTamponCompte;
     FTamponCompte = taille;
-    if (FBlocQuitte > 0 && !TAllocateurTamponHttp<char>::Carte(taille)) {
-        FEcouteur.ReprendreBloc(FBlocQuitte);
-        FBlocQuitte = 0;
-    }
     if (taille > FEcouteur.OctetsTamponMax)
         FEcouteur.OctetsTamponMax = taille;
     FEcouteur.MemoireTenueMax = std::max(FEcouteur.MemoireTenueMax, FEcouteur.MemoireTenue());
@@ -649,35 +726,8 @@ void TSessionHttp::AgrandirTampon()
     const std::size_t lecture = std::min(TailleLectureHttp, FTampon.max_size() - taille);
     if (FTampon.capacity() - taille >= std::min(lecture, TailleLectureMinHttp))
         return;
-    // Made anew at the size wanted: the library's own growth doubles what the buffer holds.
-    TTamponLectureHttp plus(FTampon.max_size());
-    std::size_t voulu = taille + lecture;
-    if (TAllocateurTamponHttp<char>::Carte(voulu))
-        voulu = std::min(FTampon.max_size(), EnPagesEntieres(voulu));
-    const bool remappe = FBlocCarte != nullptr && TAllocateurTamponHttp<char>::Carte(voulu);
-    if (remappe) {
-        // What the buffer holds goes to its block's start first: the block moves with its pages.
-        std::memmove(FBlocCarte, FTampon.data().data(), taille);
-        BlocRemappe = {FBlocCarte, FTampon.capacity()};
-    }
-    plus.reserve(voulu);
-    if (remappe)
-        plus.commit(asio::buffer_size(plus.prepare(taille)));
-    else
-        plus.commit(asio::buffer_copy(plus.prepare(taille), FTampon.data()));
-    if (!TAllocateurTamponHttp<char>::Carte(FTampon.capacity()) && TAllocateurTamponHttp<char>::Carte(voulu)) {
-        FEcouteur.ReprendreBloc(FBlocQuitte);
-        FBlocQuitte = FTampon.capacity();
-        FEcouteur.QuitterBloc(FBlocQuitte);
-    }
-    FTampon = std::move(plus);
-    NoterBloc();
-}
-
-void TSessionHttp::NoterBloc()
-{
-    // Right after the buffer was made anew or shrunk, what it holds starts its block.
-    FBlocCarte = TAllocateurTamponHttp<char>::Carte(FTampon.capacity()) ? FTampon.data().data() : nullptr;
+    // By a read at a time: the library's own growth doubled what the buffer held.
+    FTampon.reserve(taille + lecture);
 }
 
 void TSessionHttp::RendreTampon()
@@ -685,7 +735,6 @@ void TSessionHttp::RendreTampon()
     if (FTampon.size() > 0)
         return;
     FTampon.shrink_to_fit();
-    NoterBloc();
     CompterTampon();
 }
 
@@ -797,7 +846,6 @@ void TSessionHttp::LireMorceauEntetes()
             // The owner may take its time over the headers: the buffer keeps only what followed
             // them, and no room a long header made.
             FTampon.shrink_to_fit();
-            NoterBloc();
             CompterTampon();
             TraiterEntetes();
             return;
@@ -1232,7 +1280,7 @@ void TSessionHttp::FermerAvecDrainage()
 
 void TSessionHttp::Drainer()
 {
-    FSocket.async_read_some(asio::buffer(FPoubelle),
+    FSocket.async_read_some(asio::buffer(FEcouteur.Poubelle),
                             [soi = shared_from_this()](boost::system::error_code AErreur, std::size_t AOctets) {
                                 if (soi->FEtat == TypeEtat::Ferme)
                                     return;
@@ -1445,12 +1493,10 @@ void TEcouteurHttp::TImpl::BalayerMaintenant()
     // owners free the bodies and what they made of them a moment after the answers: asked again
     // a little later, the allocator gives that back too.
     MemoireTenueMax = std::max(MemoireTenueMax, MemoireTenue());
-    const bool baisse = MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre ||
-                        BlocsTamponsQuittes - BlocsTamponsQuittesBas >= SeuilMemoireARendre;
+    const bool baisse = MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre;
     if (baisse || (RendreAPres && maintenant >= *RendreAPres)) {
         ::malloc_trim(0);
         MemoireTenueMax = MemoireTenue();
-        BlocsTamponsQuittesBas = BlocsTamponsQuittes;
         ++MemoireRendue;
         RendreAPres.reset();
         if (baisse)

@@ -11,8 +11,8 @@
 // room kept for the machine's own clients) and the bodies held by all of them together (per
 // address and account too, with room kept; every byte received while a body is read counts,
 // chunk lines and trailer included; a header while it comes is charged the room its read buffer
-// took), caps each connection's read buffer, grows it by a read at a time (past the first read,
-// in a block mapped apart that grows with its pages) and gives it back once empty,
+// took), caps each connection's read buffer, grows it by a read at a time (in a block mapped on
+// its own from the first read, that grows with its pages) and gives it back once empty,
 // sends "100 Continue" only when the body is read, adds a Date header, answers 400 to a
 // malformed request (two Authorization headers, bad chunk sizes, a chunk line or trailer past its
 // bound included), 404 to a path outside every prefix, 413 to a body over the reader's cap

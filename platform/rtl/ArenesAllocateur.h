@@ -15,6 +15,15 @@
 // quarter to a half of the envelopes answered). The arenas are bounded at four: with two, the
 // loop's thread and the HTTP listener's, which serve the small calls between them, could share
 // one arena's lock (1.5 to 2 times the futex calls and context switches per answer).
+//
+// What a thread's arena keeps below that threshold after heavy work (up to 64 MiB an arena, a
+// few arenas) goes back once the work has stopped, off the busy threads: a thread about to do
+// heavy work marks its arena (MarquerAreneDuThread), and the trim's thread (TRestitutionMemoire)
+// gives back the end of every arena marked (RendreMemoireArenes). malloc_trim alone cannot: it
+// leaves out the end of every arena but the main one. The arena's end is only
+// given back at a free in that arena, so a mark is a small block of the marking thread's arena,
+// kept for every trim after (and for the next threads in that arena once the thread is gone),
+// which the trim's thread grows and shrinks back with the threshold lowered for the moment.
 
 #include <cstddef>
 
@@ -26,5 +35,13 @@ inline constexpr std::size_t SeuilRestitutionAllocateur = std::size_t(64) << 20;
 
 // Call first in a program, before any thread starts: a thread keeps the arena it took.
 void BornerArenesAllocateur();
+
+// On a thread about to do heavy work: every RendreMemoireArenes from now on gives its arena's
+// end back. Costs one small allocation the first time on a thread, a comparison after.
+void MarquerAreneDuThread();
+// Gives back to the system the end of every arena marked, then the free pages inside every
+// arena (malloc_trim). It holds each arena's lock in turn: run it off the threads that serve,
+// once their heavy work has stopped.
+void RendreMemoireArenes();
 
 } // namespace orv

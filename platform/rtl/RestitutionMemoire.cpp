@@ -1,6 +1,7 @@
 #include "platform/rtl/RestitutionMemoire.h"
 
-#include <malloc.h>
+#include "platform/rtl/ArenesAllocateur.h"
+
 #include <pthread.h>
 
 #include <exception>
@@ -14,7 +15,7 @@ TRestitutionMemoire& TRestitutionMemoire::Instance()
     return instance;
 }
 
-TRestitutionMemoire::TRestitutionMemoire() : FRendre([] { ::malloc_trim(0); }) {}
+TRestitutionMemoire::TRestitutionMemoire() : FRendre(RendreMemoireArenes) {}
 
 TRestitutionMemoire::~TRestitutionMemoire()
 {

@@ -1,7 +1,9 @@
 #pragma once
 // Giving the allocator's free memory back to the system, on a thread of its own.
 //
-// malloc_trim walks every free block of every arena and advises the kernel of each one's pages:
+// malloc_trim walks every free block of every arena and advises the kernel of each one's pages
+// (by default the trim also gives back the ends of the arenas marked for heavy work:
+// RendreMemoireArenes, platform/rtl/ArenesAllocateur.h):
 // after large frames, hundreds of system calls and up to 200 ms, which the loop thread must not
 // spend. Asked from anywhere (Demander), it runs on this thread, one trim at a time for any number
 // of asks; and once more a while later, for the blocks that other threads (the decoding workers)
@@ -40,7 +42,7 @@ public:
     uint64_t Inscrire(std::function<void()> ALiberer);
     void Desinscrire(uint64_t ANumero);
 
-    // The trim itself (malloc_trim by default; a test's counter), and the delays: after an ask
+    // The trim itself (RendreMemoireArenes by default; a test's counter), and the delays: after an ask
     // before the trim (asks meanwhile join it), and before the trim that follows.
     void DefinirRestitution(std::function<void()> ARendre);
     void DefinirDelais(std::chrono::milliseconds ARegroupement, std::chrono::milliseconds ARelance);

@@ -724,11 +724,73 @@ TEST_F(EcouteurHttpTest, HeadersTrickledTogetherHoldNoMoreMemoryThanTheyAreCharg
     EXPECT_EQ(Ecouteur->OctetsTamponsLecture(), 0u);
 }
 
-// A buffer that grows past its first read leaves that block free in the allocator, resident
-// while the buffer holds its larger one: many long headers at once leave megabytes so, which the
-// allocator is asked to give back. One after the other, each takes a block the last one left, and
-// the allocator (a walk of all its arenas on this thread) is not asked every sweep for nothing.
-TEST_F(EcouteurHttpTest, FirstBlocksLeftByLongHeadersAreGivenBackOnlyWhileHeldAtOnce)
+// A buffer that grows past its first read keeps the pages it has and leaves nothing behind:
+// a first read's block taken from the allocator stayed there, free and resident, once its
+// buffer held a larger one (about 16 KiB a connection more than its bytes here), and many long
+// headers at once held megabytes so, charged to no one, until the allocator was asked for them.
+TEST_F(EcouteurHttpTest, ABufferGrownPastItsFirstReadLeavesNoBlockBehind)
+{
+    Demarrer();
+    std::string entete = "GET /ov/admin/ HTTP/1.1\r\nHost: h\r\n";
+    for (int i = 0; entete.size() < 40'000; ++i)
+        entete += "X-Champ" + std::to_string(i) + ": " + std::string(700, 'h') + "\r\n";
+    constexpr std::size_t Nombre = 300, Premiers = 10'000, Suivants = 30'000;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    for (std::size_t i = 0; i < Nombre; ++i)
+        clients.push_back(std::make_unique<TClientBrut>(Port));
+    ASSERT_TRUE(AttendreConnexions(Nombre));
+    // Cut beforehand: what the test allocates meanwhile would count as the listener's.
+    const std::string premiers = entete.substr(0, Premiers);
+    const std::string suivants = entete.substr(Premiers, Suivants);
+    // Sent to each, then waited for until every buffer has the room it takes once all is read.
+    const auto envoyer = [&](const std::string& AMorceau, std::size_t ATampon) {
+        for (auto& client : clients) {
+            ASSERT_TRUE(client->Envoyer(AMorceau));
+        }
+        for (int i = 0; i < 2000 && Ecouteur->OctetsTamponsLecture() < Nombre * ATampon; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(Ecouteur->OctetsTamponsLecture(), Nombre * ATampon);
+    };
+    // Each connection's first read's block: the first bytes leave it room for more.
+    envoyer(premiers, 16 * 1024);
+    const std::size_t avant = MemoireAnonymeResidente();
+    // Then grown past it a read at a time. The parser took the first read's whole lines: the
+    // rest of the last one and what follows wait in the buffer, 30,000 bytes and a little, which
+    // leave less than 4 KiB in 32 KiB: 48 KiB once all is in.
+    envoyer(suivants, 48 * 1024);
+    const std::size_t apres = MemoireAnonymeResidente();
+    const std::size_t tenue = apres - std::min(avant, apres);
+    // The bytes that came, and a page a connection for the last one they touched.
+    EXPECT_LE(tenue, Nombre * (Suivants + 4096))
+        << "resident " << tenue / 1024 << " KiB more for " << Nombre * Suivants / 1024 << " KiB received";
+    clients.clear();
+    ASSERT_TRUE(AttendreConnexions(0));
+    EXPECT_EQ(Ecouteur->OctetsTamponsLecture(), 0u);
+}
+
+// Connections that send nothing hold no buffer, nor anything else of that size each: a buffer
+// of 4 KiB for the drain after a closing answer, a few connections' at most, made every one of
+// them that much larger (4 MiB of a thousand; about 8 KiB a connection in all here, 3.5 without).
+TEST_F(EcouteurHttpTest, SilentConnectionsHoldNoBufferEach)
+{
+    Demarrer();
+    constexpr std::size_t Nombre = 500;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    clients.reserve(Nombre);
+    const std::size_t avant = MemoireAnonymeResidente();
+    for (std::size_t i = 0; i < Nombre; ++i)
+        clients.push_back(std::make_unique<TClientBrut>(Port));
+    ASSERT_TRUE(AttendreConnexions(Nombre));
+    const std::size_t apres = MemoireAnonymeResidente();
+    const std::size_t tenue = apres - std::min(avant, apres);
+    EXPECT_EQ(Ecouteur->OctetsTamponsLecture(), 0u);
+    EXPECT_LE(tenue, Nombre * 6 * 1024) << "resident " << tenue / Nombre << " bytes a connection";
+}
+
+// Long headers, one after the other on a kept-alive connection or many held at once, leave the
+// allocator nothing to give back: their buffers grow with their own pages and go back whole. The
+// allocator (a walk of all its arenas on this thread) is not asked at a sweep for nothing.
+TEST_F(EcouteurHttpTest, LongHeadersLeaveTheAllocatorNothingToGiveBack)
 {
     TypeParametresEcouteurHttp parametres;
     parametres.PeriodeBalayage = std::chrono::hours(1); // swept by hand
@@ -782,7 +844,7 @@ TEST_F(EcouteurHttpTest, FirstBlocksLeftByLongHeadersAreGivenBackOnlyWhileHeldAt
         for (int i = 0; i < 2000 && Ecouteur->OctetsTamponsLecture() < Nombre * 32 * 1024; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_GE(Ecouteur->OctetsTamponsLecture(), Nombre * 32 * 1024);
-        EXPECT_EQ(balayer(), 1u) << "long headers held at once";
+        EXPECT_EQ(balayer(), 0u) << "long headers held at once";
     }
     ASSERT_TRUE(AttendreConnexions(0));
 }
