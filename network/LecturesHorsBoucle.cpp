@@ -1,7 +1,6 @@
 #include "network/LecturesHorsBoucle.h"
 
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Threads.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -214,10 +213,6 @@ void TLecturesHorsBoucle::Boucle()
     std::vector<size_t> surveillees;
     std::vector<TypeTache> nouvelles;
     ::pthread_setname_np(::pthread_self(), "orv-lectures");
-    // Copying a frame's bytes into fresh pages is long work that can wait: on cores shared with
-    // the loop it yields to the loop and to whatever answers, as the system holds its senders
-    // back meanwhile.
-    CederPrioriteThread(NicenessLecteur);
     for (;;) {
         {
             const std::lock_guard verrou(FVerrou);
@@ -228,8 +223,8 @@ void TLecturesHorsBoucle::Boucle()
             }
             nouvelles.swap(FNouvelles);
         }
-        // Outside the lock the loop takes: this thread yields to others, and the loop must never
-        // wait for it while it copies or is preempted.
+        // Outside the lock the loop takes: the loop must never wait for this thread while it
+        // copies a frame's start or is preempted.
         for (TypeTache& tache : nouvelles) {
             TypeLecture& lecture = *tache.Lecture;
             const uint64_t debut = std::min(lecture.Debut.Taille(), lecture.Taille);

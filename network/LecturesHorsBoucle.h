@@ -22,9 +22,7 @@
 // wait loses its turn for good (SilencePrioritaireMs): a peer that announces a frame, sends all
 // but its end and stops would otherwise hold every large frame back for its progress delay.
 //
-// The thread runs at a niceness of its own (NicenessLecteur): on cores it shares with the loop,
-// receiving a large frame's bytes never delays the loop's answers; its peers wait meanwhile, held
-// back by the system. It holds no lock the loop takes while it copies or wakes the loop.
+// The thread holds no lock the loop takes while it copies a frame's start or wakes the loop.
 //
 // The object belongs to the loop thread. Going away, it stops the thread, closes the
 // duplicates and never runs a sequel afterwards.
@@ -83,8 +81,6 @@ public:
     // How long the read beyond the budget may send nothing while others wait for room before it
     // loses its turn to the next one nearest its end.
     static constexpr int SilencePrioritaireMs = 1000;
-    // The reading thread's niceness: it copies bytes that can wait, beside a loop that answers.
-    static constexpr int NicenessLecteur = 10;
 
     // Without APrendrePlace, the reads take no room.
     explicit TLecturesHorsBoucle(TPrendrePlace APrendrePlace = {});

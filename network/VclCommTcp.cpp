@@ -16,7 +16,6 @@
 #include "platform/net/ReseauSysteme.h"
 #include "platform/rtl/GrandsBlocs.h"
 #include "platform/rtl/RestitutionMemoire.h"
-#include "platform/rtl/Threads.h"
 #include "platform/text/Format.h"
 #include "tables/file/EcrivainCommits.h"
 
@@ -271,9 +270,6 @@ uint16_t TCommunicationTcpServeur::GetPortNum() const
 void TCommunicationTcpServeur::CreerSocket()
 {
     TCommunicationTcp::CreerSocket();
-    // This thread runs the socket loop, which answers: woken, it goes before the long work that
-    // shares its cores (a large frame's copy or decoding) rather than after that work's slice.
-    RaccourcirTrancheThread(TrancheBoucleNs);
     FSocket = FabriqueSocket ? FabriqueSocket() : std::make_unique<TServerSocket>();
     TypeEvenementsServeurSocket evenements;
     evenements.SurAcceptation = [this](ISocketClient& s) { ConnexionSocket(s); };

@@ -448,9 +448,6 @@ public:
     // so that what it sent before it went is handled.
     void TravaillerPourReponse(const TypeReponseDifferee& AAttente, uint64_t AOctets,
                                TTravauxHorsBoucle::TTravail ATravail, TTravauxHorsBoucle::TSuite ASuite);
-    // The loop thread's time slice, asked once its socket is made: woken, it runs before the work
-    // beside it ends a longer one.
-    static constexpr uint64_t TrancheBoucleNs = 1000 * 1000;
     // From this payload on, a logged-in connection's frame whose bytes have not all come has the
     // rest received off the loop thread (TLecturesHorsBoucle), into a block kept from one frame
     // to the next (TReserveBlocsTrames), while its socket is not read by the loop; it takes its

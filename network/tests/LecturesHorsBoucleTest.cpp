@@ -5,7 +5,6 @@
 #include "network/LecturesHorsBoucle.h"
 
 #include "platform/net/BoucleSockets.h"
-#include "platform/rtl/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -153,41 +151,6 @@ TEST_F(LecturesHorsBoucleBudget, AReadBeyondTheBudgetThatGoesSilentHoldsNoOtherF
     silencieux->Limite = Petite;
     ASSERT_TRUE(Pomper(tous, [&] { return silencieux->Finie; }, std::chrono::seconds(5)));
     EXPECT_TRUE(silencieux->Lecture->Complete && silencieux->Bloc == silencieux->Trame);
-}
-
-// Receiving a large frame's bytes into fresh pages is long work beside a loop that answers: on
-// the two cores the controller shared with its clients, the reading thread ran at the loop's
-// priority, and the loop, woken by a login, waited behind it. The reads are made at a niceness of
-// their own, whatever thread handed them in.
-TEST(LecturesHorsBoucle, TheReadingThreadYieldsToTheLoopThatHandsItsReadsIn)
-{
-    const int boucle = NicenessThread();
-    std::atomic<int> lecteur{INT_MIN};
-    TLecturesHorsBoucle lectures([&](uint64_t, bool) {
-        lecteur = NicenessThread();
-        return true;
-    });
-    int paire[2] = {-1, -1};
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire), 0);
-    const std::vector<uint8_t> trame(64 * 1024, 7);
-    std::vector<uint8_t> bloc(trame.size());
-    auto lecture = std::make_shared<TLecturesHorsBoucle::TypeLecture>();
-    lecture->Descripteur = paire[1];
-    lecture->Bloc = bloc.data();
-    lecture->Taille = trame.size();
-    bool finie = false;
-    lectures.Lire(lecture, [&](TLecturesHorsBoucle::TypeLecture&) { finie = true; });
-    ASSERT_EQ(::send(paire[0], trame.data(), trame.size(), MSG_NOSIGNAL), ssize_t(trame.size()));
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!finie && std::chrono::steady_clock::now() < limite)
-        TBoucleSockets::Instance().Traiter(10);
-    ::close(paire[0]);
-    ASSERT_TRUE(finie);
-    EXPECT_TRUE(lecture->Complete && bloc == trame);
-    EXPECT_GE(lecteur.load(), std::min(19, std::max(boucle, TLecturesHorsBoucle::NicenessLecteur)))
-        << "the loop's thread runs at " << boucle;
-    // The thread that handed the read in keeps its own.
-    EXPECT_EQ(NicenessThread(), boucle);
 }
 
 } // namespace orv

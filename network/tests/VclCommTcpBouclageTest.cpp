@@ -9,7 +9,6 @@
 #include "network/ConstantesProtocole.h"
 #include "platform/net/BoucleSockets.h"
 #include "platform/rtl/RestitutionMemoire.h"
-#include "platform/rtl/Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -182,39 +181,6 @@ QByteArray Aleatoire(int ATaille, uint32_t AGraine)
 }
 
 } // namespace
-
-// The loop thread answers, on cores it may share with the long work of large frames (their bytes'
-// copy, their decoding) and with its own clients: woken, it waited for that work's whole slice,
-// again at each step of a login. The active server's loop thread asks for a short slice of its own
-// (its share stays the same), where the system's scheduler has slices of a thread's own; the
-// threads it starts afterwards keep the system's.
-TEST_F(CommunicationTcpBouclage, TheLoopThreadAsksForAShortSliceOnceTheServerIsActive)
-{
-    uint64_t tranche = 0;
-    bool propres = false;
-    std::thread([&] {
-        RaccourcirTrancheThread(0);
-        tranche = TrancheThread();
-        propres = RaccourcirTrancheThread(tranche + 1000 * 1000) && TrancheThread() == tranche + 1000 * 1000;
-    }).join();
-    if (!propres)
-        GTEST_SKIP() << "this system's scheduler keeps no slice of a thread's own";
-    ASSERT_LT(TCommunicationTcpServeur::TrancheBoucleNs, tranche);
-    const auto remettre = qScopeGuard([] { RaccourcirTrancheThread(0); });
-    // From the system's own slice, a server made active on this thread.
-    ASSERT_TRUE(RaccourcirTrancheThread(0));
-    ASSERT_EQ(TrancheThread(), tranche);
-    TCommunicationTcpServeur autre{nullptr};
-    autre.SetAdresseLocal(QStringLiteral("127.0.0.1"));
-    autre.SetPortLocal(QStringLiteral("0"));
-    ASSERT_TRUE(autre.Activer(true));
-    EXPECT_EQ(TrancheThread(), TCommunicationTcpServeur::TrancheBoucleNs);
-    // The threads it starts afterwards (a large frame's reader, the decoding workers) do the long
-    // work: the system's slice, not the loop's.
-    uint64_t suivante = 0;
-    std::thread([&] { suivante = TrancheThread(); }).join();
-    EXPECT_EQ(suivante, tranche);
-}
 
 TEST_F(CommunicationTcpBouclage, LesTramesArriventEntieresQuelQueSoitLeurDecoupage)
 {
