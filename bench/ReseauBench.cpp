@@ -3083,9 +3083,13 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
             });
             // Logins one after the other until every sender has its answer or lost its connection.
             std::vector<Horloge::time_point> fins{Horloge::now()};
+            // A login that fails is tried again: the gap then spans the failures, the loop serving meanwhile.
+            int echoues = 0;
             while (finis < emetteurs)
                 if (UnLogin(AControleur.PortTcp, 1 + (utilisateur++ % UtilisateursLogins), 0))
                     fins.push_back(Horloge::now());
+                else
+                    ++echoues;
             fins.push_back(Horloge::now());
             const double duree = Secondes(Horloge::now() - debut) * 1000;
             for (std::thread& thread : threads)
@@ -3098,6 +3102,7 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
             Ligne("large_frames_at_once_" + n + "_all_answered", duree, "ms (" + n + " senders of 199 MiB at once)");
             Ligne("large_frames_at_once_" + n + "_logins", double(fins.size() - 2), "logins meanwhile");
             Ligne("large_frames_at_once_" + n + "_longest_login_gap", ecart, "ms between two logins");
+            Ligne("large_frames_at_once_" + n + "_logins_failed", double(echoues), "logins failed meanwhile");
             Ligne("large_frames_at_once_" + n + "_third_1k_call_longest", attentePetit, "ms (a third client's 1 KiB call)");
             Ligne("large_frames_at_once_" + n + "_third_16k_call_longest", attenteMoyen,
                   "ms (a third client's 16 KiB call, " + std::to_string(appels) + " calls)");

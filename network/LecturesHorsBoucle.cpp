@@ -3,6 +3,7 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -210,6 +211,8 @@ void TLecturesHorsBoucle::Boucle()
     std::vector<pollfd> attente;
     // attente[i + 1] watches actives[surveillees[i]]: a read waiting for room is not watched.
     std::vector<size_t> surveillees;
+    std::vector<TypeTache> nouvelles;
+    ::pthread_setname_np(::pthread_self(), "orv-lectures");
     for (;;) {
         {
             const std::lock_guard verrou(FVerrou);
@@ -218,18 +221,21 @@ void TLecturesHorsBoucle::Boucle()
                     FFinies.push_back(std::move(tache));
                 return;
             }
-            for (TypeTache& tache : FNouvelles) {
-                TypeLecture& lecture = *tache.Lecture;
-                const uint64_t debut = std::min(lecture.Debut.Taille(), lecture.Taille);
-                if (debut > 0)
-                    lecture.Debut.Copier(lecture.Bloc);
-                lecture.Debut = TOctetsDetaches();
-                lecture.Recus = debut;
-                tache.DerniereProgression = MaintenantMs();
-                actives.push_back(std::move(tache));
-            }
-            FNouvelles.clear();
+            nouvelles.swap(FNouvelles);
         }
+        // Outside the lock the loop takes: the loop must never wait for this thread while it
+        // copies a frame's start or is preempted.
+        for (TypeTache& tache : nouvelles) {
+            TypeLecture& lecture = *tache.Lecture;
+            const uint64_t debut = std::min(lecture.Debut.Taille(), lecture.Taille);
+            if (debut > 0)
+                lecture.Debut.Copier(lecture.Bloc);
+            lecture.Debut = TOctetsDetaches();
+            lecture.Recus = debut;
+            tache.DerniereProgression = MaintenantMs();
+            actives.push_back(std::move(tache));
+        }
+        nouvelles.clear();
         // A socket its owner closed: the duplicate would keep the connection, and its peer
         // sending, for as long as it likes. Its reads stop where the system's queue ends.
         for (TypeTache& tache : actives)
@@ -298,10 +304,14 @@ void TLecturesHorsBoucle::Boucle()
             continue;
         for (TypeTache& tache : finies)
             ::close(std::exchange(tache.Lecture->Descripteur, -1));
-        const std::lock_guard verrou(FVerrou);
-        const bool premier = FFinies.empty();
-        for (TypeTache& tache : finies)
-            FFinies.push_back(std::move(tache));
+        bool premier = false;
+        {
+            const std::lock_guard verrou(FVerrou);
+            premier = FFinies.empty();
+            for (TypeTache& tache : finies)
+                FFinies.push_back(std::move(tache));
+        }
+        // After the lock: the loop, woken, would otherwise preempt this thread and wait on it.
         if (premier)
             FReveil->Signaler();
     }

@@ -22,6 +22,8 @@
 // wait loses its turn for good (SilencePrioritaireMs): a peer that announces a frame, sends all
 // but its end and stops would otherwise hold every large frame back for its progress delay.
 //
+// The thread holds no lock the loop takes while it copies a frame's start or wakes the loop.
+//
 // The object belongs to the loop thread. Going away, it stops the thread, closes the
 // duplicates and never runs a sequel afterwards.
 
