@@ -43,5 +43,7 @@ void MarquerAreneDuThread();
 // arena (malloc_trim). It holds each arena's lock in turn: run it off the threads that serve,
 // once their heavy work has stopped.
 void RendreMemoireArenes();
+// The marks kept now, those handed on from threads gone included (tests).
+std::size_t MarquesArenes();
 
 } // namespace orv
