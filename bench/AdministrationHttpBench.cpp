@@ -11,8 +11,9 @@
 //    the SOAP read load on the same process;
 //  - the resident memory of heavy envelopes of 10 MB in four shapes (a node's worth of comments
 //    every 7 bytes, one text, elements nested 71 deep in all over and over, many short text elements)
-//    from 1, 4 and 60 senders at once: their peak and what is left 10 s after the last call
-//    (goal: peak under one sender at most 200 MiB, left within 32 MiB of idle);
+//    from 1, 4 and 60 senders at once, and of 3.9 MB in the same shapes from 16 senders: their
+//    peak and what is left 10 s after the last call (goal: peak under one sender at most 200 MiB,
+//    left within 32 MiB of idle);
 //  - the resident memory of 936 connections from 60 addresses that each send a header of 67 KB
 //    (95 fields of 700 B, or a query of 63 KB) then trickle a chunked body, and of 936 that leave
 //    a header of 63 KiB unfinished: the peak against headers of a few hundred bytes, and what is left 10 s after
@@ -50,6 +51,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -293,10 +295,17 @@ TypeMemoireEnveloppes MemoireEnveloppes(uint16_t APort, const std::string& AEnve
     return {pic, MemoireMio("VmRSS:"), refus.load()};
 }
 
-// The baseline beside: envelopes of the same size that hold one text.
-void MesurerEnveloppesLourdes(uint16_t APort)
+// The baseline beside: envelopes of the same size that hold one text. Each row: its name, its
+// senders at once and the calls of each.
+struct TypeLigneEnveloppes
 {
-    const std::size_t taille = 10'000'000;
+    const char* Nom;
+    int Envoyeurs;
+    int Appels;
+};
+void MesurerEnveloppesLourdes(uint16_t APort, std::size_t ATaille, std::initializer_list<TypeLigneEnveloppes> ALignes)
+{
+    const std::size_t taille = ATaille;
     const std::string debut = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope "
                               "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Header><h>";
     const std::string fin = "</h></soap:Header><soap:Body><p:GetListeServeurDonnees "
@@ -331,15 +340,8 @@ void MesurerEnveloppesLourdes(uint16_t APort)
     // The envelopes themselves are the client's, resident before the idle figure is taken.
     const double repos = MemoireMio("VmRSS:");
     std::printf("heavy envelopes of %zu B; idle %.0f MiB\n", commentaires.size(), repos);
-    struct TypeLigne
-    {
-        const char* Nom;
-        int Envoyeurs;
-        int Appels;
-    };
     double pireReste = 0;
-    for (const TypeLigne ligne : {TypeLigne{"one_sender", 1, 5}, TypeLigne{"4_senders", 4, 2},
-                                  TypeLigne{"60_senders", 60, 1}})
+    for (const TypeLigneEnveloppes ligne : ALignes)
         for (const auto& forme : formes) {
             const auto m = MemoireEnveloppes(APort, forme.Enveloppe, ligne.Envoyeurs, ligne.Appels);
             pireReste = std::max(pireReste, m.Reste - repos);
@@ -543,8 +545,13 @@ void Mesurer(const TParametresMesure& AParametres)
     std::fflush(stdout);
 
     // 0. Heavy envelopes and headers, on a process that has served nothing else yet.
-    if (AParametres.Options.Partie("enveloppes"))
-        MesurerEnveloppesLourdes(AParametres.PortHttp);
+    if (AParametres.Options.Partie("enveloppes")) {
+        MesurerEnveloppesLourdes(AParametres.PortHttp, 10'000'000,
+                                 {{"one_sender", 1, 5}, {"4_senders", 4, 2}, {"60_senders", 60, 1}});
+        // Bodies below the size the allocator maps on its own, as many as the bodies' budget
+        // holds: they grow on the listener's thread, in its arena.
+        MesurerEnveloppesLourdes(AParametres.PortHttp, 3'900'000, {{"3_9mb_16_senders", 16, 1}});
+    }
     if (AParametres.Options.Partie("entetes"))
         MesurerEntetesLourdes(AParametres.PortHttp);
     if (!AParametres.Options.Partie("debit"))

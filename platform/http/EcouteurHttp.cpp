@@ -1,6 +1,7 @@
 #include "platform/http/EcouteurHttp.h"
 
 #include "platform/http/MagasinConfigHttp.h"
+#include "platform/rtl/ArenesAllocateur.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -12,7 +13,6 @@
 #include <cctype>
 #include <cstring>
 #include <ctime>
-#include <malloc.h>
 #include <map>
 #include <new>
 #include <optional>
@@ -1510,7 +1510,7 @@ void TEcouteurHttp::TImpl::BalayerMaintenant()
     MemoireTenueMax = std::max(MemoireTenueMax, MemoireTenue());
     const bool baisse = MemoireTenueMax - MemoireTenue() >= SeuilMemoireARendre;
     if (baisse || (RendreAPres && maintenant >= *RendreAPres)) {
-        ::malloc_trim(0);
+        RendreMemoireArenes();
         MemoireTenueMax = MemoireTenue();
         ++MemoireRendue;
         RendreAPres.reset();
@@ -1699,6 +1699,9 @@ void TEcouteurHttp::Demarrer()
         return;
     asio::post(*FImpl->Contexte, [impl = FImpl.get()] { impl->ArmerBalayage(); });
     FThread = std::thread([impl = FImpl.get()] {
+        // The bodies grow here, by copies up to the size the allocator maps on its own: this
+        // thread's arena keeps their end after heavy requests unless it is marked as the readers'.
+        MarquerAreneDuThread();
         for (;;) {
             try {
                 impl->Contexte->run();

@@ -101,4 +101,10 @@ void RendreMemoireArenes()
     ::malloc_trim(0);
 }
 
+std::size_t MarquesArenes()
+{
+    const std::lock_guard verrou(GVerrouMarques);
+    return GMarques.size();
+}
+
 } // namespace orv

@@ -41,7 +41,10 @@ void BornerArenesAllocateur();
 void MarquerAreneDuThread();
 // Gives back to the system the end of every arena marked, then the free pages inside every
 // arena (malloc_trim). It holds each arena's lock in turn: run it off the threads that serve,
-// once their heavy work has stopped.
+// once their heavy work has stopped (or, as the HTTP listener's sweep does, where malloc_trim
+// alone would have run: it costs that and one grown block per mark more).
 void RendreMemoireArenes();
+// The marks kept now, those handed on from threads gone included (tests).
+std::size_t MarquesArenes();
 
 } // namespace orv

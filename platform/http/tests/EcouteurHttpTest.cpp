@@ -5,6 +5,7 @@
 
 #include "platform/http/EcouteurHttp.h"
 #include "platform/http/tests/ClientsHttpEssai.h"
+#include "platform/rtl/ArenesAllocateur.h"
 
 #include <gtest/gtest.h>
 
@@ -630,6 +631,20 @@ TEST_F(EcouteurHttpTest, HeldHeadersCountAgainstTheBudgetAndTheirMemoryIsGivenBa
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(Ecouteur->OctetsEntetesRetenus(), 0u);
     EXPECT_GE(Ecouteur->MemoireRendue(), 1u);
+}
+
+// The bodies grow on the listener's thread, and its arena keeps their end below the allocator's
+// trim threshold: the thread marks its arena as it starts, so that every give-back, the
+// listener's own and the one after heavy SOAP reads, takes that end back too.
+TEST_F(EcouteurHttpTest, TheListenersThreadMarksItsArenaForTheGiveBacks)
+{
+    const std::size_t avant = MarquesArenes();
+    Conduite = TypeConduite::LireCorps;
+    Demarrer();
+    TClientBrut client(Port);
+    ASSERT_TRUE(client.Envoyer("POST /ov/admin/ HTTP/1.1\r\nHost: h\r\nContent-Length: 4\r\n\r\ncorp"));
+    EXPECT_EQ(client.LireReponse().substr(0, 12), "HTTP/1.1 200");
+    EXPECT_EQ(MarquesArenes(), avant + 1);
 }
 
 // While a header comes, its read buffer is charged for the room it took, and grows by a read at
