@@ -1290,14 +1290,15 @@ TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDela
 // A sender that builds its next large frame after the last one's answer (ciphering 199 MiB takes
 // it a second on a busy machine) sends nothing meanwhile: the blocks the last frame left still
 // serve that frame when a sweep came between (they went after a quarter of a second, and every
-// frame of such a sender touched fresh pages).
+// frame of such a sender touched fresh pages). The pause only has to outlast that quarter: the
+// further it stays from the delay, the less a loaded machine's slowness to answer counts.
 TEST_F(GrandesTramesBouclage, TheBlocksKeptServeTheNextFrameOfASenderThatTakesTimeToBuildIt)
 {
     constexpr int Taille = 3 * 1024 * 1024;
     const auto client = ConnecterChiffre();
     for (int r = 0; r < 2; ++r) {
         if (r > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             Serveur.VerifierConnexions();
         }
         std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(71 + r)))}};
