@@ -280,17 +280,22 @@ bool TBufferDynamique::Get(void* ABuf, uint32_t ACount)
     return true;
 }
 
-bool TBufferDynamique::Regarder(void* ABuf, uint32_t ACount) const
+bool TBufferDynamique::Regarder(void* ABuf, uint32_t ACount, uint32_t ADecalage) const
 {
-    if (ACount > GetSize())
+    if (ADecalage > GetSize() || ACount > GetSize() - ADecalage)
         return false;
     auto* sortie = static_cast<uint8_t*>(ABuf);
-    uint32_t depuis = FSrc;
-    for (TypeBufferAvecEntete* chunk = FPremier; ACount > 0; chunk = chunk->Suivant, depuis = 0) {
-        const uint32_t n = std::min(ACount, chunk->TailleDonnees - depuis);
+    uint64_t depuis = uint64_t(FSrc) + ADecalage;
+    for (TypeBufferAvecEntete* chunk = FPremier; ACount > 0; chunk = chunk->Suivant) {
+        if (depuis >= chunk->TailleDonnees) {
+            depuis -= chunk->TailleDonnees;
+            continue;
+        }
+        const auto n = uint32_t(std::min<uint64_t>(ACount, chunk->TailleDonnees - depuis));
         std::memcpy(sortie, chunk->Donnees() + depuis, n);
         sortie += n;
         ACount -= n;
+        depuis = 0;
     }
     return true;
 }

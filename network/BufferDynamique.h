@@ -95,8 +95,9 @@ public:
     bool Put(const void* ABuf, uint32_t ACount);
     // False, reading nothing, when fewer than ACount bytes are unread.
     bool Get(void* ABuf, uint32_t ACount);
-    // The next ACount unread bytes copied to ABuf, left unread; False when fewer are unread.
-    bool Regarder(void* ABuf, uint32_t ACount) const;
+    // The ACount unread bytes that come ADecalage bytes on copied to ABuf, left unread; False
+    // when fewer are unread.
+    bool Regarder(void* ABuf, uint32_t ACount, uint32_t ADecalage = 0) const;
 
     // Takes the next ACount unread bytes out (at most GetSize()), committing what was read
     // before: whole chunks change hands, pieces of a chunk and the thread's read block are

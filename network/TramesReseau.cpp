@@ -301,11 +301,18 @@ void TCommunicationTrames::TraiterDonneesRecues(TBufferDynamique& ABuffer, const
 
 uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer)
 {
+    // Past the frames whole in the buffer: a large frame's head may come behind small frames in
+    // the same read. A head the frames' reading refuses ends the search.
     uint8_t entete[TailleEnteteTrame];
-    if (!ABuffer.Regarder(entete, TailleEnteteTrame) || entete[0] != VersionTrame ||
-        entete[1] != uint8_t(TypeGenreFormatDonnees::GFD_Cryptees))
-        return 0;
-    return LireU32(entete + 2);
+    for (uint64_t debut = 0; debut <= UINT32_MAX && ABuffer.Regarder(entete, TailleEnteteTrame, uint32_t(debut));) {
+        const uint32_t taille = LireU32(entete + 2);
+        if (entete[0] != VersionTrame || entete[1] > uint8_t(TypeGenreFormatDonnees::GFD_Cryptees) || taille == 0)
+            return 0;
+        debut += TailleEnteteTrame + uint64_t(taille);
+        if (debut > ABuffer.GetSize())
+            return entete[1] == uint8_t(TypeGenreFormatDonnees::GFD_Cryptees) ? taille : 0;
+    }
+    return 0;
 }
 
 bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,

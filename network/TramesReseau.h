@@ -231,8 +231,8 @@ struct TypeReponseOrdreReseau
     const uint8_t* Reponse = nullptr;
 };
 
-// The payload size the ciphered frame at the head of ABuffer announces, once its head has come; 0
-// for a frame of another format or a head still to come.
+// The payload size the first frame not whole in ABuffer announces when it is ciphered and its head
+// has come; 0 for a frame of another format, a head still to come or one the reading refuses.
 uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer);
 
 // The reception format of a connection as it is now, read again before every frame (a frame

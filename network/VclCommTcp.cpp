@@ -558,14 +558,17 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         // connection's reading is paused, and a handshake needs no more.
         uint32_t plafond =
             connexion->EstAuthentifiee() ? TailleMaxLectureSocket : TailleMaxLectureAvantAuthentification;
-        // A frame's first read stops at a large frame's head: its rest is received off the loop,
-        // and the loop would otherwise first receive a read's worth of it into fresh chunks.
-        if (connexion->EstAuthentifiee() && FSeuilLectureHorsBoucle > 0 && buffer->GetSize() == 0) {
+        // A frame's first read stops at a large frame's head, whether it comes first, behind small
+        // frames or after its first bytes alone: its rest is received off the loop, and the loop
+        // would otherwise first receive a read's worth of it into fresh chunks.
+        if (connexion->EstAuthentifiee() && FSeuilLectureHorsBoucle > 0 && buffer->GetSize() < TailleEnteteTrame) {
+            const uint32_t avant = buffer->GetSize();
             buffer->LireSocket(octets, TBufferDynamique::TailleLectureInitiale);
-            plafond = buffer->GetSize() < TBufferDynamique::TailleLectureInitiale ||
+            const uint32_t lus = buffer->GetSize() - avant;
+            plafond = lus < TBufferDynamique::TailleLectureInitiale ||
                               TailleTrameChiffreeEnTete(*buffer) >= FSeuilLectureHorsBoucle
                           ? 0
-                          : plafond - TBufferDynamique::TailleLectureInitiale;
+                          : plafond - lus;
         }
         if (plafond > 0)
             buffer->LireSocket(octets, plafond);

@@ -142,6 +142,36 @@ TEST(BufferDynamique, RestoreReturnsToTheSavedPositionAcrossChunks)
     EXPECT_EQ(tout, Suite(11, 1));
 }
 
+// A look at bytes further on, across the chunks and from a chunk read in part, reads nothing.
+TEST(BufferDynamique, ALookFurtherOnCrossesChunksAndLeavesEveryByteUnread)
+{
+    BufferPossede b;
+    for (int i = 0; i < 4; ++i) {
+        Octets a = Suite(3, uint8_t(3 * i));
+        b->Put(a.data(), 3);
+    }
+    Octets un(1);
+    b->Get(un.data(), 1);
+    const struct
+    {
+        uint32_t Decalage, Nombre;
+        bool Lu;
+    } cas[] = {{0, 11, true}, {2, 5, true}, {7, 4, true}, {10, 1, true}, {8, 4, false}, {11, 0, true}, {12, 0, false}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(std::to_string(c.Decalage) + "+" + std::to_string(c.Nombre));
+        Octets vu(c.Nombre + 1, 0xEE);
+        ASSERT_EQ(b->Regarder(vu.data(), c.Nombre, c.Decalage), c.Lu);
+        if (c.Lu) {
+            vu.pop_back();
+            EXPECT_EQ(vu, Suite(c.Nombre, uint8_t(1 + c.Decalage)));
+        }
+    }
+    ASSERT_EQ(b->GetSize(), 11u);
+    Octets tout(11);
+    ASSERT_TRUE(b->Get(tout.data(), 11));
+    EXPECT_EQ(tout, Suite(11, 1));
+}
+
 TEST(BufferDynamique, BytesArrivingWhileAReadIsPendingAreReadAfterARestore)
 {
     BufferPossede b;

@@ -1213,6 +1213,50 @@ TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfALargeFrameWaiting
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// A large frame whose head comes in pieces, or behind small frames in the same read: the loop
+// still receives only its first piece once the head has come (it took up to a read's worth, 256
+// KiB, when its first bytes came before the rest of its head, or after another frame).
+TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfALargeFrameWhoseHeadComesSplitOrBehindSmallFrames)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    for (const int cas : {0, 1}) {
+        SCOPED_TRACE(cas == 0 ? "head in pieces" : "behind small frames");
+        Evenements.clear();
+        clients.push_back(ConnecterChiffre());
+        TClientBrut* client = clients.back().get();
+        const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions.back());
+        ASSERT_NE(connexion, nullptr);
+        const QByteArray grande = TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(41 + cas)));
+        QByteArray trame = grande;
+        size_t attendus = 1;
+        if (cas == 0) {
+            // Its first bytes alone, read by the loop before the rest comes.
+            ASSERT_EQ(::send(client->Descripteur(), grande.constData(), 3, MSG_NOSIGNAL), 3);
+            ASSERT_TRUE(Pomper([&] { return connexion->Reception().GetSize() == 3; }));
+            trame = grande.mid(3);
+        } else {
+            trame = TrameChiffree(CodeGrand, Aleatoire(100, 43)) + TrameChiffree(CodeGrand, Aleatoire(200, 44)) + grande;
+            attendus = 3;
+        }
+        std::vector<TypeEnvoi> envois{{client, trame}};
+        for (ssize_t n = 1; n > 0 && envois[0].Position < envois[0].Octets.size();) {
+            n = ::send(client->Descripteur(), trame.constData() + envois[0].Position,
+                       size_t(trame.size() - envois[0].Position), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0)
+                envois[0].Position += n;
+        }
+        ASSERT_GT(envois[0].Position, qsizetype(TailleMaxLectureSocket));
+        const uint64_t avant = Serveur.OctetsLusHorsBoucle();
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == attendus; }));
+        ASSERT_EQ(Reponses(*client, Pair, attendus).size(), attendus);
+        const uint64_t charge = uint64_t(grande.size()) - TailleEnteteTrame;
+        EXPECT_GE(Serveur.OctetsLusHorsBoucle() - avant, charge - TBufferDynamique::TailleLectureInitiale);
+        EXPECT_EQ(Evenements.back(), "grand " + std::to_string(Connexions.back()) + " " + std::to_string(Taille));
+    }
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // The blocks a large frame left wait for the next one while it is on its way, however slowly it
 // comes: the sweep lets them go only once they are idle with no large frame under way.
 TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDelay)
@@ -1246,14 +1290,15 @@ TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDela
 // A sender that builds its next large frame after the last one's answer (ciphering 199 MiB takes
 // it a second on a busy machine) sends nothing meanwhile: the blocks the last frame left still
 // serve that frame when a sweep came between (they went after a quarter of a second, and every
-// frame of such a sender touched fresh pages).
+// frame of such a sender touched fresh pages). The pause only has to outlast that quarter: the
+// further it stays from the delay, the less a loaded machine's slowness to answer counts.
 TEST_F(GrandesTramesBouclage, TheBlocksKeptServeTheNextFrameOfASenderThatTakesTimeToBuildIt)
 {
     constexpr int Taille = 3 * 1024 * 1024;
     const auto client = ConnecterChiffre();
     for (int r = 0; r < 2; ++r) {
         if (r > 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             Serveur.VerifierConnexions();
         }
         std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(71 + r)))}};
