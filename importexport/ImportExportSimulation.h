@@ -58,11 +58,29 @@ constexpr qsizetype KCaracteresApercu = 1000;
 // AValeur as the preview shows it: cut past KCaracteresApercu, with a mark and its length.
 QString ValeurApercu(const QString& AValeur);
 
+// A value or a message the preview keeps, in UTF-8 unless that weighs more than 16-bit units (a
+// text mostly beyond the Latin scripts), and no larger than it: in 16-bit units, with the room
+// left over as it was built, the shown values of a preview of long cells and the messages
+// quoting them would weigh twice the file they come from.
+class TTexteApercu
+{
+public:
+    TTexteApercu() = default;
+    TTexteApercu(const QString& ATexte) { *this = ATexte; }
+    TTexteApercu& operator=(const QString& ATexte);
+    operator QString() const { return FLarge.isNull() ? QString::fromUtf8(FUtf8) : FLarge; }
+    bool isEmpty() const { return FUtf8.isEmpty() && FLarge.isEmpty(); }
+
+private:
+    QByteArray FUtf8;
+    QString FLarge;
+};
+
 struct TypeInfosVisualisationCellule
 {
-    QString Valeur;
+    TTexteApercu Valeur;
     TypeSolutionErreurImportation Solution = SEI_OK;
-    QString StrMessage;
+    TTexteApercu StrMessage;
 };
 
 // One simulated row: cell 0 concerns the row, cell k + 1 the source column k.

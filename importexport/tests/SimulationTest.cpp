@@ -204,6 +204,43 @@ TEST(ApercuImport, ValeursLonguesRefuseesTenuesUneAUne)
     EXPECT_EQ(e.Import->FNom->FVal, nom);
 }
 
+// The preview keeps what it shows (values, and messages quoting them) in UTF-8, in 16-bit units
+// where that weighs more, and no larger than it is: held in 16-bit units with the room left
+// from their making, the values of rows of long cells shown whole weighed twice the file, and
+// the window's import on top of them went past 4 times it. What is shown is the same whatever
+// the characters.
+TEST(ApercuImport, CeQuiEstMontreTenuAuPoidsDuFichier)
+{
+    const QByteArray pleine(KCaracteresApercu, 'p');
+    QByteArray t = "login;nom;email\r\n";
+    for (int i = 0; i < 300; ++i)
+        t += pleine + ";" + pleine + ";" + pleine + "\r\n";
+    // Values refused for their length, shown cut and quoted cut by their messages.
+    for (int i = 0; i < 100; ++i)
+        t += QByteArray(4095, 'm') + ";" + QByteArray(4095, 'm') + ";a@b.fr\r\n";
+    const QString latin = QStringLiteral("Hélène Œuvre…"), han = QStringLiteral("王小明"),
+                  emoji = QStringLiteral("😀 x");
+    t += (latin + u';' + han + u';' + emoji).toUtf8() + "\r\n";
+    TApercuEssai e(t, true);
+    e.Import->FLogin->FLongueurMax = 60;
+    e.Import->FNom->FLongueurMax = 60;
+    const int64_t avant = essai::OctetsAlloues();
+    e.Lancer();
+    const int64_t tenu = essai::OctetsAlloues() - avant;
+    ASSERT_EQ(e.Vue.GetNbLignes(), 401);
+    EXPECT_LT(tenu, int64_t(t.size())) << "file of " << t.size() << " bytes";
+    const QString coupee = QString(KCaracteresApercu, u'm') + QStringLiteral("[…] (4095 caractères en tout)");
+    EXPECT_EQ(e.Cellule("2", 301),
+              std::make_tuple(coupee, SEI_Modification,
+                              QStringLiteral("La valeur \"%1\" est trop longue (4095 caractères pour 60 caractères "
+                                             "maximum)")
+                                  .arg(coupee)));
+    EXPECT_EQ(std::get<0>(e.Cellule("3", 1)), QString::fromLatin1(pleine));
+    EXPECT_EQ(std::get<0>(e.Cellule("1", 401)), latin);
+    EXPECT_EQ(std::get<0>(e.Cellule("2", 401)), han);
+    EXPECT_EQ(std::get<0>(e.Cellule("3", 401)), emoji);
+}
+
 // The preview's source gives its text back once the rows are read: the window keeps it while it
 // is open, beside the import's own source, which read the text again (5 times the file for the
 // two). A preview run again reads the file anew, as it is now.
