@@ -71,21 +71,6 @@ QString ValeurApercu(const QString& AValeur)
     return Format(ImportExportSimulation_RS_ValeurCoupee(), {AValeur.left(n), int64_t(AValeur.size())});
 }
 
-TTexteApercu& TTexteApercu::operator=(const QString& ATexte)
-{
-    QByteArray utf8 = ATexte.toUtf8();
-    if (utf8.size() <= 2 * ATexte.size()) {
-        utf8.squeeze();
-        FUtf8 = std::move(utf8);
-        FLarge = QString();
-    } else {
-        FUtf8 = QByteArray();
-        FLarge = ATexte;
-        FLarge.squeeze();
-    }
-    return *this;
-}
-
 TViewImportSimulation::TViewImportSimulation(TypeSourceImport ATypeSource) : FTypeSource(ATypeSource)
 {
     if (ATypeSource == tsiTexteAvecSeparateur || ATypeSource == tsiClipboard)

@@ -3,6 +3,7 @@
 // without correction, the real import's checks run, nothing is stored, and every problem
 // becomes a solution and a French message kept per cell.
 
+#include "foundation/TexteCompact.h"
 #include "importexport/ImportExportChampsStd.h"
 #include "importexport/ImportExportTxt.h"
 
@@ -58,29 +59,14 @@ constexpr qsizetype KCaracteresApercu = 1000;
 // AValeur as the preview shows it: cut past KCaracteresApercu, with a mark and its length.
 QString ValeurApercu(const QString& AValeur);
 
-// A value or a message the preview keeps, in UTF-8 unless that weighs more than 16-bit units (a
-// text mostly beyond the Latin scripts), and no larger than it: in 16-bit units, with the room
-// left over as it was built, the shown values of a preview of long cells and the messages
-// quoting them would weigh twice the file they come from.
-class TTexteApercu
-{
-public:
-    TTexteApercu() = default;
-    TTexteApercu(const QString& ATexte) { *this = ATexte; }
-    TTexteApercu& operator=(const QString& ATexte);
-    operator QString() const { return FLarge.isNull() ? QString::fromUtf8(FUtf8) : FLarge; }
-    bool isEmpty() const { return FUtf8.isEmpty() && FLarge.isEmpty(); }
-
-private:
-    QByteArray FUtf8;
-    QString FLarge;
-};
-
+// What the preview shows of a cell: its value and its message are compact texts (UTF-8 at its
+// own size), as in 16-bit units, with the room left from their making, the values of rows of
+// long cells shown whole and the messages quoting them would weigh twice the file.
 struct TypeInfosVisualisationCellule
 {
-    TTexteApercu Valeur;
+    TTexteCompact Valeur;
     TypeSolutionErreurImportation Solution = SEI_OK;
-    TTexteApercu StrMessage;
+    TTexteCompact StrMessage;
 };
 
 // One simulated row: cell 0 concerns the row, cell k + 1 the source column k.

@@ -204,8 +204,8 @@ TEST(ApercuImport, ValeursLonguesRefuseesTenuesUneAUne)
     EXPECT_EQ(e.Import->FNom->FVal, nom);
 }
 
-// The preview keeps what it shows (values, and messages quoting them) in UTF-8, in 16-bit units
-// where that weighs more, and no larger than it is: held in 16-bit units with the room left
+// The preview keeps what it shows (values, and messages quoting them) in UTF-8, no larger than
+// it is: held in 16-bit units with the room left
 // from their making, the values of rows of long cells shown whole weighed twice the file, and
 // the window's import on top of them went past 4 times it. What is shown is the same whatever
 // the characters.
