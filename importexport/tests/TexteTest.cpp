@@ -142,8 +142,9 @@ TEST(LecteurTexte, Utf8DecodeParMorceauxCommeEntier)
         TFluxLuParMorceaux flux(c.Octets);
         TTextStreamReader lecteur(flux);
         EXPECT_TRUE(lecteur.Texte() == texte);
-        if (c.ParMorceaux)
+        if (c.ParMorceaux) {
             EXPECT_LE(flux.PlusGrandeLecture, 1 << 20);
+        }
         const int ligneFautive = int(std::count(fautif.begin(), fautif.begin() + 2 * (1 << 20) + 5, '\n'));
         EXPECT_EQ(lecteur.LigneFautive(ligneFautive), !attendue.LignesFautives.empty());
         EXPECT_EQ(flux.GetPosition(), 0);
