@@ -3,6 +3,7 @@
 // without correction, the real import's checks run, nothing is stored, and every problem
 // becomes a solution and a French message kept per cell.
 
+#include "foundation/TexteCompact.h"
 #include "importexport/ImportExportChampsStd.h"
 #include "importexport/ImportExportTxt.h"
 
@@ -58,11 +59,14 @@ constexpr qsizetype KCaracteresApercu = 1000;
 // AValeur as the preview shows it: cut past KCaracteresApercu, with a mark and its length.
 QString ValeurApercu(const QString& AValeur);
 
+// What the preview shows of a cell: its value and its message are compact texts (UTF-8 at its
+// own size), as in 16-bit units, with the room left from their making, the values of rows of
+// long cells shown whole and the messages quoting them would weigh twice the file.
 struct TypeInfosVisualisationCellule
 {
-    QString Valeur;
+    TTexteCompact Valeur;
     TypeSolutionErreurImportation Solution = SEI_OK;
-    QString StrMessage;
+    TTexteCompact StrMessage;
 };
 
 // One simulated row: cell 0 concerns the row, cell k + 1 the source column k.

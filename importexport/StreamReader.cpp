@@ -254,7 +254,7 @@ void TTextStreamReader::Charger()
     if (taille > FTailleMax)
         throw EReadError(Format(StreamReader_RS_TexteTropGrand(), {taille, FTailleMax}));
     TypeLectureTexte lecture;
-    {
+    if (!DecoderUtf8ParMorceaux(taille)) {
         QByteArray octets(qsizetype(taille), Qt::Uninitialized);
         FStream.ReadBuffer(octets.data(), taille);
         FStream.SetPosition(0);
@@ -271,6 +271,67 @@ void TTextStreamReader::Charger()
         ++FNbLignes;
     }
     FCharge = true;
+}
+
+bool TTextStreamReader::DecoderUtf8ParMorceaux(int64_t ATaille)
+{
+    if (FDefaultEncoding != TypeEncodageSansBOM::Automatique || ATaille == 0)
+        return false;
+    // UTF-8 never takes more 16-bit units than it has bytes.
+    QString texte(qsizetype(ATaille), Qt::Uninitialized);
+    QChar* fin = texte.data();
+    // A decoder that keeps nothing between two pieces, each ending where a character does, and
+    // keeps a mark at a piece's start as the character it is there.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    constexpr qsizetype KMorceau = qsizetype(1) << 20;
+    // A piece, and the bytes of a character the last one cut (4 at most).
+    QByteArray morceau(qsizetype(std::min<int64_t>(ATaille, KMorceau)) + 4, Qt::Uninitialized);
+    char* o = morceau.data();
+    int64_t lus = 0;
+    qsizetype reportes = 0;
+    while (lus < ATaille) {
+        const qsizetype n = qsizetype(std::min<int64_t>(ATaille - lus, KMorceau));
+        FStream.ReadBuffer(o + reportes, n);
+        const qsizetype disponibles = reportes + n;
+        qsizetype debut = 0;
+        if (lus == 0) {
+            const QByteArrayView tete(o, disponibles);
+            // UTF-16 by its mark, or without it (its NULs, below), is for the whole decoding.
+            if (tete.startsWith("\xFF\xFE") || tete.startsWith("\xFE\xFF")) {
+                FStream.SetPosition(0);
+                return false;
+            }
+            // The mark, and a second one right after it, which a whole decoding also leaves out.
+            if (tete.startsWith("\xEF\xBB\xBF"))
+                debut = tete.sliced(3).startsWith("\xEF\xBB\xBF") ? 6 : 3;
+        }
+        lus += n;
+        qsizetype coupe = disponibles;
+        if (lus < ATaille) {
+            qsizetype k = disponibles;
+            for (int r = 0; r < 3 && k > debut && (uint8_t(o[k - 1]) & 0xC0) == 0x80; ++r)
+                --k;
+            if (k > debut && uint8_t(o[k - 1]) >= 0xC0)
+                coupe = k - 1;
+        }
+        // A NUL or a byte that is not UTF-8: the whole decoding says what the text is.
+        if (std::memchr(o + debut, 0, size_t(disponibles - debut)) != nullptr) {
+            FStream.SetPosition(0);
+            return false;
+        }
+        fin = utf8.appendToBuffer(fin, QByteArrayView(o + debut, coupe - debut));
+        if (utf8.hasError()) {
+            FStream.SetPosition(0);
+            return false;
+        }
+        reportes = disponibles - coupe;
+        std::memmove(o, o + coupe, size_t(reportes));
+    }
+    FStream.SetPosition(0);
+    texte.resize(fin - texte.constData());
+    FTexte = std::move(texte);
+    return true;
 }
 
 std::pair<qsizetype, qsizetype> TTextStreamReader::Bornes(int APosition)

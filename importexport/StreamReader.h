@@ -128,6 +128,10 @@ public:
 
 private:
     void Charger();
+    // A text of well-formed UTF-8 without a NUL (its mark or not) decoded as it is read, by
+    // pieces: its bytes held whole beside its text would weigh half as much again. False, the
+    // stream at its start and nothing kept, for any other text, which DecoderTexte reads whole.
+    bool DecoderUtf8ParMorceaux(int64_t ATaille);
     // Where the line at APosition (in range) starts and ends in FTexte.
     std::pair<qsizetype, qsizetype> Bornes(int APosition);
     // Where the line that starts at ADebut ends, and where the next one starts.

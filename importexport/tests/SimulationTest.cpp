@@ -23,6 +23,19 @@ QByteArray Fichier(int ANbLignes, const QByteArray& ALigne = "jd;Dupont;a@b.fr")
     return t;
 }
 
+// A value refused for its length, shown cut, and its message quoting it cut.
+std::tuple<QString, TypeSolutionErreurImportation, QString> CelluleTropLongue(QChar ACaractere, int ALongueur,
+                                                                              int AMax)
+{
+    const QString coupee = QString(KCaracteresApercu, ACaractere) +
+                           QStringLiteral("[…] (%1 caractères en tout)").arg(ALongueur);
+    return {coupee, SEI_Modification,
+            QStringLiteral("La valeur \"%1\" est trop longue (%2 caractères pour %3 caractères maximum)")
+                .arg(coupee)
+                .arg(ALongueur)
+                .arg(AMax)};
+}
+
 // A screen's preview: columns 1, 2, 3 linked to login, name and e-mail unless told otherwise.
 struct TApercuEssai
 {
@@ -135,11 +148,7 @@ TEST(ApercuImport, ValeurLongueMontreeCoupeeAvecSaLongueur)
     e.Lancer();
     ASSERT_EQ(e.Vue.GetNbLignes(), 2);
     const QString coupee = QString(KCaracteresApercu, u'e') + QStringLiteral("[…] (300000 caractères en tout)");
-    EXPECT_EQ(e.Cellule("3", 1),
-              std::make_tuple(coupee, SEI_Modification,
-                              QStringLiteral("La valeur \"%1\" est trop longue (300000 caractères pour 50 "
-                                             "caractères maximum)")
-                                  .arg(coupee)));
+    EXPECT_EQ(e.Cellule("3", 1), CelluleTropLongue(u'e', 300000, 50));
     EXPECT_EQ(std::get<0>(e.Cellule("2", 1)), coupee);
     EXPECT_EQ(e.Cellule("2", 2), std::make_tuple(QStringLiteral("Dupont"), SEI_OK, QString()));
     // What the preview keeps of the row, every cell and message: about a cell's share each.
@@ -202,6 +211,38 @@ TEST(ApercuImport, ValeursLonguesRefuseesTenuesUneAUne)
     e.Lancer();
     EXPECT_EQ(e.Cellule("2", 1), std::make_tuple(ValeurApercu(nom), SEI_OK, QString()));
     EXPECT_EQ(e.Import->FNom->FVal, nom);
+}
+
+// The preview keeps what it shows (values, and messages quoting them) in UTF-8, no larger than
+// it is: held in 16-bit units with the room left
+// from their making, the values of rows of long cells shown whole weighed twice the file, and
+// the window's import on top of them went past 4 times it. What is shown is the same whatever
+// the characters.
+TEST(ApercuImport, CeQuiEstMontreTenuAuPoidsDuFichier)
+{
+    const QByteArray pleine(KCaracteresApercu, 'p');
+    QByteArray t = "login;nom;email\r\n";
+    for (int i = 0; i < 300; ++i)
+        t += pleine + ";" + pleine + ";" + pleine + "\r\n";
+    // Values refused for their length, shown cut and quoted cut by their messages.
+    for (int i = 0; i < 100; ++i)
+        t += QByteArray(4095, 'm') + ";" + QByteArray(4095, 'm') + ";a@b.fr\r\n";
+    const QString latin = QStringLiteral("Hélène Œuvre…"), han = QStringLiteral("王小明"),
+                  emoji = QStringLiteral("😀 x");
+    t += (latin + u';' + han + u';' + emoji).toUtf8() + "\r\n";
+    TApercuEssai e(t, true);
+    e.Import->FLogin->FLongueurMax = 60;
+    e.Import->FNom->FLongueurMax = 60;
+    const int64_t avant = essai::OctetsAlloues();
+    e.Lancer();
+    const int64_t tenu = essai::OctetsAlloues() - avant;
+    ASSERT_EQ(e.Vue.GetNbLignes(), 401);
+    EXPECT_LT(tenu, int64_t(t.size())) << "file of " << t.size() << " bytes";
+    EXPECT_EQ(e.Cellule("2", 301), CelluleTropLongue(u'm', 4095, 60));
+    EXPECT_EQ(std::get<0>(e.Cellule("3", 1)), QString::fromLatin1(pleine));
+    EXPECT_EQ(std::get<0>(e.Cellule("1", 401)), latin);
+    EXPECT_EQ(std::get<0>(e.Cellule("2", 401)), han);
+    EXPECT_EQ(std::get<0>(e.Cellule("3", 401)), emoji);
 }
 
 // The preview's source gives its text back once the rows are read: the window keeps it while it

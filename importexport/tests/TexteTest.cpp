@@ -92,6 +92,69 @@ TEST(LecteurTexte, TexteTropGrandRefuseSansRienLire)
     EXPECT_THROW(TSourceImportTxt(flux, u';', 1, &f, TypeEncodageSansBOM::Automatique, 1000), EReadError);
 }
 
+// A stream that notes the most bytes asked of it at once.
+class TFluxLuParMorceaux : public TMemoryStream
+{
+public:
+    using TMemoryStream::TMemoryStream;
+    int32_t Read(void* ABuffer, int32_t ACount) override
+    {
+        PlusGrandeLecture = std::max(PlusGrandeLecture, ACount);
+        return TMemoryStream::Read(ABuffer, ACount);
+    }
+    int32_t PlusGrandeLecture = 0;
+};
+
+// A large text in UTF-8 is decoded as it is read, a megabyte at a time, never held whole as bytes
+// beside its text (3 times the file at the decoding, the window's import over its preview went
+// past 4 times it): the text is the one decoded whole, characters of 2 to 4 bytes cut by the
+// pieces' bounds at every offset of their bytes. Any other text is decoded whole, as before: a
+// stray byte past the first piece, UTF-16 with or without its mark.
+TEST(LecteurTexte, Utf8DecodeParMorceauxCommeEntier)
+{
+    // 3 lines of 1 to 4 bytes a character, each of a length prime to the others: the pieces'
+    // bounds fall at every offset of a character somewhere in 3 MB.
+    QByteArray lignes;
+    for (const QByteArray& l : {QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80;x\r\n"),
+                                QByteArray("\xE2\x82\xAC\xE2\x82\xAC" "bb\n"), QByteArray("\xF0\x9F\x98\x80\xC3\xA9" "c\r\n")})
+        lignes += l;
+    const QByteArray utf8 = lignes.repeated(3 * (1 << 20) / int(lignes.size()));
+    QByteArray fautif = utf8;
+    fautif[2 * (1 << 20) + 5] = '\xFF';
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray("a\0\r\0\n\0", 6).repeated(1 << 19);
+    struct TCas
+    {
+        const char* Nom;
+        QByteArray Octets;
+        bool ParMorceaux;
+    } cas[] = {
+        {"UTF-8 sans marque", utf8, true},
+        {"UTF-8 avec marque", "\xEF\xBB\xBF" + utf8, true},
+        {"deux marques", "\xEF\xBB\xBF\xEF\xBB\xBF" + utf8, true},
+        {"trois marques", "\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" + utf8, true},
+        {"octet fautif après le premier morceau", fautif, false},
+        {"UTF-16 avec marque", utf16, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TypeLectureTexte attendue;
+        const QString texte = DecoderTexte(c.Octets, TypeEncodageSansBOM::Automatique, &attendue);
+        TFluxLuParMorceaux flux(c.Octets);
+        TTextStreamReader lecteur(flux);
+        EXPECT_TRUE(lecteur.Texte() == texte);
+        if (c.ParMorceaux) {
+            EXPECT_LE(flux.PlusGrandeLecture, 1 << 20);
+        }
+        const int ligneFautive = int(std::count(fautif.begin(), fautif.begin() + 2 * (1 << 20) + 5, '\n'));
+        EXPECT_EQ(lecteur.LigneFautive(ligneFautive), !attendue.LignesFautives.empty());
+        EXPECT_EQ(flux.GetPosition(), 0);
+    }
+    // UTF-16 without its mark stays refused, its NULs seen in whichever piece.
+    TFluxLuParMorceaux sansMarque(utf8 + QByteArray("a\0\r\0\n\0", 6).repeated(1 << 18));
+    TTextStreamReader lecteur(sansMarque);
+    EXPECT_THROW(lecteur.GetNbLignes(), EReadError);
+}
+
 // Where each row ends, asked from every line, first to last and last to first: a quote that
 // closes nowhere leaves its row to its own line however the lines after it open and close others.
 TEST(LecteurTexte, FinDesEnregistrementsDansLesDeuxSens)
