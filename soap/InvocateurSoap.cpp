@@ -212,6 +212,10 @@ TControleAvantLectureSoap TInvocateurSoap::ControlePrealable(const QString& AAct
                 port->TrouverOperation(operation.Methode->Nom) == &operation)
                 refusees->insert(port->EspaceNoms + u'#' + operation.Methode->Nom,
                                  refus[size_t(operation.IndiceControle)]);
+    // A caller every check lets through has nothing to be refused from the start: his envelope is
+    // parsed once.
+    if (refusees->isEmpty())
+        return {AAction, nullptr};
     return {AAction, [refusees](const QString& AAppel) { return refusees->value(AAppel); }};
 }
 

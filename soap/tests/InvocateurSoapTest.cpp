@@ -326,6 +326,16 @@ TEST(InvocateurSoapHorsBoucle, AReadOffTheLoopOutlivesTheRegistryItsChecksCameFr
         EXPECT_FALSE(lue->Echec);
         EXPECT_FALSE(lue->RefuseeDesLaTete);
     }
+    // A caller every check lets through has nothing to be refused from the start: his envelope
+    // is parsed once, whole.
+    const std::unique_ptr<TRegistreSoap> registre = RegistreEcho();
+    registre->DeclarerControleAvantLecture(u"Echo"_s, [] {}, {});
+    const TInvocateurSoap invocateur(*registre);
+    const TControleAvantLectureSoap accepte = invocateur.ControlePrealable(QString());
+    EXPECT_FALSE(accepte.Refus);
+    EXPECT_FALSE(
+        TInvocateurSoap::Lire(Enveloppe(u"<e:EchoEntier><AEntier>5</AEntier></e:EchoEntier>"_s), limites, &accepte)
+            ->Echec);
 }
 
 QByteArray Imbrication(int ANiveaux)
