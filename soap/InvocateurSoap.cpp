@@ -140,14 +140,11 @@ std::exception_ptr RefusDesLaTete(const QByteArray& ARequete, const TypeLimitesS
 {
     if (!AEnveloppe.LireTete(ARequete, ALimites))
         return nullptr;
-    const TPortSoap* port = AControle.Registre->TrouverPort(AEnveloppe.EspaceAppel());
-    const TOperationSoap* operation = port ? port->TrouverOperation(AEnveloppe.NomAppel()) : nullptr;
-    if (!operation || operation->IndiceControle < 0)
-        return nullptr;
+    const QString appel = AEnveloppe.EspaceAppel() + u'#' + AEnveloppe.NomAppel();
     const QString action = ActionNette(AControle.Action);
-    if (!action.isEmpty() && action != AEnveloppe.EspaceAppel() + u'#' + AEnveloppe.NomAppel())
+    if (!action.isEmpty() && action != appel)
         return nullptr;
-    return AControle.Refus(operation->IndiceControle);
+    return AControle.Refus(appel);
 }
 
 std::exception_ptr Refus(const std::function<void()>& AControle)
@@ -168,7 +165,7 @@ std::unique_ptr<TLectureSoap> TInvocateurSoap::Lire(const QByteArray& ARequete, 
     auto lecture = std::make_unique<TLectureSoap>();
     try {
         // A registry without checks has nothing to refuse from the start.
-        if (AControle && !AControle->Registre->Controles().empty()) {
+        if (AControle && AControle->Refus) {
             // Also when the start raises its own fault: the rest is not parsed then either.
             lecture->RefuseeDesLaTete = true;
             if (std::exception_ptr refus = RefusDesLaTete(ARequete, ALimites, *AControle, *lecture->Enveloppe)) {
@@ -186,18 +183,40 @@ std::unique_ptr<TLectureSoap> TInvocateurSoap::Lire(const QByteArray& ARequete, 
 
 TControleAvantLectureSoap TInvocateurSoap::ControleSurLaBoucle(const QString& AAction) const
 {
-    return {&FRegistre, AAction,
-            [&registre = FRegistre](int32_t AIndice) { return Refus(registre.Controles()[size_t(AIndice)]); }};
+    if (FRegistre.Controles().empty())
+        return {AAction, nullptr};
+    return {AAction, [&registre = FRegistre](const QString& AAppel) -> std::exception_ptr {
+                const qsizetype diese = AAppel.lastIndexOf(u'#');
+                const TPortSoap* port = registre.TrouverPort(AAppel.left(diese));
+                const TOperationSoap* operation = port ? port->TrouverOperation(AAppel.mid(diese + 1)) : nullptr;
+                if (!operation || operation->IndiceControle < 0)
+                    return nullptr;
+                return Refus(registre.Controles()[size_t(operation->IndiceControle)]);
+            }};
 }
 
 TControleAvantLectureSoap TInvocateurSoap::ControlePrealable(const QString& AAction) const
 {
+    if (FRegistre.Controles().empty())
+        return {AAction, nullptr};
     // A handful of checks, each a right looked up: cheaper than a second hand-over to the loop
-    // once the envelope's start is read.
-    auto refus = std::make_shared<std::vector<std::exception_ptr>>();
+    // once the envelope's start is read. The worker keeps their answers by call, nothing of the
+    // registry: the administration that holds it may stop while it parses.
+    std::vector<std::exception_ptr> refus;
     for (const auto& controle : FRegistre.Controles())
-        refus->push_back(Refus(controle));
-    return {&FRegistre, AAction, [refus](int32_t AIndice) { return (*refus)[size_t(AIndice)]; }};
+        refus.push_back(Refus(controle));
+    auto refusees = std::make_shared<QHash<QString, std::exception_ptr>>();
+    for (const auto& port : FRegistre.Ports())
+        for (const TOperationSoap& operation : port->Operations)
+            if (operation.IndiceControle >= 0 && refus[size_t(operation.IndiceControle)] &&
+                port->TrouverOperation(operation.Methode->Nom) == &operation)
+                refusees->insert(port->EspaceNoms + u'#' + operation.Methode->Nom,
+                                 refus[size_t(operation.IndiceControle)]);
+    // A caller every check lets through has nothing to be refused from the start: his envelope is
+    // parsed once.
+    if (refusees->isEmpty())
+        return {AAction, nullptr};
+    return {AAction, [refusees](const QString& AAppel) { return refusees->value(AAppel); }};
 }
 
 bool TInvocateurSoap::Invoquer(const QString& AAction, const QByteArray& ARequete, QByteArray& AReponse,

@@ -34,15 +34,15 @@ struct TLectureSoap
 };
 
 // What the read of an envelope needs to refuse its call from the envelope's start, before its
-// values are parsed: the request's SOAP action and what the check before decoding of an
-// operation raises for the caller.
+// values are parsed: the request's SOAP action and what the check before decoding of the
+// operation a call names raises for the caller.
 struct TControleAvantLectureSoap
 {
-    const TRegistreSoap* Registre = nullptr;
     QString Action;
-    // By the operation's IndiceControle: the exception its check raises, nil when it lets the
-    // caller through.
-    std::function<std::exception_ptr(int32_t AIndiceControle)> Refus;
+    // By the call's namespace and name joined by "#" (its action): the exception the check of
+    // the operation they name raises, nil when that operation is unknown, has no check or lets
+    // the caller through. Nil when the registry has no check.
+    std::function<std::exception_ptr(const QString& AAppel)> Refus;
 };
 
 class TInvocateurSoap
@@ -66,19 +66,20 @@ public:
     static void EcrireFaute(QByteArray& AReponse, TypeVersionSoap AVersion, TypeCodeFauteSoap ACode,
                             const QString& AMessage, const QString& AClasse, const QString& AEspaceTypes);
 
-    // Reads ARequete into a document: on any thread, nothing shared touched but AControle's
-    // registry, which is only read. With AControle, the envelope's start is read first, up to
-    // its call's start tag (TEnveloppeSoap::LireTete): when it names an operation its port
-    // knows, under the SOAP action given if any, whose check AControle says refuses the caller,
-    // the read ends there, that refusal its failure, and none of the call's values is parsed; a
-    // fault of the start's own (a must-understand header) ends it too.
+    // Reads ARequete into a document: on any thread, nothing shared touched. With AControle, the
+    // envelope's start is read first, up to its call's start tag (TEnveloppeSoap::LireTete): when
+    // it names an operation its port knows, under the SOAP action given if any, whose check
+    // AControle says refuses the caller, the read ends there, that refusal its failure, and none
+    // of the call's values is parsed; a fault of the start's own (a must-understand header) ends
+    // it too.
     static std::unique_ptr<TLectureSoap> Lire(const QByteArray& ARequete, const TypeLimitesSoap& ALimites,
                                               const TControleAvantLectureSoap* AControle = nullptr);
     // Main thread, for a read on the main thread: each check runs when the read asks for it,
     // with the acting user of the moment.
     TControleAvantLectureSoap ControleSurLaBoucle(const QString& AAction) const;
     // Main thread, for a read elsewhere: every check of the registry runs now, with the acting
-    // user of the moment, and the read takes their answers wherever it runs.
+    // user of the moment, and the read takes their answers wherever it runs, and nothing of the
+    // registry, which may go before the read ends.
     TControleAvantLectureSoap ControlePrealable(const QString& AAction) const;
     // As Invoquer above, with the envelope already read (main thread).
     bool Invoquer(const QString& AAction, const TLectureSoap& ALecture, QByteArray& AReponse,

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace orv;
 using namespace orv::essai;
 using namespace Qt::StringLiterals;
@@ -292,6 +294,48 @@ TEST_F(InvocateurSoapTest, ACallItsCheckRefusesIsRefusedFromTheEnvelopesStart)
         EXPECT_TRUE(a.Reponse.contains(c.Reponse)) << a.Reponse.left(600).toStdString();
         EXPECT_EQ(controles, c.Controles);
     }
+}
+
+// A read off the loop takes with it the answers of the checks made on the loop, and nothing of the
+// registry they came from: its worker may still be parsing when the administration that holds the
+// registry is stopped.
+TEST(InvocateurSoapHorsBoucle, AReadOffTheLoopOutlivesTheRegistryItsChecksCameFrom)
+{
+    std::optional<TControleAvantLectureSoap> controle;
+    {
+        const std::unique_ptr<TRegistreSoap> registre = RegistreEcho();
+        registre->DeclarerControleAvantLecture(u"Echo"_s, [] { throw Exception(u"Refusé avant lecture"_s); },
+                                               {"EchoTexte"});
+        const TInvocateurSoap invocateur(*registre);
+        controle.emplace(invocateur.ControlePrealable(QString()));
+    }
+    const TypeLimitesSoap limites;
+    const std::unique_ptr<TLectureSoap> refusee =
+        TInvocateurSoap::Lire(Enveloppe(u"<e:EchoEntier><AEntier>5</AEntier></e:EchoEntier>"_s), limites, &*controle);
+    ASSERT_TRUE(refusee->Echec);
+    EXPECT_TRUE(refusee->RefuseeDesLaTete);
+    try {
+        std::rethrow_exception(refusee->Echec);
+    } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), u"Refusé avant lecture"_s);
+    }
+    // A call without a check, or one of no port, is parsed whole, for the loop to answer.
+    for (const QString& corps :
+         {u"<e:EchoTexte><ATexte>a</ATexte></e:EchoTexte>"_s, u"<x:Rien xmlns:x=\"urn:x\"/>"_s}) {
+        const std::unique_ptr<TLectureSoap> lue = TInvocateurSoap::Lire(Enveloppe(corps), limites, &*controle);
+        EXPECT_FALSE(lue->Echec);
+        EXPECT_FALSE(lue->RefuseeDesLaTete);
+    }
+    // A caller every check lets through has nothing to be refused from the start: his envelope
+    // is parsed once, whole.
+    const std::unique_ptr<TRegistreSoap> registre = RegistreEcho();
+    registre->DeclarerControleAvantLecture(u"Echo"_s, [] {}, {});
+    const TInvocateurSoap invocateur(*registre);
+    const TControleAvantLectureSoap accepte = invocateur.ControlePrealable(QString());
+    EXPECT_FALSE(accepte.Refus);
+    EXPECT_FALSE(
+        TInvocateurSoap::Lire(Enveloppe(u"<e:EchoEntier><AEntier>5</AEntier></e:EchoEntier>"_s), limites, &accepte)
+            ->Echec);
 }
 
 QByteArray Imbrication(int ANiveaux)

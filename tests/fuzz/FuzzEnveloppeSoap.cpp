@@ -3,7 +3,8 @@
 // reads the answer back: whatever comes in, the answer or fault is a well-formed document, and so
 // is the body the traces write of it (or a note of its size).
 //
-// Input: the bytes of the posted envelope, as they are. A crash, a hang, a leak, a sanitizer
+// Input: the bytes of the posted envelope, as they are; it is read again as for a caller whom
+// every check refuses, from its start alone. A crash, a hang, a leak, a sanitizer
 // report or an answer that does not parse is a finding.
 
 #include "soap/InvocateurSoap.h"
@@ -60,6 +61,20 @@ static int EssayerFuzzEnveloppeSoap(const uint8_t* AData, size_t ATaille)
             __builtin_trap(); // the serialisation of the traces broke the document
         }
     }
+    // The same envelope for a caller whom every check refuses: its start is read alone, up to
+    // whatever call it names, and the answer is still a document.
+    const TControleAvantLectureSoap refusTout{
+        QString(), [](const QString&) { return std::make_exception_ptr(Exception(QStringLiteral("refusé"))); }};
+    const auto refusee = TInvocateurSoap::Lire(requete, invocateur.Limites(), &refusTout);
+    QByteArray reponseRefus;
+    invocateur.Invoquer(QString(), *refusee, reponseRefus, version);
+    try {
+        relu.ChargerOctets(reponseRefus);
+    } catch (const EXmlError&) {
+        __builtin_trap();
+    }
+    if (!TraceEnveloppeSoap(*refusee, int64_t(ATaille)).startsWith(u'[') && refusee->RefuseeDesLaTete)
+        __builtin_trap(); // a body never read cannot be traced
     return 0;
 }
 

@@ -2,6 +2,9 @@
 #include "platform/rtti/ValeurNative.h"
 #include "serialisation/InfoServiceInvocable.h"
 #include "tables/file/SerialisateurNumeroArticle.h"
+#include "userbase/ImplServiceCP_Orpheal.h"
+#include "userbase/ImplServiceUTI_EtatServeurDonnees.h"
+#include "userbase/ImplServiceUTI_EtatServeurSecondaire.h"
 #include "userbase/tests/ServicesEssaiUTI.h"
 
 #include <functional>
@@ -603,11 +606,18 @@ using BornesTextesServices = essai_uti::TBaseServicesEssai;
 // so that the stand-in is never taken.
 TEST_F(BornesTextesServices, EveryDeclaredTextBoundIsOneTheBodyRefusesForTheStandIn)
 {
+    // Every service that declares bounds, the servers' states and the online accounts too.
+    const auto etatDonnees = CreerRef<TServiceEtatServeurDonnees>(Liste, BaseXi.get());
+    const auto etatSecondaire = CreerRef<TServiceEtatServeurSecondaire>(Liste, BaseXi.get());
+    const auto orpheal = CreerRef<TServiceOrpheal>(Liste, BaseXi.get(), BaseXi->XiOrpheal());
     const std::pair<TServiceInvocable*, Ref<IInfoServiceInvocable>> services[] = {
         {ServiceGroupe.get(), ServiceGroupe->InfoService()},
         {Service.get(), Service->InfoService()},
         {ServiceServeurDonnees.get(), ServiceServeurDonnees->InfoService()},
         {ServiceServeurSecondaire.get(), ServiceServeurSecondaire->InfoService()},
+        {etatDonnees.get(), etatDonnees->InfoService()},
+        {etatSecondaire.get(), etatSecondaire->InfoService()},
+        {orpheal.get(), orpheal->InfoService()},
     };
     int bornes = 0;
     for (const auto& [objet, description] : services) {
@@ -649,7 +659,7 @@ TEST_F(BornesTextesServices, EveryDeclaredTextBoundIsOneTheBodyRefusesForTheStan
             }
         }
     }
-    EXPECT_GE(bornes, 30);
+    EXPECT_GE(bornes, 42);
 }
 
 } // namespace
