@@ -961,7 +961,9 @@ TCommunicationTcpServeur::TypeCleEviction TCommunicationTcpServeur::CleEviction(
 
 void TCommunicationTcpServeur::ClasserPourEviction(TConnexionTcp& AConnexion)
 {
-    if (AConnexion.ClasseePourEviction || AConnexion.Client().SocketClient == 0)
+    // Authenticated, it gives way to nobody, and its address's handshakes are not counted with
+    // it: a user logged in from an address leaves the next login from there alone at it.
+    if (AConnexion.ClasseePourEviction || AConnexion.Client().SocketClient == 0 || AConnexion.EstAuthentifiee())
         return;
     if (FOrdreEviction.insert(CleEviction(AConnexion)).second)
         ++FPlacesEvictionAdresse[AConnexion.Client().Adresse.sin_addr.s_addr];
@@ -1378,6 +1380,8 @@ void TCommunicationTcpServeur::AjusterPrioriteEcoute()
 
 void TCommunicationTcpServeur::SuivreAuthentification(TConnexionTcp& AConnexion, bool AEtaitAuthentifiee)
 {
+    if (!AEtaitAuthentifiee && AConnexion.EstAuthentifiee())
+        DeclasserPourEviction(AConnexion);
     if (AEtaitAuthentifiee && !AConnexion.EstAuthentifiee()) {
         AConnexion.NonAuthentifieDepuis = MaintenantReseau();
         // It may give way again, from where its handshake stands now.

@@ -638,8 +638,9 @@ private:
     // Keeps the furthest step of its handshake the connection reached, and when.
     void NoterEtapeAtteinte(TConnexionTcp& AConnexion);
     // The root connections with a socket that may give way to a newcomer, stalest handshake
-    // first: (the furthest step's date, that step, the number, its address). A connection found
-    // authenticated there leaves it, and comes back if it loses its authentication.
+    // first: (the furthest step's date, that step, the number, its address). A connection
+    // leaves it once authenticated (found so there at the latest), and comes back if it loses its
+    // authentication.
     using TypeCleEviction = std::tuple<TDateTime, int, int32_t, uint32_t>;
     std::set<TypeCleEviction> FOrdreEviction;
     // The places of that order each address holds.

@@ -1378,6 +1378,37 @@ TEST_F(CommunicationTcpServeur, UnePoigneeSeuleDeSonAdresseResteQuandUneFouleDAu
     }
 }
 
+TEST_F(CommunicationTcpServeur, UnePoigneeNeCompteQueLesPoigneesDeSonAdresse)
+{
+    // A user who logged in from the address a second user is logging in from holds no place
+    // that could give way: the second is still alone at its address beside a crowd from other
+    // addresses, though the first logged in after its last step.
+    constexpr int Limite = 10;
+    Serveur.SetNombreMaxConnexions(Limite);
+    TSocketFactice& seule = Connecter();
+    const int32_t ident = int32_t(Serveur.TableClientConnecte()->Idents().back());
+    Envoyer(seule, ident, CM_DEMANDER_HOST, {});
+    ASSERT_EQ(Codes(seule), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    Horloge.Avancer(10);
+    TSocketFactice& connu = Connecter();
+    const int32_t identConnu = int32_t(Serveur.TableClientConnecte()->Idents().back());
+    Envoyer(connu, identConnu, CM_DEMANDER_HOST, {});
+    ASSERT_EQ(Codes(connu), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    Horloge.Avancer(10);
+    Authentifier(identConnu);
+    // Its first frame once logged in.
+    Envoyer(connu, identConnu, CM_DEMANDER_HOST, {});
+    std::vector<TSocketFactice*> foule;
+    for (int i = 0; i < 10 * Limite; ++i) {
+        Horloge.Avancer(10);
+        foule.push_back(&Factice->Connecter(0x0B000000u + uint32_t(i % 4)));
+        Envoyer(*foule.back(), 0, CM_DEMANDER_HOST, {});
+        ASSERT_TRUE(seule.Connecte()) << i;
+        ASSERT_TRUE(connu.Connecte()) << i;
+    }
+    EXPECT_LE(Serveur.DescripteursConnexions(), Limite);
+}
+
 // A crowd of connections opened at a steady pace keeps the server at its limit while a peer
 // logs in at its own round trip. Steps that cost a peer nothing before authentication (a
 // frame, an identification as a user whose login is known, the same identification again)
