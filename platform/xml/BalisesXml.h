@@ -2,8 +2,6 @@
 // A text's tags read in their order without building its tree: what its first elements say is
 // known for what reading them costs, whatever follows (an envelope's call before its values).
 
-#include "platform/xml/DomXml.h"
-
 #include <QByteArray>
 #include <QString>
 
@@ -12,6 +10,9 @@
 #include <vector>
 
 namespace orv {
+
+// Its bounds are the parse's own (DomXml.h): named here only, so the parse may read tags too.
+struct TypeLimitesXml;
 
 // An element's start or end tag as a read of the tags alone sees it (ParcourirBalisesXml).
 struct TBaliseXml
