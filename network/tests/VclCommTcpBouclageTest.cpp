@@ -1063,6 +1063,16 @@ protected:
         QByteArray Octets;
         qsizetype Position = 0;
     };
+    // As much of the frame as the sockets take before the loop looks.
+    static void RemplirSocket(TypeEnvoi& AEnvoi)
+    {
+        for (ssize_t n = 1; n > 0 && AEnvoi.Position < AEnvoi.Octets.size();) {
+            n = ::send(AEnvoi.Client->Descripteur(), AEnvoi.Octets.constData() + AEnvoi.Position,
+                       size_t(AEnvoi.Octets.size() - AEnvoi.Position), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0)
+                AEnvoi.Position += n;
+        }
+    }
     bool EnvoyerEnPompant(std::vector<TypeEnvoi>& AEnvois, const std::function<bool()>& ACondition)
     {
         for (int i = 0; i < 20000; ++i) {
@@ -1197,13 +1207,7 @@ TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfALargeFrameWaiting
     const auto client = ConnecterChiffre();
     const QByteArray trame = TrameChiffree(CodeGrand, Aleatoire(Taille, 31));
     std::vector<TypeEnvoi> envois{{client.get(), trame}};
-    // As much as the sockets take before the loop looks.
-    for (ssize_t n = 1; n > 0 && envois[0].Position < envois[0].Octets.size();) {
-        n = ::send(client->Descripteur(), trame.constData() + envois[0].Position,
-                   size_t(trame.size() - envois[0].Position), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0)
-            envois[0].Position += n;
-    }
+    RemplirSocket(envois[0]);
     ASSERT_GT(envois[0].Position, qsizetype(TailleMaxLectureSocket));
     const uint64_t avant = Serveur.OctetsLusHorsBoucle();
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
@@ -1240,12 +1244,7 @@ TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfALargeFrameWhoseHe
             attendus = 3;
         }
         std::vector<TypeEnvoi> envois{{client, trame}};
-        for (ssize_t n = 1; n > 0 && envois[0].Position < envois[0].Octets.size();) {
-            n = ::send(client->Descripteur(), trame.constData() + envois[0].Position,
-                       size_t(trame.size() - envois[0].Position), MSG_DONTWAIT | MSG_NOSIGNAL);
-            if (n > 0)
-                envois[0].Position += n;
-        }
+        RemplirSocket(envois[0]);
         ASSERT_GT(envois[0].Position, qsizetype(TailleMaxLectureSocket));
         const uint64_t avant = Serveur.OctetsLusHorsBoucle();
         ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == attendus; }));
