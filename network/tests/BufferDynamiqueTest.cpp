@@ -30,6 +30,17 @@ struct BufferPossede
     TBufferDynamique& operator*() { return *B; }
 };
 
+// Bytes 1 to 11 in four chunks of 3, the first byte of the first read.
+void RemplirQuatreMorceauxLusDUnOctet(BufferPossede& AB)
+{
+    for (int i = 0; i < 4; ++i) {
+        Octets a = Suite(3, uint8_t(3 * i));
+        AB->Put(a.data(), 3);
+    }
+    Octets un(1);
+    AB->Get(un.data(), 1);
+}
+
 // A socket that takes what the table says for each send and records the sizes offered.
 class TSocketFacticeBufferDynamique : public ISocketOctets
 {
@@ -122,12 +133,7 @@ TEST(BufferDynamique, PutOfNothingAppendsNothing)
 TEST(BufferDynamique, RestoreReturnsToTheSavedPositionAcrossChunks)
 {
     BufferPossede b;
-    for (int i = 0; i < 4; ++i) {
-        Octets a = Suite(3, uint8_t(3 * i));
-        b->Put(a.data(), 3);
-    }
-    Octets un(1);
-    b->Get(un.data(), 1);
+    RemplirQuatreMorceauxLusDUnOctet(b);
     const uint32_t avant = b->GetSize();
     b->Sauver();
     Octets lu(4);
@@ -146,12 +152,7 @@ TEST(BufferDynamique, RestoreReturnsToTheSavedPositionAcrossChunks)
 TEST(BufferDynamique, ALookFurtherOnCrossesChunksAndLeavesEveryByteUnread)
 {
     BufferPossede b;
-    for (int i = 0; i < 4; ++i) {
-        Octets a = Suite(3, uint8_t(3 * i));
-        b->Put(a.data(), 3);
-    }
-    Octets un(1);
-    b->Get(un.data(), 1);
+    RemplirQuatreMorceauxLusDUnOctet(b);
     const struct
     {
         uint32_t Decalage, Nombre;
