@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QThreadPool>
 
 #include <atomic>
 #include <fstream>
@@ -949,17 +950,34 @@ TEST_F(EnveloppesAdministration, ADeferredCallHoldsNoCopyOfItsBody)
                              "SOAPAction: \"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"",
                              "Connection: close"}) +
         enveloppe;
+    // The workers are held until the deferred call is seen: a quick read would otherwise come and
+    // go between two looks.
+    std::promise<void> liberer;
+    const std::shared_future<void> libere = liberer.get_future().share();
+    QThreadPool* reserve = QThreadPool::globalInstance();
+    for (int i = 0; i < reserve->maxThreadCount(); ++i)
+        reserve->start([libere] { libere.wait(); });
     auto reponse = std::async(std::launch::async, [&] {
         TClientBrut client(Port);
         client.Envoyer(requete);
         return client.LireReponse(false);
     });
+    const auto regarder = [&] {
+        differes = std::max(differes, Serveur->NombreAppelsDifferes());
+        octets = std::max(octets, Serveur->OctetsAppelsDifferes());
+        if (Serveur->NombreAppelsDifferes() > 0)
+            tampons = std::max(tampons, Serveur->OctetsTamponsLecture());
+    };
     PomperEvenements(
         [&] {
-            differes = std::max(differes, Serveur->NombreAppelsDifferes());
-            octets = std::max(octets, Serveur->OctetsAppelsDifferes());
-            if (Serveur->NombreAppelsDifferes() > 0)
-                tampons = std::max(tampons, Serveur->OctetsTamponsLecture());
+            regarder();
+            return differes > 0 || reponse.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        },
+        DelaiServiceSoap);
+    liberer.set_value();
+    PomperEvenements(
+        [&] {
+            regarder();
             return reponse.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         },
         DelaiServiceSoap);
