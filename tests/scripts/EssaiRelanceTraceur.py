@@ -60,8 +60,11 @@ def arbre(dossier, noms):
         f.write(REMPLACANT.replace("{runs!r}", repr(REMPLACANTS)))
     with open(os.path.join(dossier, "CTestTestfile.cmake"), "w") as f:
         for nom in noms:
+            # Only the entry that hangs meets its time-out; the others get room for a busy
+            # machine, where starting an interpreter can take seconds.
+            delai = 5 if REMPLACANTS[nom][-1][1] == "ATTENTE" else 120
             f.write(f'add_test({nom} "{sys.executable}" "{script}" "{nom}" "{dossier}")\n'
-                    f'set_tests_properties({nom} PROPERTIES TIMEOUT 2)\n')
+                    f'set_tests_properties({nom} PROPERTIES TIMEOUT {delai})\n')
 
 
 def executions(dossier, nom):
