@@ -30,7 +30,8 @@
 // the system sets it (--arenes-libres), each in a process of its own; each throughput row (the
 // list, the read call, the write call, the WSDL, envelopes of 60,000 text elements) measures
 // them in turn in pairs of short runs (10 pairs of 2 s; --repetitions and --duree change them),
-// ordered ABBA. A row's ratio is the median of its pairs' ratios, printed with their range.
+// ordered ABBA. A row's ratio is the median of its pairs' ratios, printed with their range. Rows
+// named beside it (--seulement arenes --seulement wsdl_keepalive) are run alone.
 
 #include "bench/support/BancWrk.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -856,8 +857,13 @@ int ComparerArenes(const banc_wrk::TOptions& AOptions)
              return reponses / std::chrono::duration<double>(Horloge::now() - debut).count();
          }},
     };
+    // Rows named beside "arenes" (--seulement wsdl_keepalive ...) are run alone.
+    const bool toutes = std::none_of(std::begin(lignes), std::end(lignes),
+                                     [&](const TypeLigneArenes& ALigne) { return Demandee(AOptions, ALigne.Nom); });
     double pire = 1;
     for (const TypeLigneArenes& ligne : lignes) {
+        if (!toutes && !Demandee(AOptions, ligne.Nom))
+            continue;
         ligne.Mesure(bornee.Port, 1);
         ligne.Mesure(libre.Port, 1);
         std::vector<double> bornees, libres, ratios;
