@@ -21,11 +21,17 @@
 // One process holds the controller (its application object over a generated base, its protocol
 // server and its remote administration on the loopback), pinned with its listeners to cores 0
 // and 3; nginx runs on core 0 and 3 too when measured; wrk runs on cores 1 and 2; the protocol
-// peer on cores 4 and 5. Figures are medians of the runs. nginx is started in a temporary folder
-// and ended by its process id. Options: --rapide, --repetitions N, --duree S. With --seulement
-// arenes, the throughput rows with the allocator set as the program sets it and as the system
-// sets it (--arenes-libres), each in a process of its own, side by side (goal: every ratio at
-// least 0.90).
+// peer on cores 4 and 5. The cores are numbered within those the benchmark is started on: under
+// `taskset -c 0,1` all of them run on cores 0 and 1. Figures are medians of the runs. nginx is
+// started in a temporary folder and ended by its process id. Options: --rapide, --repetitions N,
+// --duree S.
+// With --seulement arenes, the cost of the allocator's bound (goal: every ratio at least 0.90):
+// two controllers serve side by side, one with the allocator set as the program sets it, one as
+// the system sets it (--arenes-libres), each in a process of its own; each throughput row (the
+// list, the read call, the write call, the WSDL, envelopes of 60,000 text elements) measures
+// them in turn in pairs of short runs (10 pairs of 2 s; --repetitions and --duree change them),
+// ordered ABBA. A row's ratio is the median of its pairs' ratios, printed with their range. Rows
+// named beside it (--seulement arenes --seulement wsdl_keepalive) are run alone.
 
 #include "bench/support/BancWrk.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -39,8 +45,10 @@
 #include <QDir>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,10 +57,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,6 +85,12 @@ constexpr double CibleEcrituresParSeconde = 500;
 [[noreturn]] void EchecBanc(const std::string& AMessage)
 {
     banc_wrk::Echec(NomBanc, AMessage);
+}
+
+// A part run only when named (--seulement), never in a run of every part.
+bool Demandee(const banc_wrk::TOptions& AOptions, const char* APartie)
+{
+    return std::find(AOptions.Seulement.begin(), AOptions.Seulement.end(), APartie) != AOptions.Seulement.end();
 }
 
 // The controller's base file: its built-in users and the generated servers, groups and users.
@@ -203,6 +217,19 @@ public:
                                TexteNginx(AReponseSoap) + "';\n    }\n")
     {}
 };
+
+// An envelope of 60,000 text elements from one sender, on a new connection.
+std::string RequeteSoixanteMilleElements()
+{
+    std::string elements;
+    for (int i = 0; i < 60'000; ++i)
+        elements += "<t>a</t>";
+    const std::string lourde = EnveloppeSoap("GetListeServeurDonnees", elements);
+    return "POST " + std::string(Racine) +
+           "/PortInfosServeurs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nSOAPAction: "
+           "\"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"\r\nContent-Length: " +
+           std::to_string(lourde.size()) + "\r\nConnection: close\r\n\r\n" + lourde;
+}
 
 struct TParametresMesure
 {
@@ -543,6 +570,16 @@ void Mesurer(const TParametresMesure& AParametres)
     std::printf("log.html list %zu B; GetListeServeurDonnees answer %zu B; wrk -t2, medians of %d runs of %d s\n",
                 page.size(), reponseSoap.size(), repetitions, duree);
     std::fflush(stdout);
+    // Serving for the side-by-side rows: its port once its calls answer, then until the standard
+    // input closes.
+    if (Demandee(AParametres.Options, "servir")) {
+        std::printf("servir %u\n", unsigned(AParametres.PortHttp));
+        std::fflush(stdout);
+        char octet;
+        while (::read(0, &octet, 1) > 0) {
+        }
+        return;
+    }
 
     // 0. Heavy envelopes and headers, on a process that has served nothing else yet.
     if (AParametres.Options.Partie("enveloppes")) {
@@ -606,22 +643,12 @@ void Mesurer(const TParametresMesure& AParametres)
     std::vector<double> wsdls;
     for (int r = 0; r < repetitions; ++r)
         wsdls.push_back(banc_wrk::Wrk(NomBanc, url + "/AdminControleurOV.wsdl", duree).RequetesParSeconde);
-    std::string elements;
-    for (int i = 0; i < 60'000; ++i)
-        elements += "<t>a</t>";
-    const std::string lourde = EnveloppeSoap("GetListeServeurDonnees", elements);
-    const std::string requeteLourde =
-        "POST " + std::string(Racine) +
-        "/PortInfosServeurs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nSOAPAction: "
-        "\"urn:OVSvcAdminControleur-PortInfosServeurs#GetListeServeurDonnees\"\r\nContent-Length: " +
-        std::to_string(lourde.size()) + "\r\nConnection: close\r\n\r\n" + lourde;
+    const std::string requeteLourde = RequeteSoixanteMilleElements();
     int reponsesLourdes = 0;
     for (const auto fin = Horloge::now() + std::chrono::seconds(3 * duree); Horloge::now() < fin;)
         reponsesLourdes += Requete(AParametres.PortHttp, requeteLourde).empty() ? 0 : 1;
-    // Read by the side-by-side rows of the arenas' bound (--seulement arenes).
-    std::printf("debit wsdl_keepalive %.0f\ndebit log_html_list_keepalive %.0f\ndebit soap_read_connection_close "
-                "%.0f\ndebit soap_write_durable %.0f\ndebit envelope_60000_text_elements_answers %d\n",
-                banc_wrk::Mediane(wsdls), l, s, e, reponsesLourdes);
+    std::printf("wsdl_keepalive: %.0f req/s\nenvelope_60000_text_elements: %d answers in %d s\n",
+                banc_wrk::Mediane(wsdls), reponsesLourdes, 3 * duree);
     std::fflush(stdout);
 
     // 4. A protocol order's p99 without and with the SOAP read load.
@@ -693,57 +720,194 @@ void Liberer()
 } // namespace
 
 // The throughput rows with the allocator's arenas bounded as the program bounds them and left as
-// the system sets them, side by side: each in a process of its own (the bound is set before any
-// thread starts), alternated, the medians of the runs.
-int ComparerArenes(const banc_wrk::TOptions& AOptions, const char* AProgramme)
+// the system sets them, side by side. Each allocator is a controller process of its own (the
+// bound is set before any thread starts), both started first and left serving; then each row
+// measures them in turn with short runs, in pairs ordered ABBA (bounded then unbounded, then
+// unbounded then bounded, ...), so that the two runs of a pair follow each other within seconds
+// and neither allocator always runs first. A row's ratio is the median of its pairs' ratios: the
+// machine's load, which moves over minutes, moves little within a pair, and a busy spell spoils
+// a pair or two, not the median. The pairs' range is printed beside it.
+namespace {
+
+// A controller serving (--seulement servir) in a child process, until its standard input closes.
+class TControleurServi
 {
-    std::map<std::string, std::vector<double>> bornees, libres;
-    const std::string base = std::string(AProgramme) + " --seulement debit --repetitions 1 --duree " +
-                             std::to_string(AOptions.Duree);
-    for (int r = 0; r < AOptions.Repetitions; ++r)
-        for (const bool libre : {false, true}) {
-            FILE* sortie = ::popen((base + (libre ? " --arenes-libres" : "")).c_str(), "r");
-            if (!sortie)
-                EchecBanc("the run of the throughput rows did not start");
-            char ligne[512];
-            while (std::fgets(ligne, sizeof(ligne), sortie)) {
-                char nom[128];
-                double valeur = 0;
-                if (std::sscanf(ligne, "debit %127s %lf", nom, &valeur) == 2)
-                    (libre ? libres : bornees)[nom].push_back(valeur);
-            }
-            if (::pclose(sortie) != 0)
-                EchecBanc("a run of the throughput rows failed");
+public:
+    TControleurServi(bool AArenesLibres)
+    {
+        int versEnfant[2], depuisEnfant[2];
+        if (::pipe2(versEnfant, O_CLOEXEC) != 0 || ::pipe2(depuisEnfant, O_CLOEXEC) != 0)
+            EchecBanc("no pipe for a serving controller");
+        // This very program, by its name, as ps and perf show it.
+        const std::string programme = std::filesystem::read_symlink("/proc/self/exe").string();
+        std::fflush(nullptr);
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::dup2(versEnfant[0], 0);
+            ::dup2(depuisEnfant[1], 1);
+            ::execl(programme.c_str(), NomBanc, "--seulement", "servir", AArenesLibres ? "--arenes-libres" : nullptr,
+                    nullptr);
+            ::_exit(127);
         }
-    double pire = 1;
-    for (auto& [nom, valeurs] : bornees) {
-        const double b = banc_wrk::Mediane(valeurs), l = banc_wrk::Mediane(libres[nom]);
-        const double ratio = l > 0 ? b / l : 0;
-        pire = std::min(pire, ratio);
-        // Each pair's ratio too: the runs of a pair follow each other, and the machine's load
-        // moves less between them than over the whole.
-        std::string paires;
-        for (std::size_t i = 0; i < valeurs.size() && i < libres[nom].size(); ++i) {
-            char texte[32];
-            std::snprintf(texte, sizeof(texte), "%s%.2f", i == 0 ? "" : " ",
-                          libres[nom][i] > 0 ? valeurs[i] / libres[nom][i] : 0);
-            paires += texte;
-        }
-        std::printf("arenas_%s: bounded %.0f, unbounded %.0f, ratio %.2f (pairs: %s)\n", nom.c_str(), b, l, ratio,
-                    paires.c_str());
+        ::close(versEnfant[0]);
+        ::close(depuisEnfant[1]);
+        FEntree = versEnfant[1];
+        FSortie = ::fdopen(depuisEnfant[0], "r");
+        if (FPid < 0 || !FSortie)
+            EchecBanc("a serving controller did not start");
+        char ligne[512];
+        unsigned port = 0;
+        while (port == 0 && std::fgets(ligne, sizeof(ligne), FSortie))
+            if (std::sscanf(ligne, "servir %u", &port) != 1)
+                port = 0;
+        if (port == 0 || port > 65535)
+            EchecBanc("a serving controller ended before it served");
+        Port = uint16_t(port);
     }
-    std::printf("  goal: every ratio >= 0.90: %s (worst %.2f)\n", pire >= 0.9 ? "met" : "NOT met", pire);
+    // Its input closed, it stops; what it printed meanwhile is read to its end.
+    ~TControleurServi()
+    {
+        ::close(FEntree);
+        char ligne[512];
+        while (std::fgets(ligne, sizeof(ligne), FSortie)) {
+        }
+        std::fclose(FSortie);
+        int statut = 0;
+        ::waitpid(FPid, &statut, 0);
+        if (!WIFEXITED(statut) || WEXITSTATUS(statut) != 0)
+            std::fprintf(stderr, "%s: a serving controller ended badly (status %d)\n", NomBanc, statut);
+    }
+    TControleurServi(const TControleurServi&) = delete;
+    TControleurServi& operator=(const TControleurServi&) = delete;
+
+    uint16_t Port = 0;
+
+private:
+    pid_t FPid = -1;
+    int FEntree = -1;
+    FILE* FSortie = nullptr;
+};
+
+// The middle value, or the mean of the two middle ones; 0 for none.
+double MedianeExacte(std::vector<double> AValeurs)
+{
+    if (AValeurs.empty())
+        return 0;
+    std::sort(AValeurs.begin(), AValeurs.end());
+    const std::size_t n = AValeurs.size();
+    return n % 2 == 1 ? AValeurs[n / 2] : (AValeurs[n / 2 - 1] + AValeurs[n / 2]) / 2;
+}
+
+std::string ChargeMachine()
+{
+    std::string charge = banc_wrk::LireFichier("/proc/loadavg");
+    charge = charge.substr(0, charge.find(' ', charge.find(' ', charge.find(' ') + 1) + 1));
+    return charge;
+}
+
+} // namespace
+
+int ComparerArenes(const banc_wrk::TOptions& AOptions)
+{
+    // 10 pairs of 2 s runs a row: about 4 minutes in all.
+    const int paires = AOptions.RepetitionsDonnees ? AOptions.Repetitions : 10;
+    const int duree = AOptions.DureeDonnee ? AOptions.Duree : 2;
+    std::printf("arenas: the bounded and the unbounded controller serving side by side, %d pairs of %d s runs a row "
+                "in ABBA order; load average %s\n",
+                paires, duree, ChargeMachine().c_str());
+    std::fflush(stdout);
+    const TControleurServi bornee(false);
+    const TControleurServi libre(true);
+    const auto url = [](uint16_t APort) { return "http://127.0.0.1:" + std::to_string(APort) + Racine; };
+    const std::string scriptLecture = ScriptPost("GetListeServeurDonnees", EnveloppeSoap("GetListeServeurDonnees", ""));
+    const std::string scriptEcriture = ScriptEcriture("{6F9619FF-8B86-D011-B42D-00C04FC90000}");
+    const std::string requeteLourde = RequeteSoixanteMilleElements();
+    struct TypeLigneArenes
+    {
+        const char* Nom;
+        const char* Unite;
+        std::function<double(uint16_t APort, int ADuree)> Mesure;
+    };
+    // In the order the throughput rows run them.
+    const TypeLigneArenes lignes[] = {
+        {"log_html_list_keepalive", "req/s",
+         [&](uint16_t APort, int ADuree) {
+             return banc_wrk::Wrk(NomBanc, url(APort) + "/log.html", ADuree).RequetesParSeconde;
+         }},
+        {"soap_read_connection_close", "calls/s",
+         [&](uint16_t APort, int ADuree) {
+             return WrkScript(url(APort) + "/PortInfosServeurs", scriptLecture, ADuree, 16).RequetesParSeconde;
+         }},
+        {"soap_write_durable", "calls/s",
+         [&](uint16_t APort, int ADuree) {
+             return WrkScript(url(APort) + "/PortInfosServeurs", scriptEcriture, ADuree, 16).RequetesParSeconde;
+         }},
+        {"wsdl_keepalive", "req/s",
+         [&](uint16_t APort, int ADuree) {
+             return banc_wrk::Wrk(NomBanc, url(APort) + "/AdminControleurOV.wsdl", ADuree).RequetesParSeconde;
+         }},
+        // Answers per second up to the last one's end: a run holds a dozen answers or so.
+        {"envelope_60000_text_elements", "answers/s",
+         [&](uint16_t APort, int ADuree) {
+             const auto debut = Horloge::now(), fin = debut + std::chrono::seconds(ADuree);
+             int reponses = 0;
+             while (Horloge::now() < fin)
+                 if (!Requete(APort, requeteLourde).empty())
+                     ++reponses;
+             return reponses / std::chrono::duration<double>(Horloge::now() - debut).count();
+         }},
+    };
+    // Rows named beside "arenes" (--seulement wsdl_keepalive ...) are run alone.
+    const bool toutes = std::none_of(std::begin(lignes), std::end(lignes),
+                                     [&](const TypeLigneArenes& ALigne) { return Demandee(AOptions, ALigne.Nom); });
+    double pire = 1;
+    for (const TypeLigneArenes& ligne : lignes) {
+        if (!toutes && !Demandee(AOptions, ligne.Nom))
+            continue;
+        ligne.Mesure(bornee.Port, 1);
+        ligne.Mesure(libre.Port, 1);
+        std::vector<double> bornees, libres, ratios;
+        for (int p = 0; p < paires; ++p) {
+            double b = 0, l = 0;
+            if (p % 2 == 0) {
+                b = ligne.Mesure(bornee.Port, duree);
+                l = ligne.Mesure(libre.Port, duree);
+            } else {
+                l = ligne.Mesure(libre.Port, duree);
+                b = ligne.Mesure(bornee.Port, duree);
+            }
+            bornees.push_back(b);
+            libres.push_back(l);
+            ratios.push_back(l > 0 ? b / l : 0);
+        }
+        const double ratio = MedianeExacte(ratios);
+        pire = std::min(pire, ratio);
+        std::string texte;
+        for (const double r : ratios) {
+            char valeur[16];
+            std::snprintf(valeur, sizeof(valeur), " %.2f", r);
+            texte += valeur;
+        }
+        std::printf("arenas_%s: bounded %.0f, unbounded %.0f %s (medians); ratio %.2f (median of %d pairs, range "
+                    "%.2f-%.2f:%s)\n",
+                    ligne.Nom, MedianeExacte(bornees), MedianeExacte(libres), ligne.Unite, ratio, paires,
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                    texte.c_str());
+        std::fflush(stdout);
+    }
+    std::printf("  goal: every ratio >= 0.90: %s (worst %.2f); load average %s\n", pire >= 0.9 ? "met" : "NOT met",
+                pire, ChargeMachine().c_str());
     return 0;
 }
 
 int main(int argc, char** argv)
 {
     const banc_wrk::TOptions options = banc_wrk::LireOptions(NomBanc, argc, argv);
-    if (std::find(options.Seulement.begin(), options.Seulement.end(), "arenes") != options.Seulement.end())
-        return ComparerArenes(options, argv[0]);
     for (const char* programme : {"/usr/bin/wrk", "/usr/sbin/nginx"})
         if (::access(programme, X_OK) != 0)
             EchecBanc(std::string(programme) + " is missing (scripts/install-deps installs it)");
+    if (Demandee(options, "arenes"))
+        return ComparerArenes(options);
     banc::TControleurEnProcessus controleur;
     controleur.Nom = NomBanc;
     controleur.CreerBase = CreerBase;

@@ -2,8 +2,9 @@
 // of the same bytes at 16 connections, the listener answering on its own thread, nginx
 // ("daemon off; master_process off", one process, a generated configuration serving a file of
 // those bytes). Both servers run on the same core, wrk on two others; each figure is the median
-// of a few runs, the measure and its baseline alternated. Both servers listen on the loopback
-// only; nginx is started here and ended by its process id.
+// of a few runs, the measure and its baseline alternated; the cores are numbered within those the
+// benchmark is started on (taskset). Both servers listen on the loopback only; nginx is started
+// here and ended by its process id.
 // Options: --rapide (short runs), --repetitions N, --duree S (seconds per run).
 
 #include "bench/support/BancWrk.h"
@@ -11,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -89,13 +89,7 @@ int main(int argc, char** argv)
     if (ecouteur.AjouterUrl("http://127.0.0.1:0/ov/administration/controleur/") != CodesEcouteurHttp::Succes)
         EchecBanc("the listener could not bind the loopback");
     ecouteur.Demarrer();
-    {
-        cpu_set_t tous;
-        CPU_ZERO(&tous);
-        for (unsigned c = 0; c < std::thread::hardware_concurrency(); ++c)
-            CPU_SET(c, &tous);
-        ::sched_setaffinity(0, sizeof(tous), &tous);
-    }
+    banc_wrk::EpinglerSurCoeursDonnes(0);
     const uint16_t portNginx = PortLibre();
     banc_wrk::TNginx nginx("bench_http", page, portNginx, {CoeurServeurs});
     const std::string chemin = "/ov/administration/controleur/log.html";
@@ -103,9 +97,10 @@ int main(int argc, char** argv)
     const std::string urlNginx = "http://127.0.0.1:" + std::to_string(portNginx) + chemin;
 
     std::printf(
-        "keep-alive GET of %zu bytes, wrk -t2 -c16 -d%ds on cores %d,%d; servers on core %d; median of %d runs, "
+        "keep-alive GET of %zu bytes, wrk -t2 -c16 -d%ds on cores %s; servers on core %s; median of %d runs, "
         "alternated\n",
-        page.size(), duree, CoeursWrk[0], CoeursWrk[1], CoeurServeurs, repetitions);
+        page.size(), duree, banc_wrk::NomsCoeurs({CoeursWrk[0], CoeursWrk[1]}).c_str(),
+        banc_wrk::NomsCoeurs({CoeurServeurs}).c_str(), repetitions);
     // Warm-up: connections, caches, the first pages of both.
     banc_wrk::Wrk("bench_http", urlEcouteur, 1);
     banc_wrk::Wrk("bench_http", urlNginx, 1);

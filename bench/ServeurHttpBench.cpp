@@ -1,7 +1,8 @@
 // The HTTP server through its main-thread hand-off against the listener answering on its own
 // thread, measured by wrk in the same run: keep-alive GET of the same page at 16 connections.
 // The hand-off costs two queued crossings per request; the goal is at least half the listener's
-// rate. Both servers live in this process, on cores 0 and 3; wrk runs on cores 1 and 2.
+// rate. Both servers live in this process, on cores 0 and 3; wrk runs on cores 1 and 2 (numbered
+// within the cores the benchmark is started on).
 
 #include "bench/support/BancWrk.h"
 #include "http/ServeurConnexionHttp.h"
@@ -109,8 +110,8 @@ int main(int argc, char** argv)
     const std::string urlEcouteur = "http://127.0.0.1:" + std::to_string(ecouteur.DernierPortLie()) + chemin;
     const std::string urlServeur = "http://127.0.0.1:" + std::to_string(serveur.GetPortEcoute()) + chemin;
     std::printf(
-        "keep-alive GET of %zu bytes, wrk -t2 -c16 -d%ds on cores 1,2; servers on cores 0,3; median of %d runs\n",
-        page.size(), duree, repetitions);
+        "keep-alive GET of %zu bytes, wrk -t2 -c16 -d%ds on cores %s; servers on cores %s; median of %d runs\n",
+        page.size(), duree, banc_wrk::NomsCoeurs({1, 2}).c_str(), banc_wrk::NomsCoeurs({0, 3}).c_str(), repetitions);
     MesurerPendantBoucle(urlServeur, 1); // warm-up
     std::vector<double> serveurs;
     std::vector<double> ecouteurs;

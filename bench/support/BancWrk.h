@@ -1,7 +1,8 @@
 #pragma once
 // What the HTTP benchmarks share: their options, the pinning of a process to cores, a run of wrk
-// (two threads, 16 keep-alive connections, on cores 1 and 2) read back, nginx-light as the
-// baseline, and the median of runs.
+// (two threads, 16 keep-alive connections, on the benchmark's cores 1 and 2) read back,
+// nginx-light as the baseline, and the median of runs. The benchmark's cores are numbered within
+// those it was started on (Coeur): under `taskset -c 0,1` everything runs on cores 0 and 1.
 // A failure ends the benchmark: what would follow would measure nothing.
 
 #include <arpa/inet.h>
@@ -42,6 +43,9 @@ struct TOptions
 {
     int Repetitions = 3;
     int Duree = 5; // seconds per run
+    // Whether they were given (--rapide gives both): a program may have other defaults for some parts.
+    bool RepetitionsDonnees = false;
+    bool DureeDonnee = false;
     // The parts to run, as the program names them; empty: all.
     std::vector<std::string> Seulement;
     // The allocator's arenas left as the system sets them (the in-process controller's benchmarks).
@@ -62,10 +66,13 @@ inline TOptions LireOptions(const char* AProgramme, int argc, char** argv)
         if (std::strcmp(argv[i], "--rapide") == 0) {
             o.Repetitions = 1;
             o.Duree = 2;
+            o.RepetitionsDonnees = o.DureeDonnee = true;
         } else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc) {
             o.Repetitions = std::max(1, std::atoi(argv[++i]));
+            o.RepetitionsDonnees = true;
         } else if (std::strcmp(argv[i], "--duree") == 0 && i + 1 < argc) {
             o.Duree = std::max(1, std::atoi(argv[++i]));
+            o.DureeDonnee = true;
         } else if (std::strcmp(argv[i], "--seulement") == 0 && i + 1 < argc) {
             o.Seulement.emplace_back(argv[++i]);
         } else if (std::strcmp(argv[i], "--arenes-libres") == 0) {
@@ -79,17 +86,69 @@ inline TOptions LireOptions(const char* AProgramme, int argc, char** argv)
     return o;
 }
 
-// Cores this machine lacks are left out; with none left, the process stays where it was.
+// The cores the benchmark was started on (an outer taskset, or every core), read before any
+// pinning of its own: the benchmark's core numbers are places in this set, so that a benchmark
+// given two cores runs the controller, its clients and nginx on those two only.
+inline const std::vector<int>& CoeursDonnes()
+{
+    static const std::vector<int> coeurs = [] {
+        std::vector<int> r;
+        cpu_set_t ensemble;
+        CPU_ZERO(&ensemble);
+        if (::sched_getaffinity(0, sizeof(ensemble), &ensemble) == 0)
+            for (int c = 0; c < CPU_SETSIZE; ++c)
+                if (CPU_ISSET(c, &ensemble))
+                    r.push_back(c);
+        if (r.empty())
+            for (unsigned c = 0; c < std::max(1U, std::thread::hardware_concurrency()); ++c)
+                r.push_back(int(c));
+        return r;
+    }();
+    return coeurs;
+}
+// Read at the program's start, before main pins anything.
+inline const bool CoeursDonnesLus = !CoeursDonnes().empty();
+
+// The benchmark's core ANumero: that place in the cores given, round again past their number
+// (with cores 0 and 1 given, 0 and 3 are 0 and 1, and 1 and 2 are 1 and 0).
+inline int Coeur(int ANumero)
+{
+    const std::vector<int>& coeurs = CoeursDonnes();
+    return coeurs[std::size_t(ANumero) % coeurs.size()];
+}
+
+// The benchmark's cores ACoeurs, each read by Coeur.
 inline void Epingler(pid_t APid, std::initializer_list<int> ACoeurs)
 {
     cpu_set_t ensemble;
     CPU_ZERO(&ensemble);
-    const int nombre = int(std::thread::hardware_concurrency());
     for (int c : ACoeurs)
-        if (c < nombre)
-            CPU_SET(c, &ensemble);
-    if (CPU_COUNT(&ensemble) > 0)
-        ::sched_setaffinity(APid, sizeof(ensemble), &ensemble);
+        CPU_SET(Coeur(c), &ensemble);
+    ::sched_setaffinity(APid, sizeof(ensemble), &ensemble);
+}
+
+// Back on every core the benchmark was given.
+inline void EpinglerSurCoeursDonnes(pid_t APid)
+{
+    cpu_set_t ensemble;
+    CPU_ZERO(&ensemble);
+    for (int c : CoeursDonnes())
+        CPU_SET(c, &ensemble);
+    ::sched_setaffinity(APid, sizeof(ensemble), &ensemble);
+}
+
+// The benchmark's cores ACoeurs as the machine numbers them, for its messages: "0,1".
+inline std::string NomsCoeurs(std::initializer_list<int> ACoeurs)
+{
+    std::vector<int> reels;
+    for (int c : ACoeurs)
+        reels.push_back(Coeur(c));
+    std::sort(reels.begin(), reels.end());
+    reels.erase(std::unique(reels.begin(), reels.end()), reels.end());
+    std::string r;
+    for (int c : reels)
+        r += (r.empty() ? "" : ",") + std::to_string(c);
+    return r;
 }
 
 struct TMesure

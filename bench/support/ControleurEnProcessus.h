@@ -1,7 +1,8 @@
 #pragma once
 // A controller run in the benchmark's own process over a temporary root (bench/support/
 // RacineControleur.h): the base the benchmark makes, the application on the main thread pinned
-// to cores 0 and 3, the echo service on its applicative interlocutor once it serves, then the
+// to cores 0 and 3 (numbered within the cores the benchmark is started on: bench/support/
+// BancWrk.h), the echo service on its applicative interlocutor once it serves, then the
 // benchmark's measure on a thread of its own, after which the controller stops. The benchmarks
 // over the controller in a child process use the base's part alone. Header only, for the
 // programs that link the controller and the load generator's peers.
