@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -184,7 +185,13 @@ void TTravauxHorsBoucle::Boucle()
                 FCrochetReveil();
             continue;
         }
+        const auto processeur = [] {
+            timespec t{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+        };
         const auto debut = observateur ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+        const auto debutProcesseur = observateur ? processeur() : std::chrono::nanoseconds();
         TypeFinTranche fin = TypeFinTranche::Fini;
         try {
             fin = tache->Tranche();
@@ -193,8 +200,15 @@ void TTravauxHorsBoucle::Boucle()
             tache->Echec = std::current_exception();
             fin = TypeFinTranche::Fini;
         }
-        if (observateur)
-            (*observateur)(*part, debut - tache->Remise, std::chrono::steady_clock::now() - debut);
+        if (observateur) {
+            TMesure mesure;
+            mesure.Attente = debut - tache->Remise;
+            mesure.Duree = std::chrono::steady_clock::now() - debut;
+            mesure.DureeProcesseur = processeur() - debutProcesseur;
+            mesure.AttenteTotale = tache->Attendu += mesure.Attente;
+            mesure.Fini = fin == TypeFinTranche::Fini;
+            (*observateur)(*part, mesure);
+        }
         // What the finished work held (a large frame's blocks) goes after the lock is let go,
         // and its part (the piece holds it) with it.
         TTranche tranche;

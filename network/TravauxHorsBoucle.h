@@ -127,10 +127,21 @@ public:
     // The work that waits for something given back (Attente) takes its turn again.
     void Reprendre();
     // Measures (the benchmarks): called on the worker after each piece or slice of work with
-    // its part, how long it waited for a worker since it was handed in or put back in turn (a
-    // wait for Reprendre not counted), and how long it ran. Any thread, at any time.
-    using TObservateur =
-        std::function<void(const TPartTravaux& APart, std::chrono::nanoseconds AAttente, std::chrono::nanoseconds ADuree)>;
+    // its part and TMesure. Any thread, at any time.
+    struct TMesure
+    {
+        // How long it waited for a worker since it was handed in or put back in turn (a wait
+        // for Reprendre not counted), and how long it ran.
+        std::chrono::nanoseconds Attente{};
+        std::chrono::nanoseconds Duree{};
+        // The processor time its worker took meanwhile: its own work, without the time the
+        // system ran others in its place.
+        std::chrono::nanoseconds DureeProcesseur{};
+        // Its work's waits so far, this one's included; and whether this was its last slice.
+        std::chrono::nanoseconds AttenteTotale{};
+        bool Fini = false;
+    };
+    using TObservateur = std::function<void(const TPartTravaux& APart, const TMesure& AMesure)>;
     void Observer(TObservateur AObservateur);
     // Work handed in whose sequel has not run yet.
     size_t EnCours() const { return FEnCours; }
@@ -185,8 +196,9 @@ struct TPartTravaux::TypeTache
     TTravauxHorsBoucle::TSuite Suite;
     std::exception_ptr Echec;
     std::shared_ptr<TPartTravaux> Part;
-    // When it was handed in, or last put back in turn (the measures).
+    // When it was handed in, or last put back in turn, and its waits so far (the measures).
     std::chrono::steady_clock::time_point Remise;
+    std::chrono::nanoseconds Attendu{};
     // The next piece in whichever queue holds it (owned by that queue).
     TypeTache* FSuivante = nullptr;
 };
