@@ -3096,22 +3096,20 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
     Ligne("decoding_share_flood_connected", double(trames.size()), "of the account's 2 connections logged in");
     Ligne("decoding_share_flood_bombs", double(traiteesPendant), "190 MiB-inflating calls handled meanwhile");
     Ratio("16 KiB calls beside the flood / quiet", calmes.empty() ? 0 : double(charges.size()) / double(calmes.size()));
-    Ligne("decoding_share_quiet_wait_pieces", attentesCalmes.Toutes.Pieces,
-          "pieces of work the workers ran (quiet: the 16 KiB calls' slices)");
-    Ligne("decoding_share_quiet_wait_longest", attentesCalmes.Toutes.PlusLongue,
-          "ms (the longest wait of a piece for a worker, quiet)");
-    Ligne("decoding_share_quiet_wait_p99", attentesCalmes.Toutes.Centile99, "ms (99th percentile, quiet)");
-    Ligne("decoding_share_quiet_frame_wait_longest", attentesCalmes.Toutes.TravailPlusLong,
-          "ms (a frame's waits for a worker together, longest, quiet)");
-    Ligne("decoding_share_flood_wait_pieces", attentesFlot.Autres.Pieces,
-          "pieces of the other users' work the workers ran beside the flood");
-    Ligne("decoding_share_flood_wait_longest", attentesFlot.Autres.PlusLongue,
-          "ms (the longest wait of another user's piece for a worker, the flood beside)");
-    Ligne("decoding_share_flood_wait_p99", attentesFlot.Autres.Centile99, "ms (99th percentile, the flood beside)");
-    Ligne("decoding_share_flood_frame_wait_longest", attentesFlot.Autres.TravailPlusLong,
-          "ms (another user's frame's waits for a worker together, longest, the flood beside)");
-    Ligne("decoding_share_flood_frame_wait_p99", attentesFlot.Autres.TravailCentile99,
-          "ms (99th percentile of those, the flood beside)");
+    // The waits for a worker: quiet, every part's (the calls' own); beside the flood, every
+    // part's but the flooding account's.
+    const auto attentes = [](const std::string& AQuand, const TControleurEnfant::TAttentes& AAttentes,
+                             const std::string& ALibelle) {
+        const std::string nom = "decoding_share_" + AQuand;
+        Ligne(nom + "_wait_pieces", AAttentes.Pieces, "pieces of work the workers ran (" + ALibelle + ")");
+        Ligne(nom + "_wait_longest", AAttentes.PlusLongue, "ms (the longest wait of a piece for a worker, " + ALibelle + ")");
+        Ligne(nom + "_wait_p99", AAttentes.Centile99, "ms (99th percentile of those, " + ALibelle + ")");
+        Ligne(nom + "_frame_wait_longest", AAttentes.TravailPlusLong,
+              "ms (a frame's waits for a worker together, longest, " + ALibelle + ")");
+        Ligne(nom + "_frame_wait_p99", AAttentes.TravailCentile99, "ms (99th percentile of those, " + ALibelle + ")");
+    };
+    attentes("quiet", attentesCalmes.Toutes, "quiet: the 16 KiB calls'");
+    attentes("flood", attentesFlot.Autres, "the other users', the flood beside");
     Ligne("decoding_share_flood_longest_slice", attentesFlot.PieceOccupee,
           "ms (the flooding account's longest piece of work on a worker, slices of 10 ms, preemptions included)");
     Ligne("decoding_share_flood_longest_slice_cpu", attentesFlot.PieceProcesseurOccupee,

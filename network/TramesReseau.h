@@ -189,11 +189,12 @@ struct TypeDecodageTrame
     using TypeFinTranche = TTravauxHorsBoucle::TypeFinTranche;
     TypeFinTranche DecoderTranche(const TypePreparationOrdre* APreparer = nullptr);
     static constexpr size_t TrancheGonflage = 16 * 1024 * 1024;
-    // The pieces between two looks at the clock: well under a millisecond each, fresh pages
-    // included (at 5-10 ms a MiB on a busy machine).
-    static constexpr size_t MorceauGonflage = 64 * 1024;
-    static constexpr size_t MorceauDechiffrement = 256 * 1024;
-    static constexpr size_t MorceauCopie = 64 * 1024;
+    // The pieces between two looks at the clock: about a millisecond at most each on a busy
+    // machine, fresh pages included (64 KiB inflated took up to 1.6 ms there, 256 KiB deciphered
+    // up to 4.7 ms).
+    static constexpr size_t MorceauGonflage = 32 * 1024;
+    static constexpr size_t MorceauDechiffrement = 64 * 1024;
+    static constexpr size_t MorceauCopie = 32 * 1024;
     // The slice's bound: what the other parts' work waits for at most (a test sets 0: every
     // look at the clock then ends the slice).
     std::chrono::nanoseconds DureeTranche = TTravauxHorsBoucle::DureeTranche;

@@ -297,7 +297,7 @@ int TTravauxHorsBoucle::ExecuterSuites()
 TTravauxHorsBoucle::TTranche TranchesLiberation(std::shared_ptr<void> AObjet, TPagesARendre APages,
                                                 std::chrono::nanoseconds ADuree)
 {
-    static constexpr uintptr_t Morceau = 1024 * 1024;
+    static constexpr uintptr_t Morceau = 256 * 1024;
     // The whole pages within the block only: the page that holds the allocator's head of it, or
     // another block's bytes, stays as it is.
     const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));

@@ -211,8 +211,8 @@ struct TPagesARendre
     size_t Taille = 0;
 };
 
-// The slices of freeing AObjet on a worker: the whole pages of APages given back to the system a
-// MiB at a time (well under a millisecond each), the slice's clock looked at between, then
+// The slices of freeing AObjet on a worker: the whole pages of APages given back to the system
+// 256 KiB at a time (a MiB took 0.45 ms, up to 3.7 ms under load), the clock looked at between, then
 // AObjet freed, whose unmapping then costs next to nothing. Freed at once, a block of 190 MiB
 // held its worker 14 to 46 ms in one piece here. ADuree: the slice's bound (a test sets 0).
 TTravauxHorsBoucle::TTranche TranchesLiberation(std::shared_ptr<void> AObjet, TPagesARendre APages,

@@ -795,12 +795,12 @@ TEST(TramesReseau, UneGrandeChargeChiffreeEstDechiffreeParTranches)
 
 namespace orv {
 
-// A slice ends on time: it looks at its clock between pieces of well under a millisecond of
-// work each (on this machine a fresh page costs 5-10 ms a MiB), whatever the step: copying what
+// A slice ends on time: it looks at its clock between pieces of about a millisecond of work at
+// most each (on this machine a fresh page costs 5-25 ms a MiB), whatever the step: copying what
 // the loop received, deciphering, inflating. Looked at every 512 KiB of inflation, a slice of
 // 10 ms ran 12-50 ms under load, and the other parts' work waited that long. With a bound
-// already past at every look, each slice is one piece: a piece copies or inflates 64 KiB at
-// most and deciphers 256 KiB at most; and what comes out is what a decoding at once gives.
+// already past at every look, each slice is one piece: a piece copies or inflates 32 KiB at
+// most and deciphers 64 KiB at most; and what comes out is what a decoding at once gives.
 TEST(TramesReseau, UneTrancheSeTermineAuPlusTardUnPetitMorceauApresSaBorne)
 {
     constexpr size_t Mio = 1024 * 1024;
@@ -833,7 +833,7 @@ TEST(TramesReseau, UneTrancheSeTermineAuPlusTardUnPetitMorceauApresSaBorne)
     const Octets gonflee = Enveloppe(1, zip);
     {
         const auto [tranches, decodage] = decoder(gonflee, std::chrono::nanoseconds(0));
-        EXPECT_GE(tranches, int(Taille / (64 * 1024))) << "inflated in pieces of more than 64 KiB";
+        EXPECT_GE(tranches, int(Taille / (32 * 1024))) << "inflated in pieces of more than 32 KiB";
         ASSERT_TRUE(decodage->Lue) << decodage->Rapport.toStdString();
         ASSERT_EQ(decodage->Message.Donnees.size(), Taille);
         EXPECT_EQ(std::memcmp(decodage->Message.Donnees.data(), zeros.data(), Taille), 0);
@@ -849,8 +849,8 @@ TEST(TramesReseau, UneTrancheSeTermineAuPlusTardUnPetitMorceauApresSaBorne)
     const uint32_t interieure = 10;
     std::memcpy(junk.data() + 2, &interieure, 4);
     const auto [tranches, decodage] = decoder(junk, std::chrono::nanoseconds(0));
-    EXPECT_GE(tranches, int(Taille / (64 * 1024) + Taille / (256 * 1024)))
-        << "copied or deciphered in pieces of more than 64 and 256 KiB";
+    EXPECT_GE(tranches, int(Taille / (32 * 1024) + Taille / (64 * 1024)))
+        << "copied or deciphered in pieces of more than 32 and 64 KiB";
     EXPECT_FALSE(decodage->Lue);
     EXPECT_TRUE(decodage->MalFormee);
 }

@@ -358,10 +358,10 @@ TEST(TravauxHorsBoucle, HandingWorkOverReturnsWhileTheWokenWorkersAreStopped)
 
 namespace orv {
 
-// A large block is freed in slices: its pages go back to the system a MiB at a time, the
+// A large block is freed in slices: its pages go back to the system 256 KiB at a time, the
 // slice's clock looked at between, and the block itself goes with the last slice, its bytes
 // never read again. Freed at once, 190 MiB held a worker 14-46 ms in one piece here while the
-// others' work waited. With a bound already past at every look, each slice is one MiB.
+// others' work waited. With a bound already past at every look, each slice is one piece.
 TEST(TravauxHorsBoucle, UnGrandBlocEstRenduAuSystemeParTranchesAvantDEtreLibere)
 {
     constexpr size_t Mio = 1024 * 1024;
@@ -383,14 +383,14 @@ TEST(TravauxHorsBoucle, UnGrandBlocEstRenduAuSystemeParTranchesAvantDEtreLibere)
         while (tranche() == TTravauxHorsBoucle::TypeFinTranche::Suite) {
             ASSERT_FALSE(vu.expired()) << "freed before its last slice";
             if (tranches == 1) {
-                EXPECT_EQ(resident(debut + 2 * page, Mio - 2 * page), 0u) << "its first MiB still resident";
+                EXPECT_EQ(resident(debut + 2 * page, 256 * 1024 - 2 * page), 0u) << "its first piece still resident";
                 EXPECT_GT(resident(debut + 4 * Mio, 4 * Mio), 0u);
             }
             ++tranches;
         }
         EXPECT_TRUE(vu.expired());
         if (duree == std::chrono::nanoseconds(0)) {
-            EXPECT_GE(tranches, 15) << "given back in pieces of more than a MiB";
+            EXPECT_GE(tranches, 63) << "given back in pieces of more than 256 KiB";
         } else {
             EXPECT_EQ(tranches, 1);
         }
