@@ -109,7 +109,7 @@ public:
     enum class TypeFinTranche { Fini, Suite, Attente };
     using TTranche = std::function<TypeFinTranche()>;
     // How long a slice runs before the others' work goes first: it looks at the clock between
-    // pieces of its work small enough (well under a millisecond each) that it ends on time.
+    // pieces of its work small enough (about a millisecond at most each) that it ends on time.
     static constexpr std::chrono::milliseconds DureeTranche{10};
 
     // ATravailleurs threads (at least one), started at once and kept until destruction.
