@@ -75,7 +75,7 @@ TOctetsDetaches::~TOctetsDetaches()
 
 TOctetsDetaches::TOctetsDetaches(TOctetsDetaches&& AAutre) noexcept
     : FPremier(std::exchange(AAutre.FPremier, nullptr)), FDernier(std::exchange(AAutre.FDernier, nullptr)),
-      FTaille(std::exchange(AAutre.FTaille, 0))
+      FTaille(std::exchange(AAutre.FTaille, 0)), FCopies(std::exchange(AAutre.FCopies, 0))
 {}
 
 TOctetsDetaches& TOctetsDetaches::operator=(TOctetsDetaches&& AAutre) noexcept
@@ -85,6 +85,7 @@ TOctetsDetaches& TOctetsDetaches::operator=(TOctetsDetaches&& AAutre) noexcept
         FPremier = std::exchange(AAutre.FPremier, nullptr);
         FDernier = std::exchange(AAutre.FDernier, nullptr);
         FTaille = std::exchange(AAutre.FTaille, 0);
+        FCopies = std::exchange(AAutre.FCopies, 0);
     }
     return *this;
 }
@@ -102,15 +103,26 @@ void TOctetsDetaches::Ajouter(TypeBufferAvecEntete* AChunk)
 
 void TOctetsDetaches::Copier(uint8_t* ASortie)
 {
-    while (FPremier != nullptr) {
-        TypeBufferAvecEntete* suivant = FPremier->Suivant;
-        std::memcpy(ASortie, FPremier->Donnees(), FPremier->TailleDonnees);
-        ASortie += FPremier->TailleDonnees;
-        std::free(FPremier);
-        FPremier = suivant;
+    Copier(ASortie, FTaille);
+}
+
+uint64_t TOctetsDetaches::Copier(uint8_t* ASortie, uint64_t AAuPlus)
+{
+    uint64_t copies = 0;
+    while (FPremier != nullptr && copies < AAuPlus) {
+        const uint32_t morceau = uint32_t(std::min<uint64_t>(FPremier->TailleDonnees - FCopies, AAuPlus - copies));
+        std::memcpy(ASortie + copies, FPremier->Donnees() + FCopies, morceau);
+        copies += morceau;
+        FCopies += morceau;
+        if (FCopies == FPremier->TailleDonnees) {
+            std::free(std::exchange(FPremier, FPremier->Suivant));
+            FCopies = 0;
+        }
     }
-    FDernier = nullptr;
-    FTaille = 0;
+    if (FPremier == nullptr)
+        FDernier = nullptr;
+    FTaille -= copies;
+    return copies;
 }
 
 void TOctetsDetaches::Liberer()
@@ -119,6 +131,7 @@ void TOctetsDetaches::Liberer()
         std::free(std::exchange(FPremier, FPremier->Suivant));
     FDernier = nullptr;
     FTaille = 0;
+    FCopies = 0;
 }
 
 TBufferDynamique::TBufferDynamique(uint32_t /*ATailleBuffer*/) {}

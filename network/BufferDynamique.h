@@ -48,8 +48,11 @@ public:
     TOctetsDetaches& operator=(const TOctetsDetaches&) = delete;
 
     uint64_t Taille() const { return FTaille; }
-    // Copies every byte to ASortie (Taille() bytes) and frees the chunks as it goes.
+    // Copies every byte left to ASortie (Taille() bytes) and frees the chunks as it goes.
     void Copier(uint8_t* ASortie);
+    // The same for the first AAuPlus bytes left at most (a worker copies a large payload a piece
+    // at a time, between looks at its slice's clock); answers how many it copied.
+    uint64_t Copier(uint8_t* ASortie, uint64_t AAuPlus);
     void Ajouter(TypeBufferAvecEntete* AChunk);
 
 private:
@@ -58,6 +61,8 @@ private:
     TypeBufferAvecEntete* FPremier = nullptr;
     TypeBufferAvecEntete* FDernier = nullptr;
     uint64_t FTaille = 0;
+    // The bytes of the first chunk copied already.
+    uint32_t FCopies = 0;
 };
 
 class TBufferDynamique : public TObject

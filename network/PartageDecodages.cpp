@@ -77,6 +77,7 @@ std::shared_ptr<TPartTravaux> TPartsDecodages::Part(const TypeClientIP& ARacine)
     std::shared_ptr<TPartTravaux> part = entree.lock();
     if (!part) {
         part = std::make_shared<TPartTravaux>();
+        part->Cle = cle;
         entree = part;
     }
     if (FParts.size() >= FBalayageA) {

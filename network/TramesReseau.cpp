@@ -485,6 +485,7 @@ void TypeDecodageTrame::Decoder()
 TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePreparationOrdre* APreparer)
 {
     const auto debut = std::chrono::steady_clock::now();
+    const auto finie = [&] { return std::chrono::steady_clock::now() - debut >= DureeTranche; };
     const auto echouer = [&](bool AMalFormee) {
         Lue = false;
         MalFormee = AMalFormee;
@@ -507,12 +508,20 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             }
             // The payload read off the loop lies in its block already, deciphered where it lies
             // (the block goes back to its reserve with the sequel); what the loop received whole
-            // is copied out of its chunks.
-            if (!ALire) {
+            // is copied out of its chunks, a piece at a time (into fresh pages, a MiB cost
+            // several milliseconds here).
+            if (!ALire)
                 FCharge.resize(size_t(Octets.Taille()));
-                Octets.Copier(FCharge.data());
-                Octets = TOctetsDetaches();
+            Etape = TypeEtapeDecodage::Copier;
+            [[fallthrough]];
+        }
+        case TypeEtapeDecodage::Copier: {
+            while (!ALire && Octets.Taille() > 0) {
+                Octets.Copier(FCharge.data() + (FCharge.size() - Octets.Taille()), MorceauCopie);
+                if (Octets.Taille() > 0 && finie())
+                    return TypeFinTranche::Suite;
             }
+            Octets = TOctetsDetaches();
             FTailleZip = int32_t((ALire ? Bloc : FCharge).size());
             if (!Chiffreur)
                 return echouer(true);
@@ -524,8 +533,7 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
         }
         case TypeEtapeDecodage::DechiffrerSuite: {
             for (size_t tranche = 0; !Chiffreur->PoursuivreSurPlace(MorceauDechiffrement);)
-                if ((tranche += MorceauDechiffrement) >= TrancheGonflage ||
-                    std::chrono::steady_clock::now() - debut >= DureeTranche)
+                if ((tranche += MorceauDechiffrement) >= TrancheGonflage || finie())
                     return TypeFinTranche::Suite;
             FZip = TCommunicationTrames::TrameInterieure((ALire ? Bloc : FCharge).data(), Chiffreur->TermineSurPlace(),
                                                         FTailleZip, Rapport);
@@ -567,7 +575,7 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
                 tranche += FGonfles - avant;
                 if (FGonfles >= Message.Donnees.size())
                     break;
-                if (tranche >= TrancheGonflage || std::chrono::steady_clock::now() - debut >= DureeTranche)
+                if (tranche >= TrancheGonflage || finie())
                     return TypeFinTranche::Suite;
             }
             Lue = true;

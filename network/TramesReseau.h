@@ -182,22 +182,29 @@ struct TypeDecodageTrame
 
     // The whole decoding at once (no budget to wait for).
     void Decoder();
-    // One slice of it: deciphering and the message's head, then inflating by slices of at
-    // most TrancheGonflage bytes or DureeTranche, then the order's preparation by APreparer
-    // (none when nil). Attente: its data finds no room under Budget yet.
+    // One slice of it: copying what the loop received, deciphering and the message's head,
+    // then inflating, by slices of at most TrancheGonflage bytes or DureeTranche, then the
+    // order's preparation by APreparer (none when nil). Attente: its data finds no room under
+    // Budget yet.
     using TypeFinTranche = TTravauxHorsBoucle::TypeFinTranche;
     TypeFinTranche DecoderTranche(const TypePreparationOrdre* APreparer = nullptr);
     static constexpr size_t TrancheGonflage = 16 * 1024 * 1024;
-    static constexpr size_t MorceauGonflage = 512 * 1024;
-    static constexpr size_t MorceauDechiffrement = 1024 * 1024;
-    static constexpr std::chrono::milliseconds DureeTranche{10};
+    // The pieces between two looks at the clock: about a millisecond at most each on a busy
+    // machine, fresh pages included (64 KiB inflated took up to 1.6 ms there, 256 KiB deciphered
+    // up to 4.7 ms).
+    static constexpr size_t MorceauGonflage = 32 * 1024;
+    static constexpr size_t MorceauDechiffrement = 64 * 1024;
+    static constexpr size_t MorceauCopie = 32 * 1024;
+    // The slice's bound: what the other parts' work waits for at most (a test sets 0: every
+    // look at the clock then ends the slice).
+    std::chrono::nanoseconds DureeTranche = TTravauxHorsBoucle::DureeTranche;
     // When the message is a large order (CM_ENVOYER_OrdreReseau of more than
     // SeuilDonneesHorsBoucle bytes of order), its preparation by APreparer. What is wrong with
     // its head is left for the loop to report.
     void PreparerOrdre(const TypePreparationOrdre& APreparer);
 
 private:
-    enum class TypeEtapeDecodage { Dechiffrer, DechiffrerSuite, Reserver, Gonfler, Preparer, Finie };
+    enum class TypeEtapeDecodage { Dechiffrer, Copier, DechiffrerSuite, Reserver, Gonfler, Preparer, Finie };
     TypeEtapeDecodage Etape = TypeEtapeDecodage::Dechiffrer;
     TBlocTrame FCharge;
     const uint8_t* FZip = nullptr;

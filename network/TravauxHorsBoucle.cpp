@@ -1,6 +1,9 @@
 #include "network/TravauxHorsBoucle.h"
 
 #include <pthread.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -91,9 +94,17 @@ void TTravauxHorsBoucle::SoumettreParTranches(const std::shared_ptr<TPartTravaux
     Appeler(false);
 }
 
+void TTravauxHorsBoucle::Observer(TObservateur AObservateur)
+{
+    auto observateur = AObservateur ? std::make_shared<const TObservateur>(std::move(AObservateur)) : nullptr;
+    const std::lock_guard verrou(FVerrou);
+    FObservateur.swap(observateur);
+}
+
 void TTravauxHorsBoucle::Placer(TPartTravaux* APart, TypeTache* ATache)
 {
     ATache->FSuivante = nullptr;
+    ATache->Remise = std::chrono::steady_clock::now();
     (APart->FDerniere ? APart->FDerniere->FSuivante : APart->FPremiere) = ATache;
     APart->FDerniere = ATache;
     if (!APart->FDansTour) {
@@ -145,6 +156,7 @@ void TTravauxHorsBoucle::Boucle()
         std::unique_ptr<TypeTache> tache;
         TPartTravaux* part = nullptr;
         uint64_t reprises = 0;
+        std::shared_ptr<const TObservateur> observateur;
         {
             const std::lock_guard verrou(FVerrou);
             if (FArret)
@@ -164,6 +176,7 @@ void TTravauxHorsBoucle::Boucle()
                 ++part->FActives;
                 ++FActives;
                 reprises = FReprises;
+                observateur = FObservateur;
             }
         }
         if (!tache) {
@@ -172,6 +185,13 @@ void TTravauxHorsBoucle::Boucle()
                 FCrochetReveil();
             continue;
         }
+        const auto processeur = [] {
+            timespec t{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+        };
+        const auto debut = observateur ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+        const auto debutProcesseur = observateur ? processeur() : std::chrono::nanoseconds();
         TypeFinTranche fin = TypeFinTranche::Fini;
         try {
             fin = tache->Tranche();
@@ -179,6 +199,15 @@ void TTravauxHorsBoucle::Boucle()
             // Handed to the sequel, on the loop thread, which decides what it means.
             tache->Echec = std::current_exception();
             fin = TypeFinTranche::Fini;
+        }
+        if (observateur) {
+            TMesure mesure;
+            mesure.Attente = debut - tache->Remise;
+            mesure.Duree = std::chrono::steady_clock::now() - debut;
+            mesure.DureeProcesseur = processeur() - debutProcesseur;
+            mesure.AttenteTotale = tache->Attendu += mesure.Attente;
+            mesure.Fini = fin == TypeFinTranche::Fini;
+            (*observateur)(*part, mesure);
         }
         // What the finished work held (a large frame's blocks) goes after the lock is let go,
         // and its part (the piece holds it) with it.
@@ -263,6 +292,40 @@ int TTravauxHorsBoucle::ExecuterSuites()
         }
     }
     return executees;
+}
+
+TTravauxHorsBoucle::TTranche TranchesLiberation(std::shared_ptr<void> AObjet, TPagesARendre APages,
+                                                std::chrono::nanoseconds ADuree)
+{
+    static constexpr uintptr_t Morceau = 256 * 1024;
+    // The whole pages within the block only: the page that holds the allocator's head of it, or
+    // another block's bytes, stays as it is.
+    const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto debut = reinterpret_cast<uintptr_t>(APages.Debut);
+    struct TEtat
+    {
+        std::shared_ptr<void> Objet;
+        uintptr_t Debut = 0;
+        uintptr_t Fin = 0;
+    };
+    auto etat = std::make_shared<TEtat>();
+    etat->Objet = std::move(AObjet);
+    etat->Debut = (debut + page - 1) / page * page;
+    etat->Fin = std::max(etat->Debut, (debut + APages.Taille) / page * page);
+    return [etat, ADuree] {
+        const auto tranche = std::chrono::steady_clock::now();
+        while (etat->Debut < etat->Fin) {
+            const uintptr_t taille = std::min(Morceau, etat->Fin - etat->Debut);
+            // Its owner frees it next, reading nothing: whatever the system does not take back
+            // is freed with it.
+            ::madvise(reinterpret_cast<void*>(etat->Debut), taille, MADV_DONTNEED);
+            etat->Debut += taille;
+            if (etat->Debut < etat->Fin && std::chrono::steady_clock::now() - tranche >= ADuree)
+                return TTravauxHorsBoucle::TypeFinTranche::Suite;
+        }
+        etat->Objet.reset();
+        return TTravauxHorsBoucle::TypeFinTranche::Fini;
+    };
 }
 
 bool TTravauxHorsBoucle::Inactif() const

@@ -25,6 +25,7 @@
 #include "network/ReveilBoucle.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -82,6 +83,9 @@ public:
 
     // The runner's: the next part in its round, under its lock.
     TPartTravaux* FSuivante = nullptr;
+    // Whose part it is, for the measures (set by its maker before it hands work in; 0: the
+    // common part's, or nobody's in particular).
+    uint64_t Cle = 0;
 
 private:
     friend class TTravauxHorsBoucle;
@@ -104,6 +108,9 @@ public:
     // nothing it can do before something is given back (Reprendre puts it back in turn).
     enum class TypeFinTranche { Fini, Suite, Attente };
     using TTranche = std::function<TypeFinTranche()>;
+    // How long a slice runs before the others' work goes first: it looks at the clock between
+    // pieces of its work small enough (about a millisecond at most each) that it ends on time.
+    static constexpr std::chrono::milliseconds DureeTranche{10};
 
     // ATravailleurs threads (at least one), started at once and kept until destruction.
     // ACrochetReveil (tests): run by a worker each time it wakes, before it takes the lock.
@@ -119,6 +126,23 @@ public:
     void SoumettreParTranches(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche, TSuite ASuite);
     // The work that waits for something given back (Attente) takes its turn again.
     void Reprendre();
+    // Measures (the benchmarks): called on the worker after each piece or slice of work with
+    // its part and TMesure. Any thread, at any time.
+    struct TMesure
+    {
+        // How long it waited for a worker since it was handed in or put back in turn (a wait
+        // for Reprendre not counted), and how long it ran.
+        std::chrono::nanoseconds Attente{};
+        std::chrono::nanoseconds Duree{};
+        // The processor time its worker took meanwhile: its own work, without the time the
+        // system ran others in its place.
+        std::chrono::nanoseconds DureeProcesseur{};
+        // Its work's waits so far, this one's included; and whether this was its last slice.
+        std::chrono::nanoseconds AttenteTotale{};
+        bool Fini = false;
+    };
+    using TObservateur = std::function<void(const TPartTravaux& APart, const TMesure& AMesure)>;
+    void Observer(TObservateur AObservateur);
     // Work handed in whose sequel has not run yet.
     size_t EnCours() const { return FEnCours; }
     int NombreTravailleurs() const { return int(FThreads.size()); }
@@ -144,6 +168,8 @@ private:
     void Appeler(bool ATous);
 
     std::mutex FVerrou;
+    // Under the lock; each worker takes its own reference as it takes a piece.
+    std::shared_ptr<const TObservateur> FObservateur;
     // Counts the calls to the workers: a worker that found nothing waits for it to change.
     std::atomic<uint32_t> FAppels{0};
     std::function<void()> FCrochetReveil;
@@ -170,8 +196,26 @@ struct TPartTravaux::TypeTache
     TTravauxHorsBoucle::TSuite Suite;
     std::exception_ptr Echec;
     std::shared_ptr<TPartTravaux> Part;
+    // When it was handed in, or last put back in turn, and its waits so far (the measures).
+    std::chrono::steady_clock::time_point Remise;
+    std::chrono::nanoseconds Attendu{};
     // The next piece in whichever queue holds it (owned by that queue).
     TypeTache* FSuivante = nullptr;
 };
+
+// A block's pages to give back to the system before its owner frees it: a block that owner alone
+// holds, whose bytes nobody reads any more.
+struct TPagesARendre
+{
+    const void* Debut = nullptr;
+    size_t Taille = 0;
+};
+
+// The slices of freeing AObjet on a worker: the whole pages of APages given back to the system
+// 256 KiB at a time (a MiB took 0.45 ms, up to 3.7 ms under load), the clock looked at between, then
+// AObjet freed, whose unmapping then costs next to nothing. Freed at once, a block of 190 MiB
+// held its worker 14 to 46 ms in one piece here. ADuree: the slice's bound (a test sets 0).
+TTravauxHorsBoucle::TTranche TranchesLiberation(std::shared_ptr<void> AObjet, TPagesARendre APages,
+                                                std::chrono::nanoseconds ADuree = TTravauxHorsBoucle::DureeTranche);
 
 } // namespace orv

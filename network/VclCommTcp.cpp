@@ -1073,6 +1073,32 @@ void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet,
         APart, [objet = std::move(AObjet)]() mutable { objet.reset(); }, nullptr);
 }
 
+void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<QByteArray> ABloc,
+                                                const std::shared_ptr<TPartTravaux>& APart)
+{
+    if (!ABloc || !FDecodages)
+        return;
+    // Its pages only when nobody shares them (constData: data() would copy a shared block).
+    const TPagesARendre pages{ABloc->constData(), ABloc->isDetached() ? size_t(ABloc->capacity()) : 0};
+    FDecodages->SoumettreParTranches(APart, TranchesLiberation(std::move(ABloc), pages), nullptr);
+}
+
+void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<TBlocTrame> ABloc,
+                                                const std::shared_ptr<TPartTravaux>& APart)
+{
+    if (!ABloc || !FDecodages)
+        return;
+    const TPagesARendre pages{ABloc->data(), ABloc->capacity()};
+    FDecodages->SoumettreParTranches(APart, TranchesLiberation(std::move(ABloc), pages), nullptr);
+}
+
+void TCommunicationTcpServeur::ObserverDecodages(TTravauxHorsBoucle::TObservateur AObservateur)
+{
+    if (!FDecodages)
+        FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
+    FDecodages->Observer(std::move(AObservateur));
+}
+
 std::shared_ptr<TPartTravaux> TCommunicationTcpServeur::PartTravaux(int32_t AIdentConnexion)
 {
     const TypeClientIP* racine = FTableClientConnecte ? FTableClientConnecte->Racine(AIdentConnexion) : nullptr;

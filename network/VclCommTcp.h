@@ -435,6 +435,13 @@ public:
     // otherwise): what a large order's handling leaves costs the loop milliseconds to free. In
     // APart, the workers' part of whoever left it, when known (the common part otherwise).
     void RendreHorsBoucle(std::shared_ptr<void> AObjet, const std::shared_ptr<TPartTravaux>& APart = nullptr);
+    // A frame's block that nobody else holds: its pages go back to the system a slice at a time
+    // before it is freed (TranchesLiberation).
+    void RendreHorsBoucle(std::shared_ptr<QByteArray> ABloc, const std::shared_ptr<TPartTravaux>& APart = nullptr);
+    void RendreHorsBoucle(std::shared_ptr<TBlocTrame> ABloc, const std::shared_ptr<TPartTravaux>& APart = nullptr);
+    // Measures (the benchmarks): what each piece of the decoding workers' work waited for a
+    // worker and ran (TTravauxHorsBoucle::Observer); a part's Cle says whose it is.
+    void ObserverDecodages(TTravauxHorsBoucle::TObservateur AObservateur);
     // The workers' part of connection AIdentConnexion's work (its user's once logged in), nil
     // when it is gone: what its calls leave to free goes there too.
     std::shared_ptr<TPartTravaux> PartTravaux(int32_t AIdentConnexion);

@@ -452,8 +452,17 @@ TEST(BufferDynamique, DetachedBytesLeaveInOrderAndTheRestStaysReadable)
         ASSERT_EQ(detaches.Taille(), attendus);
         EXPECT_TRUE(b->Check());
         EXPECT_EQ(b->GetSize(), 77 - attendus);
+        // Copied a piece at a time (a worker between looks at its clock), across the chunks'
+        // ends, then whatever is left at once.
         Octets copie(attendus);
-        detaches.Copier(copie.data());
+        uint64_t copies = 0;
+        for (int piece = 0; piece < 3 && copies < attendus; ++piece) {
+            const uint64_t morceau = detaches.Copier(copie.data() + copies, 7);
+            EXPECT_EQ(morceau, std::min<uint64_t>(7, attendus - copies));
+            copies += morceau;
+            EXPECT_EQ(detaches.Taille(), attendus - copies);
+        }
+        detaches.Copier(copie.data() + copies);
         EXPECT_EQ(copie, Octets(tout.begin() + 3, tout.begin() + 3 + attendus));
         EXPECT_EQ(detaches.Taille(), 0u);
         Octets reste(77 - attendus);

@@ -792,3 +792,67 @@ TEST(TramesReseau, UneGrandeChargeChiffreeEstDechiffreeParTranches)
 }
 
 } // namespace orv
+
+namespace orv {
+
+// A slice ends on time: it looks at its clock between pieces of about a millisecond of work at
+// most each (on this machine a fresh page costs 5-25 ms a MiB), whatever the step: copying what
+// the loop received, deciphering, inflating. Looked at every 512 KiB of inflation, a slice of
+// 10 ms ran 12-50 ms under load, and the other parts' work waited that long. With a bound
+// already past at every look, each slice is one piece: a piece copies or inflates 32 KiB at
+// most and deciphers 64 KiB at most; and what comes out is what a decoding at once gives.
+TEST(TramesReseau, UneTrancheSeTermineAuPlusTardUnPetitMorceauApresSaBorne)
+{
+    constexpr size_t Mio = 1024 * 1024;
+    constexpr size_t Taille = 8 * Mio;
+    TChiffreurClientServeur modele(QStringLiteral("cle-bornes"));
+    const auto decoder = [&](const Octets& AClair, std::chrono::nanoseconds ADuree) {
+        const QByteArray charge = modele.Chiffrer(AClair.data(), int(AClair.size()));
+        TObjetPossede<TBufferDynamique> buffer{Creer<TBufferDynamique>(512u)};
+        buffer->Put(charge.constData(), uint32_t(charge.size()));
+        auto decodage = std::make_unique<TypeDecodageTrame>();
+        decodage->Taille = uint64_t(charge.size());
+        decodage->Octets = buffer->Detacher(uint32_t(charge.size()));
+        decodage->Chiffreur = std::make_shared<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, modele);
+        decodage->Bornes = std::make_shared<const TypeTableBornesOrdres>(
+            TypeTableBornesOrdres{{0xA0002, TypeBornesOrdre{0, uint32_t(Taille)}}});
+        decodage->DureeTranche = ADuree;
+        int tranches = 1;
+        while (decodage->DecoderTranche() != TTravauxHorsBoucle::TypeFinTranche::Fini)
+            ++tranches;
+        return std::make_pair(tranches, std::move(decodage));
+    };
+
+    // A small payload that inflates to 8 MiB of zeros.
+    const Octets zeros(Taille, 0);
+    Octets message = Message(0xA0002, 7, 2, zeros);
+    uLongf tailleZip = compressBound(uLong(message.size()));
+    Octets zip(tailleZip);
+    ASSERT_EQ(compress2(zip.data(), &tailleZip, message.data(), uLong(message.size()), 6), Z_OK);
+    zip.resize(tailleZip);
+    const Octets gonflee = Enveloppe(1, zip);
+    {
+        const auto [tranches, decodage] = decoder(gonflee, std::chrono::nanoseconds(0));
+        EXPECT_GE(tranches, int(Taille / (32 * 1024))) << "inflated in pieces of more than 32 KiB";
+        ASSERT_TRUE(decodage->Lue) << decodage->Rapport.toStdString();
+        ASSERT_EQ(decodage->Message.Donnees.size(), Taille);
+        EXPECT_EQ(std::memcmp(decodage->Message.Donnees.data(), zeros.data(), Taille), 0);
+        // Its bound not reached, the same frame goes in a few slices.
+        const auto [entiere, seule] = decoder(gonflee, std::chrono::hours(1));
+        EXPECT_LE(entiere, 5);
+        EXPECT_TRUE(seule->Lue);
+    }
+
+    // A large payload, copied out of the loop's chunks and deciphered, then its junk refused.
+    Octets junk(6 + 10 + Taille, 0);
+    junk[0] = 1;
+    const uint32_t interieure = 10;
+    std::memcpy(junk.data() + 2, &interieure, 4);
+    const auto [tranches, decodage] = decoder(junk, std::chrono::nanoseconds(0));
+    EXPECT_GE(tranches, int(Taille / (32 * 1024) + Taille / (64 * 1024)))
+        << "copied or deciphered in pieces of more than 32 and 64 KiB";
+    EXPECT_FALSE(decodage->Lue);
+    EXPECT_TRUE(decodage->MalFormee);
+}
+
+} // namespace orv

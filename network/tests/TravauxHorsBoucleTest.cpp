@@ -5,8 +5,12 @@
 
 #include "platform/net/BoucleSockets.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -348,6 +352,49 @@ TEST(TravauxHorsBoucle, HandingWorkOverReturnsWhileTheWokenWorkersAreStopped)
     EXPECT_EQ(faits, 8);
     EXPECT_EQ(suites, 8);
     EXPECT_EQ(travaux.EnCours(), 0u);
+}
+
+} // namespace orv
+
+namespace orv {
+
+// A large block is freed in slices: its pages go back to the system 256 KiB at a time, the
+// slice's clock looked at between, and the block itself goes with the last slice, its bytes
+// never read again. Freed at once, 190 MiB held a worker 14-46 ms in one piece here while the
+// others' work waited. With a bound already past at every look, each slice is one piece.
+TEST(TravauxHorsBoucle, UnGrandBlocEstRenduAuSystemeParTranchesAvantDEtreLibere)
+{
+    constexpr size_t Mio = 1024 * 1024;
+    const auto page = size_t(::sysconf(_SC_PAGESIZE));
+    const auto resident = [page](const uint8_t* ADebut, size_t ATaille) {
+        const auto debut = reinterpret_cast<uintptr_t>(ADebut) / page * page;
+        std::vector<unsigned char> pages((reinterpret_cast<uintptr_t>(ADebut) + ATaille - debut + page - 1) / page);
+        EXPECT_EQ(::mincore(reinterpret_cast<void*>(debut), pages.size() * page, pages.data()), 0);
+        return size_t(std::count_if(pages.begin(), pages.end(), [](unsigned char A) { return (A & 1) != 0; }));
+    };
+    for (const auto duree : {std::chrono::nanoseconds(0), std::chrono::nanoseconds(std::chrono::hours(1))}) {
+        auto bloc = std::make_shared<std::vector<uint8_t>>(16 * Mio + 100, uint8_t(1));
+        const std::weak_ptr<std::vector<uint8_t>> vu = bloc;
+        const uint8_t* debut = bloc->data();
+        // Pages inside the block only: its first and last bytes are the allocator's neighbours'.
+        TTravauxHorsBoucle::TTranche tranche =
+            TranchesLiberation(std::move(bloc), TPagesARendre{debut + 10, 16 * Mio + 80}, duree);
+        int tranches = 1;
+        while (tranche() == TTravauxHorsBoucle::TypeFinTranche::Suite) {
+            ASSERT_FALSE(vu.expired()) << "freed before its last slice";
+            if (tranches == 1) {
+                EXPECT_EQ(resident(debut + 2 * page, 256 * 1024 - 2 * page), 0u) << "its first piece still resident";
+                EXPECT_GT(resident(debut + 4 * Mio, 4 * Mio), 0u);
+            }
+            ++tranches;
+        }
+        EXPECT_TRUE(vu.expired());
+        if (duree == std::chrono::nanoseconds(0)) {
+            EXPECT_GE(tranches, 63) << "given back in pieces of more than 256 KiB";
+        } else {
+            EXPECT_EQ(tranches, 1);
+        }
+    }
 }
 
 } // namespace orv
