@@ -53,8 +53,9 @@ TEST(ReserveBlocsTrames, ANewDataBlockIsAdvisedHugePagesBeforeItIsFilled)
     const auto milieu = reinterpret_cast<const void*>(((debut + 2 * Mio - 1) & ~uintptr_t(2 * Mio - 1)) + 4 * Mio);
     const std::optional<std::string> drapeaux = DrapeauxMappage(milieu);
     ASSERT_TRUE(drapeaux.has_value());
-    if (drapeaux->find(" nh ") != std::string::npos)
+    if (drapeaux->find(" nh ") != std::string::npos) {
         GTEST_SKIP() << "this process may not have huge pages";
+    }
     EXPECT_NE(drapeaux->find(" hg "), std::string::npos) << *drapeaux;
     // Filled whole, it holds what is written.
     bloc.fill('\x5A');
