@@ -2847,9 +2847,17 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     // blocks the frame before left. Three bursts, each after the blocks kept have gone (idle a
     // second, then the sweep): the first frames' median and the others' each against the floor.
     constexpr int Rafales = 3;
+    const double memoireDepart = AControleur.Memoire();
     for (int rafale = 0; rafale < Rafales; ++rafale) {
-        if (rafale > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        if (rafale > 0) {
+            // Until the blocks the last burst kept (hundreds of MiB, resident) have gone.
+            const auto attente = Horloge::now();
+            do
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            while (AControleur.Memoire() - memoireDepart > 10 * MiB && Secondes(Horloge::now() - attente) < 10);
+            Ligne("large_frame_burst_" + std::to_string(rafale + 1) + "_rss_above_start",
+                  (AControleur.Memoire() - memoireDepart) / MiB, "MiB (the controller before the burst, against before the first)");
+        }
         for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
             const double avant = CpuControleurMs(AControleur.Pid);
             const auto debut = Horloge::now();
