@@ -1337,7 +1337,7 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
         const auto places = FPlacesEvictionAdresse.find(std::get<3>(*cle));
         const bool seuleDeSonAdresse = places == FPlacesEvictionAdresse.end() || places->second <= 1;
         // A gateway the administrator trusts carries many users behind one address: its
-        // handshakes under way are each as a lone client's, asked once a call per address.
+        // handshakes under way are each as a lone client's (asked once per address and call).
         const auto passerelle = [&] {
             const auto [connue, nouvelle] = passerelles.try_emplace(std::get<3>(*cle), false);
             if (nouvelle)

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace orv {
@@ -41,7 +40,7 @@ std::optional<std::string> DrapeauxMappage(const void* AAdresse)
 
 // The first large frame of a burst finds no block kept: the one made for its inflated data lies
 // in huge pages as the payload's does, its pages not touched before the inflate writes them. A
-// block under a huge page is not advised, and one taken again is not advised twice.
+// block under a huge page is not advised.
 TEST(ReserveBlocsTrames, ANewDataBlockIsAdvisedHugePagesBeforeItIsFilled)
 {
     constexpr size_t Mio = size_t(1) << 20;
