@@ -2711,6 +2711,7 @@ void DatagrammesGonfles(TControleurEnfant& AControleur, int& AUtilisateur, bool 
             arret = true;
             envoi.join();
             const bool echec = std::count(durees.begin(), durees.end(), -1.0) > 0;
+            const std::vector<double> parTour = durees;
             std::sort(durees.begin(), durees.end());
             const double mediane = echec ? -1 : durees[durees.size() / 2];
             const std::string nom = std::string("work_udp_") +
@@ -2826,21 +2827,65 @@ double CpuBoucleMs(pid_t APid)
     return CpuStatMs("/proc/" + std::to_string(APid) + "/task/" + std::to_string(APid) + "/stat");
 }
 
-// Logins one after the other on new connections for ADuree s: their rate (logins/s) and the
-// longest gap between two answers (ms). Never the user 0, whom the large frames' sender is: a
-// second login of it would push the sender out.
-std::pair<double, double> LoginsPendant(const TControleurEnfant& AControleur, int& AUtilisateur, double ADuree)
+// A thread's time on a processor and its time waiting for one so far, in ms, from its schedstat.
+std::pair<double, double> OrdonnancementMs(const std::string& ASchedstat)
 {
-    std::vector<Horloge::time_point> fins;
+    std::ifstream etat(ASchedstat);
+    double surProcesseur = 0;
+    double enAttente = 0;
+    etat >> surProcesseur >> enAttente;
+    return {surProcesseur / 1e6, enAttente / 1e6};
+}
+
+// Where the longest gap between two logins went: the controller's loop thread on a processor and
+// waiting for one, and the logins' own thread (this one) waiting for one, in ms.
+struct TypeEcartLogins
+{
+    double BoucleActive = 0;
+    double BoucleEnAttente = 0;
+    double ClientEnAttente = 0;
+};
+
+// Logins one after the other on new connections for ADuree s: their rate (logins/s) and the
+// longest gap between two answers (ms), what that gap went to in AEcart if given. Never the user
+// 0, whom the large frames' sender is: a second login of it would push the sender out.
+std::pair<double, double> LoginsPendant(const TControleurEnfant& AControleur, int& AUtilisateur, double ADuree,
+                                        TypeEcartLogins* AEcart = nullptr)
+{
+    const std::string boucle =
+        "/proc/" + std::to_string(AControleur.Pid) + "/task/" + std::to_string(AControleur.Pid) + "/schedstat";
+    struct TypeFin
+    {
+        Horloge::time_point Le;
+        std::pair<double, double> Boucle;
+        std::pair<double, double> Client;
+    };
+    const auto fin = [&] {
+        return TypeFin{Horloge::now(), OrdonnancementMs(boucle), OrdonnancementMs("/proc/thread-self/schedstat")};
+    };
+    std::vector<TypeFin> fins;
     const auto debut = Horloge::now();
-    fins.push_back(debut);
+    fins.push_back(fin());
     while (Secondes(Horloge::now() - debut) < ADuree)
         if (UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
-            fins.push_back(Horloge::now());
+            fins.push_back(fin());
     double ecart = 0;
     for (size_t i = 1; i < fins.size(); ++i)
-        ecart = std::max(ecart, Secondes(fins[i] - fins[i - 1]) * 1000);
+        if (const double duree = Secondes(fins[i].Le - fins[i - 1].Le) * 1000; duree > ecart) {
+            ecart = duree;
+            if (AEcart != nullptr)
+                *AEcart = {fins[i].Boucle.first - fins[i - 1].Boucle.first,
+                           fins[i].Boucle.second - fins[i - 1].Boucle.second,
+                           fins[i].Client.second - fins[i - 1].Client.second};
+        }
     return {double(fins.size() - 1) / Secondes(Horloge::now() - debut), ecart};
+}
+
+void LigneEcart(const std::string& ANom, const TypeEcartLogins& AEcart)
+{
+    Ligne(ANom + "_loop_ran", AEcart.BoucleActive, "ms the controller's loop ran in the longest gap");
+    Ligne(ANom + "_loop_waited", AEcart.BoucleEnAttente, "ms the loop waited for a core in it");
+    Ligne(ANom + "_client_waited", AEcart.ClientEnAttente, "ms the logins' thread waited for a core in it");
 }
 
 // The least work a received frame needs, over the same bytes: one copy, AES-128-CBC, MD5 and
@@ -2923,29 +2968,53 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
             pair.EnvoyerBrut(trame.data() + envoye, std::min(Morceau, trame.size() - envoye));
     };
     std::vector<double> parMiB;
+    std::vector<double> premieres;
     std::vector<double> durees;
     // The first frame of a burst finds no block kept; those after it, back to back, find the
-    // blocks the frame before left: the goal is on them, the first printed apart.
-    for (int r = 0; r < (ARapide ? 3 : 4); ++r) {
-        const double avant = CpuControleurMs(AControleur.Pid);
-        const auto debut = Horloge::now();
-        envoyer();
-        if (!pair.Attendre(p::OrdreRepondreOrdreReseau, 120000))
-            Echec("large frames: no answer");
-        durees.push_back(Secondes(Horloge::now() - debut) * 1000);
-        parMiB.push_back((CpuControleurMs(AControleur.Pid) - avant) / (double(donnees.size()) / MiB));
+    // blocks the frame before left. Three bursts, each after the blocks kept have gone (idle a
+    // second, then the sweep): the first frames' median and the others' each against the floor.
+    constexpr int Rafales = 3;
+    const double memoireDepart = AControleur.Memoire();
+    for (int rafale = 0; rafale < Rafales; ++rafale) {
+        if (rafale > 0) {
+            // Until the blocks the last burst kept (hundreds of MiB, resident) have gone.
+            const auto attente = Horloge::now();
+            do
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            while (AControleur.Memoire() - memoireDepart > 10 * MiB && Secondes(Horloge::now() - attente) < 10);
+            Ligne("large_frame_burst_" + std::to_string(rafale + 1) + "_rss_above_start",
+                  (AControleur.Memoire() - memoireDepart) / MiB, "MiB (the controller before the burst, against before the first)");
+        }
+        for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
+            const double avant = CpuControleurMs(AControleur.Pid);
+            const auto debut = Horloge::now();
+            envoyer();
+            if (!pair.Attendre(p::OrdreRepondreOrdreReseau, 120000))
+                Echec("large frames: no answer");
+            durees.push_back(Secondes(Horloge::now() - debut) * 1000);
+            const double cpu = (CpuControleurMs(AControleur.Pid) - avant) / (double(donnees.size()) / MiB);
+            Ligne("large_frame_burst_" + std::to_string(rafale + 1) + "_frame_" + std::to_string(r + 1) + "_cpu_per_mib",
+                  cpu, "ms of the controller's CPU per MiB (that frame alone)");
+            (r == 0 ? premieres : parMiB).push_back(cpu);
+        }
     }
-    const double cpuParMiB = Mediane(std::vector<double>(parMiB.begin() + 1, parMiB.end()));
+    const double cpuParMiB = Mediane(parMiB);
+    const double premiereParMiB = Mediane(premieres);
     Ligne("large_frame_stored_sent_and_answered", Mediane(durees), "ms (199 MiB, stored, its answer included, median)");
     Ligne("large_frame_cpu_per_mib", cpuParMiB,
-          "ms of the controller's CPU per MiB (199 MiB frames after the first, back to back, median)");
+          "ms of the controller's CPU per MiB (199 MiB frames after the first of a burst, back to back, median)");
+    Ligne("large_frame_first_cpu_per_mib", premiereParMiB,
+          "ms of the controller's CPU per MiB (the first frame of a burst, median of 3 bursts)");
     Ligne("large_frame_floor_per_mib", plancher, "ms per MiB (copy, AES-128-CBC, MD5, inflate of the same bytes)");
-    for (size_t r = 0; r < parMiB.size(); ++r)
-        Ligne("large_frame_" + std::to_string(r + 1) + "_cpu_per_mib", parMiB[r],
-              "ms of the controller's CPU per MiB (that frame alone)");
-    Ratio("the first large frame's CPU per MiB (fresh blocks) / the floor's", plancher > 0 ? parMiB[0] / plancher : 0);
+    Ratio("the first large frame's CPU per MiB (fresh blocks) / the floor's, least of 3 bursts",
+          plancher > 0 ? *std::min_element(premieres.begin(), premieres.end()) / plancher : 0);
+    Ratio("the first large frame's CPU per MiB (fresh blocks) / the floor's, most of 3 bursts",
+          plancher > 0 ? *std::max_element(premieres.begin(), premieres.end()) / plancher : 0);
+    Ratio("the first large frame's CPU per MiB (fresh blocks) / the floor's, median", plancher > 0 ? premiereParMiB / plancher : 0);
     Ratio("large frame's CPU per MiB / the floor's", plancher > 0 ? cpuParMiB / plancher : 0);
     Cible("a large frame's CPU per MiB <= 3x the floor's", plancher > 0 && cpuParMiB <= 3 * plancher);
+    Cible("the first large frame of a burst's CPU per MiB <= 3x the floor's (median of 3 bursts)",
+          plancher > 0 && premiereParMiB <= 3 * plancher);
 
     const auto logins = [&](double ADuree) { return LoginsPendant(AControleur, AUtilisateur, ADuree); };
     const auto [calme, ecartCalme] = logins(2.0);
@@ -2963,13 +3032,15 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     // A frame takes seconds to arrive (the receive buffer its login fixed): long enough for a
     // few to be handled.
-    const auto [charge, ecartCharge] = logins(ARapide ? 15.0 : 30.0);
+    TypeEcartLogins ouEcart;
+    const auto [charge, ecartCharge] = LoginsPendant(AControleur, AUtilisateur, ARapide ? 15.0 : 30.0, &ouEcart);
     arret = true;
     emetteur.join();
     Ligne("large_frames_quiet_logins", calme, "logins/s (the controller quiet)");
     Ligne("large_frames_quiet_longest_gap", ecartCalme, "ms between two logins (quiet)");
     Ligne("large_frames_back_to_back_logins", charge, "logins/s (199 MiB frames back to back beside)");
     Ligne("large_frames_back_to_back_longest_gap", ecartCharge, "ms between two logins (frames beside)");
+    LigneEcart("large_frames_back_to_back_longest_gap", ouEcart);
     Ligne("large_frames_back_to_back_frames", double(envoyees), "frames answered meanwhile");
     Ratio("logins beside 199 MiB frames / quiet", calme > 0 ? charge / calme : 0);
     Cible("logins beside 199 MiB frames keep >= 0.5 of their quiet rate", calme > 0 && charge >= 0.5 * calme);
@@ -3608,6 +3679,9 @@ void RafalesDAdressesOubliees(bool ARapide)
           "ms (10 logins at 50 ms per step beside bursts from 1,000 forgotten addresses every 10 s, median)");
     Ligne("work_forgotten_addresses_bursts_10_logins_longest", durees.back(), "ms (the slowest 10 logins)");
     Ratio("10 logins beside bursts from 1,000 forgotten addresses / quiet", calme > 0 ? mediane / calme : 0);
+    Cible("10 logins beside bursts from 1,000 forgotten addresses take <= 1.5x quiet",
+          calme > 0 && mediane > 0 && mediane <= 1.5 * calme &&
+              std::count(durees.begin(), durees.end(), -1.0) == 0 && std::count(calmes.begin(), calmes.end(), -1.0) == 0);
 }
 
 // Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the
@@ -3637,9 +3711,13 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
         std::vector<Mesure> mesures(AGenres.size());
         // The crowds in turn, round after round, each for one set of logins: the base crowd is
         // measured beside the others, so that what else loads the machine meanwhile weighs on
-        // both alike (measured one after the other, a busy spell during one made the ratio).
-        for (int tour = 0; tour < (ARapide ? 3 : 4); ++tour)
-            for (size_t g = 0; g < AGenres.size(); ++g) {
+        // both alike (measured one after the other, a busy spell during one made the ratio). The
+        // order turns round every other round, so that neither the base nor the other crowd is
+        // always the one that follows a crowd's leftovers.
+        const int tours = ARapide ? 3 : 5;
+        for (int tour = 0; tour < tours; ++tour)
+            for (size_t rang = 0; rang < AGenres.size(); ++rang) {
+                const size_t g = tour % 2 == 0 ? rang : AGenres.size() - 1 - rang;
                 Mesure& mesure = mesures[g];
                 const int64_t debordementsAvant = DebordementsFileEcoute();
                 const double processeurAvant = controleur.TempsProcesseur();
@@ -3658,6 +3736,7 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 mesure.Debordements += DebordementsFileEcoute() - debordementsAvant;
             }
         double muette = 0;
+        std::vector<double> parTourBase;
         double processeurBase = 0;
         double boucleBase = 0;
         const std::string base = NomVaEtVient(AGenres.front());
@@ -3669,6 +3748,7 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             const double boucle = mesure.Boucle / mesure.Secondes / 10;
             const double ouvertes = double(mesure.Ouvertes) / mesure.Secondes;
             const bool echec = std::count(durees.begin(), durees.end(), -1.0) > 0;
+            const std::vector<double> parTour = durees;
             std::sort(durees.begin(), durees.end());
             const double mediane = echec ? -1 : durees[durees.size() / 2];
             const std::string nom = std::string("work_") + NomVaEtVient(genre) + "_crowd_" + ASuffixe;
@@ -3684,11 +3764,22 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 muette = mediane;
                 processeurBase = processeur;
                 boucleBase = boucle;
+                parTourBase = parTour;
                 continue;
             }
-            const double ratio = muette > 0 && mediane > 0 ? mediane / muette : 0;
+            // Round by round, each against the base crowd's logins of the same round, the median
+            // of these: a busy spell of the machine during one round weighs on one ratio, where
+            // the ratio of the two medians could take its numerator and denominator from rounds
+            // the machine treated differently. A failed login fails the row.
+            std::vector<double> ratios;
+            for (size_t t = 0; t < parTour.size(); ++t)
+                ratios.push_back(parTour[t] > 0 && parTourBase[t] > 0 ? parTour[t] / parTourBase[t] : 0);
+            std::sort(ratios.begin(), ratios.end());
+            const double ratio = muette > 0 && mediane > 0 ? ratios[ratios.size() / 2] : 0;
+            Ligne(nom + "_round_ratio_least", ratios.front(), "x the base crowd's logins of the same round");
+            Ligne(nom + "_round_ratio_most", ratios.back(), "x the base crowd's logins of the same round");
             Ratio("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd / under the " + base +
-                      " crowd, " + ASuffixe,
+                      " crowd, " + ASuffixe + " (median of the rounds)",
                   ratio);
             Cible("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd take <= 1.5x the " + base +
                       " crowd's, " + ASuffixe,

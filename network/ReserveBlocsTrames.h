@@ -14,6 +14,7 @@
 // that inflates it); a block lent out is its borrower's alone until it is given back. The blocks
 // kept are under the reserve's own lock, which the trim's thread takes too.
 
+#include "platform/rtl/GrandsBlocs.h"
 #include "platform/rtl/RestitutionMemoire.h"
 #include "platform/stream/Stream.h"
 
@@ -65,7 +66,13 @@ public:
             const std::lock_guard verrou(FVerrou);
             bloc = PrendreGarde(ATaille);
         }
+        const bool neuf = bloc.capacity() == 0;
         bloc.resize(ATaille);
+        // A new block's pages are the first frame's dearest part: in huge pages each takes one
+        // trap for 512 (a payload's block is a grand block already).
+        if constexpr (std::is_same_v<TBloc, QByteArray>)
+            if (neuf)
+                ConseillerPagesEnormesBlocTas(bloc.data_ptr().d_ptr(), bloc.data(), size_t(ATaille));
         return bloc;
     }
 

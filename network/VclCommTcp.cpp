@@ -1343,6 +1343,7 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
     const TConnexionTcp* victime = nullptr;
     const TConnexionTcp* plusAncienne = nullptr;
     int passees = 0;
+    std::unordered_map<uint32_t, bool> passerelles;
     for (auto cle = FOrdreEviction.begin(); cle != FOrdreEviction.end();) {
         const int32_t ident = std::get<2>(*cle);
         TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
@@ -1361,7 +1362,15 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
         }
         const auto places = FPlacesEvictionAdresse.find(std::get<3>(*cle));
         const bool seuleDeSonAdresse = places == FPlacesEvictionAdresse.end() || places->second <= 1;
-        if (seuleDeSonAdresse && connexion->EtapeAtteinte > 0) {
+        // A gateway the administrator trusts carries many users behind one address: its
+        // handshakes under way are each as a lone client's (asked once per address and call).
+        const auto passerelle = [&] {
+            const auto [connue, nouvelle] = passerelles.try_emplace(std::get<3>(*cle), false);
+            if (nouvelle)
+                connue->second = AdressePrivilegiee(connexion->Client().Adresse);
+            return connue->second;
+        };
+        if (connexion->EtapeAtteinte > 0 && (seuleDeSonAdresse || passerelle())) {
             if (plusAncienne == nullptr)
                 plusAncienne = connexion;
             if (++passees < PoigneesSeulesPasseesMax) {

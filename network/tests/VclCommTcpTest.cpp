@@ -1378,6 +1378,48 @@ TEST_F(CommunicationTcpServeur, UnePoigneeSeuleDeSonAdresseResteQuandUneFouleDAu
     }
 }
 
+TEST_F(CommunicationTcpServeur, LesPoigneesDUnePasserelleRestentQuandUneFouleDAutresAdressesRenouvelleLesPlaces)
+{
+    // A gateway the administrator made privileged carries several users logging in at once
+    // behind its one address: their handshakes under way keep their places as a lone client's
+    // does while a crowd from other addresses renews every place ten times over. The same
+    // handshakes from an address nobody trusts give way to the crowd, as before, until one is
+    // left alone at its address.
+    constexpr int Limite = 10;
+    TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
+    liste->AutorisationIP(QStringLiteral("127.0.0.2"),
+                          TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+    Serveur.SetBlackListageClientServeur(liste.get());
+    for (const uint32_t adresse : {0x0200007Fu, 0x0300007Fu}) {
+        const bool passerelle = adresse == 0x0200007Fu;
+        SCOPED_TRACE(passerelle ? "a gateway" : "an address nobody trusts");
+        Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true);
+        ASSERT_TRUE(Serveur.Activer(true));
+        Serveur.SetNombreMaxConnexions(Limite);
+        std::vector<std::pair<TSocketFactice*, int32_t>> utilisateurs;
+        for (int u = 0; u < 3; ++u) {
+            TSocketFactice& socket = Factice->Connecter(adresse);
+            const int32_t ident = int32_t(Serveur.TableClientConnecte()->Idents().back());
+            Envoyer(socket, ident, CM_DEMANDER_HOST, {});
+            ASSERT_EQ(Codes(socket), std::vector<uint32_t>{CM_ENVOYER_HOST});
+            utilisateurs.emplace_back(&socket, ident);
+        }
+        for (int i = 0; i < 10 * Limite; ++i) {
+            Horloge.Avancer(10);
+            TSocketFactice& venue = Factice->Connecter(0x0B000000u + uint32_t(i % 4));
+            Envoyer(venue, 0, CM_DEMANDER_HOST, {});
+        }
+        EXPECT_LE(Serveur.DescripteursConnexions(), Limite);
+        const auto restees = std::count_if(utilisateurs.begin(), utilisateurs.end(),
+                                           [](const auto& A) { return A.first->Connecte(); });
+        EXPECT_EQ(restees, passerelle ? 3 : 1);
+        for (const auto& [socket, ident] : utilisateurs)
+            if (socket->Connecte())
+                Authentifier(ident);
+    }
+    Serveur.SetBlackListageClientServeur(nullptr);
+}
+
 TEST_F(CommunicationTcpServeur, UnePoigneeNeCompteQueLesPoigneesDeSonAdresse)
 {
     // A user who logged in from the address a second user is logging in from holds no place
