@@ -3030,9 +3030,12 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
 }
 
 // Two, then four logged-in users each sending a 199 MiB frame at the same moment, more than the
-// budget of frames holds together: the longest gap between two logins on other connections
-// meanwhile, the longest wait of a third logged-in client's 1 KiB and 16 KiB calls, and the
-// senders cut (each must be answered, in its turn).
+// budget of frames holds together: the longest login on other connections meanwhile (the
+// controller's answer times of its steps, stamped at each answer's arrival: the load generator's
+// threads share the controller's cores, and their own waits for a core are not the controller's;
+// the gap between two logins' ends, which counts them, is printed beside it), the longest answer
+// to a third logged-in client's 1 KiB and 16 KiB calls, the senders cut (each must be answered, in
+// its turn) and the memory 3 s after.
 void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
 {
     const uint32_t taille = uint32_t(PlafondTailleOrdre) - 1024 * 1024;

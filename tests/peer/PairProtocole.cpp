@@ -310,12 +310,18 @@ int PairProtocole::LireSocket(int ADelaiMs)
             entete.msg_control = controle;
             entete.msg_controllen = sizeof controle;
             n = ::recvmsg(FSocket, &entete, drapeaux);
+            // The system turns its stamps on a moment after the first socket asks for them: bytes
+            // come unstamped meanwhile, and count until they are read.
+            FArriveeHorodatee = false;
             for (cmsghdr* c = CMSG_FIRSTHDR(&entete); n > 0 && c != nullptr; c = CMSG_NXTHDR(&entete, c))
                 if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
                     timespec t{};
                     std::memcpy(&t, CMSG_DATA(c), sizeof t);
                     FArriveeNs = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+                    FArriveeHorodatee = FArriveeNs != 0;
                 }
+            if (n > 0 && !FArriveeHorodatee)
+                FArriveeNs = HorlogeSystemeNs();
         } else
             n = ::recv(FSocket, FLecteur.Reserver(TailleLecture), TailleLecture, drapeaux);
         if (n > 0) {

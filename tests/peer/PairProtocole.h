@@ -232,9 +232,11 @@ public:
     // generator whose threads share the server's cores then tells the server's answer time from
     // its own thread's wait for a core. Off by default; kept across connections.
     void HorodaterArrivees(bool AOui);
-    // From the start of the last send to the arrival of the last bytes read, in ms; 0 unless
-    // stamped.
+    // From the start of the last send to the arrival of the last bytes read, in ms (to their
+    // read where the system did not stamp them); 0 unless asked for.
     double DerniereReponseMs() const;
+    // Whether the system stamped the last bytes read.
+    bool ArriveeHorodatee() const { return FArriveeHorodatee; }
 
     // The next message of any order; nothing when none came within the delay or the
     // connection closed. Pushed orders and notices are also recorded (Notifications,
@@ -354,6 +356,7 @@ private:
     // arrival.
     int64_t FEnvoiNs = 0;
     int64_t FArriveeNs = 0;
+    bool FArriveeHorodatee = false;
     Octets FEmis;
     Octets FZippeEmis;
     Octets FTrameEmise;

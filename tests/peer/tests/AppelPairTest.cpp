@@ -349,9 +349,8 @@ TEST(AppelPair, TheAnswerTimeStampedEndsWhereTheAnswerArrivedNotWhereItWasRead)
 {
     const auto script = [](int s) {
         LecteurTrames l;
-        if (LireMessage(s, l))
+        while (LireMessage(s, l))
             Envoyer(s, OrdreDeconnexion, {3});
-        LireMessage(s, l);
     };
     const auto horloge = [] {
         timespec t{};
@@ -363,6 +362,13 @@ TEST(AppelPair, TheAnswerTimeStampedEndsWhereTheAnswerArrivedNotWhereItWasRead)
     pair.Connecter("127.0.0.1", serveur.Port);
     pair.HorodaterArrivees(true);
     EXPECT_EQ(pair.DerniereReponseMs(), 0.0);
+    // The system stamps what comes a moment after a socket first asks for it.
+    for (int i = 0; i < 500 && !pair.ArriveeHorodatee(); ++i) {
+        pair.EnvoyerOrdre(OrdreDemanderHost);
+        ASSERT_TRUE(pair.Recevoir(5000).has_value());
+        std::this_thread::sleep_for(std::chrono::milliseconds(i < 10 ? 0 : 10));
+    }
+    ASSERT_TRUE(pair.ArriveeHorodatee());
     const double avantEnvoi = horloge();
     pair.EnvoyerOrdre(OrdreDemanderHost);
     pollfd attente{pair.Descripteur(), POLLIN, 0};
@@ -372,6 +378,7 @@ TEST(AppelPair, TheAnswerTimeStampedEndsWhereTheAnswerArrivedNotWhereItWasRead)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(pair.Recevoir(5000).has_value());
     EXPECT_EQ(pair.CauseDeconnexion, 3);
+    ASSERT_TRUE(pair.ArriveeHorodatee());
     EXPECT_GT(pair.DerniereReponseMs(), 0.0);
     EXPECT_LE(pair.DerniereReponseMs(), arrivee - avantEnvoi);
     // Not stamped: no answer time.
