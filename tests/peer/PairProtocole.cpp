@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -142,6 +144,7 @@ void PairProtocole::Connecter(const std::string& AAdresse, uint16_t APort, const
     }
     const int un = 1;
     ::setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &un, sizeof(un));
+    HorodaterArrivees(FHorodater);
     FLecteur.Vider();
     FDelaiLecture = -1;
     DefinirCleSession({});
@@ -171,10 +174,37 @@ void PairProtocole::DefinirCleSession(const std::string& ACle)
         FChiffre.emplace(ACle);
 }
 
+namespace {
+
+int64_t HorlogeSystemeNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+} // namespace
+
+void PairProtocole::HorodaterArrivees(bool AOui)
+{
+    FHorodater = AOui;
+    FEnvoiNs = FArriveeNs = 0;
+    const int oui = AOui ? 1 : 0;
+    if (FSocket >= 0 && ::setsockopt(FSocket, SOL_SOCKET, SO_TIMESTAMPNS, &oui, sizeof(oui)) != 0)
+        throw std::runtime_error("SO_TIMESTAMPNS");
+}
+
+double PairProtocole::DerniereReponseMs() const
+{
+    return FHorodater && FArriveeNs > FEnvoiNs && FEnvoiNs > 0 ? double(FArriveeNs - FEnvoiNs) / 1e6 : 0.0;
+}
+
 void PairProtocole::EnvoyerBrut(const uint8_t* AOctets, size_t ATaille)
 {
     if (FSocket < 0)
         throw std::runtime_error("not connected");
+    if (FHorodater)
+        FEnvoiNs = HorlogeSystemeNs();
     size_t envoye = 0;
     while (envoye < ATaille) {
         const ssize_t n = ::send(FSocket, AOctets + envoye, ATaille - envoye, MSG_NOSIGNAL);
@@ -270,7 +300,30 @@ int PairProtocole::LireSocket(int ADelaiMs)
         FDelaiLecture = ADelaiMs;
     }
     for (;;) {
-        const ssize_t n = ::recv(FSocket, FLecteur.Reserver(TailleLecture), TailleLecture, drapeaux);
+        ssize_t n = 0;
+        if (FHorodater) {
+            iovec morceau{FLecteur.Reserver(TailleLecture), TailleLecture};
+            alignas(cmsghdr) char controle[CMSG_SPACE(sizeof(timespec))];
+            msghdr entete{};
+            entete.msg_iov = &morceau;
+            entete.msg_iovlen = 1;
+            entete.msg_control = controle;
+            entete.msg_controllen = sizeof controle;
+            n = ::recvmsg(FSocket, &entete, drapeaux);
+            // The system turns its stamps on a moment after the first socket asks for them: bytes
+            // come unstamped meanwhile, and count until they are read.
+            FArriveeHorodatee = false;
+            for (cmsghdr* c = CMSG_FIRSTHDR(&entete); n > 0 && c != nullptr; c = CMSG_NXTHDR(&entete, c))
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                    timespec t{};
+                    std::memcpy(&t, CMSG_DATA(c), sizeof t);
+                    FArriveeNs = int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+                    FArriveeHorodatee = FArriveeNs != 0;
+                }
+            if (n > 0 && !FArriveeHorodatee)
+                FArriveeNs = HorlogeSystemeNs();
+        } else
+            n = ::recv(FSocket, FLecteur.Reserver(TailleLecture), TailleLecture, drapeaux);
         if (n > 0) {
             FLecteur.Valider(size_t(n));
             return 1;

@@ -228,6 +228,16 @@ public:
     // Forces the format of what is sent next (a clear frame once ciphered, for instance).
     void ForcerFormatEmission(uint8_t AFormat) { FFormatForce = AFormat; }
 
+    // The system stamps the bytes received with the moment they reached the socket: a load
+    // generator whose threads share the server's cores then tells the server's answer time from
+    // its own thread's wait for a core. Off by default; kept across connections.
+    void HorodaterArrivees(bool AOui);
+    // From the start of the last send to the arrival of the last bytes read, in ms (to their
+    // read where the system did not stamp them); 0 unless asked for.
+    double DerniereReponseMs() const;
+    // Whether the system stamped the last bytes read.
+    bool ArriveeHorodatee() const { return FArriveeHorodatee; }
+
     // The next message of any order; nothing when none came within the delay or the
     // connection closed. Pushed orders and notices are also recorded (Notifications,
     // CauseDeconnexion, IdentConnexion).
@@ -341,6 +351,12 @@ private:
     bool FChiffreActif = false;
     // The receive time-out the socket holds, in ms (-1: none set).
     int FDelaiLecture = -1;
+    bool FHorodater = false;
+    // The system's clock (the stamps' own), in ns: at the last send's start, at the last bytes'
+    // arrival.
+    int64_t FEnvoiNs = 0;
+    int64_t FArriveeNs = 0;
+    bool FArriveeHorodatee = false;
     Octets FEmis;
     Octets FZippeEmis;
     Octets FTrameEmise;

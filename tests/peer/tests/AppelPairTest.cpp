@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -338,6 +339,51 @@ TEST(AppelPair, EachWaitKeepsItsOwnDelay)
     const auto deuxieme = pair.Recevoir(5000);
     ASSERT_TRUE(deuxieme.has_value());
     EXPECT_EQ(deuxieme->Donnees, Octets{2});
+    pair.Fermer();
+}
+
+// A load generator on the server's cores reads an answer when its thread gets a core again: the
+// answer time stamped is from the send to the answer's arrival, whatever the reader's thread does
+// after it came.
+TEST(AppelPair, TheAnswerTimeStampedEndsWhereTheAnswerArrivedNotWhereItWasRead)
+{
+    const auto script = [](int s) {
+        LecteurTrames l;
+        while (LireMessage(s, l))
+            Envoyer(s, OrdreDeconnexion, {3});
+    };
+    const auto horloge = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_REALTIME, &t);
+        return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+    };
+    ServeurScripte serveur(script);
+    PairProtocole pair;
+    pair.Connecter("127.0.0.1", serveur.Port);
+    pair.HorodaterArrivees(true);
+    EXPECT_EQ(pair.DerniereReponseMs(), 0.0);
+    // The system stamps what comes a moment after a socket first asks for it.
+    for (int i = 0; i < 500 && !pair.ArriveeHorodatee(); ++i) {
+        pair.EnvoyerOrdre(OrdreDemanderHost);
+        ASSERT_TRUE(pair.Recevoir(5000).has_value());
+        std::this_thread::sleep_for(std::chrono::milliseconds(i < 10 ? 0 : 10));
+    }
+    ASSERT_TRUE(pair.ArriveeHorodatee());
+    const double avantEnvoi = horloge();
+    pair.EnvoyerOrdre(OrdreDemanderHost);
+    pollfd attente{pair.Descripteur(), POLLIN, 0};
+    ASSERT_EQ(::poll(&attente, 1, 5000), 1);
+    // The answer has come: what follows is the reader's own delay.
+    const double arrivee = horloge();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(pair.Recevoir(5000).has_value());
+    EXPECT_EQ(pair.CauseDeconnexion, 3);
+    ASSERT_TRUE(pair.ArriveeHorodatee());
+    EXPECT_GT(pair.DerniereReponseMs(), 0.0);
+    EXPECT_LE(pair.DerniereReponseMs(), arrivee - avantEnvoi);
+    // Not stamped: no answer time.
+    pair.HorodaterArrivees(false);
+    EXPECT_EQ(pair.DerniereReponseMs(), 0.0);
     pair.Fermer();
 }
 
