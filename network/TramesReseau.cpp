@@ -540,9 +540,24 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             if (FZip == nullptr)
                 return echouer(true);
             FDecompresseur = std::make_unique<TDecompresseurZlib>();
+            FDecompresseur->BornerEntree(MorceauFlux);
+            FDecompresseur->Demarrer(FZip, size_t(FTailleZip));
+            FEnteteLus = 0;
+            Etape = TypeEtapeDecodage::Entete;
+            return TypeFinTranche::Suite;
+        }
+        case TypeEtapeDecodage::Entete: {
+            // The empty blocks before it are read a piece at a time too.
+            for (;;) {
+                FEnteteLus += FDecompresseur->Lire(FEntete + FEnteteLus, TailleEnteteMessage - FEnteteLus);
+                if (FEnteteLus == TailleEnteteMessage || !FDecompresseur->Suspendu())
+                    break;
+                if (finie())
+                    return TypeFinTranche::Suite;
+            }
             // Only a logged-in connection's frames come here, whose data only their rows bound.
-            switch (TCommunicationTrames::LireEnteteMessage(*FDecompresseur, *Bornes, FZip, size_t(FTailleZip), Message,
-                                                            {}, Rapport)) {
+            switch (TCommunicationTrames::EnteteMessage(*FDecompresseur, *Bornes, FEntete, FEnteteLus, Message, {},
+                                                        Rapport)) {
             case TCommunicationTrames::TypeEnteteLu::Erreur: return echouer(true);
             case TCommunicationTrames::TypeEnteteLu::Complet:
                 Lue = true;
@@ -568,12 +583,13 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
         case TypeEtapeDecodage::Gonfler: {
             // A slice at most: its share of the workers is counted in what it unpacks.
             size_t tranche = 0;
-            while (FGonfles < Message.Donnees.size() || Message.Donnees.size() == 0) {
+            // Until its end is checked: read a piece at a time too, empty blocks may follow.
+            for (;;) {
                 const size_t avant = FGonfles;
                 if (!TCommunicationTrames::GonflerDonnees(*FDecompresseur, Message, FGonfles, MorceauGonflage, Rapport))
                     return echouer(true);
                 tranche += FGonfles - avant;
-                if (FGonfles >= Message.Donnees.size())
+                if (FGonfles >= Message.Donnees.size() && !FDecompresseur->Suspendu())
                     break;
                 if (tranche >= TrancheGonflage || finie())
                     return TypeFinTranche::Suite;
@@ -667,7 +683,17 @@ TCommunicationTrames::TypeEnteteLu TCommunicationTrames::LireEnteteMessage(
 {
     ADecompresseur.Demarrer(AZip, ATaille);
     uint8_t entete[TailleEnteteMessage];
-    if (ADecompresseur.Lire(entete, TailleEnteteMessage) != TailleEnteteMessage) {
+    const size_t lus = ADecompresseur.Lire(entete, TailleEnteteMessage);
+    return EnteteMessage(ADecompresseur, ABornes, entete, lus, AMessage, ATailleMaxDonnees, ARapport);
+}
+
+TCommunicationTrames::TypeEnteteLu TCommunicationTrames::EnteteMessage(
+    TDecompresseurZlib& ADecompresseur, const TypeTableBornesOrdres& ABornes, const uint8_t* AEntete, size_t ALus,
+    TypeMessageRecu& AMessage, const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
+    QString& ARapport)
+{
+    const uint8_t* entete = AEntete;
+    if (ALus != TailleEnteteMessage) {
         ARapport = ADecompresseur.Terminer() == TDecompresseurZlib::TypeFin::Terminee
                        ? TramesReseau_RS_MessageSansEntete()
                        : TramesReseau_RS_DonneesCompresseesAbimees();
@@ -714,6 +740,8 @@ bool TCommunicationTrames::GonflerDonnees(TDecompresseurZlib& ADecompresseur, Ty
     const size_t morceau = std::min(AAuPlus, attendu - AGonfles);
     const size_t sortis = ADecompresseur.Lire(AMessage.Donnees.data() + AGonfles, morceau);
     AGonfles += sortis;
+    if (ADecompresseur.Suspendu())
+        return true;
     if (sortis < morceau) {
         ARapport = TramesReseau_RS_DonneesCompresseesAbimees();
         return false;
@@ -721,7 +749,8 @@ bool TCommunicationTrames::GonflerDonnees(TDecompresseurZlib& ADecompresseur, Ty
     if (AGonfles < attendu)
         return true;
     switch (ADecompresseur.Terminer()) {
-    case TDecompresseurZlib::TypeFin::Terminee: return true;
+    case TDecompresseurZlib::TypeFin::Terminee:
+    case TDecompresseurZlib::TypeFin::Suspendue: return true;
     case TDecompresseurZlib::TypeFin::Deborde: ARapport = TramesReseau_RS_DonneesAuDelaTaille(); return false;
     case TDecompresseurZlib::TypeFin::Abimee: ARapport = TramesReseau_RS_DonneesCompresseesAbimees(); return false;
     }

@@ -195,6 +195,9 @@ struct TypeDecodageTrame
     static constexpr size_t MorceauGonflage = 32 * 1024;
     static constexpr size_t MorceauDechiffrement = 64 * 1024;
     static constexpr size_t MorceauCopie = 32 * 1024;
+    // And what a piece reads of the zlib stream at most: what comes out does not bound the work
+    // (empty blocks give nothing).
+    static constexpr size_t MorceauFlux = 16 * 1024;
     // The slice's bound: what the other parts' work waits for at most (a test sets 0: every
     // look at the clock then ends the slice).
     std::chrono::nanoseconds DureeTranche = TTravauxHorsBoucle::DureeTranche;
@@ -204,12 +207,14 @@ struct TypeDecodageTrame
     void PreparerOrdre(const TypePreparationOrdre& APreparer);
 
 private:
-    enum class TypeEtapeDecodage { Dechiffrer, Copier, DechiffrerSuite, Reserver, Gonfler, Preparer, Finie };
+    enum class TypeEtapeDecodage { Dechiffrer, Copier, DechiffrerSuite, Entete, Reserver, Gonfler, Preparer, Finie };
     TypeEtapeDecodage Etape = TypeEtapeDecodage::Dechiffrer;
     TBlocTrame FCharge;
     const uint8_t* FZip = nullptr;
     int32_t FTailleZip = 0;
     std::unique_ptr<TDecompresseurZlib> FDecompresseur;
+    uint8_t FEntete[TailleEnteteMessage] = {};
+    size_t FEnteteLus = 0;
     size_t FGonfles = 0;
 };
 
@@ -386,6 +391,12 @@ private:
                                           const uint8_t* AZip, size_t ATaille, TypeMessageRecu& AMessage,
                                           const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
                                           QString& ARapport);
+    // The same once ALus bytes of the head came out of the stream started (fewer than its size:
+    // the stream ended or is damaged).
+    static TypeEnteteLu EnteteMessage(TDecompresseurZlib& ADecompresseur, const TypeTableBornesOrdres& ABornes,
+                                      const uint8_t* AEntete, size_t ALus, TypeMessageRecu& AMessage,
+                                      const std::function<uint32_t(const TypeMessageRecu&)>& ATailleMaxDonnees,
+                                      QString& ARapport);
     static void PreparerDonnees(TypeMessageRecu& AMessage, QByteArray* ADonneesLibres);
     static bool GonflerDonnees(TDecompresseurZlib& ADecompresseur, TypeMessageRecu& AMessage, size_t& AGonfles,
                                size_t AAuPlus, QString& ARapport);

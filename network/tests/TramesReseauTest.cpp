@@ -856,3 +856,71 @@ TEST(TramesReseau, UneTrancheSeTermineAuPlusTardUnPetitMorceauApresSaBorne)
 }
 
 } // namespace orv
+
+namespace orv {
+
+// What comes out does not bound an inflation's work: a zlib stream may hold millions of empty
+// blocks (5 bytes each stored, 10 bits each fixed) before its message's head, between its data
+// and after it, each costing work and giving nothing. Counted by what came out, a logged-in
+// user's 199 MiB frame of them held its worker seconds in one piece, the head's read or the
+// end's check included. Bounded by what is read too, each piece reads 16 KiB of the stream at
+// most: with a bound past at every look, the empty blocks take a slice per piece, and the
+// message comes out whole.
+TEST(TramesReseau, LesBlocsVidesDuFluxSontLusParTranches)
+{
+    constexpr size_t Vides = 400 * 1024;
+    const Octets donnees(32 * 1024, 0x2A);
+    const Octets message = Message(0xA0002, 7, 2, donnees);
+    // The message deflated alone and flushed to a byte, or in one stored block; then empty
+    // stored blocks before and after it.
+    Octets brut(compressBound(uLong(message.size())) + 64);
+    z_stream flux{};
+    ASSERT_EQ(deflateInit2(&flux, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    flux.next_in = const_cast<Bytef*>(message.data());
+    flux.avail_in = uInt(message.size());
+    flux.next_out = brut.data();
+    flux.avail_out = uInt(brut.size());
+    ASSERT_EQ(deflate(&flux, Z_SYNC_FLUSH), Z_OK);
+    brut.resize(brut.size() - flux.avail_out);
+    deflateEnd(&flux);
+    const auto taille = uint16_t(message.size());
+    Octets stocke{0x00, uint8_t(taille), uint8_t(taille >> 8), uint8_t(~taille), uint8_t(~taille >> 8)};
+    stocke.insert(stocke.end(), message.begin(), message.end());
+    const Octets vide{0x00, 0x00, 0x00, 0xFF, 0xFF};
+    for (const Octets* corps : {&brut, &stocke}) {
+        Octets zip{0x78, 0x01};
+        for (size_t i = 0; i < Vides; ++i)
+            zip.insert(zip.end(), vide.begin(), vide.end());
+        zip.insert(zip.end(), corps->begin(), corps->end());
+        for (size_t i = 0; i < Vides; ++i)
+            zip.insert(zip.end(), vide.begin(), vide.end());
+        zip.insert(zip.end(), {0x01, 0x00, 0x00, 0xFF, 0xFF});
+        const auto adler = uint32_t(adler32(adler32(0, nullptr, 0), message.data(), uInt(message.size())));
+        zip.insert(zip.end(), {uint8_t(adler >> 24), uint8_t(adler >> 16), uint8_t(adler >> 8), uint8_t(adler)});
+        const Octets clair = Enveloppe(1, zip);
+
+        TChiffreurClientServeur modele(QStringLiteral("cle-vides"));
+        const QByteArray charge = modele.Chiffrer(clair.data(), int(clair.size()));
+        TObjetPossede<TBufferDynamique> buffer{Creer<TBufferDynamique>(512u)};
+        buffer->Put(charge.constData(), uint32_t(charge.size()));
+        TypeDecodageTrame decodage;
+        decodage.Taille = uint64_t(charge.size());
+        decodage.Octets = buffer->Detacher(uint32_t(charge.size()));
+        decodage.Chiffreur = std::make_shared<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, modele);
+        decodage.Bornes = std::make_shared<const TypeTableBornesOrdres>(
+            TypeTableBornesOrdres{{0xA0002, TypeBornesOrdre{0, uint32_t(donnees.size())}}});
+        decodage.DureeTranche = std::chrono::nanoseconds(0);
+        int tranches = 1;
+        while (decodage.DecoderTranche() != TTravauxHorsBoucle::TypeFinTranche::Fini)
+            ++tranches;
+        // Copied by 32 KiB, deciphered by 64 KiB: the rest are the stream's pieces of 16 KiB.
+        const int dechiffrage = int(clair.size() / (32 * 1024) + clair.size() / (64 * 1024));
+        EXPECT_GE(tranches - dechiffrage, int(2 * Vides * vide.size() / (16 * 1024)) - 2)
+            << "empty blocks read in pieces of more than 16 KiB (" << (corps == &stocke ? "stored" : "deflated") << ")";
+        ASSERT_TRUE(decodage.Lue) << decodage.Rapport.toStdString();
+        ASSERT_EQ(decodage.Message.Donnees.size(), donnees.size());
+        EXPECT_EQ(std::memcmp(decodage.Message.Donnees.data(), donnees.data(), donnees.size()), 0);
+    }
+}
+
+} // namespace orv

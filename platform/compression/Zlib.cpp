@@ -199,6 +199,9 @@ struct TDecompresseurZlib::TEtat
     const uint8_t* Bloc = nullptr;
     size_t ResteBloc = 0;
     bool DernierBloc = false;
+    // The input one Lire reads at most (0: no bound), and whether the last one stopped on it.
+    size_t EntreeAuPlus = 0;
+    bool Suspendu = false;
 };
 
 TDecompresseurZlib::TDecompresseurZlib() : FEtat(std::make_unique<TEtat>())
@@ -260,7 +263,12 @@ size_t TDecompresseurZlib::LireStocke(uint8_t* ASortie, size_t ATaille)
 {
     TEtat& etat = *FEtat;
     size_t lu = 0;
+    const uint8_t* debut = etat.Bloc;
     while (!etat.Fini) {
+        if (etat.EntreeAuPlus != 0 && size_t(etat.Bloc - debut) >= etat.EntreeAuPlus) {
+            etat.Suspendu = true;
+            break;
+        }
         if (etat.ResteBloc == 0) {
             if (etat.DernierBloc) {
                 etat.Fini = true;
@@ -275,7 +283,9 @@ size_t TDecompresseurZlib::LireStocke(uint8_t* ASortie, size_t ATaille)
         }
         if (lu == ATaille)
             break;
-        const size_t n = std::min(etat.ResteBloc, ATaille - lu);
+        size_t n = std::min(etat.ResteBloc, ATaille - lu);
+        if (etat.EntreeAuPlus != 0)
+            n = std::min(n, etat.EntreeAuPlus - size_t(etat.Bloc - debut));
         std::memcpy(ASortie + lu, etat.Bloc, n);
         etat.Bloc += n;
         etat.ResteBloc -= n;
@@ -288,7 +298,10 @@ void TDecompresseurZlib::Demarrer(const void* AEntree, size_t ATaille)
 {
     FEtat->Fini = false;
     FEtat->Stocke = false;
-    if (DemarrerStocke(static_cast<const uint8_t*>(AEntree), ATaille)) {
+    // Checked whole before a byte comes out: beyond one piece of input, the library reads it a
+    // piece at a time instead.
+    const bool borne = FEtat->EntreeAuPlus != 0 && ATaille > FEtat->EntreeAuPlus;
+    if (!borne && DemarrerStocke(static_cast<const uint8_t*>(AEntree), ATaille)) {
         FEtat->Erreur = false;
         return;
     }
@@ -299,19 +312,47 @@ void TDecompresseurZlib::Demarrer(const void* AEntree, size_t ATaille)
     flux.avail_in = FEtat->Erreur ? 0 : uInt(ATaille);
 }
 
+void TDecompresseurZlib::BornerEntree(size_t AOctets)
+{
+    FEtat->EntreeAuPlus = AOctets;
+}
+
+bool TDecompresseurZlib::Suspendu() const
+{
+    return FEtat->Suspendu;
+}
+
 size_t TDecompresseurZlib::Lire(void* ASortie, size_t ATaille)
 {
+    FEtat->Suspendu = false;
     if (FEtat->Stocke)
         return LireStocke(static_cast<uint8_t*>(ASortie), ATaille);
     z_stream& flux = FEtat->Flux;
     size_t lu = 0;
     auto* sortie = static_cast<Bytef*>(ASortie);
+    size_t entree = 0;
     while (lu < ATaille && !FEtat->Fini && !FEtat->Erreur) {
+        if (FEtat->EntreeAuPlus != 0 && entree >= FEtat->EntreeAuPlus && flux.avail_in > 0) {
+            FEtat->Suspendu = true;
+            break;
+        }
         const size_t morceau = std::min<size_t>(ATaille - lu, std::numeric_limits<uInt>::max());
         flux.next_out = sortie + lu;
         flux.avail_out = uInt(morceau);
+        // The input held back from this call is given back after it.
+        const uInt retenue = FEtat->EntreeAuPlus != 0 && flux.avail_in > FEtat->EntreeAuPlus - entree
+                                 ? uInt(flux.avail_in - (FEtat->EntreeAuPlus - entree))
+                                 : 0;
+        flux.avail_in -= retenue;
+        const uInt avant = flux.avail_in;
         const int code = inflate(&flux, Z_NO_FLUSH);
+        entree += avant - flux.avail_in;
+        const bool pieceLue = retenue > 0 && flux.avail_in == 0;
+        flux.avail_in += retenue;
         lu += morceau - flux.avail_out;
+        // Its piece of input read, the stream goes on in the next call.
+        if (pieceLue && code == Z_BUF_ERROR)
+            continue;
         if (code == Z_STREAM_END)
             FEtat->Fini = true;
         else if (code == Z_MEM_ERROR)
@@ -331,6 +372,8 @@ TDecompresseurZlib::TypeFin TDecompresseurZlib::Terminer()
         Bytef octet = 0;
         if (Lire(&octet, 1) != 0)
             return TypeFin::Deborde;
+        if (FEtat->Suspendu)
+            return TypeFin::Suspendue;
     }
     return FEtat->Fini && !FEtat->Erreur ? TypeFin::Terminee : TypeFin::Abimee;
 }

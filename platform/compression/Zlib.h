@@ -66,10 +66,16 @@ public:
     // bad; answers how many came out. Nothing is ever written past ATaille, so the caller
     // bounds the memory a stream can claim.
     size_t Lire(void* ASortie, size_t ATaille);
-    enum class TypeFin { Terminee, Deborde, Abimee };
+    // From the next Demarrer on, each Lire or Terminer reads AOctets of the stream at most (0: no
+    // bound) and may then stop short, Suspendu() true: the caller calls again. What comes out
+    // does not bound the work: empty blocks (10 bits each) fill a stream with work that gives
+    // nothing. A stored stream longer than AOctets is then read by the library, a piece at a time.
+    void BornerEntree(size_t AOctets);
+    bool Suspendu() const;
+    enum class TypeFin { Terminee, Deborde, Abimee, Suspendue };
     // Terminee when the stream ends here, checksum included: what was read is all of it (bytes
     // after the stream are not looked at). Deborde when it would give more bytes; Abimee when
-    // it is cut or damaged.
+    // it is cut or damaged; Suspendue when its input bound stopped it first (call again).
     TypeFin Terminer();
 
 private:
