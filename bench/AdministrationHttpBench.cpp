@@ -31,7 +31,8 @@
 // list, the read call, the write call, the WSDL, envelopes of 60,000 text elements) measures
 // them in turn in pairs of short runs (10 pairs of 2 s; --repetitions and --duree change them),
 // ordered ABBA. A row's ratio is the median of its ABBA groups' ratios (two pairs each), printed
-// with their range, the ratio of the sums and every run. Rows named beside it (--seulement arenes --seulement wsdl_keepalive) are run alone.
+// with their range, the ratio of the sums and every run. Rows named beside it (--seulement arenes
+// --seulement wsdl_keepalive) are run alone.
 
 #include "bench/support/BancWrk.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
