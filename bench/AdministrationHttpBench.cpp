@@ -30,8 +30,9 @@
 // the system sets it (--arenes-libres), each in a process of its own; each throughput row (the
 // list, the read call, the write call, the WSDL, envelopes of 60,000 text elements) measures
 // them in turn in pairs of short runs (10 pairs of 2 s; --repetitions and --duree change them),
-// ordered ABBA. A row's ratio is the median of its pairs' ratios, printed with their range. Rows
-// named beside it (--seulement arenes --seulement wsdl_keepalive) are run alone.
+// ordered ABBA. A row's ratio is the median of its ABBA groups' ratios (two pairs each), printed
+// with their range, the ratio of the sums and every run. Rows named beside it (--seulement arenes
+// --seulement wsdl_keepalive) are run alone.
 
 #include "bench/support/BancWrk.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -61,6 +62,7 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -724,9 +726,10 @@ void Liberer()
 // bound is set before any thread starts), both started first and left serving; then each row
 // measures them in turn with short runs, in pairs ordered ABBA (bounded then unbounded, then
 // unbounded then bounded, ...), so that the two runs of a pair follow each other within seconds
-// and neither allocator always runs first. A row's ratio is the median of its pairs' ratios: the
-// machine's load, which moves over minutes, moves little within a pair, and a busy spell spoils
-// a pair or two, not the median. The pairs' range is printed beside it.
+// and neither allocator always runs first. A row's ratio is the median of its ABBA groups' ratios
+// (the sums of a group's two runs of each): the machine's load, which moves over minutes, moves
+// little within a group, and a busy spell spoils a group, not the median. The groups' range, the
+// ratio of the sums over the row and every run are printed beside it.
 namespace {
 
 // A controller serving (--seulement servir) in a child process, until its standard input closes.
@@ -860,12 +863,16 @@ int ComparerArenes(const banc_wrk::TOptions& AOptions)
     // Rows named beside "arenes" (--seulement wsdl_keepalive ...) are run alone.
     const bool toutes = std::none_of(std::begin(lignes), std::end(lignes),
                                      [&](const TypeLigneArenes& ALigne) { return Demandee(AOptions, ALigne.Nom); });
-    double pire = 1;
+    double pire = std::numeric_limits<double>::infinity();
     for (const TypeLigneArenes& ligne : lignes) {
         if (!toutes && !Demandee(AOptions, ligne.Nom))
             continue;
         ligne.Mesure(bornee.Port, 1);
         ligne.Mesure(libre.Port, 1);
+        // The first run of a pair follows a run of the same controller, the second one a run of
+        // the other, idle meanwhile (its memory given back, its caches cold): a pair alone
+        // compares a warm run with a cold one, and its ratio leans to whichever ran first. An
+        // ABBA group of two pairs gives each controller one of each, and cancels a steady drift.
         std::vector<double> bornees, libres, ratios;
         for (int p = 0; p < paires; ++p) {
             double b = 0, l = 0;
@@ -878,21 +885,38 @@ int ComparerArenes(const banc_wrk::TOptions& AOptions)
             }
             bornees.push_back(b);
             libres.push_back(l);
-            ratios.push_back(l > 0 ? b / l : 0);
+            if (p % 2 == 1 || p + 1 == paires) {
+                const std::size_t debut = std::size_t(p - p % 2);
+                double sb = 0, sl = 0;
+                for (std::size_t i = debut; i < bornees.size(); ++i) {
+                    sb += bornees[i];
+                    sl += libres[i];
+                }
+                ratios.push_back(sl > 0 ? sb / sl : 0);
+            }
         }
         const double ratio = MedianeExacte(ratios);
         pire = std::min(pire, ratio);
-        std::string texte;
+        // A cost met in fewer than half the groups leaves the median: the sums show it.
+        double totalB = 0, totalL = 0;
+        std::string texte, mesures;
         for (const double r : ratios) {
             char valeur[16];
             std::snprintf(valeur, sizeof(valeur), " %.2f", r);
             texte += valeur;
         }
-        std::printf("arenas_%s: bounded %.0f, unbounded %.0f %s (medians); ratio %.2f (median of %d pairs, range "
-                    "%.2f-%.2f:%s)\n",
-                    ligne.Nom, MedianeExacte(bornees), MedianeExacte(libres), ligne.Unite, ratio, paires,
+        for (std::size_t i = 0; i < bornees.size(); ++i) {
+            totalB += bornees[i];
+            totalL += libres[i];
+            char valeur[48];
+            std::snprintf(valeur, sizeof(valeur), " %s%.0f/%.0f", i % 2 == 0 ? "B" : "L", bornees[i], libres[i]);
+            mesures += valeur;
+        }
+        std::printf("arenas_%s: bounded %.0f, unbounded %.0f %s (medians); ratio %.2f (median of %zu ABBA groups, "
+                    "range %.2f-%.2f:%s; of the sums %.2f)\n  runs, bounded/unbounded, first of the pair named:%s\n",
+                    ligne.Nom, MedianeExacte(bornees), MedianeExacte(libres), ligne.Unite, ratio, ratios.size(),
                     *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                    texte.c_str());
+                    texte.c_str(), totalL > 0 ? totalB / totalL : 0, mesures.c_str());
         std::fflush(stdout);
     }
     std::printf("  goal: every ratio >= 0.90: %s (worst %.2f); load average %s\n", pire >= 0.9 ? "met" : "NOT met",
