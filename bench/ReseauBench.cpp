@@ -3345,12 +3345,18 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
             horodate.ReponsesMs = &reponsesLogin;
             while (finis < emetteurs) {
                 p::PairProtocole login(10000);
+                const auto essai = Horloge::now();
                 if (UnLogin(login, AControleur.PortTcp, 1 + (utilisateur++ % UtilisateursLogins), 0, nullptr,
                             horodate)) {
                     fins.push_back(Horloge::now());
                     plusLongLogin = std::max(plusLongLogin, reponsesLogin);
-                } else
+                } else {
+                    // A login that failed has no answer to stamp (a step left unanswered in time, a
+                    // connection cut): its whole attempt counts, or a controller that kept a login
+                    // waiting until it gave up would pass.
+                    plusLongLogin = std::max(plusLongLogin, Secondes(Horloge::now() - essai) * 1000);
                     ++echoues;
+                }
             }
             fins.push_back(Horloge::now());
             const double duree = Secondes(Horloge::now() - debut) * 1000;
