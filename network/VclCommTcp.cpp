@@ -1341,9 +1341,9 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
     // way, is past what the distinction can tell apart, and the walk past such connections is
     // bounded: the stalest of them goes then.
     // A gateway's handshakes are spared the crowds of other addresses, never at a lone client's
-    // expense: where one of them and a lone one were passed over, the gateway's stalest goes, so
-    // that a crowd from its address (which holds every place it likes there) or as many of its
-    // handshakes as the walk passes over cannot push a lone client out.
+    // expense: once the walk ends on what it passed over, a gateway's stalest handshake goes
+    // before a lone one, so that neither a crowd from the gateway's address nor as many of its
+    // handshakes as the walk passes over can push a lone client out.
     const TConnexionTcp* victime = nullptr;
     const TConnexionTcp* plusAncienne = nullptr;
     const TConnexionTcp* plusAnciennePasserelle = nullptr;
