@@ -2991,6 +2991,9 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     // second, then the sweep): the first frames' median and the others' each against the floor.
     constexpr int Rafales = 3;
     const double memoireDepart = AControleur.Memoire();
+    // A burst started before the memory was back would find the last one's blocks kept: its first
+    // frame, cheap then, says nothing of fresh pages, and the goal is not met on it.
+    bool rafalesFraiches = true;
     for (int rafale = 0; rafale < Rafales; ++rafale) {
         if (rafale > 0) {
             // Until the blocks the last burst kept (hundreds of MiB, resident) have gone.
@@ -2998,8 +3001,10 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
             do
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
             while (AControleur.Memoire() - memoireDepart > 10 * MiB && Secondes(Horloge::now() - attente) < 10);
-            Ligne("large_frame_burst_" + std::to_string(rafale + 1) + "_rss_above_start",
-                  (AControleur.Memoire() - memoireDepart) / MiB, "MiB (the controller before the burst, against before the first)");
+            const double audessus = AControleur.Memoire() - memoireDepart;
+            rafalesFraiches = rafalesFraiches && audessus <= 10 * MiB;
+            Ligne("large_frame_burst_" + std::to_string(rafale + 1) + "_rss_above_start", audessus / MiB,
+                  "MiB (the controller before the burst, against before the first)");
         }
         for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
             const double avant = CpuControleurMs(AControleur.Pid);
@@ -3029,8 +3034,9 @@ void GrandesTrames(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapi
     Ratio("the first large frame's CPU per MiB (fresh blocks) / the floor's, median", plancher > 0 ? premiereParMiB / plancher : 0);
     Ratio("large frame's CPU per MiB / the floor's", plancher > 0 ? cpuParMiB / plancher : 0);
     Cible("a large frame's CPU per MiB <= 3x the floor's", plancher > 0 && cpuParMiB <= 3 * plancher);
-    Cible("the first large frame of a burst's CPU per MiB <= 3x the floor's (median of 3 bursts)",
-          plancher > 0 && premiereParMiB <= 3 * plancher);
+    Cible("the first large frame of a burst's CPU per MiB <= 3x the floor's (median of 3 bursts, each started "
+          "with the memory back within 10 MiB)",
+          plancher > 0 && premiereParMiB <= 3 * plancher && rafalesFraiches);
 
     const auto logins = [&](double ADuree) { return LoginsPendant(AControleur, AUtilisateur, ADuree); };
     const auto [calme, ecartCalme] = logins(2.0);

@@ -1340,8 +1340,13 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
     // crowd holds several places an address; one from as many addresses as places, each under
     // way, is past what the distinction can tell apart, and the walk past such connections is
     // bounded: the stalest of them goes then.
+    // A gateway's handshakes are spared the crowds of other addresses, never at a lone client's
+    // expense: once the walk ends on what it passed over, a gateway's stalest handshake goes
+    // before a lone one, so that neither a crowd from the gateway's address nor as many of its
+    // handshakes as the walk passes over can push a lone client out.
     const TConnexionTcp* victime = nullptr;
     const TConnexionTcp* plusAncienne = nullptr;
+    const TConnexionTcp* plusAnciennePasserelle = nullptr;
     int passees = 0;
     std::unordered_map<uint32_t, bool> passerelles;
     for (auto cle = FOrdreEviction.begin(); cle != FOrdreEviction.end();) {
@@ -1371,22 +1376,23 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
             return connue->second;
         };
         if (connexion->EtapeAtteinte > 0 && (seuleDeSonAdresse || passerelle())) {
-            if (plusAncienne == nullptr)
-                plusAncienne = connexion;
+            const TConnexionTcp*& premiere = seuleDeSonAdresse ? plusAncienne : plusAnciennePasserelle;
+            if (premiere == nullptr)
+                premiere = connexion;
             if (++passees < PoigneesSeulesPasseesMax) {
                 ++cle;
                 continue;
             }
-            victime = plusAncienne;
             break;
         }
         // Passed over for an address that holds several places only: among connections alone
         // at their address the stalest goes, as it would have.
-        victime = plusAncienne != nullptr && seuleDeSonAdresse ? plusAncienne : connexion;
+        if (!seuleDeSonAdresse || (plusAncienne == nullptr && plusAnciennePasserelle == nullptr))
+            victime = connexion;
         break;
     }
     if (victime == nullptr)
-        victime = plusAncienne;
+        victime = plusAnciennePasserelle != nullptr ? plusAnciennePasserelle : plusAncienne;
     if (victime == nullptr)
         return false;
     TracerReseau(Format(VclCommTcp_RS_PlaceLiberee_DD(), {victime->Client().IdentConnexion, ANouvelle}),

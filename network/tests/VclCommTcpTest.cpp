@@ -1420,6 +1420,60 @@ TEST_F(CommunicationTcpServeur, LesPoigneesDUnePasserelleRestentQuandUneFouleDAu
     Serveur.SetBlackListageClientServeur(nullptr);
 }
 
+TEST_F(CommunicationTcpServeur, UnePasserelleNeFaitPasPartirUnePoigneeSeule)
+{
+    // What the gateway's handshakes are spared is the crowds of other addresses, never a lone
+    // client's place: neither a crowd from the gateway's own address renewing the places, nor as
+    // many of its handshakes as the walk at the limit passes over, then a newcomer from anywhere,
+    // push the stalest lone handshake out. Its own stalest handshake goes instead.
+    struct TypeCas
+    {
+        const char* Nom;
+        int Limite;
+        bool VenuesDeLaPasserelle;
+    };
+    const TypeCas cas[] = {
+        {"a crowd from the gateway renews the places", 10, true},
+        {"the gateway holds more handshakes than the walk passes over", PoigneesSeulesPasseesMax + 16, false},
+    };
+    constexpr uint32_t Passerelle = 0x0200007Fu;
+    TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
+    liste->AutorisationIP(QStringLiteral("127.0.0.2"),
+                          TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+    Serveur.SetBlackListageClientServeur(liste.get());
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true);
+        ASSERT_TRUE(Serveur.Activer(true));
+        Serveur.SetNombreMaxConnexions(c.Limite);
+        TSocketFactice& seule = Factice->Connecter(0x0900000Au);
+        const int32_t ident = int32_t(Serveur.TableClientConnecte()->Idents().back());
+        Envoyer(seule, ident, CM_DEMANDER_HOST, {});
+        ASSERT_EQ(Codes(seule), std::vector<uint32_t>{CM_ENVOYER_HOST});
+        std::vector<TSocketFactice*> passerelle;
+        for (int i = 0; i < c.Limite - 1; ++i) {
+            Horloge.Avancer(10);
+            passerelle.push_back(&Factice->Connecter(Passerelle));
+            Envoyer(*passerelle.back(), 0, CM_DEMANDER_HOST, {});
+        }
+        ASSERT_TRUE(seule.Connecte());
+        for (int i = 0; i < (c.VenuesDeLaPasserelle ? 10 * c.Limite : 10); ++i) {
+            Horloge.Avancer(10);
+            TSocketFactice& venue = Factice->Connecter(c.VenuesDeLaPasserelle ? Passerelle : 0x0B000000u + uint32_t(i));
+            Envoyer(venue, 0, CM_DEMANDER_HOST, {});
+            if (!seule.Connecte()) {
+                ADD_FAILURE() << "the lone handshake pushed out by newcomer " << i;
+                break;
+            }
+        }
+        EXPECT_LE(Serveur.DescripteursConnexions(), c.Limite);
+        EXPECT_FALSE(passerelle.front()->Connecte());
+        if (seule.Connecte())
+            Authentifier(ident);
+    }
+    Serveur.SetBlackListageClientServeur(nullptr);
+}
+
 TEST_F(CommunicationTcpServeur, UnePoigneeNeCompteQueLesPoigneesDeSonAdresse)
 {
     // A user who logged in from the address a second user is logging in from holds no place
