@@ -8,10 +8,23 @@
 #include "tables/file/ListeProxiesServicesInvocables.h"
 
 #include <QScopeGuard>
+#include <algorithm>
+#include <cstring>
 
 namespace orv {
 
 namespace {
+
+// A large call read by a worker (PreparerOrdreInvocationService): its blocks are taken without
+// filling them from the stream in memory it is read from, their copies left to the
+// preparation's sequel, which gives its worker back between pieces. Zero-filled and copied at
+// once, 190 MiB of parameters held a worker 1-5 s in one piece.
+struct TypeLectureDifferee
+{
+    const TMemoryStream* Flux = nullptr;
+    std::vector<TPreparationOrdreInvocation::TypeCopie>* Copies = nullptr;
+};
+thread_local TypeLectureDifferee* LectureDifferee = nullptr;
 
 // A byte block: its length, then its bytes; read, the length is bounded by the bytes left. The
 // trace shows the length only.
@@ -28,6 +41,17 @@ void Bloc(TChampsPersistants& AChamps, const QString& ANom, TByteDynArray& ABloc
     if (!AChamps.EnLecture()) {
         if (taille > 0)
             formateur->WriteBuffer(ABloc.data(), taille);
+        return;
+    }
+    TStream* flux = formateur->GetFlux();
+    if (LectureDifferee != nullptr && taille > 0 && flux == LectureDifferee->Flux && flux->Restant() >= taille) {
+        TByteDynArray lu = TByteDynArray::NonInitialise(taille);
+        uint8_t* destination = lu.DonneesPrivees();
+        const int64_t position = flux->GetPosition();
+        flux->Seek(taille, TSeekOrigin::soCurrent);
+        LectureDifferee->Copies->push_back(
+            {lu, destination, LectureDifferee->Flux->Memory() + position, size_t(taille)});
+        ABloc = std::move(lu);
         return;
     }
     TByteDynArray lu(taille);
@@ -171,6 +195,9 @@ std::shared_ptr<TPreparationOrdre> PreparerOrdreInvocationService(const TypeChai
     auto preparation = std::make_shared<TPreparationOrdreInvocation>();
     preparation->NomLu = nom;
     preparation->Taille = AOrdre.size();
+    TypeLectureDifferee differee{flux.get(), &preparation->Copies};
+    LectureDifferee = &differee;
+    const auto finLecture = qScopeGuard([] { LectureDifferee = nullptr; });
     try {
         TObjetPossede<TObject> objet =
             formateur->LireObjetDeClasse(TFSModeRequete::Classe(), TOrdreInvocationService::Classe());
@@ -178,7 +205,26 @@ std::shared_ptr<TPreparationOrdre> PreparerOrdreInvocationService(const TypeChai
     } catch (...) {
         preparation->Echec = std::current_exception();
     }
+    // An order not read has nothing to fill.
+    if (!preparation->Ordre)
+        preparation->Copies.clear();
     return preparation;
+}
+
+bool TPreparationOrdreInvocation::Poursuivre(size_t AMorceau)
+{
+    if (Copies.empty())
+        return true;
+    TypeCopie& copie = Copies.front();
+    const size_t morceau = std::min(copie.Taille, std::max<size_t>(AMorceau, 1));
+    std::memcpy(copie.Destination, copie.Source, morceau);
+    copie.Destination += morceau;
+    copie.Source += morceau;
+    copie.Taille -= morceau;
+    if (copie.Taille == 0)
+        // The order's block is its own again (a shared one is copied before it is written).
+        Copies.erase(Copies.begin());
+    return Copies.empty();
 }
 
 void InitialiserUniteOrdreInvocationService()

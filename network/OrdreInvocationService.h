@@ -114,8 +114,22 @@ public:
     qsizetype Taille = 0;
     TObjetPossede<TOrdreReseau> Ordre;
     std::exception_ptr Echec;
+    // The order's blocks are taken unfilled by its reading and their bytes copied here, a piece
+    // at a time: the order is whole once this answers true.
+    bool Poursuivre(size_t AMorceau) override;
+
+    // A block's bytes still to copy (the block shared until then, which keeps it alive).
+    struct TypeCopie
+    {
+        TByteDynArray Bloc;
+        uint8_t* Destination = nullptr;
+        const uint8_t* Source = nullptr;
+        size_t Taille = 0;
+    };
+    std::vector<TypeCopie> Copies;
 };
-// The preparation of an order whose bytes name TOrdreInvocationService; nil for any other.
+// The preparation of an order whose bytes name TOrdreInvocationService; nil for any other. Its
+// blocks' bytes are copied by Poursuivre, which reads them in AOrdre: alive until it is done.
 std::shared_ptr<TPreparationOrdre> PreparerOrdreInvocationService(const TypeChaineCourte128& ANomOrdre,
                                                                   const QByteArray& AOrdre);
 

@@ -1,9 +1,13 @@
+#include "network/BufferDynamique.h"
+#include "network/ChiffrementClientServeur.h"
 #include "network/CommuniquantBoucleLocale.h"
 #include "network/FabriqueOrdresReseau.h"
 #include "network/Interlocuteur.h"
 #include "network/NetInvocateurNotifications.h"
 #include "network/OrdreInvocationService.h"
+#include "network/OrdresReseau.h"
 #include "network/ProxyServiceInvocable.h"
+#include "network/TramesReseau.h"
 
 #include "platform/rtti/InterfaceInvocable.h"
 #include "serialisation/ContexteSerialisation.h"
@@ -16,9 +20,11 @@
 #include "tables/file/tests/NetBaseTransEssai.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -336,12 +342,14 @@ TEST(PreparationOrdreInvocation, AWorkerReadsACallAsTheFactoryWouldAndNothingEls
         return fabrique.LireOrdre(lecture.F(), TFSModeRequete::Classe(), 0, 0);
     };
     // Prepared on a thread of its own, as a decoding's worker does: debug builds stop at a count
-    // changed off the main thread outside a scope that allows it.
+    // changed off the main thread outside a scope that allows it. Its sequel too.
     const auto preparer = [](const QByteArray& AOctets) {
         std::shared_ptr<TPreparationOrdre> preparation;
         std::thread([&] {
             preparation =
                 PreparerOrdreInvocationService(TypeChaineCourte128(QStringLiteral("TOrdreInvocationService")), AOctets);
+            while (preparation && !preparation->Poursuivre(32 * 1024)) {
+            }
         }).join();
         return std::dynamic_pointer_cast<TPreparationOrdreInvocation>(preparation);
     };
@@ -401,6 +409,105 @@ TEST(PreparationOrdreInvocation, AWorkerReadsACallAsTheFactoryWouldAndNothingEls
     TBanc autre;
     autre.F()->EcrireObjet(&exception, TFSModeRequete::Classe());
     EXPECT_FALSE(preparer(autre.Flux.Octets()));
+}
+
+// A large call's values are copied into their block by slices, as its frame is inflated: its
+// block is taken unfilled and its bytes copied a piece at a time, the clock looked at between.
+// Zero-filled and copied in one piece, 190 MiB of parameters held their worker 1-5 s and every
+// other user's frame waited that long. With a bound already past at every look, the preparation
+// takes a slice per piece of at most 32 KiB; and the order it gives is the one read at once.
+TEST(PreparationOrdreInvocation, AWorkerCopiesALargeCallsValuesBySlices)
+{
+    constexpr int32_t Taille = 8 * 1024 * 1024;
+    std::vector<uint8_t> parametres(size_t(Taille) + 3);
+    for (size_t i = 0; i < parametres.size(); ++i)
+        parametres[i] = uint8_t(i * 7 + i / 251);
+    const TByteDynArray annexes(parametres.data() + 5, 70000);
+    TObjetPossede<TOrdreInvocationService> appel(
+        Creer<TOrdreInvocationService>(nullptr, TGUID(), IServiceAppelsEssai::IID, 5,
+                                       TByteDynArray(parametres.data(), int32_t(parametres.size())), annexes));
+    TBanc ecriture;
+    ecriture.F()->EcrireObjet(appel.get(), TFSModeRequete::Classe());
+    const QByteArray ordre = ecriture.Flux.Octets();
+
+    // The frame as a logged-in user sends it: the order after CM_ENVOYER_OrdreReseau's head,
+    // in a message, zipped, ciphered.
+    QByteArray envoi(TailleEnteteEnvoiOrdreReseau, '\0');
+    auto* tete = reinterpret_cast<uint8_t*>(envoi.data());
+    tete[0] = 1;
+    TypeInfosEchange{7, TypeGenreEchange::GE_Unique}.Ecrire(tete + 2);
+    EcrireChaineCourte128(TypeChaineCourte128(QStringLiteral("TOrdreInvocationService")), tete + 7);
+    const auto tailleOrdre = uint32_t(ordre.size());
+    std::memcpy(tete + 273, &tailleOrdre, 4);
+    envoi += ordre;
+    const auto ajouter32 = [](QByteArray& AOctets, uint32_t AValeur) {
+        AOctets.append(reinterpret_cast<const char*>(&AValeur), 4);
+    };
+    QByteArray message("\x01\x00", 2);
+    ajouter32(message, CM_ENVOYER_OrdreReseau);
+    ajouter32(message, 7);
+    message.append(char(TypeGenreEchange::GE_Unique));
+    ajouter32(message, uint32_t(envoi.size()));
+    message += envoi;
+    uLongf tailleZip = compressBound(uLong(message.size()));
+    QByteArray zip(qsizetype(tailleZip), '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(zip.data()), &tailleZip,
+                        reinterpret_cast<const Bytef*>(message.constData()), uLong(message.size()), 1),
+              Z_OK);
+    zip.resize(qsizetype(tailleZip));
+    QByteArray clair("\x01\x01", 2);
+    ajouter32(clair, uint32_t(zip.size()));
+    clair += zip;
+    TChiffreurClientServeur modele(QStringLiteral("cle-preparation"));
+    const QByteArray charge = modele.Chiffrer(clair.constData(), int(clair.size()));
+
+    const TypePreparationOrdre preparer = PreparerOrdreInvocationService;
+    // Decoded on a thread of its own, as a worker does; answers its slices.
+    const auto decoder = [&](std::chrono::nanoseconds ADuree, const TypePreparationOrdre* APreparer) {
+        auto decodage = std::make_unique<TypeDecodageTrame>();
+        int tranches = 0;
+        std::thread([&] {
+            TObjetPossede<TBufferDynamique> buffer{Creer<TBufferDynamique>(512u)};
+            buffer->Put(charge.constData(), uint32_t(charge.size()));
+            decodage->Taille = uint64_t(charge.size());
+            decodage->Octets = buffer->Detacher(uint32_t(charge.size()));
+            decodage->Chiffreur =
+                std::make_shared<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, modele);
+            decodage->Bornes = std::make_shared<const TypeTableBornesOrdres>(
+                TypeTableBornesOrdres{{CM_ENVOYER_OrdreReseau, TypeBornesOrdre{0, uint32_t(envoi.size())}}});
+            decodage->DureeTranche = ADuree;
+            for (tranches = 1; decodage->DecoderTranche(APreparer) != TTravauxHorsBoucle::TypeFinTranche::Fini;)
+                ++tranches;
+        }).join();
+        return std::make_pair(tranches, std::move(decodage));
+    };
+    const auto ordreLu = [](const TypeDecodageTrame& ADecodage) -> TOrdreInvocationService* {
+        auto* preparation = dynamic_cast<TPreparationOrdreInvocation*>(ADecodage.Preparation.get());
+        if (preparation == nullptr || preparation->Echec)
+            return nullptr;
+        return dynamic_cast<TOrdreInvocationService*>(preparation->Ordre.get());
+    };
+
+    const auto [sansPreparation, nue] = decoder(std::chrono::nanoseconds(0), nullptr);
+    ASSERT_TRUE(nue->Lue) << nue->Rapport.toStdString();
+    EXPECT_FALSE(nue->Preparation);
+    const auto [tranches, decodage] = decoder(std::chrono::nanoseconds(0), &preparer);
+    ASSERT_TRUE(decodage->Lue) << decodage->Rapport.toStdString();
+    EXPECT_GE(tranches - sansPreparation, Taille / (32 * 1024)) << "prepared in pieces of more than 32 KiB";
+    const auto [entiere, seule] = decoder(std::chrono::hours(1), &preparer);
+    for (const TypeDecodageTrame* d : {decodage.get(), seule.get()}) {
+        TOrdreInvocationService* lu = ordreLu(*d);
+        ASSERT_NE(lu, nullptr);
+        EXPECT_EQ(lu->GuidService(), IServiceAppelsEssai::IID);
+        EXPECT_EQ(lu->IndiceMethode(), 5);
+        ASSERT_EQ(lu->Parametres().Length(), int32_t(parametres.size()));
+        EXPECT_EQ(std::memcmp(lu->Parametres().data(), parametres.data(), parametres.size()), 0);
+        ASSERT_EQ(lu->DonneesAnnexes().Length(), annexes.Length());
+        EXPECT_EQ(std::memcmp(lu->DonneesAnnexes().data(), annexes.data(), size_t(annexes.Length())), 0);
+        // Its blocks are its own once handed over: nothing shares them any more.
+        EXPECT_EQ(lu->Parametres().NombreReferences(), 1);
+        EXPECT_EQ(lu->DonneesAnnexes().NombreReferences(), 1);
+    }
 }
 
 TEST(ProxyGeneriqueServiceInvocable, OutputParametersAreSeenInTheDescription)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,14 @@ public:
     // ALength elements, each value-initialised (0, nil, empty string).
     explicit TDynArray(int32_t ALength) { Allouer(ALength, nullptr, 0); }
     TDynArray(const T* ASource, int32_t ANombre) { Allouer(ANombre, ASource, ANombre); }
+    // ALength elements left as the allocator gives them, for a caller that writes them all
+    // before any is read: a large block's zero-filling costs as much as writing it.
+    static TDynArray NonInitialise(int32_t ALength) requires std::is_trivially_default_constructible_v<T>
+    {
+        TDynArray tableau;
+        tableau.Allouer(ALength, nullptr, 0, false);
+        return tableau;
+    }
     TDynArray(std::initializer_list<T> AValeurs)
     {
         Allouer(int32_t(AValeurs.size()), AValeurs.begin(), int32_t(AValeurs.size()));
@@ -115,8 +124,9 @@ private:
     bool EstPrive() const { return FDonnees == nullptr || Entete()->References.load(std::memory_order_acquire) == 1; }
 
     // Sets up a new storage of ALength elements: the first ANombre copied from ASource, the
-    // others value-initialised. Only called on an empty array.
-    void Allouer(int32_t ALength, const T* ASource, int32_t ANombre)
+    // others value-initialised (default-initialised without AInitialiser). Only called on an
+    // empty array.
+    void Allouer(int32_t ALength, const T* ASource, int32_t ANombre, bool AInitialiser = true)
     {
         if (ALength < 0)
             throw ERangeError();
@@ -131,7 +141,10 @@ private:
         try {
             std::uninitialized_copy_n(ASource, ANombre, elements);
             copies = ANombre;
-            std::uninitialized_value_construct_n(elements + ANombre, ALength - ANombre);
+            if (AInitialiser)
+                std::uninitialized_value_construct_n(elements + ANombre, ALength - ANombre);
+            else
+                std::uninitialized_default_construct_n(elements + ANombre, ALength - ANombre);
         } catch (...) {
             std::destroy_n(elements, copies);
             entete->~TypeEntete();
