@@ -510,8 +510,9 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             // The payload read off the loop lies in its block already, deciphered where it lies
             // (the block goes back to its reserve with the sequel); what the loop received whole
             // is copied out of its chunks, a piece at a time (into fresh pages, a MiB cost
-            // several milliseconds here), into a block of the reserve as a read one would be.
-            if (!ALire && Blocs != nullptr)
+            // several milliseconds here), a large one into a block of the reserve as a read one
+            // would be (a small one would take a kept block from the next large frame).
+            if (!ALire && Blocs != nullptr && Octets.Taille() >= TCommunicationTrames::SeuilDonneesHorsBoucle)
                 Bloc = Blocs->Prendre(size_t(Octets.Taille()), MargeSurPlace);
             else if (!ALire)
                 FCharge.resize(size_t(Octets.Taille()));

@@ -1010,7 +1010,8 @@ TEST(TramesReseau, UneGrandeTrameSeGonfleDansLeBlocDeSaChargeQuandSesDonneesRest
     } cas[] = {
         {"stored", stockees, ZlibStocke(Message(0xA0002, 7, 2, stockees)), true, 1},
         {"deflated, incompressible", aleatoire, comprimer(Message(0xA0002, 7, 2, aleatoire), Z_DEFAULT_STRATEGY), true, 1},
-        {"compressed", zeros, comprimer(Message(0xA0002, 7, 2, zeros), Z_DEFAULT_STRATEGY), false, 2},
+        // Its payload, a few KiB, is no large block's.
+        {"compressed", zeros, comprimer(Message(0xA0002, 7, 2, zeros), Z_DEFAULT_STRATEGY), false, 1},
         {"caught up on the way", rattrape, rattrapant(), false, 2},
     };
     for (const auto& c : cas) {

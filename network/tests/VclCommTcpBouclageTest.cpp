@@ -1262,12 +1262,12 @@ TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDela
 {
     constexpr int Taille = 3 * 1024 * 1024;
     const auto client = ConnecterChiffre();
-    // Data that compresses: inflated into a block of its own, which the next frame's payload, a
-    // little larger, does not take. Two blocks kept.
+    // Data that compresses: inflated into a block of its own (its payload, a few KiB, is no
+    // large block's), which the next frame's payload, a little larger, does not take.
     std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, QByteArray(Taille, '\0'))}};
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
     ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
-    ASSERT_EQ(Serveur.BlocsTrames().NombreGardes(), 2u);
+    ASSERT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
     const QByteArray suivante = TrameChiffree(CodeGrand, Aleatoire(Taille, 52));
     envois = {{client.get(), suivante.left(suivante.size() / 2)}};
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
@@ -1275,11 +1275,11 @@ TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDela
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs + 100));
     Serveur.VerifierConnexions();
-    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 2u) << "the blocks kept went while the next frame came";
+    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u) << "the block kept went while the next frame came";
     envois[0].Octets = suivante;
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 2; }));
     ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
-    EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 3u);
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 2u);
     EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 2u);
     // Idle with nothing under way, they go.
     std::this_thread::sleep_for(std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs + 100));
@@ -1321,20 +1321,20 @@ TEST_F(GrandesTramesBouclage, ALargeFrameWhoseBytesStopComingKeepsNoBlockForEver
 {
     constexpr int Taille = 3 * 1024 * 1024;
     const auto client = ConnecterChiffre();
-    // Data that compresses: inflated into a block of its own, which the next frame's payload, a
-    // little larger, does not take. Two blocks kept.
+    // Data that compresses: inflated into a block of its own (its payload, a few KiB, is no
+    // large block's), which the next frame's payload, a little larger, does not take.
     std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, QByteArray(Taille, '\0'))}};
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
     ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
-    ASSERT_EQ(Serveur.BlocsTrames().NombreGardes(), 2u);
+    ASSERT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
     const QByteArray suivante = TrameChiffree(CodeGrand, Aleatoire(Taille, 62));
     envois = {{client.get(), suivante.left(suivante.size() / 2)}};
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
         return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
     }));
-    // Its bytes came since the last sweep: the blocks wait for it.
+    // Its bytes came since the last sweep: the block waits for it.
     Serveur.VerifierConnexions();
-    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 2u);
+    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
     // Then none for the blocks' delay (the reader may still have taken some after that sweep):
     // they go, the frame still under way.
     for (int balayage = 0; balayage < 2; ++balayage) {
