@@ -10,111 +10,119 @@
 // of that frame has come yet. When the memory goes back to the system (TRestitutionMemoire), the
 // blocks kept go first, on the trim's thread.
 //
+// A block is a grand block (platform/rtl/GrandsBlocs.h): mapped on its own and given to the
+// kernel as a candidate for huge pages before a byte of it is touched. What lies in it reaches
+// the handlers as QByteArray shares of it (TBlocTrame::Partage), which Qt counts as it counts any
+// array's, so that a handler may keep a copy: the block then serves no other frame until every
+// share is gone. The reserve owns every block it made, lent or kept: a block whose shares all went
+// without being given back is found again at the sweep.
+//
 // Lent and given back on any thread (a payload's block on the loop, its data's on the worker
-// that inflates it); a block lent out is its borrower's alone until it is given back. The blocks
-// kept are under the reserve's own lock, which the trim's thread takes too.
+// that inflates it). The blocks are under the reserve's own lock, which the trim's thread takes
+// too.
 
 #include "platform/rtl/GrandsBlocs.h"
 #include "platform/rtl/RestitutionMemoire.h"
-#include "platform/stream/Stream.h"
 
 #include <QByteArray>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <optional>
-#include <type_traits>
 #include <vector>
 
 namespace orv {
 
-using TBlocTrame = std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>>;
+// A block whose head is the header Qt puts before an array's bytes, so that its bytes are shared
+// as a QByteArray's are, without a copy. The header counts one more than the shares alive: Qt
+// never frees the block (its allocator's free would be wrong for a block it did not make); its
+// owner unmaps it once no share is left.
+class TBlocTrame
+{
+public:
+    // ACapacite bytes for shares, not zeroed, their pages not touched.
+    explicit TBlocTrame(size_t ACapacite);
+    ~TBlocTrame();
+    TBlocTrame(const TBlocTrame&) = delete;
+    TBlocTrame& operator=(const TBlocTrame&) = delete;
 
-// TBloc: a vector of bytes, or a QByteArray (kept only when nobody else shares it).
-template <class TBloc>
-class TReserveBlocs final
+    uint8_t* Debut() const { return FDebut; }
+    size_t Capacite() const { return FCapacite; }
+    // The whole mapping (its header included), for giving its pages back.
+    const void* Mappage() const { return FEntete; }
+    size_t TailleMappee() const { return FTailleMappee; }
+
+    // ATaille bytes of the block from ADecalage, as an array that shares them.
+    QByteArray Partage(size_t ADecalage, size_t ATaille) const;
+    // The shares of it alive anywhere.
+    int Partages() const;
+    // Whether AOctets shares this block's bytes.
+    bool Partage(const QByteArray& AOctets) const;
+
+private:
+    QArrayData* FEntete = nullptr;
+    size_t FTailleMappee = 0;
+    uint8_t* FDebut = nullptr;
+    size_t FCapacite = 0;
+};
+
+// AOctets' ATaille bytes from ADebut, sharing their block (an order's bytes cut out of its frame's
+// data): QByteArray::remove and truncate copy the whole of a shared block first.
+QByteArray TronconPartage(QByteArray&& AOctets, qsizetype ADebut, qsizetype ATaille);
+
+class TReserveBlocsTrames final
 {
 public:
     using Horloge = std::chrono::steady_clock;
     static constexpr size_t BlocsGardes = 2;
     static constexpr int DelaiGardeMs = 1000;
 
-    TReserveBlocs()
-        : FInscription(TRestitutionMemoire::Instance().Inscrire([this] {
-              // Only the blocks kept: those lent out are their borrowers' until given back. They
-              // are freed here, on the trim's thread, out of the lock the loop takes.
-              std::vector<TypeLibre> libres;
-              {
-                  const std::lock_guard verrou(FVerrou);
-                  libres.swap(FLibres);
-              }
-          }))
-    {
-    }
-    ~TReserveBlocs() { TRestitutionMemoire::Instance().Desinscrire(FInscription); }
-    TReserveBlocs(const TReserveBlocs&) = delete;
-    TReserveBlocs& operator=(const TReserveBlocs&) = delete;
+    TReserveBlocsTrames();
+    ~TReserveBlocsTrames();
+    TReserveBlocsTrames(const TReserveBlocsTrames&) = delete;
+    TReserveBlocsTrames& operator=(const TReserveBlocsTrames&) = delete;
 
-    // A block of at least ATaille bytes, their content unset: the smallest kept one that is
-    // large enough, or a new one.
-    TBloc Prendre(size_t ATaille)
-    {
-        TBloc bloc;
-        {
-            const std::lock_guard verrou(FVerrou);
-            bloc = PrendreGarde(ATaille);
-        }
-        const bool neuf = bloc.capacity() == 0;
-        bloc.resize(ATaille);
-        // A new block's pages are the first frame's dearest part: in huge pages each takes one
-        // trap for 512 (a payload's block is a grand block already).
-        if constexpr (std::is_same_v<TBloc, QByteArray>)
-            if (neuf)
-                ConseillerPagesEnormesBlocTas(bloc.data_ptr().d_ptr(), bloc.data(), size_t(ATaille));
-        return bloc;
-    }
+    // A share of ATaille bytes starting AAvant bytes into a block: the smallest kept block that
+    // holds AAvant + ATaille bytes, or a new one. Its content is unset.
+    QByteArray Prendre(size_t ATaille, size_t AAvant = 0);
+    // A share of the block AOctets shares (empty when it is no block of this reserve).
+    QByteArray PartageDuBloc(const QByteArray& AOctets, size_t ADecalage, size_t ATaille) const;
+    // The offset of AOctets' first byte in its block, and the block's capacity (false when it is
+    // no block of this reserve).
+    bool PlaceDansBloc(const QByteArray& AOctets, size_t& ADecalage, size_t& ACapacite) const;
+    bool Contient(const QByteArray& AOctets) const;
 
-    // Keeps the block for the next frames; what it no longer keeps (the smallest past
-    // BlocsGardes) goes to ALiberer, for its caller to free where freeing costs nobody.
+    // A share given back. Its block, once no share of it is left, is kept for the next frames;
+    // what the reserve no longer keeps (the smallest past BlocsGardes) goes to ALiberer, for its
+    // caller to free where freeing costs nobody. A share of no block of the reserve is dropped.
     template <class F>
-    void Rendre(TBloc&& ABloc, F&& ALiberer)
+    void Rendre(QByteArray&& AOctets, F&& ALiberer)
     {
-        if constexpr (std::is_same_v<TBloc, QByteArray>) {
-            // A handler that kept a copy holds it: it is his.
-            if (!ABloc.isDetached())
-                return;
-            // Its head cut off where it lay (an order taken out of its frame's data): the whole
-            // block serves again.
-            ABloc.truncate(0);
-            auto& donnees = ABloc.data_ptr();
-            donnees.setBegin(donnees.data() - donnees.freeSpaceAtBegin());
-        }
-        if (ABloc.capacity() == 0)
-            return;
-        std::optional<TBloc> libre;
+        std::unique_ptr<TBlocTrame> libre;
         {
             const std::lock_guard verrou(FVerrou);
-            FLibres.push_back({std::move(ABloc), Horloge::now()});
-            if (FLibres.size() <= BlocsGardes)
+            const auto pret = Pret(AOctets);
+            AOctets = QByteArray();
+            if (pret == FPretes.end() || (*pret)->Partages() > 0)
                 return;
-            const auto plusPetit = std::min_element(FLibres.begin(), FLibres.end(), [](const auto& A, const auto& B) {
-                return A.Bloc.capacity() < B.Bloc.capacity();
-            });
-            libre.emplace(std::move(plusPetit->Bloc));
-            FLibres.erase(plusPetit);
+            FLibres.push_back({std::move(*pret), Horloge::now()});
+            FPretes.erase(pret);
+            libre = Excedent();
         }
-        ALiberer(std::move(*libre));
+        if (libre)
+            ALiberer(std::shared_ptr<TBlocTrame>(std::move(libre)));
     }
 
-    // The blocks idle for DelaiGardeMs go to ALiberer.
+    // The blocks idle for DelaiGardeMs go to ALiberer; so do those lent whose shares all went.
     template <class F>
     void RendreInactifs(F&& ALiberer, Horloge::time_point AMaintenant = Horloge::now())
     {
-        std::vector<TBloc> inactifs;
+        std::vector<std::unique_ptr<TBlocTrame>> inactifs;
         {
             const std::lock_guard verrou(FVerrou);
+            RecupererPretes(AMaintenant);
             for (auto libre = FLibres.begin(); libre != FLibres.end();)
                 if (AMaintenant - libre->Depuis >= std::chrono::milliseconds(DelaiGardeMs)) {
                     inactifs.push_back(std::move(libre->Bloc));
@@ -122,71 +130,45 @@ public:
                 } else {
                     ++libre;
                 }
+            while (std::unique_ptr<TBlocTrame> excedent = Excedent())
+                inactifs.push_back(std::move(excedent));
         }
-        for (TBloc& inactif : inactifs)
-            ALiberer(std::move(inactif));
+        for (std::unique_ptr<TBlocTrame>& inactif : inactifs)
+            ALiberer(std::shared_ptr<TBlocTrame>(std::move(inactif)));
     }
 
-    uint64_t OctetsGardes() const
-    {
-        const std::lock_guard verrou(FVerrou);
-        uint64_t octets = 0;
-        for (const auto& libre : FLibres)
-            octets += uint64_t(libre.Bloc.capacity());
-        return octets;
-    }
-    size_t NombreGardes() const
-    {
-        const std::lock_guard verrou(FVerrou);
-        return FLibres.size();
-    }
+    uint64_t OctetsGardes() const;
+    size_t NombreGardes() const;
+    // Blocks lent out (shares of them alive, or not yet found gone at a sweep).
+    size_t NombrePretes() const;
     // Blocks made, and blocks that served again, since the start.
-    uint64_t BlocsCrees() const
-    {
-        const std::lock_guard verrou(FVerrou);
-        return FCrees;
-    }
-    uint64_t BlocsReutilises() const
-    {
-        const std::lock_guard verrou(FVerrou);
-        return FReutilises;
-    }
+    uint64_t BlocsCrees() const;
+    uint64_t BlocsReutilises() const;
 
 private:
     struct TypeLibre
     {
-        TBloc Bloc;
+        std::unique_ptr<TBlocTrame> Bloc;
         Horloge::time_point Depuis;
     };
+    using TypePretes = std::vector<std::unique_ptr<TBlocTrame>>;
 
-    // The smallest kept block of at least ATaille bytes, or an empty one. Under the lock.
-    TBloc PrendreGarde(size_t ATaille)
-    {
-        auto choisi = FLibres.end();
-        for (auto libre = FLibres.begin(); libre != FLibres.end(); ++libre)
-            if (size_t(libre->Bloc.capacity()) >= ATaille &&
-                (choisi == FLibres.end() || libre->Bloc.capacity() < choisi->Bloc.capacity()))
-                choisi = libre;
-        TBloc bloc;
-        if (choisi != FLibres.end()) {
-            bloc = std::move(choisi->Bloc);
-            FLibres.erase(choisi);
-            ++FReutilises;
-        } else {
-            ++FCrees;
-        }
-        return bloc;
-    }
+    // Under the lock: the lent block AOctets shares.
+    TypePretes::const_iterator Pret(const QByteArray& AOctets) const;
+    TypePretes::iterator Pret(const QByteArray& AOctets);
+    // Under the lock: the lent blocks no share holds any more become kept ones, idle from
+    // AMaintenant.
+    void RecupererPretes(Horloge::time_point AMaintenant);
+    // Under the lock: the smallest kept block past BlocsGardes, taken out.
+    std::unique_ptr<TBlocTrame> Excedent();
 
     mutable std::mutex FVerrou;
+    TypePretes FPretes;
     std::vector<TypeLibre> FLibres;
     uint64_t FCrees = 0;
     uint64_t FReutilises = 0;
     // Last: the trim's thread may run what it registers as soon as it is registered.
-    const uint64_t FInscription;
+    uint64_t FInscription = 0;
 };
-
-using TReserveBlocsTrames = TReserveBlocs<TBlocTrame>;
-using TReserveDonneesTrames = TReserveBlocs<QByteArray>;
 
 } // namespace orv

@@ -492,6 +492,7 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
         Message = TypeMessageRecu();
         Etape = TypeEtapeDecodage::Finie;
         FCharge = decltype(FCharge)();
+        FDonneesSurPlace = QByteArray();
         FDecompresseur.reset();
         return TypeFinTranche::Fini;
     };
@@ -509,25 +510,28 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             // The payload read off the loop lies in its block already, deciphered where it lies
             // (the block goes back to its reserve with the sequel); what the loop received whole
             // is copied out of its chunks, a piece at a time (into fresh pages, a MiB cost
-            // several milliseconds here).
-            if (!ALire)
+            // several milliseconds here), a large one into a block of the reserve as a read one
+            // would be (a small one would take a kept block from the next large frame).
+            if (!ALire && Blocs != nullptr && Octets.Taille() >= TCommunicationTrames::SeuilDonneesHorsBoucle)
+                Bloc = Blocs->Prendre(size_t(Octets.Taille()), MargeSurPlace);
+            else if (!ALire)
                 FCharge.resize(size_t(Octets.Taille()));
             Etape = TypeEtapeDecodage::Copier;
             [[fallthrough]];
         }
         case TypeEtapeDecodage::Copier: {
             while (!ALire && Octets.Taille() > 0) {
-                Octets.Copier(FCharge.data() + (FCharge.size() - Octets.Taille()), MorceauCopie);
+                Octets.Copier(Charge() + (TailleCharge() - Octets.Taille()), MorceauCopie);
                 if (Octets.Taille() > 0 && finie())
                     return TypeFinTranche::Suite;
             }
             Octets = TOctetsDetaches();
-            FTailleZip = int32_t((ALire ? Bloc : FCharge).size());
+            FTailleZip = int32_t(TailleCharge());
             if (!Chiffreur)
                 return echouer(true);
             // Deciphered and digested in slices, as it is inflated: a large payload's would
             // otherwise hold its worker for a third of a second.
-            Chiffreur->CommencerSurPlace((ALire ? Bloc : FCharge).data(), FTailleZip);
+            Chiffreur->CommencerSurPlace(Charge(), FTailleZip);
             Etape = TypeEtapeDecodage::DechiffrerSuite;
             [[fallthrough]];
         }
@@ -535,7 +539,7 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             for (size_t tranche = 0; !Chiffreur->PoursuivreSurPlace(MorceauDechiffrement);)
                 if ((tranche += MorceauDechiffrement) >= TrancheGonflage || finie())
                     return TypeFinTranche::Suite;
-            FZip = TCommunicationTrames::TrameInterieure((ALire ? Bloc : FCharge).data(), Chiffreur->TermineSurPlace(),
+            FZip = TCommunicationTrames::TrameInterieure(Charge(), Chiffreur->TermineSurPlace(),
                                                         FTailleZip, Rapport);
             if (FZip == nullptr)
                 return echouer(true);
@@ -573,10 +577,24 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             if (Comptes && !Comptes->Reserver(uint64_t(Message.TailleDonnees), Budget))
                 return TypeFinTranche::Attente;
             ReserveDonnees = uint64_t(Message.TailleDonnees);
-            if (BlocsDonnees != nullptr && uint64_t(Message.TailleDonnees) >= TCommunicationTrames::SeuilDonneesHorsBoucle)
-                Message.Donnees.Octets = BlocsDonnees->Prendre(size_t(Message.TailleDonnees));
-            else
+            FSurPlace = false;
+            if (Blocs != nullptr && uint64_t(Message.TailleDonnees) >= TCommunicationTrames::SeuilDonneesHorsBoucle) {
+                const auto donnees = size_t(Message.TailleDonnees);
+                size_t decalage = 0;
+                size_t capacite = 0;
+                // Where the stream ends in the payload's block: data that would end past it less
+                // a piece cannot stay behind it to the end.
+                const bool place = !Bloc.isNull() && Blocs->PlaceDansBloc(Bloc, decalage, capacite);
+                const size_t finFlux = decalage + size_t(FZip - Charge()) + size_t(FTailleZip);
+                if (place && donnees <= capacite && donnees + MorceauGonflage <= finFlux) {
+                    Message.Donnees.Octets = Blocs->PartageDuBloc(Bloc, 0, donnees);
+                    FSurPlace = true;
+                } else {
+                    Message.Donnees.Octets = Blocs->Prendre(donnees);
+                }
+            } else {
                 TCommunicationTrames::PreparerDonnees(Message, nullptr);
+            }
             FGonfles = 0;
             Etape = TypeEtapeDecodage::Gonfler;
             [[fallthrough]];
@@ -586,7 +604,24 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             // Until its end is checked: read a piece at a time too, empty blocks may follow.
             for (;;) {
                 const size_t avant = FGonfles;
-                if (!TCommunicationTrames::GonflerDonnees(*FDecompresseur, Message, FGonfles, MorceauGonflage, Rapport))
+                size_t morceau = MorceauGonflage;
+                if (FSurPlace) {
+                    // What it writes must end before the next byte the stream reads: data that
+                    // catches up with its stream (a compressed part) goes on in a block of its own.
+                    const uint8_t* ecrit = Message.Donnees.data() + FGonfles;
+                    const uint8_t* lu = FDecompresseur->Position();
+                    const size_t avance = lu > ecrit ? size_t(lu - ecrit) : 0;
+                    if (avance < std::min(morceau, Message.Donnees.size() - FGonfles)) {
+                        FDonneesSurPlace = std::move(Message.Donnees.Octets);
+                        Message.Donnees.Octets = Blocs->Prendre(FDonneesSurPlace.size());
+                        FSurPlace = false;
+                        FDeplaces = 0;
+                        Etape = TypeEtapeDecodage::Deplacer;
+                        return TypeFinTranche::Suite;
+                    }
+                    morceau = std::min(morceau, avance);
+                }
+                if (!TCommunicationTrames::GonflerDonnees(*FDecompresseur, Message, FGonfles, morceau, Rapport))
                     return echouer(true);
                 tranche += FGonfles - avant;
                 if (FGonfles >= Message.Donnees.size() && !FDecompresseur->Suspendu())
@@ -600,6 +635,18 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             Etape = TypeEtapeDecodage::Preparer;
             return TypeFinTranche::Suite;
         }
+        case TypeEtapeDecodage::Deplacer:
+            // What was inflated in the payload's block, copied out a piece at a time.
+            while (FDeplaces < FGonfles) {
+                const size_t n = std::min(MorceauCopie, FGonfles - FDeplaces);
+                std::memcpy(Message.Donnees.data() + FDeplaces, FDonneesSurPlace.constData() + FDeplaces, n);
+                FDeplaces += n;
+                if (FDeplaces < FGonfles && finie())
+                    return TypeFinTranche::Suite;
+            }
+            FDonneesSurPlace = QByteArray();
+            Etape = TypeEtapeDecodage::Gonfler;
+            return TypeFinTranche::Suite;
         case TypeEtapeDecodage::Preparer:
             FDecompresseur.reset();
             FCharge = decltype(FCharge)();
@@ -622,6 +669,18 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
         return echouer(false);
     }
     return TypeFinTranche::Fini;
+}
+
+uint8_t* TypeDecodageTrame::Charge()
+{
+    // Written where it lies (received, deciphered): never QByteArray::data(), which would copy
+    // the block its reserve shares first.
+    return Bloc.isNull() ? FCharge.data() : reinterpret_cast<uint8_t*>(Bloc.data_ptr().data());
+}
+
+size_t TypeDecodageTrame::TailleCharge() const
+{
+    return Bloc.isNull() ? FCharge.size() : size_t(Bloc.size());
 }
 
 void TypeDecodageTrame::PreparerOrdre(const TypePreparationOrdre& APreparer)

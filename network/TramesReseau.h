@@ -79,7 +79,13 @@ struct TypeDonneesMessage
     QByteArray Octets;
 
     const uint8_t* data() const { return reinterpret_cast<const uint8_t*>(Octets.constData()); }
-    uint8_t* data() { return reinterpret_cast<uint8_t*>(Octets.data()); }
+    // Written only by its decoding, before anyone shares it: a frame's block is shared with the
+    // reserve that lends it (TBlocTrame), and QByteArray::data() would copy it whole first.
+    uint8_t* data()
+    {
+        return reinterpret_cast<uint8_t*>(Octets.isEmpty() || Octets.isDetached() ? Octets.data()
+                                                                                   : Octets.data_ptr().data());
+    }
     size_t size() const { return size_t(Octets.size()); }
     bool empty() const { return Octets.isEmpty(); }
     uint8_t at(size_t AIndice) const
@@ -158,11 +164,20 @@ struct TypeDecodageTrame
     uint64_t SeuilLecture = UINT64_MAX;
     uint64_t PlaceLecture = UINT64_MAX;
     bool ALire = false;
-    TBlocTrame Bloc;
-    // Where a large message's data is inflated (SeuilDonneesHorsBoucle bytes or more): a block kept
-    // from the last frames, whose pages need no fault; nil: a new one. Its owner outlives the
+    // The payload, MargeSurPlace bytes into a block of the reserve (a share of it, Blocs).
+    QByteArray Bloc;
+    // Where a large payload lies and its message's data is inflated (SeuilDonneesHorsBoucle bytes
+    // or more): blocks kept from the last frames, whose pages need no fault, or new ones mapped
+    // and advised before they are filled; nil: blocks of the heap. Its owner outlives the
     // decoding.
-    TReserveDonneesTrames* BlocsDonnees = nullptr;
+    TReserveBlocsTrames* Blocs = nullptr;
+    // The data is inflated into the payload's own block, from its start, while the bytes it writes
+    // stay behind those the stream has still to read (a stored or incompressible payload: each
+    // fresh page costs a fault and a zeroing, as much again as the frame's own work where memory
+    // is dear); otherwise, into a block of its own. The margin is the payload's lead at the start.
+    static constexpr size_t MargeSurPlace = 256 * 1024;
+    // The data inflates in the payload's block.
+    bool SurPlace() const { return FSurPlace; }
     // What the loop may still inflate in this read: a message that announces more leaves it.
     uint64_t DonneesPermises = UINT64_MAX;
     // A clear frame: refused, its bytes freed on the worker.
@@ -218,12 +233,21 @@ private:
         Entete,
         Reserver,
         Gonfler,
+        Deplacer,
         Preparer,
         PreparerSuite,
         Finie
     };
+    // The payload's bytes (in Bloc, or FCharge without a reserve).
+    uint8_t* Charge();
+    size_t TailleCharge() const;
     TypeEtapeDecodage Etape = TypeEtapeDecodage::Dechiffrer;
-    TBlocTrame FCharge;
+    std::vector<uint8_t, orv_detail::AllocateurSansInitialisation<uint8_t>> FCharge;
+    bool FSurPlace = false;
+    // Data inflated in the payload's block, then moved to a block of its own: the share it had
+    // there, and what was copied out of it.
+    QByteArray FDonneesSurPlace;
+    size_t FDeplaces = 0;
     const uint8_t* FZip = nullptr;
     int32_t FTailleZip = 0;
     std::unique_ptr<TDecompresseurZlib> FDecompresseur;

@@ -731,7 +731,7 @@ void TCommunicationTcpServeur::DecoderHorsBoucle(int32_t AIdent, std::shared_ptr
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
     ADecodage->Comptes = FChargeDecodages;
     ADecodage->Budget = FBudgetTramesPartielles;
-    ADecodage->BlocsDonnees = &FDonneesTrames;
+    ADecodage->Blocs = &FBlocsTrames;
     // A payload read off the loop takes its room as its bytes come (LireHorsBoucle).
     if (ADecodage->ALire) {
         LireHorsBoucle(attente, std::move(ADecodage), AAdresse, AMachine);
@@ -1057,11 +1057,8 @@ void TCommunicationTcpServeur::RendreDonnees(QByteArray&& ADonnees)
 {
     // A large frame's data block serves the next large frame's, its pages touched already; what
     // the reserve does not keep is unmapped by the decodings' workers, which costs the loop
-    // milliseconds. A block a handler still shares is left to him.
-    if (ADonnees.capacity() < qsizetype(SeuilGrandBloc) || !FDecodages || !ADonnees.isDetached())
-        return;
-    FDonneesTrames.Rendre(std::move(ADonnees),
-                          [this](QByteArray&& ALibre) { RendreHorsBoucle(std::make_shared<QByteArray>(std::move(ALibre))); });
+    // milliseconds. A block a handler still shares serves again once he lets it go.
+    RendreBlocTrame(std::move(ADonnees));
 }
 
 void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet,
@@ -1088,7 +1085,7 @@ void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<TBlocTrame> ABlo
 {
     if (!ABloc || !FDecodages)
         return;
-    const TPagesARendre pages{ABloc->data(), ABloc->capacity()};
+    const TPagesARendre pages{ABloc->Mappage(), ABloc->TailleMappee()};
     FDecodages->SoumettreParTranches(APart, TranchesLiberation(std::move(ABloc), pages), nullptr);
 }
 
@@ -2211,9 +2208,8 @@ bool TCommunicationTcpServeur::TraiterEnvoiOrdreReseau(const sockaddr_in& AAdres
             // one is copied into the block kept for them.
             if (QByteArray* donnees = DonneesEnCours(AParametre);
                 donnees != nullptr && envoi.TailleOrdre > uint32_t(TOctetsReutilises::TailleMaxGardee)) {
-                QByteArray ordre = std::move(*donnees);
-                ordre.remove(0, TailleEnteteEnvoiOrdreReseau);
-                ordre.truncate(qsizetype(envoi.TailleOrdre));
+                QByteArray ordre =
+                    TronconPartage(std::move(*donnees), TailleEnteteEnvoiOrdreReseau, qsizetype(envoi.TailleOrdre));
                 ExecuterOrdreReseau(this, AAdresse, AInfosEchange, envoi.NomOrdre, envoi.AutorisationsSpeciales,
                                     envoi.IdentifiantInterlocuteur, ordre);
                 RendreDonnees(std::move(ordre));

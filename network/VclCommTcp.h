@@ -462,13 +462,12 @@ public:
     // its sender held back by the system rather than cut. 0: every frame is received on the loop.
     uint64_t SeuilLectureHorsBoucle() const { return FSeuilLectureHorsBoucle; }
     void SetSeuilLectureHorsBoucle(uint64_t A) { FSeuilLectureHorsBoucle = A; }
-    // The bytes received off the loop thread, the blocks they were received into, and the
-    // reads of large frames waiting for room.
+    // The bytes received off the loop thread, the blocks they were received and inflated into
+    // (a frame's data is given back once its order is handled), and the reads of large frames
+    // waiting for room.
     uint64_t OctetsLusHorsBoucle() const { return FLectures ? FLectures->OctetsRecus() : 0; }
     const TReserveBlocsTrames& BlocsTrames() const { return FBlocsTrames; }
     size_t LecturesEnAttenteDePlace() const { return FLectures ? FLectures->EnAttenteDePlace() : 0; }
-    // The same for the data large frames inflate to, given back once their order is handled.
-    const TReserveDonneesTrames& DonneesTrames() const { return FDonneesTrames; }
     size_t LecturesEnCours() const { return FLectures ? FLectures->EnCours() : 0; }
     // The frames being decoded off the loop thread, and, for tests without a loop, a wait for
     // them whose end handles them.
@@ -805,7 +804,6 @@ private:
     std::atomic<uint64_t> FBudgetLectures{BudgetTramesPartiellesDefaut};
     std::unique_ptr<TLecturesHorsBoucle> FLectures;
     TReserveBlocsTrames FBlocsTrames;
-    TReserveDonneesTrames FDonneesTrames;
     // The bytes read off the loop at the last sweep, and when the sweep last saw them grow.
     uint64_t FOctetsLusVus = 0;
     TReserveBlocsTrames::Horloge::time_point FProgresLecturesVu;
@@ -819,7 +817,7 @@ private:
                         const sockaddr_in& AAdresse, const QString& AMachine);
     void RelireAttenteLecture();
     void RetenirLecture(TConnexionTcp& AConnexion, bool ARetenue);
-    void RendreBlocTrame(TBlocTrame&& ABloc);
+    void RendreBlocTrame(QByteArray&& ABloc);
     void RendreBlocsTramesInactifs();
     // The decoding of a frame whose payload is all there, on a worker, then its handling.
     void SoumettreDecodage(const TypeReponseDifferee& AAttente, std::shared_ptr<TypeDecodageTrame> ADecodage,

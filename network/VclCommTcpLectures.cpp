@@ -72,10 +72,10 @@ void TCommunicationTcpServeur::FermerLecture(int32_t AIdent)
         FLectures->Fermer(*enCours->second);
 }
 
-void TCommunicationTcpServeur::RendreBlocTrame(TBlocTrame&& ABloc)
+void TCommunicationTcpServeur::RendreBlocTrame(QByteArray&& ABloc)
 {
     FBlocsTrames.Rendre(std::move(ABloc),
-                        [this](TBlocTrame&& ALibre) { RendreHorsBoucle(std::make_shared<TBlocTrame>(std::move(ALibre))); });
+                        [this](std::shared_ptr<TBlocTrame> ALibre) { RendreHorsBoucle(std::move(ALibre)); });
 }
 
 void TCommunicationTcpServeur::RendreBlocsTramesInactifs()
@@ -93,10 +93,8 @@ void TCommunicationTcpServeur::RendreBlocsTramesInactifs()
                            maintenant - FProgresLecturesVu < std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs);
     if (FNombreDecodages > 0 || enProgres)
         return;
-    FBlocsTrames.RendreInactifs(
-        [this](TBlocTrame&& ALibre) { RendreHorsBoucle(std::make_shared<TBlocTrame>(std::move(ALibre))); }, maintenant);
-    FDonneesTrames.RendreInactifs(
-        [this](QByteArray&& ALibre) { RendreHorsBoucle(std::make_shared<QByteArray>(std::move(ALibre))); }, maintenant);
+    FBlocsTrames.RendreInactifs([this](std::shared_ptr<TBlocTrame> ALibre) { RendreHorsBoucle(std::move(ALibre)); },
+                                maintenant);
 }
 
 void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttente,
@@ -151,11 +149,13 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
             charge->Ajouter(AOctets);
             return true;
         });
-    ADecodage->Bloc = FBlocsTrames.Prendre(size_t(ADecodage->Taille));
+    // Behind the room its data may take where it lies (TypeDecodageTrame::SurPlace).
+    ADecodage->Bloc = FBlocsTrames.Prendre(size_t(ADecodage->Taille), TypeDecodageTrame::MargeSurPlace);
     auto lecture = std::make_shared<TLecturesHorsBoucle::TypeLecture>();
     lecture->Descripteur = duplicata;
     lecture->Debut = std::move(ADecodage->Octets);
-    lecture->Bloc = ADecodage->Bloc.data();
+    // Not QByteArray::data(): the reserve shares the block, which would be copied first.
+    lecture->Bloc = reinterpret_cast<uint8_t*>(ADecodage->Bloc.data_ptr().data());
     lecture->Taille = ADecodage->Taille;
     lecture->Accorde = debut;
     lecture->DelaiProgressionMs = FDelaiProgressionTrameMs;

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv {
 
@@ -36,17 +43,36 @@ std::optional<std::string> DrapeauxMappage(const void* AAdresse)
     return std::nullopt;
 }
 
+// The pages of ATaille bytes from AAdresse that are resident.
+size_t ResidentesDans(const void* AAdresse, size_t ATaille)
+{
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> etat((ATaille + page - 1) / page);
+    if (::mincore(const_cast<void*>(AAdresse), ATaille, etat.data()) != 0)
+        return SIZE_MAX;
+    size_t n = 0;
+    for (const unsigned char e : etat)
+        n += e & 1;
+    return n;
+}
+
 } // namespace
 
-// The first large frame of a burst finds no block kept: the one made for its inflated data lies
-// in huge pages as the payload's does, its pages not touched before the inflate writes them. A
-// block under a huge page is not advised.
-TEST(ReserveBlocsTrames, ANewDataBlockIsAdvisedHugePagesBeforeItIsFilled)
+// The first large frame of a burst finds no block kept: the block made for its payload and data
+// is mapped by the program itself and lies in huge pages, its pages not touched before they are
+// written (no look into the C library's heap decides it). A share of it reads and writes as any
+// array's.
+TEST(ReserveBlocsTrames, ANewBlockIsMappedByTheProgramAndAdvisedHugePagesBeforeItIsFilled)
 {
     constexpr size_t Mio = size_t(1) << 20;
-    TReserveDonneesTrames reserve;
-    QByteArray bloc = reserve.Prendre(40 * Mio + 123);
+    TReserveBlocsTrames reserve;
+    QByteArray bloc = reserve.Prendre(40 * Mio + 123, 64 * 1024);
     ASSERT_EQ(size_t(bloc.size()), 40 * Mio + 123);
+    size_t decalage = 0;
+    size_t capacite = 0;
+    ASSERT_TRUE(reserve.PlaceDansBloc(bloc, decalage, capacite));
+    EXPECT_EQ(decalage, 64u * 1024);
+    EXPECT_GE(capacite, 40 * Mio + 123 + 64 * 1024);
     // Inside the aligned part: an aligned 2 MiB past the block's start.
     const auto debut = reinterpret_cast<uintptr_t>(bloc.constData());
     const auto milieu = reinterpret_cast<const void*>(((debut + 2 * Mio - 1) & ~uintptr_t(2 * Mio - 1)) + 4 * Mio);
@@ -56,18 +82,65 @@ TEST(ReserveBlocsTrames, ANewDataBlockIsAdvisedHugePagesBeforeItIsFilled)
         GTEST_SKIP() << "this process may not have huge pages";
     }
     EXPECT_NE(drapeaux->find(" hg "), std::string::npos) << *drapeaux;
+    // Nothing resident yet past its head.
+    EXPECT_EQ(ResidentesDans(milieu, 2 * Mio), 0u);
     // Filled whole, it holds what is written.
-    bloc.fill('\x5A');
+    std::memset(bloc.data_ptr().data(), 0x5A, size_t(bloc.size()));
     EXPECT_EQ(bloc.at(bloc.size() - 1), '\x5A');
 
-    reserve.Rendre(std::move(bloc), [](QByteArray&&) {});
+    reserve.Rendre(std::move(bloc), [](std::shared_ptr<TBlocTrame>) {});
     EXPECT_EQ(size_t(reserve.Prendre(40 * Mio).size()), 40 * Mio);
+    EXPECT_EQ(reserve.BlocsCrees(), 1u);
     EXPECT_EQ(reserve.BlocsReutilises(), 1u);
+}
 
-    // Small: nothing to advise; nothing given: nothing done.
-    QByteArray petit(int(Mio), Qt::Uninitialized);
-    EXPECT_FALSE(ConseillerPagesEnormesBlocTas(petit.data_ptr().d_ptr(), petit.data(), size_t(petit.size())));
-    EXPECT_FALSE(ConseillerPagesEnormesBlocTas(nullptr, nullptr, 40 * Mio));
+// The bytes of a frame's block reach the handlers as shares of it that Qt counts: a copy a
+// handler keeps holds the block (it serves no other frame meanwhile, and its bytes stay), a write
+// through a copy changes the copy alone, a part cut out copies nothing, and a block whose shares
+// all went without being given back is found again at the sweep, then goes once idle.
+TEST(ReserveBlocsTrames, ABlockServesAgainOnlyOnceEveryShareOfItIsGone)
+{
+    constexpr size_t Taille = 3 * 1024 * 1024;
+    TReserveBlocsTrames reserve;
+    std::vector<std::shared_ptr<TBlocTrame>> liberes;
+    const auto liberer = [&](std::shared_ptr<TBlocTrame> ABloc) { liberes.push_back(std::move(ABloc)); };
+
+    QByteArray partage = reserve.Prendre(Taille);
+    std::memset(partage.data_ptr().data(), 'a', Taille);
+    QByteArray gardee = partage;
+    // A part cut out of it: the same bytes where they lie.
+    const char* debut = partage.constData();
+    QByteArray troncon = TronconPartage(QByteArray(partage), 277, 1000);
+    EXPECT_EQ(troncon.constData(), debut + 277);
+    EXPECT_EQ(troncon.size(), 1000);
+    EXPECT_TRUE(reserve.Contient(troncon));
+    troncon = QByteArray();
+    // A write through a copy: the copy's own bytes.
+    QByteArray ecrite = partage;
+    ecrite[0] = 'b';
+    EXPECT_NE(ecrite.constData(), debut);
+    EXPECT_FALSE(reserve.Contient(ecrite));
+    EXPECT_EQ(partage.at(0), 'a');
+
+    reserve.Rendre(std::move(partage), liberer);
+    EXPECT_EQ(reserve.NombreGardes(), 0u) << "kept while a handler holds a copy";
+    EXPECT_EQ(reserve.NombrePretes(), 1u);
+    const QByteArray autre = reserve.Prendre(Taille);
+    EXPECT_NE(autre.constData(), debut);
+    EXPECT_EQ(reserve.BlocsCrees(), 2u);
+    EXPECT_EQ(gardee.at(int(Taille) - 1), 'a');
+
+    // The copy dropped without a word: the sweep finds the block, idle from then.
+    gardee = QByteArray();
+    const auto maintenant = TReserveBlocsTrames::Horloge::now();
+    reserve.RendreInactifs(liberer, maintenant);
+    EXPECT_EQ(reserve.NombreGardes(), 1u);
+    EXPECT_TRUE(liberes.empty());
+    reserve.RendreInactifs(liberer, maintenant + std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs));
+    EXPECT_EQ(reserve.NombreGardes(), 0u);
+    ASSERT_EQ(liberes.size(), 1u);
+    EXPECT_EQ(liberes[0]->Partages(), 0);
+    EXPECT_EQ(reserve.NombrePretes(), 1u) << "the other block is still lent";
 }
 
 } // namespace orv

@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <random>
 #include <utility>
 
 namespace orv {
@@ -924,3 +925,132 @@ TEST(TramesReseau, LesBlocsVidesDuFluxSontLusParTranches)
 }
 
 } // namespace orv
+
+namespace orv {
+
+// A large frame's data is inflated into its payload's own block when the data stays behind what
+// the stream has still to read (a stored or incompressible payload, what costs the first frame of
+// a burst its fresh pages twice over otherwise): one block for the frame. Data that catches up
+// with its stream goes to a block of its own, from the start (compressed) or from where it caught
+// up (its bytes so far copied there by pieces); the message comes out whole every way.
+TEST(TramesReseau, UneGrandeTrameSeGonfleDansLeBlocDeSaChargeQuandSesDonneesRestentDerriere)
+{
+    constexpr size_t Mio = 1024 * 1024;
+    TChiffreurClientServeur modele(QStringLiteral("cle-sur-place"));
+    const auto comprimer = [](const Octets& AClair, int AStrategie) {
+        z_stream flux{};
+        EXPECT_EQ(deflateInit2(&flux, 6, Z_DEFLATED, 15, 8, AStrategie), Z_OK);
+        Octets zip(deflateBound(&flux, uLong(AClair.size())));
+        flux.next_in = const_cast<Bytef*>(AClair.data());
+        flux.avail_in = uInt(AClair.size());
+        flux.next_out = zip.data();
+        flux.avail_out = uInt(zip.size());
+        EXPECT_EQ(deflate(&flux, Z_FINISH), Z_STREAM_END);
+        zip.resize(flux.total_out);
+        deflateEnd(&flux);
+        return zip;
+    };
+    std::mt19937 hasard(5);
+    Octets aleatoire(8 * Mio);
+    for (uint8_t& o : aleatoire)
+        o = uint8_t(hasard());
+    // Zeros, then bytes that fixed codes make longer (9 bits each, a block written by hand):
+    // behind its stream at the end, not on the way.
+    Octets rattrape(512 * 1024, 0);
+    for (size_t i = 0; i < 4 * Mio; ++i)
+        rattrape.push_back(uint8_t(144 + hasard() % 112));
+    const auto rattrapant = [&] {
+        const Octets message = Message(0xA0002, 7, 2, rattrape);
+        const size_t tete = TailleEnteteMessage + 512 * 1024;
+        z_stream flux{};
+        EXPECT_EQ(deflateInit(&flux, 6), Z_OK);
+        Octets zip(deflateBound(&flux, uLong(tete)) + 64);
+        flux.next_in = const_cast<Bytef*>(message.data());
+        flux.avail_in = uInt(tete);
+        flux.next_out = zip.data();
+        flux.avail_out = uInt(zip.size());
+        EXPECT_EQ(deflate(&flux, Z_SYNC_FLUSH), Z_OK);
+        zip.resize(flux.total_out);
+        deflateEnd(&flux);
+        uint32_t accumule = 0;
+        int bits = 0;
+        const auto ecrire = [&](uint32_t AValeur, int ABits) {
+            accumule |= AValeur << bits;
+            for (bits += ABits; bits >= 8; bits -= 8, accumule >>= 8)
+                zip.push_back(uint8_t(accumule));
+        };
+        // Huffman codes go most significant bit first.
+        const auto code = [&](uint32_t ACode, int ABits) {
+            uint32_t inverse = 0;
+            for (int i = 0; i < ABits; ++i)
+                inverse |= ((ACode >> i) & 1u) << (ABits - 1 - i);
+            ecrire(inverse, ABits);
+        };
+        ecrire(1, 1);
+        ecrire(1, 2);
+        for (size_t i = tete; i < message.size(); ++i)
+            code(0x190 + (message[i] - 144u), 9);
+        code(0, 7);
+        if (bits > 0)
+            ecrire(0, 8 - bits);
+        const uint32_t adler = uint32_t(adler32(adler32(0, nullptr, 0), message.data(), uInt(message.size())));
+        for (int i = 3; i >= 0; --i)
+            zip.push_back(uint8_t(adler >> (8 * i)));
+        return zip;
+    };
+    const Octets stockees = SuiteTramesReseau(8 * Mio + 3);
+    const Octets zeros(8 * Mio, 0);
+    const struct
+    {
+        const char* Cas;
+        const Octets& Donnees;
+        Octets Zip;
+        bool SurPlace;
+        uint64_t Blocs;
+    } cas[] = {
+        {"stored", stockees, ZlibStocke(Message(0xA0002, 7, 2, stockees)), true, 1},
+        {"deflated, incompressible", aleatoire, comprimer(Message(0xA0002, 7, 2, aleatoire), Z_DEFAULT_STRATEGY), true, 1},
+        // Its payload, a few KiB, is no large block's.
+        {"compressed", zeros, comprimer(Message(0xA0002, 7, 2, zeros), Z_DEFAULT_STRATEGY), false, 1},
+        {"caught up on the way", rattrape, rattrapant(), false, 2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        const Octets clair = Enveloppe(1, c.Zip);
+        const QByteArray charge = modele.Chiffrer(clair.data(), int(clair.size()));
+        TObjetPossede<TBufferDynamique> buffer{Creer<TBufferDynamique>(512u)};
+        buffer->Put(charge.constData(), uint32_t(charge.size()));
+        TReserveBlocsTrames reserve;
+        auto decodage = std::make_unique<TypeDecodageTrame>();
+        decodage->Taille = uint64_t(charge.size());
+        decodage->Octets = buffer->Detacher(uint32_t(charge.size()));
+        decodage->Chiffreur = std::make_shared<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, modele);
+        decodage->Bornes = std::make_shared<const TypeTableBornesOrdres>(
+            TypeTableBornesOrdres{{0xA0002, TypeBornesOrdre{0, uint32_t(16 * Mio)}}});
+        decodage->Blocs = &reserve;
+        // Every look at the clock ends the slice: the copy out of the payload's block goes by pieces.
+        decodage->DureeTranche = std::chrono::nanoseconds(0);
+        bool surPlaceVu = false;
+        while (decodage->DecoderTranche() != TTravauxHorsBoucle::TypeFinTranche::Fini)
+            surPlaceVu = surPlaceVu || decodage->SurPlace();
+        ASSERT_TRUE(decodage->Lue) << decodage->Rapport.toStdString();
+        ASSERT_EQ(decodage->Message.Donnees.size(), c.Donnees.size());
+        EXPECT_EQ(std::memcmp(decodage->Message.Donnees.data(), c.Donnees.data(), c.Donnees.size()), 0);
+        EXPECT_EQ(decodage->SurPlace(), c.SurPlace);
+        EXPECT_EQ(reserve.BlocsCrees(), c.Blocs);
+        const bool memeBloc =
+            decodage->Message.Donnees.Octets.data_ptr().d_ptr() == decodage->Bloc.data_ptr().d_ptr();
+        EXPECT_EQ(memeBloc, c.SurPlace);
+        if (std::strcmp(c.Cas, "caught up on the way") == 0) {
+            EXPECT_TRUE(surPlaceVu) << "went to its own block from the start";
+        }
+        // Handed on, then back: the frame's blocks all serve again.
+        decodage->Message = TypeMessageRecu();
+        decodage->Bloc = QByteArray();
+        reserve.RendreInactifs([](std::shared_ptr<TBlocTrame>) {});
+        EXPECT_EQ(reserve.NombreGardes(), c.Blocs);
+    }
+}
+
+} // namespace orv
+

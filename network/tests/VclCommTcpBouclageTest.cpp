@@ -1262,26 +1262,29 @@ TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDela
 {
     constexpr int Taille = 3 * 1024 * 1024;
     const auto client = ConnecterChiffre();
-    std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 51))}};
+    // Data that compresses: inflated into a block of its own (its payload, a few KiB, is no
+    // large block's), which the next frame's payload, a little larger, does not take.
+    std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, QByteArray(Taille, '\0'))}};
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
     ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    ASSERT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
     const QByteArray suivante = TrameChiffree(CodeGrand, Aleatoire(Taille, 52));
     envois = {{client.get(), suivante.left(suivante.size() / 2)}};
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
         return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
     }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(TReserveDonneesTrames::DelaiGardeMs + 100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs + 100));
     Serveur.VerifierConnexions();
-    EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 1u) << "the data's block went while the next frame came";
+    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u) << "the block kept went while the next frame came";
     envois[0].Octets = suivante;
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 2; }));
     ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
-    EXPECT_EQ(Serveur.DonneesTrames().BlocsCrees(), 1u);
-    EXPECT_EQ(Serveur.DonneesTrames().BlocsReutilises(), 1u);
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 2u);
+    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 2u);
     // Idle with nothing under way, they go.
-    std::this_thread::sleep_for(std::chrono::milliseconds(TReserveDonneesTrames::DelaiGardeMs + 100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs + 100));
     Serveur.VerifierConnexions();
-    EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 0u);
+    EXPECT_EQ(Serveur.BlocsTrames().NombrePretes(), 0u);
     EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 0u);
     EXPECT_TRUE(Deconnexions.empty());
 }
@@ -1306,8 +1309,8 @@ TEST_F(GrandesTramesBouclage, TheBlocksKeptServeTheNextFrameOfASenderThatTakesTi
     }
     EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 1u);
     EXPECT_EQ(Serveur.BlocsTrames().BlocsReutilises(), 1u);
-    EXPECT_EQ(Serveur.DonneesTrames().BlocsCrees(), 1u);
-    EXPECT_EQ(Serveur.DonneesTrames().BlocsReutilises(), 1u);
+    EXPECT_EQ(Serveur.BlocsTrames().NombrePretes(), 0u);
+    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
     EXPECT_TRUE(Deconnexions.empty());
 }
 
@@ -1318,27 +1321,29 @@ TEST_F(GrandesTramesBouclage, ALargeFrameWhoseBytesStopComingKeepsNoBlockForEver
 {
     constexpr int Taille = 3 * 1024 * 1024;
     const auto client = ConnecterChiffre();
-    std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 61))}};
+    // Data that compresses: inflated into a block of its own (its payload, a few KiB, is no
+    // large block's), which the next frame's payload, a little larger, does not take.
+    std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, QByteArray(Taille, '\0'))}};
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
     ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
-    ASSERT_EQ(Serveur.DonneesTrames().NombreGardes(), 1u);
+    ASSERT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
     const QByteArray suivante = TrameChiffree(CodeGrand, Aleatoire(Taille, 62));
     envois = {{client.get(), suivante.left(suivante.size() / 2)}};
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
         return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
     }));
-    // Its bytes came since the last sweep: the blocks wait for it.
+    // Its bytes came since the last sweep: the block waits for it.
     Serveur.VerifierConnexions();
-    EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 1u);
+    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
     // Then none for the blocks' delay (the reader may still have taken some after that sweep):
     // they go, the frame still under way.
     for (int balayage = 0; balayage < 2; ++balayage) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(TReserveDonneesTrames::DelaiGardeMs + 100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs + 100));
         Serveur.VerifierConnexions();
     }
     EXPECT_EQ(Serveur.LecturesEnCours(), 1u);
-    EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 0u) << "a silent frame kept the data's block";
-    EXPECT_EQ(Serveur.DonneesTrames().OctetsGardes(), 0u);
+    EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 0u) << "a silent frame kept the blocks";
+    EXPECT_EQ(Serveur.BlocsTrames().OctetsGardes(), 0u);
     envois[0].Octets = suivante;
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 2; }));
     ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
@@ -1346,9 +1351,11 @@ TEST_F(GrandesTramesBouclage, ALargeFrameWhoseBytesStopComingKeepsNoBlockForEver
     EXPECT_TRUE(Deconnexions.empty());
 }
 
-// The data a large frame inflates to lands in the block the last large frame's data left, once
-// its order was handled: the second frame of a connection touches no fresh page for either its
-// payload or its data, and the block goes on serving while it is kept.
+// The data a large frame inflates to lands in the block its payload came into (its bytes are
+// stored: the data stays behind them), and that block serves the next frame once the order was
+// handled: the first frame makes one block, not one for each, the second frame of a connection
+// touches no fresh page for either its payload or its data, and the block goes on serving while
+// it is kept.
 TEST_F(GrandesTramesBouclage, ALargeFramesDataIsInflatedIntoTheBlockTheLastFramesDataLeft)
 {
     constexpr int Taille = 3 * 1024 * 1024;
@@ -1367,13 +1374,13 @@ TEST_F(GrandesTramesBouclage, ALargeFramesDataIsInflatedIntoTheBlockTheLastFrame
         ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == size_t(r + 1); }));
         ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
         fautesParTrame.push_back(fautes() - avant);
-        EXPECT_EQ(Serveur.DonneesTrames().NombreGardes(), 1u) << "frame " << r;
+        EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u) << "frame " << r;
     }
     EXPECT_EQ(Evenements.back(), "grand " + std::to_string(Connexions.back()) + " " + std::to_string(Taille));
-    EXPECT_EQ(Serveur.DonneesTrames().BlocsCrees(), 1u);
-    EXPECT_EQ(Serveur.DonneesTrames().BlocsReutilises(), 2u);
-    // The first frame touched its two blocks' pages; the next ones a few pages of their own (a
-    // fresh data block alone would be a frame's worth, fewer where the system gives huge pages).
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 1u);
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsReutilises(), 2u);
+    // The first frame touched its block's pages; the next ones a few pages of their own (a fresh
+    // block would be a frame's worth, fewer where the system gives huge pages).
     for (size_t r = 1; r < fautesParTrame.size(); ++r) {
         EXPECT_LT(fautesParTrame[r], std::min(PagesTrame / 2, fautesParTrame[0] / 4))
             << "frame " << r << " touched fresh pages (the first: " << fautesParTrame[0] << ")";

@@ -2240,8 +2240,10 @@ TEST_F(CommunicationTcpServeur, LaMemoireDesTramesTermineesEstRendueAuSystemeAuB
             Serveur.AttendreDecodages();
             ASSERT_EQ(socket.Connecte(), c.Appels == 0);
             socket.Sortie.clear();
-            // The frame's working blocks are not kept for the next, whether it stays or not.
-            EXPECT_LE(Serveur.OctetsTravailGardes(), 256u * 1024);
+            // The frame's working blocks are not kept for the next, whether it stays or not (a
+            // large frame's blocks wait in their reserve a second at most for the next one: its
+            // own tests).
+            EXPECT_LE(Serveur.OctetsTravailGardes() - Serveur.BlocsTrames().OctetsGardes(), 256u * 1024);
             for (const QString& rapport : Rapports) {
                 ADD_FAILURE() << rapport.toStdString();
             }

@@ -322,6 +322,11 @@ bool TDecompresseurZlib::Suspendu() const
     return FEtat->Suspendu;
 }
 
+const uint8_t* TDecompresseurZlib::Position() const
+{
+    return FEtat->Stocke ? FEtat->Bloc : FEtat->Flux.next_in;
+}
+
 size_t TDecompresseurZlib::Lire(void* ASortie, size_t ATaille)
 {
     FEtat->Suspendu = false;

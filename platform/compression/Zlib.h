@@ -72,6 +72,9 @@ public:
     // nothing. A stored stream longer than AOctets is then read by the library, a piece at a time.
     void BornerEntree(size_t AOctets);
     bool Suspendu() const;
+    // The next byte of the stream it reads: those before it are never read again, so that its
+    // output may overwrite them (a stream inflated where it lies).
+    const uint8_t* Position() const;
     enum class TypeFin { Terminee, Deborde, Abimee, Suspendue };
     // Terminee when the stream ends here, checksum included: what was read is all of it (bytes
     // after the stream are not looked at). Deborde when it would give more bytes; Abimee when

@@ -60,27 +60,6 @@ void* AllouerGrandBloc(size_t ATaille)
     return bloc;
 }
 
-bool ConseillerPagesEnormesBlocTas(const void* AMalloc, void* ADebut, size_t ATaille) noexcept
-{
-    if (AMalloc == nullptr || ATaille < TaillePageEnorme)
-        return false;
-#ifdef ORV_ADDRESS_SANITIZER
-    // The sanitizer's allocator maps every block past its size classes (far under a huge page)
-    // on its own.
-#else
-    // The heap's flag on the size word before the block: mapped on its own (IS_MMAPPED). A block
-    // served from a heap's free space, however large, is left to small pages.
-    if ((reinterpret_cast<const size_t*>(AMalloc)[-1] & size_t(2)) == 0)
-        return false;
-#endif
-    const auto debut = reinterpret_cast<uintptr_t>(ADebut);
-    const uintptr_t premier = (debut + TaillePageEnorme - 1) & ~uintptr_t(TaillePageEnorme - 1);
-    const uintptr_t fin = (debut + ATaille) & ~uintptr_t(TaillePageEnorme - 1);
-    if (fin <= premier)
-        return false;
-    return ::madvise(reinterpret_cast<void*>(premier), fin - premier, MADV_HUGEPAGE) == 0;
-}
-
 void PeuplerGrandBloc(void* ABloc, size_t ATaille) noexcept
 {
     if (ABloc == nullptr || !EstGrandBloc(ATaille))

@@ -28,14 +28,6 @@ bool EstGrandBloc(size_t ATaille) noexcept;
 // the heap, or a kernel without the advice, is left to its first touches.
 void PeuplerGrandBloc(void* ABloc, size_t ATaille) noexcept;
 
-// For a large block the heap gave (AMalloc: what malloc answered; ADebut, ATaille: the bytes in
-// it to be filled), not yet touched: its aligned 2 MiB given to the kernel as candidates for huge
-// pages, as a grand block's are, when the heap mapped it on its own. Never a part of one of the
-// heap's own areas: the advice would outlive the block there, and the kernel could then gather
-// the small blocks that come to live in it into huge pages, resident whole. Answers whether it
-// advised.
-bool ConseillerPagesEnormesBlocTas(const void* AMalloc, void* ADebut, size_t ATaille) noexcept;
-
 // A standard allocator whose large arrays are grand blocks.
 template <class T>
 struct AllocateurGrandsBlocs : std::allocator<T>
