@@ -509,6 +509,28 @@ void TLectureAnticipee::Liberer()
             FConteneurs->Detruire(i);
 }
 
+std::vector<std::pair<const void*, size_t>> TLectureAnticipee::GrandsBlocs() const
+{
+    std::vector<std::pair<const void*, size_t>> blocs;
+    if (!FConteneurs)
+        return blocs;
+    for (int32_t i = 0; i < FMethode->GetNombreParametres(); ++i) {
+        if (FSurBoucle[size_t(i)])
+            continue;
+        const QString* texte = nullptr;
+        if (auto* chaine = dynamic_cast<TConteneurParametreString*>((*FConteneurs)[i]))
+            texte = &chaine->FValeur;
+        else if (auto* large = dynamic_cast<TConteneurParametreWideString*>((*FConteneurs)[i]))
+            texte = &large->FValeur;
+        if (texte == nullptr || !texte->isDetached())
+            continue;
+        const size_t taille = size_t(texte->capacity()) * sizeof(QChar);
+        if (taille >= SeuilGrandBloc)
+            blocs.emplace_back(texte->constData(), taille);
+    }
+    return blocs;
+}
+
 void TLectureAnticipee::LibererSurBoucle()
 {
     if (!FConteneurs)
