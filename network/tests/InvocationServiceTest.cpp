@@ -530,6 +530,37 @@ TEST(PreparationOrdreInvocation, AWorkerCopiesALargeCallsValuesBySlices)
     }
 }
 
+// A large call's values read ahead (a text of hundreds of megabytes) are freed on a worker a
+// slice at a time: their large blocks' pages go back 256 KiB a slice, then the values are freed.
+// Freed at once, 190 MiB held the worker 14-46 ms. With a bound already past at every look, a
+// slice per 256 KiB; the reading itself stays with its holder.
+TEST(PreparationOrdreInvocation, AValuesReadAheadAreFreedBySlices)
+{
+    const Ref<IInfoServiceInvocable> description = Description();
+    const QByteArray texte(8 * 1024 * 1024, 'v');
+    const QByteArray requete = Entier(int32_t(texte.size())) + texte;
+    for (const auto duree : {std::chrono::nanoseconds(0), std::chrono::nanoseconds(std::chrono::hours(1))}) {
+        std::shared_ptr<TLectureAnticipee> valeurs = TLectureAnticipee::Preparer(description.get(), 5, requete);
+        ASSERT_TRUE(valeurs);
+        int tranches = 0;
+        std::thread([&] {
+            valeurs->Lire();
+            ASSERT_FALSE(valeurs->GrandsBlocs().empty());
+            TTravauxHorsBoucle::TTranche tranche = TranchesLiberationValeurs(valeurs, duree);
+            for (tranches = 1; tranche() != TTravauxHorsBoucle::TypeFinTranche::Fini;)
+                ++tranches;
+            EXPECT_TRUE(valeurs->GrandsBlocs().empty()) << "the values were not freed";
+        }).join();
+        if (duree == std::chrono::nanoseconds(0))
+            EXPECT_GE(tranches, 16 * 4 - 2) << "freed in pieces of more than 256 KiB";
+        else
+            EXPECT_EQ(tranches, 1);
+        // Gone before the slices: nothing is freed for them.
+        TTravauxHorsBoucle::TTranche orpheline = TranchesLiberationValeurs(std::weak_ptr<TLectureAnticipee>(), duree);
+        EXPECT_EQ(orpheline(), TTravauxHorsBoucle::TypeFinTranche::Fini);
+    }
+}
+
 TEST(ProxyGeneriqueServiceInvocable, OutputParametersAreSeenInTheDescription)
 {
     Ref<TProxyGeneriqueServiceInvocable> avecRetour =
