@@ -133,8 +133,8 @@ public:
     // the call as it ends, or the destructor.
     void Liberer();
     void LibererSurBoucle();
-    // The large blocks Liberer frees (texts of SeuilGrandBloc bytes or more that nobody else
-    // holds), start and size: their pages may be given back to the system a slice at a time
+    // The large blocks Liberer frees (texts and open arrays of numbers of SeuilGrandBloc bytes or
+    // more that nobody else holds), start and size: their pages may be given back to the system a slice at a time
     // before it runs (freed at once, 190 MiB held a worker 14-46 ms). On the thread that runs
     // Liberer, before it.
     std::vector<std::pair<const void*, size_t>> GrandsBlocs() const;
