@@ -603,7 +603,7 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
         case TypeEtapeDecodage::Preparer:
             FDecompresseur.reset();
             FCharge = decltype(FCharge)();
-            // The order's head only: what it copies waits for the loop's leave.
+            // The order read with its blocks unfilled: they are copied once the loop knows its rights.
             if (APreparer != nullptr)
                 PreparerOrdre(*APreparer);
             Etape = TypeEtapeDecodage::Finie;
