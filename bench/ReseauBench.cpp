@@ -95,6 +95,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -277,7 +278,9 @@ double Centile99(std::vector<double> AValeurs)
 // "ATTENTES", then for every part and for every part but the busiest (the one whose work ran
 // longest: a flooding account's while it floods): pieces, longest and 99th percentile wait of a
 // piece, longest and 99th percentile of a work's waits together; then the busiest part's longest
-// piece of work, its longest in processor time and its work in all, in ms.
+// piece of work, its longest in processor time and its work in all, in ms; then the same five
+// for every part but the two busiest (two flooding accounts), and the longest piece of work of
+// either.
 void ImprimerAttentesDecodages()
 {
     std::map<uint64_t, TAttentesDecodages::TPart> parts;
@@ -289,11 +292,16 @@ void ImprimerAttentesDecodages()
     for (auto part = parts.begin(); part != parts.end(); ++part)
         if (occupee == parts.end() || part->second.Duree > occupee->second.Duree)
             occupee = part;
+    auto seconde = parts.end();
+    for (auto part = parts.begin(); part != parts.end(); ++part)
+        if (part != occupee && (seconde == parts.end() || part->second.Duree > seconde->second.Duree))
+            seconde = part;
     std::string ligne = "ATTENTES";
-    for (const bool toutes : {true, false}) {
+    std::string sansDeux;
+    for (const int exclues : {0, 1, 2}) {
         std::vector<double> pieces, travaux;
         for (auto part = parts.begin(); part != parts.end(); ++part)
-            if (toutes || part != occupee) {
+            if ((exclues < 1 || part != occupee) && (exclues < 2 || part != seconde)) {
                 pieces.insert(pieces.end(), part->second.Pieces.begin(), part->second.Pieces.end());
                 travaux.insert(travaux.end(), part->second.Travaux.begin(), part->second.Travaux.end());
             }
@@ -303,14 +311,18 @@ void ImprimerAttentesDecodages()
         char texte[160];
         std::snprintf(texte, sizeof texte, " %zu %.3f %.3f %.3f %.3f", pieces.size(), plusLongue(pieces),
                       Centile99(pieces), plusLongue(travaux), Centile99(travaux));
-        ligne += texte;
+        (exclues < 2 ? ligne : sansDeux) += texte;
     }
     const TAttentesDecodages::TPart aucune;
     const TAttentesDecodages::TPart& plusOccupee = occupee != parts.end() ? occupee->second : aucune;
+    const TAttentesDecodages::TPart& secondeOccupee = seconde != parts.end() ? seconde->second : aucune;
     char texte[120];
     std::snprintf(texte, sizeof texte, " %.3f %.3f %.3f", plusOccupee.PlusLonguePiece,
                   plusOccupee.PlusLonguePieceProcesseur, plusOccupee.Duree);
-    std::printf("%s%s\n", ligne.c_str(), texte);
+    char deux[40];
+    std::snprintf(deux, sizeof deux, " %.3f",
+                  std::max(plusOccupee.PlusLonguePiece, secondeOccupee.PlusLonguePiece));
+    std::printf("%s%s%s%s\n", ligne.c_str(), texte, sansDeux.c_str(), deux);
     std::fflush(stdout);
 }
 
@@ -720,6 +732,9 @@ public:
     {
         TAttentes Toutes, Autres;
         double PieceOccupee = 0, PieceProcesseurOccupee = 0, DureeOccupee = 0;
+        // Every part but the two busiest (two flooding accounts), and the longest piece of either.
+        TAttentes AutresSaufDeux;
+        double PieceDeuxOccupees = 0;
     };
     TAttentesDecodages AttentesDecodages()
     {
@@ -729,11 +744,15 @@ public:
             if (ligne.empty())
                 break;
             TAttentesDecodages a;
-            if (std::sscanf(ligne.c_str(), "ATTENTES %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
+            if (std::sscanf(ligne.c_str(),
+                            "ATTENTES %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
                             &a.Toutes.Pieces, &a.Toutes.PlusLongue, &a.Toutes.Centile99, &a.Toutes.TravailPlusLong,
                             &a.Toutes.TravailCentile99, &a.Autres.Pieces, &a.Autres.PlusLongue, &a.Autres.Centile99,
                             &a.Autres.TravailPlusLong, &a.Autres.TravailCentile99, &a.PieceOccupee,
-                            &a.PieceProcesseurOccupee, &a.DureeOccupee) == 13)
+                            &a.PieceProcesseurOccupee, &a.DureeOccupee, &a.AutresSaufDeux.Pieces,
+                            &a.AutresSaufDeux.PlusLongue, &a.AutresSaufDeux.Centile99,
+                            &a.AutresSaufDeux.TravailPlusLong, &a.AutresSaufDeux.TravailCentile99,
+                            &a.PieceDeuxOccupees) == 19)
                 return a;
         }
         Echec("the controller did not tell its decoding workers' waits");
@@ -2622,6 +2641,27 @@ p::Octets AppelZeros()
     return zeros;
 }
 
+// A zlib stream that no deflate writes: ABlocsVides empty stored blocks (5 bytes each, nothing
+// out), then AMessage in stored blocks, then its check.
+p::Octets FluxBlocsVides(const p::Octets& AMessage, size_t ABlocsVides)
+{
+    p::Octets flux{0x78, 0x01};
+    flux.reserve(2 + ABlocsVides * 5 + AMessage.size() + AMessage.size() / 65535 * 5 + 9);
+    for (size_t i = 0; i < ABlocsVides; ++i)
+        flux.insert(flux.end(), {0x00, 0x00, 0x00, 0xFF, 0xFF});
+    for (size_t debut = 0; debut < AMessage.size();) {
+        const size_t n = std::min<size_t>(65535, AMessage.size() - debut);
+        const bool dernier = debut + n == AMessage.size();
+        flux.insert(flux.end(), {uint8_t(dernier ? 1 : 0), uint8_t(n), uint8_t(n >> 8), uint8_t(~n), uint8_t(~n >> 8)});
+        flux.insert(flux.end(), AMessage.begin() + std::ptrdiff_t(debut), AMessage.begin() + std::ptrdiff_t(debut + n));
+        debut += n;
+    }
+    const uLong adler = adler32(adler32(0L, Z_NULL, 0), AMessage.data(), uInt(AMessage.size()));
+    for (int i = 0; i < 4; ++i)
+        flux.push_back(uint8_t(adler >> (24 - 8 * i)));
+    return flux;
+}
+
 // The controller's resident memory two sweeps after the last answer with its sender still
 // there, then two sweeps after the sender left.
 std::pair<double, double> MemoireApresEmetteur(TControleurEnfant& AControleur, p::PairProtocole& AEmetteur)
@@ -3130,67 +3170,20 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
         return durees;
     };
     const double duree = ARapide ? 6.0 : 10.0;
-    // One account: a second login of the same user on the other connection. Its frames are built
-    // before anything is measured and sent as they are: deflating 190 MiB took the sender seconds
-    // of the controller's cores a call, so that the measure saw the sender's deflate and hardly
-    // any of the controller's decoding (its calls reached the workers after the measure).
-    const int compte = 1 + (AUtilisateur++ % (UtilisateursBase - 1));
-    std::vector<std::unique_ptr<p::PairProtocole>> bombes;
-    std::vector<p::Octets> trames;
-    {
-        const p::Octets zeros = AppelZeros();
-        for (int c = 0; c < 2; ++c) {
-            bombes.push_back(std::make_unique<p::PairProtocole>(120000));
-            if (UnLogin(*bombes.back(), AControleur.PortTcp, compte, 0))
-                trames.push_back(bombes.back()->TrameOrdre(p::OrdreEnvoyerOrdreReseau, zeros));
-        }
-    }
-    // The controller counts what the other user's frames wait for a worker (from the frame
-    // handed to the workers to a worker starting it, each slice after as well), quiet and beside
-    // the flood: what the goal is on; the calls end to end also wait for the loop and the
-    // machine's two cores, which the benchmark's own clients share.
+    // The other user's calls quiet, then beside each flood. The controller counts what the other
+    // user's frames wait for a worker (from the frame handed to the workers to a worker starting
+    // it, each slice after as well): what the goal is on; the calls end to end also wait for the
+    // loop and the machine's two cores, which the benchmark's own clients share.
     AControleur.AttentesDecodages();
     const std::vector<double> calmes = appels(duree);
     const TControleurEnfant::TAttentesDecodages attentesCalmes = AControleur.AttentesDecodages();
-    std::atomic<bool> arret{false};
-    std::atomic<int> traitees{0};
-    std::vector<std::thread> emetteurs;
-    for (size_t c = 0; c < trames.size(); ++c)
-        emetteurs.emplace_back([&, c] {
-            try {
-                while (!arret) {
-                    bombes[c]->EnvoyerBrut(trames[c]);
-                    if (!bombes[c]->Synchroniser())
-                        break;
-                    ++traitees;
-                }
-            } catch (const std::exception&) {
-                // Cut: the rows say how many were handled.
-            }
-        });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    const int traiteesAvant = traitees;
-    AControleur.AttentesDecodages();
-    std::vector<double> charges = appels(duree);
-    const TControleurEnfant::TAttentesDecodages attentesFlot = AControleur.AttentesDecodages();
-    const int traiteesPendant = traitees - traiteesAvant;
-    arret = true;
-    for (std::thread& emetteur : emetteurs)
-        emetteur.join();
     const auto plusLongue = [](const std::vector<double>& ADurees) {
         return ADurees.empty() ? 0.0 : *std::max_element(ADurees.begin(), ADurees.end());
     };
     Ligne("decoding_share_quiet_calls", double(calmes.size()) / duree, "16 KiB calls/s answered (quiet)");
     Ligne("decoding_share_quiet_longest", plusLongue(calmes), "ms (the longest 16 KiB call, quiet)");
-    Ligne("decoding_share_flood_calls", double(charges.size()) / duree,
-          "16 KiB calls/s answered (one account's 190 MiB-inflating calls on 2 connections beside)");
-    Ligne("decoding_share_flood_median", Mediane(charges), "ms (a 16 KiB call beside them, median)");
-    Ligne("decoding_share_flood_longest", plusLongue(charges), "ms (the longest 16 KiB call beside them)");
-    Ligne("decoding_share_flood_connected", double(trames.size()), "of the account's 2 connections logged in");
-    Ligne("decoding_share_flood_bombs", double(traiteesPendant), "190 MiB-inflating calls handled meanwhile");
-    Ratio("16 KiB calls beside the flood / quiet", calmes.empty() ? 0 : double(charges.size()) / double(calmes.size()));
-    // The waits for a worker: quiet, every part's (the calls' own); beside the flood, every
-    // part's but the flooding account's.
+    // The waits for a worker: quiet, every part's (the calls' own); beside a flood, every part's
+    // but the flooding accounts'.
     const auto attentes = [](const std::string& AQuand, const TControleurEnfant::TAttentes& AAttentes,
                              const std::string& ALibelle) {
         const std::string nom = "decoding_share_" + AQuand;
@@ -3202,14 +3195,193 @@ void PartageDecodages(TControleurEnfant& AControleur, int& AUtilisateur, bool AR
         Ligne(nom + "_frame_wait_p99", AAttentes.TravailCentile99, "ms (99th percentile of those, " + ALibelle + ")");
     };
     attentes("quiet", attentesCalmes.Toutes, "quiet: the 16 KiB calls'");
-    attentes("flood", attentesFlot.Autres, "the other users', the flood beside");
-    Ligne("decoding_share_flood_longest_slice", attentesFlot.PieceOccupee,
-          "ms (the flooding account's longest piece of work on a worker, slices of 10 ms, preemptions included)");
-    Ligne("decoding_share_flood_longest_slice_cpu", attentesFlot.PieceProcesseurOccupee,
-          "ms (the same in its worker's processor time: its own work)");
-    Ligne("decoding_share_flood_work", attentesFlot.DureeOccupee, "ms (the flooding account's work on the workers)");
-    Cible("another user's frame waits for a worker <= 50 ms beside one account's flood",
-          attentesFlot.Autres.PlusLongue <= 50 && attentesFlot.Autres.TravailPlusLong <= 50);
+
+    // A flood: each connection sends its frame again as soon as the last is handled (answered
+    // when AReponse, else followed by the server's description). Its frames are built before
+    // anything is measured and sent as they are: deflating 190 MiB took the sender seconds of the
+    // controller's cores a call, so that the measure saw the sender's deflate and hardly any of
+    // the controller's decoding.
+    struct TFlot
+    {
+        std::string Nom;
+        std::string Libelle;
+        std::vector<std::unique_ptr<p::PairProtocole>> Pairs;
+        std::vector<p::Octets> Trames;
+        bool Reponse = false;
+        // The accounts it comes from, whose work is not counted as the others'.
+        int Comptes = 1;
+        std::string Cible;
+    };
+    const auto inonder = [&](TFlot& AFlot) {
+        std::atomic<bool> arret{false};
+        std::atomic<int> traitees{0};
+        std::vector<std::thread> emetteurs;
+        for (size_t c = 0; c < AFlot.Trames.size(); ++c)
+            emetteurs.emplace_back([&, c] {
+                try {
+                    p::PairProtocole& pair = *AFlot.Pairs[c];
+                    while (!arret) {
+                        pair.EnvoyerBrut(AFlot.Trames[c]);
+                        if (AFlot.Reponse ? !pair.Attendre(p::OrdreRepondreOrdreReseau, 120000) : !pair.Synchroniser())
+                            break;
+                        ++traitees;
+                    }
+                } catch (const std::exception&) {
+                    // Cut: the rows say how many were handled.
+                }
+            });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        const int traiteesAvant = traitees;
+        AControleur.AttentesDecodages();
+        const std::vector<double> charges = appels(duree);
+        const TControleurEnfant::TAttentesDecodages attentesFlot = AControleur.AttentesDecodages();
+        const int traiteesPendant = traitees - traiteesAvant;
+        arret = true;
+        for (std::thread& emetteur : emetteurs)
+            emetteur.join();
+        const std::string n = "decoding_share_" + AFlot.Nom;
+        Ligne(n + "_calls", double(charges.size()) / duree, "16 KiB calls/s answered (" + AFlot.Libelle + " beside)");
+        Ligne(n + "_median", Mediane(charges), "ms (a 16 KiB call beside them, median)");
+        Ligne(n + "_longest", plusLongue(charges), "ms (the longest 16 KiB call beside them)");
+        Ligne(n + "_connected", double(AFlot.Trames.size()), "of the flood's connections logged in");
+        Ligne(n + "_bombs", double(traiteesPendant), "of the flood's frames handled meanwhile");
+        Ratio("16 KiB calls beside " + AFlot.Libelle + " / quiet",
+              calmes.empty() ? 0 : double(charges.size()) / double(calmes.size()));
+        const TControleurEnfant::TAttentes& autres = AFlot.Comptes == 2 ? attentesFlot.AutresSaufDeux : attentesFlot.Autres;
+        attentes(AFlot.Nom, autres, "the other users', " + AFlot.Libelle + " beside");
+        Ligne(n + "_longest_slice", AFlot.Comptes == 2 ? attentesFlot.PieceDeuxOccupees : attentesFlot.PieceOccupee,
+              "ms (the flooding accounts' longest piece of work on a worker, slices of 10 ms, preemptions included)");
+        if (AFlot.Comptes == 1) {
+            Ligne(n + "_longest_slice_cpu", attentesFlot.PieceProcesseurOccupee,
+                  "ms (the same in its worker's processor time: its own work)");
+            Ligne(n + "_work", attentesFlot.DureeOccupee, "ms (the flooding account's work on the workers)");
+        }
+        Cible(AFlot.Cible, autres.PlusLongue <= 50 && autres.TravailPlusLong <= 50);
+    };
+    // Logged in as AUtilisateur on AConnexions connections, each frame made by ATrame for its
+    // connection.
+    const auto connecter = [&](TFlot& AFlot, int AUtilisateur, int AConnexions,
+                               const std::function<p::Octets(p::PairProtocole&)>& ATrame) {
+        for (int c = 0; c < AConnexions; ++c) {
+            AFlot.Pairs.push_back(std::make_unique<p::PairProtocole>(120000));
+            if (UnLogin(*AFlot.Pairs.back(), AControleur.PortTcp, AUtilisateur, 0))
+                AFlot.Trames.push_back(ATrame(*AFlot.Pairs.back()));
+            else
+                AFlot.Pairs.pop_back();
+        }
+    };
+
+    // One account on two connections: calls that each unpack to 190 MiB of zeros.
+    {
+        TFlot flot;
+        flot.Nom = "flood";
+        flot.Libelle = "one account's 190 MiB-inflating calls on 2 connections";
+        flot.Cible = "another user's frame waits for a worker <= 50 ms beside one account's flood";
+        const p::Octets zeros = AppelZeros();
+        connecter(flot, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 2,
+                  [&](p::PairProtocole& APair) { return APair.TrameOrdre(p::OrdreEnvoyerOrdreReseau, zeros); });
+        inonder(flot);
+    }
+    // One account on two connections: frames whose zlib stream is millions of empty stored
+    // blocks (5 bytes each, nothing out) before a small call (the published base's identifier),
+    // 40 MiB a frame.
+    {
+        TFlot flot;
+        flot.Nom = "empty_blocks";
+        flot.Libelle = "one account's frames of 8 million empty zlib blocks on 2 connections";
+        flot.Reponse = true;
+        flot.Cible = "another user's frame waits for a worker <= 50 ms beside one account's empty zlib blocks";
+        connecter(flot, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 2, [&](p::PairProtocole& APair) {
+            p::Octets message;
+            p::CommencerMessage(message, p::OrdreEnvoyerOrdreReseau, 0, p::GenreEchangeUnique);
+            const size_t tete = message.size();
+            p::CommencerEnvoiOrdreReseau(message, p::NomOrdreInvocationService, 0, p::InterlocuteurApplicatif,
+                                         APair.IdentConnexion);
+            p::AjouterOrdreInvocationService(message, p::GuidNul, p::GuidServiceBasePubliee(),
+                                             p::MethodeIdentifiantReseauBasePubliee, {}, {});
+            p::TerminerEnvoiOrdreReseau(message, tete);
+            p::TerminerMessage(message);
+            return APair.TrameFlux(FluxBlocsVides(message, 8 * 1024 * 1024));
+        });
+        inonder(flot);
+    }
+    // Large service calls back to back: ModifierNom of a 190 MiB name on no user, read off the loop
+    // and then refused (the user is not there), from two accounts that may write, one connection
+    // each; then from one account without the right on two connections, refused before its
+    // values are read.
+    {
+        constexpr uint32_t PersonneIdent = 0xFFFFFFF0u;
+        std::string nom(190 * 1024 * 1024, 'n');
+        for (size_t i = 0; i < nom.size(); i += 7)
+            nom[i] = char('a' + i % 26);
+        p::Octets parametres;
+        p::AjouterU32(parametres, PersonneIdent);
+        p::AjouterTexte(parametres, nom);
+        std::string().swap(nom);
+        p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
+        const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
+        // The call on the user base's published list, as the connection's frame.
+        const auto trameAppel = [](p::PairProtocole& APair, const p::Octets& AParametres) {
+            std::string erreur;
+            const auto liste = c::ListeBasePubliee(APair, 30000, erreur);
+            if (!liste)
+                Echec("decoding share: the published base's list: " + erreur);
+            p::Octets donnees;
+            p::CommencerEnvoiOrdreReseau(donnees, p::NomOrdreInvocationService, 0, p::InterlocuteurApplicatif,
+                                         APair.IdentConnexion);
+            p::AjouterOrdreInvocationService(donnees, *liste, p::GuidServiceUtilisateur(), p::MethodeModifierNom,
+                                             AParametres, {});
+            p::TerminerEnvoiOrdreReseau(donnees, 0);
+            return APair.TrameOrdre(p::OrdreEnvoyerOrdreReseau, donnees);
+        };
+        // The generated users who may write (those of the administrators' group): a small call
+        // on nobody tells, refused for its rights or for nobody.
+        std::vector<int> ecrivains;
+        int sansDroit = -1;
+        {
+            p::Octets petit;
+            p::AjouterU32(petit, PersonneIdent);
+            p::AjouterTexte(petit, "x");
+            for (int u = 0; u < UtilisateursBase && ecrivains.size() < 2; ++u) {
+                p::PairProtocole essai(30000);
+                std::string erreur;
+                if (!UnLogin(essai, AControleur.PortTcp, u, 0))
+                    continue;
+                const auto liste = c::ListeBasePubliee(essai, 30000, erreur);
+                if (!liste)
+                    continue;
+                const p::ResultatAppel r = essai.AppelerService(p::InterlocuteurApplicatif, *liste,
+                                                                p::GuidServiceUtilisateur(), p::MethodeModifierNom,
+                                                                petit, {}, 30000);
+                if (r.MessageException.find("droits insuffisants") == std::string::npos)
+                    ecrivains.push_back(u);
+                else if (sansDroit < 0)
+                    sansDroit = u;
+            }
+        }
+        Ligne("decoding_share_large_calls_writers", double(ecrivains.size()),
+              "generated accounts found that may write (of the 2 wanted)");
+        TFlot grands;
+        grands.Nom = "large_calls";
+        grands.Libelle = "two accounts' 190 MiB service calls back to back";
+        grands.Reponse = true;
+        grands.Comptes = 2;
+        grands.Cible = "another user's frame waits for a worker <= 50 ms beside two accounts' 190 MiB calls";
+        for (const int u : ecrivains)
+            connecter(grands, u, 1, [&](p::PairProtocole& APair) { return trameAppel(APair, parametres); });
+        inonder(grands);
+        grands = TFlot();
+        if (sansDroit >= 0) {
+            TFlot refuses;
+            refuses.Nom = "refused_calls";
+            refuses.Libelle = "one account's 190 MiB service calls refused for its rights, on 2 connections";
+            refuses.Reponse = true;
+            refuses.Cible =
+                "another user's frame waits for a worker <= 50 ms beside one account's refused 190 MiB calls";
+            connecter(refuses, sansDroit, 2, [&](p::PairProtocole& APair) { return trameAppel(APair, parametres); });
+            inonder(refuses);
+        }
+    }
 
     // 199 MiB frames from several senders at once, who then leave.
     p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);

@@ -481,7 +481,8 @@ bool TKxClientServeur::DeserialiserEtGererOrdreReseau(uint8_t ATransport, TClass
         ordre->SetEmetteur(AInfosEchange.IdentConnexion);
         reponseSurEchec = ordre->ReponseAttendue();
         if (ATransport == TransportTcp &&
-            DifererGrandAppel(AInfosEchange, ANomOrdre, interlocuteur, ordre, cedee, reponseSurEchec))
+            (CopierGrandAppel(AInfosEchange, ANomOrdre, interlocuteur, ordre, cedee, reponseSurEchec, AOrdre) ||
+             DifererGrandAppel(AInfosEchange, ANomOrdre, interlocuteur, ordre, cedee, reponseSurEchec)))
             return true;
         bool execute = false;
         ExecuterOrdreRecu(ordre.get(), ATransport, execute);
@@ -525,8 +526,12 @@ void TKxClientServeur::RendreGrandAppel(TOrdreReseau* AOrdre, std::shared_ptr<TP
         return;
     // In its caller's part of the workers: freeing a large call's values is long, and is his.
     const std::shared_ptr<TPartTravaux> part = FCommunicationTcp->PartTravaux(AIdentConnexion);
-    if (auto* appel = dynamic_cast<TOrdreInvocationService*>(AOrdre))
-        FCommunicationTcp->RendreHorsBoucle(std::make_shared<std::vector<TByteDynArray>>(appel->CederBlocs()), part);
+    if (auto* appel = dynamic_cast<TOrdreInvocationService*>(AOrdre)) {
+        // Their pages given back a slice at a time: freed at once, 190 MiB held a worker 14-46 ms.
+        auto blocs = std::make_shared<std::vector<TByteDynArray>>(appel->CederBlocs());
+        std::vector<TPagesARendre> pages = PagesARendre(*blocs);
+        FCommunicationTcp->RendreHorsBoucle(std::move(blocs), std::move(pages), part);
+    }
     FCommunicationTcp->RendreHorsBoucle(std::move(APreparation), part);
 }
 
@@ -600,9 +605,9 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
                 RendreGrandAppel(differe->Ordre.get(), std::move(differe->Preparation), ident);
                 differe->Ordre.reset();
                 if (std::shared_ptr<TLectureAnticipee> valeurs = std::move(differe->Lecture))
-                    tcp->TravaillerHorsBoucle(
-                        0, [liberer = valeurs.get()] { liberer->Liberer(); }, [valeurs](std::exception_ptr) {},
-                        tcp->PartTravaux(ident));
+                    tcp->TravaillerParTranches(
+                        0, TranchesLiberationValeurs(valeurs, tcp->DureeTranchesLiberation),
+                        [valeurs](std::exception_ptr) {}, tcp->PartTravaux(ident));
             };
             tcp->DonnerReponseDifferee(attente, [&] {
                 ExecuterOrdreDiffere(ident, [&] {
@@ -627,6 +632,77 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
         attente, octets, [valeurs = lecture.get()] { valeurs->Lire(); },
         [tcp = FCommunicationTcp.get(), attente, octets, lecture, appeler = std::move(appeler)](std::exception_ptr) {
             EtapesLectureAnticipee(tcp, attente, octets, lecture, appeler);
+        });
+    return true;
+}
+
+bool TKxClientServeur::CopierGrandAppel(const TypeInfosEchange& AInfosEchange, const QString& ANomOrdre,
+                                        const Ref<IInterlocuteur>& AInterlocuteur, TObjetPossede<TOrdreReseau>& AOrdre,
+                                        std::shared_ptr<TPreparationOrdre>& APreparation, bool AReponseSurEchec,
+                                        const QByteArray& AOctets)
+{
+    auto* preparation = dynamic_cast<TPreparationOrdreInvocation*>(APreparation.get());
+    auto* appel = dynamic_cast<TOrdreInvocationService*>(AOrdre.get());
+    if (preparation == nullptr || appel == nullptr || !preparation->CopiesEnAttente() || !FCommunicationTcp)
+        return false;
+    preparation->Deplacer(AOctets);
+    // Its other blocks (annex data, read before the rights) copied here when they are small.
+    static constexpr size_t AutresBlocsSurBoucle = 64 * 1024;
+    if (appel->RefuseAvantLecture() && preparation->RenoncerParametres(*appel, AutresBlocsSurBoucle))
+        return false;
+    const int32_t ident = AInfosEchange.IdentConnexion;
+    const TCommunicationTcpServeur::TypeReponseDifferee attente = FCommunicationTcp->DifererReponse(ident);
+    if (attente.Serie == 0) {
+        while (!preparation->Copier(SIZE_MAX)) {
+        }
+        return false;
+    }
+    struct TAppelACopier
+    {
+        TObjetPossede<TOrdreReseau> Ordre;
+        std::shared_ptr<TPreparationOrdre> Preparation;
+        Ref<IInterlocuteur> Interlocuteur;
+        // The frame's bytes the values are copied from: a block shared with the frame is left
+        // to its last holder.
+        QByteArray Octets;
+    };
+    auto acopier = std::make_shared<TAppelACopier>();
+    acopier->Ordre = std::move(AOrdre);
+    acopier->Preparation = std::move(APreparation);
+    acopier->Interlocuteur = AInterlocuteur;
+    acopier->Octets = AOctets;
+    // The blocks filled are held until the call has run: counted as a frame being decoded.
+    const uint64_t octets = uint64_t(appel->Parametres().Length()) + uint64_t(appel->DonneesAnnexes().Length());
+    FCommunicationTcp->TravaillerParTranchesPourReponse(
+        attente, octets, [preparation] { return preparation->CopierTranche(); },
+        [this, attente, acopier, infos = AInfosEchange, nom = ANomOrdre,
+         reponseSurEchec = AReponseSurEchec](std::exception_ptr) {
+            TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
+            tcp->RendreHorsBoucle(std::make_shared<QByteArray>(std::move(acopier->Octets)),
+                                  tcp->PartTravaux(infos.IdentConnexion));
+            // Whole now: it goes on as it would have at once, the frames handled meanwhile
+            // having come after it.
+            tcp->DonnerReponseDifferee(attente, [&] {
+                ExecuterOrdreDiffere(infos.IdentConnexion, [&] {
+                    try {
+                        if (DifererGrandAppel(infos, nom, acopier->Interlocuteur, acopier->Ordre, acopier->Preparation,
+                                              reponseSurEchec))
+                            return;
+                        bool execute = false;
+                        ExecuterOrdreRecu(acopier->Ordre.get(), TransportTcp, execute);
+                    } catch (const std::exception& e) {
+                        RendreGrandAppel(acopier->Ordre.get(), std::move(acopier->Preparation), infos.IdentConnexion);
+                        acopier->Ordre.reset();
+                        RepondreEchecOrdre(TransportTcp, infos.IdentConnexion, nom, acopier->Interlocuteur.get(),
+                                           reponseSurEchec, e);
+                    }
+                });
+            });
+            // Run, or its answer dropped (its connection went meanwhile).
+            if (acopier->Ordre || acopier->Preparation) {
+                RendreGrandAppel(acopier->Ordre.get(), std::move(acopier->Preparation), infos.IdentConnexion);
+                acopier->Ordre.reset();
+            }
         });
     return true;
 }

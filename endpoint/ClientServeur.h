@@ -308,6 +308,15 @@ private:
     bool DifererGrandAppel(const TypeInfosEchange& AInfosEchange, const QString& ANomOrdre,
                            const Ref<IInterlocuteur>& AInterlocuteur, TObjetPossede<TOrdreReseau>& AOrdre,
                            std::shared_ptr<TPreparationOrdre>& APreparation, bool AReponseSurEchec);
+    // A large call read by a worker, its values not copied yet (AOctets: the order's bytes they
+    // are copied from): refused by its method's check, it goes on without them (false: run at
+    // once, refused before it reads a value); granted, they are copied off the loop on its
+    // caller's share of the workers while its answer waits, and it then goes on as it would have
+    // gone on at once (true).
+    bool CopierGrandAppel(const TypeInfosEchange& AInfosEchange, const QString& ANomOrdre,
+                          const Ref<IInterlocuteur>& AInterlocuteur, TObjetPossede<TOrdreReseau>& AOrdre,
+                          std::shared_ptr<TPreparationOrdre>& APreparation, bool AReponseSurEchec,
+                          const QByteArray& AOctets);
     void ViderOrdresEnAttente();
     void EnregistrerNotifications(bool AEnregistrer);
     void EvenementChangement(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent);

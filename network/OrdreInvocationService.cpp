@@ -9,6 +9,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace orv {
@@ -103,30 +104,61 @@ void TOrdreInvocationService::Traiter(Ref<IResultat>& AReponse)
     liste->InvoquerViaProxy(FGuidService, FIndiceMethode, contexte.get(), FParametres, FDonneesAnnexes, FResultat);
 }
 
-std::shared_ptr<TLectureAnticipee> TOrdreInvocationService::PreparerLectureAnticipee() const
+IInfoServiceInvocable* TOrdreInvocationService::DescriptionAppelee() const
 {
-    if (uint32_t(FParametres.Length()) <= TCommunicationTrames::SeuilDonneesHorsBoucle || !FInterlocuteur)
-        return {};
+    if (!FInterlocuteur)
+        return nullptr;
     TListeProxiesServicesInvocables* liste = FInterlocuteur->GetListeProxies(FIdentifiantListe);
     if (liste == nullptr)
+        return nullptr;
+    Ref<IProxyServiceInvocable> proxy;
+    liste->GetProxy(FGuidService, proxy);
+    auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
+    Ref<IInterface> implementation;
+    if (generique != nullptr)
+        generique->GetImplementation(implementation);
+    // The list holds the proxy, and the proxy its description.
+    return implementation ? generique->DescriptionLocale() : nullptr;
+}
+
+std::shared_ptr<TLectureAnticipee> TOrdreInvocationService::PreparerLectureAnticipee() const
+{
+    if (uint32_t(FParametres.Length()) <= TCommunicationTrames::SeuilDonneesHorsBoucle)
         return {};
     try {
-        Ref<IProxyServiceInvocable> proxy;
-        liste->GetProxy(FGuidService, proxy);
-        auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
-        Ref<IInterface> implementation;
-        if (generique != nullptr)
-            generique->GetImplementation(implementation);
-        if (!implementation)
+        IInfoServiceInvocable* description = DescriptionAppelee();
+        if (description == nullptr)
             return {};
         // The description the call will be made with, the bytes it will read.
         return TLectureAnticipee::Preparer(
-            generique->DescriptionLocale(), FIndiceMethode,
+            description, FIndiceMethode,
             QByteArray::fromRawData(reinterpret_cast<const char*>(FParametres.data()), FParametres.Length()));
     } catch (const std::exception&) {
         // Raised again by the call, in its place.
         return {};
     }
+}
+
+bool TOrdreInvocationService::RefuseAvantLecture() const
+{
+    TInfoMethodeServiceInvocable* methode = nullptr;
+    try {
+        IInfoServiceInvocable* description = DescriptionAppelee();
+        if (description == nullptr)
+            return false;
+        methode = MethodeInvocable(description, FIndiceMethode);
+    } catch (const std::exception&) {
+        // Raised again by the call, in its place.
+        return false;
+    }
+    if (!methode->FControleAvantLecture)
+        return false;
+    try {
+        methode->FControleAvantLecture();
+    } catch (const std::exception&) {
+        return true;
+    }
+    return false;
 }
 
 QString TOrdreInvocationService::GetNomOrdre() const
@@ -195,6 +227,7 @@ std::shared_ptr<TPreparationOrdre> PreparerOrdreInvocationService(const TypeChai
     auto preparation = std::make_shared<TPreparationOrdreInvocation>();
     preparation->NomLu = nom;
     preparation->Taille = AOrdre.size();
+    preparation->Octets = AOrdre.constData();
     TypeLectureDifferee differee{flux.get(), &preparation->Copies};
     LectureDifferee = &differee;
     const auto finLecture = qScopeGuard([] { LectureDifferee = nullptr; });
@@ -211,13 +244,31 @@ std::shared_ptr<TPreparationOrdre> PreparerOrdreInvocationService(const TypeChai
     return preparation;
 }
 
-bool TPreparationOrdreInvocation::Poursuivre(size_t AMorceau)
+namespace {
+
+std::atomic<uint64_t> GOctetsCopies{0};
+
+} // namespace
+
+void TPreparationOrdreInvocation::Deplacer(const QByteArray& AOctets)
+{
+    const char* octets = AOctets.constData();
+    if (octets == Octets)
+        return;
+    for (TypeCopie& copie : Copies)
+        copie.Source =
+            reinterpret_cast<const uint8_t*>(octets) + (reinterpret_cast<const char*>(copie.Source) - Octets);
+    Octets = octets;
+}
+
+bool TPreparationOrdreInvocation::Copier(size_t AMorceau)
 {
     if (Copies.empty())
         return true;
     TypeCopie& copie = Copies.front();
     const size_t morceau = std::min(copie.Taille, std::max<size_t>(AMorceau, 1));
     std::memcpy(copie.Destination, copie.Source, morceau);
+    GOctetsCopies.fetch_add(morceau, std::memory_order_relaxed);
     copie.Destination += morceau;
     copie.Source += morceau;
     copie.Taille -= morceau;
@@ -225,6 +276,86 @@ bool TPreparationOrdreInvocation::Poursuivre(size_t AMorceau)
         // The order's block is its own again (a shared one is copied before it is written).
         Copies.erase(Copies.begin());
     return Copies.empty();
+}
+
+TTravauxHorsBoucle::TypeFinTranche TPreparationOrdreInvocation::CopierTranche(std::chrono::nanoseconds ADuree)
+{
+    const auto debut = std::chrono::steady_clock::now();
+    while (!Copier(MorceauCopie))
+        if (std::chrono::steady_clock::now() - debut >= ADuree)
+            return TTravauxHorsBoucle::TypeFinTranche::Suite;
+    return TTravauxHorsBoucle::TypeFinTranche::Fini;
+}
+
+bool TPreparationOrdreInvocation::RenoncerParametres(TOrdreInvocationService& AOrdre, size_t AMaximum)
+{
+    const TByteDynArray& parametres = AOrdre.Parametres();
+    size_t autres = 0;
+    for (const TypeCopie& copie : Copies)
+        if (!copie.Bloc.PartageAvec(parametres))
+            autres += copie.Taille;
+    if (autres > AMaximum)
+        return false;
+    std::erase_if(Copies, [&](const TypeCopie& ACopie) { return ACopie.Bloc.PartageAvec(parametres); });
+    while (!Copier(MorceauCopie)) {
+    }
+    FParametresRenonces = AOrdre.CederParametres();
+    return true;
+}
+
+uint64_t TPreparationOrdreInvocation::OctetsCopies()
+{
+    return GOctetsCopies.load(std::memory_order_relaxed);
+}
+
+std::vector<TPagesARendre> TPreparationOrdreInvocation::PagesARendre() const
+{
+    auto* appel = dynamic_cast<TOrdreInvocationService*>(Ordre.get());
+    if (appel == nullptr)
+        return {};
+    std::vector<TPagesARendre> pages;
+    for (const TByteDynArray* bloc : {&appel->Parametres(), &appel->DonneesAnnexes(), &appel->Resultat()}) {
+        // A block whose bytes are still to copy is held by its copy too.
+        const auto copies = std::count_if(Copies.begin(), Copies.end(),
+                                          [bloc](const TypeCopie& ACopie) { return ACopie.Bloc.PartageAvec(*bloc); });
+        if (bloc->Length() > 0 && bloc->NombreReferences() == 1 + copies)
+            pages.push_back({bloc->data(), size_t(bloc->Length())});
+    }
+    return pages;
+}
+
+std::vector<TPagesARendre> PagesARendre(const std::vector<TByteDynArray>& ABlocs)
+{
+    std::vector<TPagesARendre> pages;
+    for (const TByteDynArray& bloc : ABlocs)
+        if (bloc.Length() > 0 && bloc.NombreReferences() == 1)
+            pages.push_back({bloc.data(), size_t(bloc.Length())});
+    return pages;
+}
+
+TTravauxHorsBoucle::TTranche TranchesLiberationValeurs(std::weak_ptr<TLectureAnticipee> AValeurs,
+                                                       std::chrono::nanoseconds ADuree)
+{
+    // Its blocks are known on the worker, where the values are freed, at its first slice.
+    auto tranches = std::make_shared<TTravauxHorsBoucle::TTranche>();
+    return [AValeurs = std::move(AValeurs), tranches, ADuree] {
+        if (!*tranches) {
+            const std::shared_ptr<TLectureAnticipee> valeurs = AValeurs.lock();
+            if (!valeurs)
+                return TTravauxHorsBoucle::TypeFinTranche::Fini;
+            std::vector<TPagesARendre> pages;
+            for (const auto& [debut, taille] : valeurs->GrandsBlocs())
+                pages.push_back({debut, taille});
+            // Freeing the values, not the reading: its holder outlives the slices.
+            *tranches = TranchesLiberation(std::shared_ptr<void>(valeurs.get(),
+                                                                 [AValeurs](void*) {
+                                                                     if (const auto v = AValeurs.lock())
+                                                                         v->Liberer();
+                                                                 }),
+                                           std::move(pages), ADuree);
+        }
+        return (*tranches)();
+    };
 }
 
 void InitialiserUniteOrdreInvocationService()

@@ -53,6 +53,12 @@ public:
     // nil for a call of 1 MiB of parameters or less, or one whose list, service or method will
     // raise anyway, or whose values must be read on the loop.
     std::shared_ptr<TLectureAnticipee> PreparerLectureAnticipee() const;
+    // On the loop, as the acting user: whether the method's check before reading refuses the
+    // call (its rights known from its method), which the call would then raise before it reads
+    // a value. False when it grants, or when anything else about the call will raise.
+    bool RefuseAvantLecture() const;
+    // The parameters taken out, the order left without.
+    TByteDynArray CederParametres() { return std::move(FParametres); }
     void SetLectureAnticipee(std::shared_ptr<TLectureAnticipee> ALecture) { FLectureAnticipee = std::move(ALecture); }
     // The blocks taken out (parameters, annex data, result), the order left without: a large
     // call's are freed off the loop, the peer choosing the size of each.
@@ -67,6 +73,10 @@ public:
     }
 
 private:
+    // The description the call is made with, through its generic proxy; nil when the list, the
+    // service or its implementation is missing (the call raises). May raise what GetProxy does.
+    IInfoServiceInvocable* DescriptionAppelee() const;
+
     TGUID FIdentifiantListe;
     TGUID FGuidService;
     int32_t FIndiceMethode = 0;
@@ -104,6 +114,10 @@ private:
 // objects beyond its lock. Whether the connection may send it at all stays the dispatch's
 // decision, which takes the order read, or raises the reading's error where its own reading
 // would have, only for the class it allows under that name.
+// The worker reads the order's head and takes its blocks unfilled: their bytes are copied only
+// once the loop knows the call may be read (Copier, a slice at a time on the caller's share of
+// the workers). A call its method's check refuses is answered without them: 190 MiB of values
+// copied for a user without rights held a worker seconds.
 class TPreparationOrdreInvocation final : public TPreparationOrdre
 {
 public:
@@ -114,9 +128,6 @@ public:
     qsizetype Taille = 0;
     TObjetPossede<TOrdreReseau> Ordre;
     std::exception_ptr Echec;
-    // The order's blocks are taken unfilled by its reading and their bytes copied here, a piece
-    // at a time: the order is whole once this answers true.
-    bool Poursuivre(size_t AMorceau) override;
 
     // A block's bytes still to copy (the block shared until then, which keeps it alive).
     struct TypeCopie
@@ -127,11 +138,47 @@ public:
         size_t Taille = 0;
     };
     std::vector<TypeCopie> Copies;
+    // Where the order's bytes lay when they were read: the sources of the copies.
+    const char* Octets = nullptr;
+
+    bool CopiesEnAttente() const { return !Copies.empty(); }
+    // The order's bytes now at AOctets (the same bytes, kept alive by the caller until the copies
+    // are done): the copies read them there.
+    void Deplacer(const QByteArray& AOctets);
+    // Copies AMorceau bytes at most: true once nothing is left (the order is then whole).
+    bool Copier(size_t AMorceau);
+    // Copies until done or ADuree has passed, looking at the clock every MorceauCopie bytes.
+    TTravauxHorsBoucle::TypeFinTranche
+    CopierTranche(std::chrono::nanoseconds ADuree = TTravauxHorsBoucle::DureeTranche);
+    static constexpr size_t MorceauCopie = 32 * 1024;
+    // For a call refused before its values are read (ordre, the order taken from this): copies
+    // the other blocks now, when they hold AMaximum bytes at most, and keeps the parameters,
+    // never copied, out of the order (freed with this). False, nothing done, otherwise.
+    bool RenoncerParametres(TOrdreInvocationService& AOrdre, size_t AMaximum);
+    // Bytes copied by every preparation so far (the tests).
+    static uint64_t OctetsCopies();
+
+    // The blocks of the order it still holds, but those another holds too.
+    std::vector<TPagesARendre> PagesARendre() const override;
+
+private:
+    TByteDynArray FParametresRenonces;
 };
+// The pages of the blocks ABlocs alone hold (a large call's, given up by CederBlocs).
+std::vector<TPagesARendre> PagesARendre(const std::vector<TByteDynArray>& ABlocs);
 // The preparation of an order whose bytes name TOrdreInvocationService; nil for any other. Its
-// blocks' bytes are copied by Poursuivre, which reads them in AOrdre: alive until it is done.
+// blocks' bytes are copied by Copier, which reads them in AOrdre: alive until it is done (or
+// wherever Deplacer says they are then).
 std::shared_ptr<TPreparationOrdre> PreparerOrdreInvocationService(const TypeChaineCourte128& ANomOrdre,
                                                                   const QByteArray& AOrdre);
+
+// The slices of a call's values read ahead given back on a worker (TLectureAnticipee::Liberer):
+// their large blocks' pages 256 KiB at a time first (TranchesLiberation), then the values freed.
+// The reading itself stays with whoever holds it (its last reference goes on the loop): values
+// already gone meanwhile are left as they are.
+TTravauxHorsBoucle::TTranche
+TranchesLiberationValeurs(std::weak_ptr<TLectureAnticipee> AValeurs,
+                          std::chrono::nanoseconds ADuree = TTravauxHorsBoucle::DureeTranche);
 
 void InitialiserUniteOrdreInvocationService();
 

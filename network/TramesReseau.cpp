@@ -650,16 +650,9 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
         case TypeEtapeDecodage::Preparer:
             FDecompresseur.reset();
             FCharge = decltype(FCharge)();
+            // The order read with its blocks unfilled: they are copied once the loop knows its rights.
             if (APreparer != nullptr)
                 PreparerOrdre(*APreparer);
-            Etape = TypeEtapeDecodage::PreparerSuite;
-            [[fallthrough]];
-        case TypeEtapeDecodage::PreparerSuite:
-            // A large call's values are copied into their block a piece at a time too: in one
-            // piece they held the worker seconds.
-            while (Preparation && !Preparation->Poursuivre(MorceauCopie))
-                if (finie())
-                    return TypeFinTranche::Suite;
             Etape = TypeEtapeDecodage::Finie;
             return TypeFinTranche::Fini;
         case TypeEtapeDecodage::Finie: return TypeFinTranche::Fini;

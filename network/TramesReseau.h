@@ -128,15 +128,15 @@ using TypeTableBornesOrdres = std::unordered_map<uint32_t, TypeBornesOrdre>;
 
 // What a worker made of a large order's bytes before its dispatch (its reading, for the kinds
 // whose reading needs nothing of the loop's), handed with the order to its dispatch on the loop
-// thread; the dispatch decides whether to use it. Freed on any thread.
+// thread; the dispatch decides whether to use it, and what else to have done with it. Freed on
+// any thread.
 class TPreparationOrdre
 {
 public:
     virtual ~TPreparationOrdre() = default;
-    // What is left of its work after the call that made it, done by its worker between two
-    // looks at the clock, AMorceau bytes of it at most: true once nothing is left (it is then
-    // handed over, not before).
-    virtual bool Poursuivre(size_t /*AMorceau*/) { return true; }
+    // The large blocks it alone holds, whose pages go back to the system a slice at a time before
+    // it is freed (TranchesLiberation): freed at once, 190 MiB held a worker 14-46 ms.
+    virtual std::vector<TPagesARendre> PagesARendre() const { return {}; }
 };
 // Called on a worker with the name the order's frame gives and the order's bytes (which live
 // until the preparation is taken or dropped): a preparation, or nil for an order left to the
@@ -203,8 +203,8 @@ struct TypeDecodageTrame
     void Decoder();
     // One slice of it: copying what the loop received, deciphering and the message's head,
     // then inflating, by slices of at most TrancheGonflage bytes or DureeTranche, then the
-    // order's preparation by APreparer (none when nil), its sequel by pieces of MorceauCopie. Attente: its data finds
-    // no room under Budget yet.
+    // order's preparation by APreparer (none when nil). Attente: its data finds no room under
+    // Budget yet.
     using TypeFinTranche = TTravauxHorsBoucle::TypeFinTranche;
     TypeFinTranche DecoderTranche(const TypePreparationOrdre* APreparer = nullptr);
     static constexpr size_t TrancheGonflage = 16 * 1024 * 1024;
@@ -226,18 +226,7 @@ struct TypeDecodageTrame
     void PreparerOrdre(const TypePreparationOrdre& APreparer);
 
 private:
-    enum class TypeEtapeDecodage {
-        Dechiffrer,
-        Copier,
-        DechiffrerSuite,
-        Entete,
-        Reserver,
-        Gonfler,
-        Deplacer,
-        Preparer,
-        PreparerSuite,
-        Finie
-    };
+    enum class TypeEtapeDecodage { Dechiffrer, Copier, DechiffrerSuite, Entete, Reserver, Gonfler, Deplacer, Preparer, Finie };
     // The payload's bytes (in Bloc, or FCharge without a reserve).
     uint8_t* Charge();
     size_t TailleCharge() const;

@@ -297,30 +297,44 @@ int TTravauxHorsBoucle::ExecuterSuites()
 TTravauxHorsBoucle::TTranche TranchesLiberation(std::shared_ptr<void> AObjet, TPagesARendre APages,
                                                 std::chrono::nanoseconds ADuree)
 {
+    return TranchesLiberation(std::move(AObjet), std::vector<TPagesARendre>{APages}, ADuree);
+}
+
+TTravauxHorsBoucle::TTranche TranchesLiberation(std::shared_ptr<void> AObjet, std::vector<TPagesARendre> APages,
+                                                std::chrono::nanoseconds ADuree)
+{
     static constexpr uintptr_t Morceau = 256 * 1024;
-    // The whole pages within the block only: the page that holds the allocator's head of it, or
+    // The whole pages within each block only: the page that holds the allocator's head of it, or
     // another block's bytes, stays as it is.
     const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto debut = reinterpret_cast<uintptr_t>(APages.Debut);
     struct TEtat
     {
         std::shared_ptr<void> Objet;
-        uintptr_t Debut = 0;
-        uintptr_t Fin = 0;
+        // The ranges left, the first one under way.
+        std::vector<std::pair<uintptr_t, uintptr_t>> Plages;
+        size_t Suivante = 0;
     };
     auto etat = std::make_shared<TEtat>();
     etat->Objet = std::move(AObjet);
-    etat->Debut = (debut + page - 1) / page * page;
-    etat->Fin = std::max(etat->Debut, (debut + APages.Taille) / page * page);
+    for (const TPagesARendre& pages : APages) {
+        const auto debut = reinterpret_cast<uintptr_t>(pages.Debut);
+        const uintptr_t premiere = (debut + page - 1) / page * page;
+        const uintptr_t fin = (debut + pages.Taille) / page * page;
+        if (pages.Debut != nullptr && fin > premiere)
+            etat->Plages.emplace_back(premiere, fin);
+    }
     return [etat, ADuree] {
         const auto tranche = std::chrono::steady_clock::now();
-        while (etat->Debut < etat->Fin) {
-            const uintptr_t taille = std::min(Morceau, etat->Fin - etat->Debut);
+        while (etat->Suivante < etat->Plages.size()) {
+            auto& [debut, fin] = etat->Plages[etat->Suivante];
+            const uintptr_t taille = std::min(Morceau, fin - debut);
             // Its owner frees it next, reading nothing: whatever the system does not take back
             // is freed with it.
-            ::madvise(reinterpret_cast<void*>(etat->Debut), taille, MADV_DONTNEED);
-            etat->Debut += taille;
-            if (etat->Debut < etat->Fin && std::chrono::steady_clock::now() - tranche >= ADuree)
+            ::madvise(reinterpret_cast<void*>(debut), taille, MADV_DONTNEED);
+            debut += taille;
+            if (debut == fin)
+                ++etat->Suivante;
+            if (etat->Suivante < etat->Plages.size() && std::chrono::steady_clock::now() - tranche >= ADuree)
                 return TTravauxHorsBoucle::TypeFinTranche::Suite;
         }
         etat->Objet.reset();

@@ -217,5 +217,9 @@ struct TPagesARendre
 // held its worker 14 to 46 ms in one piece here. ADuree: the slice's bound (a test sets 0).
 TTravauxHorsBoucle::TTranche TranchesLiberation(std::shared_ptr<void> AObjet, TPagesARendre APages,
                                                 std::chrono::nanoseconds ADuree = TTravauxHorsBoucle::DureeTranche);
+// The same for an object that holds several such blocks (a large call's parameters, annex data
+// and result), given back one after the other.
+TTravauxHorsBoucle::TTranche TranchesLiberation(std::shared_ptr<void> AObjet, std::vector<TPagesARendre> APages,
+                                                std::chrono::nanoseconds ADuree = TTravauxHorsBoucle::DureeTranche);
 
 } // namespace orv

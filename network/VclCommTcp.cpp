@@ -1077,7 +1077,8 @@ void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<QByteArray> ABlo
         return;
     // Its pages only when nobody shares them (constData: data() would copy a shared block).
     const TPagesARendre pages{ABloc->constData(), ABloc->isDetached() ? size_t(ABloc->capacity()) : 0};
-    FDecodages->SoumettreParTranches(APart, TranchesLiberation(std::move(ABloc), pages), nullptr);
+    FDecodages->SoumettreParTranches(APart, TranchesLiberation(std::move(ABloc), pages, DureeTranchesLiberation),
+                                     nullptr);
 }
 
 void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<TBlocTrame> ABloc,
@@ -1086,7 +1087,32 @@ void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<TBlocTrame> ABlo
     if (!ABloc || !FDecodages)
         return;
     const TPagesARendre pages{ABloc->Mappage(), ABloc->TailleMappee()};
-    FDecodages->SoumettreParTranches(APart, TranchesLiberation(std::move(ABloc), pages), nullptr);
+    FDecodages->SoumettreParTranches(APart, TranchesLiberation(std::move(ABloc), pages, DureeTranchesLiberation),
+                                     nullptr);
+}
+
+void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<void> AObjet, std::vector<TPagesARendre> APages,
+                                                const std::shared_ptr<TPartTravaux>& APart)
+{
+    if (!AObjet || !FDecodages)
+        return;
+    FDecodages->SoumettreParTranches(
+        APart, TranchesLiberation(std::move(AObjet), std::move(APages), DureeTranchesLiberation), nullptr);
+}
+
+void TCommunicationTcpServeur::RendreHorsBoucle(std::shared_ptr<TPreparationOrdre> APreparation,
+                                                const std::shared_ptr<TPartTravaux>& APart)
+{
+    if (!APreparation)
+        return;
+    // Its blocks' pages only when the last reference goes with it.
+    std::vector<TPagesARendre> pages;
+    if (APreparation.use_count() == 1)
+        pages = APreparation->PagesARendre();
+    if (pages.empty())
+        RendreHorsBoucle(std::shared_ptr<void>(std::move(APreparation)), APart);
+    else
+        RendreHorsBoucle(std::shared_ptr<void>(std::move(APreparation)), std::move(pages), APart);
 }
 
 void TCommunicationTcpServeur::ObserverDecodages(TTravauxHorsBoucle::TObservateur AObservateur)
@@ -1106,26 +1132,40 @@ void TCommunicationTcpServeur::TravaillerHorsBoucle(uint64_t AOctets, TTravauxHo
                                                     TTravauxHorsBoucle::TSuite ASuite,
                                                     std::shared_ptr<TPartTravaux> APart)
 {
+    TravaillerParTranches(
+        AOctets,
+        [travail = std::move(ATravail)] {
+            if (travail)
+                travail();
+            return TTravauxHorsBoucle::TypeFinTranche::Fini;
+        },
+        std::move(ASuite), std::move(APart));
+}
+
+void TCommunicationTcpServeur::TravaillerParTranches(uint64_t AOctets, TTravauxHorsBoucle::TTranche ATranche,
+                                                     TTravauxHorsBoucle::TSuite ASuite,
+                                                     std::shared_ptr<TPartTravaux> APart)
+{
     if (!FDecodages)
         FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
     if (AOctets == 0) {
-        FDecodages->Soumettre(APart, std::move(ATravail), std::move(ASuite));
+        FDecodages->SoumettreParTranches(APart, std::move(ATranche), std::move(ASuite));
         return;
     }
     // Counted as a decoding from its submission to its sequel's end: what it holds meanwhile
     // would otherwise pile up, one large call per connection, behind the decodings it lets go.
     FChargeDecodages->Ajouter(AOctets, true);
     ++FNombreDecodages;
-    FDecodages->Soumettre(APart, std::move(ATravail),
-                          [this, AOctets, suite = std::move(ASuite)](std::exception_ptr AEchec) {
-                              const auto liberer = qScopeGuard([&] {
-                                  --FNombreDecodages;
-                                  RendreCharge(0, AOctets);
-                                  RelireAttenteDecodage();
-                              });
-                              if (suite)
-                                  suite(AEchec);
-                          });
+    FDecodages->SoumettreParTranches(APart, std::move(ATranche),
+                                     [this, AOctets, suite = std::move(ASuite)](std::exception_ptr AEchec) {
+                                         const auto liberer = qScopeGuard([&] {
+                                             --FNombreDecodages;
+                                             RendreCharge(0, AOctets);
+                                             RelireAttenteDecodage();
+                                         });
+                                         if (suite)
+                                             suite(AEchec);
+                                     });
 }
 
 void TCommunicationTcpServeur::RendreCharge(uint64_t AOctets, uint64_t ADonnees)
@@ -1139,6 +1179,20 @@ void TCommunicationTcpServeur::TravaillerPourReponse(const TypeReponseDifferee& 
                                                      TTravauxHorsBoucle::TTravail ATravail,
                                                      TTravauxHorsBoucle::TSuite ASuite)
 {
+    TravaillerParTranchesPourReponse(
+        AAttente, AOctets,
+        [travail = std::move(ATravail)] {
+            if (travail)
+                travail();
+            return TTravauxHorsBoucle::TypeFinTranche::Fini;
+        },
+        std::move(ASuite));
+}
+
+void TCommunicationTcpServeur::TravaillerParTranchesPourReponse(const TypeReponseDifferee& AAttente, uint64_t AOctets,
+                                                                TTravauxHorsBoucle::TTranche ATranche,
+                                                                TTravauxHorsBoucle::TSuite ASuite)
+{
     if (TConnexionTcp* connexion =
             FTableClientConnecte ? FTableClientConnecte->Connexion(AAttente.IdentRacine) : nullptr)
         connexion->SerieDecodage = AAttente.Serie;
@@ -1151,7 +1205,7 @@ void TCommunicationTcpServeur::TravaillerPourReponse(const TypeReponseDifferee& 
             suite(AEchec);
         RetirerSiPairParti(AAttente.IdentRacine);
     };
-    TravaillerHorsBoucle(AOctets, std::move(ATravail), std::move(apres), PartTravaux(AAttente.IdentRacine));
+    TravaillerParTranches(AOctets, std::move(ATranche), std::move(apres), PartTravaux(AAttente.IdentRacine));
 }
 
 void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)

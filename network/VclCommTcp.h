@@ -439,6 +439,14 @@ public:
     // before it is freed (TranchesLiberation).
     void RendreHorsBoucle(std::shared_ptr<QByteArray> ABloc, const std::shared_ptr<TPartTravaux>& APart = nullptr);
     void RendreHorsBoucle(std::shared_ptr<TBlocTrame> ABloc, const std::shared_ptr<TPartTravaux>& APart = nullptr);
+    // An object that holds large blocks nobody else reads (APages), or a large order's
+    // preparation (its PagesARendre, when nobody else holds it): the same, block after block.
+    void RendreHorsBoucle(std::shared_ptr<void> AObjet, std::vector<TPagesARendre> APages,
+                          const std::shared_ptr<TPartTravaux>& APart);
+    void RendreHorsBoucle(std::shared_ptr<TPreparationOrdre> APreparation,
+                          const std::shared_ptr<TPartTravaux>& APart = nullptr);
+    // The bound of those slices (a test sets 0: each gives back one piece).
+    std::chrono::nanoseconds DureeTranchesLiberation = TTravauxHorsBoucle::DureeTranche;
     // Measures (the benchmarks): what each piece of the decoding workers' work waited for a
     // worker and ran (TTravauxHorsBoucle::Observer); a part's Cle says whose it is.
     void ObserverDecodages(TTravauxHorsBoucle::TObservateur AObservateur);
@@ -455,6 +463,11 @@ public:
     // so that what it sent before it went is handled.
     void TravaillerPourReponse(const TypeReponseDifferee& AAttente, uint64_t AOctets,
                                TTravauxHorsBoucle::TTravail ATravail, TTravauxHorsBoucle::TSuite ASuite);
+    // The same for long work, one slice a turn of its part (TTravauxHorsBoucle::SoumettreParTranches).
+    void TravaillerParTranches(uint64_t AOctets, TTravauxHorsBoucle::TTranche ATranche,
+                               TTravauxHorsBoucle::TSuite ASuite, std::shared_ptr<TPartTravaux> APart = nullptr);
+    void TravaillerParTranchesPourReponse(const TypeReponseDifferee& AAttente, uint64_t AOctets,
+                                          TTravauxHorsBoucle::TTranche ATranche, TTravauxHorsBoucle::TSuite ASuite);
     // From this payload on, a logged-in connection's frame whose bytes have not all come has the
     // rest received off the loop thread (TLecturesHorsBoucle), into a block kept from one frame
     // to the next (TReserveBlocsTrames), while its socket is not read by the loop; it takes its

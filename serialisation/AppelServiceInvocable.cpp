@@ -509,6 +509,51 @@ void TLectureAnticipee::Liberer()
             FConteneurs->Detruire(i);
 }
 
+std::vector<std::pair<const void*, size_t>> TLectureAnticipee::GrandsBlocs() const
+{
+    std::vector<std::pair<const void*, size_t>> blocs;
+    if (!FConteneurs)
+        return blocs;
+    for (int32_t i = 0; i < FMethode->GetNombreParametres(); ++i) {
+        if (FSurBoucle[size_t(i)])
+            continue;
+        TConteneurParametre* conteneur = (*FConteneurs)[i];
+        // An open array of plain values (numbers): its elements have nothing to destroy.
+        if (auto* tableau = dynamic_cast<TConteneurParametreTableauOuvert*>(conteneur)) {
+            const TTypeInfo* type = tableau->FTypeElement;
+            const auto simple = [](TTypeKind AGenre) {
+                switch (AGenre) {
+                case TTypeKind::tkInteger:
+                case TTypeKind::tkChar:
+                case TTypeKind::tkEnumeration:
+                case TTypeKind::tkFloat:
+                case TTypeKind::tkSet:
+                case TTypeKind::tkWChar:
+                case TTypeKind::tkInt64: return true;
+                default: return false;
+                }
+            };
+            const size_t taille = type != nullptr && tableau->FStockage.Nombre() > 0
+                                      ? size_t(tableau->FStockage.Nombre()) * size_t(type->Taille)
+                                      : 0;
+            if (simple(type != nullptr ? type->Kind : TTypeKind::tkUnknown) && taille >= SeuilGrandBloc)
+                blocs.emplace_back(tableau->FStockage.Debut(), taille);
+            continue;
+        }
+        const QString* texte = nullptr;
+        if (auto* chaine = dynamic_cast<TConteneurParametreString*>(conteneur))
+            texte = &chaine->FValeur;
+        else if (auto* large = dynamic_cast<TConteneurParametreWideString*>(conteneur))
+            texte = &large->FValeur;
+        if (texte == nullptr || !texte->isDetached())
+            continue;
+        const size_t taille = size_t(texte->capacity()) * sizeof(QChar);
+        if (taille >= SeuilGrandBloc)
+            blocs.emplace_back(texte->constData(), taille);
+    }
+    return blocs;
+}
+
 void TLectureAnticipee::LibererSurBoucle()
 {
     if (!FConteneurs)

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -132,6 +133,12 @@ public:
     // the call as it ends, or the destructor.
     void Liberer();
     void LibererSurBoucle();
+    // The large blocks Liberer frees (texts and open arrays of numbers of SeuilGrandBloc bytes or
+    // more that nobody else holds), start and size: their pages may be given back to the system a slice at a time
+    // before it runs (freed at once, 190 MiB held a worker 14-46 ms). On the thread that runs
+    // Liberer, before it.
+    std::vector<std::pair<const void*, size_t>> GrandsBlocs() const;
+    static constexpr size_t SeuilGrandBloc = 1024 * 1024;
 
     // Whether these are the values of that call: the same description, method and bytes.
     bool Correspond(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode, const QByteArray& ARequete) const;

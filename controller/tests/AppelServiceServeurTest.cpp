@@ -13,6 +13,7 @@
 #include "network/BlackListageClientServeur.h"
 #include "network/HorlogeReseau.h"
 #include "network/Interlocuteur.h"
+#include "network/OrdreInvocationService.h"
 #include "network/ProxyServiceInvocable.h"
 #include "network/VclCommTcp.h"
 #include "platform/net/BoucleSockets.h"
@@ -529,7 +530,7 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
         // The start of the answered message, the same for both sizes; empty: any message.
         std::string Message;
         // Whether the call's values are read at all: a call its caller may not make is refused
-        // before they are.
+        // before they are, and before they are even copied out of its frame.
         bool Lues = true;
     } cas[] = {
         {"a server that does not exist", &spr, IdentServeurS1 + 1000, 0, ""},
@@ -549,6 +550,7 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
         SCOPED_TRACE(c.Cas);
         // The same call small, read on the loop, then large, read by a worker, its values too.
         std::vector<p::ResultatAppel> resultats;
+        const uint64_t copiesAvant = TPreparationOrdreInvocation::OctetsCopies();
         for (const std::vector<std::string>* adresses : {&petites, &grandes}) {
             resultats.push_back(Pendant([&] {
                 return c.Pair->AppelerService(Interlocuteur8, liste, GuidServiceServeurDonnees(),
@@ -556,6 +558,11 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
                                               ParametresAdresses(c.Ident, *adresses, c.EnTrop), {}, 30000);
             }));
         }
+        const uint64_t copies = TPreparationOrdreInvocation::OctetsCopies() - copiesAvant;
+        if (c.Lues)
+            EXPECT_GT(copies, uint64_t(TCommunicationTrames::SeuilDonneesHorsBoucle));
+        else
+            EXPECT_EQ(copies, 0u) << "a refused call's values were copied";
         ++grands;
         lues += c.Lues ? 1 : 0;
         EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands);

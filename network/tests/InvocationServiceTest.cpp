@@ -348,8 +348,9 @@ TEST(PreparationOrdreInvocation, AWorkerReadsACallAsTheFactoryWouldAndNothingEls
         std::thread([&] {
             preparation =
                 PreparerOrdreInvocationService(TypeChaineCourte128(QStringLiteral("TOrdreInvocationService")), AOctets);
-            while (preparation && !preparation->Poursuivre(32 * 1024)) {
-            }
+            if (auto* invocation = dynamic_cast<TPreparationOrdreInvocation*>(preparation.get()))
+                while (!invocation->Copier(32 * 1024)) {
+                }
         }).join();
         return std::dynamic_pointer_cast<TPreparationOrdreInvocation>(preparation);
     };
@@ -411,11 +412,12 @@ TEST(PreparationOrdreInvocation, AWorkerReadsACallAsTheFactoryWouldAndNothingEls
     EXPECT_FALSE(preparer(autre.Flux.Octets()));
 }
 
-// A large call's values are copied into their block by slices, as its frame is inflated: its
-// block is taken unfilled and its bytes copied a piece at a time, the clock looked at between.
-// Zero-filled and copied in one piece, 190 MiB of parameters held their worker 1-5 s and every
-// other user's frame waited that long. With a bound already past at every look, the preparation
-// takes a slice per piece of at most 32 KiB; and the order it gives is the one read at once.
+// A large call's values are copied into their block by slices, once the loop lets them be: the
+// decoding's worker takes the block unfilled and copies nothing, and the copies are made a piece
+// at a time, the clock looked at between. Zero-filled and copied in one piece, 190 MiB of
+// parameters held their worker 1-5 s and every other user's frame waited that long. With a bound
+// already past at every look, the copies take a slice per piece of at most 32 KiB; and the order
+// they give is the one read at once.
 TEST(PreparationOrdreInvocation, AWorkerCopiesALargeCallsValuesBySlices)
 {
     constexpr int32_t Taille = 8 * 1024 * 1024;
@@ -488,13 +490,31 @@ TEST(PreparationOrdreInvocation, AWorkerCopiesALargeCallsValuesBySlices)
         return dynamic_cast<TOrdreInvocationService*>(preparation->Ordre.get());
     };
 
+    // The copies, on a thread of their own too; answers their slices.
+    const auto copier = [](const TypeDecodageTrame& ADecodage, std::chrono::nanoseconds ADuree) {
+        auto* preparation = dynamic_cast<TPreparationOrdreInvocation*>(ADecodage.Preparation.get());
+        int tranches = 0;
+        if (preparation != nullptr)
+            std::thread([&] {
+                for (tranches = 1; preparation->CopierTranche(ADuree) != TTravauxHorsBoucle::TypeFinTranche::Fini;)
+                    ++tranches;
+            }).join();
+        return tranches;
+    };
+
     const auto [sansPreparation, nue] = decoder(std::chrono::nanoseconds(0), nullptr);
     ASSERT_TRUE(nue->Lue) << nue->Rapport.toStdString();
     EXPECT_FALSE(nue->Preparation);
+    const uint64_t copiesAvant = TPreparationOrdreInvocation::OctetsCopies();
     const auto [tranches, decodage] = decoder(std::chrono::nanoseconds(0), &preparer);
     ASSERT_TRUE(decodage->Lue) << decodage->Rapport.toStdString();
-    EXPECT_GE(tranches - sansPreparation, Taille / (32 * 1024)) << "prepared in pieces of more than 32 KiB";
+    EXPECT_EQ(tranches, sansPreparation) << "the decoding made copies";
+    EXPECT_EQ(TPreparationOrdreInvocation::OctetsCopies(), copiesAvant);
+    EXPECT_GE(copier(*decodage, std::chrono::nanoseconds(0)), Taille / (32 * 1024))
+        << "copied in pieces of more than 32 KiB";
+    EXPECT_EQ(TPreparationOrdreInvocation::OctetsCopies() - copiesAvant, parametres.size() + size_t(annexes.Length()));
     const auto [entiere, seule] = decoder(std::chrono::hours(1), &preparer);
+    EXPECT_EQ(copier(*seule, std::chrono::hours(1)), 1);
     for (const TypeDecodageTrame* d : {decodage.get(), seule.get()}) {
         TOrdreInvocationService* lu = ordreLu(*d);
         ASSERT_NE(lu, nullptr);
@@ -507,6 +527,37 @@ TEST(PreparationOrdreInvocation, AWorkerCopiesALargeCallsValuesBySlices)
         // Its blocks are its own once handed over: nothing shares them any more.
         EXPECT_EQ(lu->Parametres().NombreReferences(), 1);
         EXPECT_EQ(lu->DonneesAnnexes().NombreReferences(), 1);
+    }
+}
+
+// A large call's values read ahead (a text of hundreds of megabytes) are freed on a worker a
+// slice at a time: their large blocks' pages go back 256 KiB a slice, then the values are freed.
+// Freed at once, 190 MiB held the worker 14-46 ms. With a bound already past at every look, a
+// slice per 256 KiB; the reading itself stays with its holder.
+TEST(PreparationOrdreInvocation, AValuesReadAheadAreFreedBySlices)
+{
+    const Ref<IInfoServiceInvocable> description = Description();
+    const QByteArray texte(8 * 1024 * 1024, 'v');
+    const QByteArray requete = Entier(int32_t(texte.size())) + texte;
+    for (const auto duree : {std::chrono::nanoseconds(0), std::chrono::nanoseconds(std::chrono::hours(1))}) {
+        std::shared_ptr<TLectureAnticipee> valeurs = TLectureAnticipee::Preparer(description.get(), 5, requete);
+        ASSERT_TRUE(valeurs);
+        int tranches = 0;
+        std::thread([&] {
+            valeurs->Lire();
+            ASSERT_FALSE(valeurs->GrandsBlocs().empty());
+            TTravauxHorsBoucle::TTranche tranche = TranchesLiberationValeurs(valeurs, duree);
+            for (tranches = 1; tranche() != TTravauxHorsBoucle::TypeFinTranche::Fini;)
+                ++tranches;
+            EXPECT_TRUE(valeurs->GrandsBlocs().empty()) << "the values were not freed";
+        }).join();
+        if (duree == std::chrono::nanoseconds(0))
+            EXPECT_GE(tranches, 16 * 4 - 2) << "freed in pieces of more than 256 KiB";
+        else
+            EXPECT_EQ(tranches, 1);
+        // Gone before the slices: nothing is freed for them.
+        TTravauxHorsBoucle::TTranche orpheline = TranchesLiberationValeurs(std::weak_ptr<TLectureAnticipee>(), duree);
+        EXPECT_EQ(orpheline(), TTravauxHorsBoucle::TypeFinTranche::Fini);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "network/BlackListageClientServeur.h"
 #include "network/BufferDynamique.h"
 #include "network/ConstantesProtocole.h"
+#include "network/OrdreInvocationService.h"
 #include "network/Type_CommIp.h"
 #include "network/tests/HorlogeReseauFactice.h"
 #include "network/tests/SocketsFactices.h"
@@ -2962,6 +2963,40 @@ TEST_F(CommunicationTcpServeur, UneGrandeTrameQuiAttendSaPlaceEstTraiteeMemeSiLe
     EXPECT_EQ(deconnectes, std::vector<int32_t>{2});
     EXPECT_EQ(Serveur.TableClientConnecte()->Connexion(2), nullptr);
     EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+}
+
+TEST_F(CommunicationTcpServeur, LesBlocsDUnGrandAppelFiniSontRendusAuSystemeParTranches)
+{
+    // A finished large call's blocks (parameters, annex data, result), and a large order's
+    // preparation left untaken with its order, give their pages back a slice at a time before they
+    // are freed off the loop: freed at once, 190 MiB held a worker 14-46 ms and the other users'
+    // frames waited that long. With a bound already past at every look, a slice per 256 KiB.
+    constexpr int32_t Mio = 1024 * 1024;
+    Serveur.DureeTranchesLiberation = std::chrono::nanoseconds(0);
+    // The workers, made by the first work handed over.
+    Serveur.TravaillerHorsBoucle(0, [] {}, nullptr);
+    Serveur.AttendreDecodages();
+    std::atomic<int> tranches{0};
+    Serveur.ObserverDecodages([&](const TPartTravaux&, const TTravauxHorsBoucle::TMesure&) { ++tranches; });
+    const auto appel = [] {
+        return TObjetPossede<TOrdreReseau>(Creer<TOrdreInvocationService>(nullptr, TGUID(), TGUID(), 0,
+                                                                          TByteDynArray(4 * Mio), TByteDynArray(Mio)));
+    };
+    {
+        TObjetPossede<TOrdreReseau> ordre = appel();
+        auto blocs =
+            std::make_shared<std::vector<TByteDynArray>>(static_cast<TOrdreInvocationService&>(*ordre).CederBlocs());
+        std::vector<TPagesARendre> pages = PagesARendre(*blocs);
+        Serveur.RendreHorsBoucle(std::move(blocs), std::move(pages), nullptr);
+    }
+    Serveur.AttendreDecodages();
+    EXPECT_GE(tranches.exchange(0), 5 * 4 - 2) << "a call's blocks freed in pieces of more than 256 KiB";
+    auto preparation = std::make_shared<TPreparationOrdreInvocation>();
+    preparation->Ordre = appel();
+    Serveur.RendreHorsBoucle(std::shared_ptr<TPreparationOrdre>(std::move(preparation)));
+    Serveur.AttendreDecodages();
+    EXPECT_GE(tranches.load(), 5 * 4 - 2) << "a preparation's blocks freed in pieces of more than 256 KiB";
+    Serveur.ObserverDecodages(nullptr);
 }
 
 } // namespace orv

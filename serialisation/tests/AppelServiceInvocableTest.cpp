@@ -367,6 +367,48 @@ QString IssueAppel(const std::function<void(QByteArray&)>& AAppel)
 
 } // namespace
 
+// A large call's values read ahead name their large blocks (a text, an open array of numbers), so
+// that their pages go back to the system a slice at a time before Liberer frees them: freed at
+// once, 190 MiB held a worker 14-46 ms. Small values and values already freed name none.
+TEST(AppelServiceInvocable, LargeValuesReadAheadNameTheirBlocks)
+{
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    constexpr int32_t Nombre = 1024 * 1024;
+    QByteArray tableau = Entier(3) + Chaine("xy") + Entier(Nombre - 1);
+    for (int32_t i = 0; i < Nombre; ++i)
+        tableau += Entier(i);
+    const QByteArray texte(3 * 1024 * 1024, 'a');
+    const struct
+    {
+        const char* Cas;
+        int32_t Methode;
+        QByteArray Requete;
+        size_t Octets; // the large block's size at least; 0: none
+    } cas[] = {
+        {"a text", 3, Entier(5) + Entier(int32_t(texte.size())) + texte, size_t(texte.size()) * 2},
+        {"an open array of numbers", 6, tableau, size_t(Nombre) * 4},
+        {"small values", 6, Entier(3) + Chaine("xy") + Entier(1) + Entier(1) + Entier(2), 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        const std::shared_ptr<TLectureAnticipee> lecture =
+            TLectureAnticipee::Preparer(description.get(), c.Methode, c.Requete);
+        ASSERT_TRUE(lecture);
+        std::thread([&] {
+            lecture->Lire();
+            const auto blocs = lecture->GrandsBlocs();
+            if (c.Octets == 0) {
+                EXPECT_TRUE(blocs.empty());
+            } else {
+                ASSERT_EQ(blocs.size(), 1u);
+                EXPECT_GE(blocs[0].second, c.Octets);
+            }
+            lecture->Liberer();
+            EXPECT_TRUE(lecture->GrandsBlocs().empty());
+        }).join();
+    }
+}
+
 // A large call's values are read by another thread ahead of the call, which takes them: every
 // request, well-formed or not, is answered as the same call reading it itself answers it, with
 // the same error raised at the same point; a value that names something is read by the other

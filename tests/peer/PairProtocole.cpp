@@ -233,6 +233,14 @@ Octets PairProtocole::TrameOrdre(uint32_t AOrdre, const Octets& ADonnees, int32_
     return FTrameEmise;
 }
 
+Octets PairProtocole::TrameFlux(const Octets& AFlux)
+{
+    Octets zippe;
+    Octets trame;
+    EnvelopperFluxDans(AFlux, Chiffre(), zippe, trame);
+    return trame;
+}
+
 void PairProtocole::EnvoyerEmis()
 {
     EnvelopperEmis();

@@ -225,6 +225,8 @@ public:
     // it measures and then sends them itself (EnvoyerBrut), so that building them is not counted.
     Octets TrameOrdre(uint32_t AOrdre, const Octets& ADonnees = {}, int32_t AIdentConnexion = 0,
                       uint8_t AGenre = GenreEchangeUnique);
+    // The frame of a zlib stream made by hand (EnvelopperFluxDans), in the current format.
+    Octets TrameFlux(const Octets& AFlux);
     // Forces the format of what is sent next (a clear frame once ciphered, for instance).
     void ForcerFormatEmission(uint8_t AFormat) { FFormatForce = AFormat; }
 

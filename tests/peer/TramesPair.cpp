@@ -311,6 +311,19 @@ void EcrireTeteEnveloppe(uint8_t* A, uint8_t AFormat, size_t ATaille)
         A[2 + i] = uint8_t(uint32_t(ATaille) >> (8 * i));
 }
 
+// AZippe: 6 bytes of room, then the zlib stream. Its zipped envelope's head written, then, with
+// AChiffre, the ciphered envelope around it into ATrame.
+void ChiffrerEnveloppe(const ChiffreBloc* AChiffre, Octets& AZippe, Octets& ATrame)
+{
+    EcrireTeteEnveloppe(AZippe.data(), FormatZippe, AZippe.size() - 6);
+    if (AChiffre == nullptr)
+        return;
+    const auto bloc = size_t(TailleBloc(int(AZippe.size())));
+    ATrame.resize(6 + bloc);
+    EcrireTeteEnveloppe(ATrame.data(), FormatChiffre, bloc);
+    AChiffre->ChiffrerDans(AZippe.data(), AZippe.size(), ATrame.data() + 6);
+}
+
 } // namespace
 
 void EnvelopperDans(const uint8_t* AMessage, size_t ATaille, const ChiffreBloc* AChiffre, Octets& AZippe,
@@ -319,13 +332,15 @@ void EnvelopperDans(const uint8_t* AMessage, size_t ATaille, const ChiffreBloc* 
     Octets& zippe = AChiffre != nullptr ? AZippe : ATrame;
     zippe.resize(6);
     CompresserDans(AMessage, ATaille, zippe);
-    EcrireTeteEnveloppe(zippe.data(), FormatZippe, zippe.size() - 6);
-    if (AChiffre == nullptr)
-        return;
-    const auto bloc = size_t(TailleBloc(int(zippe.size())));
-    ATrame.resize(6 + bloc);
-    EcrireTeteEnveloppe(ATrame.data(), FormatChiffre, bloc);
-    AChiffre->ChiffrerDans(zippe.data(), zippe.size(), ATrame.data() + 6);
+    ChiffrerEnveloppe(AChiffre, zippe, ATrame);
+}
+
+void EnvelopperFluxDans(const Octets& AFlux, const ChiffreBloc* AChiffre, Octets& AZippe, Octets& ATrame)
+{
+    Octets& zippe = AChiffre != nullptr ? AZippe : ATrame;
+    zippe.resize(6);
+    zippe.insert(zippe.end(), AFlux.begin(), AFlux.end());
+    ChiffrerEnveloppe(AChiffre, zippe, ATrame);
 }
 
 void LecteurTrames::Ajouter(const uint8_t* A, size_t ATaille)

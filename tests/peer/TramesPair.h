@@ -87,6 +87,9 @@ Octets EnvelopperChiffre(const Octets& AMessage, const std::string& ACleSession)
 // cipher's vector apart.
 void EnvelopperDans(const uint8_t* AMessage, size_t ATaille, const ChiffreBloc* AChiffre, Octets& AZippe,
                     Octets& ATrame);
+// The same around a zlib stream made by hand (AFlux, from its header to its check): one a
+// message's deflate never writes (millions of empty blocks), for a load generator.
+void EnvelopperFluxDans(const Octets& AFlux, const ChiffreBloc* AChiffre, Octets& AZippe, Octets& ATrame);
 
 // The byte stream of a connection cut into envelopes. A reader of the socket writes straight
 // into the free room (Reserver, then Valider with what came); the envelopes are then read in
