@@ -3454,6 +3454,8 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     if (!listeSansDroit)
         Echec("large refused array call: the published base's list: " + erreur);
     constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
+    // The most the loop woke up per second with no call, over the shapes' idle seconds.
+    double reveilsReposParSeconde = 0;
     const struct
     {
         const char* Forme;
@@ -3531,25 +3533,44 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         const std::string schedstatBoucle =
             "/proc/" + std::to_string(AControleur.Pid) + "/task/" + std::to_string(AControleur.Pid) + "/schedstat";
         const auto cpuBoucle = [&] { return OrdonnancementMs(schedstatBoucle).first; };
+        // The times the loop went to sleep so far: each is a wake-up after it.
+        const std::string etatBoucle =
+            "/proc/" + std::to_string(AControleur.Pid) + "/task/" + std::to_string(AControleur.Pid) + "/status";
+        const auto reveilsBoucle = [&] {
+            std::ifstream etat(etatBoucle);
+            for (std::string ligne; std::getline(etat, ligne);)
+                if (ligne.rfind("voluntary_ctxt_switches:", 0) == 0)
+                    return std::atof(ligne.c_str() + ligne.find(':') + 1);
+            return 0.0;
+        };
         // What the loop spends with no call at all (its sweep and timers) over a second just
         // before, per ms: that much of a call's figure would have been spent without it. After a
         // pause, so that what the last shape's calls left to finish is not counted as idle.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const double reposAvant = cpuBoucle();
+        const double reveilsReposAvant = reveilsBoucle();
         const auto reposDebut = Horloge::now();
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const double reposParMs = (cpuBoucle() - reposAvant) / (Secondes(Horloge::now() - reposDebut) * 1000);
+        const double reposMs = Secondes(Horloge::now() - reposDebut) * 1000;
+        const double reposParMs = (cpuBoucle() - reposAvant) / reposMs;
+        const double reveilsReposParMs = (reveilsBoucle() - reveilsReposAvant) / reposMs;
+        reveilsReposParSeconde = std::max(reveilsReposParSeconde, reveilsReposParMs * 1000);
         std::vector<double> boucle;
         std::vector<double> boucleRepos;
         std::vector<double> boucleAppel;
+        std::vector<double> reveils;
+        std::vector<double> reveilsRepos;
         std::vector<double> durees;
         for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
             const double avant = cpuBoucle();
+            const double reveilsAvant = reveilsBoucle();
             const auto debut = Horloge::now();
             appel();
             durees.push_back(Secondes(Horloge::now() - debut) * 1000);
             boucle.push_back(cpuBoucle() - avant);
+            reveils.push_back(reveilsBoucle() - reveilsAvant);
             boucleRepos.push_back(reposParMs * durees.back());
+            reveilsRepos.push_back(reveilsReposParMs * durees.back());
             boucleAppel.push_back(boucle.back() - boucleRepos.back());
         }
         TypeEcartLogins ouEcart;
@@ -3585,6 +3606,9 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
               "ms of it the loop spends as long with no call (its sweep and timers, measured just before; median)");
         Ligne("large_" + f + "_call_loop_cpu_own", Mediane(boucleAppel),
               "ms of the loop thread's CPU per call past its idle cost (median)");
+        Ligne("large_" + f + "_call_loop_wakeups", Mediane(reveils),
+              "times the loop woke up per call (median; " + std::to_string(int(Mediane(reveilsRepos) + 0.5)) +
+                  " as long with no call)");
         Ligne("large_" + f + "_call_loop_cpu_per_mib", Mediane(boucleAppel) / (double(parametres.size()) / MiB),
               "ms of the loop thread's CPU per MiB of the call past its idle cost");
         Ligne("large_" + f + "_calls_quiet_logins", calme, "logins/s (the controller quiet)");
@@ -3606,6 +3630,11 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         if (tableau)
             Cible("logins beside 199 MiB " + f + " calls >= 0.5 of quiet", calme > 0 && charge / calme >= 0.5);
     }
+    // A loop that wakes often with nothing to do would hide a call's own work in its idle cost,
+    // and spends the cores its users need.
+    Ligne("large_calls_loop_idle_wakeups", reveilsReposParSeconde,
+          "times a second the loop woke up with no call (the most over the shapes)");
+    Cible("the loop wakes up at most 10 times a second with no call", reveilsReposParSeconde <= 10);
 }
 
 // A thousand connections from as many addresses each send 63 KiB of a 64 KiB frame and stay,
