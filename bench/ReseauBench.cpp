@@ -77,6 +77,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -101,6 +102,7 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -265,7 +267,6 @@ struct TAttentesDecodages
     std::map<uint64_t, TPart> Parts;
 };
 TAttentesDecodages GAttentesDecodages;
-volatile sig_atomic_t GAttentesDemandees = 0;
 
 double Centile99(std::vector<double> AValeurs)
 {
@@ -344,15 +345,24 @@ void ObserverDecodages()
             part.PlusLonguePiece = std::max(part.PlusLonguePiece, ms(AMesure.Duree));
             part.PlusLonguePieceProcesseur = std::max(part.PlusLonguePieceProcesseur, ms(AMesure.DureeProcesseur));
         });
-    ::signal(SIGUSR1, [](int) { GAttentesDemandees = 1; });
-    auto* minuterie = new QTimer();
-    QObject::connect(minuterie, &QTimer::timeout, [] {
-        if (GAttentesDemandees != 0) {
-            GAttentesDemandees = 0;
-            ImprimerAttentesDecodages();
-        }
+    // The request wakes the loop through a pipe: a timer polling for it would wake the loop a
+    // hundred times a second, and the rows that measure the loop's CPU would count those turns.
+    static int demande[2] = {-1, -1};
+    if (::pipe2(demande, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    ::signal(SIGUSR1, [](int) {
+        const int erreur = errno;
+        const char octet = 1;
+        (void)!::write(demande[1], &octet, 1);
+        errno = erreur;
     });
-    minuterie->start(10);
+    auto* avis = new QSocketNotifier(demande[0], QSocketNotifier::Read);
+    QObject::connect(avis, &QSocketNotifier::activated, [] {
+        char octets[64];
+        while (::read(demande[0], octets, sizeof octets) > 0) {
+        }
+        ImprimerAttentesDecodages();
+    });
 }
 
 // Once the controller serves, the echo service joins its applicative interlocutor and the
@@ -3585,9 +3595,10 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
 // read off the loop, its one distinct number looked up by the loop; "granted_array_alternating":
 // the caller's and another user's numbers in turn, the body given each user once), and last the ModifierNom granted ("granted": the caller may rename itself, and
 // the name, past the bound of the user base's texts, is refused before the user base does any work
-// for it). The loop thread's CPU per call, then logins on other connections while such calls come
-// back to back, against the same logins quiet, and the controller's resident memory at its highest
-// meanwhile, above what it held before, against the call's value.
+// for it). The loop thread's CPU per call, and what of it the loop spends as long with no call;
+// then logins on other connections while such calls come back to back, against the same logins
+// quiet, and the controller's resident memory at its highest meanwhile, above what it held
+// before, against the call's value.
 void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool ARapide)
 {
     constexpr double MiB = 1024.0 * 1024.0;
@@ -3615,6 +3626,8 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     if (!listeSansDroit)
         Echec("large refused array call: the published base's list: " + erreur);
     constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
+    // The most the loop woke up per second with no call, over the shapes' idle seconds.
+    double reveilsReposParSeconde = 0;
     const struct
     {
         const char* Forme;
@@ -3687,16 +3700,55 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             if (refuse && r.MessageException.find("droits insuffisants") == std::string::npos)
                 Echec("large " + f + " call: answered " + r.MessageException);
         };
+        // The loop's CPU from its schedstat, to the nanosecond: its tick-counted time would charge
+        // a whole tick to a turn of a few microseconds that met one.
+        const std::string schedstatBoucle =
+            "/proc/" + std::to_string(AControleur.Pid) + "/task/" + std::to_string(AControleur.Pid) + "/schedstat";
+        const auto cpuBoucle = [&] { return OrdonnancementMs(schedstatBoucle).first; };
+        // The times the loop went to sleep so far: each is a wake-up after it.
+        const std::string etatBoucle =
+            "/proc/" + std::to_string(AControleur.Pid) + "/task/" + std::to_string(AControleur.Pid) + "/status";
+        const auto reveilsBoucle = [&] {
+            std::ifstream etat(etatBoucle);
+            for (std::string ligne; std::getline(etat, ligne);)
+                if (ligne.rfind("voluntary_ctxt_switches:", 0) == 0)
+                    return std::atof(ligne.c_str() + ligne.find(':') + 1);
+            return 0.0;
+        };
+        // What the loop spends with no call at all (its sweep and timers) over a second just
+        // before, per ms: that much of a call's figure would have been spent without it. After a
+        // pause, so that what the last shape's calls left to finish is not counted as idle.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const double reposAvant = cpuBoucle();
+        const double reveilsReposAvant = reveilsBoucle();
+        const auto reposDebut = Horloge::now();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double reposMs = Secondes(Horloge::now() - reposDebut) * 1000;
+        const double reposParMs = (cpuBoucle() - reposAvant) / reposMs;
+        const double reveilsReposParMs = (reveilsBoucle() - reveilsReposAvant) / reposMs;
+        reveilsReposParSeconde = std::max(reveilsReposParSeconde, reveilsReposParMs * 1000);
         std::vector<double> boucle;
+        std::vector<double> boucleRepos;
+        std::vector<double> boucleAppel;
+        std::vector<double> reveils;
+        std::vector<double> reveilsRepos;
         std::vector<double> durees;
         for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
-            const double avant = CpuBoucleMs(AControleur.Pid);
+            const double avant = cpuBoucle();
+            const double reveilsAvant = reveilsBoucle();
             const auto debut = Horloge::now();
             appel();
             durees.push_back(Secondes(Horloge::now() - debut) * 1000);
-            boucle.push_back(CpuBoucleMs(AControleur.Pid) - avant);
+            boucle.push_back(cpuBoucle() - avant);
+            reveils.push_back(reveilsBoucle() - reveilsAvant);
+            boucleRepos.push_back(reposParMs * durees.back());
+            reveilsRepos.push_back(reveilsReposParMs * durees.back());
+            boucleAppel.push_back(boucle.back() - boucleRepos.back());
         }
-        const auto logins = [&](double ADuree) { return LoginsPendant(AControleur, AUtilisateur, ADuree); };
+        TypeEcartLogins ouEcart;
+        const auto logins = [&](double ADuree, TypeEcartLogins* AEcart = nullptr) {
+            return LoginsPendant(AControleur, AUtilisateur, ADuree, AEcart);
+        };
         const auto [calme, ecartCalme] = logins(2.0);
         std::atomic<bool> arret{false};
         std::atomic<int> faits{0};
@@ -3715,26 +3767,34 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             }
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const auto [charge, ecartCharge] = logins(ARapide ? 10.0 : 20.0);
+        const auto [charge, ecartCharge] = logins(ARapide ? 10.0 : 20.0, &ouEcart);
         arret = true;
         emetteur.join();
         releve.join();
         const double memoireValeur = (memoirePic - memoireAvant) / double(nom.size());
         Ligne("large_" + f + "_call_answered", Mediane(durees), std::string("ms (") + forme.Libelle + ", median)");
         Ligne("large_" + f + "_call_loop_cpu", Mediane(boucle), "ms of the loop thread's CPU per call (median)");
-        Ligne("large_" + f + "_call_loop_cpu_per_mib", Mediane(boucle) / (double(parametres.size()) / MiB),
-              "ms of the loop thread's CPU per MiB of the call");
+        Ligne("large_" + f + "_call_loop_cpu_idle", Mediane(boucleRepos),
+              "ms of it the loop spends as long with no call (its sweep and timers, measured just before; median)");
+        Ligne("large_" + f + "_call_loop_cpu_own", Mediane(boucleAppel),
+              "ms of the loop thread's CPU per call past its idle cost (median)");
+        Ligne("large_" + f + "_call_loop_wakeups", Mediane(reveils),
+              "times the loop woke up per call (median; " + std::to_string(int(Mediane(reveilsRepos) + 0.5)) +
+                  " as long with no call)");
+        Ligne("large_" + f + "_call_loop_cpu_per_mib", Mediane(boucleAppel) / (double(parametres.size()) / MiB),
+              "ms of the loop thread's CPU per MiB of the call past its idle cost");
         Ligne("large_" + f + "_calls_quiet_logins", calme, "logins/s (the controller quiet)");
         Ligne("large_" + f + "_calls_quiet_longest_gap", ecartCalme, "ms between two logins (quiet)");
         Ligne("large_" + f + "_calls_back_to_back_logins", charge,
               "logins/s (199 MiB " + f + " calls back to back)");
         Ligne("large_" + f + "_calls_back_to_back_longest_gap", ecartCharge, "ms between two logins (calls beside)");
+        LigneEcart("large_" + f + "_calls_back_to_back_longest_gap", ouEcart);
         Ligne("large_" + f + "_calls_back_to_back_calls", double(faits), "calls answered meanwhile");
         Ratio("logins beside 199 MiB " + f + " calls / quiet", calme > 0 ? charge / calme : 0);
         Ligne("large_" + f + "_calls_rss_peak", (memoirePic - memoireAvant) / MiB,
               "MiB (the controller's resident memory at its highest beside the calls, above before)");
         Ratio("the controller's memory beside 199 MiB " + f + " calls / the value", memoireValeur);
-        Cible("the loop thread holds a 199 MiB " + f + " call <= 10 ms", Mediane(boucle) <= 10);
+        Cible("the loop thread holds a 199 MiB " + f + " call <= 10 ms past its idle cost", Mediane(boucleAppel) <= 10);
         if (f == "granted")
             Cible("the controller beside 199 MiB granted calls refused for their size holds <= 4x the value",
                   memoireValeur <= 4);
@@ -3742,6 +3802,11 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         if (tableau)
             Cible("logins beside 199 MiB " + f + " calls >= 0.5 of quiet", calme > 0 && charge / calme >= 0.5);
     }
+    // A loop that wakes often with nothing to do would hide a call's own work in its idle cost,
+    // and spends the cores its users need.
+    Ligne("large_calls_loop_idle_wakeups", reveilsReposParSeconde,
+          "times a second the loop woke up with no call (the most over the shapes)");
+    Cible("the loop wakes up at most 10 times a second with no call", reveilsReposParSeconde <= 10);
 }
 
 // A thousand connections from as many addresses each send 63 KiB of a 64 KiB frame and stay,
