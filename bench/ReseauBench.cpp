@@ -2566,24 +2566,31 @@ private:
 // one failed. AReponsesMs, when given, gets the controller's answer times of their steps, summed
 // (each from its request's send to its answer's arrival, as the system stamped it; -1 when one
 // failed): a think time between steps would hide a controller that keeps each step waiting less.
-double DixLogins(uint16_t APort, int ARttMs, int& AUtilisateur, double* AReponsesMs = nullptr)
+// AReponseMedianeMs, when given, the median login's (its steps' answer times summed): a core
+// taken for a few ms by something else on the machine weighs on one login, not on it.
+double DixLogins(uint16_t APort, int ARttMs, int& AUtilisateur, double* AReponsesMs = nullptr,
+                 double* AReponseMedianeMs = nullptr)
 {
     const auto debut = Horloge::now();
     bool toutes = true;
     double reponses = 0;
+    std::vector<double> parLogin;
     for (int i = 0; i < 10; ++i) {
         p::PairProtocole pair(10000);
         double reponse = 0;
         TypeAttenteLogin attente;
-        attente.ReponsesMs = AReponsesMs != nullptr ? &reponse : nullptr;
+        attente.ReponsesMs = AReponsesMs != nullptr || AReponseMedianeMs != nullptr ? &reponse : nullptr;
         if (!UnLogin(pair, APort, AUtilisateur++, ARttMs, nullptr, attente)) {
             toutes = false;
             std::printf("login %d of 10 failed at %s\n", i + 1, GEchecLogin.c_str());
         }
         reponses += reponse;
+        parLogin.push_back(reponse);
     }
     if (AReponsesMs != nullptr)
         *AReponsesMs = toutes ? reponses : -1;
+    if (AReponseMedianeMs != nullptr)
+        *AReponseMedianeMs = toutes ? Mediane(parLogin) : -1;
     return toutes ? std::chrono::duration<double, std::milli>(Horloge::now() - debut).count() : -1;
 }
 
@@ -3799,8 +3806,10 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
         struct Mesure
         {
             std::vector<double> Durees;
-            // The controller's answer times of the same logins' steps, summed.
+            // The controller's answer times of the same logins' steps, summed, and the median
+            // login's.
             std::vector<double> Reponses;
+            std::vector<double> ReponsesMedianes;
             int64_t Ouvertes = 0;
             double Secondes = 0;
             double Processeur = 0;
@@ -3832,8 +3841,10 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 // The crowd at its full size first: its connections stay ATenueMs to three times that.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
                 double reponses = 0;
-                mesure.Durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur, &reponses));
+                double mediane = 0;
+                mesure.Durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur, &reponses, &mediane));
                 mesure.Reponses.push_back(reponses);
+                mesure.ReponsesMedianes.push_back(mediane);
                 const double secondes = Secondes(Horloge::now() - depart);
                 mesure.Ouvertes += foule.Ouvertes();
                 mesure.Secondes += secondes;
@@ -3884,6 +3895,8 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             Ligne(nom + "_10_logins", medianeOuEchec(mesure.Durees), "ms (10 logins at 50 ms per step, median; -1: one failed)");
             Ligne(nom + "_10_logins_answers", medianeOuEchec(mesure.Reponses),
                   "ms (the controller's answer times of those logins' steps, summed, median; -1: one failed)");
+            Ligne(nom + "_median_login_answers", medianeOuEchec(mesure.ReponsesMedianes),
+                  "ms (the median login of each 10, its steps' answer times summed, median; -1: one failed)");
             Ligne(nom + "_opened", ouvertes, "connections/s opened by the crowd");
             Ligne(nom + "_controller_cpu", processeur, "% of a core (the controller, crowd and logins)");
             Ligne(nom + "_loop_cpu", boucle, "% of a core (the controller's loop thread)");
@@ -3897,13 +3910,24 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             if (g == 0)
                 continue;
             const std::string texte = std::string(NomVaEtVient(genre)) + " crowd";
-            for (const bool reponses : {false, true}) {
-                const std::vector<double>& valeurs = reponses ? mesure.Reponses : mesure.Durees;
-                const std::vector<double>& valeursBase = reponses ? base.Reponses : base.Durees;
+            // By the logins' time (their think time included), by the controller's answer times of
+            // their steps, and by the median login's.
+            struct Figure
+            {
+                std::vector<double> Mesure::*Valeurs;
+                const char* Quoi;
+                const char* Suffixe;
+            };
+            for (const Figure f : {Figure{&Mesure::Durees, "10 logins", ""},
+                                   Figure{&Mesure::Reponses, "the controller's answer times of 10 logins", "_answers"},
+                                   Figure{&Mesure::ReponsesMedianes, "the controller's answer times of the median login",
+                                          "_median_login_answers"}}) {
+                const std::vector<double>& valeurs = mesure.*f.Valeurs;
+                const std::vector<double>& valeursBase = base.*f.Valeurs;
                 const std::vector<double> ratios = ratiosParTour(valeurs, valeursBase);
                 const double ratio = ratioMedian(valeurs, valeursBase);
-                const std::string quoi = reponses ? "the controller's answer times of 10 logins" : "10 logins";
-                const std::string suffixe = reponses ? "_answers" : "";
+                const std::string quoi = f.Quoi;
+                const std::string suffixe = f.Suffixe;
                 Ligne(nom + "_round_ratio" + suffixe + "_least", ratios.front(), "x the idle crowd's of the same round");
                 Ligne(nom + "_round_ratio" + suffixe + "_most", ratios.back(), "x the idle crowd's of the same round");
                 Ratio(quoi + " under the " + texte + " / under the idle crowd, " + ASuffixe + " (median of the rounds)",
