@@ -3790,8 +3790,9 @@ void RafalesDAdressesOubliees(bool ARapide)
 
 // Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the
 // same connection rate (idle, calls, host requests, ...) from a thousand addresses, each against
-// the idle crowd, by the logins' time and by the controller's answer times of their steps; then 10 logins with no round trip beside connections streaming host requests, against
-// the same logins with the controller quiet.
+// the idle crowd, by the logins' time and by the controller's answer times of their steps; then
+// 10 logins with no round trip beside connections streaming host requests, against the same
+// logins with the controller quiet.
 void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
 {
     GLimiteDescripteursEnfant = "1024:4096";
@@ -3892,7 +3893,8 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             const double boucle = mesure.Boucle / mesure.Secondes / 10;
             const double ouvertes = double(mesure.Ouvertes) / mesure.Secondes;
             const std::string nom = std::string("work_") + NomVaEtVient(genre) + "_crowd_" + ASuffixe;
-            Ligne(nom + "_10_logins", medianeOuEchec(mesure.Durees), "ms (10 logins at 50 ms per step, median; -1: one failed)");
+            Ligne(nom + "_10_logins", medianeOuEchec(mesure.Durees),
+                  "ms (10 logins at 50 ms per step, median; -1: one failed)");
             Ligne(nom + "_10_logins_answers", medianeOuEchec(mesure.Reponses),
                   "ms (the controller's answer times of those logins' steps, summed, median; -1: one failed)");
             Ligne(nom + "_median_login_answers", medianeOuEchec(mesure.ReponsesMedianes),
@@ -3918,17 +3920,19 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 const char* Quoi;
                 const char* Suffixe;
             };
-            for (const Figure f : {Figure{&Mesure::Durees, "10 logins", ""},
-                                   Figure{&Mesure::Reponses, "the controller's answer times of 10 logins", "_answers"},
-                                   Figure{&Mesure::ReponsesMedianes, "the controller's answer times of the median login",
-                                          "_median_login_answers"}}) {
+            for (const Figure f :
+                 {Figure{&Mesure::Durees, "10 logins", ""},
+                  Figure{&Mesure::Reponses, "the controller's answer times of 10 logins", "_answers"},
+                  Figure{&Mesure::ReponsesMedianes, "the controller's answer times of the median login",
+                         "_median_login_answers"}}) {
                 const std::vector<double>& valeurs = mesure.*f.Valeurs;
                 const std::vector<double>& valeursBase = base.*f.Valeurs;
                 const std::vector<double> ratios = ratiosParTour(valeurs, valeursBase);
                 const double ratio = ratioMedian(valeurs, valeursBase);
                 const std::string quoi = f.Quoi;
                 const std::string suffixe = f.Suffixe;
-                Ligne(nom + "_round_ratio" + suffixe + "_least", ratios.front(), "x the idle crowd's of the same round");
+                Ligne(nom + "_round_ratio" + suffixe + "_least", ratios.front(),
+                      "x the idle crowd's of the same round");
                 Ligne(nom + "_round_ratio" + suffixe + "_most", ratios.back(), "x the idle crowd's of the same round");
                 Ratio(quoi + " under the " + texte + " / under the idle crowd, " + ASuffixe + " (median of the rounds)",
                       ratio);

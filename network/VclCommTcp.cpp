@@ -676,13 +676,14 @@ bool TCommunicationTcpServeur::TraiterTrameLue(int32_t AIdent, TConnexionTcp& AC
     connexion->TrameTerminee = true;
     connexion->TrameRecue = true;
     ++FTramesTraitees;
-    if (!connexion->EstAuthentifiee() && 
+    if (!connexion->EstAuthentifiee() &&
         // A message refused from its header counts what it announced: it is refused for that
         // weight before its data is inflated. Its bytes on the wire count too: the loop received
         // and copied them, whatever they unpack to.
         !AdmettreTrameAvantAuthentification(
-            *connexion, PoidsAvantAuthentification(
-                            message.DonneesRefusees ? message.TailleDonnees : int64_t(message.Donnees.size()), AOctets)))
+            *connexion,
+            PoidsAvantAuthentification(
+                message.DonneesRefusees ? message.TailleDonnees : int64_t(message.Donnees.size()), AOctets)))
         return false;
     if (!EmetteurAutorise(*racine, message.InfosEchange)) {
         SignalerMauvaisFormat(AAdresse, AMachine,
