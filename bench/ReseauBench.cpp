@@ -2592,16 +2592,34 @@ private:
 };
 
 // Ten logins one after the other, in ms from the first connection to the last answer; -1 when
-// one failed.
-double DixLogins(uint16_t APort, int ARttMs, int& AUtilisateur)
+// one failed. AReponsesMs, when given, gets the controller's answer times of their steps, summed
+// (each from its request's send to its answer's arrival, as the system stamped it; -1 when one
+// failed): a think time between steps would hide a controller that keeps each step waiting less.
+// AReponseMedianeMs, when given, the median login's (its steps' answer times summed): a core
+// taken for a few ms by something else on the machine weighs on one login, not on it.
+double DixLogins(uint16_t APort, int ARttMs, int& AUtilisateur, double* AReponsesMs = nullptr,
+                 double* AReponseMedianeMs = nullptr)
 {
     const auto debut = Horloge::now();
     bool toutes = true;
-    for (int i = 0; i < 10; ++i)
-        if (!UnLogin(APort, AUtilisateur++, ARttMs)) {
+    double reponses = 0;
+    std::vector<double> parLogin;
+    for (int i = 0; i < 10; ++i) {
+        p::PairProtocole pair(10000);
+        double reponse = 0;
+        TypeAttenteLogin attente;
+        attente.ReponsesMs = AReponsesMs != nullptr || AReponseMedianeMs != nullptr ? &reponse : nullptr;
+        if (!UnLogin(pair, APort, AUtilisateur++, ARttMs, nullptr, attente)) {
             toutes = false;
             std::printf("login %d of 10 failed at %s\n", i + 1, GEchecLogin.c_str());
         }
+        reponses += reponse;
+        parLogin.push_back(reponse);
+    }
+    if (AReponsesMs != nullptr)
+        *AReponsesMs = toutes ? reponses : -1;
+    if (AReponseMedianeMs != nullptr)
+        *AReponseMedianeMs = toutes ? Mediane(parLogin) : -1;
     return toutes ? std::chrono::duration<double, std::milli>(Horloge::now() - debut).count() : -1;
 }
 
@@ -3946,8 +3964,16 @@ void RafalesDAdressesOubliees(bool ARapide)
     GLimiteDescripteursEnfant.clear();
     int utilisateur = 0;
     std::vector<double> calmes;
+    // The controller's answer times of the same logins' steps, summed.
+    std::vector<double> reponsesCalmes;
+    std::vector<double> reponses;
+    const auto dixLogins = [&](std::vector<double>& ADurees, std::vector<double>& AReponses) {
+        double reponse = 0;
+        ADurees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur, &reponse));
+        AReponses.push_back(reponse);
+    };
     for (int r = 0; r < 3; ++r)
-        calmes.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
+        dixLogins(calmes, reponsesCalmes);
     std::atomic<bool> arret{false};
     std::thread rafales([&] {
         while (!arret) {
@@ -3964,31 +3990,46 @@ void RafalesDAdressesOubliees(bool ARapide)
     std::vector<double> durees;
     const auto debut = Horloge::now();
     while (Secondes(Horloge::now() - debut) < (ARapide ? 20.0 : 40.0))
-        durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
+        dixLogins(durees, reponses);
     arret = true;
     rafales.join();
     // The quiet logins on both sides of the bursts: a busy spell of the machine before them alone
     // does not make the ratio.
     for (int r = 0; r < 3; ++r)
-        calmes.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
+        dixLogins(calmes, reponsesCalmes);
     std::sort(calmes.begin(), calmes.end());
     std::sort(durees.begin(), durees.end());
+    std::sort(reponsesCalmes.begin(), reponsesCalmes.end());
+    std::sort(reponses.begin(), reponses.end());
     const double calme = calmes[calmes.size() / 2];
     const double mediane = durees[durees.size() / 2];
+    const double reponseCalme = reponsesCalmes[reponsesCalmes.size() / 2];
+    const double reponse = reponses[reponses.size() / 2];
     Ligne("work_forgotten_addresses_bursts_quiet_10_logins", calme, "ms (10 logins at 50 ms per step, median)");
     Ligne("work_forgotten_addresses_bursts_10_logins", mediane,
           "ms (10 logins at 50 ms per step beside bursts from 1,000 forgotten addresses every 10 s, median)");
     Ligne("work_forgotten_addresses_bursts_10_logins_longest", durees.back(), "ms (the slowest 10 logins)");
+    Ligne("work_forgotten_addresses_bursts_quiet_10_logins_answers", reponseCalme,
+          "ms (the controller's answer times of those logins' steps, summed, median)");
+    Ligne("work_forgotten_addresses_bursts_10_logins_answers", reponse,
+          "ms (the controller's answer times of those logins' steps, summed, median)");
+    Ligne("work_forgotten_addresses_bursts_10_logins_answers_longest", reponses.back(),
+          "ms (the slowest 10 logins' answer times, summed)");
     Ratio("10 logins beside bursts from 1,000 forgotten addresses / quiet", calme > 0 ? mediane / calme : 0);
+    Ratio("the controller's answer times of 10 logins beside bursts from 1,000 forgotten addresses / quiet",
+          reponseCalme > 0 ? reponse / reponseCalme : 0);
     Cible("10 logins beside bursts from 1,000 forgotten addresses take <= 1.5x quiet",
           calme > 0 && mediane > 0 && mediane <= 1.5 * calme &&
               std::count(durees.begin(), durees.end(), -1.0) == 0 && std::count(calmes.begin(), calmes.end(), -1.0) == 0);
+    Cible("the controller's answer times of 10 logins beside bursts from 1,000 forgotten addresses <= 1.5x quiet",
+          reponseCalme > 0 && reponses.front() > 0 && reponse <= 1.5 * reponseCalme);
 }
 
 // Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the
-// same connection rate (idle, calls, host requests) from a thousand addresses, beside the idle
-// crowd; then 10 logins with no round trip beside connections streaming host requests, against
-// the same logins with the controller quiet.
+// same connection rate (idle, calls, host requests, ...) from a thousand addresses, each against
+// the idle crowd, by the logins' time and by the controller's answer times of their steps; then
+// 10 logins with no round trip beside connections streaming host requests, against the same
+// logins with the controller quiet.
 void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
 {
     GLimiteDescripteursEnfant = "1024:4096";
@@ -4003,19 +4044,28 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
         struct Mesure
         {
             std::vector<double> Durees;
+            // The controller's answer times of the same logins' steps, summed, and the median
+            // login's.
+            std::vector<double> Reponses;
+            std::vector<double> ReponsesMedianes;
             int64_t Ouvertes = 0;
             double Secondes = 0;
             double Processeur = 0;
             double Boucle = 0;
+            // The loop thread's time waiting for a core (ms).
+            double BoucleEnAttente = 0;
             int64_t Debordements = 0;
         };
+        const std::string ordonnancementBoucle =
+            "/proc/" + std::to_string(controleur.Pid) + "/task/" + std::to_string(controleur.Pid) + "/schedstat";
         std::vector<Mesure> mesures(AGenres.size());
         // The crowds in turn, round after round, each for one set of logins: the base crowd is
         // measured beside the others, so that what else loads the machine meanwhile weighs on
         // both alike (measured one after the other, a busy spell during one made the ratio). The
         // order turns round every other round, so that neither the base nor the other crowd is
-        // always the one that follows a crowd's leftovers.
-        const int tours = ARapide ? 3 : 5;
+        // always the one that follows a crowd's leftovers. Five rounds even when quick: the
+        // answer times of a quiet round are a few ms, which one busy moment of a core can double.
+        const int tours = ARapide ? 5 : 7;
         for (int tour = 0; tour < tours; ++tour)
             for (size_t rang = 0; rang < AGenres.size(); ++rang) {
                 const size_t g = tour % 2 == 0 ? rang : AGenres.size() - 1 - rang;
@@ -4023,77 +4073,130 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 const int64_t debordementsAvant = DebordementsFileEcoute();
                 const double processeurAvant = controleur.TempsProcesseur();
                 const double boucleAvant = CpuBoucleMs(controleur.Pid);
+                const double attenteAvant = OrdonnancementMs(ordonnancementBoucle).second;
                 const auto depart = Horloge::now();
                 TFouleVaEtVient foule(AGenres[g], controleur.PortTcp, AParSeconde, AAdresses, ATenueMs, reseau);
                 // The crowd at its full size first: its connections stay ATenueMs to three times that.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                mesure.Durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur));
+                double reponses = 0;
+                double mediane = 0;
+                mesure.Durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur, &reponses, &mediane));
+                mesure.Reponses.push_back(reponses);
+                mesure.ReponsesMedianes.push_back(mediane);
                 const double secondes = Secondes(Horloge::now() - depart);
                 mesure.Ouvertes += foule.Ouvertes();
                 mesure.Secondes += secondes;
                 mesure.Processeur += controleur.TempsProcesseur() - processeurAvant;
                 mesure.Boucle += CpuBoucleMs(controleur.Pid) - boucleAvant;
+                mesure.BoucleEnAttente += OrdonnancementMs(ordonnancementBoucle).second - attenteAvant;
                 foule.Arreter();
                 mesure.Debordements += DebordementsFileEcoute() - debordementsAvant;
             }
-        double muette = 0;
-        std::vector<double> parTourBase;
-        double processeurBase = 0;
-        double boucleBase = 0;
-        const std::string base = NomVaEtVient(AGenres.front());
+        // Every shape against the idle crowd of the same round: the crowd that only comes and
+        // goes at that rate, what a crowd's frames add beyond it.
+        if (AGenres.front() != GenreVaEtVient::Muette)
+            Echec("a crowd row without the idle crowd as its base");
+        // Round by round, each against the base crowd's of the same round, the median of these: a
+        // busy spell of the machine during one round weighs on one ratio, where the ratio of the
+        // two medians could take its numerator and denominator from rounds the machine treated
+        // differently. A failed login fails the row (ratio 0).
+        const auto ratiosParTour = [](const std::vector<double>& AMesure, const std::vector<double>& ABase) {
+            std::vector<double> ratios;
+            for (size_t t = 0; t < AMesure.size(); ++t)
+                ratios.push_back(AMesure[t] > 0 && ABase[t] > 0 ? AMesure[t] / ABase[t] : 0);
+            std::sort(ratios.begin(), ratios.end());
+            return ratios;
+        };
+        const auto echoue = [](const std::vector<double>& AValeurs) {
+            return std::count(AValeurs.begin(), AValeurs.end(), -1.0) > 0;
+        };
+        const auto medianeOuEchec = [&](std::vector<double> AValeurs) {
+            std::sort(AValeurs.begin(), AValeurs.end());
+            return echoue(AValeurs) ? -1 : AValeurs[AValeurs.size() / 2];
+        };
+        const auto ratioMedian = [&](const std::vector<double>& AMesure, const std::vector<double>& ABase) {
+            const std::vector<double> ratios = ratiosParTour(AMesure, ABase);
+            return echoue(AMesure) || echoue(ABase) ? 0 : ratios[ratios.size() / 2];
+        };
+        const Mesure& base = mesures.front();
+        const double processeurBase = base.Processeur / base.Secondes * 100;
+        const double boucleBase = base.Boucle / base.Secondes / 10;
+        // Where plain calls as long on the wire are measured beside, what a bomb costs beyond its bytes.
+        const auto pleins = std::find(AGenres.begin(), AGenres.end(), GenreVaEtVient::AppelsPleins);
         for (size_t g = 0; g < AGenres.size(); ++g) {
             const GenreVaEtVient genre = AGenres[g];
-            Mesure& mesure = mesures[g];
-            std::vector<double>& durees = mesure.Durees;
+            const Mesure& mesure = mesures[g];
             const double processeur = mesure.Processeur / mesure.Secondes * 100;
             const double boucle = mesure.Boucle / mesure.Secondes / 10;
             const double ouvertes = double(mesure.Ouvertes) / mesure.Secondes;
-            const bool echec = std::count(durees.begin(), durees.end(), -1.0) > 0;
-            const std::vector<double> parTour = durees;
-            std::sort(durees.begin(), durees.end());
-            const double mediane = echec ? -1 : durees[durees.size() / 2];
             const std::string nom = std::string("work_") + NomVaEtVient(genre) + "_crowd_" + ASuffixe;
-            Ligne(nom + "_10_logins", mediane, "ms (10 logins at 50 ms per step, median; -1: one failed)");
+            Ligne(nom + "_10_logins", medianeOuEchec(mesure.Durees),
+                  "ms (10 logins at 50 ms per step, median; -1: one failed)");
+            Ligne(nom + "_10_logins_answers", medianeOuEchec(mesure.Reponses),
+                  "ms (the controller's answer times of those logins' steps, summed, median; -1: one failed)");
+            Ligne(nom + "_median_login_answers", medianeOuEchec(mesure.ReponsesMedianes),
+                  "ms (the median login of each 10, its steps' answer times summed, median; -1: one failed)");
             Ligne(nom + "_opened", ouvertes, "connections/s opened by the crowd");
             Ligne(nom + "_controller_cpu", processeur, "% of a core (the controller, crowd and logins)");
             Ligne(nom + "_loop_cpu", boucle, "% of a core (the controller's loop thread)");
+            // Beside the loop's own time: what the crowd's senders on the same cores took from it.
+            Ligne(nom + "_loop_waited", mesure.BoucleEnAttente / mesure.Secondes / 10,
+                  "% of the time the controller's loop waited for a core");
             Ligne(nom + "_listen_overflows", double(mesure.Debordements), "listen queue overflows (whole machine)");
             // A crowd whose threads, on the controller's cores, could not open its connections at
             // its rate says the machine was short, not what the crowd costs.
             Ligne(nom + "_rate_reached", ouvertes / AParSeconde, "of the rate asked");
-            if (g == 0) {
-                muette = mediane;
-                processeurBase = processeur;
-                boucleBase = boucle;
-                parTourBase = parTour;
+            if (g == 0)
                 continue;
+            const std::string texte = std::string(NomVaEtVient(genre)) + " crowd";
+            // By the logins' time (their think time included), by the controller's answer times of
+            // their steps, and by the median login's.
+            struct Figure
+            {
+                std::vector<double> Mesure::*Valeurs;
+                const char* Quoi;
+                const char* Suffixe;
+            };
+            for (const Figure f :
+                 {Figure{&Mesure::Durees, "10 logins", ""},
+                  Figure{&Mesure::Reponses, "the controller's answer times of 10 logins", "_answers"},
+                  Figure{&Mesure::ReponsesMedianes, "the controller's answer times of the median login",
+                         "_median_login_answers"}}) {
+                const std::vector<double>& valeurs = mesure.*f.Valeurs;
+                const std::vector<double>& valeursBase = base.*f.Valeurs;
+                const std::vector<double> ratios = ratiosParTour(valeurs, valeursBase);
+                const double ratio = ratioMedian(valeurs, valeursBase);
+                const std::string quoi = f.Quoi;
+                const std::string suffixe = f.Suffixe;
+                Ligne(nom + "_round_ratio" + suffixe + "_least", ratios.front(),
+                      "x the idle crowd's of the same round");
+                Ligne(nom + "_round_ratio" + suffixe + "_most", ratios.back(), "x the idle crowd's of the same round");
+                Ratio(quoi + " under the " + texte + " / under the idle crowd, " + ASuffixe + " (median of the rounds)",
+                      ratio);
+                Cible(quoi + " under the " + texte + " take <= 1.5x the idle crowd's, " + ASuffixe,
+                      ratio > 0 && ratio <= 1.5);
             }
-            // Round by round, each against the base crowd's logins of the same round, the median
-            // of these: a busy spell of the machine during one round weighs on one ratio, where
-            // the ratio of the two medians could take its numerator and denominator from rounds
-            // the machine treated differently. A failed login fails the row.
-            std::vector<double> ratios;
-            for (size_t t = 0; t < parTour.size(); ++t)
-                ratios.push_back(parTour[t] > 0 && parTourBase[t] > 0 ? parTour[t] / parTourBase[t] : 0);
-            std::sort(ratios.begin(), ratios.end());
-            const double ratio = muette > 0 && mediane > 0 ? ratios[ratios.size() / 2] : 0;
-            Ligne(nom + "_round_ratio_least", ratios.front(), "x the base crowd's logins of the same round");
-            Ligne(nom + "_round_ratio_most", ratios.back(), "x the base crowd's logins of the same round");
-            Ratio("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd / under the " + base +
-                      " crowd, " + ASuffixe + " (median of the rounds)",
-                  ratio);
-            Cible("10 logins under the " + std::string(NomVaEtVient(genre)) + " crowd take <= 1.5x the " + base +
-                      " crowd's, " + ASuffixe,
-                  ratio > 0 && ratio <= 1.5);
             // What the crowd's frames cost the loop beyond its connections, less subject than the
             // logins to what else runs on the machine.
-            Ratio("loop cpu under the " + std::string(NomVaEtVient(genre)) + " crowd / under the " + base +
-                      " crowd, " + ASuffixe,
+            Ratio("loop cpu under the " + texte + " / under the idle crowd, " + ASuffixe,
                   boucleBase > 0 ? boucle / boucleBase : 0);
-            if (AGenres.front() == GenreVaEtVient::AppelsPleins)
-                Ratio("controller cpu under the " + std::string(NomVaEtVient(genre)) + " crowd / under the " + base +
-                          " crowd, " + ASuffixe,
-                      processeurBase > 0 ? processeur / processeurBase : 0);
+            Ratio("controller cpu under the " + texte + " / under the idle crowd, " + ASuffixe,
+                  processeurBase > 0 ? processeur / processeurBase : 0);
+            if (pleins == AGenres.end() || genre == GenreVaEtVient::AppelsPleins)
+                continue;
+            const Mesure& plein = mesures[size_t(pleins - AGenres.begin())];
+            const double processeurPlein = plein.Processeur / plein.Secondes * 100;
+            const double bouclePlein = plein.Boucle / plein.Secondes / 10;
+            Ratio("10 logins under the " + texte + " / under the plain_calls crowd, " + ASuffixe +
+                      " (median of the rounds)",
+                  ratioMedian(mesure.Durees, plein.Durees));
+            Ratio("the controller's answer times of 10 logins under the " + texte + " / under the plain_calls crowd, " +
+                      ASuffixe + " (median of the rounds)",
+                  ratioMedian(mesure.Reponses, plein.Reponses));
+            Ratio("loop cpu under the " + texte + " / under the plain_calls crowd, " + ASuffixe,
+                  bouclePlein > 0 ? boucle / bouclePlein : 0);
+            Ratio("controller cpu under the " + texte + " / under the plain_calls crowd, " + ASuffixe,
+                  processeurPlein > 0 ? processeur / processeurPlein : 0);
         }
         ++reseau;
     };
@@ -4110,8 +4213,10 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
     for (const Bombes b : {Bombes{0.5, 1, "1_address_0.5_per_s"}, Bombes{5, 1, "1_address_5_per_s"},
                            Bombes{1, 1000, "1000_addresses_1_per_s"}, Bombes{5, 1000, "1000_addresses_5_per_s"}})
         foules({GenreVaEtVient::Muette, GenreVaEtVient::Bombes}, b.ParSeconde, b.Adresses, 500, b.Suffixe);
-    // What the bombs cost the controller beside calls of random bytes as long on the wire.
-    foules({GenreVaEtVient::AppelsPleins, GenreVaEtVient::Bombes}, 200, 1000, 500, "1000_addresses_200_per_s");
+    // What the bombs cost the controller beside calls of random bytes as long on the wire, both
+    // against the idle crowd.
+    foules({GenreVaEtVient::Muette, GenreVaEtVient::AppelsPleins, GenreVaEtVient::Bombes}, 200, 1000, 500,
+           "1000_addresses_200_per_s");
     // 63 heartbeats a connection, within every per-connection and per-address bound from a
     // thousand addresses, at 7,000 connections a second staying 0.1 to 0.3 s, and faster.
     for (const auto& [adresses, parSeconde] : {std::pair{1, 7000}, std::pair{1000, 7000}, std::pair{1000, 12000}})

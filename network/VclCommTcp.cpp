@@ -640,6 +640,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
                 decodage->PlacePetite = FChargeDecodages->PlacePetite(FBudgetTramesPartielles);
             OffrirLectureHorsBoucle(*connexion, *decodage);
         }
+        const uint32_t avant = ABuffer.GetSize();
         const bool lue =
             LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
         // Bytes that do not read as frames cost the loop as frames do, and count as refusals.
@@ -661,13 +662,13 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         }
         donneesSurBoucle += message.Donnees.size();
-        if (!TraiterTrameLue(AIdent, *connexion, AAdresse, AMachine, message))
+        if (!TraiterTrameLue(AIdent, *connexion, AAdresse, AMachine, message, avant - ABuffer.GetSize()))
             return;
     }
 }
 
 bool TCommunicationTcpServeur::TraiterTrameLue(int32_t AIdent, TConnexionTcp& AConnexion, const sockaddr_in& AAdresse,
-                                               const QString& AMachine, TypeMessageRecu& AMessage)
+                                               const QString& AMachine, TypeMessageRecu& AMessage, uint32_t AOctets)
 {
     TConnexionTcp* connexion = &AConnexion;
     TypeClientIP* racine = &connexion->Client();
@@ -675,12 +676,14 @@ bool TCommunicationTcpServeur::TraiterTrameLue(int32_t AIdent, TConnexionTcp& AC
     connexion->TrameTerminee = true;
     connexion->TrameRecue = true;
     ++FTramesTraitees;
-    if (!connexion->EstAuthentifiee() && 
+    if (!connexion->EstAuthentifiee() &&
         // A message refused from its header counts what it announced: it is refused for that
-        // weight before its data is inflated.
+        // weight before its data is inflated. Its bytes on the wire count too: the loop received
+        // and copied them, whatever they unpack to.
         !AdmettreTrameAvantAuthentification(
-            *connexion, PoidsAvantAuthentification(message.DonneesRefusees ? message.TailleDonnees
-                                                                           : int64_t(message.Donnees.size()))))
+            *connexion,
+            PoidsAvantAuthentification(
+                message.DonneesRefusees ? message.TailleDonnees : int64_t(message.Donnees.size()), AOctets)))
         return false;
     if (!EmetteurAutorise(*racine, message.InfosEchange)) {
         SignalerMauvaisFormat(AAdresse, AMachine,
@@ -834,9 +837,10 @@ bool TCommunicationTcpServeur::AdressePrivilegiee(const sockaddr_in& AAdresse) c
                TexteAdresse(AAdresse), TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
 }
 
-uint32_t TCommunicationTcpServeur::PoidsAvantAuthentification(int64_t ADonnees)
+uint32_t TCommunicationTcpServeur::PoidsAvantAuthentification(int64_t ADonnees, uint32_t AOctets)
 {
-    return 1 + uint32_t(std::clamp<int64_t>(ADonnees, 0, TailleMaxDonneesAvantAuthentification) /
+    const int64_t donnees = std::clamp<int64_t>(ADonnees, 0, TailleMaxDonneesAvantAuthentification);
+    return 1 + uint32_t(std::max<int64_t>(donnees, std::min(AOctets, TailleMaxTrameAvantAuthentification)) /
                         OctetsParTrameAvantAuthentification);
 }
 

@@ -617,8 +617,9 @@ private:
     // Reads and dispatches the frames of a root connection's buffer.
     void LireTrames(int32_t AIdent, TBufferDynamique& ABuffer, const sockaddr_in& AAdresse, const QString& AMachine);
     // A frame read whole, from its checks to its handler; False when the read stops there.
+    // AOctets: what it took on the wire, when read on the loop.
     bool TraiterTrameLue(int32_t AIdent, TConnexionTcp& AConnexion, const sockaddr_in& AAdresse,
-                         const QString& AMachine, TypeMessageRecu& AMessage);
+                         const QString& AMachine, TypeMessageRecu& AMessage, uint32_t AOctets = 0);
     // A large frame's decoding goes to a worker; its connection's next frames wait for it, as
     // for a deferred answer, and its handler runs back on the loop thread.
     void DecoderHorsBoucle(int32_t AIdent, std::shared_ptr<TypeDecodageTrame> ADecodage, const sockaddr_in& AAdresse,
@@ -642,8 +643,9 @@ private:
     // Whether the root connection, not authenticated, may have one more whole frame handled;
     // closes it when not.
     bool AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion, uint32_t APoids);
-    // What a message with that much data weighs there: one, and one more per KiB.
-    static uint32_t PoidsAvantAuthentification(int64_t ADonnees);
+    // What a message with that much data, read from AOctets on the wire, weighs there: one, and
+    // one more per KiB of the larger.
+    static uint32_t PoidsAvantAuthentification(int64_t ADonnees, uint32_t AOctets = 0);
     // An address the administrator trusts (a gateway that carries many users).
     bool AdressePrivilegiee(const sockaddr_in& AAdresse) const;
     // A frame of the connection (a child's: its root's) refused before authentication; with

@@ -1779,7 +1779,9 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameNEstPasDecompressee
                                    ordreTraite = true;
                                    return true;
                                });
-    constexpr uint32_t zeros = 48u * 1024 * 1024;
+    // Some 10 KB on the wire each: the connection's bound counts those bytes too, and larger
+    // frames would reach it before the refusals do.
+    constexpr uint32_t zeros = 10u * 1024 * 1024;
     const struct
     {
         const char* Nom;
@@ -1898,6 +1900,63 @@ TEST_F(CommunicationTcpServeur, LesConnexionsNonAuthentifieesDUneAdresseSePartag
     EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), 1u);
     Factice->Recevoir(*sockets[5], dix.left(dix.size() / 10));
     EXPECT_FALSE(sockets[5]->Connecte());
+}
+
+// A frame counts in the allowances by what the loop received too, not only by what it unpacks
+// to: a heartbeat (no data) behind 40 KB of empty zlib blocks costs the loop its bytes, and draws
+// forty frames' weight where a plain one draws one. Ten connections of one address, allowance 100.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameCompteAussiParSesOctetsRecus)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    // Stored blocks by hand: a zlib head, 8,000 empty blocks, then the message in a last one.
+    const QByteArray rembourre = [] {
+        uint8_t entete[TailleEnteteMessage] = {1, 0};
+        const uint32_t code = CM_ORDRE_NUL;
+        std::memcpy(entete + 2, &code, 4);
+        TypeInfosEchange{0, TypeGenreEchange::GE_Unique}.Ecrire(entete + 6);
+        QByteArray zip("\x78\x01", 2);
+        for (int i = 0; i < 8000; ++i)
+            zip += QByteArray("\x00\x00\x00\xFF\xFF", 5);
+        const auto n = uint16_t(sizeof entete);
+        const uint16_t complement = uint16_t(~n);
+        zip += char(1);
+        zip += QByteArray(reinterpret_cast<const char*>(&n), 2);
+        zip += QByteArray(reinterpret_cast<const char*>(&complement), 2);
+        zip += QByteArray(reinterpret_cast<const char*>(entete), sizeof entete);
+        const uLong somme = adler32(adler32(0, nullptr, 0), entete, sizeof entete);
+        for (int decalage = 24; decalage >= 0; decalage -= 8)
+            zip += char((somme >> decalage) & 0xFF);
+        return TrameZippee(zip);
+    }();
+    ASSERT_GT(rembourre.size(), 40000);
+    ASSERT_LT(rembourre.size(), 48 * 1024);
+    const struct
+    {
+        const char* Nom;
+        QByteArray Octets;
+        size_t Ouvertes;
+    } cas[] = {
+        {"ten plain heartbeats a connection", Repeter(battement, 10), 10},
+        {"one padded heartbeat a connection", rembourre, 2},
+    };
+    uint32_t adresse = 0x0A000001u;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Serveur.SetTramesAdresseAvantAuthentification(100, 0);
+        const uint64_t fermees = Serveur.FermeturesAvantAuthentification();
+        const uint32_t ici = htonl(adresse++);
+        std::vector<TSocketFactice*> sockets;
+        for (int i = 0; i < 10; ++i) {
+            sockets.push_back(&Factice->Connecter(ici));
+            Factice->Recevoir(*sockets.back(), c.Octets);
+            while (!sockets.back()->Entree.isEmpty() && sockets.back()->Connecte())
+                Factice->Recevoir(*sockets.back(), {});
+        }
+        EXPECT_TRUE(Rapports.empty()) << Rapports.front().toStdString();
+        EXPECT_EQ(size_t(std::count_if(sockets.begin(), sockets.end(), [](auto* s) { return s->Connecte(); })),
+                  c.Ouvertes);
+        EXPECT_EQ(Serveur.FermeturesAvantAuthentification() - fermees, 10 - c.Ouvertes);
+    }
 }
 
 // Many addresses, each within its own allowance and each connection within its own bound, add up
