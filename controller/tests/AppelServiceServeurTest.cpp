@@ -559,10 +559,11 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
             }));
         }
         const uint64_t copies = TPreparationOrdreInvocation::OctetsCopies() - copiesAvant;
-        if (c.Lues)
+        if (c.Lues) {
             EXPECT_GT(copies, uint64_t(TCommunicationTrames::SeuilDonneesHorsBoucle));
-        else
+        } else {
             EXPECT_EQ(copies, 0u) << "a refused call's values were copied";
+        }
         ++grands;
         lues += c.Lues ? 1 : 0;
         EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands);

@@ -551,10 +551,11 @@ TEST(PreparationOrdreInvocation, AValuesReadAheadAreFreedBySlices)
                 ++tranches;
             EXPECT_TRUE(valeurs->GrandsBlocs().empty()) << "the values were not freed";
         }).join();
-        if (duree == std::chrono::nanoseconds(0))
+        if (duree == std::chrono::nanoseconds(0)) {
             EXPECT_GE(tranches, 16 * 4 - 2) << "freed in pieces of more than 256 KiB";
-        else
+        } else {
             EXPECT_EQ(tranches, 1);
+        }
         // Gone before the slices: nothing is freed for them.
         TTravauxHorsBoucle::TTranche orpheline = TranchesLiberationValeurs(std::weak_ptr<TLectureAnticipee>(), duree);
         EXPECT_EQ(orpheline(), TTravauxHorsBoucle::TypeFinTranche::Fini);
