@@ -489,7 +489,13 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
     const auto echouer = [&](bool AMalFormee) {
         Lue = false;
         MalFormee = AMalFormee;
+        // A block of the reserve stays with the message, for its owner to give back with the
+        // sequel as a handled one's: dropped here, it stayed lent until a sweep, which waits while
+        // frames are decoded, and frames that fail back to back kept one each resident.
+        QByteArray donnees = std::move(Message.Donnees.Octets);
         Message = TypeMessageRecu();
+        if (Blocs != nullptr && Blocs->Contient(donnees))
+            Message.Donnees.Octets = std::move(donnees);
         Etape = TypeEtapeDecodage::Finie;
         FCharge = decltype(FCharge)();
         FDonneesSurPlace = QByteArray();

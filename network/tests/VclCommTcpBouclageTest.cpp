@@ -1600,3 +1600,54 @@ TEST_F(GrandesTramesBouclage, ALargeFrameWhoseConnectionGoesWhileItIsReadGivesIt
 }
 
 } // namespace orv
+
+namespace orv {
+
+// A large frame whose data proves bad once inflated (its checksum wrong, its stream cut short)
+// gives the block its data took back to the reserve as a handled one does: left to the next
+// sweep, which waits while frames are decoded, a peer sending such frames back to back kept a
+// block of each resident, and the next frame found none to reuse.
+TEST_F(GrandesTramesBouclage, ALargeFrameWhoseDataProvesBadGivesItsBlockBackForTheNextFrame)
+{
+    constexpr int TailleMauvaise = 6 * 1024 * 1024;
+    constexpr int Taille = 3 * 1024 * 1024;
+    // Compressible past its head: its payload is no large block's, its data is.
+    QByteArray donnees = Aleatoire(48 * 1024, 81);
+    donnees.append(QByteArray(TailleMauvaise - donnees.size(), '\0'));
+    for (const char* cas : {"checksum wrong", "stream cut short"}) {
+        SCOPED_TRACE(cas);
+        const bool coupe = std::strcmp(cas, "stream cut short") == 0;
+        QByteArray claire = Pair.Trame(CodeGrand, donnees);
+        if (coupe) {
+            // Its last stored or compressed bytes and its checksum gone, the envelope's size told.
+            claire.chop(64);
+            const auto taille = uint32_t(claire.size() - 6);
+            for (int i = 0; i < 4; ++i)
+                claire[2 + i] = char(taille >> (8 * i));
+        } else {
+            claire[claire.size() - 1] = char(claire.at(claire.size() - 1) ^ 0x5A);
+        }
+        QByteArray mauvaise;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(claire, Chiffre, mauvaise));
+        const auto client = ConnecterChiffre();
+        const auto pris = [&] { return Serveur.BlocsTrames().BlocsCrees() + Serveur.BlocsTrames().BlocsReutilises(); };
+        const uint64_t avant = pris();
+        std::vector<TypeEnvoi> envois{{client.get(), mauvaise}};
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
+            return envois[0].Position == envois[0].Octets.size() && pris() > avant && Serveur.DecodagesEnCours() == 0 &&
+                   Serveur.OctetsEnDecodage() == 0;
+        }));
+        EXPECT_TRUE(Evenements.empty());
+        EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 1u) << "the last bad frame's block did not serve again";
+        EXPECT_EQ(Serveur.BlocsTrames().NombrePretes(), 0u) << "the bad frame's data block is still lent";
+        EXPECT_GE(Serveur.BlocsTrames().OctetsGardes(), uint64_t(TailleMauvaise));
+    }
+    // The next large frame, another peer's, is received into the block the bad one left.
+    const auto client = ConnecterChiffre();
+    std::vector<TypeEnvoi> envois{{client.get(), TrameChiffree(CodeGrand, Aleatoire(Taille, 82))}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 1; }));
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsCrees(), 1u);
+    EXPECT_EQ(Serveur.BlocsTrames().BlocsReutilises(), 2u);
+}
+
+} // namespace orv
