@@ -5,6 +5,7 @@
 #include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
+#include "tables/file/GestionDonneesAnnexesBaseXi.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 
 #include <QScopeGuard>
@@ -290,16 +291,26 @@ TTravauxHorsBoucle::TypeFinTranche TPreparationOrdreInvocation::CopierTranche(st
 bool TPreparationOrdreInvocation::RenoncerParametres(TOrdreInvocationService& AOrdre, size_t AMaximum)
 {
     const TByteDynArray& parametres = AOrdre.Parametres();
+    const TByteDynArray& annexes = AOrdre.DonneesAnnexes();
+    // Its length alone has the call refused, wherever it runs, before anything reads its bytes.
+    const bool annexesRefusees = !TListeProxiesServicesInvocables::LongueurDonneesAnnexesAdmise(annexes.Length());
+    const auto renoncee = [&](const TypeCopie& ACopie) {
+        return ACopie.Bloc.PartageAvec(parametres) || (annexesRefusees && ACopie.Bloc.PartageAvec(annexes));
+    };
     size_t autres = 0;
     for (const TypeCopie& copie : Copies)
-        if (!copie.Bloc.PartageAvec(parametres))
+        if (!renoncee(copie))
             autres += copie.Taille;
     if (autres > AMaximum)
         return false;
-    std::erase_if(Copies, [&](const TypeCopie& ACopie) { return ACopie.Bloc.PartageAvec(parametres); });
+    std::erase_if(Copies, renoncee);
     while (!Copier(MorceauCopie)) {
     }
     FParametresRenonces = AOrdre.CederParametres();
+    // Never left unfilled in the order: a block one byte longer than the marker is refused the same.
+    if (annexesRefusees)
+        FAnnexesRenoncees =
+            AOrdre.CederDonneesAnnexes(TByteDynArray(int32_t(sizeof(DonneesAnnexesSimulation))));
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "tables/file/I_ProxyServiceInvocable.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -59,6 +60,8 @@ public:
     bool RefuseAvantLecture() const;
     // The parameters taken out, the order left without.
     TByteDynArray CederParametres() { return std::move(FParametres); }
+    // The annex data taken out, AAutres put in its place.
+    TByteDynArray CederDonneesAnnexes(TByteDynArray AAutres) { return std::exchange(FDonneesAnnexes, std::move(AAutres)); }
     void SetLectureAnticipee(std::shared_ptr<TLectureAnticipee> ALecture) { FLectureAnticipee = std::move(ALecture); }
     // The blocks taken out (parameters, annex data, result), the order left without: a large
     // call's are freed off the loop, the peer choosing the size of each.
@@ -153,7 +156,9 @@ public:
     static constexpr size_t MorceauCopie = 32 * 1024;
     // For a call refused before its values are read (ordre, the order taken from this): copies
     // the other blocks now, when they hold AMaximum bytes at most, and keeps the parameters,
-    // never copied, out of the order (freed with this). False, nothing done, otherwise.
+    // never copied, out of the order (freed with this). Annex data of a length refused by itself
+    // (TListeProxiesServicesInvocables::LongueurDonneesAnnexesAdmise) is not copied either: a
+    // few bytes of a length refused as well stand in its place. False, nothing done, otherwise.
     bool RenoncerParametres(TOrdreInvocationService& AOrdre, size_t AMaximum);
     // Bytes copied by every preparation so far (the tests).
     static uint64_t OctetsCopies();
@@ -163,6 +168,7 @@ public:
 
 private:
     TByteDynArray FParametresRenonces;
+    TByteDynArray FAnnexesRenoncees;
 };
 // The pages of the blocks ABlocs alone hold (a large call's, given up by CederBlocs).
 std::vector<TPagesARendre> PagesARendre(const std::vector<TByteDynArray>& ABlocs);
