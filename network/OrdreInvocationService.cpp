@@ -142,20 +142,28 @@ std::shared_ptr<TLectureAnticipee> TOrdreInvocationService::PreparerLectureAntic
 
 bool TOrdreInvocationService::RefuseAvantLecture() const
 {
-    TInfoMethodeServiceInvocable* methode = nullptr;
+    // What the call checks before it reads a value, in its order (Traiter, InvoquerViaProxy, the
+    // generic proxy, InvoquerVersFlux): what fails here raises again where the call runs, still
+    // before any value is read.
     try {
-        IInfoServiceInvocable* description = DescriptionAppelee();
-        if (description == nullptr)
+        TListeProxiesServicesInvocables* liste =
+            FInterlocuteur ? FInterlocuteur->GetListeProxies(FIdentifiantListe) : nullptr;
+        if (liste == nullptr)
+            return true;
+        Ref<IProxyServiceInvocable> proxy;
+        liste->GetProxy(FGuidService, proxy);
+        // Another kind of proxy reads the values its own way.
+        auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
+        if (generique == nullptr)
             return false;
-        methode = MethodeInvocable(description, FIndiceMethode);
-    } catch (const std::exception&) {
-        // Raised again by the call, in its place.
-        return false;
-    }
-    if (!methode->FControleAvantLecture)
-        return false;
-    try {
-        methode->FControleAvantLecture();
+        IInfoServiceInvocable* description = generique->DescriptionLocale();
+        Ref<IInterface> implementation;
+        generique->GetImplementation(implementation);
+        if (!implementation)
+            return true;
+        TInfoMethodeServiceInvocable* methode = MethodeInvocable(description, FIndiceMethode);
+        if (methode->FControleAvantLecture)
+            methode->FControleAvantLecture();
     } catch (const std::exception&) {
         return true;
     }

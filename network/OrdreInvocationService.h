@@ -54,9 +54,10 @@ public:
     // nil for a call of 1 MiB of parameters or less, or one whose list, service or method will
     // raise anyway, or whose values must be read on the loop.
     std::shared_ptr<TLectureAnticipee> PreparerLectureAnticipee() const;
-    // On the loop, as the acting user: whether the method's check before reading refuses the
-    // call (its rights known from its method), which the call would then raise before it reads
-    // a value. False when it grants, or when anything else about the call will raise.
+    // On the loop, as the acting user: whether the call will raise before it reads a value: its
+    // list, its service, its service's implementation or its method's number missing, or the
+    // method's check before reading refusing (its rights known from its method). False when
+    // those grant, or when its proxy is not the generic one (which reads the values its own way).
     bool RefuseAvantLecture() const;
     // The parameters taken out, the order left without.
     TByteDynArray CederParametres() { return std::move(FParametres); }

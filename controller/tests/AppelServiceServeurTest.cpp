@@ -588,6 +588,64 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
     EXPECT_EQ(NomAlice(), u"Martin"_s);
 }
 
+// A large call that its list, its service or its method's number refuse, whoever sends it, is
+// answered as the same call read on the loop, and nothing of its values is copied out of its
+// frame: the call raises before it reads any. Copied, a user without any right had a worker copy
+// 190 MiB for each such call.
+TEST_F(AppelServiceServeur, ALargeCallRefusedBeforeItReadsItsValuesIsAnsweredWithoutCopyingThem)
+{
+    p::PairProtocole spr;
+    p::PairProtocole alice;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    p::GuidPair absente{};
+    absente[0] = 1;
+    const struct
+    {
+        const char* Cas;
+        p::GuidPair Liste;
+        p::GuidPair Service;
+        int32_t Methode;
+        std::string Message;
+    } cas[] = {
+        {"a list nobody registered", absente, GuidServiceServeurDonnees(), MethodeModifierAdressesIpLocales,
+         "Liste proxies non recensée"},
+        {"a service the list does not hold", liste, absente, MethodeModifierAdressesIpLocales,
+         "Service non recensé"},
+        {"a method past the service's last", liste, GuidServiceServeurDonnees(), 999, ""},
+        {"a negative method", liste, GuidServiceServeurDonnees(), -1, ""},
+        {"a method of the root interface", liste, GuidServiceServeurDonnees(), 1, ""},
+    };
+    const size_t avant = Serveur->OrdresLusHorsBoucle();
+    size_t grands = 0;
+    for (p::PairProtocole* pair : {&spr, &alice})
+        for (const auto& c : cas) {
+            SCOPED_TRACE(c.Cas);
+            std::vector<p::ResultatAppel> resultats;
+            uint64_t copies = 0;
+            for (const std::vector<std::string>& adresses : {std::vector<std::string>{"10.0.0.1"}, GrandesAdresses()}) {
+                const uint64_t copiesAvant = TPreparationOrdreInvocation::OctetsCopies();
+                resultats.push_back(Pendant([&] {
+                    return pair->AppelerService(Interlocuteur8, c.Liste, c.Service, c.Methode,
+                                                ParametresAdresses(IdentServeurS1, adresses, 0), {}, 30000);
+                }));
+                copies = TPreparationOrdreInvocation::OctetsCopies() - copiesAvant;
+            }
+            EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, ++grands);
+            EXPECT_EQ(copies, 0u) << "the values were copied";
+            for (const p::ResultatAppel& r : resultats) {
+                EXPECT_TRUE(r.Exception);
+                EXPECT_FALSE(r.MessageException.empty());
+                EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
+            }
+            EXPECT_EQ(resultats[0].MessageException, resultats[1].MessageException);
+        }
+    EXPECT_TRUE(AdressesS1().empty());
+    EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
+    EXPECT_EQ(NomAlice(), u"Martin"_s);
+}
+
 // Annex data of any length but none or the simulation marker's is refused by its length alone,
 // before the call's rights and before any of its values are read: a large call carrying megabytes
 // of it, granted or not, its method checking its rights before reading or by its own rules, is
