@@ -317,8 +317,7 @@ bool TPreparationOrdreInvocation::RenoncerParametres(TOrdreInvocationService& AO
     FParametresRenonces = AOrdre.CederParametres();
     // Never left unfilled in the order: a block one byte longer than the marker is refused the same.
     if (annexesRefusees)
-        FAnnexesRenoncees =
-            AOrdre.CederDonneesAnnexes(TByteDynArray(int32_t(sizeof(DonneesAnnexesSimulation))));
+        FAnnexesRenoncees = AOrdre.CederDonneesAnnexes(TByteDynArray(int32_t(sizeof(DonneesAnnexesSimulation))));
     return true;
 }
 

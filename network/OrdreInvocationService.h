@@ -62,7 +62,10 @@ public:
     // The parameters taken out, the order left without.
     TByteDynArray CederParametres() { return std::move(FParametres); }
     // The annex data taken out, AAutres put in its place.
-    TByteDynArray CederDonneesAnnexes(TByteDynArray AAutres) { return std::exchange(FDonneesAnnexes, std::move(AAutres)); }
+    TByteDynArray CederDonneesAnnexes(TByteDynArray AAutres)
+    {
+        return std::exchange(FDonneesAnnexes, std::move(AAutres));
+    }
     void SetLectureAnticipee(std::shared_ptr<TLectureAnticipee> ALecture) { FLectureAnticipee = std::move(ALecture); }
     // The blocks taken out (parameters, annex data, result), the order left without: a large
     // call's are freed off the loop, the peer choosing the size of each.

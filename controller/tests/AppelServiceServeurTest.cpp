@@ -611,8 +611,7 @@ TEST_F(AppelServiceServeur, ALargeCallRefusedBeforeItReadsItsValuesIsAnsweredWit
     } cas[] = {
         {"a list nobody registered", absente, GuidServiceServeurDonnees(), MethodeModifierAdressesIpLocales,
          "Liste proxies non recensée"},
-        {"a service the list does not hold", liste, absente, MethodeModifierAdressesIpLocales,
-         "Service non recensé"},
+        {"a service the list does not hold", liste, absente, MethodeModifierAdressesIpLocales, "Service non recensé"},
         {"a method past the service's last", liste, GuidServiceServeurDonnees(), 999, ""},
         {"a negative method", liste, GuidServiceServeurDonnees(), -1, ""},
         {"a method of the root interface", liste, GuidServiceServeurDonnees(), 1, ""},
