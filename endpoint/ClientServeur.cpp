@@ -12,6 +12,7 @@
 #include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
+#include "tables/file/ListeProxiesServicesInvocables.h"
 #include "tables/file/NetException.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 
@@ -648,7 +649,12 @@ bool TKxClientServeur::CopierGrandAppel(const TypeInfosEchange& AInfosEchange, c
     preparation->Deplacer(AOctets);
     // Its other blocks (annex data, read before the rights) copied here when they are small.
     static constexpr size_t AutresBlocsSurBoucle = 64 * 1024;
-    if (appel->RefuseAvantLecture() && preparation->RenoncerParametres(*appel, AutresBlocsSurBoucle))
+    // Annex data of a length refused by itself has the call refused before its rights are, any
+    // method, any user: copied, its megabytes cost a worker as much as the values they came with.
+    const bool annexesRefusees =
+        !TListeProxiesServicesInvocables::LongueurDonneesAnnexesAdmise(appel->DonneesAnnexes().Length());
+    if ((annexesRefusees || appel->RefuseAvantLecture()) &&
+        preparation->RenoncerParametres(*appel, AutresBlocsSurBoucle))
         return false;
     const int32_t ident = AInfosEchange.IdentConnexion;
     const TCommunicationTcpServeur::TypeReponseDifferee attente = FCommunicationTcp->DifererReponse(ident);

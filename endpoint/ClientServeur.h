@@ -309,7 +309,8 @@ private:
                            const Ref<IInterlocuteur>& AInterlocuteur, TObjetPossede<TOrdreReseau>& AOrdre,
                            std::shared_ptr<TPreparationOrdre>& APreparation, bool AReponseSurEchec);
     // A large call read by a worker, its values not copied yet (AOctets: the order's bytes they
-    // are copied from): refused by its method's check, it goes on without them (false: run at
+    // are copied from): refused before it reads a value (its list, service or method, its
+    // method's check, its annex data's length), it goes on without them (false: run at
     // once, refused before it reads a value); granted, they are copied off the loop on its
     // caller's share of the workers while its answer waits, and it then goes on as it would have
     // gone on at once (true).

@@ -5,6 +5,7 @@
 #include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
+#include "tables/file/GestionDonneesAnnexesBaseXi.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 
 #include <QScopeGuard>
@@ -141,20 +142,28 @@ std::shared_ptr<TLectureAnticipee> TOrdreInvocationService::PreparerLectureAntic
 
 bool TOrdreInvocationService::RefuseAvantLecture() const
 {
-    TInfoMethodeServiceInvocable* methode = nullptr;
+    // What the call checks before it reads a value, in its order (Traiter, InvoquerViaProxy, the
+    // generic proxy, InvoquerVersFlux): what fails here raises again where the call runs, still
+    // before any value is read.
     try {
-        IInfoServiceInvocable* description = DescriptionAppelee();
-        if (description == nullptr)
+        TListeProxiesServicesInvocables* liste =
+            FInterlocuteur ? FInterlocuteur->GetListeProxies(FIdentifiantListe) : nullptr;
+        if (liste == nullptr)
+            return true;
+        Ref<IProxyServiceInvocable> proxy;
+        liste->GetProxy(FGuidService, proxy);
+        // Another kind of proxy reads the values its own way.
+        auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
+        if (generique == nullptr)
             return false;
-        methode = MethodeInvocable(description, FIndiceMethode);
-    } catch (const std::exception&) {
-        // Raised again by the call, in its place.
-        return false;
-    }
-    if (!methode->FControleAvantLecture)
-        return false;
-    try {
-        methode->FControleAvantLecture();
+        IInfoServiceInvocable* description = generique->DescriptionLocale();
+        Ref<IInterface> implementation;
+        generique->GetImplementation(implementation);
+        if (!implementation)
+            return true;
+        TInfoMethodeServiceInvocable* methode = MethodeInvocable(description, FIndiceMethode);
+        if (methode->FControleAvantLecture)
+            methode->FControleAvantLecture();
     } catch (const std::exception&) {
         return true;
     }
@@ -290,16 +299,25 @@ TTravauxHorsBoucle::TypeFinTranche TPreparationOrdreInvocation::CopierTranche(st
 bool TPreparationOrdreInvocation::RenoncerParametres(TOrdreInvocationService& AOrdre, size_t AMaximum)
 {
     const TByteDynArray& parametres = AOrdre.Parametres();
+    const TByteDynArray& annexes = AOrdre.DonneesAnnexes();
+    // Its length alone has the call refused, wherever it runs, before anything reads its bytes.
+    const bool annexesRefusees = !TListeProxiesServicesInvocables::LongueurDonneesAnnexesAdmise(annexes.Length());
+    const auto renoncee = [&](const TypeCopie& ACopie) {
+        return ACopie.Bloc.PartageAvec(parametres) || (annexesRefusees && ACopie.Bloc.PartageAvec(annexes));
+    };
     size_t autres = 0;
     for (const TypeCopie& copie : Copies)
-        if (!copie.Bloc.PartageAvec(parametres))
+        if (!renoncee(copie))
             autres += copie.Taille;
     if (autres > AMaximum)
         return false;
-    std::erase_if(Copies, [&](const TypeCopie& ACopie) { return ACopie.Bloc.PartageAvec(parametres); });
+    std::erase_if(Copies, renoncee);
     while (!Copier(MorceauCopie)) {
     }
     FParametresRenonces = AOrdre.CederParametres();
+    // Never left unfilled in the order: a block one byte longer than the marker is refused the same.
+    if (annexesRefusees)
+        FAnnexesRenoncees = AOrdre.CederDonneesAnnexes(TByteDynArray(int32_t(sizeof(DonneesAnnexesSimulation))));
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "tables/file/I_ProxyServiceInvocable.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -53,12 +54,18 @@ public:
     // nil for a call of 1 MiB of parameters or less, or one whose list, service or method will
     // raise anyway, or whose values must be read on the loop.
     std::shared_ptr<TLectureAnticipee> PreparerLectureAnticipee() const;
-    // On the loop, as the acting user: whether the method's check before reading refuses the
-    // call (its rights known from its method), which the call would then raise before it reads
-    // a value. False when it grants, or when anything else about the call will raise.
+    // On the loop, as the acting user: whether the call will raise before it reads a value: its
+    // list, its service, its service's implementation or its method's number missing, or the
+    // method's check before reading refusing (its rights known from its method). False when
+    // those grant, or when its proxy is not the generic one (which reads the values its own way).
     bool RefuseAvantLecture() const;
     // The parameters taken out, the order left without.
     TByteDynArray CederParametres() { return std::move(FParametres); }
+    // The annex data taken out, AAutres put in its place.
+    TByteDynArray CederDonneesAnnexes(TByteDynArray AAutres)
+    {
+        return std::exchange(FDonneesAnnexes, std::move(AAutres));
+    }
     void SetLectureAnticipee(std::shared_ptr<TLectureAnticipee> ALecture) { FLectureAnticipee = std::move(ALecture); }
     // The blocks taken out (parameters, annex data, result), the order left without: a large
     // call's are freed off the loop, the peer choosing the size of each.
@@ -153,7 +160,9 @@ public:
     static constexpr size_t MorceauCopie = 32 * 1024;
     // For a call refused before its values are read (ordre, the order taken from this): copies
     // the other blocks now, when they hold AMaximum bytes at most, and keeps the parameters,
-    // never copied, out of the order (freed with this). False, nothing done, otherwise.
+    // never copied, out of the order (freed with this). Annex data of a length refused by itself
+    // (TListeProxiesServicesInvocables::LongueurDonneesAnnexesAdmise) is not copied either: a
+    // few bytes of a length refused as well stand in its place. False, nothing done, otherwise.
     bool RenoncerParametres(TOrdreInvocationService& AOrdre, size_t AMaximum);
     // Bytes copied by every preparation so far (the tests).
     static uint64_t OctetsCopies();
@@ -163,6 +172,7 @@ public:
 
 private:
     TByteDynArray FParametresRenonces;
+    TByteDynArray FAnnexesRenoncees;
 };
 // The pages of the blocks ABlocs alone hold (a large call's, given up by CederBlocs).
 std::vector<TPagesARendre> PagesARendre(const std::vector<TByteDynArray>& ABlocs);

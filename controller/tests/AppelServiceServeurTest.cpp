@@ -589,6 +589,128 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
     EXPECT_EQ(NomAlice(), u"Martin"_s);
 }
 
+// A large call that its list, its service or its method's number refuse, whoever sends it, is
+// answered as the same call read on the loop, and nothing of its values is copied out of its
+// frame: the call raises before it reads any. Copied, a user without any right had a worker copy
+// 190 MiB for each such call.
+TEST_F(AppelServiceServeur, ALargeCallRefusedBeforeItReadsItsValuesIsAnsweredWithoutCopyingThem)
+{
+    p::PairProtocole spr;
+    p::PairProtocole alice;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    p::GuidPair absente{};
+    absente[0] = 1;
+    const struct
+    {
+        const char* Cas;
+        p::GuidPair Liste;
+        p::GuidPair Service;
+        int32_t Methode;
+        std::string Message;
+    } cas[] = {
+        {"a list nobody registered", absente, GuidServiceServeurDonnees(), MethodeModifierAdressesIpLocales,
+         "Liste proxies non recensée"},
+        {"a service the list does not hold", liste, absente, MethodeModifierAdressesIpLocales, "Service non recensé"},
+        {"a method past the service's last", liste, GuidServiceServeurDonnees(), 999, ""},
+        {"a negative method", liste, GuidServiceServeurDonnees(), -1, ""},
+        {"a method of the root interface", liste, GuidServiceServeurDonnees(), 1, ""},
+    };
+    const size_t avant = Serveur->OrdresLusHorsBoucle();
+    size_t grands = 0;
+    for (p::PairProtocole* pair : {&spr, &alice})
+        for (const auto& c : cas) {
+            SCOPED_TRACE(c.Cas);
+            std::vector<p::ResultatAppel> resultats;
+            uint64_t copies = 0;
+            for (const std::vector<std::string>& adresses : {std::vector<std::string>{"10.0.0.1"}, GrandesAdresses()}) {
+                const uint64_t copiesAvant = TPreparationOrdreInvocation::OctetsCopies();
+                resultats.push_back(Pendant([&] {
+                    return pair->AppelerService(Interlocuteur8, c.Liste, c.Service, c.Methode,
+                                                ParametresAdresses(IdentServeurS1, adresses, 0), {}, 30000);
+                }));
+                copies = TPreparationOrdreInvocation::OctetsCopies() - copiesAvant;
+            }
+            EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, ++grands);
+            EXPECT_EQ(copies, 0u) << "the values were copied";
+            for (const p::ResultatAppel& r : resultats) {
+                EXPECT_TRUE(r.Exception);
+                EXPECT_FALSE(r.MessageException.empty());
+                EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
+            }
+            EXPECT_EQ(resultats[0].MessageException, resultats[1].MessageException);
+        }
+    EXPECT_TRUE(AdressesS1().empty());
+    EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
+    EXPECT_EQ(NomAlice(), u"Martin"_s);
+}
+
+// Annex data of any length but none or the simulation marker's is refused by its length alone,
+// before the call's rights and before any of its values are read: a large call carrying megabytes
+// of it, granted or not, its method checking its rights before reading or by its own rules, is
+// answered as the same call with five bytes of it, and nothing of it is copied out of its frame.
+// Copied, a user without any right had a worker copy 190 MiB a call.
+TEST_F(AppelServiceServeur, ALargeCallsAnnexDataOfAnUnknownKindIsRefusedWithoutCopyingIt)
+{
+    p::PairProtocole spr;
+    p::PairProtocole alice;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const p::Octets grandesAnnexes(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) * 2, 'A');
+    const p::Octets petitesAnnexes{'A', 'U', 'T', 'R', 'E'};
+    // IServiceUtilisateur.ModifierMotDePasse: a user may change his own, its body decides.
+    constexpr int32_t MethodeModifierMotDePasse = 8;
+    p::Octets motDePasse;
+    p::AjouterU32(motDePasse, IdentAlice);
+    p::AjouterTexte(motDePasse, "secret");
+    const struct
+    {
+        const char* Cas;
+        p::PairProtocole* Pair;
+        p::GuidPair Service;
+        int32_t Methode;
+        p::Octets Parametres;
+    } cas[] = {
+        {"a user who administers no server", &alice, GuidServiceServeurDonnees(), MethodeModifierAdressesIpLocales,
+         ParametresAdresses(IdentServeurS1, {"10.0.0.1"}, 0)},
+        {"a user who administers no server, large values", &alice, GuidServiceServeurDonnees(),
+         MethodeModifierAdressesIpLocales, ParametresAdresses(IdentServeurS1, GrandesAdresses(), 0)},
+        {"the supervisor, large values", &spr, GuidServiceServeurDonnees(), MethodeModifierAdressesIpLocales,
+         ParametresAdresses(IdentServeurS1, GrandesAdresses(), 0)},
+        {"a method of its own rules", &alice, p::GuidServiceUtilisateur(), MethodeModifierMotDePasse, motDePasse},
+    };
+    const size_t avant = Serveur->OrdresLusHorsBoucle();
+    size_t grands = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        std::vector<p::ResultatAppel> resultats;
+        uint64_t copies = 0;
+        for (const p::Octets* annexes : {&petitesAnnexes, &grandesAnnexes}) {
+            const uint64_t copiesAvant = TPreparationOrdreInvocation::OctetsCopies();
+            resultats.push_back(Pendant([&] {
+                return c.Pair->AppelerService(Interlocuteur8, liste, c.Service, c.Methode, c.Parametres, *annexes,
+                                              30000);
+            }));
+            copies = TPreparationOrdreInvocation::OctetsCopies() - copiesAvant;
+        }
+        // Read by a worker: the call with the large annex data, and the other when its values are large.
+        grands += c.Parametres.size() > size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) ? 2 : 1;
+        EXPECT_EQ(Serveur->OrdresLusHorsBoucle() - avant, grands);
+        EXPECT_EQ(copies, 0u) << "the annex data or the values were copied";
+        for (const p::ResultatAppel& r : resultats) {
+            EXPECT_TRUE(r.Exception);
+            const std::string attendu = "Le serveur a reçu des données dans un format inconnu";
+            EXPECT_EQ(r.MessageException.substr(0, attendu.size()), attendu) << r.MessageException;
+        }
+        EXPECT_TRUE(AdressesS1().empty());
+    }
+    // The connections serve their next call.
+    EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
+    EXPECT_EQ(NomAlice(), u"Martin"_s);
+}
+
 // A granted call whose values hold millions of article numbers is read off the loop like any
 // large call: the loop looks up each distinct ident once, in turns (the table holds so many
 // users, the first unknown ident ends the lookups), and the call answers as read on the loop.

@@ -95,10 +95,8 @@ void TListeProxiesServicesInvocables::InvoquerViaProxy(const TGUID& AGuidService
     // The manager checks the annex data itself; a list without one must not let a call asked
     // under another form run as a real one.
     const int32_t longueur = ADonneesAnnexes.Length();
-    const int32_t longueurSimulation = int32_t(sizeof(DonneesAnnexesSimulation)) - 1;
-    if (longueur != 0 &&
-        (longueur != longueurSimulation ||
-         std::memcmp(ADonneesAnnexes.data(), DonneesAnnexesSimulation, size_t(longueurSimulation)) != 0))
+    if (!LongueurDonneesAnnexesAdmise(longueur) ||
+        (longueur != 0 && std::memcmp(ADonneesAnnexes.data(), DonneesAnnexesSimulation, size_t(longueur)) != 0))
         throw Exception(GestionDonneesAnnexesBaseXi_RS_DonneesAnnexesInconnues());
     try {
         const auto appeler = [&] { proxy->Invoquer(AIndiceMethode, AContexte, AParametres, AResultat); };
@@ -109,6 +107,11 @@ void TListeProxiesServicesInvocables::InvoquerViaProxy(const TGUID& AGuidService
         // The transaction is cancelled; the failure itself travels in the answer.
         AResultat = e.Reponse();
     }
+}
+
+bool TListeProxiesServicesInvocables::LongueurDonneesAnnexesAdmise(int32_t ALongueur)
+{
+    return ALongueur == 0 || ALongueur == int32_t(sizeof(DonneesAnnexesSimulation)) - 1;
 }
 
 Ref<IInterface> TListeProxiesServicesInvocables::ObjetDuService(const TGUID& AGuidService) const

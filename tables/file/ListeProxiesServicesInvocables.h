@@ -57,6 +57,10 @@ public:
     void InvoquerViaProxy(const TGUID& AGuidService, int32_t AIndiceMethode, IContexteSerialisation* AContexte,
                           const TByteDynArray& AParametres, const TByteDynArray& ADonneesAnnexes,
                           TByteDynArray& AResultat) const;
+    // Whether InvoquerViaProxy may let annex data of ALongueur bytes through: none, or as many as
+    // "SIMULATION", whose bytes then decide. Any other length is refused by itself, before any of
+    // its bytes, the call's rights or its values are read.
+    static bool LongueurDonneesAnnexesAdmise(int32_t ALongueur);
 
     Ref<IGestionDonneesAnnexes> GetGestionDonneesAnnexes() const { return FGestionDonneesAnnexes; }
     void SetGestionDonneesAnnexes(IGestionDonneesAnnexes* AGestion)
