@@ -3733,18 +3733,19 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
                     return std::atof(ligne.c_str() + ligne.find(':') + 1);
             return 0.0;
         };
-        // What the loop spends with no call at all (its sweep and timers) over a second just
-        // before, per ms: that much of a call's figure would have been spent without it. After a
-        // pause, so that what the last shape's calls left to finish is not counted as idle.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const double reposAvant = cpuBoucle();
-        const double reveilsReposAvant = reveilsBoucle();
-        const auto reposDebut = Horloge::now();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const double reposMs = Secondes(Horloge::now() - reposDebut) * 1000;
-        const double reposParMs = (cpuBoucle() - reposAvant) / reposMs;
-        const double reveilsReposParMs = (reveilsBoucle() - reveilsReposAvant) / reposMs;
-        reveilsReposParSeconde = std::max(reveilsReposParSeconde, reveilsReposParMs * 1000);
+        // What the loop spends with no call at all (its sweep and timers) over a second, per ms
+        // (its CPU, its wake-ups): that much of a call's figure would have been spent without it.
+        // After a pause, so that what the last calls left to finish is not counted as idle.
+        const auto mesurerRepos = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const double cpuAvant = cpuBoucle();
+            const double reveilsAvant = reveilsBoucle();
+            const auto debut = Horloge::now();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const double duree = Secondes(Horloge::now() - debut) * 1000;
+            return std::pair{(cpuBoucle() - cpuAvant) / duree, (reveilsBoucle() - reveilsAvant) / duree};
+        };
+        const auto [reposAvantParMs, reveilsReposAvantParMs] = mesurerRepos();
         std::vector<double> boucle;
         std::vector<double> boucleRepos;
         std::vector<double> boucleAppel;
@@ -3759,9 +3760,20 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             durees.push_back(Secondes(Horloge::now() - debut) * 1000);
             boucle.push_back(cpuBoucle() - avant);
             reveils.push_back(reveilsBoucle() - reveilsAvant);
-            boucleRepos.push_back(reposParMs * durees.back());
-            reveilsRepos.push_back(reveilsReposParMs * durees.back());
-            boucleAppel.push_back(boucle.back() - boucleRepos.back());
+        }
+        // The idle cost measured on both sides of the calls, the lesser taken: the sweep's cost
+        // still falls for seconds after the last shape's logins (2.5 ms a turn just after,
+        // 0.2-0.8 ms a few seconds later), and a second measured too early alone would be
+        // subtracted from the calls as their own.
+        const auto [reposApresParMs, reveilsReposApresParMs] = mesurerRepos();
+        const double reposParMs = std::min(reposAvantParMs, reposApresParMs);
+        const double reveilsReposParMs = std::min(reveilsReposAvantParMs, reveilsReposApresParMs);
+        reveilsReposParSeconde =
+            std::max({reveilsReposParSeconde, reveilsReposAvantParMs * 1000, reveilsReposApresParMs * 1000});
+        for (size_t r = 0; r < durees.size(); ++r) {
+            boucleRepos.push_back(reposParMs * durees[r]);
+            reveilsRepos.push_back(reveilsReposParMs * durees[r]);
+            boucleAppel.push_back(boucle[r] - boucleRepos[r]);
         }
         TypeEcartLogins ouEcart;
         const auto logins = [&](double ADuree, TypeEcartLogins* AEcart = nullptr) {
@@ -3793,7 +3805,12 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         Ligne("large_" + f + "_call_answered", Mediane(durees), std::string("ms (") + forme.Libelle + ", median)");
         Ligne("large_" + f + "_call_loop_cpu", Mediane(boucle), "ms of the loop thread's CPU per call (median)");
         Ligne("large_" + f + "_call_loop_cpu_idle", Mediane(boucleRepos),
-              "ms of it the loop spends as long with no call (its sweep and timers, measured just before; median)");
+              "ms of it the loop spends as long with no call (its sweep and timers, the lesser of a second just "
+              "before and one just after; median)");
+        Ligne("large_" + f + "_loop_idle_cpu_before", reposAvantParMs * 1000,
+              "ms a second the loop spends with no call, just before the calls");
+        Ligne("large_" + f + "_loop_idle_cpu_after", reposApresParMs * 1000,
+              "ms a second the loop spends with no call, just after the calls");
         Ligne("large_" + f + "_call_loop_cpu_own", Mediane(boucleAppel),
               "ms of the loop thread's CPU per call past its idle cost (median)");
         Ligne("large_" + f + "_call_loop_wakeups", Mediane(reveils),
