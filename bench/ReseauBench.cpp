@@ -3646,6 +3646,11 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
     // The most the loop woke up per second with no call, over the shapes' idle seconds.
     double reveilsReposParSeconde = 0;
+    // The moment a call's bytes start to leave is known once it is answered: the loop's CPU is
+    // then taken from there, and not over the 199 MiB the peer compresses first, during which the
+    // loop is idle and its idle cost, subtracted over seconds, would weigh as much as the call.
+    pair.HorodaterArrivees(true);
+    sansDroit.HorodaterArrivees(true);
     const struct
     {
         const char* Forme;
@@ -3733,35 +3738,77 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
                     return std::atof(ligne.c_str() + ligne.find(':') + 1);
             return 0.0;
         };
-        // What the loop spends with no call at all (its sweep and timers) over a second just
-        // before, per ms: that much of a call's figure would have been spent without it. After a
-        // pause, so that what the last shape's calls left to finish is not counted as idle.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const double reposAvant = cpuBoucle();
-        const double reveilsReposAvant = reveilsBoucle();
-        const auto reposDebut = Horloge::now();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        const double reposMs = Secondes(Horloge::now() - reposDebut) * 1000;
-        const double reposParMs = (cpuBoucle() - reposAvant) / reposMs;
-        const double reveilsReposParMs = (reveilsBoucle() - reveilsReposAvant) / reposMs;
-        reveilsReposParSeconde = std::max(reveilsReposParSeconde, reveilsReposParMs * 1000);
+        // What the loop spends with no call at all (its sweep and timers) over a second, per ms
+        // (its CPU, its wake-ups): that much of a call's figure would have been spent without it.
+        // After a pause, so that what the last calls left to finish is not counted as idle.
+        const auto mesurerRepos = [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const double cpuAvant = cpuBoucle();
+            const double reveilsAvant = reveilsBoucle();
+            const auto debut = Horloge::now();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const double duree = Secondes(Horloge::now() - debut) * 1000;
+            return std::pair{(cpuBoucle() - cpuAvant) / duree, (reveilsBoucle() - reveilsAvant) / duree};
+        };
+        const auto [reposAvantParMs, reveilsReposAvantParMs] = mesurerRepos();
         std::vector<double> boucle;
         std::vector<double> boucleRepos;
         std::vector<double> boucleAppel;
         std::vector<double> reveils;
         std::vector<double> reveilsRepos;
         std::vector<double> durees;
+        // From the send of the call's bytes to its answer: the loop's CPU and the time.
+        std::vector<double> boucleEnvoi;
+        std::vector<double> dureesEnvoi;
         for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
             const double avant = cpuBoucle();
             const double reveilsAvant = reveilsBoucle();
             const auto debut = Horloge::now();
+            std::vector<std::pair<Horloge::time_point, double>> releves{{debut, avant}};
+            std::mutex verrouReleves;
+            std::atomic<bool> repondu{false};
+            std::thread releveur([&] {
+                while (!repondu) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    const auto le = Horloge::now();
+                    const double cpu = cpuBoucle();
+                    const std::lock_guard verrou(verrouReleves);
+                    releves.emplace_back(le, cpu);
+                }
+            });
             appel();
-            durees.push_back(Secondes(Horloge::now() - debut) * 1000);
-            boucle.push_back(cpuBoucle() - avant);
+            const auto fin = Horloge::now();
+            const double cpuFin = cpuBoucle();
+            repondu = true;
+            releveur.join();
+            durees.push_back(Secondes(fin - debut) * 1000);
+            boucle.push_back(cpuFin - avant);
             reveils.push_back(reveilsBoucle() - reveilsAvant);
-            boucleRepos.push_back(reposParMs * durees.back());
-            reveilsRepos.push_back(reveilsReposParMs * durees.back());
-            boucleAppel.push_back(boucle.back() - boucleRepos.back());
+            // The last reading before the send (the whole call where the system did not stamp
+            // the answer's arrival).
+            const double envoiMs = (refuse ? sansDroit : pair).DerniereReponseMs();
+            const auto envoi = fin - std::chrono::duration_cast<Horloge::duration>(
+                                         std::chrono::duration<double, std::milli>(envoiMs > 0 ? envoiMs : 1e12));
+            auto depuis = releves.front();
+            for (const auto& releve : releves)
+                if (releve.first <= envoi)
+                    depuis = releve;
+            boucleEnvoi.push_back(cpuFin - depuis.second);
+            dureesEnvoi.push_back(Secondes(fin - depuis.first) * 1000);
+        }
+        // The idle cost measured on both sides of the calls, the lesser taken: the sweep's cost
+        // still falls for seconds after the last shape's logins (2.5 ms a turn just after,
+        // 0.2-0.8 ms a few seconds later), and a second measured too early alone would be
+        // subtracted from the calls as their own.
+        const auto [reposApresParMs, reveilsReposApresParMs] = mesurerRepos();
+        const double reposParMs = std::min(reposAvantParMs, reposApresParMs);
+        const double reveilsReposParMs = std::min(reveilsReposAvantParMs, reveilsReposApresParMs);
+        reveilsReposParSeconde =
+            std::max({reveilsReposParSeconde, reveilsReposAvantParMs * 1000, reveilsReposApresParMs * 1000});
+        for (size_t r = 0; r < durees.size(); ++r) {
+            boucleRepos.push_back(reposParMs * dureesEnvoi[r]);
+            reveilsRepos.push_back(reveilsReposParMs * durees[r]);
+            boucleAppel.push_back(boucleEnvoi[r] - boucleRepos[r]);
         }
         TypeEcartLogins ouEcart;
         const auto logins = [&](double ADuree, TypeEcartLogins* AEcart = nullptr) {
@@ -3792,10 +3839,19 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         const double memoireValeur = (memoirePic - memoireAvant) / double(nom.size());
         Ligne("large_" + f + "_call_answered", Mediane(durees), std::string("ms (") + forme.Libelle + ", median)");
         Ligne("large_" + f + "_call_loop_cpu", Mediane(boucle), "ms of the loop thread's CPU per call (median)");
+        Ligne("large_" + f + "_call_sent_answered", Mediane(dureesEnvoi),
+              "ms from the start of the call's send to its answer (median)");
+        Ligne("large_" + f + "_call_sent_loop_cpu", Mediane(boucleEnvoi),
+              "ms of the loop thread's CPU from the call's send to its answer (median)");
         Ligne("large_" + f + "_call_loop_cpu_idle", Mediane(boucleRepos),
-              "ms of it the loop spends as long with no call (its sweep and timers, measured just before; median)");
+              "ms of it the loop spends as long with no call (its sweep and timers, the lesser of a second just "
+              "before and one just after; median)");
+        Ligne("large_" + f + "_loop_idle_cpu_before", reposAvantParMs * 1000,
+              "ms a second the loop spends with no call, just before the calls");
+        Ligne("large_" + f + "_loop_idle_cpu_after", reposApresParMs * 1000,
+              "ms a second the loop spends with no call, just after the calls");
         Ligne("large_" + f + "_call_loop_cpu_own", Mediane(boucleAppel),
-              "ms of the loop thread's CPU per call past its idle cost (median)");
+              "ms of the loop thread's CPU per call from its send past its idle cost (median)");
         Ligne("large_" + f + "_call_loop_wakeups", Mediane(reveils),
               "times the loop woke up per call (median; " + std::to_string(int(Mediane(reveilsRepos) + 0.5)) +
                   " as long with no call)");
