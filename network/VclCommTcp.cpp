@@ -662,7 +662,8 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             // Bytes dropped as no frame's (a head no frame has) cost the loop their receipt as a
             // frame's do: they draw on the allowances for what they took on the wire.
             if (!connexion->EstAuthentifiee() && ABuffer.GetSize() < avant &&
-                !AdmettreTrameAvantAuthentification(*connexion, PoidsAvantAuthentification(0, avant - ABuffer.GetSize())))
+                !AdmettreTrameAvantAuthentification(*connexion,
+                                                    PoidsAvantAuthentification(0, avant - ABuffer.GetSize())))
                 return;
             if (decodage && decodage->EnAttente)
                 if (FAttenteDecodage.insert(AIdent).second)
@@ -891,8 +892,9 @@ uint32_t TCommunicationTcpServeur::TailleMaxTrame(const TypeFormatFluxDonnees& A
     const TConnexionTcp* connexion =
         FIdentLecture != 0 && FTableClientConnecte ? FTableClientConnecte->Connexion(FIdentLecture) : nullptr;
     const uint32_t plafond = TCommunicationTrames::TailleMaxTrame(AFormatReception);
-    return connexion != nullptr && !connexion->EstAuthentifiee() ? std::min(plafond, TailleMaxTrameAvantAuthentification)
-                                                                 : plafond;
+    return connexion != nullptr && !connexion->EstAuthentifiee()
+               ? std::min(plafond, TailleMaxTrameAvantAuthentification)
+               : plafond;
 }
 
 uint32_t TCommunicationTcpServeur::TailleMaxDonnees(const TypeMessageRecu& AEntete) const
