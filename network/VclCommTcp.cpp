@@ -506,6 +506,13 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         if (connexion == nullptr)
             continue;
         const int32_t identServeur = connexion->Client().IdentConnexionServeur;
+        // What it sent before authenticating and was never read as a frame (a frame left before
+        // its end) cost the loop its receipt all the same: it draws on the allowances as a frame
+        // would have, or a crowd that always leaves before its frames' last byte spends none.
+        if (!connexion->EstAuthentifiee() && connexion->Reception().GetSize() > 0)
+            FAdmission.Admettre(connexion->Client().Adresse.sin_addr.s_addr,
+                                PoidsAvantAuthentification(0, connexion->Reception().GetSize()), MaintenantReseau(),
+                                {});
         RendreTramePartielle(*connexion);
         // What its queues held at most, not what they hold now: a large frame it sent, or a
         // flood's reads, were handled and left them empty, and the allocator kept the memory.
@@ -652,6 +659,12 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         }
         if (!lue) {
+            // Bytes dropped as no frame's (a head no frame has) cost the loop their receipt as a
+            // frame's do: they draw on the allowances for what they took on the wire.
+            if (!connexion->EstAuthentifiee() && ABuffer.GetSize() < avant &&
+                !AdmettreTrameAvantAuthentification(*connexion,
+                                                    PoidsAvantAuthentification(0, avant - ABuffer.GetSize())))
+                return;
             if (decodage && decodage->EnAttente)
                 if (FAttenteDecodage.insert(AIdent).second)
                     FFileAttenteDecodage.push_back(AIdent);
@@ -814,17 +827,18 @@ void TCommunicationTcpServeur::RelireAttenteDecodage()
 
 bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion, uint32_t APoids)
 {
-    // Its own bound first: one connection that streams what it may send (host records,
+    // Its own bound: one connection that streams what it may send (host records,
     // identifications) costs the loop as much as one that streams what it may not.
     AConnexion.TramesAvantAuthentification += APoids;
-    if (FTramesMaxAvantAuthentification > 0 &&
-        AConnexion.TramesAvantAuthentification > FTramesMaxAvantAuthentification) {
-        FermerPourTravailAvantAuthentification(AConnexion);
-        return false;
-    }
+    const bool dansSaBorne = FTramesMaxAvantAuthentification == 0 ||
+                             AConnexion.TramesAvantAuthentification <= FTramesMaxAvantAuthentification;
+    // The allowances are drawn for a frame that its own bound refuses too: the loop received it
+    // all the same, and a crowd of connections each cut at its first frame would otherwise cost
+    // the loop without spending any allowance.
     const sockaddr_in& adresse = AConnexion.Client().Adresse;
     if (FAdmission.Admettre(adresse.sin_addr.s_addr, APoids, MaintenantReseau(),
-                            [&] { return AdressePrivilegiee(adresse); }))
+                            [&] { return AdressePrivilegiee(adresse); }) &&
+        dansSaBorne)
         return true;
     FermerPourTravailAvantAuthentification(AConnexion);
     return false;
@@ -868,6 +882,19 @@ void TCommunicationTcpServeur::SignalerMauvaisFormat(const sockaddr_in& AAdresse
             FIdentLecture != 0 && FTableClientConnecte ? FTableClientConnecte->Connexion(FIdentLecture) : nullptr;
         connexion != nullptr && !connexion->EstAuthentifiee())
         ++connexion->RefusAvantAuthentification;
+}
+
+uint32_t TCommunicationTcpServeur::TailleMaxTrame(const TypeFormatFluxDonnees& AFormatReception) const
+{
+    // A connection that identifies again once logged in keeps its flows ciphered: until it
+    // authenticates again, its frames are held to what any unauthenticated one may send, as they
+    // are read and deciphered on the loop.
+    const TConnexionTcp* connexion =
+        FIdentLecture != 0 && FTableClientConnecte ? FTableClientConnecte->Connexion(FIdentLecture) : nullptr;
+    const uint32_t plafond = TCommunicationTrames::TailleMaxTrame(AFormatReception);
+    return connexion != nullptr && !connexion->EstAuthentifiee()
+               ? std::min(plafond, TailleMaxTrameAvantAuthentification)
+               : plafond;
 }
 
 uint32_t TCommunicationTcpServeur::TailleMaxDonnees(const TypeMessageRecu& AEntete) const

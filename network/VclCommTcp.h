@@ -561,6 +561,8 @@ protected:
     // Before authentication, an order of the connection's step only, and no more than the
     // handshake's largest order; the connection's own number only (it carries no one yet).
     uint32_t TailleMaxDonnees(const TypeMessageRecu& AEntete) const override;
+    // Before authentication, no frame larger than an unauthenticated one may send, ciphered too.
+    uint32_t TailleMaxTrame(const TypeFormatFluxDonnees& AFormatReception) const override;
 
     bool AutoriserTraitementLongClient(bool AValeur, int32_t AIdentConnexion) override;
     bool ChangerTraitementLongServeur(bool AValeur) override;

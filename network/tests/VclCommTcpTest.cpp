@@ -135,6 +135,29 @@ QByteArray MessageTronque(uint32_t ACode, uint32_t AAnnonce, int ADonnees)
     return message + QByteArray(ADonnees, 'd');
 }
 
+// A heartbeat (no data) behind AVides empty zlib blocks of five bytes each, stored by hand: a
+// zlib head, the empty blocks, then the message in a last one.
+QByteArray BattementRembourre(int AVides)
+{
+    uint8_t entete[TailleEnteteMessage] = {1, 0};
+    const uint32_t code = CM_ORDRE_NUL;
+    std::memcpy(entete + 2, &code, 4);
+    TypeInfosEchange{0, TypeGenreEchange::GE_Unique}.Ecrire(entete + 6);
+    QByteArray zip("\x78\x01", 2);
+    for (int i = 0; i < AVides; ++i)
+        zip += QByteArray("\x00\x00\x00\xFF\xFF", 5);
+    const auto n = uint16_t(sizeof entete);
+    const uint16_t complement = uint16_t(~n);
+    zip += char(1);
+    zip += QByteArray(reinterpret_cast<const char*>(&n), 2);
+    zip += QByteArray(reinterpret_cast<const char*>(&complement), 2);
+    zip += QByteArray(reinterpret_cast<const char*>(entete), sizeof entete);
+    const uLong somme = adler32(adler32(0, nullptr, 0), entete, sizeof entete);
+    for (int decalage = 24; decalage >= 0; decalage -= 8)
+        zip += char((somme >> decalage) & 0xFF);
+    return TrameZippee(zip);
+}
+
 QByteArray Repeter(const QByteArray& AOctets, int AFois)
 {
     QByteArray tout;
@@ -1908,26 +1931,7 @@ TEST_F(CommunicationTcpServeur, LesConnexionsNonAuthentifieesDUneAdresseSePartag
 TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameCompteAussiParSesOctetsRecus)
 {
     const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
-    // Stored blocks by hand: a zlib head, 8,000 empty blocks, then the message in a last one.
-    const QByteArray rembourre = [] {
-        uint8_t entete[TailleEnteteMessage] = {1, 0};
-        const uint32_t code = CM_ORDRE_NUL;
-        std::memcpy(entete + 2, &code, 4);
-        TypeInfosEchange{0, TypeGenreEchange::GE_Unique}.Ecrire(entete + 6);
-        QByteArray zip("\x78\x01", 2);
-        for (int i = 0; i < 8000; ++i)
-            zip += QByteArray("\x00\x00\x00\xFF\xFF", 5);
-        const auto n = uint16_t(sizeof entete);
-        const uint16_t complement = uint16_t(~n);
-        zip += char(1);
-        zip += QByteArray(reinterpret_cast<const char*>(&n), 2);
-        zip += QByteArray(reinterpret_cast<const char*>(&complement), 2);
-        zip += QByteArray(reinterpret_cast<const char*>(entete), sizeof entete);
-        const uLong somme = adler32(adler32(0, nullptr, 0), entete, sizeof entete);
-        for (int decalage = 24; decalage >= 0; decalage -= 8)
-            zip += char((somme >> decalage) & 0xFF);
-        return TrameZippee(zip);
-    }();
+    const QByteArray rembourre = BattementRembourre(8000);
     ASSERT_GT(rembourre.size(), 40000);
     ASSERT_LT(rembourre.size(), 48 * 1024);
     const struct
@@ -1957,6 +1961,109 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameCompteAussiParSesOc
                   c.Ouvertes);
         EXPECT_EQ(Serveur.FermeturesAvantAuthentification() - fermees, 10 - c.Ouvertes);
     }
+}
+
+// What the loop received before authentication draws on the allowances whether or not it is
+// taken: a frame that its connection's bound refuses on its own (a heartbeat padded to the largest
+// frame, 65 frames' weight), bytes that do not read as frames, and a frame its sender leaves
+// before its end, cost the loop their receipt. Left out, a crowd of connections each closed at its
+// first frame, each sending a read of junk or each leaving before its frame's last byte would
+// cost the loop without ever spending its address's allowance or the loop's. Each shape
+// spends 64 or 65 of an allowance of 100; then 40 heartbeats on a fresh connection find the rest.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQueLaBoucleARecuCompteMemeRefuse)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const QByteArray plusGrande =
+        BattementRembourre(int((TailleMaxTrameAvantAuthentification - 11 - TailleEnteteMessage) / 5));
+    ASSERT_GE(uint32_t(plusGrande.size()), TailleMaxTrameAvantAuthentification);
+    ASSERT_LE(uint32_t(plusGrande.size()), TailleEnteteTrame + TailleMaxTrameAvantAuthentification);
+    // A head announcing 65,000 bytes and 64,600 of them (63 KiB with the head): the frame never
+    // ends, its sender leaves.
+    QByteArray coupee = TrameZippee(QByteArray(65000, '\x7F'));
+    coupee.truncate(TailleEnteteTrame + 64600);
+    const struct
+    {
+        const char* Nom;
+        QByteArray Octets;
+        int Connexions;
+        bool Partir;
+        // What they draw together.
+        uint32_t Poids;
+    } formes[] = {
+        {"a frame over its connection's bound", plusGrande, 1, false, 65},
+        // 1 + 7 each: a read's worth that is no frame (a refusal, not yet one too many).
+        {"bytes that are no frame", QByteArray(8000, '\x7F'), 8, false, 64},
+        {"a frame cut short by its sender leaving", coupee, 1, true, 64},
+    };
+    const struct
+    {
+        const char* Nom;
+        std::function<void()> Regler;
+        // Where the heartbeats come from: the same address, or another one.
+        bool Ailleurs;
+    } allocations[] = {
+        {"its address's allowance",
+         [this] {
+             Serveur.SetTramesAdresseAvantAuthentification(100, 0);
+             Serveur.SetTramesBoucleAvantAuthentification(0, 0);
+         },
+         false},
+        {"the loop's",
+         [this] {
+             Serveur.SetTramesAdresseAvantAuthentification(0, 0);
+             Serveur.SetTramesBoucleAvantAuthentification(100, 0);
+             Serveur.SetPartBoucleAdresseAvantAuthentification(0);
+         },
+         true},
+    };
+    uint32_t numero = 0x0A000001u;
+    for (const auto& a : allocations)
+        for (const auto& f : formes) {
+            SCOPED_TRACE(std::string(a.Nom) + ", " + f.Nom);
+            a.Regler();
+            const uint32_t ici = htonl(numero++);
+            for (int c = 0; c < f.Connexions; ++c) {
+                TSocketFactice& socket = Factice->Connecter(ici);
+                Factice->Recevoir(socket, f.Octets);
+                while (!socket.Entree.isEmpty() && socket.Connecte())
+                    Factice->Recevoir(socket, {});
+                if (f.Partir)
+                    socket.Fermer();
+            }
+            TSocketFactice& suivante = Factice->Connecter(a.Ailleurs ? htonl(numero++) : ici);
+            const uint64_t traitees = Serveur.TramesTraitees();
+            Factice->Recevoir(suivante, Repeter(battement, 40));
+            while (!suivante.Entree.isEmpty() && suivante.Connecte())
+                Factice->Recevoir(suivante, {});
+            EXPECT_FALSE(suivante.Connecte());
+            // Those the allowance still held, and the one it refused.
+            EXPECT_EQ(Serveur.TramesTraitees() - traitees, 100 - f.Poids + 1);
+        }
+}
+
+// A connection that identifies again once logged in (another user, or a login that fails) is not
+// authenticated any more, but its flows stay ciphered: its frames are held to what any
+// unauthenticated connection may send, not to a logged-in one's ceiling. Left so, a frame of a
+// MiB was received and deciphered on the loop for at most 65 frames' weight.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneConnexionChiffreeNEnvoiePasDePlusGrandeTrame)
+{
+    TSocketFactice& socket = Connecter();
+    TypeFormatFluxDonnees chiffre = AuthentifierChiffre(1, QStringLiteral("cle-reprise"));
+    // What an identification that finds no one leaves.
+    Client(1).EtapeAuthentification = TypeEtapeAuthentification::EA_Connecte;
+    QByteArray octets;
+    ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, 1, 1024 * 1024), chiffre, octets));
+    const uint64_t traitees = Serveur.TramesTraitees();
+    uint32_t plusGrosse = 0;
+    Factice->Recevoir(socket, octets);
+    while (!socket.Entree.isEmpty() && socket.Connecte()) {
+        if (const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(1))
+            plusGrosse = std::max(plusGrosse, connexion->Reception().GetSize());
+        Factice->Recevoir(socket, {});
+    }
+    EXPECT_EQ(Serveur.TramesTraitees() - traitees, 0u);
+    EXPECT_LE(plusGrosse, TailleEnteteTrame + TailleMaxTrameAvantAuthentification);
+    EXPECT_FALSE(socket.Connecte());
 }
 
 // Many addresses, each within its own allowance and each connection within its own bound, add up
