@@ -337,7 +337,9 @@ bool TKxServeur::DifererIdentification(TCommunicationTcpServeur& ATcp, uint32_t 
         return false;
     if (!FTravauxIdentification) {
         const unsigned coeurs = std::thread::hardware_concurrency();
-        FTravauxIdentification = std::make_unique<TTravauxHorsBoucle>(int(std::clamp(coeurs / 2, 1u, 4u)));
+        // A login waits for the scan: at the loop's priority, not below it as bulk work is.
+        FTravauxIdentification = std::make_unique<TTravauxHorsBoucle>(
+            int(std::clamp(coeurs / 2, 1u, 4u)), nullptr, TTravauxHorsBoucle::TypePriorite::CelleDeLaBoucle);
     }
     // The keys outlive the work: the workers are joined before the cache goes.
     const TCacheClesIdentification* cache = FCacheCles.get();

@@ -1,6 +1,7 @@
 #include "network/LecturesHorsBoucle.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Threads.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -212,6 +213,9 @@ void TLecturesHorsBoucle::Boucle()
     // attente[i + 1] watches actives[surveillees[i]]: a read waiting for room is not watched.
     std::vector<size_t> surveillees;
     std::vector<TypeTache> nouvelles;
+    // Below the loop, which hands it the large frames' bytes to read (named once its priority is
+    // set, so that a thread seen by its name has it).
+    AbaisserPrioriteFilCourant();
     ::pthread_setname_np(::pthread_self(), "orv-lectures");
     for (;;) {
         {

@@ -1,5 +1,7 @@
 #include "network/TravauxHorsBoucle.h"
 
+#include "platform/rtl/Threads.h"
+
 #include <pthread.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -12,8 +14,9 @@
 
 namespace orv {
 
-TTravauxHorsBoucle::TTravauxHorsBoucle(int ATravailleurs, std::function<void()> ACrochetReveil)
-    : FCrochetReveil(std::move(ACrochetReveil))
+TTravauxHorsBoucle::TTravauxHorsBoucle(int ATravailleurs, std::function<void()> ACrochetReveil,
+                                       TypePriorite APriorite)
+    : FCrochetReveil(std::move(ACrochetReveil)), FPriorite(APriorite)
 {
     FReveil = std::make_unique<TReveilBoucle>([this] { ExecuterSuites(); });
     const int nombre = std::max(1, ATravailleurs);
@@ -149,6 +152,9 @@ void TTravauxHorsBoucle::Reprendre()
 
 void TTravauxHorsBoucle::Boucle()
 {
+    // Named once its priority is set, so that a thread seen by its name has it.
+    if (FPriorite == TypePriorite::SousLaBoucle)
+        AbaisserPrioriteFilCourant();
     ::pthread_setname_np(::pthread_self(), "orv-travaux");
     for (;;) {
         // Read before looking: a call given after the look changes it, and the wait returns.

@@ -112,9 +112,15 @@ public:
     // pieces of its work small enough (about a millisecond at most each) that it ends on time.
     static constexpr std::chrono::milliseconds DureeTranche{10};
 
+    // The workers' priority: below the loop's for the bulk work the loop hands off (a frame's
+    // decoding, a large call's copies and freeing: the loop must not queue for a core behind it),
+    // the loop's own for work a login waits for (the identification's scan).
+    enum class TypePriorite { SousLaBoucle, CelleDeLaBoucle };
+
     // ATravailleurs threads (at least one), started at once and kept until destruction.
     // ACrochetReveil (tests): run by a worker each time it wakes, before it takes the lock.
-    explicit TTravauxHorsBoucle(int ATravailleurs, std::function<void()> ACrochetReveil = nullptr);
+    explicit TTravauxHorsBoucle(int ATravailleurs, std::function<void()> ACrochetReveil = nullptr,
+                                TypePriorite APriorite = TypePriorite::SousLaBoucle);
     ~TTravauxHorsBoucle();
     TTravauxHorsBoucle(const TTravauxHorsBoucle&) = delete;
     TTravauxHorsBoucle& operator=(const TTravauxHorsBoucle&) = delete;
@@ -183,6 +189,7 @@ private:
     uint64_t FReprises = 0;
     size_t FActives = 0;
     int FParPart = 1;
+    const TypePriorite FPriorite;
     bool FArret = false;
     // Loop thread only.
     size_t FEnCours = 0;

@@ -1,6 +1,11 @@
 #include "platform/rtl/Threads.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 namespace orv {
 
@@ -21,6 +26,17 @@ std::thread::id MainThreadID()
 bool EstThreadPrincipal()
 {
     return std::this_thread::get_id() == GThreadPrincipal.load();
+}
+
+void AbaisserPrioriteFilCourant()
+{
+    const pid_t fil = ::gettid();
+    // -1 is a nice value too: only errno tells a failure.
+    errno = 0;
+    const int actuelle = ::getpriority(PRIO_PROCESS, id_t(fil));
+    if (actuelle == -1 && errno != 0)
+        return;
+    (void)::setpriority(PRIO_PROCESS, id_t(fil), std::min(actuelle + EcartPrioriteTravauxDeFond, 19));
 }
 
 TIdentiteThread TIdentiteThread::Courante()

@@ -11,6 +11,19 @@ void EnregistrerThreadPrincipal();
 std::thread::id MainThreadID();
 bool EstThreadPrincipal();
 
+// Bulk work done for the loop's thread (a large frame's bytes read, inflated or deciphered, a
+// large call's values copied or freed) runs below the loop's priority, so that on a busy machine
+// the loop's turns do not wait for a core behind the work it handed off: the bulk work is what
+// waits. A moderate step: the bulk threads still get about a third of a core's share against a
+// thread at the loop's priority, so they progress on a machine that never idles, and a lock they
+// hold is soon let go.
+inline constexpr int EcartPrioriteTravauxDeFond = 5;
+
+// Lowers the calling thread's own priority (its nice value, per thread on Linux) by
+// EcartPrioriteTravauxDeFond, once, when a bulk thread starts. Where the system refuses, the
+// thread keeps the priority it had: nothing else depends on it.
+void AbaisserPrioriteFilCourant();
+
 // The identity of a thread that stays unique for as long as it is kept (system thread
 // identifiers are reused once a thread has ended), and tells whether that thread has ended:
 // a thread counts as ended once its thread-exit clean-up has run.
