@@ -3,6 +3,7 @@
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/BorneTextesLus.h"
+#include "serialisation/SerialisateursComposes.h"
 
 #include <QScopeGuard>
 #include <QVarLengthArray>
@@ -129,6 +130,23 @@ void DeclarerBornesTextes(IInfoServiceInvocable* AInfoService, std::initializer_
     }
 }
 
+void DeclarerControlesTableauxTextes(IInfoServiceInvocable* AInfoService,
+                                     std::initializer_list<TypeControleTableauParametre> AControles)
+{
+    for (const TypeControleTableauParametre& controle : AControles) {
+        TInfoMethodeServiceInvocable* methode =
+            AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(controle.Methode));
+        TInfoParametreServiceInvocable* parametre =
+            methode != nullptr ? methode->GetInfoParametre(QString::fromLatin1(controle.Parametre)) : nullptr;
+        if (parametre == nullptr ||
+            dynamic_cast<TSerialisateurParametreTableauOuvert*>(parametre->FSerialisateur.get()) == nullptr)
+            throw EArgumentException(
+                Format(AppelServiceInvocable_RS_MethodeInconnue_S(),
+                       {QString::fromLatin1(controle.Methode) + u'.' + QString::fromLatin1(controle.Parametre)}));
+        parametre->FControleTableauTextes = controle.Controle;
+    }
+}
+
 void DeclarerElementsUneFois(IInfoServiceInvocable* AInfoService, std::initializer_list<const char*> AMethodes)
 {
     for (const char* nom : AMethodes) {
@@ -231,6 +249,7 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
                 continue;
             if (Contient(info, TypeModeParametre::mpEntrant)) {
                 const TPorteeBorneTextesLus borne(info->FLongueurMaxTexte);
+                const TPorteeControleTableauTextes controle(info->FControleTableauTextes);
                 info->FormateurVersConteneurEx(conteneur, requete.get(), false);
             }
             info->SetAdresseValeurSurPile(&cadre, taillePile, conteneur->FAdresseValeur);
@@ -346,6 +365,7 @@ void TLectureAnticipee::Lire()
             if (conteneur == nullptr || !Contient(info, TypeModeParametre::mpEntrant))
                 continue;
             const TPorteeBorneTextesLus borne(info->FLongueurMaxTexte);
+            const TPorteeControleTableauTextes controle(info->FControleTableauTextes);
             FIndiceEchec = i;
             FParametreLu = i;
             if (FDeuxTemps[size_t(i)])

@@ -77,6 +77,22 @@ struct TypeBorneTexteParametre
 // EArgumentException.
 void DeclarerBornesTextes(IInfoServiceInvocable* AInfoService, std::initializer_list<TypeBorneTexteParametre> ABornes);
 
+// An open array of texts a method takes, and the checks its body makes on it.
+struct TypeControleTableauParametre
+{
+    const char* Methode;
+    const char* Parametre;
+    const TypeControleTableauTextes* Controle;
+};
+
+// Declares the checks of each open array of texts named (FControleTableauTextes): its method's
+// body makes them first thing after its rights, and the receiving side then makes them as it
+// reads the array, reading no further than the element that makes it refused
+// (TPorteeControleTableauTextes). A name the description does not have, or a parameter that is
+// not an open array, raises EArgumentException.
+void DeclarerControlesTableauxTextes(IInfoServiceInvocable* AInfoService,
+                                     std::initializer_list<TypeControleTableauParametre> AControles);
+
 // Declares that the bodies of the methods named in AMethodes do for an element of their open
 // arrays what they do for it once (FElementsUneFois). A name the description does not have
 // raises EArgumentException.

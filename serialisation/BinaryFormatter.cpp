@@ -389,6 +389,7 @@ int32_t TBinaryFormatter::WriteString(const QString& AValeur)
 namespace {
 
 thread_local int32_t GBorneTextesLus = 0;
+thread_local const TypeControleTableauTextes* GControleTableauTextes = nullptr;
 
 // No encoding takes more bytes than this for one UTF-16 code unit (UTF-8 three, UTF-32 four).
 constexpr int64_t OctetsParUniteMax = 4;
@@ -408,6 +409,22 @@ TPorteeBorneTextesLus::~TPorteeBorneTextesLus()
 int32_t TPorteeBorneTextesLus::Courante()
 {
     return GBorneTextesLus;
+}
+
+TPorteeControleTableauTextes::TPorteeControleTableauTextes(const TypeControleTableauTextes* AControle)
+    : FPrecedent(GControleTableauTextes)
+{
+    GControleTableauTextes = AControle;
+}
+
+TPorteeControleTableauTextes::~TPorteeControleTableauTextes()
+{
+    GControleTableauTextes = FPrecedent;
+}
+
+const TypeControleTableauTextes* TPorteeControleTableauTextes::Courant()
+{
+    return GControleTableauTextes;
 }
 
 int32_t TBinaryFormatter::ReadString(QString& AValeur)

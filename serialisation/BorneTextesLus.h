@@ -7,7 +7,10 @@
 // the text itself (after its rights, with its own message), so that a name of hundreds of
 // megabytes costs neither its decoding nor the memory of its characters.
 
+#include <QString>
+
 #include <cstdint>
+#include <functional>
 
 namespace orv {
 
@@ -25,6 +28,37 @@ public:
 
 private:
     int32_t FPrecedente;
+};
+
+// How a method's body goes through an open array of texts it takes: the count first
+// (ControleNombre), then each element in order with the characters of those before it
+// (ControleElement, which adds the element's to ALongueurTotale); each raises the body's own
+// refusal. The receiving side runs the same checks as it reads the array (while a
+// TPorteeControleTableauTextes lives), so that an array the body refuses is read no further than
+// the element that makes it refused: 4 million addresses of one byte held a worker for seconds
+// before the body saw the first. Its elements are read under the text bound LongueurMaxElement
+// (0 for none).
+struct TypeControleTableauTextes
+{
+    std::function<void(int64_t ANombre)> ControleNombre;
+    std::function<void(const QString& AElement, int64_t& ALongueurTotale)> ControleElement;
+    int32_t LongueurMaxElement = 0;
+};
+
+// The checks the open array of texts read next on one thread runs while a scope lives; nil for
+// none. The array's own elements are read outside it.
+class TPorteeControleTableauTextes
+{
+public:
+    explicit TPorteeControleTableauTextes(const TypeControleTableauTextes* AControle);
+    ~TPorteeControleTableauTextes();
+    TPorteeControleTableauTextes(const TPorteeControleTableauTextes&) = delete;
+    TPorteeControleTableauTextes& operator=(const TPorteeControleTableauTextes&) = delete;
+
+    static const TypeControleTableauTextes* Courant();
+
+private:
+    const TypeControleTableauTextes* FPrecedent;
 };
 
 } // namespace orv

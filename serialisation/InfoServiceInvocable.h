@@ -36,6 +36,8 @@ enum class TypePlaceNative : uint8_t {
     pnChamp      // a record field at that offset in the record's memory
 };
 
+struct TypeControleTableauTextes;
+
 class TInfoParametreServiceInvocable : public TObject
 {
     ORV_CLASSE(TInfoParametreServiceInvocable, TObject)
@@ -51,6 +53,10 @@ public:
     // code units (0: none): the body refuses a longer one first thing after its rights
     // (TPorteeBorneTextesLus). Set by the implementation's own service; never carried by a stream.
     int32_t FLongueurMaxTexte = 0;
+    // For an open array of texts: the checks its body makes on it, run as it is read
+    // (TPorteeControleTableauTextes); nil for none. Set as FLongueurMaxTexte is; lives as long as
+    // the program.
+    const TypeControleTableauTextes* FControleTableauTextes = nullptr;
 
     void DefinirPlaceNative(TypePlaceNative APlace, int32_t AIndice);
     TypePlaceNative GetPlaceNative() const { return FPlace; }

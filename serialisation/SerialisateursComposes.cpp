@@ -1,6 +1,7 @@
 #include "serialisation/SerialisateursComposes.h"
 
 #include "serialisation/BinaryFormatter.h"
+#include "serialisation/BorneTextesLus.h"
 #include "serialisation/ChampsPersistants.h"
 #include "serialisation/InfoServiceInvocable.h"
 #include "serialisation/SerialisateursSimples.h"
@@ -613,11 +614,26 @@ void TSerialisateurParametreTableauOuvert::LireValeur(void* AValeur, TConteneurP
     AFormateur->ReadLongInt(indiceHaut);
     int64_t nombre = int64_t(indiceHaut) + 1;
     VerifierNombreElements(AFormateur, nombre);
+    // An array of texts its method checks as it reads: refused at the count or at the element
+    // that makes it refused, the rest unread (TPorteeControleTableauTextes).
+    const TypeControleTableauTextes* controle = TPorteeControleTableauTextes::Courant();
+    if (TypeElementNatif() != TypeInfo<QString>())
+        controle = nullptr;
+    const TPorteeControleTableauTextes elements(nullptr);
+    if (controle != nullptr)
+        controle->ControleNombre(nombre);
+    const TPorteeBorneTextesLus borne(controle != nullptr ? controle->LongueurMaxElement
+                                                          : TPorteeBorneTextesLus::Courante());
     conteneur->FStockage.Allouer(TypeElementNatif(), int32_t(nombre));
     int32_t lus = 0;
+    int64_t longueurTotale = 0;
     try {
-        for (; lus < int32_t(nombre); ++lus)
+        for (; lus < int32_t(nombre); ++lus) {
             LireElement(conteneur->FStockage.Element(lus), AElement, AFormateur, ASurPlace);
+            if (controle != nullptr)
+                controle->ControleElement(*static_cast<const QString*>(conteneur->FStockage.Element(lus)),
+                                          longueurTotale);
+        }
     } catch (...) {
         // The elements read so far are released, and the storage goes with them.
         for (int32_t i = 0; i <= lus && i < int32_t(nombre); ++i)

@@ -42,6 +42,10 @@ void TServiceServeurDonnees::DeclarerProxies()
                              {"ModifierAdressePublique", "AAdresse", champs_uti::AdressePublique.LongueurMax},
                              {"ModifierPortTcpPublic", "APort", champs_uti::Port.LongueurMax},
                          });
+    // The list of local addresses is checked as it is read: one too long for the body is read no
+    // further than the address that makes it so.
+    DeclarerControlesTableauxTextes(InfoService().get(),
+                                    {{"ModifierAdressesIpLocales", "AAdressesIp", &ControleAdressesIpLocales()}});
 }
 
 template <class F>

@@ -7,18 +7,31 @@
 
 namespace orv {
 
+const TypeControleTableauTextes& ControleAdressesIpLocales()
+{
+    static const TypeControleTableauTextes controle{
+        [](int64_t ANombre) {
+            if (ANombre > NombreMaxAdressesIpLocales)
+                throw Exception(Format(ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D(),
+                                       {int32_t(std::min<int64_t>(ANombre, INT32_MAX)), NombreMaxAdressesIpLocales}));
+        },
+        [](const QString& AAdresse, int64_t& ALongueurTotale) {
+            VerifierLongueurTexte(AAdresse, champs_uti::AdresseIp);
+            ALongueurTotale += AAdresse.size();
+            VerifierLongueurTotale(ALongueurTotale, champs_uti::AdressesIpLocales);
+        },
+        champs_uti::AdresseIp.LongueurMax,
+    };
+    return controle;
+}
+
 std::vector<QString> AdressesIpLocalesBornees(TOpenArray<QString> AAdressesIp)
 {
-    if (AAdressesIp.size() > size_t(NombreMaxAdressesIpLocales))
-        throw Exception(
-            Format(ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D(),
-                   {int32_t(std::min<size_t>(AAdressesIp.size(), size_t(INT32_MAX))), NombreMaxAdressesIpLocales}));
-    qsizetype total = 0;
-    for (const QString& adresse : AAdressesIp) {
-        VerifierLongueurTexte(adresse, champs_uti::AdresseIp);
-        total += adresse.size();
-    }
-    VerifierLongueurTotale(total, champs_uti::AdressesIpLocales);
+    const TypeControleTableauTextes& controle = ControleAdressesIpLocales();
+    controle.ControleNombre(int64_t(std::min<size_t>(AAdressesIp.size(), size_t(INT64_MAX))));
+    int64_t total = 0;
+    for (const QString& adresse : AAdressesIp)
+        controle.ControleElement(adresse, total);
     return std::vector<QString>(AAdressesIp.begin(), AAdressesIp.end());
 }
 
@@ -58,6 +71,9 @@ void TServiceServeurSecondaire::DeclarerProxies()
                              {"ModifierUrlPubliqueDonnees", "AUrl", champs_uti::AdressePublique.LongueurMax},
                              {"ModifierPortTcpPublicDonnees", "APort", champs_uti::Port.LongueurMax},
                          });
+    // The list of local addresses is checked as it is read (ControleAdressesIpLocales).
+    DeclarerControlesTableauxTextes(InfoService().get(),
+                                    {{"ModifierAdressesIpLocalesDonnees", "AAdressesIp", &ControleAdressesIpLocales()}});
 }
 
 template <class F>

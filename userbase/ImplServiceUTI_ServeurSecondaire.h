@@ -3,6 +3,7 @@
 // right first, then its own conditions, before its single write.
 
 #include "platform/rtl/ResourceString.h"
+#include "serialisation/BorneTextesLus.h"
 #include "userbase/ServiceBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_ServeurSecondaire.h"
 
@@ -17,9 +18,13 @@ ORV_RESOURCESTRING(ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D,
 inline constexpr int32_t NombreMaxAdressesIpLocales = 65535;
 
 // The addresses as a record keeps them; raises ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D
-// beyond NombreMaxAdressesIpLocales, and the text bound's refusal for an address too long or for
-// addresses longer together than LongueurMaxListeAdressesIp.
+// beyond NombreMaxAdressesIpLocales, then, address by address in their order, the text bound's
+// refusal for an address too long or for the addresses so far longer together than
+// LongueurMaxListeAdressesIp (ControleAdressesIpLocales).
 std::vector<QString> AdressesIpLocalesBornees(TOpenArray<QString> AAdressesIp);
+// The checks of AdressesIpLocalesBornees, which the methods taking a list of local addresses
+// declare for it: the protocol's reading makes them as it reads the list.
+const TypeControleTableauTextes& ControleAdressesIpLocales();
 
 class TServiceServeurSecondaire : public TServiceBaseUtilisateurs, public IServiceServeurSecondaire
 {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace orv {
 
@@ -350,6 +351,76 @@ TEST_F(ServicesServeurs, LocalAddressListsAreBoundedInTheirTotalLength)
     EXPECT_TRUE(Ecoute.Journal.isEmpty());
     EXPECT_EQ(MessageLeve([&] { SD()->ModifierAdressesIpLocales(d, TOpenArray<QString>(limite)); }), QString());
     EXPECT_EQ(LireDonnees(d).ParametresPublication.AdressesIPLocale.size(), size_t(aLaBorne));
+}
+
+// A list of local addresses its method refuses is refused by the protocol's reading at the address
+// that makes it refused, with the body's own answer, read where it lies or ahead on another
+// thread: what follows that address is never read (here bytes that cannot be read at all), so that
+// 4 million addresses of one byte cost no more than the first 65,536 counted.
+TEST_F(ServicesServeurs, ALocalAddressListIsRefusedAsItIsReadNoFurtherThanTheAddressThatMakesItSo)
+{
+    const auto entier = [](int32_t AValeur) { return QByteArray(reinterpret_cast<const char*>(&AValeur), 4); };
+    const auto texte = [&](qsizetype ATaille) { return entier(int32_t(ATaille)) + QByteArray(ATaille, '1'); };
+    // Nothing past the refused address can be read: a text longer than the whole request.
+    const QByteArray illisible = entier(INT32_MAX);
+    const auto liste = [&](int32_t ANombre, const QByteArray& AElements) {
+        // Room for the elements announced, so that the count alone is not refused by the reading.
+        return entier(0) + entier(ANombre - 1) + AElements + illisible + QByteArray(qsizetype(ANombre) * 8, '\0');
+    };
+    QByteArray aLaLongueurTotale;
+    for (int32_t i = 0; i < LongueurMaxListeAdressesIp / LongueurMaxTexteCourt; ++i)
+        aLaLongueurTotale += texte(LongueurMaxTexteCourt);
+    const QString tropLongues =
+        u"Modification de la base utilisateurs refusée : le champ « adresses IP locales » prend %1 caractères au plus"_s
+            .arg(LongueurMaxListeAdressesIp);
+    const struct
+    {
+        const char* Nom;
+        QByteArray Requete;
+        QString Refus;
+    } cas[] = {
+        {"4 million addresses", liste(4'000'000, {}), u"Adresses IP locales refusées : 4000000 adresses pour 65535 au plus"_s},
+        {"one address too many", liste(NombreMaxAdressesIpLocales + 1, {}),
+         u"Adresses IP locales refusées : 65536 adresses pour 65535 au plus"_s},
+        {"one character too many in all", liste(2000, aLaLongueurTotale + texte(1)), tropLongues},
+        {"an address of 100 KiB", liste(3, texte(100 * 1024)),
+         u"Modification de la base utilisateurs refusée : le champ « adresse IP » prend 1024 caractères au plus"_s},
+    };
+    const uint32_t d = CreerDonnees(u"S1"_s);
+    CreerSecondaire(d, u"web"_s);
+    const std::pair<TServiceBaseUtilisateurs*, const char*> methodes[] = {
+        {ServiceServeurDonnees.get(), "ModifierAdressesIpLocales"},
+        {ServiceServeurSecondaire.get(), "ModifierAdressesIpLocalesDonnees"},
+    };
+    for (const auto& methode : methodes) {
+        TServiceBaseUtilisateurs* service = methode.first;
+        const char* nom = methode.second;
+        const Ref<IInfoServiceInvocable> description = service->InfoService();
+        const TInfoInterfaceInvocable* interface = description->GetInterfaceNative();
+        int32_t indice = -1;
+        for (size_t m = 0; m < interface->Methodes.size(); ++m)
+            if (interface->Methodes[m].Nom == QLatin1StringView(nom))
+                indice = interface->PremierNumero + int32_t(m);
+        ASSERT_GE(indice, 0) << nom;
+        for (const auto& c : cas) {
+            SCOPED_TRACE(std::string(nom) + ": " + c.Nom);
+            const auto appeler = [&] {
+                QByteArray reponse;
+                Invoquer(description.get(), service->AsIInterface(), indice, nullptr, reponse, c.Requete);
+            };
+            EXPECT_EQ(MessageLeve(appeler).toStdString(), c.Refus.toStdString());
+            const std::shared_ptr<TLectureAnticipee> lecture =
+                TLectureAnticipee::Preparer(description.get(), indice, c.Requete);
+            ASSERT_TRUE(lecture);
+            std::thread([&] { lecture->Lire(); }).join();
+            {
+                const TPorteeLectureAnticipee portee(lecture.get());
+                EXPECT_EQ(MessageLeve(appeler).toStdString(), c.Refus.toStdString());
+            }
+            std::thread([&] { lecture->Liberer(); }).join();
+        }
+    }
+    EXPECT_TRUE(LireDonnees(d).ParametresPublication.AdressesIPLocale.empty());
 }
 
 // Every text the server and group services take has its bound, which names the field in its
