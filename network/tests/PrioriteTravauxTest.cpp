@@ -63,8 +63,9 @@ TEST(PrioriteTravaux, TheBulkThreadsRunBelowTheLoopWhichKeepsItsOwn)
 {
     const pid_t boucle = ::gettid();
     const int gentillesseBoucle = ::getpriority(PRIO_PROCESS, id_t(boucle));
-    if (gentillesseBoucle + EcartPrioriteTravauxDeFond > 19)
+    if (gentillesseBoucle + EcartPrioriteTravauxDeFond > 19) {
         GTEST_SKIP() << "the test runs at nice " << gentillesseBoucle << ": no room below it";
+    }
     // Only the threads started here are looked at, whatever other tests left running.
     const std::map<pid_t, TFilVu> avant = FilsDuProcessus();
 
