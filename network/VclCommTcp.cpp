@@ -643,8 +643,7 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         // Before authentication a frame is weighed from its head, before the loop receives the
         // rest of it.
         bool tropGrande = false;
-        if (!connexion->EstAuthentifiee() &&
-            RefuserSurEnteteAvantAuthentification(*connexion, ABuffer, tropGrande))
+        if (!connexion->EstAuthentifiee() && RefuserSurEnteteAvantAuthentification(*connexion, ABuffer, tropGrande))
             return;
         const uint32_t avant = ABuffer.GetSize();
         const bool lue =
@@ -846,7 +845,8 @@ bool TCommunicationTcpServeur::RefuserSurEnteteAvantAuthentification(TConnexionT
     const uint32_t taille = TailleTrameAttendueEnTete(ABuffer);
     if (taille == 0)
         return false;
-    if (taille > PlafondTailleOrdre || taille > TailleMaxTrame(AConnexion.Client().InfosFluxDonnees.Format[SensReception])) {
+    if (taille > PlafondTailleOrdre ||
+        taille > TailleMaxTrame(AConnexion.Client().InfosFluxDonnees.Format[SensReception])) {
         ATropGrande = true;
         return false;
     }
