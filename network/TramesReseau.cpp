@@ -315,6 +315,16 @@ uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer)
     return 0;
 }
 
+uint32_t TailleTrameAttendueEnTete(const TBufferDynamique& ABuffer)
+{
+    uint8_t entete[TailleEnteteTrame];
+    if (!ABuffer.Regarder(entete, TailleEnteteTrame) || entete[0] != VersionTrame ||
+        entete[1] > uint8_t(TypeGenreFormatDonnees::GFD_Cryptees))
+        return 0;
+    const uint32_t taille = LireU32(entete + 2);
+    return TailleEnteteTrame + uint64_t(taille) > ABuffer.GetSize() ? taille : 0;
+}
+
 bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_in& AAdresse,
                                      TypeFormatFluxDonnees& AFormatReception, const QString& AIdentMachine,
                                      TypeMessageRecu& AMessage)

@@ -273,6 +273,10 @@ struct TypeReponseOrdreReseau
 // The payload size the first frame not whole in ABuffer announces when it is ciphered and its head
 // has come; 0 for a frame of another format, a head still to come or one the reading refuses.
 uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer);
+// The payload size the frame at the head of ABuffer announces when its head has come and its
+// payload has not all come; 0 otherwise, or for a head the frames' reading refuses for its version
+// or format.
+uint32_t TailleTrameAttendueEnTete(const TBufferDynamique& ABuffer);
 
 // The reception format of a connection as it is now, read again before every frame (a frame
 // may switch the connection to ciphering); nil when the connection is gone.

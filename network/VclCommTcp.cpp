@@ -647,9 +647,18 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
                 decodage->PlacePetite = FChargeDecodages->PlacePetite(FBudgetTramesPartielles);
             OffrirLectureHorsBoucle(*connexion, *decodage);
         }
+        // Before authentication a frame is weighed from its head, before the loop receives the
+        // rest of it.
+        bool tropGrande = false;
+        if (!connexion->EstAuthentifiee() && RefuserSurEnteteAvantAuthentification(*connexion, ABuffer, tropGrande))
+            return;
         const uint32_t avant = ABuffer.GetSize();
         const bool lue =
             LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
+        // Past a size refused from its head the stream can only be read as garbage: its
+        // connection goes at once, that refusal counted, rather than one refusal a read.
+        if (tropGrande)
+            NoterRefusAvantAuthentification(AIdent, true);
         // Bytes that do not read as frames cost the loop as frames do, and count as refusals.
         if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
             return;
@@ -844,6 +853,39 @@ bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp&
     return false;
 }
 
+bool TCommunicationTcpServeur::RefuserSurEnteteAvantAuthentification(TConnexionTcp& AConnexion,
+                                                                     TBufferDynamique& ABuffer, bool& ATropGrande)
+{
+    const uint32_t taille = TailleTrameAttendueEnTete(ABuffer);
+    if (taille == 0)
+        return false;
+    if (taille > PlafondTailleOrdre ||
+        taille > TailleMaxTrame(AConnexion.Client().InfosFluxDonnees.Format[SensReception])) {
+        ATropGrande = true;
+        return false;
+    }
+    // What it takes on the wire is the least it will weigh once whole: a frame refused for that
+    // is refused now, as it would be then, without the loop receiving it. One that may go is
+    // drawn once, when it is whole and its data's weight is known.
+    const uint32_t poids = PoidsAvantAuthentification(0, TailleEnteteTrame + taille);
+    if (PoidsAdmissibleAvantAuthentification(AConnexion, poids))
+        return false;
+    ++FTramesTraitees;
+    ABuffer.Clear();
+    AdmettreTrameAvantAuthentification(AConnexion, poids);
+    return true;
+}
+
+bool TCommunicationTcpServeur::PoidsAdmissibleAvantAuthentification(const TConnexionTcp& AConnexion,
+                                                                    uint32_t APoids) const
+{
+    const TypeClientIP& racine = AConnexion.Client();
+    const bool dansSaBorne = FTramesMaxAvantAuthentification == 0 ||
+                             AConnexion.TramesAvantAuthentification + APoids <= FTramesMaxAvantAuthentification;
+    return dansSaBorne && (FAdmission.Admissible(racine.Adresse.sin_addr.s_addr, APoids, MaintenantReseau()) ||
+                           AdressePrivilegiee(racine.Adresse));
+}
+
 bool TCommunicationTcpServeur::AdressePrivilegiee(const sockaddr_in& AAdresse) const
 {
     return FBlackListageClientServeur != nullptr &&
@@ -910,11 +952,7 @@ uint32_t TCommunicationTcpServeur::TailleMaxDonnees(const TypeMessageRecu& AEnte
         return 0;
     // Its weight is known from its header: a frame its connection's bound or the allowances
     // would refuse is refused before its data is inflated, and its connection closed for it.
-    const uint32_t poids = PoidsAvantAuthentification(AEntete.TailleDonnees);
-    const bool dansSaBorne = FTramesMaxAvantAuthentification == 0 ||
-                             connexion->TramesAvantAuthentification + poids <= FTramesMaxAvantAuthentification;
-    return dansSaBorne && (FAdmission.Admissible(racine.Adresse.sin_addr.s_addr, poids, MaintenantReseau()) ||
-                           AdressePrivilegiee(racine.Adresse))
+    return PoidsAdmissibleAvantAuthentification(*connexion, PoidsAvantAuthentification(AEntete.TailleDonnees))
                ? TailleMaxDonneesAvantAuthentification
                : 0;
 }

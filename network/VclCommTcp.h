@@ -648,6 +648,15 @@ private:
     // What a message with that much data, read from AOctets on the wire, weighs there: one, and
     // one more per KiB of the larger.
     static uint32_t PoidsAvantAuthentification(int64_t ADonnees, uint32_t AOctets = 0);
+    // Whether a frame of that weight from the root connection, not authenticated, would be
+    // admitted now (its bound, its address's allowance, the loop's), drawing nothing.
+    bool PoidsAdmissibleAvantAuthentification(const TConnexionTcp& AConnexion, uint32_t APoids) const;
+    // A frame of the root connection, not authenticated, whose head has come but not its rest:
+    // True when it is refused for what its announced size weighs, its connection closed (counted
+    // as it would be once whole). ATropGrande: a size past the frames' bound, left to the frame's
+    // reading to report.
+    bool RefuserSurEnteteAvantAuthentification(TConnexionTcp& AConnexion, TBufferDynamique& ABuffer,
+                                               bool& ATropGrande);
     // An address the administrator trusts (a gateway that carries many users).
     bool AdressePrivilegiee(const sockaddr_in& AAdresse) const;
     // A frame of the connection (a child's: its root's) refused before authentication; with

@@ -1126,7 +1126,8 @@ TEST_F(CommunicationTcpServeur, UneTeteQuiAnnonceBeaucoupNeRetientQueCeQuiEstArr
     };
     const TypeCas cas[] = {
         {"deux têtes après authentification", true, {60000, 40000 - 100}},
-        {"beaucoup de têtes avant authentification", false, std::vector<uint32_t>(8, 65530)},
+        // Each within what its connection may be granted: a head announcing more closes it.
+        {"beaucoup de têtes avant authentification", false, std::vector<uint32_t>(8, 60000)},
     };
     int32_t ident = 0;
     for (const TypeCas& c : cas) {
@@ -2064,6 +2065,77 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationUneConnexionChiffreeNEnvoie
     EXPECT_EQ(Serveur.TramesTraitees() - traitees, 0u);
     EXPECT_LE(plusGrosse, TailleEnteteTrame + TailleMaxTrameAvantAuthentification);
     EXPECT_FALSE(socket.Connecte());
+}
+
+// Before authentication a frame is weighed from its head, from what it announces on the wire:
+// one that its connection's bound, its address's allowance or the loop's cannot grant closes its
+// connection there, counted as it would be once whole, the loop having received one read of it
+// at most. One that may go is received whole and drawn once. A size past the frames' bound closes
+// its connection at once too, that one refusal reported, rather than one refusal a read of what
+// follows it.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameEstPeseeDesSaTete)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    QByteArray aleatoire(60 * 1024, '\0');
+    QRandomGenerator generateur{7};
+    generateur.fillRange(reinterpret_cast<quint32*>(aleatoire.data()), aleatoire.size() / 4);
+    const QByteArray grande = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ENVOYER_HOST, aleatoire);
+    ASSERT_LT(grande.size(), int(TailleMaxTrameAvantAuthentification));
+    const auto poids = uint32_t(1 + grande.size() / 1024);
+    // A head announcing more than any frame may hold then, and a read's worth of its bytes.
+    QByteArray tropGrande = grande.left(TailleEnteteTrame) + Repeter(grande.mid(TailleEnteteTrame), 2);
+    const auto annonce = uint32_t(tropGrande.size() - TailleEnteteTrame);
+    std::memcpy(tropGrande.data() + 2, &annonce, 4);
+    const struct
+    {
+        const char* Nom;
+        int Battements;
+        // The address's allowance and the loop's (0: as by default), the share of the loop.
+        uint32_t Adresse;
+        uint32_t Boucle;
+        const QByteArray& Trame;
+        bool Fermee;
+        // Handled (weighed), and reported (a host record of 60 KiB is refused once whole).
+        uint64_t Traitees;
+        size_t Rapports;
+    } cas[] = {
+        {"past its connection's bound behind four heartbeats", 4, 0, 0, grande, true, 1, 0},
+        {"past its address's allowance", 0, poids - 1, 0, grande, true, 1, 0},
+        {"past the loop's allowance", 0, 0, poids - 1, grande, true, 1, 0},
+        {"just within the loop's allowance", 0, 0, poids, grande, false, 1, 1},
+        {"a size past the frames' bound", 0, 0, 0, tropGrande, true, 0, 1},
+    };
+    uint32_t adresse = 0x0A000001u;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Serveur.SetTramesAdresseAvantAuthentification(
+            c.Adresse != 0 ? c.Adresse : RafaleTramesAdresseAvantAuthentificationDefaut, 0);
+        Serveur.SetTramesBoucleAvantAuthentification(
+            c.Boucle != 0 ? c.Boucle : RafaleTramesBoucleAvantAuthentificationDefaut, 0);
+        Serveur.SetPartBoucleAdresseAvantAuthentification(c.Boucle != 0 ? 0 : RafalePartBoucleAdresseDefaut);
+        Rapports.clear();
+        TSocketFactice& socket = Factice->Connecter(htonl(adresse++));
+        Factice->Recevoir(socket, Repeter(battement, c.Battements));
+        ASSERT_TRUE(socket.Connecte());
+        const uint64_t fermees = Serveur.FermeturesAvantAuthentification();
+        const uint64_t traitees = Serveur.TramesTraitees();
+        Factice->Recevoir(socket, c.Trame);
+        while (!socket.Entree.isEmpty() && socket.Connecte())
+            Factice->Recevoir(socket, {});
+        EXPECT_EQ(socket.Connecte(), !c.Fermee);
+        EXPECT_EQ(Serveur.FermeturesAvantAuthentification() - fermees, c.Fermee ? 1u : 0u);
+        EXPECT_EQ(Serveur.TramesTraitees() - traitees, c.Traitees);
+        EXPECT_EQ(Rapports.size(), c.Rapports) << (Rapports.empty() ? "" : Rapports.front().toStdString());
+        if (c.Fermee) {
+            EXPECT_LE(c.Trame.size() - socket.Entree.size(), qsizetype(TailleMaxLectureAvantAuthentification));
+            continue;
+        }
+        // Drawn once, when whole: the loop's allowance is spent, and the next frame goes over.
+        EXPECT_TRUE(socket.Entree.isEmpty());
+        Factice->Recevoir(socket, battement);
+        EXPECT_FALSE(socket.Connecte());
+        socket.Fermer();
+    }
 }
 
 // Many addresses, each within its own allowance and each connection within its own bound, add up
