@@ -1982,6 +1982,12 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQueLaBoucleARecuCompteMem
     // ends, its sender leaves.
     QByteArray coupee = TrameZippee(QByteArray(65000, '\x7F'));
     coupee.truncate(TailleEnteteTrame + 64600);
+    // A head announcing more than any frame may hold, and a read's worth behind it: its
+    // connection is closed at once, after the read it cost is drawn.
+    QByteArray demesuree = battement.left(TailleEnteteTrame) +
+                           QByteArray(int(TailleMaxLectureAvantAuthentification - TailleEnteteTrame), '\x7F');
+    const uint32_t annonce = 200u * 1024 * 1024;
+    std::memcpy(demesuree.data() + 2, &annonce, 4);
     const struct
     {
         const char* Nom;
@@ -1995,6 +2001,8 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQueLaBoucleARecuCompteMem
         // 1 + 7 each: a read's worth that is no frame (a refusal, not yet one too many).
         {"bytes that are no frame", QByteArray(8000, '\x7F'), 8, false, 64},
         {"a frame cut short by its sender leaving", coupee, 1, true, 64},
+        // 1 + 16 each: the read the loop made before finding the size.
+        {"a head announcing a size past the frames' bound", demesuree, 4, false, 68},
     };
     const struct
     {
