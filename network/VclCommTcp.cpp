@@ -655,6 +655,14 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         const uint32_t avant = ABuffer.GetSize();
         const bool lue =
             LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
+        if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
+            return;
+        // Bytes dropped as no frame's (a head no frame has, a size past the frames' bound) cost
+        // the loop their receipt as a frame's do: they draw on the allowances for what they took
+        // on the wire, before the refusal they earned closes their connection.
+        if (!lue && !connexion->EstAuthentifiee() && ABuffer.GetSize() < avant &&
+            !AdmettreTrameAvantAuthentification(*connexion, PoidsAvantAuthentification(0, avant - ABuffer.GetSize())))
+            return;
         // Past a size refused from its head the stream can only be read as garbage: its
         // connection goes at once, that refusal counted, rather than one refusal a read.
         if (tropGrande)
@@ -668,12 +676,6 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         }
         if (!lue) {
-            // Bytes dropped as no frame's (a head no frame has) cost the loop their receipt as a
-            // frame's do: they draw on the allowances for what they took on the wire.
-            if (!connexion->EstAuthentifiee() && ABuffer.GetSize() < avant &&
-                !AdmettreTrameAvantAuthentification(*connexion,
-                                                    PoidsAvantAuthentification(0, avant - ABuffer.GetSize())))
-                return;
             if (decodage && decodage->EnAttente)
                 if (FAttenteDecodage.insert(AIdent).second)
                     FFileAttenteDecodage.push_back(AIdent);

@@ -1982,6 +1982,12 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQueLaBoucleARecuCompteMem
     // ends, its sender leaves.
     QByteArray coupee = TrameZippee(QByteArray(65000, '\x7F'));
     coupee.truncate(TailleEnteteTrame + 64600);
+    // A head announcing more than any frame may hold, and a read's worth behind it: its
+    // connection is closed at once, after the read it cost is drawn.
+    QByteArray demesuree = battement.left(TailleEnteteTrame) +
+                           QByteArray(int(TailleMaxLectureAvantAuthentification - TailleEnteteTrame), '\x7F');
+    const uint32_t annonce = 200u * 1024 * 1024;
+    std::memcpy(demesuree.data() + 2, &annonce, 4);
     const struct
     {
         const char* Nom;
@@ -1990,11 +1996,18 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQueLaBoucleARecuCompteMem
         bool Partir;
         // What they draw together.
         uint32_t Poids;
+        // The reads each connection sends them in.
+        int Lectures;
     } formes[] = {
-        {"a frame over its connection's bound", plusGrande, 1, false, 65},
+        {"a frame over its connection's bound", plusGrande, 1, false, 65, 1},
         // 1 + 7 each: a read's worth that is no frame (a refusal, not yet one too many).
-        {"bytes that are no frame", QByteArray(8000, '\x7F'), 8, false, 64},
-        {"a frame cut short by its sender leaving", coupee, 1, true, 64},
+        {"bytes that are no frame", QByteArray(8000, '\x7F'), 8, false, 64, 1},
+        // 1 + 1 a read, five reads each: the last refusal, one too many, closes after its read
+        // is drawn.
+        {"bytes that are no frame until one refusal too many", QByteArray(1024, '\x7F'), 7, false, 70, 5},
+        {"a frame cut short by its sender leaving", coupee, 1, true, 64, 1},
+        // 1 + 16 each: the read the loop made before finding the size.
+        {"a head announcing a size past the frames' bound", demesuree, 4, false, 68, 1},
     };
     const struct
     {
@@ -2025,9 +2038,11 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQueLaBoucleARecuCompteMem
             const uint32_t ici = htonl(numero++);
             for (int c = 0; c < f.Connexions; ++c) {
                 TSocketFactice& socket = Factice->Connecter(ici);
-                Factice->Recevoir(socket, f.Octets);
-                while (!socket.Entree.isEmpty() && socket.Connecte())
-                    Factice->Recevoir(socket, {});
+                for (int l = 0; l < f.Lectures && socket.Connecte(); ++l) {
+                    Factice->Recevoir(socket, f.Octets);
+                    while (!socket.Entree.isEmpty() && socket.Connecte())
+                        Factice->Recevoir(socket, {});
+                }
                 if (f.Partir)
                     socket.Fermer();
             }
