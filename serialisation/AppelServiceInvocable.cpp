@@ -147,6 +147,22 @@ void DeclarerControlesTableauxTextes(IInfoServiceInvocable* AInfoService,
     }
 }
 
+void DeclarerControlesNombresElements(IInfoServiceInvocable* AInfoService,
+                                      std::initializer_list<TypeControleNombreParametre> AControles)
+{
+    for (const TypeControleNombreParametre& controle : AControles) {
+        TInfoMethodeServiceInvocable* methode =
+            AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(controle.Methode));
+        TInfoParametreServiceInvocable* parametre =
+            methode != nullptr ? methode->GetInfoParametre(QString::fromLatin1(controle.Parametre)) : nullptr;
+        if (parametre == nullptr)
+            throw EArgumentException(
+                Format(AppelServiceInvocable_RS_MethodeInconnue_S(),
+                       {QString::fromLatin1(controle.Methode) + u'.' + QString::fromLatin1(controle.Parametre)}));
+        parametre->FControleNombreElements = controle.Controle;
+    }
+}
+
 void DeclarerElementsUneFois(IInfoServiceInvocable* AInfoService, std::initializer_list<const char*> AMethodes)
 {
     for (const char* nom : AMethodes) {
@@ -250,6 +266,7 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
             if (Contient(info, TypeModeParametre::mpEntrant)) {
                 const TPorteeBorneTextesLus borne(info->FLongueurMaxTexte);
                 const TPorteeControleTableauTextes controle(info->FControleTableauTextes);
+                const TPorteeControleNombreElements nombres(info->FControleNombreElements);
                 info->FormateurVersConteneurEx(conteneur, requete.get(), false);
             }
             info->SetAdresseValeurSurPile(&cadre, taillePile, conteneur->FAdresseValeur);
@@ -366,6 +383,7 @@ void TLectureAnticipee::Lire()
                 continue;
             const TPorteeBorneTextesLus borne(info->FLongueurMaxTexte);
             const TPorteeControleTableauTextes controle(info->FControleTableauTextes);
+            const TPorteeControleNombreElements nombres(info->FControleNombreElements);
             FIndiceEchec = i;
             FParametreLu = i;
             if (FDeuxTemps[size_t(i)])
