@@ -114,37 +114,49 @@ void DeclarerControleAvantLecture(IInfoServiceInvocable* AInfoService, const std
     }
 }
 
+namespace {
+
+// Parameter AParametre of method AMethode, which AAccepte (when given) takes; raises
+// EArgumentException naming them otherwise.
+TInfoParametreServiceInvocable* ParametreDeclare(IInfoServiceInvocable* AInfoService, const char* AMethode,
+                                                 const char* AParametre,
+                                                 bool (*AAccepte)(const TInfoParametreServiceInvocable*) = nullptr)
+{
+    TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(AMethode));
+    TInfoParametreServiceInvocable* parametre =
+        methode != nullptr ? methode->GetInfoParametre(QString::fromLatin1(AParametre)) : nullptr;
+    if (parametre == nullptr || (AAccepte != nullptr && !AAccepte(parametre)))
+        throw EArgumentException(Format(AppelServiceInvocable_RS_MethodeInconnue_S(),
+                                        {QString::fromLatin1(AMethode) + u'.' + QString::fromLatin1(AParametre)}));
+    return parametre;
+}
+
+} // namespace
+
 void DeclarerBornesTextes(IInfoServiceInvocable* AInfoService, std::initializer_list<TypeBorneTexteParametre> ABornes)
 {
-    for (const TypeBorneTexteParametre& borne : ABornes) {
-        TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(borne.Methode));
-        if (methode == nullptr)
-            throw EArgumentException(
-                Format(AppelServiceInvocable_RS_MethodeInconnue_S(), {QString::fromLatin1(borne.Methode)}));
-        TInfoParametreServiceInvocable* parametre = methode->GetInfoParametre(QString::fromLatin1(borne.Parametre));
-        if (parametre == nullptr)
-            throw EArgumentException(
-                Format(AppelServiceInvocable_RS_MethodeInconnue_S(),
-                       {QString::fromLatin1(borne.Methode) + u'.' + QString::fromLatin1(borne.Parametre)}));
-        parametre->FLongueurMaxTexte = borne.LongueurMax;
-    }
+    for (const TypeBorneTexteParametre& borne : ABornes)
+        ParametreDeclare(AInfoService, borne.Methode, borne.Parametre)->FLongueurMaxTexte = borne.LongueurMax;
 }
 
 void DeclarerControlesTableauxTextes(IInfoServiceInvocable* AInfoService,
                                      std::initializer_list<TypeControleTableauParametre> AControles)
 {
-    for (const TypeControleTableauParametre& controle : AControles) {
-        TInfoMethodeServiceInvocable* methode =
-            AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(controle.Methode));
-        TInfoParametreServiceInvocable* parametre =
-            methode != nullptr ? methode->GetInfoParametre(QString::fromLatin1(controle.Parametre)) : nullptr;
-        if (parametre == nullptr ||
-            dynamic_cast<TSerialisateurParametreTableauOuvert*>(parametre->FSerialisateur.get()) == nullptr)
-            throw EArgumentException(
-                Format(AppelServiceInvocable_RS_MethodeInconnue_S(),
-                       {QString::fromLatin1(controle.Methode) + u'.' + QString::fromLatin1(controle.Parametre)}));
-        parametre->FControleTableauTextes = controle.Controle;
-    }
+    for (const TypeControleTableauParametre& controle : AControles)
+        ParametreDeclare(AInfoService, controle.Methode, controle.Parametre,
+                         [](const TInfoParametreServiceInvocable* AParametre) {
+                             return dynamic_cast<TSerialisateurParametreTableauOuvert*>(
+                                        AParametre->FSerialisateur.get()) != nullptr;
+                         })
+            ->FControleTableauTextes = controle.Controle;
+}
+
+void DeclarerControlesNombresElements(IInfoServiceInvocable* AInfoService,
+                                      std::initializer_list<TypeControleNombreParametre> AControles)
+{
+    for (const TypeControleNombreParametre& controle : AControles)
+        ParametreDeclare(AInfoService, controle.Methode, controle.Parametre)->FControleNombreElements =
+            controle.Controle;
 }
 
 void DeclarerElementsUneFois(IInfoServiceInvocable* AInfoService, std::initializer_list<const char*> AMethodes)
@@ -250,6 +262,7 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
             if (Contient(info, TypeModeParametre::mpEntrant)) {
                 const TPorteeBorneTextesLus borne(info->FLongueurMaxTexte);
                 const TPorteeControleTableauTextes controle(info->FControleTableauTextes);
+                const TPorteeControleNombreElements nombres(info->FControleNombreElements);
                 info->FormateurVersConteneurEx(conteneur, requete.get(), false);
             }
             info->SetAdresseValeurSurPile(&cadre, taillePile, conteneur->FAdresseValeur);
@@ -366,6 +379,7 @@ void TLectureAnticipee::Lire()
                 continue;
             const TPorteeBorneTextesLus borne(info->FLongueurMaxTexte);
             const TPorteeControleTableauTextes controle(info->FControleTableauTextes);
+            const TPorteeControleNombreElements nombres(info->FControleNombreElements);
             FIndiceEchec = i;
             FParametreLu = i;
             if (FDeuxTemps[size_t(i)])

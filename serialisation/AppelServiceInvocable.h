@@ -93,6 +93,21 @@ struct TypeControleTableauParametre
 void DeclarerControlesTableauxTextes(IInfoServiceInvocable* AInfoService,
                                      std::initializer_list<TypeControleTableauParametre> AControles);
 
+// A method's in-value holding dynamic arrays, and the check its body makes on their counts.
+struct TypeControleNombreParametre
+{
+    const char* Methode;
+    const char* Parametre;
+    TypeControleNombreElements Controle;
+};
+
+// Declares the count check of the dynamic arrays of each in-value named (FControleNombreElements):
+// its method's body makes it first thing after its rights, and the receiving side then makes it
+// as it reads each array's count, reading none of the elements of an array it refuses
+// (TPorteeControleNombreElements). A name the description does not have raises EArgumentException.
+void DeclarerControlesNombresElements(IInfoServiceInvocable* AInfoService,
+                                      std::initializer_list<TypeControleNombreParametre> AControles);
+
 // Declares that the bodies of the methods named in AMethodes do for an element of their open
 // arrays what they do for it once (FElementsUneFois). A name the description does not have
 // raises EArgumentException.

@@ -390,6 +390,7 @@ namespace {
 
 thread_local int32_t GBorneTextesLus = 0;
 thread_local const TypeControleTableauTextes* GControleTableauTextes = nullptr;
+thread_local TypeControleNombreElements GControleNombreElements = nullptr;
 
 // No encoding takes more bytes than this for one UTF-16 code unit (UTF-8 three, UTF-32 four).
 constexpr int64_t OctetsParUniteMax = 4;
@@ -425,6 +426,22 @@ TPorteeControleTableauTextes::~TPorteeControleTableauTextes()
 const TypeControleTableauTextes* TPorteeControleTableauTextes::Courant()
 {
     return GControleTableauTextes;
+}
+
+TPorteeControleNombreElements::TPorteeControleNombreElements(TypeControleNombreElements AControle)
+    : FPrecedent(GControleNombreElements)
+{
+    GControleNombreElements = AControle;
+}
+
+TPorteeControleNombreElements::~TPorteeControleNombreElements()
+{
+    GControleNombreElements = FPrecedent;
+}
+
+TypeControleNombreElements TPorteeControleNombreElements::Courant()
+{
+    return GControleNombreElements;
 }
 
 int32_t TBinaryFormatter::ReadString(QString& AValeur)

@@ -61,4 +61,25 @@ private:
     const TypeControleTableauTextes* FPrecedent;
 };
 
+// The check a method's body makes first on the count of a dynamic array it takes (a group's
+// rights bytes), raising its own refusal. The receiving side makes it as it reads each dynamic
+// array's count, while a TPorteeControleNombreElements lives, before any element is read: a
+// rights set of 32 bytes sent as hundreds of megabytes costs neither their copy nor their memory.
+using TypeControleNombreElements = void (*)(int64_t ANombre);
+
+// The count check of the dynamic arrays read next on one thread; nil for none.
+class TPorteeControleNombreElements
+{
+public:
+    explicit TPorteeControleNombreElements(TypeControleNombreElements AControle);
+    ~TPorteeControleNombreElements();
+    TPorteeControleNombreElements(const TPorteeControleNombreElements&) = delete;
+    TPorteeControleNombreElements& operator=(const TPorteeControleNombreElements&) = delete;
+
+    static TypeControleNombreElements Courant();
+
+private:
+    TypeControleNombreElements FPrecedent;
+};
+
 } // namespace orv

@@ -9,6 +9,7 @@
 
 #include "foundation/ObjetInterfacable.h"
 #include "platform/rtl/ResourceString.h"
+#include "serialisation/BorneTextesLus.h"
 #include "serialisation/I_InfoServiceInvocable.h"
 #include "serialisation/SerialisationGenerique.h"
 
@@ -57,6 +58,9 @@ public:
     // (TPorteeControleTableauTextes); nil for none. Set as FLongueurMaxTexte is; lives as long as
     // the program.
     const TypeControleTableauTextes* FControleTableauTextes = nullptr;
+    // For an in-value holding dynamic arrays: the count check its body makes on each, run as each
+    // count is read (TPorteeControleNombreElements); nil for none. Set as FLongueurMaxTexte is.
+    TypeControleNombreElements FControleNombreElements = nullptr;
 
     void DefinirPlaceNative(TypePlaceNative APlace, int32_t AIndice);
     TypePlaceNative GetPlaceNative() const { return FPlace; }

@@ -521,6 +521,9 @@ void TSerialisateurParametreTableauDynamique::LireValeur(void* AValeur, TContene
     int32_t longueur = 0;
     AFormateur->ReadLongInt(longueur);
     VerifierNombreElements(AFormateur, longueur);
+    // An array its method bounds is refused at its count, its elements unread.
+    if (const TypeControleNombreElements controle = TPorteeControleNombreElements::Courant())
+        controle(longueur);
     // Read aside: the array takes the elements once all are read; after a failure it stays
     // empty and the elements read so far are released.
     TValeurNative lu(TypeNatif());

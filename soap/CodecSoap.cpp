@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace orv {
 
@@ -377,9 +378,31 @@ TLecteurSoap::TLecteurSoap(TNoeudXml ACorps, TypeVersionSoap AVersion, const Typ
     : FCorps(ACorps), FVersion(AVersion), FLimites(ALimites)
 {}
 
-void TLecteurSoap::LireValeur(TNoeudXml AElement, const TTypeInfo* AType, void* AValeur)
+void TLecteurSoap::LireValeur(TNoeudXml AElement, const TTypeInfo* AType, void* AValeur,
+                              const TypeBornesParametreSoap* ABornes)
 {
+    FLongueurMaxTexte = ABornes ? ABornes->LongueurMaxTexte : 0;
+    FControleTableau = ABornes ? ABornes->ControleTableau : nullptr;
     Lire(AElement, AType, AValeur, 0);
+    FLongueurMaxTexte = 0;
+    FControleTableau = nullptr;
+}
+
+void TLecteurSoap::LireTableauControle(const std::vector<TNoeudXml>& AItems, const TTypeInfo* AType, void* AValeur,
+                                       int32_t AProfondeur)
+{
+    const TypeControleTableauTextes& controle = *FControleTableau;
+    FControleTableau = nullptr;
+    const auto* operations = AType->OperationsTableau;
+    operations->Redimensionner(AValeur, int64_t(AItems.size()));
+    const int32_t borne = std::exchange(FLongueurMaxTexte, controle.LongueurMaxElement);
+    int64_t total = 0;
+    for (size_t i = 0; i < AItems.size(); ++i) {
+        auto* element = static_cast<QString*>(operations->Element(AValeur, int64_t(i)));
+        Lire(AItems[i], AType->TypeElement, element, AProfondeur + 1);
+        controle.ControleElement(*element, total);
+    }
+    FLongueurMaxTexte = borne;
 }
 
 TNoeudXml TLecteurSoap::ElementLu(TNoeudXml AElement)
@@ -476,6 +499,13 @@ void TLecteurSoap::Lire(TNoeudXml AElement, const TTypeInfo* AType, void* AValeu
         FChaine.push_back(identifiant);
     if (!EstVrai(element.AttributNS(u"nil"_s, QString::fromLatin1(EspacesSoap::Xsi)))) {
         if (EstTableauSoap(AType)) {
+            // The checks of the parameter's own array count it before anything of it is read.
+            if (FControleTableau) {
+                int64_t nombre = 0;
+                for (TNoeudXml n = element.PremierEnfant(); n; n = n.Suivant())
+                    nombre += n.Type() == TypeNoeudXml::Element ? 1 : 0;
+                FControleTableau->ControleNombre(nombre);
+            }
             std::vector<TNoeudXml> items;
             for (TNoeudXml n = element.PremierEnfant(); n; n = n.Suivant()) {
                 if (n.Type() == TypeNoeudXml::Element) {
@@ -487,10 +517,14 @@ void TLecteurSoap::Lire(TNoeudXml AElement, const TTypeInfo* AType, void* AValeu
                 }
             }
             FValeurs -= int64_t(items.size());
-            const auto* operations = AType->OperationsTableau;
-            operations->Redimensionner(AValeur, int64_t(items.size()));
-            for (size_t i = 0; i < items.size(); ++i)
-                Lire(items[i], AType->TypeElement, operations->Element(AValeur, int64_t(i)), AProfondeur + 1);
+            if (FControleTableau) {
+                LireTableauControle(items, AType, AValeur, AProfondeur);
+            } else {
+                const auto* operations = AType->OperationsTableau;
+                operations->Redimensionner(AValeur, int64_t(items.size()));
+                for (size_t i = 0; i < items.size(); ++i)
+                    Lire(items[i], AType->TypeElement, operations->Element(AValeur, int64_t(i)), AProfondeur + 1);
+            }
         } else if (EstStructureSoap(AType)) {
             // One pass over the children, each counted: an element of a million unknown children
             // costs a fault, not a million name comparisons per field.
@@ -527,6 +561,13 @@ void TLecteurSoap::LireSimple(TNoeudXml AElement, const TTypeInfo* AType, void* 
 {
     if (ADesElements(AElement))
         throw EFauteSoap(Format(ConstantesSoap_RS_ValeurSimpleAttendue_S(), {NomTypeSoap(AType).Nom}));
+    // Longer than the bound whatever its characters (UTF-8 takes at most 3 bytes a UTF-16 code
+    // unit): not decoded, a text just past the bound in its stead, which its body refuses.
+    if (AType->Kind == TTypeKind::tkUString && FLongueurMaxTexte > 0 &&
+        AElement.OctetsTexte() > 3 * qsizetype(FLongueurMaxTexte)) {
+        *static_cast<QString*>(AValeur) = QString(qsizetype(FLongueurMaxTexte) + 1, u'x');
+        return;
+    }
     const QString texte = AElement.Contenu();
     switch (AType->Kind) {
     case TTypeKind::tkUString: *static_cast<QString*>(AValeur) = texte; return;

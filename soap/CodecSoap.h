@@ -12,6 +12,7 @@
 // is refused.
 
 #include "soap/ConstantesSoap.h"
+#include "soap/RegistreSoap.h"
 
 #include "platform/rtti/TypeInfo.h"
 #include "platform/xml/DomXml.h"
@@ -71,8 +72,10 @@ class TLecteurSoap
 public:
     // ACorps: the body of the envelope, where referenced elements are looked for.
     TLecteurSoap(TNoeudXml ACorps, TypeVersionSoap AVersion, const TypeLimitesSoap& ALimites);
-    // Decodes AElement (or what it refers to) into AValeur, a value of AType; raises EFauteSoap.
-    void LireValeur(TNoeudXml AElement, const TTypeInfo* AType, void* AValeur);
+    // Decodes AElement (or what it refers to) into AValeur, a value of AType; raises EFauteSoap,
+    // or what the checks of ABornes raise (nil: no bound).
+    void LireValeur(TNoeudXml AElement, const TTypeInfo* AType, void* AValeur,
+                    const TypeBornesParametreSoap* ABornes = nullptr);
     // The element whose content LireValeur reads for AElement (the end of its references); nil
     // when a reference cannot be followed.
     TNoeudXml ElementLu(TNoeudXml AElement);
@@ -83,6 +86,9 @@ private:
     TNoeudXml Resoudre(TNoeudXml AElement, QString& AIdentifiant);
     void IndexerIdentifiants();
     void CompterValeur();
+    // The items of an array whose parameter declared checks: counted, then each read and checked.
+    void LireTableauControle(const std::vector<TNoeudXml>& AItems, const TTypeInfo* AType, void* AValeur,
+                             int32_t AProfondeur);
 
     TNoeudXml FCorps;
     TypeVersionSoap FVersion;
@@ -91,6 +97,9 @@ private:
     bool FIndexe = false;
     int64_t FValeurs = 0;
     int32_t FReferences = 0;
+    // The bound of the texts of the value being read (0: none), and the checks of its array.
+    int32_t FLongueurMaxTexte = 0;
+    const TypeControleTableauTextes* FControleTableau = nullptr;
     // The references being decoded, outermost first: one met again is a loop.
     std::vector<QString> FChaine;
 };

@@ -285,7 +285,8 @@ void TInvocateurSoap::Appeler(const QString& AAction, const TLectureSoap& ALectu
     std::vector<void*> places;
     valeurs.reserve(methode.Parametres.size());
     places.reserve(methode.Parametres.size() + 1);
-    for (const auto& parametre : methode.Parametres) {
+    for (size_t i = 0; i < methode.Parametres.size(); ++i) {
+        const auto& parametre = methode.Parametres[i];
         valeurs.push_back(std::make_unique<TValeurNative>(parametre.Type));
         places.push_back(valeurs.back()->Adresse());
         if (parametre.Drapeaux.Contient(TParamFlag::pfOut))
@@ -293,7 +294,7 @@ void TInvocateurSoap::Appeler(const QString& AAction, const TLectureSoap& ALectu
         const TNoeudXml element = elements.value(parametre.Nom);
         if (!element)
             throw EFauteSoap(Format(ConstantesSoap_RS_ParametreManquant_SS(), {parametre.Nom, methode.Nom}));
-        lecteur.LireValeur(element, parametre.Type, valeurs.back()->Adresse());
+        lecteur.LireValeur(element, parametre.Type, valeurs.back()->Adresse(), operation->BornesParametre(i));
     }
     std::unique_ptr<TValeurNative> resultat;
     if (methode.TypeResultat)

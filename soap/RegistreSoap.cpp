@@ -53,27 +53,75 @@ void TRegistreSoap::RecenserPort(const QString& ANom, const TInfoInterfaceInvoca
     FPorts.push_back(std::move(port));
 }
 
-void TRegistreSoap::DeclarerControleAvantLecture(const QString& ANomPort, const std::function<void()>& AVerifier,
-                                                 std::initializer_list<const char*> AReglesPropres)
+TPortSoap& TRegistreSoap::PortNomme(const QString& ANomPort)
 {
     const QString espace = FEspaceBase + u"-Port"_s + ANomPort;
     const auto port =
         std::find_if(FPorts.begin(), FPorts.end(), [&](const auto& APort) { return APort->EspaceNoms == espace; });
     if (port == FPorts.end())
         throw EFauteSoap(Format(ConstantesSoap_RS_PortInconnu_S(), {espace}), TypeCodeFauteSoap::CFS_Serveur);
+    return **port;
+}
+
+void TRegistreSoap::DeclarerControleAvantLecture(const QString& ANomPort, const std::function<void()>& AVerifier,
+                                                 std::initializer_list<const char*> AReglesPropres)
+{
+    TPortSoap* const port = &PortNomme(ANomPort);
     for (const char* nom : AReglesPropres)
-        if (!(*port)->TrouverOperation(QString::fromLatin1(nom)))
+        if (!port->TrouverOperation(QString::fromLatin1(nom)))
             throw EFauteSoap(
-                Format(ConstantesSoap_RS_OperationInconnue_SS(), {QString::fromLatin1(nom), (*port)->Interface->Nom}),
+                Format(ConstantesSoap_RS_OperationInconnue_SS(), {QString::fromLatin1(nom), port->Interface->Nom}),
                 TypeCodeFauteSoap::CFS_Serveur);
     FControles.push_back(AVerifier);
-    for (auto& operation : (*port)->Operations) {
+    for (auto& operation : port->Operations) {
         const bool propre = std::any_of(AReglesPropres.begin(), AReglesPropres.end(), [&](const char* ANom) {
             return operation.Methode->Nom == QLatin1StringView(ANom);
         });
         operation.ControleAvantLecture = propre ? std::function<void()>() : AVerifier;
         operation.IndiceControle = propre ? -1 : int32_t(FControles.size() - 1);
     }
+}
+
+TypeBornesParametreSoap& TRegistreSoap::BornesNommees(TPortSoap& APort, const char* AMethode, const char* AParametre,
+                                                      bool (*AAccepte)(const TTypeInfo*))
+{
+    const QString methode = QString::fromLatin1(AMethode);
+    const QString nom = QString::fromLatin1(AParametre);
+    const auto operation = std::find_if(APort.Operations.begin(), APort.Operations.end(),
+                                        [&](const TOperationSoap& AOperation) { return AOperation.Methode->Nom == methode; });
+    if (operation == APort.Operations.end())
+        throw EFauteSoap(Format(ConstantesSoap_RS_OperationInconnue_SS(), {methode, APort.Interface->Nom}),
+                         TypeCodeFauteSoap::CFS_Serveur);
+    const auto& parametres = operation->Methode->Parametres;
+    for (size_t i = 0; i < parametres.size(); ++i) {
+        if (parametres[i].Nom != nom)
+            continue;
+        if (!AAccepte(parametres[i].Type))
+            throw EFauteSoap(Format(ConstantesSoap_RS_TypeNonPrisEnCharge_SS(), {parametres[i].Type->Nom, methode}),
+                             TypeCodeFauteSoap::CFS_Serveur);
+        operation->Bornes.resize(parametres.size());
+        return operation->Bornes[i];
+    }
+    throw EFauteSoap(Format(ConstantesSoap_RS_ParametreManquant_SS(), {nom, methode}), TypeCodeFauteSoap::CFS_Serveur);
+}
+
+void TRegistreSoap::DeclarerBornesTextes(const QString& ANomPort, std::initializer_list<TypeBorneTexteParametre> ABornes)
+{
+    TPortSoap& port = PortNomme(ANomPort);
+    for (const TypeBorneTexteParametre& borne : ABornes)
+        BornesNommees(port, borne.Methode, borne.Parametre, [](const TTypeInfo* AType) {
+            return AType->Kind == TTypeKind::tkUString;
+        }).LongueurMaxTexte = borne.LongueurMax;
+}
+
+void TRegistreSoap::DeclarerControlesTableauxTextes(const QString& ANomPort,
+                                                    std::initializer_list<TypeControleTableauParametre> AControles)
+{
+    TPortSoap& port = PortNomme(ANomPort);
+    for (const TypeControleTableauParametre& controle : AControles)
+        BornesNommees(port, controle.Methode, controle.Parametre, [](const TTypeInfo* AType) {
+            return EstTableauSoap(AType) && AType->TypeElement->Kind == TTypeKind::tkUString;
+        }).ControleTableau = controle.Controle;
 }
 
 const TPortSoap* TRegistreSoap::TrouverPort(const QString& AEspaceNoms) const

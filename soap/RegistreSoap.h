@@ -8,6 +8,8 @@
 
 #include "platform/com/Interface.h"
 #include "platform/rtti/InterfaceInvocable.h"
+#include "serialisation/AppelServiceInvocable.h"
+#include "serialisation/BorneTextesLus.h"
 
 #include <QString>
 
@@ -21,6 +23,17 @@ namespace orv {
 // Makes the object that serves one call (a new one per call, or a shared one).
 using TypeFabriqueServiceSoap = std::function<Ref<IInterface>()>;
 
+// What the reader keeps to of one parameter's value, as the body would refuse it: a text longer
+// than LongueurMaxTexte (0: no bound) is not decoded, a text of the bound plus one character
+// stands in for it; an array of texts with ControleTableau (nil: none) is counted and checked
+// element by element as it is read (TypeControleTableauTextes), no further than the element that
+// makes it refused.
+struct TypeBornesParametreSoap
+{
+    int32_t LongueurMaxTexte = 0;
+    const TypeControleTableauTextes* ControleTableau = nullptr;
+};
+
 struct TOperationSoap
 {
     const TInfoMethodeInterface* Methode = nullptr;
@@ -32,6 +45,12 @@ struct TOperationSoap
     std::function<void()> ControleAvantLecture;
     // Its check's place among the registry's (TRegistreSoap::Controles), -1 for none.
     int32_t IndiceControle = -1;
+    // By parameter, in the method's order; empty when none is bounded.
+    std::vector<TypeBornesParametreSoap> Bornes;
+    const TypeBornesParametreSoap* BornesParametre(size_t AIndice) const
+    {
+        return AIndice < Bornes.size() ? &Bornes[AIndice] : nullptr;
+    }
 };
 
 struct TPortSoap
@@ -72,6 +91,20 @@ public:
     void DeclarerControleAvantLecture(const QString& ANomPort, const std::function<void()>& AVerifier,
                                       std::initializer_list<const char*> AReglesPropres);
 
+    // Declares the longest text of each parameter named, by operation of port ANomPort: the
+    // operation's body (or the service it calls) refuses a longer one, and the reader then decodes
+    // none much longer (TypeBornesParametreSoap). The same declarations as the services' own
+    // (DeclarerBornesTextes), so that a text is bounded alike whichever way it comes. A port,
+    // operation or parameter the registry does not have, or a parameter that is no text, raises
+    // EFauteSoap (a server fault).
+    void DeclarerBornesTextes(const QString& ANomPort, std::initializer_list<TypeBorneTexteParametre> ABornes);
+    // Declares the checks of each array of texts named, made as it is read
+    // (TypeBornesParametreSoap::ControleTableau): the same checks as the services' own
+    // (DeclarerControlesTableauxTextes). Raises as above, or for a parameter that is no array of
+    // texts.
+    void DeclarerControlesTableauxTextes(const QString& ANomPort,
+                                         std::initializer_list<TypeControleTableauParametre> AControles);
+
     // The checks declared, one per declaration, as the operations' IndiceControle number them.
     const std::vector<std::function<void()>>& Controles() const { return FControles; }
 
@@ -81,6 +114,12 @@ public:
     const QString& EspaceTypes() const { return FEspaceTypes; }
 
 private:
+    TPortSoap& PortNomme(const QString& ANomPort);
+    // The bounds of parameter AParametre of operation AMethode of APort, made for it; raises when
+    // either is unknown or the parameter's type is not AAccepte's.
+    TypeBornesParametreSoap& BornesNommees(TPortSoap& APort, const char* AMethode, const char* AParametre,
+                                          bool (*AAccepte)(const TTypeInfo*));
+
     QString FNomService;
     QString FEspaceBase;
     QString FEspaceTypes;

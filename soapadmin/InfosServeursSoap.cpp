@@ -1,5 +1,7 @@
 #include "soapadmin/ServicesSoapAdmin.h"
 
+#include "soapadmin/RegistreSoapAdmin.h"
+
 #include "controller/ActivationDesactivationServeur.h"
 #include "controller/I_GestionPublicationControleur.h"
 #include "foundation/DictionnaireExtensions.h"
@@ -12,6 +14,7 @@
 #include "userbase/BaseXiUTI.h"
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/I_GestionBaseUtilisateurs.h"
+#include "userbase/ImplServiceUTI_ServeurSecondaire.h"
 
 namespace orv {
 
@@ -154,6 +157,56 @@ TParametresPublication TSWInfosServeurs::GetParametresPublicationServeurDonnees(
     uint32_t n = 0;
     TypeServeurDonnees s;
     return LireServeurDonnees(AGUID, n, s) ? VersSoap(s.ParametresPublication) : TParametresPublication{};
+}
+
+namespace {
+
+// The local addresses' checks as the setters' call of the service raises them.
+const TypeControleTableauTextes& ControleAdressesIpLocalesSoap()
+{
+    static const TypeControleTableauTextes controle{
+        [](int64_t ANombre) { AppelerBaseUtilisateurs([&] { ControleAdressesIpLocales().ControleNombre(ANombre); }); },
+        [](const QString& AAdresse, int64_t& ALongueurTotale) {
+            AppelerBaseUtilisateurs([&] { ControleAdressesIpLocales().ControleElement(AAdresse, ALongueurTotale); });
+        },
+        ControleAdressesIpLocales().LongueurMaxElement,
+    };
+    return controle;
+}
+
+} // namespace
+
+void DeclarerBornesInfosServeurs(TRegistreSoap& ARegistre)
+{
+    using namespace champs_uti;
+    const QString port = QStringLiteral("InfosServeurs");
+    ARegistre.DeclarerBornesTextes(
+        port, {
+                  {"SetNomSystemeServeurDonnees", "ANomSysteme", NomSysteme.LongueurMax},
+                  {"SetNomPublieServeurDonnees", "ANomPublie", NomPublie.LongueurMax},
+                  {"SetFichierBaseServeurDonnees", "AFichierBase", FichierBase.LongueurMax},
+                  {"SetAdresseIPEcouteServeurDonnees", "AAdresseIPEcoute", AdresseIp.LongueurMax},
+                  {"SetPortTcpEcouteServeurDonnees", "APortTcpEcoute", Port.LongueurMax},
+                  {"SetAdresseIPEcouteAdminServeurDonnees", "AdresseIPEcouteAdmin", AdresseIp.LongueurMax},
+                  {"SetPortTcpAdminServeurDonnees", "APortTcpAdmin", Port.LongueurMax},
+                  {"SetNomMachineLocalServeurDonnees", "ANomMachineLocal", NomMachine.LongueurMax},
+                  {"SetAdressePubliqueServeurDonnees", "AAdressePublique", AdressePublique.LongueurMax},
+                  {"SetPortTcpPublicServeurDonnees", "APortTcpPublic", Port.LongueurMax},
+                  {"SetNomPublieServeurSecondaire", "ANomPublie", NomPublie.LongueurMax},
+                  {"SetAdresseIPEcouteServeurSecondaire", "AAdresseIPEcoute", AdresseIp.LongueurMax},
+                  {"SetPortTcpEcouteServeurSecondaire", "APortTcpEcoute", Port.LongueurMax},
+                  {"SetAdresseIPEcouteAdminServeurSecondaire", "AdresseIPEcouteAdmin", AdresseIp.LongueurMax},
+                  {"SetPortTcpAdminServeurSecondaire", "APortTcpAdmin", Port.LongueurMax},
+                  {"SetRacineServeurSecondaire", "ARacine", Racine.LongueurMax},
+                  {"SetNomMachineLocalServeurSecondaire", "ANomMachineLocal", NomMachine.LongueurMax},
+                  {"SetAdressePubliqueServeurSecondaire", "AAdressePublique", AdressePublique.LongueurMax},
+                  {"SetPortTcpPublicServeurSecondaire", "APortTcpPublic", Port.LongueurMax},
+              });
+    ARegistre.DeclarerControlesTableauxTextes(
+        port, {
+                  {"SetAdressesIPLocaleServeurDonnees", "AAdressesIPLocale", &ControleAdressesIpLocalesSoap()},
+                  {"SetAdressesIPLocaleServeurSecondaire", "AAdressesIPLocale", &ControleAdressesIpLocalesSoap()},
+              });
 }
 
 void TSWInfosServeurs::SetNomSystemeServeurDonnees(const QString& G, const QString& A)

@@ -23,6 +23,7 @@ void RecenserServicesSoapAdmin(TRegistreSoap& ARegistre)
     ARegistre.Recenser<ISWParametresSecurite>(QStringLiteral("ParametresSecurite"), Fabrique<TSWParametresSecurite>());
     ARegistre.Recenser<ISWPublicationControleur>(QStringLiteral("PublicationControleur"),
                                                  Fabrique<TSWPublicationControleur>());
+    DeclarerBornesInfosServeurs(ARegistre);
     // Every operation but the readers starts with the administrator check: a caller without the
     // right is refused before his values are decoded.
     ARegistre.DeclarerControleAvantLecture(QStringLiteral("Debogage"), &VerifierDroitAdministration, {});

@@ -6,17 +6,13 @@
 
 namespace orv {
 
-namespace {
-
-// Longer arrays would not fit the stored rights set, and every peer reads only its 32 bytes.
-void VerifierTailleDroits(const std::vector<uint8_t>& ADroits)
+void VerifierNombreOctetsDroits(int64_t ANombre)
 {
-    if (ADroits.size() > size_t(TailleMaxDroitsGroupe))
+    // Longer arrays would not fit the stored rights set, and every peer reads only its 32 bytes.
+    if (ANombre > TailleMaxDroitsGroupe)
         throw Exception(Format(ImplServiceUTI_GroupeUtilisateurs_RS_DroitsTropLongs_D(),
-                               {int32_t(std::min<size_t>(ADroits.size(), size_t(INT32_MAX))), TailleMaxDroitsGroupe}));
+                               {int32_t(std::min<int64_t>(ANombre, INT32_MAX)), TailleMaxDroitsGroupe}));
 }
-
-} // namespace
 
 void TServiceGroupeUtilisateurs::DeclarerProxies()
 {
@@ -37,6 +33,11 @@ void TServiceGroupeUtilisateurs::DeclarerProxies()
                                                   {"Creer", "ANom", champs_uti::NomGroupe.LongueurMax},
                                                   {"ModifierNom", "ANom", champs_uti::NomGroupe.LongueurMax},
                                               });
+    // The rights bytes likewise, by their count as it is read.
+    DeclarerControlesNombresElements(InfoService().get(), {
+                                                              {"Creer", "ADroits", &VerifierNombreOctetsDroits},
+                                                              {"ModifierDroits", "ADroits", &VerifierNombreOctetsDroits},
+                                                          });
 }
 
 template <class F>
@@ -63,7 +64,7 @@ void TServiceGroupeUtilisateurs::Creer(TypeGenreAutorisation AAutorisation, cons
             throw Exception(ImplServiceUTI_GroupeUtilisateurs_RS_AdminExistant());
     }
     for (const std::vector<uint8_t>& droits : ADroits)
-        VerifierTailleDroits(droits);
+        VerifierNombreOctetsDroits(int64_t(droits.size()));
     TypeGroupeUtilisateurs groupe;
     XiGroupeUtilisateurs()->InitialiserEnregistrement(groupe);
     groupe.Autorisations = AAutorisation;
@@ -97,7 +98,7 @@ void TServiceGroupeUtilisateurs::ModifierDroits(uint32_t ANumeroGroupeUtilisateu
                                                 const std::vector<uint8_t>& ADroits)
 {
     VerifierDroitEcriture();
-    VerifierTailleDroits(ADroits);
+    VerifierNombreOctetsDroits(int64_t(ADroits.size()));
     Modifier(ANumeroGroupeUtilisateurs, [&](TypeGroupeUtilisateurs& G) { G.Droits[AGenreClientMetier] = ADroits; });
 }
 

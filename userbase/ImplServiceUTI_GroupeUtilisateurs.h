@@ -18,6 +18,9 @@ ORV_RESOURCESTRING(ImplServiceUTI_GroupeUtilisateurs_RS_DelaiNegatif_D,
 
 // The stored form of a rights set: 256 rights, one bit each.
 inline constexpr int32_t TailleMaxDroitsGroupe = 32;
+// Raises ImplServiceUTI_GroupeUtilisateurs_RS_DroitsTropLongs_D for rights of more bytes than a
+// set holds: what the bodies check of each rights array, and the protocol's reading of its count.
+void VerifierNombreOctetsDroits(int64_t ANombre);
 
 class TServiceGroupeUtilisateurs : public TServiceBaseUtilisateurs, public IServiceGroupeUtilisateurs
 {

@@ -335,6 +335,15 @@ QString TNoeudXml::Contenu() const
     return FNoeud ? QLibere(xmlNodeGetContent(N(FNoeud))) : QString();
 }
 
+qsizetype TNoeudXml::OctetsTexte() const
+{
+    qsizetype octets = 0;
+    for (xmlNodePtr n = PeutContenir(N(FNoeud)) ? N(FNoeud)->children : nullptr; n; n = n->next)
+        if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content)
+            octets += qsizetype(std::strlen(reinterpret_cast<const char*>(n->content)));
+    return octets;
+}
+
 TNoeudXml TNoeudXml::Parent() const
 {
     return TNoeudXml(FNoeud ? N(FNoeud)->parent : nullptr);

@@ -84,6 +84,9 @@ public:
     void DefinirValeur(const QString& AValeur);
     // All the text below the node, in document order.
     QString Contenu() const;
+    // The UTF-8 bytes of the text and CDATA nodes right below the node, counted without a copy:
+    // the whole of Contenu for a node with no other children.
+    qsizetype OctetsTexte() const;
 
     TNoeudXml Parent() const;
     TNoeudXml PremierEnfant() const;

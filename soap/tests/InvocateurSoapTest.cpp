@@ -217,6 +217,72 @@ TEST_F(InvocateurSoapTest, ACheckBeforeDecodingRefusesTheCallBeforeItsValues)
     EXPECT_THROW(Registre->DeclarerControleAvantLecture(u"Echo"_s, [] {}, {"Inexistante"}), EFauteSoap);
 }
 
+// A text declared bounded is decoded only when its bytes may hold no more characters than the
+// bound (UTF-8 takes at most 3 a UTF-16 code unit); a longer one reaches the body as a text of the
+// bound plus one character, which the body refuses as it would the text. An array of texts
+// declared checked is counted before any item is read, then checked item by item, its items read
+// under the element's bound: what follows the item that makes it refused is never read.
+TEST_F(InvocateurSoapTest, BoundedTextsAndCheckedArraysAreReadNoFurtherThanTheirBounds)
+{
+    Registre->DeclarerBornesTextes(u"Echo"_s, {{"EchoTexte", "ATexte", 8}});
+    const TypeControleTableauTextes controle{
+        [](int64_t ANombre) {
+            if (ANombre > 3)
+                throw Exception(u"%1 textes"_s.arg(ANombre));
+        },
+        [](const QString& ATexte, int64_t& ATotal) {
+            if (ATexte.size() > 4)
+                throw Exception(u"texte de %1"_s.arg(ATexte.size()));
+            ATotal += ATexte.size();
+            if (ATotal > 6)
+                throw Exception(u"total de %1"_s.arg(ATotal));
+        },
+        4,
+    };
+    Registre->DeclarerControlesTableauxTextes(u"Echo"_s, {{"EchoTextes", "ATextes", &controle}});
+    const QString euros8 = QString(8, QChar(0x20AC));
+    const QString illisible = u"<i><pas/></i>"_s;
+    const struct
+    {
+        const char* Nom;
+        QString Corps;
+        QString Reponse; // what the answer holds
+    } cas[] = {
+        {"a text within its bound", u"<e:EchoTexte><ATexte>abc</ATexte></e:EchoTexte>"_s, u">abc</return>"_s},
+        {"a text whose bytes may still hold the bound",
+         u"<e:EchoTexte><ATexte>"_s + QString(24, u'a') + u"</ATexte></e:EchoTexte>"_s,
+         u">"_s + QString(24, u'a') + u"</return>"_s},
+        {"characters of three bytes at the bound", u"<e:EchoTexte><ATexte>"_s + euros8 + u"</ATexte></e:EchoTexte>"_s,
+         u">"_s + euros8 + u"</return>"_s},
+        {"a text longer than its bound whatever its characters",
+         u"<e:EchoTexte><ATexte>"_s + QString(25, u'a') + u"</ATexte></e:EchoTexte>"_s,
+         u">"_s + QString(9, u'x') + u"</return>"_s},
+        {"an array within its checks", u"<e:EchoTextes><ATextes><i>ab</i><i>cd</i></ATextes></e:EchoTextes>"_s,
+         u"<item xsi:type=\"xsd:string\">cd</item>"_s},
+        {"an array counted before its items",
+         u"<e:EchoTextes><ATextes>"_s + illisible + u"<i>a</i><i>b</i><i>c</i></ATextes></e:EchoTextes>"_s,
+         u"4 textes"_s},
+        {"an item too long",
+         u"<e:EchoTextes><ATextes><i>ab</i><i>abcde</i>"_s + illisible + u"</ATextes></e:EchoTextes>"_s,
+         u"texte de 5"_s},
+        {"an item read under the element's bound",
+         u"<e:EchoTextes><ATextes><i>"_s + QString(13, u'a') + u"</i>"_s + illisible + u"</ATextes></e:EchoTextes>"_s,
+         u"texte de 5"_s},
+        {"items too long together",
+         u"<e:EchoTextes><ATextes><i>abcd</i><i>abc</i>"_s + illisible + u"</ATextes></e:EchoTextes>"_s,
+         u"total de 7"_s},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const TypeAppel a = Appeler(c.Corps);
+        EXPECT_TRUE(QString::fromUtf8(a.Reponse).contains(c.Reponse)) << a.Reponse.toStdString();
+    }
+    EXPECT_THROW(Registre->DeclarerBornesTextes(u"Echo"_s, {{"EchoEntier", "AEntier", 8}}), EFauteSoap);
+    EXPECT_THROW(Registre->DeclarerBornesTextes(u"Echo"_s, {{"EchoTexte", "AInconnu", 8}}), EFauteSoap);
+    EXPECT_THROW(Registre->DeclarerControlesTableauxTextes(u"Echo"_s, {{"EchoEntiers", "AEntiers", &controle}}),
+                 EFauteSoap);
+}
+
 // The call is known from the envelope's start: a call its check refuses is refused from there,
 // the rest of the envelope never parsed (a text that is no longer XML after the call's start tag
 // gets the check's fault, where a call without a check gets the parser's); what the start says

@@ -10,6 +10,8 @@
 #include "soapadmin/DossierImportSoapAdmin.h"
 #include "soapadmin/tests/EssaiSoapAdmin.h"
 #include "soapadmin/tests/ZeepAdmin.h"
+#include "platform/text/Format.h"
+#include "userbase/ImplServiceUTI_ServeurSecondaire.h"
 
 #include <QFile>
 
@@ -565,6 +567,80 @@ TEST_F(AdministrationSoap, ATextPastItsBoundIsRefusedWithTheUserBasesMessage)
         EXPECT_NE(r.Sortie.find(c.Refus), std::string::npos) << r.Sortie.substr(0, 800);
         EXPECT_EQ(Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1), s1);
         EXPECT_EQ(Lire<TypeServeurSecondaire>(Base->XiServeurSecondaire(), Http), http);
+    }
+}
+
+// A list of local addresses is refused through the administration as the protocol refuses it:
+// by its count before any address is decoded, then address by address no further than the one
+// that makes it refused, with the service's own message; what follows it (here an item that is no
+// text, which the reader would refuse) is never read, and nothing is written. A list within every
+// bound is taken.
+TEST_F(AdministrationSoap, ALocalAddressListIsRefusedAsTheProtocolRefusesItNoFurtherThanItsBound)
+{
+    const auto items = [](int32_t ANombre, const QString& AAdresse) {
+        QString r;
+        r.reserve(qsizetype(ANombre) * (AAdresse.size() + 13));
+        for (int32_t i = 0; i < ANombre; ++i)
+            r += u"<item>"_s + AAdresse + u"</item>"_s;
+        return r;
+    };
+    const QString illisible = u"<item><pas/></item>"_s;
+    const auto champ = [](const char* AChamp, int32_t ABorne) {
+        return (u"Modification de la base utilisateurs refusée : le champ « "_s + QString::fromUtf8(AChamp) +
+                u" » prend %1 caractères au plus"_s.arg(ABorne))
+            .toStdString();
+    };
+    const auto nombre = [](int32_t ANombre) {
+        return Format(ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D(), {ANombre, NombreMaxAdressesIpLocales})
+            .toStdString();
+    };
+    const QString longue = QString(LongueurMaxTexteCourt, u'a');
+    const int32_t pleines = LongueurMaxListeAdressesIp / LongueurMaxTexteCourt;
+    const struct
+    {
+        const char* Nom;
+        QString Items;
+        // Empty: taken.
+        std::string Refus;
+    } cas[] = {
+        {"one address more than a list holds", items(NombreMaxAdressesIpLocales, u"1"_s) + illisible,
+         nombre(NombreMaxAdressesIpLocales + 1)},
+        {"more addresses than an envelope's values", items(100'000, u"1"_s), nombre(100'000)},
+        {"an address too long", items(2, u"10.0.0.1"_s) + u"<item>"_s + longue + u"a</item>"_s + illisible,
+         champ("adresse IP", LongueurMaxTexteCourt)},
+        {"an address far too long is not decoded",
+         u"<item>"_s + QString(4 * LongueurMaxTexteCourt, u'a') + u"</item>"_s + illisible,
+         champ("adresse IP", LongueurMaxTexteCourt)},
+        {"addresses too long together", items(pleines, longue) + u"<item>1</item>"_s + illisible,
+         champ("adresses IP locales", LongueurMaxListeAdressesIp)},
+        {"addresses at every bound", items(pleines, longue), {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        for (const bool secondaire : {false, true}) {
+            SCOPED_TRACE(secondaire ? "secondary server" : "data server");
+            const auto s1 = Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1);
+            const auto http = Lire<TypeServeurSecondaire>(Base->XiServeurSecondaire(), Http);
+            const QString operation =
+                secondaire ? u"SetAdressesIPLocaleServeurSecondaire"_s : u"SetAdressesIPLocaleServeurDonnees"_s;
+            const auto r = Appeler(u"InfosServeurs"_s, operation,
+                                   u"<AGUID>"_s + (secondaire ? GuidSecondaire(Http) : Guid(S1)) +
+                                       u"</AGUID><AAdressesIPLocale>"_s + c.Items + u"</AAdressesIPLocale>"_s);
+            if (c.Refus.empty()) {
+                EXPECT_EQ(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie.substr(0, 800);
+                const std::vector<QString> adresses =
+                    secondaire ? Lire<TypeServeurSecondaire>(Base->XiServeurSecondaire(), Http)
+                                     .ParametresPublication.AdressesIPLocale
+                               : Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1).ParametresPublication.AdressesIPLocale;
+                EXPECT_EQ(adresses, std::vector<QString>(size_t(pleines), longue));
+                continue;
+            }
+            EXPECT_NE(r.Sortie.find(c.Refus), std::string::npos) << r.Sortie.substr(0, 800);
+            // The fault the service's refusal gives through the setter.
+            EXPECT_NE(r.Sortie.find("EResultat"), std::string::npos) << r.Sortie.substr(0, 800);
+            EXPECT_EQ(Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1), s1);
+            EXPECT_EQ(Lire<TypeServeurSecondaire>(Base->XiServeurSecondaire(), Http), http);
+        }
     }
 }
 

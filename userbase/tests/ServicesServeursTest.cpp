@@ -423,6 +423,72 @@ TEST_F(ServicesServeurs, ALocalAddressListIsRefusedAsItIsReadNoFurtherThanTheAdd
     EXPECT_TRUE(LireDonnees(d).ParametresPublication.AdressesIPLocale.empty());
 }
 
+// A group's rights bytes longer than a rights set are refused as they are read, by their count,
+// with the body's own refusal, before a byte of them is read: what follows them (here a byte
+// more than the method takes, which the reading refuses once every value is read) is never
+// reached. Rights within the set's size are taken.
+TEST_F(ServicesServeurs, AGroupsRightsBytesAreRefusedByTheirCountBeforeTheyAreRead)
+{
+    const uint32_t g = Groupe(u"Profil"_s, TypeGenreAutorisation::GA_Modif);
+    TypeGroupeUtilisateurs groupe;
+    BaseXi->XiGroupeUtilisateurs()->GetArticle(g, groupe);
+    const auto entier = [](int32_t AValeur) { return QByteArray(reinterpret_cast<const char*>(&AValeur), 4); };
+    const auto octets = [&](int32_t ANombre) { return entier(ANombre) + QByteArray(ANombre, '\x01'); };
+    const QByteArray enTrop(1, '\0');
+    const auto modifier = [&](int32_t ANombre) { return entier(int32_t(groupe.Ident)) + '\0' + octets(ANombre); };
+    const auto creer = [&](int32_t ANombre) {
+        return QByteArray(1, '\0') + entier(3) + QByteArray("abc") + QByteArray(2, '\1') + octets(1) + octets(ANombre);
+    };
+    const auto refus = [](int32_t ANombre) {
+        return Format(ImplServiceUTI_GroupeUtilisateurs_RS_DroitsTropLongs_D(), {ANombre, TailleMaxDroitsGroupe});
+    };
+    const struct
+    {
+        const char* Nom;
+        const char* Methode;
+        QByteArray Requete;
+        // Empty: taken.
+        QString Refus;
+    } cas[] = {
+        {"rights of a set's size", "ModifierDroits", modifier(TailleMaxDroitsGroupe), {}},
+        {"one byte too many", "ModifierDroits", modifier(TailleMaxDroitsGroupe + 1) + enTrop,
+         refus(TailleMaxDroitsGroupe + 1)},
+        {"a megabyte", "ModifierDroits", modifier(1024 * 1024) + enTrop, refus(1024 * 1024)},
+        {"a new group's rights of a set's size", "Creer", creer(TailleMaxDroitsGroupe), {}},
+        {"a new group's megabyte", "Creer", creer(1024 * 1024) + enTrop, refus(1024 * 1024)},
+    };
+    const Ref<IInfoServiceInvocable> description = ServiceGroupe->InfoService();
+    const TInfoInterfaceInvocable* interface = description->GetInterfaceNative();
+    const auto indice = [&](const char* ANom) {
+        for (size_t m = 0; m < interface->Methodes.size(); ++m)
+            if (interface->Methodes[m].Nom == QLatin1StringView(ANom))
+                return interface->PremierNumero + int32_t(m);
+        return -1;
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const int32_t methode = indice(c.Methode);
+        ASSERT_GE(methode, 0);
+        const auto appeler = [&] {
+            QByteArray reponse;
+            Invoquer(description.get(), ServiceGroupe->AsIInterface(), methode, nullptr, reponse, c.Requete);
+        };
+        EXPECT_EQ(MessageLeve(appeler).toStdString(), c.Refus.toStdString());
+        if (c.Refus.isEmpty())
+            continue;
+        const std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), methode, c.Requete);
+        ASSERT_TRUE(lecture);
+        std::thread([&] { lecture->Lire(); }).join();
+        {
+            const TPorteeLectureAnticipee portee(lecture.get());
+            EXPECT_EQ(MessageLeve(appeler).toStdString(), c.Refus.toStdString());
+        }
+        std::thread([&] { lecture->Liberer(); }).join();
+    }
+    BaseXi->XiGroupeUtilisateurs()->GetArticle(g, groupe);
+    EXPECT_EQ(groupe.Droits[TypeGenreClientMetier(0)], std::vector<uint8_t>(size_t(TailleMaxDroitsGroupe), 1));
+}
+
 // Every text the server and group services take has its bound, which names the field in its
 // refusal: one character more is refused before anything is written or told, the bound itself is
 // taken. Each case is called with a text of the given length.
