@@ -1256,6 +1256,47 @@ TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfALargeFrameWhoseHe
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// A frame under the off-loop threshold on the wire whose message announces large data (a large
+// value compresses to less than a read): once the start of its payload that came tells it, the
+// loop receives no more of it, whether it comes first in its read, behind small frames or after
+// its first bytes alone (the loop received all of it, a read's worth at a time).
+TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfAFrameWhoseMessageAnnouncesLargeData)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    const QByteArray donnees = Aleatoire(768 * 1024, 61) + QByteArray(Taille - 768 * 1024, '\0');
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    for (const int cas : {0, 1, 2}) {
+        SCOPED_TRACE(cas == 0 ? "first" : cas == 1 ? "head in pieces" : "behind small frames");
+        Evenements.clear();
+        clients.push_back(ConnecterChiffre());
+        TClientBrut* client = clients.back().get();
+        const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions.back());
+        ASSERT_NE(connexion, nullptr);
+        const QByteArray grande = TrameChiffree(CodeGrand, donnees);
+        ASSERT_LT(uint64_t(grande.size()), Serveur.SeuilLectureHorsBoucle());
+        QByteArray trame = grande;
+        size_t attendus = 1;
+        if (cas == 1) {
+            ASSERT_EQ(::send(client->Descripteur(), grande.constData(), 3, MSG_NOSIGNAL), 3);
+            ASSERT_TRUE(Pomper([&] { return connexion->Reception().GetSize() == 3; }));
+            trame = grande.mid(3);
+        } else if (cas == 2) {
+            trame = TrameChiffree(CodeGrand, Aleatoire(100, 63)) + TrameChiffree(CodeGrand, Aleatoire(200, 64)) + grande;
+            attendus = 3;
+        }
+        std::vector<TypeEnvoi> envois{{client, trame}};
+        RemplirSocket(envois[0]);
+        ASSERT_GT(envois[0].Position, qsizetype(TailleMaxLectureSocket) + TBufferDynamique::TailleLectureInitiale);
+        const uint64_t avant = Serveur.OctetsLusHorsBoucle();
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == attendus; }));
+        ASSERT_EQ(Reponses(*client, Pair, attendus).size(), attendus);
+        const uint64_t charge = uint64_t(grande.size()) - TailleEnteteTrame;
+        EXPECT_GE(Serveur.OctetsLusHorsBoucle() - avant, charge - TBufferDynamique::TailleLectureInitiale);
+        EXPECT_EQ(Evenements.back(), "grand " + std::to_string(Connexions.back()) + " " + std::to_string(Taille));
+    }
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // The blocks a large frame left wait for the next one while it is on its way, however slowly it
 // comes: the sweep lets them go only once they are idle with no large frame under way.
 TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDelay)
