@@ -439,7 +439,7 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
         // the loop.
         if (horsBouclePossible &&
             (uint64_t(taille) >= demande->SeuilLecture ||
-             (chiffree && demande->SeuilLecture != UINT64_MAX &&
+             (chiffree && demande->SeuilLecture != UINT64_MAX && uint32_t(taille) > SeuilDecodageHorsBoucle &&
               TailleDonneesAnnonceeEnTete(ABuffer, 0, uint32_t(taille), AFormatReception.Chiffreur()) >=
                   int64_t(SeuilDonneesHorsBoucle))))
             return decoderHorsBoucle(true);

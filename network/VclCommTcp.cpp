@@ -577,7 +577,7 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
             const uint32_t charge = TailleTrameChiffreeEnTete(*buffer, &debut);
             TypeFormatFluxDonnees& format = connexion->Client().InfosFluxDonnees.Format[SensReception];
             plafond = lus < TBufferDynamique::TailleLectureInitiale || charge >= FSeuilLectureHorsBoucle ||
-                              (charge > 0 && ASocket.Descripteur() >= 0 &&
+                              (charge > SeuilDecodageHorsBoucle && ASocket.Descripteur() >= 0 &&
                                format.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
                                TailleDonneesAnnonceeEnTete(*buffer, debut, charge, format.Chiffreur()) >=
                                    int64_t(SeuilDonneesHorsBoucle))

@@ -739,7 +739,8 @@ TEST(TramesReseau, LaTailleDesDonneesAnnonceeSeLitAuDebutDeLaChargeChiffreeQuiEs
     zip.resize(taille);
     const Octets deflatee = TrameChiffree(Enveloppe(1, zip), cle);
     // Stored: the message's head is in its first two cipher blocks.
-    const Octets stockee = TrameChiffree(Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_OrdreReseau, 7, 2, Octets(100), 5 * Mio))), cle);
+    const Octets stockee =
+        TrameChiffree(Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_OrdreReseau, 7, 2, Octets(100), 5 * Mio))), cle);
     Octets abimee = deflatee;
     abimee[TailleEnteteTrame + 32] ^= 1;
     const Octets petite = TrameChiffree(TrameZip(CM_DECONNEXION, SuiteTramesReseau(16)), cle);

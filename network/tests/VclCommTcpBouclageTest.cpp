@@ -1114,7 +1114,8 @@ protected:
             ASSERT_TRUE(Pomper([&] { return connexion->Reception().GetSize() == 3; }));
             trame = AGrande.mid(3);
         } else if (APlace == TypePlaceTrame::Derriere) {
-            trame = TrameChiffree(CodeGrand, Aleatoire(100, 43)) + TrameChiffree(CodeGrand, Aleatoire(200, 44)) + AGrande;
+            trame = TrameChiffree(CodeGrand, Aleatoire(100, 43)) + TrameChiffree(CodeGrand, Aleatoire(200, 44)) +
+                    AGrande;
             attendus = 3;
         }
         std::vector<TypeEnvoi> envois{{client, trame}};
@@ -1125,7 +1126,8 @@ protected:
         ASSERT_EQ(Reponses(*client, Pair, attendus).size(), attendus);
         const uint64_t charge = uint64_t(AGrande.size()) - TailleEnteteTrame;
         EXPECT_GE(Serveur.OctetsLusHorsBoucle() - avant, charge - TBufferDynamique::TailleLectureInitiale);
-        EXPECT_EQ(Evenements.back(), "grand " + std::to_string(Connexions.back()) + " " + std::to_string(ATailleDonnees));
+        EXPECT_EQ(Evenements.back(),
+                  "grand " + std::to_string(Connexions.back()) + " " + std::to_string(ATailleDonnees));
     }
 
     TPairBrut Pair;
