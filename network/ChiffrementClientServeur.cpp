@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cstring>
 #include <list>
 #include <unordered_map>
@@ -346,6 +347,21 @@ int TChiffreurClientServeur::TermineSurPlace()
         std::memcmp(valeur, t->Bloc + PositionEmpreinte, TailleEmpreinteMd5) != 0)
         return -1;
     return int(t->Attendue);
+}
+
+size_t TChiffreurClientServeur::DechiffrerDebut(const uint8_t* ABloc, int ATaille, size_t ALus, uint8_t* AClair)
+{
+    if (ALus < size_t(TailleEntete))
+        return 0;
+    const auto attendue = size_t(TailleApresDechiffrement(ABloc, ATaille));
+    const size_t chiffree = size_t(ATaille - TailleEntete);
+    const size_t morceau = std::min(ALus - size_t(TailleEntete), chiffree - 16) & ~size_t(15);
+    if (morceau == 0)
+        return 0;
+    std::memcpy(AClair, ABloc + TailleEntete, morceau);
+    FChiffreur.SetVecteurInitialisation(GUIDDepuisOctets(ABloc));
+    FChiffreur.DechiffrerPaddingMaison(AClair, int(morceau));
+    return std::min(morceau, attendue);
 }
 
 int TChiffreurClientServeur::DechiffrerSurPlace(uint8_t* ABloc, int ATaille)

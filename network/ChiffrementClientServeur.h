@@ -98,6 +98,13 @@ public:
     int CommencerSurPlace(uint8_t* ABloc, int ATaille);
     bool PoursuivreSurPlace(size_t AAuPlus);
     int TermineSurPlace();
+    // The start of a block of ATaille bytes of which only the first ALus came, its header
+    // included, deciphered into AClair (ALus bytes at most): as many clear bytes as whole cipher
+    // blocks came, never those of the last one (its padding). Their count, 0 when none. Nothing but
+    // the header is checked (the digest needs the whole block): a look at what a block starts with,
+    // to decide where the rest of it is received, never what it says. Raises as
+    // TailleApresDechiffrement for an inconsistent header.
+    size_t DechiffrerDebut(const uint8_t* ABloc, int ATaille, size_t ALus, uint8_t* AClair);
     // What its working block keeps between two blocks.
     size_t OctetsTravail() const { return FTravail.capacity(); }
 

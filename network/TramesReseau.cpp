@@ -299,7 +299,7 @@ void TCommunicationTrames::TraiterDonneesRecues(TBufferDynamique& ABuffer, const
         ABuffer, AAdresse, [&AFormatReception] { return &AFormatReception; }, AIdentMachine);
 }
 
-uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer)
+uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer, uint32_t* ADebutCharge)
 {
     // Past the frames whole in the buffer: a large frame's head may come behind small frames in
     // the same read. A head the frames' reading refuses ends the search.
@@ -308,11 +308,41 @@ uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer)
         const uint32_t taille = LireU32(entete + 2);
         if (entete[0] != VersionTrame || entete[1] > uint8_t(TypeGenreFormatDonnees::GFD_Cryptees) || taille == 0)
             return 0;
+        if (ADebutCharge != nullptr)
+            *ADebutCharge = uint32_t(debut) + TailleEnteteTrame;
         debut += TailleEnteteTrame + uint64_t(taille);
         if (debut > ABuffer.GetSize())
             return entete[1] == uint8_t(TypeGenreFormatDonnees::GFD_Cryptees) ? taille : 0;
     }
     return 0;
+}
+
+int64_t TailleDonneesAnnonceeEnTete(const TBufferDynamique& ABuffer, uint32_t ADebutCharge, uint32_t ATaille,
+                                    TChiffreurClientServeur& AChiffreur)
+{
+    const uint32_t disponibles = ABuffer.GetSize() > ADebutCharge ? ABuffer.GetSize() - ADebutCharge : 0;
+    const uint32_t lus = std::min({disponibles, ATaille, ApercuCharge});
+    uint8_t charge[ApercuCharge];
+    uint8_t clair[ApercuCharge];
+    if (!ABuffer.Regarder(charge, lus, ADebutCharge))
+        return -1;
+    try {
+        const size_t clairs = AChiffreur.DechiffrerDebut(charge, int32_t(ATaille), lus, clair);
+        // The clear data is a whole zipped frame: its head, then its zlib stream.
+        if (clairs <= size_t(TailleEnteteTrame))
+            return -1;
+        TDecompresseurZlib decompresseur;
+        decompresseur.Demarrer(clair + TailleEnteteTrame,
+                               std::min<size_t>(clairs - TailleEnteteTrame, LireU32(clair + 2)));
+        uint8_t entete[TailleEnteteMessage];
+        if (decompresseur.Lire(entete, TailleEnteteMessage) != TailleEnteteMessage)
+            return -1;
+        const auto donnees = int32_t(LireU32(entete + 11));
+        return donnees >= 0 ? donnees : -1;
+    } catch (const std::exception&) {
+        // Its decoding reports what is wrong with it.
+        return -1;
+    }
 }
 
 uint32_t TailleTrameAttendueEnTete(const TBufferDynamique& ABuffer)
@@ -404,8 +434,14 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
         return true;
     };
     if (ABuffer.GetSize() < uint32_t(taille)) {
-        // Known to be large from its head: its bytes are not received on the loop.
-        if (horsBouclePossible && uint64_t(taille) >= demande->SeuilLecture)
+        // Known to be large from its head, or from its message's head once the start of its
+        // payload tells it (a large value that compresses well): its bytes are not received on
+        // the loop.
+        if (horsBouclePossible &&
+            (uint64_t(taille) >= demande->SeuilLecture ||
+             (chiffree && demande->SeuilLecture != UINT64_MAX && uint32_t(taille) > SeuilDecodageHorsBoucle &&
+              TailleDonneesAnnonceeEnTete(ABuffer, 0, uint32_t(taille), AFormatReception.Chiffreur()) >=
+                  int64_t(SeuilDonneesHorsBoucle))))
             return decoderHorsBoucle(true);
         ABuffer.Restaurer();
         return false;

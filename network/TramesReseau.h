@@ -272,7 +272,18 @@ struct TypeReponseOrdreReseau
 
 // The payload size the first frame not whole in ABuffer announces when it is ciphered and its head
 // has come; 0 for a frame of another format, a head still to come or one the reading refuses.
-uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer);
+// ADebutCharge, when given: where its payload starts among the unread bytes.
+uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer, uint32_t* ADebutCharge = nullptr);
+// The data size the message of a ciphered frame announces, read from the start of its payload
+// (ATaille bytes in all) that came, ADebutCharge bytes into ABuffer's unread bytes: at most
+// ApercuCharge bytes of it deciphered and inflated apart with AChiffreur (whose state nothing
+// keeps). -1 when what came does not tell it. Nothing is checked but what it reads: a look, to
+// decide where the rest of the frame is received; the frame's decoding checks it whole.
+int64_t TailleDonneesAnnonceeEnTete(const TBufferDynamique& ABuffer, uint32_t ADebutCharge, uint32_t ATaille,
+                                    TChiffreurClientServeur& AChiffreur);
+// The message's head lies in its stream's first hundreds of bytes, a dynamic block's codes
+// included.
+inline constexpr uint32_t ApercuCharge = 4096;
 // The payload size the frame at the head of ABuffer announces when its head has come and its
 // payload has not all come; 0 otherwise, or for a head the frames' reading refuses for its version
 // or format.

@@ -567,13 +567,20 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
             connexion->EstAuthentifiee() ? TailleMaxLectureSocket : TailleMaxLectureAvantAuthentification;
         // A frame's first read stops at a large frame's head, whether it comes first, behind small
         // frames or after its first bytes alone: its rest is received off the loop, and the loop
-        // would otherwise first receive a read's worth of it into fresh chunks.
+        // would otherwise first receive a read's worth of it into fresh chunks. Large on the wire,
+        // or by the data its message announces (a large value compresses to less than a read).
         if (connexion->EstAuthentifiee() && FSeuilLectureHorsBoucle > 0 && buffer->GetSize() < TailleEnteteTrame) {
             const uint32_t avant = buffer->GetSize();
             buffer->LireSocket(octets, TBufferDynamique::TailleLectureInitiale);
             const uint32_t lus = buffer->GetSize() - avant;
-            plafond = lus < TBufferDynamique::TailleLectureInitiale ||
-                              TailleTrameChiffreeEnTete(*buffer) >= FSeuilLectureHorsBoucle
+            uint32_t debut = 0;
+            const uint32_t charge = TailleTrameChiffreeEnTete(*buffer, &debut);
+            TypeFormatFluxDonnees& format = connexion->Client().InfosFluxDonnees.Format[SensReception];
+            plafond = lus < TBufferDynamique::TailleLectureInitiale || charge >= FSeuilLectureHorsBoucle ||
+                              (charge > SeuilDecodageHorsBoucle && ASocket.Descripteur() >= 0 &&
+                               format.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
+                               TailleDonneesAnnonceeEnTete(*buffer, debut, charge, format.Chiffreur()) >=
+                                   int64_t(SeuilDonneesHorsBoucle))
                           ? 0
                           : plafond - lus;
         }

@@ -149,8 +149,12 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
             charge->Ajouter(AOctets);
             return true;
         });
-    // Behind the room its data may take where it lies (TypeDecodageTrame::SurPlace).
-    ADecodage->Bloc = FBlocsTrames.Prendre(size_t(ADecodage->Taille), TypeDecodageTrame::MargeSurPlace);
+    // Behind the room its data may take where it lies (TypeDecodageTrame::SurPlace). A payload
+    // known large by its data alone takes a block of the heap, as one received whole would: it
+    // would take a kept block from the next large frame.
+    ADecodage->Bloc = ADecodage->Taille >= SeuilDonneesHorsBoucle
+                          ? FBlocsTrames.Prendre(size_t(ADecodage->Taille), TypeDecodageTrame::MargeSurPlace)
+                          : QByteArray(qsizetype(ADecodage->Taille), Qt::Uninitialized);
     auto lecture = std::make_shared<TLecturesHorsBoucle::TypeLecture>();
     lecture->Descripteur = duplicata;
     lecture->Debut = std::move(ADecodage->Octets);

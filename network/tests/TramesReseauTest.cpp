@@ -719,6 +719,65 @@ TEST(TramesReseau, OrderTable)
 // A large payload off the loop is deciphered and digested in slices, as it is inflated: at once,
 // it held its worker a third of a second for 199 MiB while other users' frames waited. Sliced,
 // it gives what the whole did: the clear bytes, the digest checked, a damaged block refused.
+// The data size a ciphered frame's message announces is read from the start of its payload that
+// came, deciphered and inflated apart, whatever its stream (deflated, stored), behind whole frames
+// too; not before enough of it came, and not from a head whose sizes do not match.
+TEST(TramesReseau, LaTailleDesDonneesAnnonceeSeLitAuDebutDeLaChargeChiffreeQuiEstArrivee)
+{
+    constexpr int64_t Mio = 1024 * 1024;
+    const QString cle = QStringLiteral("cle-apercu");
+    TChiffreurClientServeur chiffreur(cle);
+    // Data that compresses, but for its first 128 KiB: more on the wire than a look takes.
+    Octets donnees = SuiteTramesReseau(size_t(3 * Mio));
+    std::mt19937 hasard(5);
+    for (size_t i = 0; i < 128 * 1024; ++i)
+        donnees[i] = uint8_t(hasard());
+    const Octets message = Message(CM_ENVOYER_OrdreReseau, 7, 2, donnees);
+    uLongf taille = compressBound(uLong(message.size()));
+    Octets zip(taille);
+    ASSERT_EQ(compress2(zip.data(), &taille, message.data(), uLong(message.size()), 6), Z_OK);
+    zip.resize(taille);
+    const Octets deflatee = TrameChiffree(Enveloppe(1, zip), cle);
+    // Stored: the message's head is in its first two cipher blocks.
+    const Octets stockee =
+        TrameChiffree(Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_OrdreReseau, 7, 2, Octets(100), 5 * Mio))), cle);
+    Octets abimee = deflatee;
+    abimee[TailleEnteteTrame + 32] ^= 1;
+    const Octets petite = TrameChiffree(TrameZip(CM_DECONNEXION, SuiteTramesReseau(16)), cle);
+    Octets derriere = petite;
+    derriere.insert(derriere.end(), deflatee.begin(), deflatee.end());
+    const uint32_t apres = TailleEnteteTrame + ApercuCharge;
+    const struct
+    {
+        const char* Nom;
+        const Octets& Trame;
+        uint32_t Debut;
+        uint32_t Lus;
+        int64_t Attendue;
+    } cas[] = {
+        {"deflated, its cipher's head alone", deflatee, 0, TailleEnteteTrame + 40, -1},
+        {"deflated, one cipher block", deflatee, 0, TailleEnteteTrame + 56, -1},
+        {"deflated, a look's worth", deflatee, 0, apres, 3 * Mio},
+        {"deflated, far more", deflatee, 0, apres + 100000, 3 * Mio},
+        {"stored, one block short", stockee, 0, TailleEnteteTrame + 40 + 16, -1},
+        {"stored, two blocks", stockee, 0, TailleEnteteTrame + 40 + 32, 5 * Mio},
+        {"sizes that do not match", abimee, 0, apres, -1},
+        {"behind a whole frame", derriere, uint32_t(petite.size()), apres, 3 * Mio},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TObjetPossede<TBufferDynamique> buffer{Creer<TBufferDynamique>(512u)};
+        ASSERT_TRUE(buffer->Put(c.Trame.data(), c.Debut + c.Lus));
+        uint32_t debut = 0;
+        const uint32_t charge = TailleTrameChiffreeEnTete(*buffer, &debut);
+        ASSERT_EQ(charge, uint32_t(c.Trame.size() - c.Debut - TailleEnteteTrame));
+        EXPECT_EQ(debut, c.Debut + TailleEnteteTrame);
+        EXPECT_EQ(TailleDonneesAnnonceeEnTete(*buffer, debut, charge, chiffreur), c.Attendue);
+        // Nothing read: the frame is read whole as before.
+        EXPECT_EQ(buffer->GetSize(), c.Debut + c.Lus);
+    }
+}
+
 TEST(TramesReseau, UneGrandeChargeChiffreeEstDechiffreeParTranches)
 {
     constexpr size_t Mio = 1024 * 1024;

@@ -1091,9 +1091,49 @@ protected:
         return ACondition();
     }
 
+    // A large frame sent on a new connection as its socket takes it, first in its read, after its
+    // first 3 bytes alone (read by the loop before the rest comes) or behind two small frames: it
+    // is answered, and the reading thread received all of its payload but a first piece.
+    enum class TypePlaceTrame { Premiere, Coupee, Derriere };
+    void VerifierPremierMorceauSeulSurBoucle(const QByteArray& AGrande, TypePlaceTrame APlace, int ATailleDonnees)
+    {
+        Evenements.clear();
+        ClientsGardes.push_back(ConnecterChiffre());
+        TClientBrut* client = ClientsGardes.back().get();
+        const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions.back());
+        ASSERT_NE(connexion, nullptr);
+        // A call first, as a logged-in client's connection has had: its first read lifts the
+        // bound on what the system receives for it before authentication (a frame sent at once
+        // into the bounded window crawled in on the system's window probes).
+        client->Envoyer(TrameChiffree(CodeEcho, QByteArray(10, 'e')));
+        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        QByteArray trame = AGrande;
+        size_t attendus = 1;
+        if (APlace == TypePlaceTrame::Coupee) {
+            ASSERT_EQ(::send(client->Descripteur(), AGrande.constData(), 3, MSG_NOSIGNAL), 3);
+            ASSERT_TRUE(Pomper([&] { return connexion->Reception().GetSize() == 3; }));
+            trame = AGrande.mid(3);
+        } else if (APlace == TypePlaceTrame::Derriere) {
+            trame = TrameChiffree(CodeGrand, Aleatoire(100, 43)) + TrameChiffree(CodeGrand, Aleatoire(200, 44)) +
+                    AGrande;
+            attendus = 3;
+        }
+        std::vector<TypeEnvoi> envois{{client, trame}};
+        RemplirSocket(envois[0]);
+        ASSERT_GT(envois[0].Position, qsizetype(TailleMaxLectureSocket));
+        const uint64_t avant = Serveur.OctetsLusHorsBoucle();
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == attendus; }));
+        ASSERT_EQ(Reponses(*client, Pair, attendus).size(), attendus);
+        const uint64_t charge = uint64_t(AGrande.size()) - TailleEnteteTrame;
+        EXPECT_GE(Serveur.OctetsLusHorsBoucle() - avant, charge - TBufferDynamique::TailleLectureInitiale);
+        EXPECT_EQ(Evenements.back(),
+                  "grand " + std::to_string(Connexions.back()) + " " + std::to_string(ATailleDonnees));
+    }
+
     TPairBrut Pair;
     TypeFormatFluxDonnees Chiffre;
     std::vector<std::string> Evenements;
+    std::vector<std::unique_ptr<TClientBrut>> ClientsGardes;
 };
 
 } // namespace
@@ -1223,35 +1263,31 @@ TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfALargeFrameWaiting
 TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfALargeFrameWhoseHeadComesSplitOrBehindSmallFrames)
 {
     constexpr int Taille = 3 * 1024 * 1024;
-    std::vector<std::unique_ptr<TClientBrut>> clients;
-    for (const int cas : {0, 1}) {
-        SCOPED_TRACE(cas == 0 ? "head in pieces" : "behind small frames");
-        Evenements.clear();
-        clients.push_back(ConnecterChiffre());
-        TClientBrut* client = clients.back().get();
-        const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions.back());
-        ASSERT_NE(connexion, nullptr);
-        const QByteArray grande = TrameChiffree(CodeGrand, Aleatoire(Taille, uint32_t(41 + cas)));
-        QByteArray trame = grande;
-        size_t attendus = 1;
-        if (cas == 0) {
-            // Its first bytes alone, read by the loop before the rest comes.
-            ASSERT_EQ(::send(client->Descripteur(), grande.constData(), 3, MSG_NOSIGNAL), 3);
-            ASSERT_TRUE(Pomper([&] { return connexion->Reception().GetSize() == 3; }));
-            trame = grande.mid(3);
-        } else {
-            trame = TrameChiffree(CodeGrand, Aleatoire(100, 43)) + TrameChiffree(CodeGrand, Aleatoire(200, 44)) + grande;
-            attendus = 3;
-        }
-        std::vector<TypeEnvoi> envois{{client, trame}};
-        RemplirSocket(envois[0]);
-        ASSERT_GT(envois[0].Position, qsizetype(TailleMaxLectureSocket));
-        const uint64_t avant = Serveur.OctetsLusHorsBoucle();
-        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == attendus; }));
-        ASSERT_EQ(Reponses(*client, Pair, attendus).size(), attendus);
-        const uint64_t charge = uint64_t(grande.size()) - TailleEnteteTrame;
-        EXPECT_GE(Serveur.OctetsLusHorsBoucle() - avant, charge - TBufferDynamique::TailleLectureInitiale);
-        EXPECT_EQ(Evenements.back(), "grand " + std::to_string(Connexions.back()) + " " + std::to_string(Taille));
+    for (const TypePlaceTrame place : {TypePlaceTrame::Coupee, TypePlaceTrame::Derriere}) {
+        SCOPED_TRACE(place == TypePlaceTrame::Coupee ? "head in pieces" : "behind small frames");
+        const QByteArray grande =
+            TrameChiffree(CodeGrand, Aleatoire(Taille, place == TypePlaceTrame::Coupee ? 41 : 42));
+        VerifierPremierMorceauSeulSurBoucle(grande, place, Taille);
+    }
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// A frame under the off-loop threshold on the wire whose message announces large data (a large
+// value compresses to less than a read): once the start of its payload that came tells it, the
+// loop receives no more of it, whether it comes first in its read, behind small frames or after
+// its first bytes alone (the loop received all of it, a read's worth at a time).
+TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfAFrameWhoseMessageAnnouncesLargeData)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    const QByteArray grande =
+        TrameChiffree(CodeGrand, Aleatoire(768 * 1024, 61) + QByteArray(Taille - 768 * 1024, '\0'));
+    ASSERT_LT(uint64_t(grande.size()), Serveur.SeuilLectureHorsBoucle());
+    ASSERT_GT(grande.size(), qsizetype(TailleMaxLectureSocket) + TBufferDynamique::TailleLectureInitiale);
+    for (const TypePlaceTrame place : {TypePlaceTrame::Premiere, TypePlaceTrame::Coupee, TypePlaceTrame::Derriere}) {
+        SCOPED_TRACE(place == TypePlaceTrame::Premiere ? "first"
+                     : place == TypePlaceTrame::Coupee ? "head in pieces"
+                                                       : "behind small frames");
+        VerifierPremierMorceauSeulSurBoucle(grande, place, Taille);
     }
     EXPECT_TRUE(Deconnexions.empty());
 }
