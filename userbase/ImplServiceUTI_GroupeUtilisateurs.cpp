@@ -14,6 +14,12 @@ void VerifierNombreOctetsDroits(int64_t ANombre)
                                {int32_t(std::min<int64_t>(ANombre, INT32_MAX)), TailleMaxDroitsGroupe}));
 }
 
+void VerifierNombresOctetsDroits(const TypeDroitsGenreClientMetier& ADroits)
+{
+    for (const std::vector<uint8_t>& droits : ADroits)
+        VerifierNombreOctetsDroits(int64_t(droits.size()));
+}
+
 void TServiceGroupeUtilisateurs::DeclarerProxies()
 {
     DeclarerProxyService(
@@ -56,6 +62,8 @@ void TServiceGroupeUtilisateurs::Creer(TypeGenreAutorisation AAutorisation, cons
 {
     ANumeroCree = 0;
     VerifierDroitEcriture();
+    // First, as the protocol refuses them while it reads them, before the name is seen.
+    VerifierNombresOctetsDroits(ADroits);
     VerifierLongueurTexte(ANom, champs_uti::NomGroupe);
     if (AAutorisation == TypeGenreAutorisation::GA_Admin) {
         TypeGroupeUtilisateurs cle;
@@ -63,8 +71,6 @@ void TServiceGroupeUtilisateurs::Creer(TypeGenreAutorisation AAutorisation, cons
         if (XiGroupeUtilisateurs()->IndexAutorisations()->Chercher(cle) != 0)
             throw Exception(ImplServiceUTI_GroupeUtilisateurs_RS_AdminExistant());
     }
-    for (const std::vector<uint8_t>& droits : ADroits)
-        VerifierNombreOctetsDroits(int64_t(droits.size()));
     TypeGroupeUtilisateurs groupe;
     XiGroupeUtilisateurs()->InitialiserEnregistrement(groupe);
     groupe.Autorisations = AAutorisation;

@@ -21,6 +21,9 @@ inline constexpr int32_t TailleMaxDroitsGroupe = 32;
 // Raises ImplServiceUTI_GroupeUtilisateurs_RS_DroitsTropLongs_D for rights of more bytes than a
 // set holds: what the bodies check of each rights array, and the protocol's reading of its count.
 void VerifierNombreOctetsDroits(int64_t ANombre);
+// The same check on the rights of each client kind: a new group's go through it first after the
+// write right, a merged group's before it is written.
+void VerifierNombresOctetsDroits(const TypeDroitsGenreClientMetier& ADroits);
 
 class TServiceGroupeUtilisateurs : public TServiceBaseUtilisateurs, public IServiceGroupeUtilisateurs
 {

@@ -4,7 +4,7 @@
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/NetBase.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
-#include "userbase/ServiceUTI_GroupeUtilisateurs.h"
+#include "userbase/ImplServiceUTI_GroupeUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
 
 namespace orv {
@@ -69,7 +69,8 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
 {
     ACompteurs = TypeCompteursImport();
     // The updates write the tables themselves: the services' rules (the write right, the texts'
-    // bounds) are checked here for them; a record refused is left out, as a service's refusal.
+    // bounds, a group's rights bytes) are checked here for them; a record refused is left out, as
+    // a service's refusal.
     VerifierDroitEcritureBaseUtilisateurs(ABase->XiUtilisateur(), ABase->XiAffectationUtilisateur());
     TXiGroupeUtilisateurs* groupes = ABase->XiGroupeUtilisateurs();
     TXiUtilisateur* utilisateurs = ABase->XiUtilisateur();
@@ -90,6 +91,7 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
                     continue;
                 const TypeGroupeUtilisateurs ecrit = GroupeAEcrire(groupe, local);
                 VerifierTextes(ecrit);
+                VerifierNombresOctetsDroits(ecrit.Droits);
                 groupes->ModifierArticle(trouve, ecrit);
                 NotifierChangementGroupesUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, groupes);
                 ++ACompteurs.GroupesModifies;

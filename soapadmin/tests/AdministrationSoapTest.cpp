@@ -570,6 +570,68 @@ TEST_F(AdministrationSoap, ATextPastItsBoundIsRefusedWithTheUserBasesMessage)
     }
 }
 
+// A text is measured in UTF-16 code units through the administration as through the protocol,
+// whatever the envelope makes of it: characters of three UTF-8 bytes or of two code units at the
+// bound are taken and one more is refused; a text made of a CDATA section, a comment and text is
+// measured whole; a text or a list reached through a reference keeps to the same bounds.
+TEST_F(AdministrationSoap, TextsAndListsKeepToTheirBoundsWhateverTheEnvelopeMakesOfThem)
+{
+    constexpr int32_t L = LongueurMaxTexteCourt;
+    const std::string refus = (u"Modification de la base utilisateurs refusée : le champ « nom publié » prend %1 "
+                               u"caractères au plus"_s.arg(L))
+                                  .toStdString();
+    const QString euro = QString(QChar(0x20AC));
+    const QString deuxUnites = QString::fromUcs4(U"\U0001F600");
+    const auto repete = [](const QString& ATexte, int32_t AFois) { return ATexte.repeated(AFois); };
+    const struct
+    {
+        const char* Nom;
+        QString Valeur; // the parameter's element and what follows it in the call
+        QString Pris;   // empty: refused
+    } cas[] = {
+        {"three-byte characters at the bound", u"<ANomPublie>"_s + repete(euro, L) + u"</ANomPublie>"_s,
+         repete(euro, L)},
+        {"three-byte characters past it", u"<ANomPublie>"_s + repete(euro, L + 1) + u"</ANomPublie>"_s, {}},
+        {"two code units a character at the bound", u"<ANomPublie>"_s + repete(deuxUnites, L / 2) + u"</ANomPublie>"_s,
+         repete(deuxUnites, L / 2)},
+        {"two code units a character past it",
+         u"<ANomPublie>"_s + repete(deuxUnites, L / 2) + u"n</ANomPublie>"_s, {}},
+        {"a CDATA section, a comment and text at the bound",
+         u"<ANomPublie><![CDATA["_s + QString(L - 1, u'c') + u"]]><!-- x -->n</ANomPublie>"_s,
+         QString(L - 1, u'c') + u'n'},
+        {"a CDATA section, a comment and text past it",
+         u"<ANomPublie><![CDATA["_s + QString(L, u'c') + u"]]><!-- x -->n</ANomPublie>"_s, {}},
+        {"a text far past it through a reference",
+         u"<ANomPublie href=\"#t\"/><t id=\"t\">"_s + QString(4 * L, u'n') + u"</t>"_s, {}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const auto s1 = Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1);
+        const auto r =
+            Appeler(u"InfosServeurs"_s, u"SetNomPublieServeurDonnees"_s, u"<AGUID>"_s + Guid(S1) + u"</AGUID>"_s + c.Valeur);
+        if (!c.Pris.isEmpty()) {
+            EXPECT_EQ(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie.substr(0, 800);
+            EXPECT_EQ(Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1).NomPublie, c.Pris);
+            continue;
+        }
+        EXPECT_NE(r.Sortie.find(refus), std::string::npos) << r.Sortie.substr(0, 800);
+        EXPECT_EQ(Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1), s1);
+    }
+    QString liste;
+    for (int32_t i = 0; i <= NombreMaxAdressesIpLocales; ++i)
+        liste += u"<i>1</i>"_s;
+    const auto s1 = Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1);
+    const auto r = Appeler(u"InfosServeurs"_s, u"SetAdressesIPLocaleServeurDonnees"_s,
+                           u"<AGUID>"_s + Guid(S1) + u"</AGUID><AAdressesIPLocale href=\"#l\"/><l id=\"l\">"_s + liste +
+                               u"</l>"_s);
+    EXPECT_NE(r.Sortie.find(Format(ImplServiceUTI_ServeurSecondaire_RS_TropDAdressesIp_D(),
+                                   {NombreMaxAdressesIpLocales + 1, NombreMaxAdressesIpLocales})
+                                .toStdString()),
+              std::string::npos)
+        << r.Sortie.substr(0, 800);
+    EXPECT_EQ(Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S1), s1);
+}
+
 // A list of local addresses is refused through the administration as the protocol refuses it:
 // by its count before any address is decoded, then address by address no further than the one
 // that makes it refused, with the service's own message; what follows it (here an item that is no

@@ -276,6 +276,44 @@ TEST_F(ImportBaseUtilisateurs, AReceivedUserWithATextPastItsBoundIsLeftOut)
     }
 }
 
+// A received group's rights bytes are kept to the size of a rights set as the group service keeps
+// them: a group updated with more is left out, as one created with more (which the service
+// refuses), while the rest of the base is merged; a set's size is taken either way.
+TEST_F(ImportBaseUtilisateurs, AReceivedGroupWithRightsLongerThanASetIsLeftOut)
+{
+    TXiGroupeUtilisateurs* recus = Recue->XiGroupeUtilisateurs();
+    TypeGroupeUtilisateurs cle;
+    cle.Nom = u"Compta"_s;
+    const uint32_t rCompta = recus->IndexNom()->Chercher(cle);
+    cle.Nom = u"Neuf"_s;
+    const uint32_t rNeuf = recus->IndexNom()->Chercher(cle);
+    ASSERT_NE(rCompta, 0u);
+    ASSERT_NE(rNeuf, 0u);
+    for (const int32_t octets : {TailleMaxDroitsGroupe + 1, TailleMaxDroitsGroupe}) {
+        SCOPED_TRACE(octets);
+        const bool pris = octets <= TailleMaxDroitsGroupe;
+        const std::vector<uint8_t> droits(static_cast<size_t>(octets), static_cast<uint8_t>(octets));
+        for (const uint32_t recu : {rCompta, rNeuf}) {
+            TypeGroupeUtilisateurs g;
+            recus->GetArticle(recu, g);
+            g.Droits[TypeGenreClientMetier::GCM_ZUB] = droits;
+            recus->ModifierArticle(recu, g);
+        }
+        const TypeGroupeUtilisateurs compta = LireGroupe(Compta);
+        Fusionner(true, true);
+        const uint32_t neuf = GroupeNomme(u"Neuf"_s);
+        EXPECT_EQ(neuf != 0, pris);
+        if (pris) {
+            EXPECT_EQ(LireGroupe(Compta).Droits[TypeGenreClientMetier::GCM_ZUB], droits);
+            EXPECT_EQ(LireGroupe(neuf).Droits[TypeGenreClientMetier::GCM_ZUB], droits);
+        } else {
+            EXPECT_EQ(LireGroupe(Compta), compta);
+            // The rest of the base is merged all the same.
+            EXPECT_NE(GroupeNomme(u"Vide"_s), 0u);
+        }
+    }
+}
+
 // ---- the service, from the bytes a caller sends ------------------------------------------------
 
 class ImportBaseUtilisateursFlux : public ImportBaseUtilisateurs

@@ -489,6 +489,53 @@ TEST_F(ServicesServeurs, AGroupsRightsBytesAreRefusedByTheirCountBeforeTheyAreRe
     EXPECT_EQ(groupe.Droits[TypeGenreClientMetier(0)], std::vector<uint8_t>(size_t(TailleMaxDroitsGroupe), 1));
 }
 
+// A new group refused for its rights bytes and for something else too is refused for the same
+// cause whichever road it takes: the protocol refuses the bytes as it reads them, before the body
+// sees the name or looks for an administrators group, and the body checks them first as well.
+TEST_F(ServicesServeurs, ANewGroupRefusedForItsRightsBytesAndMoreIsRefusedAlikeByEveryRoad)
+{
+    Groupe(u"Admin"_s, TypeGenreAutorisation::GA_Admin);
+    const auto entier = [](int32_t AValeur) { return QByteArray(reinterpret_cast<const char*>(&AValeur), 4); };
+    const int32_t trop = TailleMaxDroitsGroupe + 1;
+    const QByteArray droits = entier(0) + entier(trop) + QByteArray(trop, '\x01');
+    const QString refus = Format(ImplServiceUTI_GroupeUtilisateurs_RS_DroitsTropLongs_D(), {trop, TailleMaxDroitsGroupe});
+    const struct
+    {
+        const char* Nom;
+        TypeGenreAutorisation Niveau;
+        QString NomGroupe;
+    } cas[] = {
+        {"a name too long", TypeGenreAutorisation::GA_Modif, QString(champs_uti::NomGroupe.LongueurMax + 1, u'a')},
+        {"a second administrators group", TypeGenreAutorisation::GA_Admin, u"Autre"_s},
+    };
+    const Ref<IInfoServiceInvocable> description = ServiceGroupe->InfoService();
+    const TInfoInterfaceInvocable* interface = description->GetInterfaceNative();
+    int32_t methode = -1;
+    for (size_t m = 0; m < interface->Methodes.size(); ++m)
+        if (interface->Methodes[m].Nom == u"Creer"_s)
+            methode = interface->PremierNumero + int32_t(m);
+    ASSERT_GE(methode, 0);
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const QByteArray nom = c.NomGroupe.toUtf8();
+        const QByteArray requete =
+            QByteArray(1, char(c.Niveau)) + entier(int32_t(nom.size())) + nom + QByteArray(2, '\1') + droits;
+        EXPECT_EQ(MessageLeve([&] {
+                      QByteArray reponse;
+                      Invoquer(description.get(), ServiceGroupe->AsIInterface(), methode, nullptr, reponse, requete);
+                  }).toStdString(),
+                  refus.toStdString());
+        TypeDroitsGenreClientMetier direct;
+        direct[TypeGenreClientMetier::GCM_VIESCOLAIRE] = std::vector<uint8_t>(size_t(trop), 1);
+        EXPECT_EQ(MessageLeve([&] {
+                      uint32_t cree = 0;
+                      ServiceGroupe->Creer(c.Niveau, c.NomGroupe, TypeConnexionAutoriseeGenreClientMetier(), direct,
+                                           cree);
+                  }).toStdString(),
+                  refus.toStdString());
+    }
+}
+
 // Every text the server and group services take has its bound, which names the field in its
 // refusal: one character more is refused before anything is written or told, the bound itself is
 // taken. Each case is called with a text of the given length.
