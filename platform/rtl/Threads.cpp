@@ -59,6 +59,8 @@ struct TypeAttributsOrdonnancement
     uint64_t Periode = 0;
 };
 static_assert(sizeof(TypeAttributsOrdonnancement) == 48);
+// The system's SCHED_FLAG_RESET_ON_FORK (a kernel header's, which the C library's does not give).
+constexpr uint64_t OptionRetourAuForkSysteme = 0x01;
 
 bool LireAttributs(TypeAttributsOrdonnancement& AAttributs)
 {
@@ -73,7 +75,8 @@ void RaccourcirTrancheFilCourant()
     if (!LireAttributs(attributs) || attributs.Politique != SCHED_OTHER)
         return;
     attributs.Taille = sizeof attributs;
-    attributs.Options = 0;
+    // Only what was asked of the thread at its fork is kept of its options.
+    attributs.Options &= OptionRetourAuForkSysteme;
     attributs.Duree = uint64_t(TrancheBoucleMicrosecondes) * 1000;
     (void)::syscall(SYS_sched_setattr, 0, &attributs, 0U);
 }
