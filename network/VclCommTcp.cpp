@@ -16,6 +16,7 @@
 #include "platform/net/ReseauSysteme.h"
 #include "platform/rtl/GrandsBlocs.h"
 #include "platform/rtl/RestitutionMemoire.h"
+#include "platform/rtl/Threads.h"
 #include "platform/text/Format.h"
 #include "tables/file/EcrivainCommits.h"
 
@@ -303,6 +304,9 @@ bool TCommunicationTcpServeur::ActiverCommunication()
     bool resultat = false;
     try {
         CreerSocket();
+        // The thread that serves the sockets from now on: woken, it goes before the threads of
+        // its weight part way through their slices (the clients and builds beside it).
+        RaccourcirTrancheFilCourant();
         ViderTable();
         FTableClientConnecte.reset(Creer<TXiClientConnecte>());
 

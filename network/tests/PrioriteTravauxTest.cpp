@@ -5,9 +5,14 @@
 
 #include "network/LecturesHorsBoucle.h"
 #include "network/TravauxHorsBoucle.h"
+#include "network/VclCommTcp.h"
 #include "platform/rtl/Threads.h"
 
+#include <QScopeGuard>
+
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -98,6 +103,41 @@ TEST(PrioriteTravaux, TheBulkThreadsRunBelowTheLoopWhichKeepsItsOwn)
     // The loop's thread, which started them, is left where it was.
     EXPECT_EQ(::getpriority(PRIO_PROCESS, id_t(boucle)), gentillesseBoucle);
     EXPECT_EQ(FilsDuProcessus().at(boucle).Gentillesse, gentillesseBoucle);
+}
+
+// Woken by a socket, the loop goes before a thread of its weight part way through the system's
+// default slice (a client, a build): the thread that serves the sockets asks for short slices
+// once the server is up, and keeps its nice value.
+TEST(PrioriteTravaux, TheLoopAsksShortSlicesOnceItServes)
+{
+    // The system's default slice for this thread first, whatever an earlier test left.
+    struct
+    {
+        uint32_t Taille = 48, Politique = SCHED_OTHER;
+        uint64_t Options = 0;
+        int32_t Gentillesse = 0;
+        uint32_t Priorite = 0;
+        uint64_t Duree = 0, Echeance = 0, Periode = 0;
+    } parDefaut;
+    const auto remettre = [&] {
+        parDefaut.Gentillesse = ::getpriority(PRIO_PROCESS, 0);
+        return ::syscall(SYS_sched_setattr, 0, &parDefaut, 0U) == 0;
+    };
+    if (::sched_getscheduler(0) != SCHED_OTHER || !remettre())
+        GTEST_SKIP() << "this thread's scheduling cannot be set here";
+    const auto aLaFin = qScopeGuard([&] { remettre(); });
+    const int defaut = TrancheFilCourantMicrosecondes();
+    if (defaut <= TrancheBoucleMicrosecondes)
+        GTEST_SKIP() << "the system's slice (" << defaut << " us) is no longer than the loop's";
+    const int gentillesse = ::getpriority(PRIO_PROCESS, 0);
+
+    TCommunicationTcpServeur serveur(nullptr);
+    serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+    serveur.SetPortLocal(QStringLiteral("0"));
+    ASSERT_TRUE(serveur.Activer(true));
+    EXPECT_EQ(TrancheFilCourantMicrosecondes(), TrancheBoucleMicrosecondes);
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), gentillesse);
+    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
 }
 
 } // namespace orv

@@ -24,6 +24,21 @@ inline constexpr int EcartPrioriteTravauxDeFond = 5;
 // thread keeps the priority it had: nothing else depends on it.
 void AbaisserPrioriteFilCourant();
 
+// The slice the loop's thread asks of the scheduler: short, so that the loop, woken by a socket,
+// goes before a thread of its weight that is part way through the system's default slice (about
+// 3 ms; a client on the same cores, a build beside it) instead of waiting for that slice to end,
+// once for every step of every login. Its share of the cores stays what its weight gives it: it
+// only runs in shorter turns, which its turns are.
+inline constexpr int TrancheBoucleMicrosecondes = 500;
+
+// Asks the scheduler for TrancheBoucleMicrosecondes slices for the calling thread, once, when
+// the loop's thread starts serving. Its nice value and policy are kept; a thread under another
+// policy than the ordinary one (set by an administrator) is left as it is, and so is a thread on
+// a system that refuses: nothing else depends on it.
+void RaccourcirTrancheFilCourant();
+// The slice the scheduler gives the calling thread, in microseconds; 0 where unknown (tests).
+int TrancheFilCourantMicrosecondes();
+
 // The identity of a thread that stays unique for as long as it is kept (system thread
 // identifiers are reused once a thread has ended), and tells whether that thread has ended:
 // a thread counts as ended once its thread-exit clean-up has run.
