@@ -123,12 +123,14 @@ TEST(PrioriteTravaux, TheLoopAsksShortSlicesOnceItServes)
         parDefaut.Gentillesse = ::getpriority(PRIO_PROCESS, 0);
         return ::syscall(SYS_sched_setattr, 0, &parDefaut, 0U) == 0;
     };
-    if (::sched_getscheduler(0) != SCHED_OTHER || !remettre())
+    if (::sched_getscheduler(0) != SCHED_OTHER || !remettre()) {
         GTEST_SKIP() << "this thread's scheduling cannot be set here";
+    }
     const auto aLaFin = qScopeGuard([&] { remettre(); });
     const int defaut = TrancheFilCourantMicrosecondes();
-    if (defaut <= TrancheBoucleMicrosecondes)
+    if (defaut <= TrancheBoucleMicrosecondes) {
         GTEST_SKIP() << "the system's slice (" << defaut << " us) is no longer than the loop's";
+    }
     const int gentillesse = ::getpriority(PRIO_PROCESS, 0);
 
     TCommunicationTcpServeur serveur(nullptr);
