@@ -4056,9 +4056,9 @@ void LoginsCalmesAcoteDesFoules(TControleurEnfant& AControleur, int& AUtilisateu
 // A crowd whose thousand addresses each come once with its whole share of the loop (five large
 // host records a connection, within every bound), then wait until the controller has forgotten
 // them and come again with a whole share: logins back to back all along, those beside a burst
-// (from its first connection to its last one gone) against those of the same cycle well away
-// from any (a second after one, half a second before the next), cycle by cycle. Beside bursts a
-// few hundred ms long every 10 s, the median of every login hid them.
+// (from its first connection to 300 ms after its last one left) against those of the same cycle
+// well away from any (a second after one, half a second before the next), cycle by cycle. Beside
+// bursts a few hundred ms long every 10 s, the median of every login hid them.
 void RafalesDAdressesOubliees(bool ARapide)
 {
     GLimiteDescripteursEnfant = "1024:4096";
@@ -4125,7 +4125,8 @@ void RafalesDAdressesOubliees(bool ARapide)
             break;
         bool acote = false, pres = false;
         for (const Fenetre& f : fenetres) {
-            acote |= l.Fin >= f.Debut && l.Debut <= f.Fin;
+            // The controller still handles the last resets a moment after the crowd has gone.
+            acote |= l.Fin >= f.Debut && l.Debut <= f.Fin + std::chrono::milliseconds(300);
             pres |= l.Fin >= f.Debut - std::chrono::milliseconds(500) && l.Debut <= f.Fin + std::chrono::seconds(1);
         }
         if (acote) {
