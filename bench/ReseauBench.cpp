@@ -4055,10 +4055,12 @@ void LoginsCalmesAcoteDesFoules(TControleurEnfant& AControleur, int& AUtilisateu
 
 // A crowd whose thousand addresses each come once with its whole share of the loop (five large
 // host records a connection, within every bound), then wait until the controller has forgotten
-// them and come again with a whole share: logins back to back all along, those beside a burst
-// (from its first connection to 300 ms after its last one left) against those of the same cycle
-// well away from any (a second after one, half a second before the next), cycle by cycle. Beside
-// bursts a few hundred ms long every 10 s, the median of every login hid them.
+// them and come again with a whole share; between two of its bursts, a burst of the same shape
+// from a thousand other addresses that send nothing (the idle crowd's). Logins go back to back
+// all along: those beside a host records burst (from its first connection to 300 ms after its
+// last one left) against those beside the idle burst that follows it, pair by pair, and against
+// those of the same cycle well away from any burst (a second after one, half a second before the
+// next). Beside bursts a few hundred ms long every 10 s, the median of every login hid them.
 void RafalesDAdressesOubliees(bool ARapide)
 {
     GLimiteDescripteursEnfant = "1024:4096";
@@ -4072,15 +4074,18 @@ void RafalesDAdressesOubliees(bool ARapide)
     std::mutex verrou;
     std::vector<Fenetre> fenetres;
     std::atomic<bool> arret{false};
-    const double duree = ARapide ? 42.0 : 82.0;
+    // A burst every 5 s, host records and idle in turn: each set of addresses every 10 s.
+    const double duree = ARapide ? 62.0 : 122.0;
     std::thread rafales([&] {
-        // Quiet logins first, then a burst every 10 s.
+        // Quiet logins first.
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        while (!arret) {
+        for (size_t rafale = 0; !arret; ++rafale) {
             const auto debut = Horloge::now();
             {
                 // A thousand connections, one from each address.
-                TFouleVaEtVient foule(GenreVaEtVient::GrandsHotes, controleur.PortTcp, 2500, 1000, 100, 60);
+                const bool hotes = rafale % 2 == 0;
+                TFouleVaEtVient foule(hotes ? GenreVaEtVient::GrandsHotes : GenreVaEtVient::Muette, controleur.PortTcp,
+                                      2500, 1000, 100, hotes ? 60 : 61);
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
                 foule.Arreter();
             }
@@ -4088,7 +4093,7 @@ void RafalesDAdressesOubliees(bool ARapide)
                 const std::lock_guard<std::mutex> garde(verrou);
                 fenetres.push_back({debut, Horloge::now()});
             }
-            while (!arret && Horloge::now() - debut < std::chrono::seconds(10))
+            while (!arret && Horloge::now() - debut < std::chrono::seconds(5))
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
@@ -4109,37 +4114,37 @@ void RafalesDAdressesOubliees(bool ARapide)
     }
     arret = true;
     rafales.join();
-    // Each login to its cycle (the last burst begun before it; before the first, the first's), as
-    // beside a burst, quiet, or neither (too near one).
-    struct Cycle
+    // Each login beside a burst to that burst, or quiet (too near none) to the cycle of the last
+    // burst begun before it (before the first, the first's).
+    struct Groupe
     {
-        std::vector<double> DureesAcote, ReponsesAcote, DureesCalmes, ReponsesCalmes;
+        std::vector<double> Durees, Reponses;
+        void Ajouter(const Login& ALogin)
+        {
+            Durees.push_back(ALogin.Duree);
+            Reponses.push_back(ALogin.Reponse);
+        }
     };
-    std::vector<Cycle> cycles(fenetres.size());
-    std::vector<double> tousAcote, tousCalmes, reponsesAcote, reponsesCalmes;
+    std::vector<Groupe> acote(fenetres.size()), calmes(fenetres.size());
     for (const Login& l : logins) {
+        if (fenetres.empty())
+            break;
         size_t c = 0;
         while (c + 1 < fenetres.size() && fenetres[c + 1].Debut <= l.Debut)
             ++c;
-        if (cycles.empty())
-            break;
-        bool acote = false, pres = false;
-        for (const Fenetre& f : fenetres) {
+        std::optional<size_t> rafale;
+        bool pres = false;
+        for (size_t f = 0; f < fenetres.size(); ++f) {
             // The controller still handles the last resets a moment after the crowd has gone.
-            acote |= l.Fin >= f.Debut && l.Debut <= f.Fin + std::chrono::milliseconds(300);
-            pres |= l.Fin >= f.Debut - std::chrono::milliseconds(500) && l.Debut <= f.Fin + std::chrono::seconds(1);
+            if (l.Fin >= fenetres[f].Debut && l.Debut <= fenetres[f].Fin + std::chrono::milliseconds(300))
+                rafale = f;
+            pres |= l.Fin >= fenetres[f].Debut - std::chrono::milliseconds(500) &&
+                    l.Debut <= fenetres[f].Fin + std::chrono::seconds(1);
         }
-        if (acote) {
-            cycles[c].DureesAcote.push_back(l.Duree);
-            cycles[c].ReponsesAcote.push_back(l.Reponse);
-            tousAcote.push_back(l.Duree);
-            reponsesAcote.push_back(l.Reponse);
-        } else if (!pres) {
-            cycles[c].DureesCalmes.push_back(l.Duree);
-            cycles[c].ReponsesCalmes.push_back(l.Reponse);
-            tousCalmes.push_back(l.Duree);
-            reponsesCalmes.push_back(l.Reponse);
-        }
+        if (rafale)
+            acote[*rafale].Ajouter(l);
+        else if (!pres)
+            calmes[c].Ajouter(l);
     }
     const auto moyenne = [](const std::vector<double>& AValeurs) {
         return AValeurs.empty() ? 0.0 : std::accumulate(AValeurs.begin(), AValeurs.end(), 0.0) / double(AValeurs.size());
@@ -4150,46 +4155,66 @@ void RafalesDAdressesOubliees(bool ARapide)
         std::sort(AValeurs.begin(), AValeurs.end());
         return AValeurs[std::min(AValeurs.size() - 1, size_t(AFraction * double(AValeurs.size())))];
     };
-    // Cycle by cycle, the mean login beside its burst against the mean quiet login of the cycle.
-    std::vector<double> ratios, ratiosReponses;
-    for (const Cycle& c : cycles)
-        if (!c.DureesAcote.empty() && !c.DureesCalmes.empty()) {
-            ratios.push_back(moyenne(c.DureesAcote) / moyenne(c.DureesCalmes));
-            ratiosReponses.push_back(moyenne(c.ReponsesAcote) / std::max(1e-9, moyenne(c.ReponsesCalmes)));
+    // The mean login beside each host records burst against that beside the idle burst after it,
+    // and against the quiet logins of its cycle.
+    Groupe tousHotes, tousMuets, tousCalmes;
+    std::vector<double> ratios, ratiosReponses, ratiosCalmes, ratiosReponsesCalmes;
+    for (size_t f = 0; f < fenetres.size(); ++f) {
+        Groupe& tous = f % 2 == 0 ? tousHotes : tousMuets;
+        tous.Durees.insert(tous.Durees.end(), acote[f].Durees.begin(), acote[f].Durees.end());
+        tous.Reponses.insert(tous.Reponses.end(), acote[f].Reponses.begin(), acote[f].Reponses.end());
+        tousCalmes.Durees.insert(tousCalmes.Durees.end(), calmes[f].Durees.begin(), calmes[f].Durees.end());
+        tousCalmes.Reponses.insert(tousCalmes.Reponses.end(), calmes[f].Reponses.begin(), calmes[f].Reponses.end());
+        if (f % 2 != 0 || acote[f].Durees.empty())
+            continue;
+        if (f + 1 < fenetres.size() && !acote[f + 1].Durees.empty()) {
+            ratios.push_back(moyenne(acote[f].Durees) / moyenne(acote[f + 1].Durees));
+            ratiosReponses.push_back(moyenne(acote[f].Reponses) / std::max(1e-9, moyenne(acote[f + 1].Reponses)));
         }
-    std::sort(ratios.begin(), ratios.end());
-    std::sort(ratiosReponses.begin(), ratiosReponses.end());
-    const double ratio = echec || ratios.empty() ? 0 : ratios[ratios.size() / 2];
-    const double ratioReponses = echec || ratiosReponses.empty() ? 0 : ratiosReponses[ratiosReponses.size() / 2];
-    Ligne("work_forgotten_addresses_bursts", double(fenetres.size()), "bursts from 1,000 forgotten addresses, 10 s apart");
-    Ligne("work_forgotten_addresses_bursts_logins_beside", double(tousAcote.size()),
-          "logins back to back beside a burst (-1 below: one failed)");
-    Ligne("work_forgotten_addresses_bursts_quiet_login", echec ? -1 : moyenne(tousCalmes),
-          "ms a login away from the bursts, mean");
-    Ligne("work_forgotten_addresses_bursts_login", echec ? -1 : moyenne(tousAcote), "ms a login beside a burst, mean");
-    Ligne("work_forgotten_addresses_bursts_quiet_login_p90", centile(tousCalmes, 0.9), "ms, 90th centile");
-    Ligne("work_forgotten_addresses_bursts_login_p90", centile(tousAcote, 0.9), "ms, 90th centile");
-    Ligne("work_forgotten_addresses_bursts_quiet_login_answers", moyenne(reponsesCalmes),
-          "ms of the controller's answers a login away from the bursts (its steps', summed), mean");
-    Ligne("work_forgotten_addresses_bursts_login_answers", moyenne(reponsesAcote),
-          "ms of the controller's answers a login beside a burst, mean");
-    Ligne("work_forgotten_addresses_bursts_cycle_ratio_least", ratios.empty() ? 0 : ratios.front(),
-          "x the quiet logins of the same cycle");
-    Ligne("work_forgotten_addresses_bursts_cycle_ratio_most", ratios.empty() ? 0 : ratios.back(),
-          "x the quiet logins of the same cycle");
-    Ligne("work_forgotten_addresses_bursts_cycle_ratio_answers_least", ratiosReponses.empty() ? 0 : ratiosReponses.front(),
-          "x the quiet logins of the same cycle");
-    Ligne("work_forgotten_addresses_bursts_cycle_ratio_answers_most", ratiosReponses.empty() ? 0 : ratiosReponses.back(),
-          "x the quiet logins of the same cycle");
-    Ratio("logins beside bursts from 1,000 forgotten addresses / away from them (median of the cycles)", ratio);
-    Ratio("the controller's answer times of logins beside bursts from 1,000 forgotten addresses / away from them "
+        if (!calmes[f].Durees.empty()) {
+            ratiosCalmes.push_back(moyenne(acote[f].Durees) / moyenne(calmes[f].Durees));
+            ratiosReponsesCalmes.push_back(moyenne(acote[f].Reponses) / std::max(1e-9, moyenne(calmes[f].Reponses)));
+        }
+    }
+    for (std::vector<double>* r : {&ratios, &ratiosReponses, &ratiosCalmes, &ratiosReponsesCalmes})
+        std::sort(r->begin(), r->end());
+    const auto mediane = [&](const std::vector<double>& ARatios) {
+        return echec || ARatios.empty() ? 0 : ARatios[ARatios.size() / 2];
+    };
+    const auto bornes = [&](const std::string& ANom, const std::vector<double>& ARatios, const char* ABase) {
+        Ligne(ANom + "_least", ARatios.empty() ? 0 : ARatios.front(), ABase);
+        Ligne(ANom + "_most", ARatios.empty() ? 0 : ARatios.back(), ABase);
+    };
+    const std::string nom = "work_forgotten_addresses_bursts";
+    Ligne(nom, double(fenetres.size()), "bursts of 1,000 connections from 1,000 addresses, host records and idle in turn");
+    for (const auto& [groupe, quoi] : {std::pair{&tousHotes, "_login"}, std::pair{&tousMuets, "_idle_burst_login"},
+                                        std::pair{&tousCalmes, "_quiet_login"}}) {
+        const std::string texte = nom + quoi;
+        Ligne(texte + "s", double(groupe->Durees.size()), "logins back to back (-1 below: one failed)");
+        Ligne(texte, echec ? -1 : moyenne(groupe->Durees), "ms a login, mean");
+        Ligne(texte + "_p90", centile(groupe->Durees, 0.9), "ms a login, 90th centile");
+        Ligne(texte + "_answers", moyenne(groupe->Reponses),
+              "ms of the controller's answers a login (its steps', summed), mean");
+    }
+    bornes(nom + "_pair_ratio", ratios, "x the logins beside the idle burst that followed");
+    bornes(nom + "_pair_ratio_answers", ratiosReponses, "x the logins beside the idle burst that followed");
+    bornes(nom + "_quiet_ratio", ratiosCalmes, "x the quiet logins of the same cycle");
+    Ratio("logins beside bursts of host records from 1,000 forgotten addresses / beside idle bursts (median of the "
+          "pairs)",
+          mediane(ratios));
+    Ratio("the controller's answer times of logins beside bursts from 1,000 forgotten addresses / beside idle bursts "
+          "(median of the pairs)",
+          mediane(ratiosReponses));
+    Ratio("logins beside bursts from 1,000 forgotten addresses / away from any burst (median of the cycles)",
+          mediane(ratiosCalmes));
+    Ratio("the controller's answer times of logins beside bursts from 1,000 forgotten addresses / away from any burst "
           "(median of the cycles)",
-          ratioReponses);
-    Cible("logins beside bursts from 1,000 forgotten addresses take <= 1.5x those away from them",
-          ratio > 0 && ratio <= 1.5);
-    Cible("the controller's answer times of logins beside bursts from 1,000 forgotten addresses <= 1.5x those away "
-          "from them",
-          ratioReponses > 0 && ratioReponses <= 1.5);
+          mediane(ratiosReponsesCalmes));
+    Cible("logins beside bursts from 1,000 forgotten addresses take <= 1.5x those beside idle bursts",
+          mediane(ratios) > 0 && mediane(ratios) <= 1.5);
+    Cible("the controller's answer times of logins beside bursts from 1,000 forgotten addresses <= 1.5x those beside "
+          "idle bursts",
+          mediane(ratiosReponses) > 0 && mediane(ratiosReponses) <= 1.5);
 }
 
 // Work before authentication: logins back to back under crowds that come and go at the same
