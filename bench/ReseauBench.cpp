@@ -2642,15 +2642,19 @@ double DixLogins(uint16_t APort, int ARttMs, int& AUtilisateur, double* AReponse
     return toutes ? std::chrono::duration<double, std::milli>(Horloge::now() - debut).count() : -1;
 }
 
-// ANombre logins one after the other with no think time, as a tester times them: each one's time
-// from its connection to its last answer (ADurees), and the controller's answer times of its
-// steps, summed (AReponses, each from its request's send to its answer's arrival as the system
-// stamped it). False when one failed.
+// Logins one after the other, ANombre of them or as many as start within ADuree, each with no
+// think time between its steps, as a tester times one, and APause between two (so that a few
+// spread over the time a crowd's work comes and goes): each one's time from its connection to its
+// last answer (ADurees), and the controller's answer times of its steps, summed (AReponses, each
+// from its request's send to its answer's arrival as the system stamped it). False when one failed.
 bool LoginsEnchaines(uint16_t APort, int ANombre, int& AUtilisateur, std::vector<double>& ADurees,
-                     std::vector<double>& AReponses)
+                     std::vector<double>& AReponses, Horloge::duration ADuree = {}, Horloge::duration APause = {})
 {
     bool toutes = true;
-    for (int i = 0; i < ANombre; ++i) {
+    const auto fin = Horloge::now() + ADuree;
+    for (int i = 0; ADuree > Horloge::duration{} ? Horloge::now() < fin : i < ANombre; ++i) {
+        if (i > 0 && APause > Horloge::duration{})
+            std::this_thread::sleep_for(APause);
         p::PairProtocole pair(10000);
         double reponse = 0;
         TypeAttenteLogin attente;
@@ -4217,11 +4221,11 @@ void RafalesDAdressesOubliees(bool ARapide)
           mediane(ratiosReponses) > 0 && mediane(ratiosReponses) <= 1.5);
 }
 
-// Work before authentication: logins back to back under crowds that come and go at the same
-// connection rate (idle, calls, host requests, ...) from a thousand addresses, each against the
-// idle crowd, by the logins' time and by the controller's answer times of their steps; then
-// 10 logins with no round trip beside connections streaming host requests, against the same
-// logins with the controller quiet.
+// Work before authentication: logins, each with no think time, under crowds that come and go at
+// the same connection rate (idle, calls, host requests, ...) from a thousand addresses, each
+// against the idle crowd, by the logins' time and by the controller's answer times of their
+// steps; then 10 logins with no round trip beside connections streaming host requests, against
+// the same logins with the controller quiet.
 void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
 {
     GLimiteDescripteursEnfant = "1024:4096";
@@ -4235,8 +4239,9 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                             int ATenueMs, const std::string& ASuffixe) {
         struct Mesure
         {
-            // Round by round: the logins' time, and the controller's answer times of their steps,
-            // summed over the round's logins; and the median login's answer times.
+            // Round by round: the mean login's time and the controller's answer times of its
+            // steps, summed (every login's of the round together, over their number); and the
+            // median login's answer times.
             std::vector<double> Durees;
             std::vector<double> Reponses;
             std::vector<double> ReponsesMedianes;
@@ -4244,6 +4249,7 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             std::vector<double> TousDurees;
             std::vector<double> TousReponses;
             bool Echec = false;
+            int64_t Logins = 0;
             int64_t Ouvertes = 0;
             // The crowd's own time running, for the rate it reached.
             double SecondesFoule = 0;
@@ -4264,11 +4270,14 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
         // measured beside the others, so that what else loads the machine meanwhile weighs on
         // both alike (measured one after the other, a busy spell during one made the ratio). The
         // order turns round every other round, so that neither the base nor the other crowd is
-        // always the one that follows a crowd's leftovers. Each round's logins go back to back,
-        // as a tester times them, and are many: ten logins are a few ms of the controller's
-        // answers, which one busy moment of a core elsewhere doubled.
+        // always the one that follows a crowd's leftovers. Each login goes with no think time, as
+        // a tester times one, and a round's are many (ten logins were a few ms of the controller's
+        // answers, which one busy moment of a core elsewhere doubled), spread over 2 s with 20 ms
+        // between two, so that they meet a slow crowd's work as often as the logins paced over
+        // 2 s did.
         const int tours = ARapide ? 7 : 9;
-        constexpr int LoginsParTour = 40;
+        constexpr auto DureeLogins = std::chrono::seconds(2);
+        constexpr auto PauseLogins = std::chrono::milliseconds(20);
         for (int tour = 0; tour < tours; ++tour)
             for (size_t rang = 0; rang < AGenres.size(); ++rang) {
                 const size_t g = tour % 2 == 0 ? rang : AGenres.size() - 1 - rang;
@@ -4282,9 +4291,14 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 // The crowd at its full size first: its connections stay ATenueMs to three times that.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
                 std::vector<double> durees, reponses;
-                mesure.Echec |= !LoginsEnchaines(controleur.PortTcp, LoginsParTour, utilisateur, durees, reponses);
-                mesure.Durees.push_back(std::accumulate(durees.begin(), durees.end(), 0.0));
-                mesure.Reponses.push_back(std::accumulate(reponses.begin(), reponses.end(), 0.0));
+                mesure.Echec |=
+                    !LoginsEnchaines(controleur.PortTcp, 0, utilisateur, durees, reponses, DureeLogins, PauseLogins);
+                // A round's mean login: rounds need not hold as many.
+                mesure.Durees.push_back(std::accumulate(durees.begin(), durees.end(), 0.0) /
+                                        double(std::max<size_t>(1, durees.size())));
+                mesure.Reponses.push_back(std::accumulate(reponses.begin(), reponses.end(), 0.0) /
+                                          double(std::max<size_t>(1, reponses.size())));
+                mesure.Logins += int64_t(durees.size());
                 mesure.ReponsesMedianes.push_back(reponses.empty() ? 0 : Mediane(reponses));
                 mesure.TousDurees.insert(mesure.TousDurees.end(), durees.begin(), durees.end());
                 mesure.TousReponses.insert(mesure.TousReponses.end(), reponses.begin(), reponses.end());
@@ -4331,19 +4345,19 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             const double boucle = mesure.Boucle / mesure.Secondes / 10;
             const double ouvertes = double(mesure.Ouvertes) / std::max(1e-9, mesure.SecondesFoule);
             const std::string nom = std::string("work_") + NomVaEtVient(genre) + "_crowd_" + ASuffixe;
-            const std::string parLogin = " (" + std::to_string(LoginsParTour) + " logins a round back to back, " +
-                                         std::to_string(tours) + " rounds; -1: one failed)";
+            const std::string parLogin = " (" + std::to_string(mesure.Logins) + " logins in " + std::to_string(tours) +
+                                         " rounds, 20 ms apart; -1: one failed)";
             Ligne(nom + "_login", mesure.Echec ? -1 : centile(mesure.TousDurees, 0.5),
                   "ms a login, connection to its last answer, median" + parLogin);
             Ligne(nom + "_login_p90", mesure.Echec ? -1 : centile(mesure.TousDurees, 0.9), "ms a login, 90th centile");
-            Ligne(nom + "_login_mean", mesure.Echec ? -1 : centile(mesure.Durees, 0.5) / LoginsParTour,
-                  "ms a login, the round's whole time / its logins, median of the rounds");
+            Ligne(nom + "_login_mean", mesure.Echec ? -1 : centile(mesure.Durees, 0.5),
+                  "ms a login, the round's mean, median of the rounds");
             Ligne(nom + "_login_answers", mesure.Echec ? -1 : centile(mesure.TousReponses, 0.5),
                   "ms of the controller's answers a login (its steps', summed), median");
             Ligne(nom + "_login_answers_p90", mesure.Echec ? -1 : centile(mesure.TousReponses, 0.9),
                   "ms of the controller's answers a login, 90th centile");
-            Ligne(nom + "_login_answers_mean", mesure.Echec ? -1 : centile(mesure.Reponses, 0.5) / LoginsParTour,
-                  "ms of the controller's answers a login, the round's sum / its logins, median of the rounds");
+            Ligne(nom + "_login_answers_mean", mesure.Echec ? -1 : centile(mesure.Reponses, 0.5),
+                  "ms of the controller's answers a login, the round's mean, median of the rounds");
             Ligne(nom + "_opened", ouvertes, "connections/s opened by the crowd while it ran");
             Ligne(nom + "_controller_cpu", processeur, "% of a core (the controller, crowd and logins)");
             Ligne(nom + "_loop_cpu", boucle, "% of a core (the controller's loop thread)");
@@ -4372,8 +4386,8 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 const char* Suffixe;
             };
             for (const Figure f :
-                 {Figure{&Mesure::Durees, "logins back to back", ""},
-                  Figure{&Mesure::Reponses, "the controller's answer times of logins back to back", "_answers"},
+                 {Figure{&Mesure::Durees, "the mean login", ""},
+                  Figure{&Mesure::Reponses, "the controller's answer times of the mean login", "_answers"},
                   Figure{&Mesure::ReponsesMedianes, "the controller's answer times of the median login",
                          "_median_login_answers"}}) {
                 const std::vector<double>& valeurs = mesure.*f.Valeurs;
@@ -4412,10 +4426,10 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 const std::vector<double> ratios = ratiosParTour(AMesure, APlein);
                 return mesure.Echec || plein.Echec ? 0 : ratios[ratios.size() / 2];
             };
-            Ratio("logins back to back under the " + texte + " / under the plain_calls crowd, " + ASuffixe +
+            Ratio("the mean login under the " + texte + " / under the plain_calls crowd, " + ASuffixe +
                       " (median of the rounds)",
                   ratioPlein(mesure.Durees, plein.Durees));
-            Ratio("the controller's answer times of logins back to back under the " + texte +
+            Ratio("the controller's answer times of the mean login under the " + texte +
                       " / under the plain_calls crowd, " + ASuffixe + " (median of the rounds)",
                   ratioPlein(mesure.Reponses, plein.Reponses));
             Ratio("loop cpu under the " + texte + " / under the plain_calls crowd, " + ASuffixe,
