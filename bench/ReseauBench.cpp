@@ -4060,8 +4060,9 @@ void LoginsCalmesAcoteDesFoules(TControleurEnfant& AControleur, int& AUtilisateu
 // A crowd whose thousand addresses each come once with its whole share of the loop (five large
 // host records a connection, within every bound), then wait until the controller has forgotten
 // them and come again with a whole share; between two of its bursts, a burst of the same shape
-// from a thousand other addresses that send nothing (the idle crowd's). Logins go back to back
-// all along: those beside a host records burst (from its first connection to 300 ms after its
+// from a thousand other addresses that send nothing (the idle crowd's). Logins, each with no think
+// time, go 5 ms apart all along (back to back, they were a flood of two thousand a second of
+// their own): those beside a host records burst (from its first connection to 300 ms after its
 // last one left) against those beside the idle burst that follows it, pair by pair, and against
 // those of the same cycle well away from any burst (a second after one, half a second before the
 // next). Beside bursts a few hundred ms long every 10 s, the median of every login hid them.
@@ -4110,6 +4111,7 @@ void RafalesDAdressesOubliees(bool ARapide)
     bool echec = false;
     const auto debut = Horloge::now();
     while (Secondes(Horloge::now() - debut) < duree) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::vector<double> durees, reponses;
         const auto avant = Horloge::now();
         echec |= !LoginsEnchaines(controleur.PortTcp, 1, utilisateur, durees, reponses);
@@ -4194,7 +4196,7 @@ void RafalesDAdressesOubliees(bool ARapide)
     for (const auto& [groupe, quoi] : {std::pair{&tousHotes, "_login"}, std::pair{&tousMuets, "_idle_burst_login"},
                                         std::pair{&tousCalmes, "_quiet_login"}}) {
         const std::string texte = nom + quoi;
-        Ligne(texte + "s", double(groupe->Durees.size()), "logins back to back (-1 below: one failed)");
+        Ligne(texte + "s", double(groupe->Durees.size()), "logins, 5 ms apart (-1 below: one failed)");
         Ligne(texte, echec ? -1 : moyenne(groupe->Durees), "ms a login, mean");
         Ligne(texte + "_p90", centile(groupe->Durees, 0.9), "ms a login, 90th centile");
         Ligne(texte + "_answers", moyenne(groupe->Reponses),
