@@ -115,6 +115,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <random>
 #include <set>
@@ -2448,23 +2449,40 @@ p::Octets RafaleAvantAuthentification(GenreVaEtVient AGenre)
     return rafale;
 }
 
+// The block of that crowd, built once for the whole run: a bomb's is deflated from 64 MiB, which
+// took the first second of every crowd that was built with it (the rate it reached was counted
+// over that second too).
+const p::Octets& RafaleEnCache(GenreVaEtVient AGenre)
+{
+    static std::mutex verrou;
+    static std::map<GenreVaEtVient, p::Octets> rafales;
+    const std::lock_guard<std::mutex> garde(verrou);
+    auto trouve = rafales.find(AGenre);
+    if (trouve == rafales.end())
+        trouve = rafales.emplace(AGenre, RafaleAvantAuthentification(AGenre)).first;
+    return trouve->second;
+}
+
 // Opens AParSeconde connections a second from AAdresses loopback addresses (127.<AReseau>.x.y, a
 // thousand by default) on four threads, each sending its block at once and leaving ATenueMs to
 // three times that later (0.5 to 1.5 s by default); it leaves with a reset, so that a crowd from
-// one address does not run out of ports.
+// one address does not run out of ports. The threads take turns a quarter of a step apart: started
+// together, each opened its first connection at once, four at a time.
 class TFouleVaEtVient : public TThreadsCharge
 {
 public:
     TFouleVaEtVient(GenreVaEtVient AGenre, uint16_t APort, double AParSeconde, int AAdresses = 1000,
                     int ATenueMs = 500, int AReseau = 2)
-        : FRafale(RafaleAvantAuthentification(AGenre)), FPort(APort), FAdresses(uint32_t(std::max(1, AAdresses))),
-          FTenueMs(ATenueMs), FReseau(AReseau)
+        : FRafale(RafaleEnCache(AGenre)), FPort(APort), FAdresses(uint32_t(std::max(1, AAdresses))),
+          FTenueMs(ATenueMs), FReseau(AReseau), FDepart(Horloge::now())
     {
         for (int t = 0; t < Threads; ++t)
             FThreads.emplace_back([this, t, AParSeconde] { Tourner(uint32_t(t), AParSeconde / Threads); });
     }
     ~TFouleVaEtVient() { Arreter(); }
     int64_t Ouvertes() const { return FOuvertes; }
+    // Since it started: over this, what it opened says what it reached of the rate asked.
+    double SecondesEnMarche() const { return Secondes(Horloge::now() - FDepart); }
 
 private:
     static constexpr int Threads = 4;
@@ -2481,7 +2499,7 @@ private:
             --GTenuesFoules;
         };
         const auto pas = std::chrono::nanoseconds(int64_t(1e9 / std::max(0.01, AParSeconde)));
-        auto prochaine = Horloge::now();
+        auto prochaine = FDepart + pas * AThread / Threads;
         uint32_t numero = 0;
         while (!FArret) {
             const auto maintenant = Horloge::now();
@@ -2517,11 +2535,12 @@ private:
             partir();
     }
 
-    p::Octets FRafale;
+    const p::Octets& FRafale;
     uint16_t FPort;
     uint32_t FAdresses;
     int FTenueMs;
     int FReseau;
+    Horloge::time_point FDepart;
     std::atomic<int64_t> FOuvertes{0};
 };
 
@@ -2621,6 +2640,35 @@ double DixLogins(uint16_t APort, int ARttMs, int& AUtilisateur, double* AReponse
     if (AReponseMedianeMs != nullptr)
         *AReponseMedianeMs = toutes ? Mediane(parLogin) : -1;
     return toutes ? std::chrono::duration<double, std::milli>(Horloge::now() - debut).count() : -1;
+}
+
+// Logins one after the other, ANombre of them or as many as start within ADuree, each with no
+// think time between its steps, as a tester times one, and APause between two (so that a few
+// spread over the time a crowd's work comes and goes): each one's time from its connection to its
+// last answer (ADurees), and the controller's answer times of its steps, summed (AReponses, each
+// from its request's send to its answer's arrival as the system stamped it). False when one failed.
+bool LoginsEnchaines(uint16_t APort, int ANombre, int& AUtilisateur, std::vector<double>& ADurees,
+                     std::vector<double>& AReponses, Horloge::duration ADuree = {}, Horloge::duration APause = {})
+{
+    bool toutes = true;
+    const auto fin = Horloge::now() + ADuree;
+    for (int i = 0; ADuree > Horloge::duration{} ? Horloge::now() < fin : i < ANombre; ++i) {
+        if (i > 0 && APause > Horloge::duration{})
+            std::this_thread::sleep_for(APause);
+        p::PairProtocole pair(10000);
+        double reponse = 0;
+        TypeAttenteLogin attente;
+        attente.ReponsesMs = &reponse;
+        const auto debut = Horloge::now();
+        if (!UnLogin(pair, APort, AUtilisateur++, 0, nullptr, attente)) {
+            toutes = false;
+            std::printf("login %d of %d failed at %s\n", i + 1, ANombre, GEchecLogin.c_str());
+            continue;
+        }
+        ADurees.push_back(std::chrono::duration<double, std::milli>(Horloge::now() - debut).count());
+        AReponses.push_back(reponse);
+    }
+    return toutes;
 }
 
 // The listen queue's overflows of this machine's network namespace so far (TcpExt).
@@ -4011,81 +4059,175 @@ void LoginsCalmesAcoteDesFoules(TControleurEnfant& AControleur, int& AUtilisateu
 
 // A crowd whose thousand addresses each come once with its whole share of the loop (five large
 // host records a connection, within every bound), then wait until the controller has forgotten
-// them and come again with a whole share: logins beside these bursts against the same logins
-// with the controller quiet.
+// them and come again with a whole share; between two of its bursts, a burst of the same shape
+// from a thousand other addresses that send nothing (the idle crowd's). Logins, each with no think
+// time, go 5 ms apart all along (back to back, they were a flood of two thousand a second of
+// their own): those beside a host records burst (from its first connection to 300 ms after its
+// last one left) against those beside the idle burst that follows it, pair by pair, and against
+// those of the same cycle well away from any burst (a second after one, half a second before the
+// next). Beside bursts a few hundred ms long every 10 s, the median of every login hid them.
 void RafalesDAdressesOubliees(bool ARapide)
 {
     GLimiteDescripteursEnfant = "1024:4096";
     TControleurEnfant controleur;
     GLimiteDescripteursEnfant.clear();
     int utilisateur = 0;
-    std::vector<double> calmes;
-    // The controller's answer times of the same logins' steps, summed.
-    std::vector<double> reponsesCalmes;
-    std::vector<double> reponses;
-    const auto dixLogins = [&](std::vector<double>& ADurees, std::vector<double>& AReponses) {
-        double reponse = 0;
-        ADurees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur, &reponse));
-        AReponses.push_back(reponse);
+    struct Fenetre
+    {
+        Horloge::time_point Debut, Fin;
     };
-    for (int r = 0; r < 3; ++r)
-        dixLogins(calmes, reponsesCalmes);
+    std::mutex verrou;
+    std::vector<Fenetre> fenetres;
     std::atomic<bool> arret{false};
+    // A burst every 5 s, host records and idle in turn: each set of addresses every 10 s.
+    const double duree = ARapide ? 62.0 : 122.0;
     std::thread rafales([&] {
-        while (!arret) {
+        // Quiet logins first.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        for (size_t rafale = 0; !arret; ++rafale) {
             const auto debut = Horloge::now();
             {
                 // A thousand connections, one from each address.
-                TFouleVaEtVient foule(GenreVaEtVient::GrandsHotes, controleur.PortTcp, 2500, 1000, 100, 60);
+                const bool hotes = rafale % 2 == 0;
+                TFouleVaEtVient foule(hotes ? GenreVaEtVient::GrandsHotes : GenreVaEtVient::Muette, controleur.PortTcp,
+                                      2500, 1000, 100, hotes ? 60 : 61);
                 std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                foule.Arreter();
             }
-            while (!arret && Horloge::now() - debut < std::chrono::seconds(10))
+            {
+                const std::lock_guard<std::mutex> garde(verrou);
+                fenetres.push_back({debut, Horloge::now()});
+            }
+            while (!arret && Horloge::now() - debut < std::chrono::seconds(5))
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
-    std::vector<double> durees;
+    struct Login
+    {
+        Horloge::time_point Debut, Fin;
+        double Duree, Reponse;
+    };
+    std::vector<Login> logins;
+    bool echec = false;
     const auto debut = Horloge::now();
-    while (Secondes(Horloge::now() - debut) < (ARapide ? 20.0 : 40.0))
-        dixLogins(durees, reponses);
+    while (Secondes(Horloge::now() - debut) < duree) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::vector<double> durees, reponses;
+        const auto avant = Horloge::now();
+        echec |= !LoginsEnchaines(controleur.PortTcp, 1, utilisateur, durees, reponses);
+        if (!durees.empty())
+            logins.push_back({avant, Horloge::now(), durees.front(), reponses.front()});
+    }
     arret = true;
     rafales.join();
-    // The quiet logins on both sides of the bursts: a busy spell of the machine before them alone
-    // does not make the ratio.
-    for (int r = 0; r < 3; ++r)
-        dixLogins(calmes, reponsesCalmes);
-    std::sort(calmes.begin(), calmes.end());
-    std::sort(durees.begin(), durees.end());
-    std::sort(reponsesCalmes.begin(), reponsesCalmes.end());
-    std::sort(reponses.begin(), reponses.end());
-    const double calme = calmes[calmes.size() / 2];
-    const double mediane = durees[durees.size() / 2];
-    const double reponseCalme = reponsesCalmes[reponsesCalmes.size() / 2];
-    const double reponse = reponses[reponses.size() / 2];
-    Ligne("work_forgotten_addresses_bursts_quiet_10_logins", calme, "ms (10 logins at 50 ms per step, median)");
-    Ligne("work_forgotten_addresses_bursts_10_logins", mediane,
-          "ms (10 logins at 50 ms per step beside bursts from 1,000 forgotten addresses every 10 s, median)");
-    Ligne("work_forgotten_addresses_bursts_10_logins_longest", durees.back(), "ms (the slowest 10 logins)");
-    Ligne("work_forgotten_addresses_bursts_quiet_10_logins_answers", reponseCalme,
-          "ms (the controller's answer times of those logins' steps, summed, median)");
-    Ligne("work_forgotten_addresses_bursts_10_logins_answers", reponse,
-          "ms (the controller's answer times of those logins' steps, summed, median)");
-    Ligne("work_forgotten_addresses_bursts_10_logins_answers_longest", reponses.back(),
-          "ms (the slowest 10 logins' answer times, summed)");
-    Ratio("10 logins beside bursts from 1,000 forgotten addresses / quiet", calme > 0 ? mediane / calme : 0);
-    Ratio("the controller's answer times of 10 logins beside bursts from 1,000 forgotten addresses / quiet",
-          reponseCalme > 0 ? reponse / reponseCalme : 0);
-    Cible("10 logins beside bursts from 1,000 forgotten addresses take <= 1.5x quiet",
-          calme > 0 && mediane > 0 && mediane <= 1.5 * calme &&
-              std::count(durees.begin(), durees.end(), -1.0) == 0 && std::count(calmes.begin(), calmes.end(), -1.0) == 0);
-    Cible("the controller's answer times of 10 logins beside bursts from 1,000 forgotten addresses <= 1.5x quiet",
-          reponseCalme > 0 && reponses.front() > 0 && reponse <= 1.5 * reponseCalme);
+    // Each login beside a burst to that burst, or quiet (too near none) to the cycle of the last
+    // burst begun before it (before the first, the first's).
+    struct Groupe
+    {
+        std::vector<double> Durees, Reponses;
+        void Ajouter(const Login& ALogin)
+        {
+            Durees.push_back(ALogin.Duree);
+            Reponses.push_back(ALogin.Reponse);
+        }
+    };
+    std::vector<Groupe> acote(fenetres.size()), calmes(fenetres.size());
+    for (const Login& l : logins) {
+        if (fenetres.empty())
+            break;
+        size_t c = 0;
+        while (c + 1 < fenetres.size() && fenetres[c + 1].Debut <= l.Debut)
+            ++c;
+        std::optional<size_t> rafale;
+        bool pres = false;
+        for (size_t f = 0; f < fenetres.size(); ++f) {
+            // The controller still handles the last resets a moment after the crowd has gone.
+            if (l.Fin >= fenetres[f].Debut && l.Debut <= fenetres[f].Fin + std::chrono::milliseconds(300))
+                rafale = f;
+            pres |= l.Fin >= fenetres[f].Debut - std::chrono::milliseconds(500) &&
+                    l.Debut <= fenetres[f].Fin + std::chrono::seconds(1);
+        }
+        if (rafale)
+            acote[*rafale].Ajouter(l);
+        else if (!pres)
+            calmes[c].Ajouter(l);
+    }
+    const auto moyenne = [](const std::vector<double>& AValeurs) {
+        return AValeurs.empty() ? 0.0 : std::accumulate(AValeurs.begin(), AValeurs.end(), 0.0) / double(AValeurs.size());
+    };
+    const auto centile = [](std::vector<double> AValeurs, double AFraction) {
+        if (AValeurs.empty())
+            return 0.0;
+        std::sort(AValeurs.begin(), AValeurs.end());
+        return AValeurs[std::min(AValeurs.size() - 1, size_t(AFraction * double(AValeurs.size())))];
+    };
+    // The mean login beside each host records burst against that beside the idle burst after it,
+    // and against the quiet logins of its cycle.
+    Groupe tousHotes, tousMuets, tousCalmes;
+    std::vector<double> ratios, ratiosReponses, ratiosCalmes, ratiosReponsesCalmes;
+    for (size_t f = 0; f < fenetres.size(); ++f) {
+        Groupe& tous = f % 2 == 0 ? tousHotes : tousMuets;
+        tous.Durees.insert(tous.Durees.end(), acote[f].Durees.begin(), acote[f].Durees.end());
+        tous.Reponses.insert(tous.Reponses.end(), acote[f].Reponses.begin(), acote[f].Reponses.end());
+        tousCalmes.Durees.insert(tousCalmes.Durees.end(), calmes[f].Durees.begin(), calmes[f].Durees.end());
+        tousCalmes.Reponses.insert(tousCalmes.Reponses.end(), calmes[f].Reponses.begin(), calmes[f].Reponses.end());
+        if (f % 2 != 0 || acote[f].Durees.empty())
+            continue;
+        if (f + 1 < fenetres.size() && !acote[f + 1].Durees.empty()) {
+            ratios.push_back(moyenne(acote[f].Durees) / moyenne(acote[f + 1].Durees));
+            ratiosReponses.push_back(moyenne(acote[f].Reponses) / std::max(1e-9, moyenne(acote[f + 1].Reponses)));
+        }
+        if (!calmes[f].Durees.empty()) {
+            ratiosCalmes.push_back(moyenne(acote[f].Durees) / moyenne(calmes[f].Durees));
+            ratiosReponsesCalmes.push_back(moyenne(acote[f].Reponses) / std::max(1e-9, moyenne(calmes[f].Reponses)));
+        }
+    }
+    for (std::vector<double>* r : {&ratios, &ratiosReponses, &ratiosCalmes, &ratiosReponsesCalmes})
+        std::sort(r->begin(), r->end());
+    const auto mediane = [&](const std::vector<double>& ARatios) {
+        return echec || ARatios.empty() ? 0 : ARatios[ARatios.size() / 2];
+    };
+    const auto bornes = [&](const std::string& ANom, const std::vector<double>& ARatios, const char* ABase) {
+        Ligne(ANom + "_least", ARatios.empty() ? 0 : ARatios.front(), ABase);
+        Ligne(ANom + "_most", ARatios.empty() ? 0 : ARatios.back(), ABase);
+    };
+    const std::string nom = "work_forgotten_addresses_bursts";
+    Ligne(nom, double(fenetres.size()), "bursts of 1,000 connections from 1,000 addresses, host records and idle in turn");
+    for (const auto& [groupe, quoi] : {std::pair{&tousHotes, "_login"}, std::pair{&tousMuets, "_idle_burst_login"},
+                                        std::pair{&tousCalmes, "_quiet_login"}}) {
+        const std::string texte = nom + quoi;
+        Ligne(texte + "s", double(groupe->Durees.size()), "logins, 5 ms apart (-1 below: one failed)");
+        Ligne(texte, echec ? -1 : moyenne(groupe->Durees), "ms a login, mean");
+        Ligne(texte + "_p90", centile(groupe->Durees, 0.9), "ms a login, 90th centile");
+        Ligne(texte + "_answers", moyenne(groupe->Reponses),
+              "ms of the controller's answers a login (its steps', summed), mean");
+    }
+    bornes(nom + "_pair_ratio", ratios, "x the logins beside the idle burst that followed");
+    bornes(nom + "_pair_ratio_answers", ratiosReponses, "x the logins beside the idle burst that followed");
+    bornes(nom + "_quiet_ratio", ratiosCalmes, "x the quiet logins of the same cycle");
+    Ratio("logins beside bursts of host records from 1,000 forgotten addresses / beside idle bursts (median of the "
+          "pairs)",
+          mediane(ratios));
+    Ratio("the controller's answer times of logins beside bursts from 1,000 forgotten addresses / beside idle bursts "
+          "(median of the pairs)",
+          mediane(ratiosReponses));
+    Ratio("logins beside bursts from 1,000 forgotten addresses / away from any burst (median of the cycles)",
+          mediane(ratiosCalmes));
+    Ratio("the controller's answer times of logins beside bursts from 1,000 forgotten addresses / away from any burst "
+          "(median of the cycles)",
+          mediane(ratiosReponsesCalmes));
+    Cible("logins beside bursts from 1,000 forgotten addresses take <= 1.5x those beside idle bursts",
+          mediane(ratios) > 0 && mediane(ratios) <= 1.5);
+    Cible("the controller's answer times of logins beside bursts from 1,000 forgotten addresses <= 1.5x those beside "
+          "idle bursts",
+          mediane(ratiosReponses) > 0 && mediane(ratiosReponses) <= 1.5);
 }
 
-// Work before authentication: 10 logins at 50 ms per step under crowds that come and go at the
-// same connection rate (idle, calls, host requests, ...) from a thousand addresses, each against
-// the idle crowd, by the logins' time and by the controller's answer times of their steps; then
-// 10 logins with no round trip beside connections streaming host requests, against the same
-// logins with the controller quiet.
+// Work before authentication: logins, each with no think time, under crowds that come and go at
+// the same connection rate (idle, calls, host requests, ...) from a thousand addresses, each
+// against the idle crowd, by the logins' time and by the controller's answer times of their
+// steps; then 10 logins with no round trip beside connections streaming host requests, against
+// the same logins with the controller quiet.
 void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
 {
     GLimiteDescripteursEnfant = "1024:4096";
@@ -4099,12 +4241,20 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                             int ATenueMs, const std::string& ASuffixe) {
         struct Mesure
         {
+            // Round by round: the mean login's time and the controller's answer times of its
+            // steps, summed (every login's of the round together, over their number); and the
+            // median login's answer times.
             std::vector<double> Durees;
-            // The controller's answer times of the same logins' steps, summed, and the median
-            // login's.
             std::vector<double> Reponses;
             std::vector<double> ReponsesMedianes;
+            // Every login of every round.
+            std::vector<double> TousDurees;
+            std::vector<double> TousReponses;
+            bool Echec = false;
+            int64_t Logins = 0;
             int64_t Ouvertes = 0;
+            // The crowd's own time running, for the rate it reached.
+            double SecondesFoule = 0;
             double Secondes = 0;
             double Processeur = 0;
             double Boucle = 0;
@@ -4115,13 +4265,21 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
         const std::string ordonnancementBoucle =
             "/proc/" + std::to_string(controleur.Pid) + "/task/" + std::to_string(controleur.Pid) + "/schedstat";
         std::vector<Mesure> mesures(AGenres.size());
+        // Each crowd's block is built before any is measured.
+        for (const GenreVaEtVient genre : AGenres)
+            (void)RafaleEnCache(genre);
         // The crowds in turn, round after round, each for one set of logins: the base crowd is
         // measured beside the others, so that what else loads the machine meanwhile weighs on
         // both alike (measured one after the other, a busy spell during one made the ratio). The
         // order turns round every other round, so that neither the base nor the other crowd is
-        // always the one that follows a crowd's leftovers. Five rounds even when quick: the
-        // answer times of a quiet round are a few ms, which one busy moment of a core can double.
-        const int tours = ARapide ? 5 : 7;
+        // always the one that follows a crowd's leftovers. Each login goes with no think time, as
+        // a tester times one, and a round's are many (ten logins were a few ms of the controller's
+        // answers, which one busy moment of a core elsewhere doubled), spread over 2 s with 20 ms
+        // between two, so that they meet a slow crowd's work as often as the logins paced over
+        // 2 s did.
+        const int tours = ARapide ? 7 : 9;
+        constexpr auto DureeLogins = std::chrono::seconds(2);
+        constexpr auto PauseLogins = std::chrono::milliseconds(20);
         for (int tour = 0; tour < tours; ++tour)
             for (size_t rang = 0; rang < AGenres.size(); ++rang) {
                 const size_t g = tour % 2 == 0 ? rang : AGenres.size() - 1 - rang;
@@ -4134,13 +4292,21 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 TFouleVaEtVient foule(AGenres[g], controleur.PortTcp, AParSeconde, AAdresses, ATenueMs, reseau);
                 // The crowd at its full size first: its connections stay ATenueMs to three times that.
                 std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-                double reponses = 0;
-                double mediane = 0;
-                mesure.Durees.push_back(DixLogins(controleur.PortTcp, 50, utilisateur, &reponses, &mediane));
-                mesure.Reponses.push_back(reponses);
-                mesure.ReponsesMedianes.push_back(mediane);
+                std::vector<double> durees, reponses;
+                mesure.Echec |=
+                    !LoginsEnchaines(controleur.PortTcp, 0, utilisateur, durees, reponses, DureeLogins, PauseLogins);
+                // A round's mean login: rounds need not hold as many.
+                mesure.Durees.push_back(std::accumulate(durees.begin(), durees.end(), 0.0) /
+                                        double(std::max<size_t>(1, durees.size())));
+                mesure.Reponses.push_back(std::accumulate(reponses.begin(), reponses.end(), 0.0) /
+                                          double(std::max<size_t>(1, reponses.size())));
+                mesure.Logins += int64_t(durees.size());
+                mesure.ReponsesMedianes.push_back(reponses.empty() ? 0 : Mediane(reponses));
+                mesure.TousDurees.insert(mesure.TousDurees.end(), durees.begin(), durees.end());
+                mesure.TousReponses.insert(mesure.TousReponses.end(), reponses.begin(), reponses.end());
                 const double secondes = Secondes(Horloge::now() - depart);
                 mesure.Ouvertes += foule.Ouvertes();
+                mesure.SecondesFoule += foule.SecondesEnMarche();
                 mesure.Secondes += secondes;
                 mesure.Processeur += controleur.TempsProcesseur() - processeurAvant;
                 mesure.Boucle += CpuBoucleMs(controleur.Pid) - boucleAvant;
@@ -4163,16 +4329,11 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             std::sort(ratios.begin(), ratios.end());
             return ratios;
         };
-        const auto echoue = [](const std::vector<double>& AValeurs) {
-            return std::count(AValeurs.begin(), AValeurs.end(), -1.0) > 0;
-        };
-        const auto medianeOuEchec = [&](std::vector<double> AValeurs) {
+        const auto centile = [](std::vector<double> AValeurs, double AFraction) {
+            if (AValeurs.empty())
+                return -1.0;
             std::sort(AValeurs.begin(), AValeurs.end());
-            return echoue(AValeurs) ? -1 : AValeurs[AValeurs.size() / 2];
-        };
-        const auto ratioMedian = [&](const std::vector<double>& AMesure, const std::vector<double>& ABase) {
-            const std::vector<double> ratios = ratiosParTour(AMesure, ABase);
-            return echoue(AMesure) || echoue(ABase) ? 0 : ratios[ratios.size() / 2];
+            return AValeurs[std::min(AValeurs.size() - 1, size_t(AFraction * double(AValeurs.size())))];
         };
         const Mesure& base = mesures.front();
         const double processeurBase = base.Processeur / base.Secondes * 100;
@@ -4184,15 +4345,22 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             const Mesure& mesure = mesures[g];
             const double processeur = mesure.Processeur / mesure.Secondes * 100;
             const double boucle = mesure.Boucle / mesure.Secondes / 10;
-            const double ouvertes = double(mesure.Ouvertes) / mesure.Secondes;
+            const double ouvertes = double(mesure.Ouvertes) / std::max(1e-9, mesure.SecondesFoule);
             const std::string nom = std::string("work_") + NomVaEtVient(genre) + "_crowd_" + ASuffixe;
-            Ligne(nom + "_10_logins", medianeOuEchec(mesure.Durees),
-                  "ms (10 logins at 50 ms per step, median; -1: one failed)");
-            Ligne(nom + "_10_logins_answers", medianeOuEchec(mesure.Reponses),
-                  "ms (the controller's answer times of those logins' steps, summed, median; -1: one failed)");
-            Ligne(nom + "_median_login_answers", medianeOuEchec(mesure.ReponsesMedianes),
-                  "ms (the median login of each 10, its steps' answer times summed, median; -1: one failed)");
-            Ligne(nom + "_opened", ouvertes, "connections/s opened by the crowd");
+            const std::string parLogin = " (" + std::to_string(mesure.Logins) + " logins in " + std::to_string(tours) +
+                                         " rounds, 20 ms apart; -1: one failed)";
+            Ligne(nom + "_login", mesure.Echec ? -1 : centile(mesure.TousDurees, 0.5),
+                  "ms a login, connection to its last answer, median" + parLogin);
+            Ligne(nom + "_login_p90", mesure.Echec ? -1 : centile(mesure.TousDurees, 0.9), "ms a login, 90th centile");
+            Ligne(nom + "_login_mean", mesure.Echec ? -1 : centile(mesure.Durees, 0.5),
+                  "ms a login, the round's mean, median of the rounds");
+            Ligne(nom + "_login_answers", mesure.Echec ? -1 : centile(mesure.TousReponses, 0.5),
+                  "ms of the controller's answers a login (its steps', summed), median");
+            Ligne(nom + "_login_answers_p90", mesure.Echec ? -1 : centile(mesure.TousReponses, 0.9),
+                  "ms of the controller's answers a login, 90th centile");
+            Ligne(nom + "_login_answers_mean", mesure.Echec ? -1 : centile(mesure.Reponses, 0.5),
+                  "ms of the controller's answers a login, the round's mean, median of the rounds");
+            Ligne(nom + "_opened", ouvertes, "connections/s opened by the crowd while it ran");
             Ligne(nom + "_controller_cpu", processeur, "% of a core (the controller, crowd and logins)");
             Ligne(nom + "_loop_cpu", boucle, "% of a core (the controller's loop thread)");
             // Beside the loop's own time: what the crowd's senders on the same cores took from it.
@@ -4202,11 +4370,17 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             // A crowd whose threads, on the controller's cores, could not open its connections at
             // its rate says the machine was short, not what the crowd costs.
             Ligne(nom + "_rate_reached", ouvertes / AParSeconde, "of the rate asked");
+            // Below a hundred connections a round, a connection more or less is a tenth of the rate.
+            if (AParSeconde * mesure.SecondesFoule / tours >= 100)
+                Cible("the " + std::string(NomVaEtVient(genre)) + " crowd opens >= 0.9 of the " +
+                          std::to_string(int(AParSeconde)) + " connections/s asked, " + ASuffixe,
+                      ouvertes >= 0.9 * AParSeconde);
             if (g == 0)
                 continue;
             const std::string texte = std::string(NomVaEtVient(genre)) + " crowd";
-            // By the logins' time (their think time included), by the controller's answer times of
-            // their steps, and by the median login's.
+            // By the logins' time (from outside, as a tester times them), by the controller's answer
+            // times of their steps (less its clients' own waits for a core), and by the median
+            // login's answer times (what the median login of a round waits).
             struct Figure
             {
                 std::vector<double> Mesure::*Valeurs;
@@ -4214,14 +4388,15 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 const char* Suffixe;
             };
             for (const Figure f :
-                 {Figure{&Mesure::Durees, "10 logins", ""},
-                  Figure{&Mesure::Reponses, "the controller's answer times of 10 logins", "_answers"},
+                 {Figure{&Mesure::Durees, "the mean login", ""},
+                  Figure{&Mesure::Reponses, "the controller's answer times of the mean login", "_answers"},
                   Figure{&Mesure::ReponsesMedianes, "the controller's answer times of the median login",
                          "_median_login_answers"}}) {
                 const std::vector<double>& valeurs = mesure.*f.Valeurs;
                 const std::vector<double>& valeursBase = base.*f.Valeurs;
                 const std::vector<double> ratios = ratiosParTour(valeurs, valeursBase);
-                const double ratio = ratioMedian(valeurs, valeursBase);
+                const bool echec = mesure.Echec || base.Echec;
+                const double ratio = echec ? 0 : ratios[ratios.size() / 2];
                 const std::string quoi = f.Quoi;
                 const std::string suffixe = f.Suffixe;
                 Ligne(nom + "_round_ratio" + suffixe + "_least", ratios.front(),
@@ -4232,6 +4407,12 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
                 Cible(quoi + " under the " + texte + " take <= 1.5x the idle crowd's, " + ASuffixe,
                       ratio > 0 && ratio <= 1.5);
             }
+            // The slow logins too: the 90th centile of every round's logins together.
+            const double p90 = centile(mesure.TousReponses, 0.9);
+            const double p90Base = centile(base.TousReponses, 0.9);
+            Ratio("the controller's answer times of the 90th centile login under the " + texte +
+                      " / under the idle crowd, " + ASuffixe,
+                  p90 > 0 && p90Base > 0 ? p90 / p90Base : 0);
             // What the crowd's frames cost the loop beyond its connections, less subject than the
             // logins to what else runs on the machine.
             Ratio("loop cpu under the " + texte + " / under the idle crowd, " + ASuffixe,
@@ -4243,12 +4424,16 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
             const Mesure& plein = mesures[size_t(pleins - AGenres.begin())];
             const double processeurPlein = plein.Processeur / plein.Secondes * 100;
             const double bouclePlein = plein.Boucle / plein.Secondes / 10;
-            Ratio("10 logins under the " + texte + " / under the plain_calls crowd, " + ASuffixe +
+            const auto ratioPlein = [&](const std::vector<double>& AMesure, const std::vector<double>& APlein) {
+                const std::vector<double> ratios = ratiosParTour(AMesure, APlein);
+                return mesure.Echec || plein.Echec ? 0 : ratios[ratios.size() / 2];
+            };
+            Ratio("the mean login under the " + texte + " / under the plain_calls crowd, " + ASuffixe +
                       " (median of the rounds)",
-                  ratioMedian(mesure.Durees, plein.Durees));
-            Ratio("the controller's answer times of 10 logins under the " + texte + " / under the plain_calls crowd, " +
-                      ASuffixe + " (median of the rounds)",
-                  ratioMedian(mesure.Reponses, plein.Reponses));
+                  ratioPlein(mesure.Durees, plein.Durees));
+            Ratio("the controller's answer times of the mean login under the " + texte +
+                      " / under the plain_calls crowd, " + ASuffixe + " (median of the rounds)",
+                  ratioPlein(mesure.Reponses, plein.Reponses));
             Ratio("loop cpu under the " + texte + " / under the plain_calls crowd, " + ASuffixe,
                   bouclePlein > 0 ? boucle / bouclePlein : 0);
             Ratio("controller cpu under the " + texte + " / under the plain_calls crowd, " + ASuffixe,
