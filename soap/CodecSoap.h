@@ -11,8 +11,8 @@
 // SOAP 1.2) to an element of the body; references are bounded in number and depth and a loop
 // is refused.
 
+#include "soap/BornesParametreSoap.h"
 #include "soap/ConstantesSoap.h"
-#include "soap/RegistreSoap.h"
 
 #include "platform/rtti/TypeInfo.h"
 #include "platform/xml/DomXml.h"

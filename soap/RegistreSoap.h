@@ -4,12 +4,12 @@
 // parameters, their types and passing modes. The invoker dispatches on it, the codec reads and
 // writes by it and the WSDL document is written from it, so that nothing is kept twice.
 
+#include "soap/BornesParametreSoap.h"
 #include "soap/ConstantesSoap.h"
 
 #include "platform/com/Interface.h"
 #include "platform/rtti/InterfaceInvocable.h"
 #include "serialisation/AppelServiceInvocable.h"
-#include "serialisation/BorneTextesLus.h"
 
 #include <QString>
 
@@ -22,17 +22,6 @@ namespace orv {
 
 // Makes the object that serves one call (a new one per call, or a shared one).
 using TypeFabriqueServiceSoap = std::function<Ref<IInterface>()>;
-
-// What the reader keeps to of one parameter's value, as the body would refuse it: a text longer
-// than LongueurMaxTexte (0: no bound) is not decoded, a text of the bound plus one character
-// stands in for it; an array of texts with ControleTableau (nil: none) is counted and checked
-// element by element as it is read (TypeControleTableauTextes), no further than the element that
-// makes it refused.
-struct TypeBornesParametreSoap
-{
-    int32_t LongueurMaxTexte = 0;
-    const TypeControleTableauTextes* ControleTableau = nullptr;
-};
 
 struct TOperationSoap
 {
