@@ -1292,6 +1292,57 @@ TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfAFrameWhoseMessage
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// A frame whose start trickles in, a few bytes a read, is looked at for the data its message
+// announces a few times, not at each read: each look deciphers and inflates up to 4 KiB on the
+// loop, which a peer sending a few bytes a read would have it do for every few bytes of a frame
+// under the threshold. The frame is received as before: on the loop when its data is small, its
+// rest off the loop once a look tells its data is large.
+TEST_F(GrandesTramesBouclage, AFrameWhoseStartTricklesInIsLookedAtAFewTimesNotAtEachRead)
+{
+    constexpr int Grande = 3 * 1024 * 1024;
+    constexpr int Petite = 20 * 1024;
+    const struct
+    {
+        const char* Nom;
+        QByteArray Trame;
+        int Donnees;
+        qsizetype Filet;
+    } cas[] = {
+        {"small data, all of it trickled", TrameChiffree(CodeGrand, Aleatoire(Petite, 81)), Petite, -1},
+        {"large data, its first 6 KiB trickled",
+         TrameChiffree(CodeGrand, Aleatoire(16 * 1024, 82) + QByteArray(Grande - 16 * 1024, '\0')), Grande,
+         6 * 1024},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Evenements.clear();
+        ClientsGardes.push_back(ConnecterChiffre());
+        TClientBrut* client = ClientsGardes.back().get();
+        const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions.back());
+        ASSERT_NE(connexion, nullptr);
+        client->Envoyer(TrameChiffree(CodeEcho, QByteArray(10, 'e')));
+        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        ASSERT_GT(c.Trame.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        ASSERT_LT(c.Trame.size(), qsizetype(TCommunicationTrames::SeuilDonneesHorsBoucle));
+        std::vector<TypeEnvoi> envois{{client, c.Trame}};
+        const qsizetype filet = c.Filet < 0 ? c.Trame.size() : c.Filet;
+        while (envois[0].Position < filet) {
+            const qsizetype morceau = std::min<qsizetype>(64, filet - envois[0].Position);
+            client->Envoyer(c.Trame.mid(envois[0].Position, morceau));
+            envois[0].Position += morceau;
+            ASSERT_TRUE(Pomper([&] {
+                return connexion->Reception().GetSize() == uint32_t(envois[0].Position) ||
+                       Serveur.LecturesEnCours() > 0 || !Evenements.empty();
+            }));
+        }
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return !Evenements.empty(); }));
+        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        EXPECT_EQ(Evenements.back(), "grand " + std::to_string(Connexions.back()) + " " + std::to_string(c.Donnees));
+        EXPECT_LE(connexion->Client().InfosFluxDonnees.Format[SensReception].Apercu.Regards, 12u);
+    }
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // The blocks a large frame left wait for the next one while it is on its way, however slowly it
 // comes: the sweep lets them go only once they are idle with no large frame under way.
 TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDelay)
