@@ -1343,6 +1343,63 @@ TEST_F(GrandesTramesBouclage, AFrameWhoseStartTricklesInIsLookedAtAFewTimesNotAt
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// A frame split in two at any offset around its heads (the frame's, the cipher's, its first
+// cipher blocks, the message's head within them, the end of a look), whether its data is small
+// or large, is answered with its data whole, and a small frame sent behind it on the same
+// connection is answered after it.
+TEST_F(GrandesTramesBouclage, AFrameSplitAroundItsHeadsIsAnsweredWholeAndInOrder)
+{
+    constexpr int Grande = 3 * 1024 * 1024;
+    constexpr int Petite = 20 * 1024;
+    const struct
+    {
+        const char* Nom;
+        int Donnees;
+        QByteArray DonneesEnvoyees;
+    } trames[] = {
+        {"small data", Petite, Aleatoire(Petite, 91)},
+        {"large data", Grande, Aleatoire(16 * 1024, 92) + QByteArray(Grande - 16 * 1024, '\0')},
+    };
+    constexpr int e = int(TailleEnteteTrame);
+    constexpr int c = e + TChiffreurClientServeur::TailleEntete;
+    const int coupures[] = {1,     e - 1, e,      e + 1,  c - 1,  c,      c + 1,      c + 15,
+                            c + 16, c + 17, c + 31, c + 32, c + 33, c + 48, int(ApercuCharge) + e - 1,
+                            int(ApercuCharge) + e, int(ApercuCharge) + c, int(ApercuCharge) + c + 1};
+    ClientsGardes.push_back(ConnecterChiffre());
+    TClientBrut* client = ClientsGardes.back().get();
+    const int32_t ident = Connexions.back();
+    const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(ident);
+    ASSERT_NE(connexion, nullptr);
+    client->Envoyer(TrameChiffree(CodeEcho, QByteArray(10, 'e')));
+    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    for (const auto& t : trames)
+        for (const int coupure : coupures) {
+            SCOPED_TRACE(std::string(t.Nom) + ", split at " + std::to_string(coupure));
+            Evenements.clear();
+            // A frame of its own each time: a vector drawn afresh.
+            const QByteArray trame = TrameChiffree(CodeGrand, t.DonneesEnvoyees);
+            ASSERT_LT(coupure, trame.size());
+            client->Envoyer(trame.left(coupure));
+            ASSERT_TRUE(Pomper([&] {
+                return connexion->Reception().GetSize() == uint32_t(coupure) || Serveur.LecturesEnCours() > 0;
+            }));
+            std::vector<TypeEnvoi> envois{{client, trame.mid(coupure) + TrameChiffree(CodeEcho, QByteArray("apres"))}};
+            const int echos = Echos;
+            ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Echos > echos; }));
+            const auto reponses = Reponses(*client, Pair, 2);
+            ASSERT_EQ(reponses.size(), 2u);
+            const auto texte = [](const TypeMessageRecu& AMessage) {
+                return QByteArray(reinterpret_cast<const char*>(AMessage.Donnees.data()),
+                                  qsizetype(AMessage.Donnees.size()));
+            };
+            EXPECT_EQ(texte(reponses[0]), QByteArray("ok"));
+            EXPECT_EQ(texte(reponses[1]), QByteArray("apres"));
+            ASSERT_EQ(Evenements.size(), 1u);
+            EXPECT_EQ(Evenements.back(), "grand " + std::to_string(ident) + " " + std::to_string(t.Donnees));
+        }
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // The blocks a large frame left wait for the next one while it is on its way, however slowly it
 // comes: the sweep lets them go only once they are idle with no large frame under way.
 TEST_F(GrandesTramesBouclage, TheBlocksKeptWaitForALargeFrameSlowerThanTheirDelay)
