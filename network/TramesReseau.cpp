@@ -322,23 +322,24 @@ int64_t TailleDonneesAnnonceeEnTete(const TBufferDynamique& ABuffer, uint32_t AD
 {
     const uint32_t disponibles = ABuffer.GetSize() > ADebutCharge ? ABuffer.GetSize() - ADebutCharge : 0;
     const uint32_t lus = std::min({disponibles, ATaille, ApercuCharge});
-    uint8_t charge[ApercuCharge];
-    static_assert(sizeof(TypeApercuDonnees::Entete) == size_t(TChiffreurClientServeur::TailleEntete));
-    constexpr uint32_t entete = sizeof(TypeApercuDonnees::Entete);
     if (AApercu != nullptr) {
-        if (lus < entete || !ABuffer.Regarder(charge, entete, ADebutCharge))
+        static_assert(sizeof(AApercu->Entete) == size_t(TChiffreurClientServeur::TailleEntete));
+        uint8_t tete[sizeof(AApercu->Entete)];
+        if (lus < sizeof tete || !ABuffer.Regarder(tete, sizeof tete, ADebutCharge))
             return -1;
-        // The frame looked at last: a byte a read would otherwise cost the loop a look each.
-        if (AApercu->Taille == ATaille && std::memcmp(AApercu->Entete, charge, entete) == 0 &&
-            (AApercu->Donnees >= 0 || AApercu->Lus == std::min(ATaille, ApercuCharge) || lus < 2 * AApercu->Lus))
+        // The frame looked at last, its start not twice what the look had (a whole look's is
+        // never): a byte a read would otherwise cost the loop a look each.
+        if (AApercu->Taille == ATaille && std::memcmp(AApercu->Entete, tete, sizeof tete) == 0 &&
+            (AApercu->Donnees >= 0 || lus < 2 * AApercu->Lus))
             return AApercu->Donnees;
-        std::memcpy(AApercu->Entete, charge, entete);
+        std::memcpy(AApercu->Entete, tete, sizeof tete);
         AApercu->Taille = ATaille;
         AApercu->Lus = lus;
         ++AApercu->Regards;
         AApercu->Donnees = TailleDonneesAnnonceeEnTete(ABuffer, ADebutCharge, ATaille, AChiffreur);
         return AApercu->Donnees;
     }
+    uint8_t charge[ApercuCharge];
     uint8_t clair[ApercuCharge];
     if (!ABuffer.Regarder(charge, lus, ADebutCharge))
         return -1;

@@ -279,8 +279,9 @@ uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer, uint32_t* AD
 // ApercuCharge bytes of it deciphered and inflated apart with AChiffreur (whose state nothing
 // keeps). -1 when what came does not tell it. Nothing is checked but what it reads: a look, to
 // decide where the rest of the frame is received; the frame's decoding checks it whole. With
-// AApercu, the connection's last look: what it found, unless this frame's start grew to twice
-// what it had since (the loop looks at each read of a frame that comes in pieces).
+// AApercu, the connection's last look: what it found for this frame, unless it told nothing and
+// twice as much of the frame's start came since (the loop asks at each read of a frame that
+// comes in pieces).
 int64_t TailleDonneesAnnonceeEnTete(const TBufferDynamique& ABuffer, uint32_t ADebutCharge, uint32_t ATaille,
                                     TChiffreurClientServeur& AChiffreur, TypeApercuDonnees* AApercu = nullptr);
 // The message's head lies in its stream's first hundreds of bytes, a dynamic block's codes
