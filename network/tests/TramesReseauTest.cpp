@@ -813,8 +813,9 @@ TEST(TramesReseau, LeDernierApercuSertASaTrameSeuleEtSeRefaitQuandSonDebutDouble
     for (uint32_t lus = TailleEnteteTrame + 1; lus <= entier; ++lus) {
         const int64_t vu = regarder(suivante, lus, filet);
         ASSERT_TRUE(vu == -1 || vu == 5 * Mio) << lus;
-        if (lus >= 2 * (TailleEnteteTrame + TChiffreurClientServeur::TailleEntete + 32))
+        if (lus >= 2 * (TailleEnteteTrame + TChiffreurClientServeur::TailleEntete + 32)) {
             ASSERT_EQ(vu, 5 * Mio) << lus;
+        }
     }
     EXPECT_LE(filet.Regards, 8u);
 }
