@@ -283,11 +283,14 @@ uint32_t NumeroTrame(const TypeMessageRecu& AMessage)
     return numero;
 }
 
+QByteArray Texte(const TypeMessageRecu& AMessage)
+{
+    return QByteArray(reinterpret_cast<const char*>(AMessage.Donnees.data()), qsizetype(AMessage.Donnees.size()));
+}
+
 bool TrameIntacte(const TypeMessageRecu& AMessage, int ATaille)
 {
-    const QByteArray attendu = TrameNumerotee(NumeroTrame(AMessage), ATaille);
-    return QByteArray(reinterpret_cast<const char*>(AMessage.Donnees.data()), qsizetype(AMessage.Donnees.size())) ==
-           attendu;
+    return Texte(AMessage) == TrameNumerotee(NumeroTrame(AMessage), ATaille);
 }
 
 } // namespace
@@ -1098,15 +1101,9 @@ protected:
     void VerifierPremierMorceauSeulSurBoucle(const QByteArray& AGrande, TypePlaceTrame APlace, int ATailleDonnees)
     {
         Evenements.clear();
-        ClientsGardes.push_back(ConnecterChiffre());
-        TClientBrut* client = ClientsGardes.back().get();
+        TClientBrut* client = ConnecterAppele();
         const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions.back());
         ASSERT_NE(connexion, nullptr);
-        // A call first, as a logged-in client's connection has had: its first read lifts the
-        // bound on what the system receives for it before authentication (a frame sent at once
-        // into the bounded window crawled in on the system's window probes).
-        client->Envoyer(TrameChiffree(CodeEcho, QByteArray(10, 'e')));
-        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
         QByteArray trame = AGrande;
         size_t attendus = 1;
         if (APlace == TypePlaceTrame::Coupee) {
@@ -1128,6 +1125,33 @@ protected:
         EXPECT_GE(Serveur.OctetsLusHorsBoucle() - avant, charge - TBufferDynamique::TailleLectureInitiale);
         EXPECT_EQ(Evenements.back(),
                   "grand " + std::to_string(Connexions.back()) + " " + std::to_string(ATailleDonnees));
+    }
+
+    // A client connected as ConnecterChiffre, kept by the fixture, that has had a call answered,
+    // as a logged-in client's connection has: its first read lifts the bound on what the system
+    // receives for it before authentication (a frame sent at once into the bounded window
+    // crawled in on the system's window probes).
+    TClientBrut* ConnecterAppele()
+    {
+        ClientsGardes.push_back(ConnecterChiffre());
+        TClientBrut* client = ClientsGardes.back().get();
+        client->Envoyer(TrameChiffree(CodeEcho, QByteArray(10, 'e')));
+        EXPECT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        return client;
+    }
+    // A frame's data under the off-loop threshold, and data above it that compresses to a frame
+    // under it on the wire (its message's head alone tells it is large).
+    struct TypeDonneesTrame
+    {
+        const char* Nom;
+        QByteArray Octets;
+        bool Grandes;
+    };
+    static std::vector<TypeDonneesTrame> PetitesEtGrandesDonnees(uint32_t AGraine)
+    {
+        constexpr int Grande = 3 * 1024 * 1024;
+        return {{"small data", Aleatoire(20 * 1024, AGraine), false},
+                {"large data", Aleatoire(16 * 1024, AGraine + 1) + QByteArray(Grande - 16 * 1024, '\0'), true}};
     }
 
     TPairBrut Pair;
@@ -1299,36 +1323,21 @@ TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfAFrameWhoseMessage
 // rest off the loop once a look tells its data is large.
 TEST_F(GrandesTramesBouclage, AFrameWhoseStartTricklesInIsLookedAtAFewTimesNotAtEachRead)
 {
-    constexpr int Grande = 3 * 1024 * 1024;
-    constexpr int Petite = 20 * 1024;
-    const struct
-    {
-        const char* Nom;
-        QByteArray Trame;
-        int Donnees;
-        qsizetype Filet;
-    } cas[] = {
-        {"small data, all of it trickled", TrameChiffree(CodeGrand, Aleatoire(Petite, 81)), Petite, -1},
-        {"large data, its first 6 KiB trickled",
-         TrameChiffree(CodeGrand, Aleatoire(16 * 1024, 82) + QByteArray(Grande - 16 * 1024, '\0')), Grande,
-         6 * 1024},
-    };
-    for (const auto& c : cas) {
-        SCOPED_TRACE(c.Nom);
+    // Small data: all of the frame trickled; large data: its first 6 KiB.
+    for (const TypeDonneesTrame& d : PetitesEtGrandesDonnees(81)) {
+        SCOPED_TRACE(d.Nom);
         Evenements.clear();
-        ClientsGardes.push_back(ConnecterChiffre());
-        TClientBrut* client = ClientsGardes.back().get();
+        TClientBrut* client = ConnecterAppele();
         const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions.back());
         ASSERT_NE(connexion, nullptr);
-        client->Envoyer(TrameChiffree(CodeEcho, QByteArray(10, 'e')));
-        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
-        ASSERT_GT(c.Trame.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
-        ASSERT_LT(c.Trame.size(), qsizetype(TCommunicationTrames::SeuilDonneesHorsBoucle));
-        std::vector<TypeEnvoi> envois{{client, c.Trame}};
-        const qsizetype filet = c.Filet < 0 ? c.Trame.size() : c.Filet;
+        const QByteArray trame = TrameChiffree(CodeGrand, d.Octets);
+        ASSERT_GT(trame.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        ASSERT_LT(trame.size(), qsizetype(TCommunicationTrames::SeuilDonneesHorsBoucle));
+        std::vector<TypeEnvoi> envois{{client, trame}};
+        const qsizetype filet = d.Grandes ? 6 * 1024 : trame.size();
         while (envois[0].Position < filet) {
             const qsizetype morceau = std::min<qsizetype>(64, filet - envois[0].Position);
-            client->Envoyer(c.Trame.mid(envois[0].Position, morceau));
+            client->Envoyer(trame.mid(envois[0].Position, morceau));
             envois[0].Position += morceau;
             ASSERT_TRUE(Pomper([&] {
                 return connexion->Reception().GetSize() == uint32_t(envois[0].Position) ||
@@ -1337,7 +1346,8 @@ TEST_F(GrandesTramesBouclage, AFrameWhoseStartTricklesInIsLookedAtAFewTimesNotAt
         }
         ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return !Evenements.empty(); }));
         ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
-        EXPECT_EQ(Evenements.back(), "grand " + std::to_string(Connexions.back()) + " " + std::to_string(c.Donnees));
+        EXPECT_EQ(Evenements.back(),
+                  "grand " + std::to_string(Connexions.back()) + " " + std::to_string(d.Octets.size()));
         EXPECT_LE(connexion->Client().InfosFluxDonnees.Format[SensReception].Apercu.Regards, 12u);
     }
     EXPECT_TRUE(Deconnexions.empty());
@@ -1349,35 +1359,21 @@ TEST_F(GrandesTramesBouclage, AFrameWhoseStartTricklesInIsLookedAtAFewTimesNotAt
 // connection is answered after it.
 TEST_F(GrandesTramesBouclage, AFrameSplitAroundItsHeadsIsAnsweredWholeAndInOrder)
 {
-    constexpr int Grande = 3 * 1024 * 1024;
-    constexpr int Petite = 20 * 1024;
-    const struct
-    {
-        const char* Nom;
-        int Donnees;
-        QByteArray DonneesEnvoyees;
-    } trames[] = {
-        {"small data", Petite, Aleatoire(Petite, 91)},
-        {"large data", Grande, Aleatoire(16 * 1024, 92) + QByteArray(Grande - 16 * 1024, '\0')},
-    };
     constexpr int e = int(TailleEnteteTrame);
     constexpr int c = e + TChiffreurClientServeur::TailleEntete;
     const int coupures[] = {1,     e - 1, e,      e + 1,  c - 1,  c,      c + 1,      c + 15,
                             c + 16, c + 17, c + 31, c + 32, c + 33, c + 48, int(ApercuCharge) + e - 1,
                             int(ApercuCharge) + e, int(ApercuCharge) + c, int(ApercuCharge) + c + 1};
-    ClientsGardes.push_back(ConnecterChiffre());
-    TClientBrut* client = ClientsGardes.back().get();
+    TClientBrut* client = ConnecterAppele();
     const int32_t ident = Connexions.back();
     const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(ident);
     ASSERT_NE(connexion, nullptr);
-    client->Envoyer(TrameChiffree(CodeEcho, QByteArray(10, 'e')));
-    ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
-    for (const auto& t : trames)
+    for (const TypeDonneesTrame& d : PetitesEtGrandesDonnees(91))
         for (const int coupure : coupures) {
-            SCOPED_TRACE(std::string(t.Nom) + ", split at " + std::to_string(coupure));
+            SCOPED_TRACE(std::string(d.Nom) + ", split at " + std::to_string(coupure));
             Evenements.clear();
             // A frame of its own each time: a vector drawn afresh.
-            const QByteArray trame = TrameChiffree(CodeGrand, t.DonneesEnvoyees);
+            const QByteArray trame = TrameChiffree(CodeGrand, d.Octets);
             ASSERT_LT(coupure, trame.size());
             client->Envoyer(trame.left(coupure));
             ASSERT_TRUE(Pomper([&] {
@@ -1388,14 +1384,10 @@ TEST_F(GrandesTramesBouclage, AFrameSplitAroundItsHeadsIsAnsweredWholeAndInOrder
             ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Echos > echos; }));
             const auto reponses = Reponses(*client, Pair, 2);
             ASSERT_EQ(reponses.size(), 2u);
-            const auto texte = [](const TypeMessageRecu& AMessage) {
-                return QByteArray(reinterpret_cast<const char*>(AMessage.Donnees.data()),
-                                  qsizetype(AMessage.Donnees.size()));
-            };
-            EXPECT_EQ(texte(reponses[0]), QByteArray("ok"));
-            EXPECT_EQ(texte(reponses[1]), QByteArray("apres"));
+            EXPECT_EQ(Texte(reponses[0]), QByteArray("ok"));
+            EXPECT_EQ(Texte(reponses[1]), QByteArray("apres"));
             ASSERT_EQ(Evenements.size(), 1u);
-            EXPECT_EQ(Evenements.back(), "grand " + std::to_string(ident) + " " + std::to_string(t.Donnees));
+            EXPECT_EQ(Evenements.back(), "grand " + std::to_string(ident) + " " + std::to_string(d.Octets.size()));
         }
     EXPECT_TRUE(Deconnexions.empty());
 }
