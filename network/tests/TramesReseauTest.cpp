@@ -716,9 +716,6 @@ TEST(TramesReseau, OrderTable)
     EXPECT_EQ(e.C->StrOrdreReseau(CM_ENVOYER_HOST), QStringLiteral("CM_ENVOYER_HOST"));
 }
 
-// A large payload off the loop is deciphered and digested in slices, as it is inflated: at once,
-// it held its worker a third of a second for 199 MiB while other users' frames waited. Sliced,
-// it gives what the whole did: the clear bytes, the digest checked, a damaged block refused.
 // The data size a ciphered frame's message announces is read from the start of its payload that
 // came, deciphered and inflated apart, whatever its stream (deflated, stored), behind whole frames
 // too; not before enough of it came, and not from a head whose sizes do not match.
@@ -820,6 +817,9 @@ TEST(TramesReseau, LeDernierApercuSertASaTrameSeuleEtSeRefaitQuandSonDebutDouble
     EXPECT_LE(filet.Regards, 8u);
 }
 
+// A large payload off the loop is deciphered and digested in slices, as it is inflated: at once,
+// it held its worker a third of a second for 199 MiB while other users' frames waited. Sliced,
+// it gives what the whole did: the clear bytes, the digest checked, a damaged block refused.
 TEST(TramesReseau, UneGrandeChargeChiffreeEstDechiffreeParTranches)
 {
     constexpr size_t Mio = 1024 * 1024;
