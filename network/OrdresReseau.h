@@ -84,6 +84,21 @@ enum class TypeGenreFormatDonnees : uint8_t {
     GFD_ZippeesCryptees = 3,
 };
 
+// What the last look at the start of a connection's ciphered frame found (the data its message
+// announces, TailleDonneesAnnonceeEnTete): the frame, named by its cipher's head (a vector drawn
+// afresh for each frame and the digest of its data), and how much of its start the look had.
+// A frame whose start comes in many small reads is then looked at again only once twice as
+// much of it came, and never once a look told: each look deciphers and inflates up to 4 KiB.
+struct TypeApercuDonnees
+{
+    uint8_t Entete[40] = {};
+    uint32_t Taille = 0;
+    uint32_t Lus = 0;
+    int64_t Donnees = -1;
+    // The looks made (tests).
+    uint64_t Regards = 0;
+};
+
 // The format of one direction of a connection. The cipher of the key text is made at its
 // first use and kept while the key stays the same, so a connection keys AES once, not once
 // per frame.
@@ -92,6 +107,8 @@ struct TypeFormatFluxDonnees
     TypeGenreFormatDonnees Genre = TypeGenreFormatDonnees::GFD_Zippees;
     TypeChaineCourte60 Cle;
     uint32_t Performance = 0;
+    // Its frames being received (reception only).
+    TypeApercuDonnees Apercu;
 
     // The cipher of Cle; EExceptionChiffrement when it cannot be made.
     TChiffreurClientServeur& Chiffreur();

@@ -318,10 +318,27 @@ uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer, uint32_t* AD
 }
 
 int64_t TailleDonneesAnnonceeEnTete(const TBufferDynamique& ABuffer, uint32_t ADebutCharge, uint32_t ATaille,
-                                    TChiffreurClientServeur& AChiffreur)
+                                    TChiffreurClientServeur& AChiffreur, TypeApercuDonnees* AApercu)
 {
     const uint32_t disponibles = ABuffer.GetSize() > ADebutCharge ? ABuffer.GetSize() - ADebutCharge : 0;
     const uint32_t lus = std::min({disponibles, ATaille, ApercuCharge});
+    if (AApercu != nullptr) {
+        static_assert(sizeof(AApercu->Entete) == size_t(TChiffreurClientServeur::TailleEntete));
+        uint8_t tete[sizeof(AApercu->Entete)];
+        if (lus < sizeof tete || !ABuffer.Regarder(tete, sizeof tete, ADebutCharge))
+            return -1;
+        // The frame looked at last, its start not twice what the look had (a whole look's is
+        // never): a byte a read would otherwise cost the loop a look each.
+        if (AApercu->Taille == ATaille && std::memcmp(AApercu->Entete, tete, sizeof tete) == 0 &&
+            (AApercu->Donnees >= 0 || lus < 2 * AApercu->Lus))
+            return AApercu->Donnees;
+        std::memcpy(AApercu->Entete, tete, sizeof tete);
+        AApercu->Taille = ATaille;
+        AApercu->Lus = lus;
+        ++AApercu->Regards;
+        AApercu->Donnees = TailleDonneesAnnonceeEnTete(ABuffer, ADebutCharge, ATaille, AChiffreur);
+        return AApercu->Donnees;
+    }
     uint8_t charge[ApercuCharge];
     uint8_t clair[ApercuCharge];
     if (!ABuffer.Regarder(charge, lus, ADebutCharge))
@@ -440,7 +457,8 @@ bool TCommunicationTrames::LireTrame(TBufferDynamique& ABuffer, const sockaddr_i
         if (horsBouclePossible &&
             (uint64_t(taille) >= demande->SeuilLecture ||
              (chiffree && demande->SeuilLecture != UINT64_MAX && uint32_t(taille) > SeuilDecodageHorsBoucle &&
-              TailleDonneesAnnonceeEnTete(ABuffer, 0, uint32_t(taille), AFormatReception.Chiffreur()) >=
+              TailleDonneesAnnonceeEnTete(ABuffer, 0, uint32_t(taille), AFormatReception.Chiffreur(),
+                                          &AFormatReception.Apercu) >=
                   int64_t(SeuilDonneesHorsBoucle))))
             return decoderHorsBoucle(true);
         ABuffer.Restaurer();

@@ -278,9 +278,12 @@ uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer, uint32_t* AD
 // (ATaille bytes in all) that came, ADebutCharge bytes into ABuffer's unread bytes: at most
 // ApercuCharge bytes of it deciphered and inflated apart with AChiffreur (whose state nothing
 // keeps). -1 when what came does not tell it. Nothing is checked but what it reads: a look, to
-// decide where the rest of the frame is received; the frame's decoding checks it whole.
+// decide where the rest of the frame is received; the frame's decoding checks it whole. With
+// AApercu, the connection's last look: what it found for this frame, unless it told nothing and
+// twice as much of the frame's start came since (the loop asks at each read of a frame that
+// comes in pieces).
 int64_t TailleDonneesAnnonceeEnTete(const TBufferDynamique& ABuffer, uint32_t ADebutCharge, uint32_t ATaille,
-                                    TChiffreurClientServeur& AChiffreur);
+                                    TChiffreurClientServeur& AChiffreur, TypeApercuDonnees* AApercu = nullptr);
 // The message's head lies in its stream's first hundreds of bytes, a dynamic block's codes
 // included.
 inline constexpr uint32_t ApercuCharge = 4096;

@@ -583,7 +583,7 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
             plafond = lus < TBufferDynamique::TailleLectureInitiale || charge >= FSeuilLectureHorsBoucle ||
                               (charge > SeuilDecodageHorsBoucle && ASocket.Descripteur() >= 0 &&
                                format.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
-                               TailleDonneesAnnonceeEnTete(*buffer, debut, charge, format.Chiffreur()) >=
+                               TailleDonneesAnnonceeEnTete(*buffer, debut, charge, format.Chiffreur(), &format.Apercu) >=
                                    int64_t(SeuilDonneesHorsBoucle))
                           ? 0
                           : plafond - lus;

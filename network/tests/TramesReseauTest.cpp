@@ -716,9 +716,6 @@ TEST(TramesReseau, OrderTable)
     EXPECT_EQ(e.C->StrOrdreReseau(CM_ENVOYER_HOST), QStringLiteral("CM_ENVOYER_HOST"));
 }
 
-// A large payload off the loop is deciphered and digested in slices, as it is inflated: at once,
-// it held its worker a third of a second for 199 MiB while other users' frames waited. Sliced,
-// it gives what the whole did: the clear bytes, the digest checked, a damaged block refused.
 // The data size a ciphered frame's message announces is read from the start of its payload that
 // came, deciphered and inflated apart, whatever its stream (deflated, stored), behind whole frames
 // too; not before enough of it came, and not from a head whose sizes do not match.
@@ -778,6 +775,51 @@ TEST(TramesReseau, LaTailleDesDonneesAnnonceeSeLitAuDebutDeLaChargeChiffreeQuiEs
     }
 }
 
+// The connection's last look names its frame: a frame looked at again gives what the look
+// found without a look, another of the same size is looked at afresh, and a frame whose start
+// trickles in is looked at once its start doubled, never answered a size its start does not say.
+TEST(TramesReseau, LeDernierApercuSertASaTrameSeuleEtSeRefaitQuandSonDebutDouble)
+{
+    constexpr int64_t Mio = 1024 * 1024;
+    const QString cle = QStringLiteral("cle-apercu");
+    TChiffreurClientServeur chiffreur(cle);
+    const auto trame = [&](int64_t AAnnonce) {
+        return TrameChiffree(
+            Enveloppe(1, ZlibStocke(Message(CM_ENVOYER_OrdreReseau, 7, 2, SuiteTramesReseau(20000), AAnnonce))), cle);
+    };
+    const Octets petite = trame(20000);
+    const Octets grande = trame(5 * Mio);
+    ASSERT_EQ(petite.size(), grande.size());
+    const auto regarder = [&](const Octets& ATrame, uint32_t ALus, TypeApercuDonnees& AApercu) {
+        TObjetPossede<TBufferDynamique> buffer{Creer<TBufferDynamique>(512u)};
+        EXPECT_TRUE(buffer->Put(ATrame.data(), ALus));
+        uint32_t debut = 0;
+        const uint32_t charge = TailleTrameChiffreeEnTete(*buffer, &debut);
+        return TailleDonneesAnnonceeEnTete(*buffer, debut, charge, chiffreur, &AApercu);
+    };
+    const uint32_t entier = TailleEnteteTrame + ApercuCharge;
+    TypeApercuDonnees apercu;
+    EXPECT_EQ(regarder(petite, entier, apercu), 20000);
+    EXPECT_EQ(regarder(petite, entier + 1000, apercu), 20000);
+    EXPECT_EQ(apercu.Regards, 1u);
+    EXPECT_EQ(regarder(grande, entier, apercu), 5 * Mio);
+    EXPECT_EQ(apercu.Regards, 2u);
+    // A byte at a time: no size before its message's head came, then the right one.
+    TypeApercuDonnees filet;
+    const Octets suivante = trame(5 * Mio);
+    for (uint32_t lus = TailleEnteteTrame + 1; lus <= entier; ++lus) {
+        const int64_t vu = regarder(suivante, lus, filet);
+        ASSERT_TRUE(vu == -1 || vu == 5 * Mio) << lus;
+        if (lus >= 2 * (TailleEnteteTrame + TChiffreurClientServeur::TailleEntete + 32)) {
+            ASSERT_EQ(vu, 5 * Mio) << lus;
+        }
+    }
+    EXPECT_LE(filet.Regards, 8u);
+}
+
+// A large payload off the loop is deciphered and digested in slices, as it is inflated: at once,
+// it held its worker a third of a second for 199 MiB while other users' frames waited. Sliced,
+// it gives what the whole did: the clear bytes, the digest checked, a damaged block refused.
 TEST(TramesReseau, UneGrandeChargeChiffreeEstDechiffreeParTranches)
 {
     constexpr size_t Mio = 1024 * 1024;

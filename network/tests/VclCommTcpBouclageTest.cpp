@@ -283,11 +283,14 @@ uint32_t NumeroTrame(const TypeMessageRecu& AMessage)
     return numero;
 }
 
+QByteArray Texte(const TypeMessageRecu& AMessage)
+{
+    return QByteArray(reinterpret_cast<const char*>(AMessage.Donnees.data()), qsizetype(AMessage.Donnees.size()));
+}
+
 bool TrameIntacte(const TypeMessageRecu& AMessage, int ATaille)
 {
-    const QByteArray attendu = TrameNumerotee(NumeroTrame(AMessage), ATaille);
-    return QByteArray(reinterpret_cast<const char*>(AMessage.Donnees.data()), qsizetype(AMessage.Donnees.size())) ==
-           attendu;
+    return Texte(AMessage) == TrameNumerotee(NumeroTrame(AMessage), ATaille);
 }
 
 } // namespace
@@ -1098,15 +1101,9 @@ protected:
     void VerifierPremierMorceauSeulSurBoucle(const QByteArray& AGrande, TypePlaceTrame APlace, int ATailleDonnees)
     {
         Evenements.clear();
-        ClientsGardes.push_back(ConnecterChiffre());
-        TClientBrut* client = ClientsGardes.back().get();
+        TClientBrut* client = ConnecterAppele();
         const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions.back());
         ASSERT_NE(connexion, nullptr);
-        // A call first, as a logged-in client's connection has had: its first read lifts the
-        // bound on what the system receives for it before authentication (a frame sent at once
-        // into the bounded window crawled in on the system's window probes).
-        client->Envoyer(TrameChiffree(CodeEcho, QByteArray(10, 'e')));
-        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
         QByteArray trame = AGrande;
         size_t attendus = 1;
         if (APlace == TypePlaceTrame::Coupee) {
@@ -1128,6 +1125,33 @@ protected:
         EXPECT_GE(Serveur.OctetsLusHorsBoucle() - avant, charge - TBufferDynamique::TailleLectureInitiale);
         EXPECT_EQ(Evenements.back(),
                   "grand " + std::to_string(Connexions.back()) + " " + std::to_string(ATailleDonnees));
+    }
+
+    // A client connected as ConnecterChiffre, kept by the fixture, that has had a call answered,
+    // as a logged-in client's connection has: its first read lifts the bound on what the system
+    // receives for it before authentication (a frame sent at once into the bounded window
+    // crawled in on the system's window probes).
+    TClientBrut* ConnecterAppele()
+    {
+        ClientsGardes.push_back(ConnecterChiffre());
+        TClientBrut* client = ClientsGardes.back().get();
+        client->Envoyer(TrameChiffree(CodeEcho, QByteArray(10, 'e')));
+        EXPECT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        return client;
+    }
+    // A frame's data under the off-loop threshold, and data above it that compresses to a frame
+    // under it on the wire (its message's head alone tells it is large).
+    struct TypeDonneesTrame
+    {
+        const char* Nom;
+        QByteArray Octets;
+        bool Grandes;
+    };
+    static std::vector<TypeDonneesTrame> PetitesEtGrandesDonnees(uint32_t AGraine)
+    {
+        constexpr int Grande = 3 * 1024 * 1024;
+        return {{"small data", Aleatoire(20 * 1024, AGraine), false},
+                {"large data", Aleatoire(16 * 1024, AGraine + 1) + QByteArray(Grande - 16 * 1024, '\0'), true}};
     }
 
     TPairBrut Pair;
@@ -1289,6 +1313,82 @@ TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfAFrameWhoseMessage
                                                        : "behind small frames");
         VerifierPremierMorceauSeulSurBoucle(grande, place, Taille);
     }
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// A frame whose start trickles in, a few bytes a read, is looked at for the data its message
+// announces a few times, not at each read: each look deciphers and inflates up to 4 KiB on the
+// loop, which a peer sending a few bytes a read would have it do for every few bytes of a frame
+// under the threshold. The frame is received as before: on the loop when its data is small, its
+// rest off the loop once a look tells its data is large.
+TEST_F(GrandesTramesBouclage, AFrameWhoseStartTricklesInIsLookedAtAFewTimesNotAtEachRead)
+{
+    // Small data: all of the frame trickled; large data: its first 6 KiB.
+    for (const TypeDonneesTrame& d : PetitesEtGrandesDonnees(81)) {
+        SCOPED_TRACE(d.Nom);
+        Evenements.clear();
+        TClientBrut* client = ConnecterAppele();
+        const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions.back());
+        ASSERT_NE(connexion, nullptr);
+        const QByteArray trame = TrameChiffree(CodeGrand, d.Octets);
+        ASSERT_GT(trame.size(), qsizetype(TCommunicationTrames::SeuilDecodageHorsBoucle));
+        ASSERT_LT(trame.size(), qsizetype(TCommunicationTrames::SeuilDonneesHorsBoucle));
+        std::vector<TypeEnvoi> envois{{client, trame}};
+        const qsizetype filet = d.Grandes ? 6 * 1024 : trame.size();
+        while (envois[0].Position < filet) {
+            const qsizetype morceau = std::min<qsizetype>(64, filet - envois[0].Position);
+            client->Envoyer(trame.mid(envois[0].Position, morceau));
+            envois[0].Position += morceau;
+            ASSERT_TRUE(Pomper([&] {
+                return connexion->Reception().GetSize() == uint32_t(envois[0].Position) ||
+                       Serveur.LecturesEnCours() > 0 || !Evenements.empty();
+            }));
+        }
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return !Evenements.empty(); }));
+        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        EXPECT_EQ(Evenements.back(),
+                  "grand " + std::to_string(Connexions.back()) + " " + std::to_string(d.Octets.size()));
+        EXPECT_LE(connexion->Client().InfosFluxDonnees.Format[SensReception].Apercu.Regards, 12u);
+    }
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
+// A frame split in two at any offset around its heads (the frame's, the cipher's, its first
+// cipher blocks, the message's head within them, the end of a look), whether its data is small
+// or large, is answered with its data whole, and a small frame sent behind it on the same
+// connection is answered after it.
+TEST_F(GrandesTramesBouclage, AFrameSplitAroundItsHeadsIsAnsweredWholeAndInOrder)
+{
+    constexpr int e = int(TailleEnteteTrame);
+    constexpr int c = e + TChiffreurClientServeur::TailleEntete;
+    const int coupures[] = {1,     e - 1, e,      e + 1,  c - 1,  c,      c + 1,      c + 15,
+                            c + 16, c + 17, c + 31, c + 32, c + 33, c + 48, int(ApercuCharge) + e - 1,
+                            int(ApercuCharge) + e, int(ApercuCharge) + c, int(ApercuCharge) + c + 1};
+    TClientBrut* client = ConnecterAppele();
+    const int32_t ident = Connexions.back();
+    const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(ident);
+    ASSERT_NE(connexion, nullptr);
+    for (const TypeDonneesTrame& d : PetitesEtGrandesDonnees(91))
+        for (const int coupure : coupures) {
+            SCOPED_TRACE(std::string(d.Nom) + ", split at " + std::to_string(coupure));
+            Evenements.clear();
+            // A frame of its own each time: a vector drawn afresh.
+            const QByteArray trame = TrameChiffree(CodeGrand, d.Octets);
+            ASSERT_LT(coupure, trame.size());
+            client->Envoyer(trame.left(coupure));
+            ASSERT_TRUE(Pomper([&] {
+                return connexion->Reception().GetSize() == uint32_t(coupure) || Serveur.LecturesEnCours() > 0;
+            }));
+            std::vector<TypeEnvoi> envois{{client, trame.mid(coupure) + TrameChiffree(CodeEcho, QByteArray("apres"))}};
+            const int echos = Echos;
+            ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Echos > echos; }));
+            const auto reponses = Reponses(*client, Pair, 2);
+            ASSERT_EQ(reponses.size(), 2u);
+            EXPECT_EQ(Texte(reponses[0]), QByteArray("ok"));
+            EXPECT_EQ(Texte(reponses[1]), QByteArray("apres"));
+            ASSERT_EQ(Evenements.size(), 1u);
+            EXPECT_EQ(Evenements.back(), "grand " + std::to_string(ident) + " " + std::to_string(d.Octets.size()));
+        }
     EXPECT_TRUE(Deconnexions.empty());
 }
 
