@@ -2928,6 +2928,7 @@ struct TypeEcartLogins
     double BoucleActive = 0;
     double BoucleEnAttente = 0;
     double ClientEnAttente = 0;
+    double ClientActif = 0;
 };
 
 // Logins one after the other on new connections for ADuree s: their rate (logins/s) and the
@@ -2960,7 +2961,8 @@ std::pair<double, double> LoginsPendant(const TControleurEnfant& AControleur, in
             if (AEcart != nullptr)
                 *AEcart = {fins[i].Boucle.first - fins[i - 1].Boucle.first,
                            fins[i].Boucle.second - fins[i - 1].Boucle.second,
-                           fins[i].Client.second - fins[i - 1].Client.second};
+                           fins[i].Client.second - fins[i - 1].Client.second,
+                           fins[i].Client.first - fins[i - 1].Client.first};
         }
     return {double(fins.size() - 1) / Secondes(Horloge::now() - debut), ecart};
 }
@@ -2970,6 +2972,9 @@ void LigneEcart(const std::string& ANom, const TypeEcartLogins& AEcart)
     Ligne(ANom + "_loop_ran", AEcart.BoucleActive, "ms the controller's loop ran in the longest gap");
     Ligne(ANom + "_loop_waited", AEcart.BoucleEnAttente, "ms the loop waited for a core in it");
     Ligne(ANom + "_client_waited", AEcart.ClientEnAttente, "ms the logins' thread waited for a core in it");
+    // What is left of the gap was waited elsewhere: the loop asleep or blocked (a lock, the
+    // memory map's lock), the login thread blocked in its own process.
+    Ligne(ANom + "_client_ran", AEcart.ClientActif, "ms the logins' thread ran in it");
 }
 
 // The least work a received frame needs, over the same bytes: one copy, AES-128-CBC, MD5 and
