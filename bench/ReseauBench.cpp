@@ -41,6 +41,9 @@
 // --programme PROGRAM names it (by default this build's), --programme-de PROGRAM another build's,
 // the two in turn. --utilisateurs N gives the large base (and slapd) N users instead of 100,000:
 // the rows of users not seen lately and of the start at 1,000,000 users.
+// Environment, for hunting a long gap between logins: BANC_FORME=SHAPE runs grands_appels' one
+// shape alone (e.g. granted); BANC_ECARTS prints to stderr every gap over 30 ms between two
+// logins with its ends on the monotonic clock, the clock `perf record -k mono` stamps with.
 
 #include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -121,6 +124,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -2976,6 +2980,9 @@ struct TypeEcartLogins
     double BoucleActive = 0;
     double BoucleEnAttente = 0;
     double ClientEnAttente = 0;
+    double ClientActif = 0;
+    int Echecs = 0;
+    std::string Echec;
 };
 
 // Logins one after the other on new connections for ADuree s: their rate (logins/s) and the
@@ -2991,6 +2998,9 @@ std::pair<double, double> LoginsPendant(const TControleurEnfant& AControleur, in
         Horloge::time_point Le;
         std::pair<double, double> Boucle;
         std::pair<double, double> Client;
+        // The logins that failed since the last one that passed, and why the last of them did.
+        int Echecs = 0;
+        std::string Echec;
     };
     const auto fin = [&] {
         return TypeFin{Horloge::now(), OrdonnancementMs(boucle), OrdonnancementMs("/proc/thread-self/schedstat")};
@@ -2998,9 +3008,16 @@ std::pair<double, double> LoginsPendant(const TControleurEnfant& AControleur, in
     std::vector<TypeFin> fins;
     const auto debut = Horloge::now();
     fins.push_back(fin());
+    int echecs = 0;
     while (Secondes(Horloge::now() - debut) < ADuree)
-        if (UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0))
+        if (UnLogin(AControleur.PortTcp, 1 + (AUtilisateur++ % (UtilisateursBase - 1)), 0)) {
             fins.push_back(fin());
+            fins.back().Echecs = std::exchange(echecs, 0);
+            if (fins.back().Echecs > 0)
+                fins.back().Echec = GEchecLogin;
+        } else {
+            ++echecs;
+        }
     double ecart = 0;
     for (size_t i = 1; i < fins.size(); ++i)
         if (const double duree = Secondes(fins[i].Le - fins[i - 1].Le) * 1000; duree > ecart) {
@@ -3008,8 +3025,15 @@ std::pair<double, double> LoginsPendant(const TControleurEnfant& AControleur, in
             if (AEcart != nullptr)
                 *AEcart = {fins[i].Boucle.first - fins[i - 1].Boucle.first,
                            fins[i].Boucle.second - fins[i - 1].Boucle.second,
-                           fins[i].Client.second - fins[i - 1].Client.second};
+                           fins[i].Client.second - fins[i - 1].Client.second,
+                           fins[i].Client.first - fins[i - 1].Client.first, fins[i].Echecs, fins[i].Echec};
         }
+    if (std::getenv("BANC_ECARTS") != nullptr)
+        for (size_t i = 1; i < fins.size(); ++i)
+            if (const double duree = Secondes(fins[i].Le - fins[i - 1].Le) * 1000; duree > 30)
+                std::fprintf(stderr, "gap %.1f ms from %.6f to %.6f s (monotonic)\n", duree,
+                             std::chrono::duration<double>(fins[i - 1].Le.time_since_epoch()).count(),
+                             std::chrono::duration<double>(fins[i].Le.time_since_epoch()).count());
     return {double(fins.size() - 1) / Secondes(Horloge::now() - debut), ecart};
 }
 
@@ -3018,6 +3042,11 @@ void LigneEcart(const std::string& ANom, const TypeEcartLogins& AEcart)
     Ligne(ANom + "_loop_ran", AEcart.BoucleActive, "ms the controller's loop ran in the longest gap");
     Ligne(ANom + "_loop_waited", AEcart.BoucleEnAttente, "ms the loop waited for a core in it");
     Ligne(ANom + "_client_waited", AEcart.ClientEnAttente, "ms the logins' thread waited for a core in it");
+    // What is left of the gap was waited elsewhere: the loop asleep or blocked (a lock, the
+    // memory map's lock), the login thread blocked in its own process.
+    Ligne(ANom + "_client_ran", AEcart.ClientActif, "ms the logins' thread ran in it");
+    Ligne(ANom + "_failed_logins", AEcart.Echecs,
+          "logins that failed in it" + (AEcart.Echecs > 0 ? " (the last at " + AEcart.Echec + ")" : std::string()));
 }
 
 // The least work a received frame needs, over the same bytes: one copy, AES-128-CBC, MD5 and
@@ -3722,6 +3751,8 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     };
     for (const auto& forme : formes) {
         const std::string f = forme.Forme;
+        if (const char* seule = std::getenv("BANC_FORME"); seule != nullptr && f != seule)
+            continue;
         const bool flux = f == "stream";
         const bool refuse = f == "refused_array";
         const bool alterne = f == "granted_array_alternating";
