@@ -204,8 +204,9 @@ TEST(SocketsTcp, UneConnexionBorneePuisLibereeRetrouveLeTamponDuSystemeEtSonEche
     tcp_info info{};
     socklen_t tailleInfo = sizeof info;
     ASSERT_EQ(getsockopt(descripteur, IPPROTO_TCP, TCP_INFO, &info, &tailleInfo), 0);
-    if ((info.tcpi_options & TCPI_OPT_WSCALE) != 0)
+    if ((info.tcpi_options & TCPI_OPT_WSCALE) != 0) {
         EXPECT_GT(info.tcpi_rcv_wscale, 0);
+    }
 
     socket.LimiterReception(8 * 1024);
     EXPECT_LE(tampon(descripteur), 32 * 1024);
