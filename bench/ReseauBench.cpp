@@ -29,7 +29,8 @@
 // random entries), diffusion,
 // compactage (the loop's longest stall while the 100,000-user base compacts, not with --rapide),
 // grandes_trames, partage_decodages and attaques_travail, run only when named, foules_travail
-// (attaques_travail's crowds and datagrams alone), grands_appels (grandes_trames' 199 MiB
+// (attaques_travail's crowds and datagrams alone; --foule SHAPE: only the crowds of that shape,
+// as its rows name it, e.g. 1000_addresses_12000_per_s), grands_appels (grandes_trames' 199 MiB
 // calls alone), grandes_trames_simultanees (two, then four senders of 199 MiB frames at once),
 // rafales_adresses (logins beside bursts from a thousand addresses back whole once forgotten),
 // pair: the load
@@ -144,6 +145,8 @@ constexpr int UtilisateursGrandeBase = 100000;
 // The large base of a run given --utilisateurs (the rows of users not seen lately and of the
 // start); slapd then holds as many.
 int GUtilisateursGrandeBase = UtilisateursGrandeBase;
+// --foule SHAPE: foules_travail's crowds of that shape alone (e.g. 1000_addresses_12000_per_s).
+std::string GFouleSeule;
 constexpr const char* MotDePasseSuperviseur = "spr-banc";
 constexpr int ConnexionsLogin = 8;
 // The broadcast rows' receiving threads: one per processor the benchmark is given (taskset -c
@@ -4270,6 +4273,10 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
     int reseau = 2;
     const auto foules = [&](const std::vector<GenreVaEtVient>& AGenres, double AParSeconde, int AAdresses,
                             int ATenueMs, const std::string& ASuffixe) {
+        if (!GFouleSeule.empty() && GFouleSeule != ASuffixe) {
+            ++reseau;
+            return;
+        }
         struct Mesure
         {
             // Round by round: the mean login's time and the controller's answer times of its
@@ -4498,6 +4505,8 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
     // Host records that unpack to 10,240 bytes each, 16 a connection (the first 16 frames of a
     // connection were once outside the loop's allowance).
     foules({GenreVaEtVient::Muette, GenreVaEtVient::GrandsHotes}, 7000, 1000, 100, "1000_addresses_7000_per_s");
+    if (!GFouleSeule.empty())
+        return;
     LoginsCalmesAcoteDesFoules(controleur, utilisateur, reseau);
     DatagrammesDeTramesMinuscules(controleur);
     if (AFoulesSeules)
@@ -4627,6 +4636,8 @@ int main(int argc, char** argv)
             autreProgrammeLivre = argv[++i];
         else if (std::strcmp(argv[i], "--utilisateurs") == 0 && i + 1 < argc)
             GUtilisateursGrandeBase = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--foule") == 0 && i + 1 < argc)
+            GFouleSeule = argv[++i];
         else if (std::strcmp(argv[i], "--repetitions") == 0 && i + 1 < argc)
             repetitions = std::max(1, std::atoi(argv[++i]));
         else if (std::strncmp(argv[i], "--benchmark", 11) == 0)

@@ -114,12 +114,18 @@ public:
         if (FHandle < 0)
             return;
         if (AOctets > 0) {
-            // The size the system chose for it, to start from again once it is no longer bounded.
+            // The size the system chose for it, to start from again once it is no longer bounded:
+            // the listener's, which the system copied into it at the accept, unless its own was
+            // already changed (bounded before). Asked of the listener once rather than of every
+            // socket: a system call per connection on the loop that every connection waits for.
+            if (FReceptionSysteme == 0 && !FReceptionChangee)
+                FReceptionSysteme = FServeur.FReceptionInitiale;
             if (FReceptionSysteme == 0) {
                 socklen_t taille = sizeof(FReceptionSysteme);
                 if (getsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &FReceptionSysteme, &taille) != 0)
                     FReceptionSysteme = 0;
             }
+            FReceptionChangee = true;
             setsockopt(FHandle, SOL_SOCKET, SO_RCVBUF, &AOctets, sizeof(AOctets));
             return;
         }
@@ -316,6 +322,8 @@ private:
     bool FFinLue = false;
     // The receive buffer the system gave the socket before it was bounded (0: never bounded).
     int FReceptionSysteme = 0;
+    // Its receive buffer was set by hand at least once, so it is no longer the listener's.
+    bool FReceptionChangee = false;
 };
 
 TServerSocket::TServerSocket() = default;
@@ -362,6 +370,13 @@ void TServerSocket::Ouvrir(uint32_t AAdresse, uint16_t APort)
     socklen_t taille = sizeof(adresse);
     if (getsockname(handle, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0)
         echec("getsockname");
+    // Not bounded on the listener itself, though every accepted socket would inherit it: the
+    // window scale a connection announces in its handshake follows the listener's buffer, and a
+    // small one there would cap the connection's window at 64 KiB for its whole life, after the
+    // bound is lifted too.
+    socklen_t tailleReception = sizeof(FReceptionInitiale);
+    if (getsockopt(handle, SOL_SOCKET, SO_RCVBUF, &FReceptionInitiale, &tailleReception) != 0)
+        FReceptionInitiale = 0;
     OuvrirDescripteurReserve();
     try {
         FCle = TBoucleSockets::Instance().Ajouter(handle, EPOLLIN, *this, true);

@@ -182,6 +182,9 @@ private:
     uint16_t FPort = 0;
     // The accepted sockets inherit the listener's TCP_NODELAY.
     bool FSansDelaiHerite = false;
+    // The receive buffer every accepted socket starts with, a copy of the listener's (0:
+    // unknown, each socket is asked).
+    int FReceptionInitiale = 0;
     std::map<uint64_t, std::unique_ptr<TSocketClient>> FClients;
     std::vector<std::unique_ptr<TSocketClient>> FFermes;
     int FProfondeur = 0;

@@ -176,6 +176,49 @@ TEST(SocketsTcp, UneConnexionAccepteeEnvoieSansDelaiEtDonneSonDescripteur)
     EXPECT_NE(sansDelai, 0);
 }
 
+// The receive buffer of a connection bounded then freed goes back to the size the system gave
+// it at the accept (taken from the listener's, not asked of every socket), even when the peer's
+// first bytes came before the accept; and the listener itself is never bounded, or the window
+// scale announced in the handshake would cap the freed connection's window at 64 KiB.
+TEST(SocketsTcp, UneConnexionBorneePuisLibereeRetrouveLeTamponDuSystemeEtSonEchelleDeFenetre)
+{
+    const auto tampon = [](int AHandle) {
+        int valeur = 0;
+        socklen_t taille = sizeof valeur;
+        EXPECT_EQ(getsockopt(AHandle, SOL_SOCKET, SO_RCVBUF, &valeur, &taille), 0);
+        return valeur;
+    };
+    const int neuve = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(neuve, 0);
+    const int systeme = tampon(neuve);
+    ::close(neuve);
+
+    TServeurEssai essai;
+    TClientBrut client(essai.Serveur.Port());
+    ASSERT_TRUE(client.Connecte);
+    client.Envoyer(std::string(3000, 'x'));
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    ISocketClient& socket = *essai.Acceptes[0];
+    const int descripteur = socket.Descripteur();
+    EXPECT_EQ(tampon(descripteur), systeme);
+    tcp_info info{};
+    socklen_t tailleInfo = sizeof info;
+    ASSERT_EQ(getsockopt(descripteur, IPPROTO_TCP, TCP_INFO, &info, &tailleInfo), 0);
+    if ((info.tcpi_options & TCPI_OPT_WSCALE) != 0) {
+        EXPECT_GT(info.tcpi_rcv_wscale, 0);
+    }
+
+    socket.LimiterReception(8 * 1024);
+    EXPECT_LE(tampon(descripteur), 32 * 1024);
+    socket.LimiterReception(0);
+    EXPECT_GE(tampon(descripteur), systeme);
+    // Bounded again, then freed again: the same size to go back to.
+    socket.LimiterReception(8 * 1024);
+    EXPECT_LE(tampon(descripteur), 32 * 1024);
+    socket.LimiterReception(0);
+    EXPECT_GE(tampon(descripteur), systeme);
+}
+
 TEST(SocketsTcp, UnEnvoiBloqueRendMoinsUnPuisUnSeulEvenementEcritureQuandLePairLit)
 {
     TServeurEssai essai;
