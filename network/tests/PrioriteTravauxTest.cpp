@@ -129,17 +129,24 @@ int TrancheDuFil(pid_t AFil)
 }
 
 // This thread at the system's default slice for the test, and again after it, whatever an
-// earlier test left; the default slice, or 0 where the test cannot run here (it then skips).
+// earlier test left.
 class TTrancheParDefaut
 {
 public:
-    int Prendre()
+    // Why the test cannot run here (it then skips); empty when it can.
+    std::string Prendre()
     {
         if (::sched_getscheduler(0) != SCHED_OTHER || !Remettre())
-            return 0;
+            return "this thread's scheduling cannot be set here";
         FRemise = true;
-        return TrancheFilCourantMicrosecondes();
+        Defaut = TrancheFilCourantMicrosecondes();
+        if (Defaut <= TrancheBoucleMicrosecondes)
+            return "the system's slice (" + std::to_string(Defaut) + " us) is no longer than the loop's";
+        return {};
     }
+    // The system's default slice for this thread, in microseconds.
+    int Defaut = 0;
+
     ~TTrancheParDefaut()
     {
         if (FRemise)
@@ -156,6 +163,13 @@ private:
     bool FRemise = false;
 };
 
+void Activer(TCommunicationTcpServeur& AServeur)
+{
+    AServeur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+    AServeur.SetPortLocal(QStringLiteral("0"));
+    ASSERT_TRUE(AServeur.Activer(true));
+}
+
 } // namespace
 
 // Woken by a socket, the loop goes before a thread of its weight part way through the system's
@@ -164,19 +178,13 @@ private:
 TEST(PrioriteTravaux, TheLoopAsksShortSlicesOnceItServes)
 {
     TTrancheParDefaut tranche;
-    const int defaut = tranche.Prendre();
-    if (defaut == 0) {
-        GTEST_SKIP() << "this thread's scheduling cannot be set here, or the system has no slices of its own";
-    }
-    if (defaut <= TrancheBoucleMicrosecondes) {
-        GTEST_SKIP() << "the system's slice (" << defaut << " us) is no longer than the loop's";
+    if (const std::string raison = tranche.Prendre(); !raison.empty()) {
+        GTEST_SKIP() << raison;
     }
     const int gentillesse = ::getpriority(PRIO_PROCESS, 0);
 
     TCommunicationTcpServeur serveur(nullptr);
-    serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
-    serveur.SetPortLocal(QStringLiteral("0"));
-    ASSERT_TRUE(serveur.Activer(true));
+    ASSERT_NO_FATAL_FAILURE(Activer(serveur));
     EXPECT_EQ(TrancheFilCourantMicrosecondes(), TrancheBoucleMicrosecondes);
     EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), gentillesse);
     EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
@@ -189,19 +197,13 @@ TEST(PrioriteTravaux, TheLoopAsksShortSlicesOnceItServes)
 TEST(PrioriteTravaux, TheThreadsTheLoopStartsKeepTheSystemSlice)
 {
     TTrancheParDefaut tranche;
-    const int defaut = tranche.Prendre();
-    if (defaut == 0) {
-        GTEST_SKIP() << "this thread's scheduling cannot be set here, or the system has no slices of its own";
-    }
-    if (defaut <= TrancheBoucleMicrosecondes) {
-        GTEST_SKIP() << "the system's slice (" << defaut << " us) is no longer than the loop's";
+    if (const std::string raison = tranche.Prendre(); !raison.empty()) {
+        GTEST_SKIP() << raison;
     }
     const std::map<pid_t, TFilVu> avant = FilsDuProcessus();
 
     TCommunicationTcpServeur serveur(nullptr);
-    serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
-    serveur.SetPortLocal(QStringLiteral("0"));
-    ASSERT_TRUE(serveur.Activer(true));
+    ASSERT_NO_FATAL_FAILURE(Activer(serveur));
     ASSERT_EQ(TrancheFilCourantMicrosecondes(), TrancheBoucleMicrosecondes);
 
     TTravauxHorsBoucle decodages(2);
@@ -229,7 +231,7 @@ TEST(PrioriteTravaux, TheThreadsTheLoopStartsKeepTheSystemSlice)
     }
     for (const auto& [nom, nombre] : attendus)
         {
-        const std::vector<int> tranches(nombre, defaut);
+        const std::vector<int> tranches(nombre, tranche.Defaut);
         EXPECT_EQ(parNom[nom], std::multiset<int>(tranches.begin(), tranches.end())) << nom;
     }
     // The loop keeps its own.
