@@ -2,8 +2,10 @@
 
 #include "platform/net/BoucleSockets.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Threads.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -144,6 +146,9 @@ void TEmissionsHorsBoucle::FermerDescripteur(int AHandle, const std::shared_ptr<
 
 void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
 {
+    // Named once its slice is set, so that a thread seen by its name has it.
+    RendreTrancheSystemeFilCourant();
+    ::pthread_setname_np(::pthread_self(), "orv-emissions");
     std::unique_lock verrou(AVoie.Verrou);
     for (;;) {
         if (AVoie.Attente.empty()) {

@@ -67,6 +67,17 @@ bool LireAttributs(TypeAttributsOrdonnancement& AAttributs)
     return ::syscall(SYS_sched_getattr, 0, &AAttributs, unsigned(sizeof AAttributs), 0U) == 0;
 }
 
+// The slice ADuree (nanoseconds; 0: the system's default) for the calling thread under the
+// ordinary policy, its nice value and reset-on-fork kept.
+void DemanderTranche(TypeAttributsOrdonnancement& AAttributs, uint64_t ADuree)
+{
+    AAttributs.Taille = sizeof AAttributs;
+    // Only what was asked of the thread at its fork is kept of its options.
+    AAttributs.Options &= OptionRetourAuForkSysteme;
+    AAttributs.Duree = ADuree;
+    (void)::syscall(SYS_sched_setattr, 0, &AAttributs, 0U);
+}
+
 } // namespace
 
 void RaccourcirTrancheFilCourant()
@@ -74,11 +85,16 @@ void RaccourcirTrancheFilCourant()
     TypeAttributsOrdonnancement attributs;
     if (!LireAttributs(attributs) || attributs.Politique != SCHED_OTHER)
         return;
-    attributs.Taille = sizeof attributs;
-    // Only what was asked of the thread at its fork is kept of its options.
-    attributs.Options &= OptionRetourAuForkSysteme;
-    attributs.Duree = uint64_t(TrancheBoucleMicrosecondes) * 1000;
-    (void)::syscall(SYS_sched_setattr, 0, &attributs, 0U);
+    DemanderTranche(attributs, uint64_t(TrancheBoucleMicrosecondes) * 1000);
+}
+
+void RendreTrancheSystemeFilCourant()
+{
+    TypeAttributsOrdonnancement attributs;
+    if (!LireAttributs(attributs) || attributs.Politique != SCHED_OTHER ||
+        attributs.Duree != uint64_t(TrancheBoucleMicrosecondes) * 1000)
+        return;
+    DemanderTranche(attributs, 0);
 }
 
 int TrancheFilCourantMicrosecondes()

@@ -38,6 +38,12 @@ inline constexpr int TrancheBoucleMicrosecondes = 500;
 void RaccourcirTrancheFilCourant();
 // The slice the scheduler gives the calling thread, in microseconds; 0 where unknown (tests).
 int TrancheFilCourantMicrosecondes();
+// A thread inherits the slice of the thread that starts it, and the loop starts its helpers (the
+// workers, readers, senders, the trim, the HTTP listener, the pool's SOAP readers) after it
+// serves: each takes the system's slice back at its start, so that the loop, woken, still goes
+// before them (a woken thread preempts the running one only by a shorter slice than its own).
+// Only the loop's slice is given back: one an administrator set for the whole process stays.
+void RendreTrancheSystemeFilCourant();
 
 // The identity of a thread that stays unique for as long as it is kept (system thread
 // identifiers are reused once a thread has ended), and tells whether that thread has ended:
