@@ -2,7 +2,6 @@
 
 #include "platform/net/BoucleSockets.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/Threads.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -146,8 +145,6 @@ void TEmissionsHorsBoucle::FermerDescripteur(int AHandle, const std::shared_ptr<
 
 void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
 {
-    // Named once its slice is set, so that a thread seen by its name has it.
-    RendreTrancheSystemeFilCourant();
     ::pthread_setname_np(::pthread_self(), "orv-emissions");
     std::unique_lock verrou(AVoie.Verrou);
     for (;;) {

@@ -215,7 +215,6 @@ void TLecturesHorsBoucle::Boucle()
     std::vector<TypeTache> nouvelles;
     // Below the loop, which hands it the large frames' bytes to read (named once its priority is
     // set, so that a thread seen by its name has it).
-    RendreTrancheSystemeFilCourant();
     AbaisserPrioriteFilCourant();
     ::pthread_setname_np(::pthread_self(), "orv-lectures");
     for (;;) {

@@ -549,7 +549,26 @@ void TypeDecodageTrame::Decoder()
 TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePreparationOrdre* APreparer)
 {
     const auto debut = std::chrono::steady_clock::now();
-    const auto finie = [&] { return std::chrono::steady_clock::now() - debut >= DureeTranche; };
+    // A step that ends within the slice's bound goes on to the next in the same slice: a small
+    // frame's steps take one turn of the workers, not one turn each behind the other parts' slices.
+    for (;;) {
+        bool etapeFinie = false;
+        const TypeFinTranche fin = DecoderEtapes(APreparer, debut, etapeFinie);
+        if (fin != TypeFinTranche::Suite || !etapeFinie || std::chrono::steady_clock::now() - debut >= DureeTranche)
+            return fin;
+    }
+}
+
+TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderEtapes(const TypePreparationOrdre* APreparer,
+                                                                   std::chrono::steady_clock::time_point ADebut,
+                                                                   bool& AEtapeFinie)
+{
+    const auto finie = [&] { return std::chrono::steady_clock::now() - ADebut >= DureeTranche; };
+    // The step under way ended: the slice may go on to the next one.
+    const auto etapeFinie = [&] {
+        AEtapeFinie = true;
+        return TypeFinTranche::Suite;
+    };
     const auto echouer = [&](bool AMalFormee) {
         Lue = false;
         MalFormee = AMalFormee;
@@ -618,7 +637,7 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             FDecompresseur->Demarrer(FZip, size_t(FTailleZip));
             FEnteteLus = 0;
             Etape = TypeEtapeDecodage::Entete;
-            return TypeFinTranche::Suite;
+            return etapeFinie();
         }
         case TypeEtapeDecodage::Entete: {
             // The empty blocks before it are read a piece at a time too.
@@ -639,7 +658,7 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
                 break;
             case TCommunicationTrames::TypeEnteteLu::Donnees: Etape = TypeEtapeDecodage::Reserver; break;
             }
-            return TypeFinTranche::Suite;
+            return etapeFinie();
         }
         case TypeEtapeDecodage::Reserver:
             // What it unpacks to is held until its message has been handled: charged before a
@@ -687,7 +706,7 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
                         FSurPlace = false;
                         FDeplaces = 0;
                         Etape = TypeEtapeDecodage::Deplacer;
-                        return TypeFinTranche::Suite;
+                        return etapeFinie();
                     }
                     morceau = std::min(morceau, avance);
                 }
@@ -703,7 +722,9 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             FDecompresseur.reset();
             FCharge = decltype(FCharge)();
             Etape = TypeEtapeDecodage::Preparer;
-            return TypeFinTranche::Suite;
+            // A large order's preparation takes a slice of its own.
+            return Message.Donnees.size() > TCommunicationTrames::SeuilDonneesHorsBoucle ? TypeFinTranche::Suite
+                                                                                           : etapeFinie();
         }
         case TypeEtapeDecodage::Deplacer:
             // What was inflated in the payload's block, copied out a piece at a time.
@@ -716,7 +737,7 @@ TypeDecodageTrame::TypeFinTranche TypeDecodageTrame::DecoderTranche(const TypePr
             }
             FDonneesSurPlace = QByteArray();
             Etape = TypeEtapeDecodage::Gonfler;
-            return TypeFinTranche::Suite;
+            return etapeFinie();
         case TypeEtapeDecodage::Preparer:
             FDecompresseur.reset();
             FCharge = decltype(FCharge)();

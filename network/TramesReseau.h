@@ -226,6 +226,10 @@ struct TypeDecodageTrame
     void PreparerOrdre(const TypePreparationOrdre& APreparer);
 
 private:
+    // The steps from the slice's start ADebut, until the slice ends; AEtapeFinie: it ended with a
+    // step, the next one not started.
+    TypeFinTranche DecoderEtapes(const TypePreparationOrdre* APreparer, std::chrono::steady_clock::time_point ADebut,
+                                 bool& AEtapeFinie);
     enum class TypeEtapeDecodage { Dechiffrer, Copier, DechiffrerSuite, Entete, Reserver, Gonfler, Deplacer, Preparer, Finie };
     // The payload's bytes (in Bloc, or FCharge without a reserve).
     uint8_t* Charge();

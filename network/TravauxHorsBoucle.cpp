@@ -153,7 +153,6 @@ void TTravauxHorsBoucle::Reprendre()
 void TTravauxHorsBoucle::Boucle()
 {
     // Named once its priority is set, so that a thread seen by its name has it.
-    RendreTrancheSystemeFilCourant();
     if (FPriorite == TypePriorite::SousLaBoucle)
         AbaisserPrioriteFilCourant();
     ::pthread_setname_np(::pthread_self(), "orv-travaux");

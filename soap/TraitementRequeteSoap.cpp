@@ -7,7 +7,6 @@
 #include "http/UtilitaireConnexionHttp.h"
 #include "platform/rtl/ArenesAllocateur.h"
 #include "platform/rtl/RestitutionMemoire.h"
-#include "platform/rtl/Threads.h"
 #include "platform/text/Format.h"
 
 #include <QCoreApplication>
@@ -271,8 +270,6 @@ void TTraitementRequeteSoap::ComposerReponse(IConnexionHttp& AConnexion)
                     // The document fills this worker's arena, whose end the trim after the reads
                     // gives back (the arena keeps it for the next document until then).
                     MarquerAreneDuThread();
-                    // The pool's thread may have been started by the loop once it served.
-                    RendreTrancheSystemeFilCourant();
                     enCours->Lecture = TInvocateurSoap::Lire(corps, limites, &controle);
                     enCours->Finie.store(true, std::memory_order_release);
                     // Its exchange may never come back, nor anyone else: the loop looks for it then.

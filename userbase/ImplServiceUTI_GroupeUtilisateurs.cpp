@@ -20,6 +20,13 @@ void VerifierNombresOctetsDroits(const TypeDroitsGenreClientMetier& ADroits)
         VerifierNombreOctetsDroits(int64_t(droits.size()));
 }
 
+void VerifierDelaiDeconnexion(int32_t ADelai)
+{
+    // Stored unsigned: a negative delay would come back as some hundred years.
+    if (ADelai < 0)
+        throw Exception(Format(ImplServiceUTI_GroupeUtilisateurs_RS_DelaiNegatif_D(), {ADelai}));
+}
+
 void TServiceGroupeUtilisateurs::DeclarerProxies()
 {
     DeclarerProxyService(
@@ -120,9 +127,7 @@ void TServiceGroupeUtilisateurs::ModifierOptionsDeconnexionAutomatique(uint32_t 
                                                                        int32_t ADelai)
 {
     VerifierDroitEcriture();
-    // Stored unsigned: a negative delay would come back as some hundred years.
-    if (ADelai < 0)
-        throw Exception(Format(ImplServiceUTI_GroupeUtilisateurs_RS_DelaiNegatif_D(), {ADelai}));
+    VerifierDelaiDeconnexion(ADelai);
     Modifier(ANumeroGroupeUtilisateurs, [&](TypeGroupeUtilisateurs& G) {
         G.DeconnexionAuto = AActive;
         G.DelaiDeconnexion = uint32_t(ADelai);

@@ -24,6 +24,10 @@ void VerifierNombreOctetsDroits(int64_t ANombre);
 // The same check on the rights of each client kind: a new group's go through it first after the
 // write right, a merged group's before it is written.
 void VerifierNombresOctetsDroits(const TypeDroitsGenreClientMetier& ADroits);
+// Raises ImplServiceUTI_GroupeUtilisateurs_RS_DelaiNegatif_D for a negative disconnection delay:
+// the body's check, and a merged group's on its stored 32 bits read as the body reads them (past
+// 2^31 they are the negative delays it refuses).
+void VerifierDelaiDeconnexion(int32_t ADelai);
 
 class TServiceGroupeUtilisateurs : public TServiceBaseUtilisateurs, public IServiceGroupeUtilisateurs
 {

@@ -69,8 +69,8 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
 {
     ACompteurs = TypeCompteursImport();
     // The updates write the tables themselves: the services' rules (the write right, the texts'
-    // bounds, a group's rights bytes) are checked here for them; a record refused is left out, as
-    // a service's refusal.
+    // bounds, a group's rights bytes and disconnection delay) are checked here for them; a record
+    // refused is left out, as a service's refusal.
     VerifierDroitEcritureBaseUtilisateurs(ABase->XiUtilisateur(), ABase->XiAffectationUtilisateur());
     TXiGroupeUtilisateurs* groupes = ABase->XiGroupeUtilisateurs();
     TXiUtilisateur* utilisateurs = ABase->XiUtilisateur();
@@ -92,6 +92,7 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
                 const TypeGroupeUtilisateurs ecrit = GroupeAEcrire(groupe, local);
                 VerifierTextes(ecrit);
                 VerifierNombresOctetsDroits(ecrit.Droits);
+                VerifierDelaiDeconnexion(int32_t(ecrit.DelaiDeconnexion));
                 groupes->ModifierArticle(trouve, ecrit);
                 NotifierChangementGroupesUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, groupes);
                 ++ACompteurs.GroupesModifies;
@@ -100,6 +101,8 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
                 const TypeGenreAutorisation niveau = groupe.Autorisations == TypeGenreAutorisation::GA_Admin
                                                          ? TypeGenreAutorisation::GA_Modif
                                                          : groupe.Autorisations;
+                // The service that creates it takes no delay: the one written after it is checked first.
+                VerifierDelaiDeconnexion(int32_t(groupe.DelaiDeconnexion));
                 uint32_t cree = 0;
                 AListe->GetService<IServiceGroupeUtilisateurs>()->Creer(niveau, groupe.Nom, groupe.ConnexionAutorisee,
                                                                         groupe.Droits, cree);

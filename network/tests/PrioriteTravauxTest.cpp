@@ -12,8 +12,9 @@
 
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -109,25 +110,6 @@ TEST(PrioriteTravaux, TheBulkThreadsRunBelowTheLoopWhichKeepsItsOwn)
 
 namespace {
 
-// The system's record of a thread's scheduling (its first version): the C library has no wrapper.
-struct TypeAttributsFil
-{
-    uint32_t Taille = 48, Politique = SCHED_OTHER;
-    uint64_t Options = 0;
-    int32_t Gentillesse = 0;
-    uint32_t Priorite = 0;
-    uint64_t Duree = 0, Echeance = 0, Periode = 0;
-};
-
-// The slice the scheduler gives the thread AFil, in microseconds; -1 where it cannot be read.
-int TrancheDuFil(pid_t AFil)
-{
-    TypeAttributsFil attributs;
-    if (::syscall(SYS_sched_getattr, AFil, &attributs, unsigned(sizeof attributs), 0U) != 0)
-        return -1;
-    return int(attributs.Duree / 1000);
-}
-
 // This thread at the system's default slice for the test, and again after it, whatever an
 // earlier test left.
 class TTrancheParDefaut
@@ -136,10 +118,12 @@ public:
     // Why the test cannot run here (it then skips); empty when it can.
     std::string Prendre()
     {
-        if (::sched_getscheduler(0) != SCHED_OTHER || !Remettre())
+        if (!DemanderTrancheFilCourant(0))
             return "this thread's scheduling cannot be set here";
         FRemise = true;
-        Defaut = TrancheFilCourantMicrosecondes();
+        if (::getpriority(PRIO_PROCESS, 0) < 0)
+            return "this thread runs above the ordinary priority: the loop keeps its slice there";
+        Defaut = TrancheFilMicrosecondes();
         if (Defaut <= TrancheBoucleMicrosecondes)
             return "the system's slice (" + std::to_string(Defaut) + " us) is no longer than the loop's";
         return {};
@@ -150,16 +134,10 @@ public:
     ~TTrancheParDefaut()
     {
         if (FRemise)
-            (void)Remettre();
+            (void)DemanderTrancheFilCourant(0);
     }
 
 private:
-    static bool Remettre()
-    {
-        TypeAttributsFil parDefaut;
-        parDefaut.Gentillesse = ::getpriority(PRIO_PROCESS, 0);
-        return ::syscall(SYS_sched_setattr, 0, &parDefaut, 0U) == 0;
-    }
     bool FRemise = false;
 };
 
@@ -185,9 +163,10 @@ TEST(PrioriteTravaux, TheLoopAsksShortSlicesOnceItServes)
 
     TCommunicationTcpServeur serveur(nullptr);
     ASSERT_NO_FATAL_FAILURE(Activer(serveur));
-    EXPECT_EQ(TrancheFilCourantMicrosecondes(), TrancheBoucleMicrosecondes);
+    EXPECT_EQ(TrancheFilMicrosecondes(), TrancheBoucleMicrosecondes);
     EXPECT_EQ(::getpriority(PRIO_PROCESS, 0), gentillesse);
-    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER);
+    // The ordinary policy still, with what resets the slice of the threads and processes it starts.
+    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER | SCHED_RESET_ON_FORK);
 }
 
 // A thread inherits the slice of the thread that starts it, and the loop starts its helpers
@@ -204,7 +183,7 @@ TEST(PrioriteTravaux, TheThreadsTheLoopStartsKeepTheSystemSlice)
 
     TCommunicationTcpServeur serveur(nullptr);
     ASSERT_NO_FATAL_FAILURE(Activer(serveur));
-    ASSERT_EQ(TrancheFilCourantMicrosecondes(), TrancheBoucleMicrosecondes);
+    ASSERT_EQ(TrancheFilMicrosecondes(), TrancheBoucleMicrosecondes);
 
     TTravauxHorsBoucle decodages(2);
     TTravauxHorsBoucle identification(1, nullptr, TTravauxHorsBoucle::TypePriorite::CelleDeLaBoucle);
@@ -221,7 +200,7 @@ TEST(PrioriteTravaux, TheThreadsTheLoopStartsKeepTheSystemSlice)
         parNom.clear();
         for (const auto& [tid, fil] : FilsDuProcessus())
             if (avant.count(tid) == 0 && attendus.count(fil.Nom) != 0)
-                parNom[fil.Nom].insert(TrancheDuFil(tid));
+                parNom[fil.Nom].insert(TrancheFilMicrosecondes(tid));
         bool tous = true;
         for (const auto& [nom, nombre] : attendus)
             tous = tous && parNom[nom].size() >= nombre;
@@ -229,13 +208,71 @@ TEST(PrioriteTravaux, TheThreadsTheLoopStartsKeepTheSystemSlice)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    for (const auto& [nom, nombre] : attendus)
-        {
+    for (const auto& [nom, nombre] : attendus) {
         const std::vector<int> tranches(nombre, tranche.Defaut);
         EXPECT_EQ(parNom[nom], std::multiset<int>(tranches.begin(), tranches.end())) << nom;
     }
     // The loop keeps its own.
-    EXPECT_EQ(TrancheFilCourantMicrosecondes(), TrancheBoucleMicrosecondes);
+    EXPECT_EQ(TrancheFilMicrosecondes(), TrancheBoucleMicrosecondes);
+}
+
+// Whatever the loop's thread starts once it serves starts at the system's slice, whether or not
+// its code asks for it: a thread a later change adds, a pool's, and a command it runs (mail,
+// printing), with what they start in turn.
+TEST(PrioriteTravaux, WhatTheLoopStartsOnceItServesHasTheSystemSlice)
+{
+    TTrancheParDefaut tranche;
+    if (const std::string raison = tranche.Prendre(); !raison.empty()) {
+        GTEST_SKIP() << raison;
+    }
+    TCommunicationTcpServeur serveur(nullptr);
+    ASSERT_NO_FATAL_FAILURE(Activer(serveur));
+    ASSERT_EQ(TrancheFilMicrosecondes(), TrancheBoucleMicrosecondes);
+
+    int fil = -1;
+    int filDuFil = -1;
+    std::thread([&] {
+        fil = TrancheFilMicrosecondes();
+        std::thread([&] { filDuFil = TrancheFilMicrosecondes(); }).join();
+    }).join();
+    EXPECT_EQ(fil, tranche.Defaut);
+    EXPECT_EQ(filDuFil, tranche.Defaut);
+
+    // It waits on its input for as long as it is looked at.
+    QProcess commande;
+    commande.start(QStringLiteral("cat"), {});
+    ASSERT_TRUE(commande.waitForStarted());
+    EXPECT_EQ(TrancheFilMicrosecondes(int(commande.processId())), tranche.Defaut);
+    commande.closeWriteChannel();
+    EXPECT_TRUE(commande.waitForFinished());
+
+    EXPECT_EQ(TrancheFilMicrosecondes(), TrancheBoucleMicrosecondes);
+}
+
+// A loop that an administrator raised above the ordinary priority is left at its slice: the reset
+// that gives what it starts the system's slice would take their raised priority away as well.
+TEST(PrioriteTravaux, ARaisedLoopKeepsItsSliceAndWhatItStartsItsPriority)
+{
+    // On a thread of its own, which takes what it changed away with it.
+    bool eleve = false;
+    int avant = -1;
+    int apres = -1;
+    int gentillesseDuFil = 0;
+    std::thread([&] {
+        const pid_t boucle = ::gettid();
+        eleve = ::setpriority(PRIO_PROCESS, id_t(boucle), -1) == 0;
+        if (!eleve)
+            return;
+        avant = TrancheFilMicrosecondes();
+        RaccourcirTrancheFilCourant();
+        apres = TrancheFilMicrosecondes();
+        std::thread([&] { gentillesseDuFil = ::getpriority(PRIO_PROCESS, id_t(::gettid())); }).join();
+    }).join();
+    if (!eleve) {
+        GTEST_SKIP() << "a thread cannot be raised above the ordinary priority here";
+    }
+    EXPECT_EQ(apres, avant);
+    EXPECT_EQ(gentillesseDuFil, -1);
 }
 
 } // namespace orv

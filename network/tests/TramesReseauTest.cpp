@@ -897,6 +897,34 @@ TEST(TramesReseau, UneGrandeChargeChiffreeEstDechiffreeParTranches)
 
 namespace orv {
 
+namespace {
+
+// AClair ciphered by AModele as a payload the loop received whole, decoded a slice at a time under
+// the bound ADuree, with data of ATailleMax bytes at most taken for the order 0xA0002: how many
+// slices it took, and the decoding.
+std::pair<int, std::unique_ptr<TypeDecodageTrame>> DecoderParTranches(TChiffreurClientServeur& AModele,
+                                                                      const Octets& AClair,
+                                                                      std::chrono::nanoseconds ADuree,
+                                                                      uint32_t ATailleMax)
+{
+    const QByteArray charge = AModele.Chiffrer(AClair.data(), int(AClair.size()));
+    TObjetPossede<TBufferDynamique> buffer{Creer<TBufferDynamique>(512u)};
+    buffer->Put(charge.constData(), uint32_t(charge.size()));
+    auto decodage = std::make_unique<TypeDecodageTrame>();
+    decodage->Taille = uint64_t(charge.size());
+    decodage->Octets = buffer->Detacher(uint32_t(charge.size()));
+    decodage->Chiffreur = std::make_shared<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, AModele);
+    decodage->Bornes =
+        std::make_shared<const TypeTableBornesOrdres>(TypeTableBornesOrdres{{0xA0002, TypeBornesOrdre{0, ATailleMax}}});
+    decodage->DureeTranche = ADuree;
+    int tranches = 1;
+    while (decodage->DecoderTranche() != TTravauxHorsBoucle::TypeFinTranche::Fini)
+        ++tranches;
+    return std::make_pair(tranches, std::move(decodage));
+}
+
+} // namespace
+
 // A slice ends on time: it looks at its clock between pieces of about a millisecond of work at
 // most each (on this machine a fresh page costs 5-25 ms a MiB), whatever the step: copying what
 // the loop received, deciphering, inflating. Looked at every 512 KiB of inflation, a slice of
@@ -909,20 +937,7 @@ TEST(TramesReseau, UneTrancheSeTermineAuPlusTardUnPetitMorceauApresSaBorne)
     constexpr size_t Taille = 8 * Mio;
     TChiffreurClientServeur modele(QStringLiteral("cle-bornes"));
     const auto decoder = [&](const Octets& AClair, std::chrono::nanoseconds ADuree) {
-        const QByteArray charge = modele.Chiffrer(AClair.data(), int(AClair.size()));
-        TObjetPossede<TBufferDynamique> buffer{Creer<TBufferDynamique>(512u)};
-        buffer->Put(charge.constData(), uint32_t(charge.size()));
-        auto decodage = std::make_unique<TypeDecodageTrame>();
-        decodage->Taille = uint64_t(charge.size());
-        decodage->Octets = buffer->Detacher(uint32_t(charge.size()));
-        decodage->Chiffreur = std::make_shared<TChiffreurClientServeur>(TChiffreurClientServeur::TypeCopie{}, modele);
-        decodage->Bornes = std::make_shared<const TypeTableBornesOrdres>(
-            TypeTableBornesOrdres{{0xA0002, TypeBornesOrdre{0, uint32_t(Taille)}}});
-        decodage->DureeTranche = ADuree;
-        int tranches = 1;
-        while (decodage->DecoderTranche() != TTravauxHorsBoucle::TypeFinTranche::Fini)
-            ++tranches;
-        return std::make_pair(tranches, std::move(decodage));
+        return DecoderParTranches(modele, AClair, ADuree, uint32_t(Taille));
     };
 
     // A small payload that inflates to 8 MiB of zeros.
@@ -955,6 +970,31 @@ TEST(TramesReseau, UneTrancheSeTermineAuPlusTardUnPetitMorceauApresSaBorne)
         << "copied or deciphered in pieces of more than 32 and 64 KiB";
     EXPECT_FALSE(decodage->Lue);
     EXPECT_TRUE(decodage->MalFormee);
+}
+
+// The steps of a decoding that end within the slice's bound go on in the same slice: a small
+// frame is decoded in one turn of the workers, where each step took one, each behind a slice of
+// every other part's long work. A large order's preparation still takes a slice of its own.
+TEST(TramesReseau, LesEtapesDUnePetiteTrameSeSuiventDansLaMemeTranche)
+{
+    TChiffreurClientServeur modele(QStringLiteral("cle-etapes"));
+    const auto trame = [](const Octets& ADonnees) {
+        const Octets message = Message(0xA0002, 7, 2, ADonnees);
+        uLongf tailleZip = compressBound(uLong(message.size()));
+        Octets zip(tailleZip);
+        EXPECT_EQ(compress2(zip.data(), &tailleZip, message.data(), uLong(message.size()), 6), Z_OK);
+        zip.resize(tailleZip);
+        return Enveloppe(1, zip);
+    };
+    const Octets petites(16 * 1024, 0x5A);
+    const auto [tranches, decodage] = DecoderParTranches(modele, trame(petites), std::chrono::hours(1), 1 << 20);
+    EXPECT_EQ(tranches, 1);
+    ASSERT_TRUE(decodage->Lue) << decodage->Rapport.toStdString();
+    EXPECT_EQ(decodage->Message.Donnees.size(), petites.size());
+    // Past the bound at every look, each step is a slice still.
+    const auto [pasAPas, memes] = DecoderParTranches(modele, trame(petites), std::chrono::nanoseconds(0), 1 << 20);
+    EXPECT_GE(pasAPas, 4);
+    EXPECT_TRUE(memes->Lue);
 }
 
 } // namespace orv

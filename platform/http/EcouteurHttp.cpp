@@ -2,7 +2,6 @@
 
 #include "platform/http/MagasinConfigHttp.h"
 #include "platform/rtl/ArenesAllocateur.h"
-#include "platform/rtl/Threads.h"
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
@@ -1703,7 +1702,6 @@ void TEcouteurHttp::Demarrer()
         // The bodies grow here, by copies up to the size the allocator maps on its own: this
         // thread's arena keeps their end after heavy requests unless it is marked as the readers'.
         MarquerAreneDuThread();
-        RendreTrancheSystemeFilCourant();
         for (;;) {
             try {
                 impl->Contexte->run();

@@ -1,7 +1,6 @@
 #include "platform/rtl/RestitutionMemoire.h"
 
 #include "platform/rtl/ArenesAllocateur.h"
-#include "platform/rtl/Threads.h"
 
 #include <pthread.h>
 
@@ -88,7 +87,6 @@ void TRestitutionMemoire::Attendre()
 
 void TRestitutionMemoire::Boucle()
 {
-    RendreTrancheSystemeFilCourant();
     ::pthread_setname_np(::pthread_self(), "orv-restitution");
     // At the priority of the threads that allocate, never below: the trim holds each arena's
     // lock while it walks it, the loop's included, and a lower priority let the busy threads

@@ -62,20 +62,20 @@ static_assert(sizeof(TypeAttributsOrdonnancement) == 48);
 // The system's SCHED_FLAG_RESET_ON_FORK (a kernel header's, which the C library's does not give).
 constexpr uint64_t OptionRetourAuForkSysteme = 0x01;
 
-bool LireAttributs(TypeAttributsOrdonnancement& AAttributs)
+bool LireAttributs(TypeAttributsOrdonnancement& AAttributs, pid_t AFil = 0)
 {
-    return ::syscall(SYS_sched_getattr, 0, &AAttributs, unsigned(sizeof AAttributs), 0U) == 0;
+    return ::syscall(SYS_sched_getattr, AFil, &AAttributs, unsigned(sizeof AAttributs), 0U) == 0;
 }
 
 // The slice ADuree (nanoseconds; 0: the system's default) for the calling thread under the
-// ordinary policy, its nice value and reset-on-fork kept.
-void DemanderTranche(TypeAttributsOrdonnancement& AAttributs, uint64_t ADuree)
+// ordinary policy, its nice value and reset-on-fork kept (a thread may not clear that option
+// without privilege once it is set).
+bool DemanderTranche(TypeAttributsOrdonnancement& AAttributs, uint64_t ADuree)
 {
     AAttributs.Taille = sizeof AAttributs;
-    // Only what was asked of the thread at its fork is kept of its options.
     AAttributs.Options &= OptionRetourAuForkSysteme;
     AAttributs.Duree = ADuree;
-    (void)::syscall(SYS_sched_setattr, 0, &AAttributs, 0U);
+    return ::syscall(SYS_sched_setattr, 0, &AAttributs, 0U) == 0;
 }
 
 } // namespace
@@ -83,24 +83,25 @@ void DemanderTranche(TypeAttributsOrdonnancement& AAttributs, uint64_t ADuree)
 void RaccourcirTrancheFilCourant()
 {
     TypeAttributsOrdonnancement attributs;
-    if (!LireAttributs(attributs) || attributs.Politique != SCHED_OTHER)
+    if (!LireAttributs(attributs) || attributs.Politique != SCHED_OTHER || attributs.Gentillesse < 0)
         return;
-    DemanderTranche(attributs, uint64_t(TrancheBoucleMicrosecondes) * 1000);
+    // Set at the thread's own slice, so that the threads and processes it starts from now on do
+    // not take its short one: one place for all of them, those a later change adds included.
+    attributs.Options |= OptionRetourAuForkSysteme;
+    (void)DemanderTranche(attributs, uint64_t(TrancheBoucleMicrosecondes) * 1000);
 }
 
-void RendreTrancheSystemeFilCourant()
+int TrancheFilMicrosecondes(int AFil)
 {
     TypeAttributsOrdonnancement attributs;
-    if (!LireAttributs(attributs) || attributs.Politique != SCHED_OTHER ||
-        attributs.Duree != uint64_t(TrancheBoucleMicrosecondes) * 1000)
-        return;
-    DemanderTranche(attributs, 0);
+    return LireAttributs(attributs, pid_t(AFil)) ? int(attributs.Duree / 1000) : 0;
 }
 
-int TrancheFilCourantMicrosecondes()
+bool DemanderTrancheFilCourant(int AMicrosecondes)
 {
     TypeAttributsOrdonnancement attributs;
-    return LireAttributs(attributs) ? int(attributs.Duree / 1000) : 0;
+    return LireAttributs(attributs) && attributs.Politique == SCHED_OTHER &&
+           DemanderTranche(attributs, uint64_t(std::max(AMicrosecondes, 0)) * 1000);
 }
 
 TIdentiteThread TIdentiteThread::Courante()

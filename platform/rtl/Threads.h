@@ -33,17 +33,22 @@ inline constexpr int TrancheBoucleMicrosecondes = 500;
 
 // Asks the scheduler for TrancheBoucleMicrosecondes slices for the calling thread, once, when
 // the loop's thread starts serving. Its nice value and policy are kept; a thread under another
-// policy than the ordinary one (set by an administrator) is left as it is, and so is a thread on
-// a system that refuses: nothing else depends on it.
+// policy than the ordinary one, or raised above the ordinary priority (set by an administrator),
+// is left as it is, and so is a thread on a system that refuses: nothing else depends on it.
+// Every thread and process started from the loop's thread afterwards (its helpers, started at
+// their first use, the pools' threads, mail, printing, commands) starts at the system's slice:
+// the scheduler resets it at their start (its reset-on-fork, which the loop's thread keeps from
+// then on), so that the loop, woken, still goes before them (a woken thread preempts the
+// running one only by a shorter slice than its own). The same reset would put a nice value
+// below 0 back to 0 in them: that is why a raised thread is left as it is.
 void RaccourcirTrancheFilCourant();
-// The slice the scheduler gives the calling thread, in microseconds; 0 where unknown (tests).
-int TrancheFilCourantMicrosecondes();
-// A thread inherits the slice of the thread that starts it, and the loop starts its helpers (the
-// workers, readers, senders, the trim, the HTTP listener, the pool's SOAP readers) after it
-// serves: each takes the system's slice back at its start, so that the loop, woken, still goes
-// before them (a woken thread preempts the running one only by a shorter slice than its own).
-// Only the loop's slice is given back: one an administrator set for the whole process stays.
-void RendreTrancheSystemeFilCourant();
+// The slice the scheduler gives the thread or process AFil (its system number; 0: the calling
+// thread), in microseconds; 0 where unknown.
+int TrancheFilMicrosecondes(int AFil = 0);
+// Asks the scheduler for slices of AMicrosecondes (0: the system's default) for the calling
+// thread under the ordinary policy, its nice value and its reset-on-fork kept. False where the
+// thread is under another policy or the system refuses.
+bool DemanderTrancheFilCourant(int AMicrosecondes);
 
 // The identity of a thread that stays unique for as long as it is kept (system thread
 // identifiers are reused once a thread has ended), and tells whether that thread has ended:

@@ -83,6 +83,21 @@ protected:
         FusionnerBaseUtilisateurs(Liste, BaseXi.get(), Recue.get(), ACreer, AMettreAJour, translateur, compteurs);
         return compteurs;
     }
+    // The received "Compta" (which updates this base's) and "Neuf" (which is created here), each
+    // changed by AChanger.
+    void ChangerGroupesRecus(const std::function<void(TypeGroupeUtilisateurs&)>& AChanger)
+    {
+        TXiGroupeUtilisateurs* recus = Recue->XiGroupeUtilisateurs();
+        for (const QString& nom : {u"Compta"_s, u"Neuf"_s}) {
+            TypeGroupeUtilisateurs g;
+            g.Nom = nom;
+            const uint32_t recu = recus->IndexNom()->Chercher(g);
+            ASSERT_NE(recu, 0u) << nom.toStdString();
+            recus->GetArticle(recu, g);
+            AChanger(g);
+            recus->ModifierArticle(recu, g);
+        }
+    }
     uint32_t GroupeNomme(const QString& ANom)
     {
         TypeGroupeUtilisateurs cle;
@@ -281,24 +296,12 @@ TEST_F(ImportBaseUtilisateurs, AReceivedUserWithATextPastItsBoundIsLeftOut)
 // refuses), while the rest of the base is merged; a set's size is taken either way.
 TEST_F(ImportBaseUtilisateurs, AReceivedGroupWithRightsLongerThanASetIsLeftOut)
 {
-    TXiGroupeUtilisateurs* recus = Recue->XiGroupeUtilisateurs();
-    TypeGroupeUtilisateurs cle;
-    cle.Nom = u"Compta"_s;
-    const uint32_t rCompta = recus->IndexNom()->Chercher(cle);
-    cle.Nom = u"Neuf"_s;
-    const uint32_t rNeuf = recus->IndexNom()->Chercher(cle);
-    ASSERT_NE(rCompta, 0u);
-    ASSERT_NE(rNeuf, 0u);
     for (const int32_t octets : {TailleMaxDroitsGroupe + 1, TailleMaxDroitsGroupe}) {
         SCOPED_TRACE(octets);
         const bool pris = octets <= TailleMaxDroitsGroupe;
         const std::vector<uint8_t> droits(static_cast<size_t>(octets), static_cast<uint8_t>(octets));
-        for (const uint32_t recu : {rCompta, rNeuf}) {
-            TypeGroupeUtilisateurs g;
-            recus->GetArticle(recu, g);
-            g.Droits[TypeGenreClientMetier::GCM_ZUB] = droits;
-            recus->ModifierArticle(recu, g);
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            ChangerGroupesRecus([&](TypeGroupeUtilisateurs& G) { G.Droits[TypeGenreClientMetier::GCM_ZUB] = droits; }));
         const TypeGroupeUtilisateurs compta = LireGroupe(Compta);
         Fusionner(true, true);
         const uint32_t neuf = GroupeNomme(u"Neuf"_s);
@@ -309,6 +312,43 @@ TEST_F(ImportBaseUtilisateurs, AReceivedGroupWithRightsLongerThanASetIsLeftOut)
         } else {
             EXPECT_EQ(LireGroupe(Compta), compta);
             // The rest of the base is merged all the same.
+            EXPECT_NE(GroupeNomme(u"Vide"_s), 0u);
+        }
+    }
+}
+
+// A received group's disconnection delay is kept within what the group service takes (a negative
+// delay there, past 2^31 in the stored 32 bits): a group updated or created with more is left out,
+// while the rest of the base is merged; the largest the service takes is merged either way.
+TEST_F(ImportBaseUtilisateurs, AReceivedGroupWithADisconnectionDelayTheServiceRefusesIsLeftOut)
+{
+    // Refused first: the one taken creates "Neuf", which the next case would update.
+    const struct
+    {
+        uint32_t Delai;
+        bool Pris;
+    } cas[] = {{uint32_t(INT32_MAX) + 1, false}, {UINT32_MAX, false}, {uint32_t(INT32_MAX), true}};
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Delai);
+        EXPECT_EQ(MessageLeve([&] {
+                      ServiceGroupe->ModifierOptionsDeconnexionAutomatique(Compta, true, int32_t(c.Delai));
+                  }).isEmpty(),
+                  c.Pris);
+        ASSERT_NO_FATAL_FAILURE(ChangerGroupesRecus([&](TypeGroupeUtilisateurs& G) {
+            G.DeconnexionAuto = true;
+            G.DelaiDeconnexion = c.Delai;
+        }));
+        TypeGroupeUtilisateurs compta = LireGroupe(Compta);
+        compta.DelaiDeconnexion = 60;
+        BaseXi->XiGroupeUtilisateurs()->ModifierArticle(Compta, compta);
+        Fusionner(true, true);
+        const uint32_t neuf = GroupeNomme(u"Neuf"_s);
+        EXPECT_EQ(neuf != 0, c.Pris);
+        if (c.Pris) {
+            EXPECT_EQ(LireGroupe(Compta).DelaiDeconnexion, c.Delai);
+            EXPECT_EQ(LireGroupe(neuf).DelaiDeconnexion, c.Delai);
+        } else {
+            EXPECT_EQ(LireGroupe(Compta), compta);
             EXPECT_NE(GroupeNomme(u"Vide"_s), 0u);
         }
     }
