@@ -1,6 +1,23 @@
 #include "network/ToursAvantAuthentification.h"
 
+#include "network/HorlogeReseau.h"
+
+#include <algorithm>
+
 namespace orv {
+
+bool TToursAvantAuthentification::PrendreTourEnDette(TDateTime AMaintenant)
+{
+    if (FToursEnDetteLe != TDateTime()) {
+        const auto ecart = double(std::max<int64_t>(0, EcartMillisecondes(FToursEnDetteLe, AMaintenant)));
+        FToursEnDette = std::min(RafaleToursEnDette, FToursEnDette + ecart * ToursEnDetteParSeconde / 1000.0);
+    }
+    FToursEnDetteLe = AMaintenant;
+    if (FToursEnDette < 1)
+        return false;
+    FToursEnDette -= 1;
+    return true;
+}
 
 void TToursAvantAuthentification::Ajouter(uint32_t AAdresse, int32_t AIdent)
 {

@@ -8,6 +8,8 @@
 // turns of one. Every step costs the same whatever the number of addresses or connections
 // waiting (no scan).
 
+#include "platform/rtl/DateTime.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -30,7 +32,17 @@ public:
     bool Vide() const { return FConnexions.empty(); }
     size_t Connexions() const { return FConnexions.size(); }
 
+    // While the loop's allowance is in debt, whether a turn may go now: a few a second
+    // (ToursEnDetteParSeconde, RafaleToursEnDette at once), so that a crowd that keeps the loop in
+    // debt, each address within its share, does not hold the others' waiting frames back for good.
+    // The first call starts the count.
+    bool PrendreTourEnDette(TDateTime AMaintenant);
+    static constexpr double ToursEnDetteParSeconde = 500;
+    static constexpr double RafaleToursEnDette = 16;
+
 private:
+    double FToursEnDette = 0;
+    TDateTime FToursEnDetteLe;
     // The connections that wait, and their address.
     std::unordered_map<int32_t, uint32_t> FConnexions;
     // Per address, its connections in the order they came; a connection gone stays listed until

@@ -513,10 +513,11 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         // What it sent before authenticating and was never read as a frame (a frame left before
         // its end) cost the loop its receipt all the same: it draws on the allowances as a frame
         // would have, or a crowd that always leaves before its frames' last byte spends none.
-        if (!connexion->EstAuthentifiee() && connexion->Reception().GetSize() > 0)
+        // What drew while it waited for its turn is not drawn again.
+        if (!connexion->EstAuthentifiee() && connexion->Reception().GetSize() > connexion->OctetsPreleves)
             FAdmission.Admettre(connexion->Client().Adresse.sin_addr.s_addr,
-                                PoidsAvantAuthentification(0, connexion->Reception().GetSize()), MaintenantReseau(),
-                                {});
+                                PoidsAvantAuthentification(0, connexion->Reception().GetSize() - connexion->OctetsPreleves),
+                                MaintenantReseau(), {});
         RendreTramePartielle(*connexion);
         // What its queues held at most, not what they hold now: a large frame it sent, or a
         // flood's reads, were handled and left them empty, and the allocator kept the memory.
@@ -928,9 +929,13 @@ void TCommunicationTcpServeur::ServirToursAvantAuthentification()
     const TDateTime debut = MaintenantReseau();
     while (!FTours.Vide()) {
         // What waits drew on the loop's allowance already: it is served once the loop is out of
-        // the debt its crowd left, so that a crowd that leaves before costs the loop no more.
-        if (const int64_t attente = FAdmission.AttenteBoucleMs(1, MaintenantReseau()); attente != 0) {
-            ArmerToursAvantAuthentification(attente);
+        // the debt its crowd left, so that a crowd that leaves before costs the loop no more, and
+        // a few turns a second meanwhile.
+        const TDateTime maintenant = MaintenantReseau();
+        if (const int64_t attente = FAdmission.AttenteBoucleMs(1, maintenant);
+            attente != 0 && !FTours.PrendreTourEnDette(maintenant)) {
+            ArmerToursAvantAuthentification(attente < 0 ? IntervalleToursEnDetteMs
+                                                        : std::min<int64_t>(attente, IntervalleToursEnDetteMs));
             return;
         }
         const int32_t ident = FTours.Suivante();
@@ -956,15 +961,14 @@ void TCommunicationTcpServeur::ServirToursAvantAuthentification()
 
 void TCommunicationTcpServeur::ArmerToursAvantAuthentification(int64_t ADelaiMs)
 {
-    // A loop whose allowance never comes back (a rate of 0) serves them when it is set again.
-    if (FTours.Vide() || ADelaiMs < 0 || QCoreApplication::instance() == nullptr)
+    if (FTours.Vide() || QCoreApplication::instance() == nullptr)
         return;
     if (!FTimerTours) {
         FTimerTours = std::make_unique<QTimer>();
         FTimerTours->setSingleShot(true);
         QObject::connect(FTimerTours.get(), &QTimer::timeout, [this] { ServirToursAvantAuthentification(); });
     }
-    const int delai = int(std::min<int64_t>(ADelaiMs, 1000));
+    const int delai = int(std::clamp<int64_t>(ADelaiMs, 0, 1000));
     if (!FTimerTours->isActive() || FTimerTours->remainingTime() > delai)
         FTimerTours->start(delai);
 }

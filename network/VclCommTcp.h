@@ -533,10 +533,13 @@ public:
     // second, tests call it after moving the network clock.
     void VerifierConnexions();
     // The frames that wait for their turn while the loop's allowance before authentication is
-    // spent, one a turn, address after address, once the loop is out of debt, for at most
-    // TrancheToursMs of the network clock; the loop runs it once no newcomer waits, tests call it.
+    // spent, one a turn, address after address, once the loop is out of debt (a few turns a
+    // second before), for at most TrancheToursMs of the network clock; the loop runs it once no
+    // newcomer waits, tests call it.
     void ServirToursAvantAuthentification();
     static constexpr int TrancheToursMs = 1;
+    // While in debt, how often the loop looks again for the few turns that may go.
+    static constexpr int64_t IntervalleToursEnDetteMs = 10;
 
     // Whether the connection, at its step of the handshake, may send that order.
     virtual bool OrdreAdmis(const TypeClientIP& AClient, uint32_t AOrdreID) const;

@@ -2243,6 +2243,11 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLArriereDUneFouleAttendSonT
     EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Foule + 1));
     Serveur.ServirToursAvantAuthentification();
     EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Foule + 1)) << "the loop still in debt";
+    // A loop kept in debt still serves a few turns a second, one frame each, address after address.
+    Horloge.Avancer(10);
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Serveur.TramesTraitees() - avant,
+              uint64_t(Foule + 1 + 10 * TToursAvantAuthentification::ToursEnDetteParSeconde / 1000));
     // The loop's allowance back, the rest is served in turns, drawn once: no connection closed.
     Serveur.SetTramesBoucleAvantAuthentification(10, 1000);
     Serveur.ServirToursAvantAuthentification();
