@@ -4,6 +4,7 @@
 #include "network/HorlogeReseau.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orv {
 
@@ -40,6 +41,16 @@ double TAdmissionAvantAuthentification::TramesBoucle(TDateTime AMaintenant) cons
         return FTramesBoucle;
     const auto ecart = double(std::max<int64_t>(0, EcartMillisecondes(FBoucleLe, AMaintenant)));
     return std::min(double(FRafaleBoucle), FTramesBoucle + ecart * FParSecondeBoucle / 1000.0);
+}
+
+int64_t TAdmissionAvantAuthentification::AttenteBoucleMs(uint32_t APoids, TDateTime AMaintenant) const
+{
+    const double manque = double(APoids) - TramesBoucle(AMaintenant);
+    if (FRafaleBoucle == 0 || manque <= 0)
+        return 0;
+    if (FParSecondeBoucle == 0)
+        return -1;
+    return int64_t(std::ceil(manque * 1000.0 / FParSecondeBoucle));
 }
 
 void TAdmissionAvantAuthentification::RemplirBoucle(TDateTime AMaintenant)

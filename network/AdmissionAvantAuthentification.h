@@ -65,6 +65,16 @@ public:
     size_t Adresses() const { return FAdresses.size(); }
     // What the share of that address holds, as last counted (a share whole when not followed).
     double PartAdresse(uint32_t AAdresse) const;
+    // What the loop's allowance holds at AMaintenant.
+    double TramesBoucle(TDateTime AMaintenant) const;
+    // Whether the loop's allowance, when there is one, falls short of a frame of APoids now: the
+    // frames beyond a connection's first then wait for their turn.
+    bool BoucleEpuisee(uint32_t APoids, TDateTime AMaintenant) const
+    {
+        return FRafaleBoucle > 0 && TramesBoucle(AMaintenant) < double(APoids);
+    }
+    // How long until the loop's allowance covers a frame of APoids (0: now; -1: never).
+    int64_t AttenteBoucleMs(uint32_t APoids, TDateTime AMaintenant) const;
 
 private:
     struct TypeAdresse
@@ -77,8 +87,6 @@ private:
     // What a share gains a second now.
     double PartParSeconde() const;
     void Remplir(TypeAdresse& AAdresse, TDateTime AMaintenant, double APartParSeconde) const;
-    // What the loop's allowance holds at AMaintenant.
-    double TramesBoucle(TDateTime AMaintenant) const;
     void RemplirBoucle(TDateTime AMaintenant);
 
     uint32_t FRafaleAdresse = 0;

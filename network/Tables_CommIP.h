@@ -104,6 +104,9 @@ public:
     // Its socket is not read by the loop while the rest of its large frame is received off the
     // loop, or while that frame waits for room: the system holds the peer back meanwhile.
     bool LectureRetenue = false;
+    // Before authentication, the bytes at the front of its reception whose frames drew on the
+    // allowances by what they take on the wire while they waited for their turn.
+    uint32_t OctetsPreleves = 0;
     // The most its two queues held at once since that memory was last counted as freed: a
     // frame handled, however large, leaves them empty, but the allocator keeps what they held.
     uint64_t OctetsTenusMax = 0;

@@ -317,6 +317,16 @@ uint32_t TailleTrameChiffreeEnTete(const TBufferDynamique& ABuffer, uint32_t* AD
     return 0;
 }
 
+uint32_t TailleTrameEntiereA(const TBufferDynamique& ABuffer, uint32_t ADecalage)
+{
+    uint8_t entete[TailleEnteteTrame];
+    if (!ABuffer.Regarder(entete, TailleEnteteTrame, ADecalage) || entete[0] != VersionTrame ||
+        entete[1] > uint8_t(TypeGenreFormatDonnees::GFD_Cryptees))
+        return 0;
+    const uint64_t taille = TailleEnteteTrame + uint64_t(LireU32(entete + 2));
+    return uint64_t(ADecalage) + taille <= ABuffer.GetSize() ? uint32_t(taille) : 0;
+}
+
 int64_t TailleDonneesAnnonceeEnTete(const TBufferDynamique& ABuffer, uint32_t ADebutCharge, uint32_t ATaille,
                                     TChiffreurClientServeur& AChiffreur, TypeApercuDonnees* AApercu)
 {

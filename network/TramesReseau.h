@@ -295,6 +295,9 @@ inline constexpr uint32_t ApercuCharge = 4096;
 // payload has not all come; 0 otherwise, or for a head the frames' reading refuses for its version
 // or format.
 uint32_t TailleTrameAttendueEnTete(const TBufferDynamique& ABuffer);
+// What the frame that starts ADecalage bytes into ABuffer takes on the wire, its head included,
+// when it is all there; 0 otherwise, or for a head the frames' reading refuses.
+uint32_t TailleTrameEntiereA(const TBufferDynamique& ABuffer, uint32_t ADecalage);
 
 // The reception format of a connection as it is now, read again before every frame (a frame
 // may switch the connection to ciphering); nil when the connection is gone.

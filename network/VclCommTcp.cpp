@@ -513,10 +513,11 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         // What it sent before authenticating and was never read as a frame (a frame left before
         // its end) cost the loop its receipt all the same: it draws on the allowances as a frame
         // would have, or a crowd that always leaves before its frames' last byte spends none.
-        if (!connexion->EstAuthentifiee() && connexion->Reception().GetSize() > 0)
+        // What drew while it waited for its turn is not drawn again.
+        if (!connexion->EstAuthentifiee() && connexion->Reception().GetSize() > connexion->OctetsPreleves)
             FAdmission.Admettre(connexion->Client().Adresse.sin_addr.s_addr,
-                                PoidsAvantAuthentification(0, connexion->Reception().GetSize()), MaintenantReseau(),
-                                {});
+                                PoidsAvantAuthentification(0, connexion->Reception().GetSize() - connexion->OctetsPreleves),
+                                MaintenantReseau(), {});
         RendreTramePartielle(*connexion);
         // What its queues held at most, not what they hold now: a large frame it sent, or a
         // flood's reads, were handled and left them empty, and the allocator kept the memory.
@@ -533,6 +534,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         FAttenteDecodage.erase(ident);
         AbandonnerLecture(ident);
         FEnPoignee.erase(ident);
+        FTours.Retirer(ident);
         // Frames held for a connection that goes never reach one given its number later.
         FTramesRetenues.erase(ident);
         SignalerSuppressionInfosDistant(ident, identServeur);
@@ -555,6 +557,12 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         // does not stop telling).
         if (connexion->LectureSuspendue)
             return;
+        // Waiting for its turn: its socket stays unread until then (a resumed write may have
+        // woken it).
+        if (!FTours.Vide() && FTours.Attend(connexion->Client().IdentConnexion)) {
+            ASocket.SuspendreLecture(true);
+            return;
+        }
         connexion->DerniereActivite = MaintenantReseau();
         const int32_t ident = connexion->Client().IdentConnexion;
         const sockaddr_in adresse = connexion->Client().Adresse;
@@ -608,6 +616,9 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
     } catch (const std::exception& e) {
         GererErreurLecture(ASocket, e);
     }
+    // The backlog once the newcomers of this pass were served.
+    if (!FTours.Vide() && TBoucleSockets::Instance().EvenementsEnAttente() == 0)
+        ServirToursAvantAuthentification();
 }
 
 void TCommunicationTcpServeur::NoterOctetsTenus(TConnexionTcp& AConnexion)
@@ -631,6 +642,8 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
     // The data inflated on the loop in this read: past SeuilDonneesHorsBoucle the next message
     // with data leaves it, and the frames behind it wait for their turn.
     uint64_t donneesSurBoucle = 0;
+    // Before authentication, the frames handled in this turn.
+    int servies = 0;
     while (LectureActive()) {
         // A frame waiting for an answer given later holds back those that follow it.
         if (!FReponsesDifferees.empty() && FReponsesDifferees.count(AIdent) != 0)
@@ -661,17 +674,25 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         // Before authentication a frame is weighed from its head, before the loop receives the
         // rest of it.
         bool tropGrande = false;
-        if (!connexion->EstAuthentifiee() && RefuserSurEnteteAvantAuthentification(*connexion, ABuffer, tropGrande))
+        if (!connexion->EstAuthentifiee() && AttendreSonTour(*connexion, ABuffer, servies++))
+            return;
+        // Drawn by its bytes on the wire while it waited: weighed from its head then.
+        const bool prelevee = !connexion->EstAuthentifiee() && connexion->OctetsPreleves > 0;
+        if (!connexion->EstAuthentifiee() && !prelevee &&
+            RefuserSurEnteteAvantAuthentification(*connexion, ABuffer, tropGrande))
             return;
         const uint32_t avant = ABuffer.GetSize();
         const bool lue =
             LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
         if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
             return;
+        const uint32_t preleve = prelevee ? PoidsAvantAuthentification(0, avant - ABuffer.GetSize()) : 0;
+        if (prelevee)
+            connexion->OctetsPreleves -= std::min(connexion->OctetsPreleves, avant - ABuffer.GetSize());
         // Bytes dropped as no frame's (a head no frame has, a size past the frames' bound) cost
         // the loop their receipt as a frame's do: they draw on the allowances for what they took
         // on the wire, before the refusal they earned closes their connection.
-        if (!lue && !connexion->EstAuthentifiee() && ABuffer.GetSize() < avant &&
+        if (!lue && !prelevee && !connexion->EstAuthentifiee() && ABuffer.GetSize() < avant &&
             !AdmettreTrameAvantAuthentification(*connexion, PoidsAvantAuthentification(0, avant - ABuffer.GetSize())))
             return;
         // Past a size refused from its head the stream can only be read as garbage: its
@@ -697,13 +718,14 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             return;
         }
         donneesSurBoucle += message.Donnees.size();
-        if (!TraiterTrameLue(AIdent, *connexion, AAdresse, AMachine, message, avant - ABuffer.GetSize()))
+        if (!TraiterTrameLue(AIdent, *connexion, AAdresse, AMachine, message, avant - ABuffer.GetSize(), preleve))
             return;
     }
 }
 
 bool TCommunicationTcpServeur::TraiterTrameLue(int32_t AIdent, TConnexionTcp& AConnexion, const sockaddr_in& AAdresse,
-                                               const QString& AMachine, TypeMessageRecu& AMessage, uint32_t AOctets)
+                                               const QString& AMachine, TypeMessageRecu& AMessage, uint32_t AOctets,
+                                               uint32_t APreleve)
 {
     TConnexionTcp* connexion = &AConnexion;
     TypeClientIP* racine = &connexion->Client();
@@ -711,14 +733,15 @@ bool TCommunicationTcpServeur::TraiterTrameLue(int32_t AIdent, TConnexionTcp& AC
     connexion->TrameTerminee = true;
     connexion->TrameRecue = true;
     ++FTramesTraitees;
-    if (!connexion->EstAuthentifiee() &&
-        // A message refused from its header counts what it announced: it is refused for that
-        // weight before its data is inflated. Its bytes on the wire count too: the loop received
-        // and copied them, whatever they unpack to.
-        !AdmettreTrameAvantAuthentification(
-            *connexion,
-            PoidsAvantAuthentification(
-                message.DonneesRefusees ? message.TailleDonnees : int64_t(message.Donnees.size()), AOctets)))
+    // A message refused from its header counts what it announced: it is refused for that weight
+    // before its data is inflated. Its bytes on the wire count too: the loop received and copied
+    // them, whatever they unpack to. What it drew while it waited for its turn is not drawn again.
+    if (const uint32_t poids = connexion->EstAuthentifiee()
+                                   ? 0
+                                   : PoidsAvantAuthentification(message.DonneesRefusees ? message.TailleDonnees
+                                                                                        : int64_t(message.Donnees.size()),
+                                                                AOctets);
+        poids > APreleve && !AdmettreTrameAvantAuthentification(*connexion, poids - APreleve))
         return false;
     if (!EmetteurAutorise(*racine, message.InfosEchange)) {
         SignalerMauvaisFormat(AAdresse, AMachine,
@@ -864,6 +887,90 @@ bool TCommunicationTcpServeur::AdmettreTrameAvantAuthentification(TConnexionTcp&
         return true;
     FermerPourTravailAvantAuthentification(AConnexion);
     return false;
+}
+
+bool TCommunicationTcpServeur::AttendreSonTour(TConnexionTcp& AConnexion, const TBufferDynamique& ABuffer,
+                                               int AServies)
+{
+    const int32_t ident = AConnexion.Client().IdentConnexion;
+    // A read that came while it waited does not jump its turn: its frames stay in order.
+    if (ident != FIdentTour && FTours.Attend(ident))
+        return true;
+    if (AServies == 0 || ABuffer.GetSize() == 0)
+        return false;
+    const uint32_t poids = PoidsAvantAuthentification(0, TailleEnteteTrame + TailleTrameAttendueEnTete(ABuffer));
+    // One that would be refused is refused now, as it would have been first come.
+    if (!FAdmission.BoucleEpuisee(poids, MaintenantReseau()) ||
+        (AConnexion.OctetsPreleves == 0 && !PoidsAdmissibleAvantAuthentification(AConnexion, poids)))
+        return false;
+    // Its frames stay where they are, and its socket is left unread meanwhile. What waits draws
+    // on the allowances now, by what it takes on the wire, as it would have gone: the frames of
+    // an address past its own allowance or share close its connection as before, and every frame
+    // counts toward the loop's allowance, whether it is served or its peer leaves first.
+    for (uint32_t taille = 0; (taille = TailleTrameEntiereA(ABuffer, AConnexion.OctetsPreleves)) > 0;) {
+        AConnexion.OctetsPreleves += taille;
+        if (!AdmettreTrameAvantAuthentification(AConnexion, PoidsAvantAuthentification(0, taille))) {
+            ++FTramesTraitees;
+            return true;
+        }
+    }
+    FTours.Ajouter(AConnexion.Client().Adresse.sin_addr.s_addr, ident);
+    RetenirLecture(AConnexion, true);
+    ArmerToursAvantAuthentification(0);
+    return true;
+}
+
+void TCommunicationTcpServeur::ServirToursAvantAuthentification()
+{
+    // A handler that turns the loop again does not serve turns inside a turn.
+    if (FServiceTours || !FTableClientConnecte)
+        return;
+    const QScopedValueRollback<bool> service(FServiceTours, true);
+    const TDateTime debut = MaintenantReseau();
+    while (!FTours.Vide()) {
+        // What waits drew on the loop's allowance already: it is served once the loop is out of
+        // the debt its crowd left, so that a crowd that leaves before costs the loop no more, and
+        // a few turns a second meanwhile.
+        const TDateTime maintenant = MaintenantReseau();
+        if (const int64_t attente = FAdmission.AttenteBoucleMs(1, maintenant);
+            attente != 0 && !FTours.PrendreTourEnDette(maintenant)) {
+            ArmerToursAvantAuthentification(attente < 0 ? IntervalleToursEnDetteMs
+                                                        : std::min<int64_t>(attente, IntervalleToursEnDetteMs));
+            return;
+        }
+        const int32_t ident = FTours.Suivante();
+        if (FTableClientConnecte->Connexion(ident) != nullptr) {
+            {
+                const QScopedValueRollback<int32_t> tour(FIdentTour, ident);
+                RelireTrames(ident);
+            }
+            if (!FTableClientConnecte)
+                return;
+            // Nothing left to wait for: its socket is read again.
+            if (TConnexionTcp* connexion = FTableClientConnecte->Connexion(ident);
+                connexion != nullptr && !FTours.Attend(ident))
+                RetenirLecture(*connexion, false);
+        }
+        // The rest after the newcomers that came meanwhile.
+        if (EcartMillisecondes(debut, MaintenantReseau()) >= TrancheToursMs) {
+            ArmerToursAvantAuthentification(0);
+            return;
+        }
+    }
+}
+
+void TCommunicationTcpServeur::ArmerToursAvantAuthentification(int64_t ADelaiMs)
+{
+    if (FTours.Vide() || QCoreApplication::instance() == nullptr)
+        return;
+    if (!FTimerTours) {
+        FTimerTours = std::make_unique<QTimer>();
+        FTimerTours->setSingleShot(true);
+        QObject::connect(FTimerTours.get(), &QTimer::timeout, [this] { ServirToursAvantAuthentification(); });
+    }
+    const int delai = int(std::clamp<int64_t>(ADelaiMs, 0, 1000));
+    if (!FTimerTours->isActive() || FTimerTours->remainingTime() > delai)
+        FTimerTours->start(delai);
 }
 
 bool TCommunicationTcpServeur::RefuserSurEnteteAvantAuthentification(TConnexionTcp& AConnexion,

@@ -20,6 +20,7 @@
 // give way to a new one.
 
 #include "network/AdmissionAvantAuthentification.h"
+#include "network/ToursAvantAuthentification.h"
 #include "network/AuthentificationTcp.h"
 #include "network/BlocReutilise.h"
 #include "network/ConstantesProtocole.h"
@@ -531,6 +532,14 @@ public:
     // The sweep of the inactivity delay and of the connections closing; the loop runs it once a
     // second, tests call it after moving the network clock.
     void VerifierConnexions();
+    // The frames that wait for their turn while the loop's allowance before authentication is
+    // spent, one a turn, address after address, once the loop is out of debt (a few turns a
+    // second before), for at most TrancheToursMs of the network clock; the loop runs it once no
+    // newcomer waits, tests call it.
+    void ServirToursAvantAuthentification();
+    static constexpr int TrancheToursMs = 1;
+    // While in debt, how often the loop looks again for the few turns that may go.
+    static constexpr int64_t IntervalleToursEnDetteMs = 10;
 
     // Whether the connection, at its step of the handshake, may send that order.
     virtual bool OrdreAdmis(const TypeClientIP& AClient, uint32_t AOrdreID) const;
@@ -621,7 +630,8 @@ private:
     // A frame read whole, from its checks to its handler; False when the read stops there.
     // AOctets: what it took on the wire, when read on the loop.
     bool TraiterTrameLue(int32_t AIdent, TConnexionTcp& AConnexion, const sockaddr_in& AAdresse,
-                         const QString& AMachine, TypeMessageRecu& AMessage, uint32_t AOctets = 0);
+                         const QString& AMachine, TypeMessageRecu& AMessage, uint32_t AOctets = 0,
+                         uint32_t APreleve = 0);
     // A large frame's decoding goes to a worker; its connection's next frames wait for it, as
     // for a deferred answer, and its handler runs back on the loop thread.
     void DecoderHorsBoucle(int32_t AIdent, std::shared_ptr<TypeDecodageTrame> ADecodage, const sockaddr_in& AAdresse,
@@ -727,6 +737,11 @@ private:
     // The allowances of the unauthenticated connections' frames, by address and the loop's; an
     // address whose allowance is whole again is forgotten by the sweep.
     TAdmissionAvantAuthentification FAdmission = TAdmissionAvantAuthentification::ParDefaut();
+    TToursAvantAuthentification FTours;
+    // The connection whose turn is served (0: none), and whether a service runs.
+    int32_t FIdentTour = 0;
+    bool FServiceTours = false;
+    std::unique_ptr<QTimer> FTimerTours;
     uint64_t FTramesTraitees = 0;
     // The root connection whose frames are being read (0: none).
     int32_t FIdentLecture = 0;
@@ -850,6 +865,11 @@ private:
                            const sockaddr_in& AAdresse, const QString& AMachine);
     // The frames a connection holds in its buffer, read as a read of its socket would.
     void RelireTrames(int32_t AIdent);
+    // Before authentication, once the loop's allowance does not cover the next frame: whether
+    // the connection, which had its frame of this turn (AServies), waits for its next turn.
+    bool AttendreSonTour(TConnexionTcp& AConnexion, const TBufferDynamique& ABuffer, int AServies);
+    // The turns' next service once the loop has served its newcomers, while any turn waits.
+    void ArmerToursAvantAuthentification(int64_t ADelaiMs);
     // A connection whose peer closed while a large frame of its was decoded or waited for room
     // goes once nothing it sent is left to handle.
     void RetirerSiPairParti(int32_t AIdent);

@@ -2209,6 +2209,59 @@ TEST_F(CommunicationTcpServeur, LesTramesNonAuthentifieesDeToutesLesAdressesSePa
     EXPECT_TRUE(recevoir(suivante, parConnexion));
 }
 
+// Once the loop's allowance is spent, a connection's frames beyond its first of a read wait for
+// their turn instead of going first come: a crowd's backlog no longer goes before a quiet
+// program's frame, which goes at once. What waits draws on the allowances as it comes, by its
+// bytes on the wire, and is served once the loop is out of debt; no connection within its
+// address's allowance is closed for having waited.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationLArriereDUneFouleAttendSonTourEtUneAdresseCalmePasseAussitot)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
+    // The loop's allowance, spent by a first address, does not come back meanwhile.
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(adresse(1000));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    ASSERT_TRUE(premiere.Connecte());
+    constexpr int Foule = 20;
+    constexpr int ParConnexion = 30;
+    const uint64_t fermees = Serveur.FermeturesAvantAuthentification();
+    const uint64_t avant = Serveur.TramesTraitees();
+    std::vector<TSocketFactice*> foule;
+    for (int a = 0; a < Foule; ++a) {
+        foule.push_back(&Factice->Connecter(adresse(a)));
+        Factice->Recevoir(*foule.back(), Repeter(battement, ParConnexion));
+    }
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Foule)) << "each read's first frame";
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), fermees);
+    // A connection that waits is not read: its frames stay behind its turn.
+    Factice->Recevoir(*foule.front(), battement);
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Foule));
+    // A quiet program's heartbeat goes at once.
+    TSocketFactice& calme = Factice->Connecter(adresse(5000));
+    Factice->Recevoir(calme, battement);
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Foule + 1));
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Foule + 1)) << "the loop still in debt";
+    // A loop kept in debt still serves a few turns a second, one frame each, address after address.
+    Horloge.Avancer(10);
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Serveur.TramesTraitees() - avant,
+              uint64_t(Foule + 1 + 10 * TToursAvantAuthentification::ToursEnDetteParSeconde / 1000));
+    // The loop's allowance back, the rest is served in turns, drawn once: no connection closed.
+    Serveur.SetTramesBoucleAvantAuthentification(10, 1000);
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Foule * ParConnexion + 1));
+    EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), fermees);
+    for (const TSocketFactice* socket : foule)
+        EXPECT_TRUE(socket->Connecte());
+    EXPECT_TRUE(calme.Connecte());
+    // Once served, a connection's socket is read again: its next frames go as before.
+    const uint64_t apres = Serveur.TramesTraitees();
+    Factice->Recevoir(*foule.back(), battement);
+    EXPECT_EQ(Serveur.TramesTraitees() - apres, 1u);
+}
+
 // A frame's weight before authentication is known from its header: one that its connection's
 // bound, its address's allowance or the loop's would refuse is refused there, and its connection
 // closed, before its data is inflated. The host record here announces 10,240 bytes (eleven frames)
