@@ -2253,8 +2253,9 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLArriereDUneFouleAttendSonT
     Serveur.ServirToursAvantAuthentification();
     EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Foule * ParConnexion + 1));
     EXPECT_EQ(Serveur.FermeturesAvantAuthentification(), fermees);
-    for (const TSocketFactice* socket : foule)
+    for (const TSocketFactice* socket : foule) {
         EXPECT_TRUE(socket->Connecte());
+    }
     EXPECT_TRUE(calme.Connecte());
     // Once served, a connection's socket is read again: its next frames go as before.
     const uint64_t apres = Serveur.TramesTraitees();
