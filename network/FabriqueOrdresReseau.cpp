@@ -1,6 +1,7 @@
 #include "network/FabriqueOrdresReseau.h"
 
 #include "foundation/MetaInfo.h"
+#include "serialisation/BorneTextesLus.h"
 #include "serialisation/CustomFormateur.h"
 
 namespace orv {
@@ -88,7 +89,7 @@ TClass TFabriqueOrdresReseau::ClasseAutorisee(const QString& ANomMetaInfo, int A
 
 namespace {
 
-constexpr qsizetype TailleMaxNomGardee = 256;
+constexpr qsizetype TailleMaxNomGardee = TFabriqueOrdresReseau::LongueurMaxNomLu;
 
 } // namespace
 
@@ -127,6 +128,7 @@ TObjetPossede<TOrdreReseau> TFabriqueOrdresReseau::LireOrdre(IFormatter* AFormat
         TTransfertStrict strict(AFormateur);
         AFormateur->LireDebutElement(QStringLiteral("Objet"));
         AFormateur->LireDebutElement(QStringLiteral("NomMetaInfo"));
+        const TPorteeBorneTextesLus borne(LongueurMaxNomLu);
         AFormateur->ReadString(nom);
     }
     flux->SetPosition(debut);

@@ -22,6 +22,10 @@ class TFabriqueOrdresReseau : public TObject
 public:
     static constexpr uint32_t TousLesEtats = 0xFFFFFFFFu;
     static constexpr uint32_t TousLesGenres = 0xFFFFFFFFu;
+    // Far beyond any class's name: a longer name read from a frame is not decoded (its bytes
+    // passed over, a text just past this length in its stead, which no class bears), so that a
+    // name of hundreds of megabytes costs neither its decoding nor its report.
+    static constexpr int32_t LongueurMaxNomLu = 256;
 
     // Allows AClasse itself (not its descendants, which are listed each on its own) in the
     // states and to the peer kinds of the masks; its name becomes known to the registry. A

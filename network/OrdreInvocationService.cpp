@@ -1,10 +1,12 @@
 #include "network/OrdreInvocationService.h"
 
+#include "network/FabriqueOrdresReseau.h"
 #include "network/Interlocuteur.h"
 #include "network/ProxyServiceInvocable.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
+#include "serialisation/BorneTextesLus.h"
 #include "tables/file/GestionDonneesAnnexesBaseXi.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 
@@ -228,6 +230,9 @@ std::shared_ptr<TPreparationOrdre> PreparerOrdreInvocationService(const TypeChai
         TTransfertStrict strict(formateur);
         formateur->LireDebutElement(QStringLiteral("Objet"));
         formateur->LireDebutElement(QStringLiteral("NomMetaInfo"));
+        // Bounded as the loop's reading bounds it: a name of hundreds of megabytes decoded here
+        // held the worker in one piece, past any slice.
+        const TPorteeBorneTextesLus borne(TFabriqueOrdresReseau::LongueurMaxNomLu);
         formateur->ReadString(nom);
     }
     if (nom.compare(TOrdreInvocationService::Classe()->Nom, Qt::CaseInsensitive) != 0)

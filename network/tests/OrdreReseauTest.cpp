@@ -519,6 +519,31 @@ TEST(FabriqueOrdresReseau, CutOrOversizedNamesAreRefused)
     }
 }
 
+TEST(FabriqueOrdresReseau, ANameFarBeyondAnyClassesIsRefusedWithoutBeingDecoded)
+{
+    // A frame of a few hundred kilobytes inflates to a name of hundreds of megabytes: decoded,
+    // then copied into its report, it held the loop for seconds.
+    TFabriqueOrdresReseau fabrique;
+    fabrique.Autoriser(TOrdreEssai::Classe());
+    const QByteArray nom(4 * 1024 * 1024, 'A');
+    const QByteArray octets = EntierOrdreReseau(int32_t(nom.size())) + nom + QByteArray(1, 0);
+    TBanc banc(octets);
+    try {
+        fabrique.LireOrdre(banc.F(), TFSModeRequete::Classe(), 0, 0);
+        ADD_FAILURE() << "an unknown name is refused";
+    } catch (const Exception& e) {
+        EXPECT_LT(e.Message().size(), 2 * TFabriqueOrdresReseau::LongueurMaxNomLu);
+    }
+    // A name within the bound is read as it was.
+    TBanc juste(ChaineBinaire(QByteArray(TFabriqueOrdresReseau::LongueurMaxNomLu, 'B').constData()));
+    try {
+        fabrique.LireOrdre(juste.F(), TFSModeRequete::Classe(), 0, 0);
+        ADD_FAILURE() << "an unknown name is refused";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.Message().contains(QString(TFabriqueOrdresReseau::LongueurMaxNomLu, u'B')));
+    }
+}
+
 TEST(FabriqueOrdresReseau, OnlyOrderClassesCanBeListed)
 {
     TFabriqueOrdresReseau fabrique;
@@ -594,3 +619,4 @@ TEST(RequeteReseau, RunsHereWhenItsBaseIsHere)
 }
 
 } // namespace orv
+
