@@ -395,8 +395,8 @@ TEST(SocketsTcp, FermerLeServeurDeconnecteChaqueClientEtLibereLePort)
     EXPECT_NO_THROW(nouveau.Ouvrir(htonl(INADDR_LOOPBACK), port));
 }
 
-// The listener takes one connection per event: those already waiting when the loop turns
-// are each taken at a later pass, none stranded in the backlog, and each is served.
+// Those already waiting when the loop turns are all taken, none stranded in the backlog, and
+// each is served.
 TEST(SocketsTcp, DesConnexionsEnAttenteAvantLaBoucleSontToutesAccepteesEtServies)
 {
     TServeurEssai essai;
@@ -415,6 +415,54 @@ TEST(SocketsTcp, DesConnexionsEnAttenteAvantLaBoucleSontToutesAccepteesEtServies
     for (size_t i = 0; i < Clients; ++i) {
         EXPECT_EQ(lus[i], std::to_string(i));
     }
+}
+
+// A crowd's newcomers waiting in the listen queue are taken in one pass of the loop, not one a
+// pass (each pass two waits in the kernel, which let the queue overflow under a crowd); but one
+// first, then the connections already there, before the rest: a login under way does not wait
+// behind the crowd's accepts. A server at its limit still takes one a pass.
+TEST(SocketsTcp, UnPassagePrendLaFileDAttenteApresLesConnexionsDejaLa)
+{
+    TServeurEssai essai;
+    std::vector<std::string> ordre;
+    TypeEvenementsServeurSocket evenements;
+    evenements.SurAcceptation = [&](ISocketClient& AClient) {
+        essai.Acceptes.push_back(&AClient);
+        ordre.push_back("accept");
+    };
+    evenements.SurLecture = [&](ISocketClient& AClient) {
+        char tampon[64];
+        while (AClient.Recevoir(tampon, int(sizeof tampon)) > 0) {
+        }
+        ordre.push_back("read");
+    };
+    essai.Serveur.DefinirEvenements(evenements);
+    TClientBrut deja(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    constexpr size_t Foule = 5;
+    std::vector<std::unique_ptr<TClientBrut>> foule;
+    for (size_t i = 0; i < Foule; ++i) {
+        foule.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+        ASSERT_TRUE(foule.back()->Connecte);
+    }
+    deja.Envoyer("login");
+    // Its bytes and the crowd's handshakes are all there once the loop turns.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ordre.clear();
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(essai.Acceptes.size(), 1 + Foule);
+    const std::vector<std::string> attendu{"accept", "read", "accept", "accept", "accept", "accept"};
+    EXPECT_EQ(ordre, attendu);
+
+    // At its limit: one a pass.
+    essai.Serveur.AccepterEnPremier(false);
+    for (size_t i = 0; i < 3; ++i)
+        foule.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const size_t avant = essai.Acceptes.size();
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(essai.Acceptes.size(), avant + 1);
+    EXPECT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == avant + 3; }));
 }
 
 TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)
