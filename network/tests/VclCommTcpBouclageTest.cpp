@@ -943,7 +943,8 @@ TEST_F(CommunicationTcpBouclage, AConnectionStreamingHostRequestsBeforeAuthentic
 
 // Newcomers are let in before the connections already there are read: in a pass of the loop,
 // a connection waiting in the listen queue is accepted before any frame is handled, however
-// many established connections have frames waiting, and the next pass accepts the next first.
+// many established connections have frames waiting; the rest of the queue is accepted in the
+// same pass, once those frames are handled (a crowd's newcomers never wait a pass each).
 TEST_F(CommunicationTcpBouclage, NewcomersAreAcceptedBeforeTheEstablishedConnectionsAreRead)
 {
     std::vector<uint64_t> traiteesALaConnexion;
@@ -968,9 +969,10 @@ TEST_F(CommunicationTcpBouclage, NewcomersAreAcceptedBeforeTheEstablishedConnect
     pollfd attente{TBoucleSockets::Instance().HandleEpoll(), POLLIN, 0};
     ASSERT_EQ(::poll(&attente, 1, 1000), 1);
     TBoucleSockets::Instance().Traiter(0);
-    EXPECT_EQ(traiteesALaConnexion, std::vector<uint64_t>{0});
+    std::vector<uint64_t> attendu(nouveaux.size(), etablis.size());
+    attendu.front() = 0;
+    EXPECT_EQ(traiteesALaConnexion, attendu);
     EXPECT_EQ(Serveur.TramesTraitees(), etablis.size());
-    ASSERT_TRUE(Pomper([&] { return traiteesALaConnexion.size() == nouveaux.size(); }));
 }
 
 // A server stopped with frames still with its senders: they leave first, whole, then each

@@ -97,10 +97,18 @@ class TServerSocket::TSocketClient final : public ISocketClient, public IAbonneB
 public:
     TSocketClient(TServerSocket& AServeur, int AHandle, const sockaddr_in& AAdresse)
         : FServeur(AServeur), FHandle(AHandle), FAdresse(AAdresse), FNumero(GProchainNumero++)
-    {
-        FCle = TBoucleSockets::Instance().Ajouter(FHandle, EPOLLIN | EPOLLRDHUP, *this);
-    }
+    {}
     ~TSocketClient() { Liberer(); }
+
+    // Watched by the socket set once its acceptance is handled, with what that asked for: a
+    // connection closed there (refused, or already reset by its peer when its first frame went
+    // out, as most of a crowd's are once the listen queue is long) never joins the set nor
+    // leaves it, two system calls of the loop saved.
+    void Inscrire()
+    {
+        if (FHandle >= 0 && FCle == 0)
+            FCle = TBoucleSockets::Instance().Ajouter(FHandle, Masque(), *this);
+    }
 
     uint64_t Numero() const override { return FNumero; }
     bool Connecte() const override { return FHandle >= 0; }
@@ -244,7 +252,7 @@ public:
         if ((AEvenements & EPOLLOUT) != 0 && FHandle >= 0) {
             // A write event is owed once per would-block, as the socket classes give it.
             FEcritureAttendue = false;
-            TBoucleSockets::Instance().Modifier(FCle, Masque());
+            Surveiller();
             if (FServeur.FEvenements.SurEcriture)
                 FServeur.FEvenements.SurEcriture(*this);
         }
@@ -275,7 +283,7 @@ public:
         if (FHandle < 0 || FLectureSuspendue == ASuspendre)
             return;
         FLectureSuspendue = ASuspendre;
-        TBoucleSockets::Instance().Modifier(FCle, Masque());
+        Surveiller();
     }
 
 private:
@@ -286,12 +294,19 @@ private:
                (FEcritureAttendue ? uint32_t(EPOLLOUT) : 0u);
     }
 
+    // Not yet in the set (its acceptance under way): it joins with the mask as it then stands.
+    void Surveiller()
+    {
+        if (FCle != 0)
+            TBoucleSockets::Instance().Modifier(FCle, Masque());
+    }
+
     void AttendreEcriture()
     {
         if (FEcritureAttendue)
             return;
         FEcritureAttendue = true;
-        TBoucleSockets::Instance().Modifier(FCle, Masque());
+        Surveiller();
     }
 
     void Echec(TErrorEvent AGenre, int AErrno, const QString& AOperation)
@@ -308,7 +323,8 @@ private:
     {
         if (FHandle < 0)
             return;
-        TBoucleSockets::Instance().Retirer(FCle);
+        if (FCle != 0)
+            TBoucleSockets::Instance().Retirer(std::exchange(FCle, 0));
         // Out of the set first, so no event of it comes after this; until whoever took the
         // descriptor closes it, its number is not given again.
         const int handle = FHandle;
@@ -477,9 +493,18 @@ bool TServerSocket::Accepter(int AMaximum)
             throw;
         }
         TSocketClient& reference = *client;
+        const uint64_t numero = reference.Numero();
         FClients.emplace(reference.Numero(), std::move(client));
         if (FEvenements.SurAcceptation)
             FEvenements.SurAcceptation(reference);
+        // Looked up again: the handler may have closed it, and freed it by turning the loop.
+        if (TSocketClient* accepte = Client(numero) != nullptr ? &reference : nullptr)
+            try {
+                accepte->Inscrire();
+            } catch (...) {
+                accepte->Fermer();
+                throw;
+            }
     }
     return acceptees == AMaximum && FHandle >= 0;
 }

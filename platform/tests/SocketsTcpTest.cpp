@@ -465,6 +465,54 @@ TEST(SocketsTcp, UnPassagePrendLaFileDAttenteApresLesConnexionsDejaLa)
     EXPECT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == avant + 3; }));
 }
 
+// What a connection's acceptance asks for holds once the connection is watched: one closed
+// there is gone with nothing left to tell, one whose reading was paused there is not read
+// until it is resumed.
+TEST(SocketsTcp, CeQueDemandeLAcceptationTientUneFoisLaConnexionSurveillee)
+{
+    TServeurEssai essai;
+    bool fermer = true;
+    TypeEvenementsServeurSocket evenements;
+    evenements.SurAcceptation = [&](ISocketClient& AClient) {
+        essai.Acceptes.push_back(&AClient);
+        if (fermer)
+            AClient.Fermer();
+        else
+            AClient.SuspendreLecture(true);
+    };
+    evenements.SurLecture = [&](ISocketClient& AClient) {
+        char tampon[64];
+        const int n = AClient.Recevoir(tampon, int(sizeof tampon));
+        essai.Lus.emplace_back(tampon, size_t(std::max(0, n)));
+    };
+    evenements.SurDeconnexion = [&](ISocketClient& AClient) { essai.Deconnectes.push_back(AClient.Numero()); };
+    essai.Serveur.DefinirEvenements(evenements);
+    const int abonnes = TBoucleSockets::Instance().NombreAbonnes();
+
+    TClientBrut ferme(essai.Serveur.Port());
+    ferme.Envoyer("x");
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Deconnectes.size() == 1; }));
+    EXPECT_EQ(essai.Serveur.NombreClients(), 0);
+    EXPECT_EQ(TBoucleSockets::Instance().NombreAbonnes(), abonnes);
+    char octet = 0;
+    ::timeval delai{2, 0};
+    ::setsockopt(ferme.Handle(), SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
+    EXPECT_LE(::recv(ferme.Handle(), &octet, 1, 0), 0) << "the peer did not hear the close";
+    EXPECT_TRUE(essai.Lus.empty());
+
+    fermer = false;
+    TClientBrut suspendu(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 2; }));
+    suspendu.Envoyer("y");
+    for (int i = 0; i < 5; ++i)
+        TBoucleSockets::Instance().Traiter(20);
+    EXPECT_TRUE(essai.Lus.empty()) << "read while its reading was paused at its acceptance";
+    EXPECT_EQ(TBoucleSockets::Instance().NombreAbonnes(), abonnes + 1);
+    essai.Acceptes[1]->SuspendreLecture(false);
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Lus.size() == 1; }));
+    EXPECT_EQ(essai.Lus[0], "y");
+}
+
 TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)
 {
     // The program's rendered checks need the application started in their environment.
