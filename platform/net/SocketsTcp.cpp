@@ -466,7 +466,8 @@ bool TServerSocket::Accepter(int AMaximum)
     // SYNs were dropped and sent again seconds later. The listener is level-triggered, so the
     // next pass takes the next one first again.
     int acceptees = 0;
-    for (; acceptees < AMaximum && FHandle >= 0;) {
+    // Once the server reaches its limit (told by an acceptance), one a pass again.
+    for (; acceptees < AMaximum && FHandle >= 0 && (acceptees == 0 || FEnPremier);) {
         sockaddr_in adresse{};
         socklen_t taille = sizeof(adresse);
         const int handle =
@@ -506,7 +507,7 @@ bool TServerSocket::Accepter(int AMaximum)
                 throw;
             }
     }
-    return acceptees == AMaximum && FHandle >= 0;
+    return acceptees == AMaximum && FHandle >= 0 && FEnPremier;
 }
 
 void TServerSocket::ClientFerme(TSocketClient& AClient)

@@ -465,6 +465,29 @@ TEST(SocketsTcp, UnPassagePrendLaFileDAttenteApresLesConnexionsDejaLa)
     EXPECT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == avant + 3; }));
 }
 
+// A server that reaches its limit while a pass takes the queue (told so by an acceptance) takes
+// the rest one a pass again: each newcomer then closes a handshake under way.
+TEST(SocketsTcp, UnServeurQuiAtteintSaLimiteEnCoursDePassageReprendUneParPassage)
+{
+    TServeurEssai essai;
+    constexpr size_t Limite = 3;
+    TypeEvenementsServeurSocket evenements;
+    evenements.SurAcceptation = [&](ISocketClient& AClient) {
+        essai.Acceptes.push_back(&AClient);
+        essai.Serveur.AccepterEnPremier(essai.Acceptes.size() < Limite);
+    };
+    essai.Serveur.DefinirEvenements(evenements);
+    std::vector<std::unique_ptr<TClientBrut>> foule;
+    for (size_t i = 0; i < Limite + 3; ++i)
+        foule.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(essai.Acceptes.size(), Limite);
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(essai.Acceptes.size(), Limite + 1);
+    EXPECT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == foule.size(); }));
+}
+
 // What a connection's acceptance asks for holds once the connection is watched: one closed
 // there is gone with nothing left to tell, one whose reading was paused there is not read
 // until it is resumed.
