@@ -102,7 +102,7 @@ public:
 
     // Watched by the socket set once its acceptance is handled, with what that asked for: a
     // connection closed there (refused, or already reset by its peer when its first frame went
-    // out, as most of a crowd's are once the listen queue is long) never joins the set nor
+    // out, as half of a crowd's were once the listen queue was long) never joins the set nor
     // leaves it, two system calls of the loop saved.
     void Inscrire()
     {
@@ -495,7 +495,7 @@ bool TServerSocket::Accepter(int AMaximum)
         }
         TSocketClient& reference = *client;
         const uint64_t numero = reference.Numero();
-        FClients.emplace(reference.Numero(), std::move(client));
+        FClients.emplace(numero, std::move(client));
         if (FEvenements.SurAcceptation)
             FEvenements.SurAcceptation(reference);
         // Looked up again: the handler may have closed it, and freed it by turning the loop.
