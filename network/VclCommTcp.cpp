@@ -2249,6 +2249,12 @@ bool TCommunicationTcpServeur::FermerHorsBoucle(int AHandle, uint64_t ANumeroSoc
 {
     if (FSeuilEmissionsHorsBoucle < 0)
         return false;
+    // At the server's limit the descriptor is given back at once: a close waiting for a sender
+    // still holds it, and under a crowd each newcomer closes a handshake to make room, so that
+    // the closes waiting for a busy sender ate the reserve kept for accepting, and the system
+    // refused whichever connection came next, a lawful login among them.
+    if (DescripteursConnexions() >= FNombreMaxConnexions)
+        return false;
     // A socket whose frames went to a sender is closed there too, before its duplicate: that
     // close only gives a number back, but a system call costs the loop thread more than the
     // work it does.

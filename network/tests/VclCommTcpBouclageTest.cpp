@@ -941,9 +941,48 @@ TEST_F(CommunicationTcpBouclage, AConnectionStreamingHostRequestsBeforeAuthentic
     EXPECT_EQ(Deconnexions, std::vector<int32_t>{Connexions[0]});
 }
 
+// A server at its limit gives a closed connection's descriptor back at once rather than through
+// a sender: under a crowd each newcomer closes a handshake to make room, and closes waiting for a
+// busy sender held descriptors past the limit, until the system refused whichever connection
+// came next, a lawful login among them.
+TEST_F(CommunicationTcpBouclage, AServerAtItsLimitGivesADescriptorBackAtOnce)
+{
+    constexpr int Limite = 4;
+    const int avant = DescripteursOuverts();
+    {
+        TCommunicationTcpServeur serveur{nullptr};
+        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+        serveur.SetPortLocal(QStringLiteral("0"));
+        serveur.SetSeuilEmissionsHorsBoucle(1);
+        serveur.SetNombreMaxConnexions(Limite);
+        std::vector<int32_t> connexions, deconnexions;
+        serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
+        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
+            deconnexions.push_back(AIdent);
+        };
+        ASSERT_TRUE(serveur.Activer(true));
+        std::vector<std::unique_ptr<TClientBrut>> clients;
+        for (int i = 0; i < Limite; ++i)
+            clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+        ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Limite); }));
+        // The stalest handshake gives way to each newcomer (below the limit its close would go to
+        // a sender, others being mid-handshake: the table above), closed on the loop thread, and
+        // no more of them than newcomers.
+        for (int i = 0; i < 3; ++i)
+            clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+        ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Limite + 3); }));
+        EXPECT_EQ(deconnexions.size(), 3u);
+        EXPECT_EQ(serveur.FermeturesHorsBoucle(), 0u);
+        EXPECT_LE(serveur.DescripteursConnexions(), Limite);
+        serveur.TerminerEmissionsHorsBoucle();
+    }
+    EXPECT_EQ(DescripteursOuverts(), avant);
+}
+
 // Newcomers are let in before the connections already there are read: in a pass of the loop,
 // a connection waiting in the listen queue is accepted before any frame is handled, however
-// many established connections have frames waiting, and the next pass accepts the next first.
+// many established connections have frames waiting; the rest of the queue is accepted in the
+// same pass, once those frames are handled (a crowd's newcomers never wait a pass each).
 TEST_F(CommunicationTcpBouclage, NewcomersAreAcceptedBeforeTheEstablishedConnectionsAreRead)
 {
     std::vector<uint64_t> traiteesALaConnexion;
@@ -968,9 +1007,10 @@ TEST_F(CommunicationTcpBouclage, NewcomersAreAcceptedBeforeTheEstablishedConnect
     pollfd attente{TBoucleSockets::Instance().HandleEpoll(), POLLIN, 0};
     ASSERT_EQ(::poll(&attente, 1, 1000), 1);
     TBoucleSockets::Instance().Traiter(0);
-    EXPECT_EQ(traiteesALaConnexion, std::vector<uint64_t>{0});
+    std::vector<uint64_t> attendu(nouveaux.size(), etablis.size());
+    attendu.front() = 0;
+    EXPECT_EQ(traiteesALaConnexion, attendu);
     EXPECT_EQ(Serveur.TramesTraitees(), etablis.size());
-    ASSERT_TRUE(Pomper([&] { return traiteesALaConnexion.size() == nouveaux.size(); }));
 }
 
 // A server stopped with frames still with its senders: they leave first, whole, then each

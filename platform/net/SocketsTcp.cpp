@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace orv {
 
@@ -36,11 +37,16 @@ namespace {
 
 uint64_t GProchainNumero = 1;
 
-// Connections taken from the listen queue in one event at most. One: the listener's event goes
-// first in every pass of the socket set, so newcomers never wait behind the reads; taking more
-// at once let a crowd that opens connections as fast as it can renew the places of the
-// connections not yet logged in faster than a login's round trips.
-constexpr int AcceptationsParEvenement = 1;
+// Connections taken from the listen queue in the listener's event, which goes first in every
+// pass of the socket set: one, so that a newcomer never waits behind the reads and the
+// connections already there (a login under way) are not kept waiting behind a crowd's.
+constexpr int AcceptationsEnTete = 1;
+// Then, at the pass's end, once those have been served, the rest of the queue up to this bound
+// per pass. One a pass cost every connection of a crowd a whole turn of the main loop (two
+// waits in the kernel, most of the loop's time at 12,000 connections a second), so that the
+// queue outgrew its bound and the kernel dropped lawful newcomers, whose SYNs came again a
+// second later. Bounded, so that a pass's newcomers never hold the next reads long.
+constexpr int AcceptationsParPassage = 64;
 // Where the system cannot hand the receive buffer back to its own tuning (a kernel older than
 // 5.14, without SO_BUF_LOCK): a large fixed buffer, capped at net.core.rmem_max.
 constexpr int TailleReceptionLibre = 4 * 1024 * 1024;
@@ -91,10 +97,18 @@ class TServerSocket::TSocketClient final : public ISocketClient, public IAbonneB
 public:
     TSocketClient(TServerSocket& AServeur, int AHandle, const sockaddr_in& AAdresse)
         : FServeur(AServeur), FHandle(AHandle), FAdresse(AAdresse), FNumero(GProchainNumero++)
-    {
-        FCle = TBoucleSockets::Instance().Ajouter(FHandle, EPOLLIN | EPOLLRDHUP, *this);
-    }
+    {}
     ~TSocketClient() { Liberer(); }
+
+    // Watched by the socket set once its acceptance is handled, with what that asked for: a
+    // connection closed there (refused, or already reset by its peer when its first frame went
+    // out, as half of a crowd's were once the listen queue was long) never joins the set nor
+    // leaves it, two system calls of the loop saved.
+    void Inscrire()
+    {
+        if (FHandle >= 0 && FCle == 0)
+            FCle = TBoucleSockets::Instance().Ajouter(FHandle, Masque(), *this);
+    }
 
     uint64_t Numero() const override { return FNumero; }
     bool Connecte() const override { return FHandle >= 0; }
@@ -238,7 +252,7 @@ public:
         if ((AEvenements & EPOLLOUT) != 0 && FHandle >= 0) {
             // A write event is owed once per would-block, as the socket classes give it.
             FEcritureAttendue = false;
-            TBoucleSockets::Instance().Modifier(FCle, Masque());
+            Surveiller();
             if (FServeur.FEvenements.SurEcriture)
                 FServeur.FEvenements.SurEcriture(*this);
         }
@@ -269,7 +283,7 @@ public:
         if (FHandle < 0 || FLectureSuspendue == ASuspendre)
             return;
         FLectureSuspendue = ASuspendre;
-        TBoucleSockets::Instance().Modifier(FCle, Masque());
+        Surveiller();
     }
 
 private:
@@ -280,12 +294,19 @@ private:
                (FEcritureAttendue ? uint32_t(EPOLLOUT) : 0u);
     }
 
+    // Not yet in the set (its acceptance under way): it joins with the mask as it then stands.
+    void Surveiller()
+    {
+        if (FCle != 0)
+            TBoucleSockets::Instance().Modifier(FCle, Masque());
+    }
+
     void AttendreEcriture()
     {
         if (FEcritureAttendue)
             return;
         FEcritureAttendue = true;
-        TBoucleSockets::Instance().Modifier(FCle, Masque());
+        Surveiller();
     }
 
     void Echec(TErrorEvent AGenre, int AErrno, const QString& AOperation)
@@ -302,7 +323,8 @@ private:
     {
         if (FHandle < 0)
             return;
-        TBoucleSockets::Instance().Retirer(FCle);
+        if (FCle != 0)
+            TBoucleSockets::Instance().Retirer(std::exchange(FCle, 0));
         // Out of the set first, so no event of it comes after this; until whoever took the
         // descriptor closes it, its number is not given again.
         const int handle = FHandle;
@@ -386,10 +408,15 @@ void TServerSocket::Ouvrir(uint32_t AAdresse, uint16_t APort)
     }
     FHandle = handle;
     FPort = ntohs(adresse.sin_port);
+    FEnPremier = true;
+    FResteAAccepter = false;
+    FFinDePassage = [this] { AccepterEnFinDePassage(); };
+    TBoucleSockets::Instance().AjouterFinDePassage(&FFinDePassage);
 }
 
 void TServerSocket::AccepterEnPremier(bool APremier)
 {
+    FEnPremier = APremier;
     if (FHandle >= 0)
         TBoucleSockets::Instance().Prioriser(FCle, APremier);
 }
@@ -401,10 +428,12 @@ void TServerSocket::Fermer()
     if (FProfondeur == 0)
         FFermes.clear();
     if (FHandle >= 0) {
+        TBoucleSockets::Instance().RetirerFinDePassage(&FFinDePassage);
         TBoucleSockets::Instance().Retirer(FCle);
         ::close(FHandle);
         FHandle = -1;
         FPort = 0;
+        FResteAAccepter = false;
     }
 }
 
@@ -417,16 +446,28 @@ ISocketClient* TServerSocket::Client(uint64_t ANumero)
 void TServerSocket::EvenementSocket(uint32_t /*AEvenements*/)
 {
     TPorteeEvenement portee(*this);
-    Accepter();
+    // A server at its limit takes one a pass: each newcomer then closes a connection whose
+    // handshake is under way.
+    FResteAAccepter = Accepter(AcceptationsEnTete) && FEnPremier;
 }
 
-void TServerSocket::Accepter()
+void TServerSocket::AccepterEnFinDePassage()
+{
+    if (!std::exchange(FResteAAccepter, false) || FHandle < 0 || !FEnPremier)
+        return;
+    TPorteeEvenement portee(*this);
+    Accepter(AcceptationsParPassage - AcceptationsEnTete);
+}
+
+bool TServerSocket::Accepter(int AMaximum)
 {
     // Before the loop reads the connections already there (the socket set hands this event
     // first): a busy loop whose reads came first let its listen queue overflow, and newcomers'
     // SYNs were dropped and sent again seconds later. The listener is level-triggered, so the
     // next pass takes the next one first again.
-    for (int acceptees = 0; acceptees < AcceptationsParEvenement && FHandle >= 0;) {
+    int acceptees = 0;
+    // Once the server reaches its limit (told by an acceptance), one a pass again.
+    for (; acceptees < AMaximum && FHandle >= 0 && (acceptees == 0 || FEnPremier);) {
         sockaddr_in adresse{};
         socklen_t taille = sizeof(adresse);
         const int handle =
@@ -438,7 +479,7 @@ void TServerSocket::Accepter()
                 continue;
             if ((errno == EMFILE || errno == ENFILE) && RefuserFauteDeDescripteurs(FHandle))
                 continue;
-            return;
+            return false;
         }
         ++acceptees;
         if (!FSansDelaiHerite) {
@@ -453,10 +494,20 @@ void TServerSocket::Accepter()
             throw;
         }
         TSocketClient& reference = *client;
-        FClients.emplace(reference.Numero(), std::move(client));
+        const uint64_t numero = reference.Numero();
+        FClients.emplace(numero, std::move(client));
         if (FEvenements.SurAcceptation)
             FEvenements.SurAcceptation(reference);
+        // Looked up again: the handler may have closed it, and freed it by turning the loop.
+        if (TSocketClient* accepte = Client(numero) != nullptr ? &reference : nullptr)
+            try {
+                accepte->Inscrire();
+            } catch (...) {
+                accepte->Fermer();
+                throw;
+            }
     }
+    return acceptees == AMaximum && FHandle >= 0 && FEnPremier;
 }
 
 void TServerSocket::ClientFerme(TSocketClient& AClient)

@@ -159,7 +159,12 @@ private:
     friend class TSocketClient;
 
     void EvenementSocket(uint32_t AEvenements) override;
-    void Accepter();
+    // Takes at most AMaximum connections from the listen queue; answers whether it stopped at
+    // that bound (more may wait).
+    bool Accepter(int AMaximum);
+    // At the end of a pass whose listener event stopped at its bound: the rest of the queue,
+    // once the connections already there have been served.
+    void AccepterEnFinDePassage();
     void ClientFerme(TSocketClient& AClient);
 
     // Around every event: the connections closed before it are freed as it starts.
@@ -188,6 +193,11 @@ private:
     std::map<uint64_t, std::unique_ptr<TSocketClient>> FClients;
     std::vector<std::unique_ptr<TSocketClient>> FFermes;
     int FProfondeur = 0;
+    // Newcomers go before the connections already there (see AccepterEnPremier).
+    bool FEnPremier = true;
+    // The pass's listener event left connections in the queue for the pass's end.
+    bool FResteAAccepter = false;
+    std::function<void()> FFinDePassage;
 };
 
 } // namespace orv

@@ -395,8 +395,8 @@ TEST(SocketsTcp, FermerLeServeurDeconnecteChaqueClientEtLibereLePort)
     EXPECT_NO_THROW(nouveau.Ouvrir(htonl(INADDR_LOOPBACK), port));
 }
 
-// The listener takes one connection per event: those already waiting when the loop turns
-// are each taken at a later pass, none stranded in the backlog, and each is served.
+// Those already waiting when the loop turns are all taken, none stranded in the backlog, and
+// each is served.
 TEST(SocketsTcp, DesConnexionsEnAttenteAvantLaBoucleSontToutesAccepteesEtServies)
 {
     TServeurEssai essai;
@@ -415,6 +415,125 @@ TEST(SocketsTcp, DesConnexionsEnAttenteAvantLaBoucleSontToutesAccepteesEtServies
     for (size_t i = 0; i < Clients; ++i) {
         EXPECT_EQ(lus[i], std::to_string(i));
     }
+}
+
+// A crowd's newcomers waiting in the listen queue are taken in one pass of the loop, not one a
+// pass (each pass two waits in the kernel, which let the queue overflow under a crowd); but one
+// first, then the connections already there, before the rest: a login under way does not wait
+// behind the crowd's accepts. A server at its limit still takes one a pass.
+TEST(SocketsTcp, UnPassagePrendLaFileDAttenteApresLesConnexionsDejaLa)
+{
+    TServeurEssai essai;
+    std::vector<std::string> ordre;
+    TypeEvenementsServeurSocket evenements;
+    evenements.SurAcceptation = [&](ISocketClient& AClient) {
+        essai.Acceptes.push_back(&AClient);
+        ordre.push_back("accept");
+    };
+    evenements.SurLecture = [&](ISocketClient& AClient) {
+        char tampon[64];
+        while (AClient.Recevoir(tampon, int(sizeof tampon)) > 0) {
+        }
+        ordre.push_back("read");
+    };
+    essai.Serveur.DefinirEvenements(evenements);
+    TClientBrut deja(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    constexpr size_t Foule = 5;
+    std::vector<std::unique_ptr<TClientBrut>> foule;
+    for (size_t i = 0; i < Foule; ++i) {
+        foule.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+        ASSERT_TRUE(foule.back()->Connecte);
+    }
+    deja.Envoyer("login");
+    // Its bytes and the crowd's handshakes are all there once the loop turns.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ordre.clear();
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(essai.Acceptes.size(), 1 + Foule);
+    const std::vector<std::string> attendu{"accept", "read", "accept", "accept", "accept", "accept"};
+    EXPECT_EQ(ordre, attendu);
+
+    // At its limit: one a pass.
+    essai.Serveur.AccepterEnPremier(false);
+    for (size_t i = 0; i < 3; ++i)
+        foule.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const size_t avant = essai.Acceptes.size();
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(essai.Acceptes.size(), avant + 1);
+    EXPECT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == avant + 3; }));
+}
+
+// A server that reaches its limit while a pass takes the queue (told so by an acceptance) takes
+// the rest one a pass again: each newcomer then closes a handshake under way.
+TEST(SocketsTcp, UnServeurQuiAtteintSaLimiteEnCoursDePassageReprendUneParPassage)
+{
+    TServeurEssai essai;
+    constexpr size_t Limite = 3;
+    TypeEvenementsServeurSocket evenements;
+    evenements.SurAcceptation = [&](ISocketClient& AClient) {
+        essai.Acceptes.push_back(&AClient);
+        essai.Serveur.AccepterEnPremier(essai.Acceptes.size() < Limite);
+    };
+    essai.Serveur.DefinirEvenements(evenements);
+    std::vector<std::unique_ptr<TClientBrut>> foule;
+    for (size_t i = 0; i < Limite + 3; ++i)
+        foule.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(essai.Acceptes.size(), Limite);
+    TBoucleSockets::Instance().Traiter(0);
+    EXPECT_EQ(essai.Acceptes.size(), Limite + 1);
+    EXPECT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == foule.size(); }));
+}
+
+// What a connection's acceptance asks for holds once the connection is watched: one closed
+// there is gone with nothing left to tell, one whose reading was paused there is not read
+// until it is resumed.
+TEST(SocketsTcp, CeQueDemandeLAcceptationTientUneFoisLaConnexionSurveillee)
+{
+    TServeurEssai essai;
+    bool fermer = true;
+    TypeEvenementsServeurSocket evenements;
+    evenements.SurAcceptation = [&](ISocketClient& AClient) {
+        essai.Acceptes.push_back(&AClient);
+        if (fermer)
+            AClient.Fermer();
+        else
+            AClient.SuspendreLecture(true);
+    };
+    evenements.SurLecture = [&](ISocketClient& AClient) {
+        char tampon[64];
+        const int n = AClient.Recevoir(tampon, int(sizeof tampon));
+        essai.Lus.emplace_back(tampon, size_t(std::max(0, n)));
+    };
+    evenements.SurDeconnexion = [&](ISocketClient& AClient) { essai.Deconnectes.push_back(AClient.Numero()); };
+    essai.Serveur.DefinirEvenements(evenements);
+    const int abonnes = TBoucleSockets::Instance().NombreAbonnes();
+
+    TClientBrut ferme(essai.Serveur.Port());
+    ferme.Envoyer("x");
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Deconnectes.size() == 1; }));
+    EXPECT_EQ(essai.Serveur.NombreClients(), 0);
+    EXPECT_EQ(TBoucleSockets::Instance().NombreAbonnes(), abonnes);
+    char octet = 0;
+    ::timeval delai{2, 0};
+    ::setsockopt(ferme.Handle(), SOL_SOCKET, SO_RCVTIMEO, &delai, sizeof delai);
+    EXPECT_LE(::recv(ferme.Handle(), &octet, 1, 0), 0) << "the peer did not hear the close";
+    EXPECT_TRUE(essai.Lus.empty());
+
+    fermer = false;
+    TClientBrut suspendu(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 2; }));
+    suspendu.Envoyer("y");
+    for (int i = 0; i < 5; ++i)
+        TBoucleSockets::Instance().Traiter(20);
+    EXPECT_TRUE(essai.Lus.empty()) << "read while its reading was paused at its acceptance";
+    EXPECT_EQ(TBoucleSockets::Instance().NombreAbonnes(), abonnes + 1);
+    essai.Acceptes[1]->SuspendreLecture(false);
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Lus.size() == 1; }));
+    EXPECT_EQ(essai.Lus[0], "y");
 }
 
 TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)
