@@ -682,8 +682,13 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             RefuserSurEnteteAvantAuthentification(*connexion, ABuffer, tropGrande))
             return;
         const uint32_t avant = ABuffer.GetSize();
-        const bool lue =
-            LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
+        const bool lue = [&] {
+            // Its data is weighed from its head for what it did not draw while it waited.
+            const QScopedValueRollback<uint32_t> preleves(FOctetsPrelevesLecture,
+                                                          prelevee ? TailleTrameEntiereA(ABuffer, 0) : 0);
+            return LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message,
+                             decodage);
+        }();
         if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
             return;
         const uint32_t preleve = prelevee ? PoidsAvantAuthentification(0, avant - ABuffer.GetSize()) : 0;
@@ -1071,8 +1076,12 @@ uint32_t TCommunicationTcpServeur::TailleMaxDonnees(const TypeMessageRecu& AEnte
     if (!OrdreAdmis(racine, AEntete.OrdreID))
         return 0;
     // Its weight is known from its header: a frame its connection's bound or the allowances
-    // would refuse is refused before its data is inflated, and its connection closed for it.
-    return PoidsAdmissibleAvantAuthentification(*connexion, PoidsAvantAuthentification(AEntete.TailleDonnees))
+    // would refuse is refused before its data is inflated, and its connection closed for it. One
+    // that drew by its bytes on the wire while it waited for its turn is held to the rest alone,
+    // as it is drawn.
+    const uint32_t poids = PoidsAvantAuthentification(AEntete.TailleDonnees, FOctetsPrelevesLecture);
+    const uint32_t preleve = FOctetsPrelevesLecture > 0 ? PoidsAvantAuthentification(0, FOctetsPrelevesLecture) : 0;
+    return PoidsAdmissibleAvantAuthentification(*connexion, poids - std::min(poids, preleve))
                ? TailleMaxDonneesAvantAuthentification
                : 0;
 }

@@ -740,6 +740,9 @@ private:
     TToursAvantAuthentification FTours;
     // The connection whose turn is served (0: none), and whether a service runs.
     int32_t FIdentTour = 0;
+    // Before authentication, what the frame being read takes on the wire when it drew that while
+    // it waited for its turn (0: it did not).
+    uint32_t FOctetsPrelevesLecture = 0;
     bool FServiceTours = false;
     std::unique_ptr<QTimer> FTimerTours;
     uint64_t FTramesTraitees = 0;

@@ -2263,6 +2263,42 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLArriereDUneFouleAttendSonT
     EXPECT_EQ(Serveur.TramesTraitees() - apres, 1u);
 }
 
+// A frame that waited for its turn drew, as it came, what it takes on the wire: served, it is held
+// to its connection's bound and its address's share for the rest alone, as it would have been
+// first come. Frames that the bound and a share cover to the frame are all served whether another
+// address spent the loop's allowance (they wait their turn) or not.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameQuiAAttenduSonTourNEstPasPeseeDeuxFois)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    // Some forty bytes on the wire (one frame) that unpack to 10,240 (eleven).
+    const QByteArray hote = TrameDeZeros(CM_ENVOYER_HOST, {}, TailleMaxDonneesAvantAuthentification);
+    constexpr int Hotes = 5;
+    constexpr int Battements = int(TramesMaxAvantAuthentificationDefaut) - Hotes * 11;
+    ASSERT_GT(Battements, 1);
+    ASSERT_EQ(RafalePartBoucleAdresseDefaut, TramesMaxAvantAuthentificationDefaut);
+    uint32_t numero = 0x0A000001u;
+    for (const bool epuisee : {false, true}) {
+        SCOPED_TRACE(epuisee ? "the loop's allowance spent by another address" : "the loop's allowance whole");
+        Serveur.SetTramesBoucleAvantAuthentification(epuisee ? 10 : RafaleTramesBoucleAvantAuthentificationDefaut, 0);
+        if (epuisee) {
+            TSocketFactice& autre = Factice->Connecter(htonl(numero++));
+            Factice->Recevoir(autre, Repeter(battement, 10));
+            ASSERT_TRUE(autre.Connecte());
+        }
+        TSocketFactice& socket = Factice->Connecter(htonl(numero++));
+        Factice->Recevoir(socket, Repeter(battement, Battements) + Repeter(hote, Hotes));
+        // A loop kept in debt serves a few turns a second.
+        for (int i = 0; i < 100 && socket.Connecte(); ++i) {
+            Horloge.Avancer(10);
+            Serveur.ServirToursAvantAuthentification();
+        }
+        EXPECT_TRUE(socket.Connecte());
+        EXPECT_EQ(Recus(socket).size(), size_t(Hotes));
+        EXPECT_TRUE(Rapports.empty()) << (Rapports.empty() ? "" : Rapports.front().toStdString());
+        Rapports.clear();
+    }
+}
+
 // A frame's weight before authentication is known from its header: one that its connection's
 // bound, its address's allowance or the loop's would refuse is refused there, and its connection
 // closed, before its data is inflated. The host record here announces 10,240 bytes (eleven frames)
