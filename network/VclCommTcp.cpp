@@ -908,6 +908,10 @@ bool TCommunicationTcpServeur::AttendreSonTour(TConnexionTcp& AConnexion, const 
     if (!FAdmission.BoucleEpuisee(poids, MaintenantReseau()) ||
         (AConnexion.OctetsPreleves == 0 && !PoidsAdmissibleAvantAuthentification(AConnexion, poids)))
         return false;
+    // An address the administrator trusts (a gateway that carries many users) is held to its
+    // connections' own bounds alone: its users' frames do not share one address's turns.
+    if (AdressePrivilegiee(AConnexion.Client().Adresse))
+        return false;
     // Its frames stay where they are, and its socket is left unread meanwhile. What waits draws
     // on the allowances now, by what it takes on the wire, as it would have gone: the frames of
     // an address past its own allowance or share close its connection as before, and every frame

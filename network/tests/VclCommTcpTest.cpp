@@ -2299,6 +2299,38 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameQuiAAttenduSonTourN
     }
 }
 
+// An address the administrator trusts (a gateway that carries many users) is held to its
+// connections' own bounds alone: while others spend the loop's allowance, its connections' frames
+// go as they come, not one a turn of its one address.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneAdressePrivilegieeNAttendPasSonTour)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
+    liste->AutorisationIP(QStringLiteral("10.1.134.162"),
+                          TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+    Serveur.SetBlackListageClientServeur(liste.get());
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(htonl(0x0A000001u));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    ASSERT_TRUE(premiere.Connecte());
+    // A crowd's connection waits its turn.
+    TSocketFactice& foule = Factice->Connecter(htonl(0x0A000002u));
+    Factice->Recevoir(foule, Repeter(battement, 5));
+    const uint64_t avant = Serveur.TramesTraitees();
+    constexpr int Passerelle = 4;
+    constexpr int ParConnexion = 5;
+    std::vector<TSocketFactice*> sockets;
+    for (int c = 0; c < Passerelle; ++c) {
+        sockets.push_back(&Factice->Connecter(htonl(0x0A0186A2u)));
+        Factice->Recevoir(*sockets.back(), Repeter(battement, ParConnexion));
+    }
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Passerelle * ParConnexion));
+    for (const TSocketFactice* socket : sockets) {
+        EXPECT_TRUE(socket->Connecte());
+    }
+    Serveur.SetBlackListageClientServeur(nullptr);
+}
+
 // A frame's weight before authentication is known from its header: one that its connection's
 // bound, its address's allowance or the loop's would refuse is refused there, and its connection
 // closed, before its data is inflated. The host record here announces 10,240 bytes (eleven frames)
