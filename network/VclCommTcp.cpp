@@ -692,8 +692,9 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
             return;
         const uint32_t preleve = prelevee ? PoidsAvantAuthentification(0, avant - ABuffer.GetSize()) : 0;
-        if (prelevee)
-            connexion->OctetsPreleves -= std::min(connexion->OctetsPreleves, avant - ABuffer.GetSize());
+        // What drew while it waited leaves with its frames, served before its login or after it:
+        // none is left to spare what the connection sends should it identify again.
+        connexion->OctetsPreleves -= std::min(connexion->OctetsPreleves, avant - ABuffer.GetSize());
         // Bytes dropped as no frame's (a head no frame has, a size past the frames' bound) cost
         // the loop their receipt as a frame's do: they draw on the allowances for what they took
         // on the wire, before the refusal they earned closes their connection.
@@ -1120,6 +1121,7 @@ void TCommunicationTcpServeur::AjusterReceptionSysteme(TConnexionTcp& AConnexion
     if (!AConnexion.ReceptionLimitee) {
         FAdmission.Rendre(AConnexion.Client().Adresse.sin_addr.s_addr, AConnexion.TramesAvantAuthentification);
         AConnexion.TramesAvantAuthentification = 0;
+        AConnexion.OctetsPreleves = 0;
         AConnexion.RefusAvantAuthentification = 0;
     }
 }

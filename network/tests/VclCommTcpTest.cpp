@@ -2331,6 +2331,36 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationUneAdressePrivilegieeNAtten
     Serveur.SetBlackListageClientServeur(nullptr);
 }
 
+// What drew on the allowances while it waited for its turn is not drawn again, and only that:
+// frames served once its connection logged in on the way leave nothing behind them, should it
+// identify again later (another user on the same connection). Its frames then count again from
+// the first, to its bound.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQuiAttenduPuisServiAuthentifieNeDispensePasLaSuite)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(htonl(0x0A000001u));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    TSocketFactice& socket = Factice->Connecter(htonl(0x0A000002u));
+    Factice->Recevoir(socket, Repeter(battement, 8));
+    const int32_t ident = Serveur.TableClientConnecte()->ParSocket(socket.Numero())->IdentConnexion;
+    // Its login went through meanwhile: what waited behind it is served as a logged-in program's.
+    Authentifier(ident);
+    Serveur.SetTramesBoucleAvantAuthentification(RafaleTramesBoucleAvantAuthentificationDefaut,
+                                                 TramesBoucleParSecondeAvantAuthentificationDefaut);
+    Serveur.ServirToursAvantAuthentification();
+    Factice->Recevoir(socket, battement);
+    ASSERT_TRUE(socket.Connecte());
+    // Another user identifies on the same connection: not logged in any more.
+    Client(ident).EtapeAuthentification = TypeEtapeAuthentification::EA_Identifie;
+    for (uint32_t i = 0; i < TramesMaxAvantAuthentificationDefaut; ++i) {
+        Factice->Recevoir(socket, battement);
+        ASSERT_TRUE(socket.Connecte()) << i;
+    }
+    Factice->Recevoir(socket, battement);
+    EXPECT_FALSE(socket.Connecte());
+}
+
 // A frame's weight before authentication is known from its header: one that its connection's
 // bound, its address's allowance or the loop's would refuse is refused there, and its connection
 // closed, before its data is inflated. The host record here announces 10,240 bytes (eleven frames)
