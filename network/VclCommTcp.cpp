@@ -391,6 +391,8 @@ void TCommunicationTcpServeur::ViderTable()
     for (const int32_t ident : table->Idents())
         AbandonnerLecture(ident);
     FEnPoignee.clear();
+    // Its connections go without a removal each: their turns go with them.
+    FTours = TToursAvantAuthentification();
     FOrdreEviction.clear();
     FPlacesEvictionAdresse.clear();
     FermerCanauxEmission();

@@ -2361,6 +2361,31 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQuiAttenduPuisServiAuthen
     EXPECT_FALSE(socket.Connecte());
 }
 
+// The turns go with the connections they were for: a server stopped while frames waited and
+// started again gives its turns to the connections that wait now, not to those of before.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationLesToursNeSurviventPasAUnArretDuServeur)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(adresse(1000));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    constexpr int Foule = 40;
+    for (int a = 0; a < Foule; ++a)
+        Factice->Recevoir(Factice->Connecter(adresse(a)), Repeter(battement, 5));
+    Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true);
+    ASSERT_TRUE(Serveur.Activer(true));
+    // The loop's allowance still spent: the second frame waits.
+    TSocketFactice& socket = Factice->Connecter(adresse(2000));
+    const uint64_t avant = Serveur.TramesTraitees();
+    Factice->Recevoir(socket, Repeter(battement, 2));
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, 1u);
+    // The few turns of a loop in debt go to it.
+    Horloge.Avancer(10);
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, 2u);
+}
+
 // A frame's weight before authentication is known from its header: one that its connection's
 // bound, its address's allowance or the loop's would refuse is refused there, and its connection
 // closed, before its data is inflated. The host record here announces 10,240 bytes (eleven frames)
