@@ -391,6 +391,8 @@ void TCommunicationTcpServeur::ViderTable()
     for (const int32_t ident : table->Idents())
         AbandonnerLecture(ident);
     FEnPoignee.clear();
+    // Its connections go without a removal each: their turns go with them.
+    FTours = TToursAvantAuthentification();
     FOrdreEviction.clear();
     FPlacesEvictionAdresse.clear();
     FermerCanauxEmission();
@@ -682,13 +684,19 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
             RefuserSurEnteteAvantAuthentification(*connexion, ABuffer, tropGrande))
             return;
         const uint32_t avant = ABuffer.GetSize();
-        const bool lue =
-            LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message, decodage);
+        const bool lue = [&] {
+            // Its data is weighed from its head for what it did not draw while it waited.
+            const QScopedValueRollback<uint32_t> preleves(FOctetsPrelevesLecture,
+                                                          prelevee ? TailleTrameEntiereA(ABuffer, 0) : 0);
+            return LireTrame(ABuffer, AAdresse, racine->InfosFluxDonnees.Format[SensReception], AMachine, message,
+                             decodage);
+        }();
         if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
             return;
         const uint32_t preleve = prelevee ? PoidsAvantAuthentification(0, avant - ABuffer.GetSize()) : 0;
-        if (prelevee)
-            connexion->OctetsPreleves -= std::min(connexion->OctetsPreleves, avant - ABuffer.GetSize());
+        // What drew while it waited leaves with its frames, served before its login or after it:
+        // none is left to spare what the connection sends should it identify again.
+        connexion->OctetsPreleves -= std::min(connexion->OctetsPreleves, avant - ABuffer.GetSize());
         // Bytes dropped as no frame's (a head no frame has, a size past the frames' bound) cost
         // the loop their receipt as a frame's do: they draw on the allowances for what they took
         // on the wire, before the refusal they earned closes their connection.
@@ -903,6 +911,10 @@ bool TCommunicationTcpServeur::AttendreSonTour(TConnexionTcp& AConnexion, const 
     if (!FAdmission.BoucleEpuisee(poids, MaintenantReseau()) ||
         (AConnexion.OctetsPreleves == 0 && !PoidsAdmissibleAvantAuthentification(AConnexion, poids)))
         return false;
+    // An address the administrator trusts (a gateway that carries many users) is held to its
+    // connections' own bounds alone: its users' frames do not share one address's turns.
+    if (AdressePrivilegiee(AConnexion.Client().Adresse))
+        return false;
     // Its frames stay where they are, and its socket is left unread meanwhile. What waits draws
     // on the allowances now, by what it takes on the wire, as it would have gone: the frames of
     // an address past its own allowance or share close its connection as before, and every frame
@@ -1071,8 +1083,12 @@ uint32_t TCommunicationTcpServeur::TailleMaxDonnees(const TypeMessageRecu& AEnte
     if (!OrdreAdmis(racine, AEntete.OrdreID))
         return 0;
     // Its weight is known from its header: a frame its connection's bound or the allowances
-    // would refuse is refused before its data is inflated, and its connection closed for it.
-    return PoidsAdmissibleAvantAuthentification(*connexion, PoidsAvantAuthentification(AEntete.TailleDonnees))
+    // would refuse is refused before its data is inflated, and its connection closed for it. One
+    // that drew by its bytes on the wire while it waited for its turn is held to the rest alone,
+    // as it is drawn.
+    const uint32_t poids = PoidsAvantAuthentification(AEntete.TailleDonnees, FOctetsPrelevesLecture);
+    const uint32_t preleve = FOctetsPrelevesLecture > 0 ? PoidsAvantAuthentification(0, FOctetsPrelevesLecture) : 0;
+    return PoidsAdmissibleAvantAuthentification(*connexion, poids - std::min(poids, preleve))
                ? TailleMaxDonneesAvantAuthentification
                : 0;
 }
@@ -1107,6 +1123,7 @@ void TCommunicationTcpServeur::AjusterReceptionSysteme(TConnexionTcp& AConnexion
     if (!AConnexion.ReceptionLimitee) {
         FAdmission.Rendre(AConnexion.Client().Adresse.sin_addr.s_addr, AConnexion.TramesAvantAuthentification);
         AConnexion.TramesAvantAuthentification = 0;
+        AConnexion.OctetsPreleves = 0;
         AConnexion.RefusAvantAuthentification = 0;
     }
 }

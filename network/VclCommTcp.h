@@ -741,6 +741,9 @@ private:
     // The connection whose turn is served (0: none), and whether a service runs.
     int32_t FIdentTour = 0;
     bool FServiceTours = false;
+    // Before authentication, what the frame being read takes on the wire when it drew that while
+    // it waited for its turn (0: it did not).
+    uint32_t FOctetsPrelevesLecture = 0;
     std::unique_ptr<QTimer> FTimerTours;
     uint64_t FTramesTraitees = 0;
     // The root connection whose frames are being read (0: none).

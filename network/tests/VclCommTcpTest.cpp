@@ -2263,6 +2263,129 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLArriereDUneFouleAttendSonT
     EXPECT_EQ(Serveur.TramesTraitees() - apres, 1u);
 }
 
+// A frame that waited for its turn drew, as it came, what it takes on the wire: served, it is held
+// to its connection's bound and its address's share for the rest alone, as it would have been
+// first come. Frames that the bound and a share cover to the frame are all served whether another
+// address spent the loop's allowance (they wait their turn) or not.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameQuiAAttenduSonTourNEstPasPeseeDeuxFois)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    // Some forty bytes on the wire (one frame) that unpack to 10,240 (eleven).
+    const QByteArray hote = TrameDeZeros(CM_ENVOYER_HOST, {}, TailleMaxDonneesAvantAuthentification);
+    constexpr int Hotes = 5;
+    constexpr int Battements = int(TramesMaxAvantAuthentificationDefaut) - Hotes * 11;
+    ASSERT_GT(Battements, 1);
+    ASSERT_EQ(RafalePartBoucleAdresseDefaut, TramesMaxAvantAuthentificationDefaut);
+    uint32_t numero = 0x0A000001u;
+    for (const bool epuisee : {false, true}) {
+        SCOPED_TRACE(epuisee ? "the loop's allowance spent by another address" : "the loop's allowance whole");
+        Serveur.SetTramesBoucleAvantAuthentification(epuisee ? 10 : RafaleTramesBoucleAvantAuthentificationDefaut, 0);
+        if (epuisee) {
+            TSocketFactice& autre = Factice->Connecter(htonl(numero++));
+            Factice->Recevoir(autre, Repeter(battement, 10));
+            ASSERT_TRUE(autre.Connecte());
+        }
+        TSocketFactice& socket = Factice->Connecter(htonl(numero++));
+        Factice->Recevoir(socket, Repeter(battement, Battements) + Repeter(hote, Hotes));
+        // A loop kept in debt serves a few turns a second.
+        for (int i = 0; i < 100 && socket.Connecte(); ++i) {
+            Horloge.Avancer(10);
+            Serveur.ServirToursAvantAuthentification();
+        }
+        EXPECT_TRUE(socket.Connecte());
+        EXPECT_EQ(Recus(socket).size(), size_t(Hotes));
+        EXPECT_TRUE(Rapports.empty()) << (Rapports.empty() ? "" : Rapports.front().toStdString());
+        Rapports.clear();
+    }
+}
+
+// An address the administrator trusts (a gateway that carries many users) is held to its
+// connections' own bounds alone: while others spend the loop's allowance, its connections' frames
+// go as they come, not one a turn of its one address.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneAdressePrivilegieeNAttendPasSonTour)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    TObjetPossede<TClassBlackListageClientServeur> liste(Creer<TClassBlackListageClientServeur>());
+    liste->AutorisationIP(QStringLiteral("10.1.134.162"),
+                          TypeParametreSecuriteClientServeur::ParametreSecuriteClientServeur_AdressePrivilegiee);
+    Serveur.SetBlackListageClientServeur(liste.get());
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(htonl(0x0A000001u));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    ASSERT_TRUE(premiere.Connecte());
+    // A crowd's connection waits its turn.
+    TSocketFactice& foule = Factice->Connecter(htonl(0x0A000002u));
+    Factice->Recevoir(foule, Repeter(battement, 5));
+    const uint64_t avant = Serveur.TramesTraitees();
+    constexpr int Passerelle = 4;
+    constexpr int ParConnexion = 5;
+    std::vector<TSocketFactice*> sockets;
+    for (int c = 0; c < Passerelle; ++c) {
+        sockets.push_back(&Factice->Connecter(htonl(0x0A0186A2u)));
+        Factice->Recevoir(*sockets.back(), Repeter(battement, ParConnexion));
+    }
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Passerelle * ParConnexion));
+    for (const TSocketFactice* socket : sockets) {
+        EXPECT_TRUE(socket->Connecte());
+    }
+    Serveur.SetBlackListageClientServeur(nullptr);
+}
+
+// What drew on the allowances while it waited for its turn is not drawn again, and only that:
+// frames served once its connection logged in on the way leave nothing behind them, should it
+// identify again later (another user on the same connection). Its frames then count again from
+// the first, to its bound.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQuiAttenduPuisServiAuthentifieNeDispensePasLaSuite)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(htonl(0x0A000001u));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    TSocketFactice& socket = Factice->Connecter(htonl(0x0A000002u));
+    Factice->Recevoir(socket, Repeter(battement, 8));
+    const int32_t ident = Serveur.TableClientConnecte()->ParSocket(socket.Numero())->IdentConnexion;
+    // Its login went through meanwhile: what waited behind it is served as a logged-in program's.
+    Authentifier(ident);
+    Serveur.SetTramesBoucleAvantAuthentification(RafaleTramesBoucleAvantAuthentificationDefaut,
+                                                 TramesBoucleParSecondeAvantAuthentificationDefaut);
+    Serveur.ServirToursAvantAuthentification();
+    Factice->Recevoir(socket, battement);
+    ASSERT_TRUE(socket.Connecte());
+    // Another user identifies on the same connection: not logged in any more.
+    Client(ident).EtapeAuthentification = TypeEtapeAuthentification::EA_Identifie;
+    for (uint32_t i = 0; i < TramesMaxAvantAuthentificationDefaut; ++i) {
+        Factice->Recevoir(socket, battement);
+        ASSERT_TRUE(socket.Connecte()) << i;
+    }
+    Factice->Recevoir(socket, battement);
+    EXPECT_FALSE(socket.Connecte());
+}
+
+// The turns go with the connections they were for: a server stopped while frames waited and
+// started again gives its turns to the connections that wait now, not to those of before.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationLesToursNeSurviventPasAUnArretDuServeur)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(adresse(1000));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    constexpr int Foule = 40;
+    for (int a = 0; a < Foule; ++a)
+        Factice->Recevoir(Factice->Connecter(adresse(a)), Repeter(battement, 5));
+    Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true);
+    ASSERT_TRUE(Serveur.Activer(true));
+    // The loop's allowance still spent: the second frame waits.
+    TSocketFactice& socket = Factice->Connecter(adresse(2000));
+    const uint64_t avant = Serveur.TramesTraitees();
+    Factice->Recevoir(socket, Repeter(battement, 2));
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, 1u);
+    // The few turns of a loop in debt go to it.
+    Horloge.Avancer(10);
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, 2u);
+}
+
 // A frame's weight before authentication is known from its header: one that its connection's
 // bound, its address's allowance or the loop's would refuse is refused there, and its connection
 // closed, before its data is inflated. The host record here announces 10,240 bytes (eleven frames)
