@@ -693,16 +693,24 @@ void TCommunicationTcpServeur::LireTrames(int32_t AIdent, TBufferDynamique& ABuf
         }();
         if ((connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr) == nullptr)
             return;
-        const uint32_t preleve = prelevee ? PoidsAvantAuthentification(0, avant - ABuffer.GetSize()) : 0;
+        const uint32_t lus = avant - ABuffer.GetSize();
+        const uint32_t preleve = prelevee ? PoidsAvantAuthentification(0, lus) : 0;
+        // What of it drew while it waited: a frame that did may be dropped with the rest of its
+        // read behind it, which drew nothing.
+        const uint32_t octetsPreleves = std::min(connexion->OctetsPreleves, lus);
         // What drew while it waited leaves with its frames, served before its login or after it:
         // none is left to spare what the connection sends should it identify again.
-        connexion->OctetsPreleves -= std::min(connexion->OctetsPreleves, avant - ABuffer.GetSize());
+        connexion->OctetsPreleves -= octetsPreleves;
         // Bytes dropped as no frame's (a head no frame has, a size past the frames' bound) cost
         // the loop their receipt as a frame's do: they draw on the allowances for what they took
-        // on the wire, before the refusal they earned closes their connection.
-        if (!lue && !prelevee && !connexion->EstAuthentifiee() && ABuffer.GetSize() < avant &&
-            !AdmettreTrameAvantAuthentification(*connexion, PoidsAvantAuthentification(0, avant - ABuffer.GetSize())))
-            return;
+        // on the wire, less what drew as they waited, before the refusal they earned closes their
+        // connection.
+        if (!lue && !connexion->EstAuthentifiee() && lus > octetsPreleves) {
+            const uint32_t reste = PoidsAvantAuthentification(0, lus) -
+                                   (octetsPreleves > 0 ? PoidsAvantAuthentification(0, octetsPreleves) : 0);
+            if (reste > 0 && !AdmettreTrameAvantAuthentification(*connexion, reste))
+                return;
+        }
         // Past a size refused from its head the stream can only be read as garbage: its
         // connection goes at once, that refusal counted, rather than one refusal a read.
         if (tropGrande)

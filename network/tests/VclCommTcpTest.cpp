@@ -2299,6 +2299,46 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameQuiAAttenduSonTourN
     }
 }
 
+// A frame that drew while it waited for its turn may take what follows it in the read with it
+// when it is dropped (a head announcing no bytes): what follows drew nothing as it waited, and
+// costs the allowances what the same read costs first come, or a crowd's reads would cost the
+// loop their receipt for a frame's weight each.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQuEmporteUneTrameQuiAAttenduCompteAussi)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    QByteArray vide = battement.left(TailleEnteteTrame);
+    const uint32_t zero = 0;
+    std::memcpy(vide.data() + 2, &zero, 4);
+    // 1 for the heartbeat, 1 + 5 for the head and what it takes with it.
+    const QByteArray lecture = battement + vide + QByteArray(6000, '\x7F');
+    constexpr int Passes = int(TramesMaxAvantAuthentificationDefaut) - 7;
+    uint32_t numero = 0x0A000001u;
+    for (const bool epuisee : {false, true}) {
+        SCOPED_TRACE(epuisee ? "the loop's allowance spent by another address" : "the loop's allowance whole");
+        Serveur.SetTramesBoucleAvantAuthentification(epuisee ? 10 : RafaleTramesBoucleAvantAuthentificationDefaut, 0);
+        if (epuisee) {
+            TSocketFactice& autre = Factice->Connecter(htonl(numero++));
+            Factice->Recevoir(autre, Repeter(battement, 10));
+            ASSERT_TRUE(autre.Connecte());
+        }
+        TSocketFactice& socket = Factice->Connecter(htonl(numero++));
+        const uint64_t avant = Serveur.TramesTraitees();
+        Factice->Recevoir(socket, lecture);
+        for (int i = 0; i < 10; ++i) {
+            Horloge.Avancer(10);
+            Serveur.ServirToursAvantAuthentification();
+        }
+        ASSERT_EQ(Serveur.TramesTraitees() - avant, 1u);
+        // What is left of its connection's bound, one heartbeat a read.
+        int passes = 0;
+        for (; passes <= Passes && socket.Connecte(); ++passes)
+            Factice->Recevoir(socket, battement);
+        EXPECT_FALSE(socket.Connecte());
+        EXPECT_EQ(passes, Passes + 1) << "the last one refused";
+        Rapports.clear();
+    }
+}
+
 // An address the administrator trusts (a gateway that carries many users) is held to its
 // connections' own bounds alone: while others spend the loop's allowance, its connections' frames
 // go as they come, not one a turn of its one address.
