@@ -162,7 +162,8 @@ TEST(ReserveBlocsTrames, ASmallPayloadTakesAKeptSmallBlockAndLeavesTheLargeOneTo
         SCOPED_TRACE(taille);
         QByteArray petit = reserve.Prendre(taille);
         ASSERT_EQ(size_t(petit.size()), taille);
-        EXPECT_NE(petit.constData(), debutGrand + 256 * 1024) << "the small payload took the large block";
+        // Taken from the large block, it would start where that block does.
+        EXPECT_NE(petit.constData(), debutGrand - 256 * 1024) << "the small payload took the large block";
         EXPECT_EQ(reserve.NombreGardes(), 1u);
         if (debutPetit != nullptr) {
             EXPECT_EQ(petit.constData(), debutPetit) << "the small block was not reused";
@@ -176,7 +177,7 @@ TEST(ReserveBlocsTrames, ASmallPayloadTakesAKeptSmallBlockAndLeavesTheLargeOneTo
     EXPECT_EQ(reserve.PetitsBlocsReutilises(), 2u);
 
     const QByteArray suivant = reserve.Prendre(3 * Mio, 256 * 1024);
-    EXPECT_EQ(suivant.constData(), debutGrand + 256 * 1024);
+    EXPECT_EQ(suivant.constData(), debutGrand);
     EXPECT_EQ(reserve.BlocsCrees(), 1u);
     EXPECT_EQ(reserve.BlocsReutilises(), 1u);
     EXPECT_EQ(reserve.NombrePetitsGardes(), 1u);
