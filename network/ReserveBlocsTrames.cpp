@@ -1,5 +1,6 @@
 #include "network/ReserveBlocsTrames.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -104,25 +105,26 @@ QByteArray TReserveBlocsTrames::Prendre(size_t ATaille, size_t AAvant)
     if (AAvant > SIZE_MAX - ATaille)
         throw std::bad_alloc();
     const size_t besoin = AAvant + ATaille;
+    const bool petit = besoin <= CapacitePetitBloc;
     std::unique_ptr<TBlocTrame> bloc;
     {
         const std::lock_guard verrou(FVerrou);
         auto choisi = FLibres.end();
         for (auto libre = FLibres.begin(); libre != FLibres.end(); ++libre)
-            if (libre->Bloc->Capacite() >= besoin &&
+            if (Petit(*libre->Bloc) == petit && libre->Bloc->Capacite() >= besoin &&
                 (choisi == FLibres.end() || libre->Bloc->Capacite() < choisi->Bloc->Capacite()))
                 choisi = libre;
         if (choisi != FLibres.end()) {
             bloc = std::move(choisi->Bloc);
             FLibres.erase(choisi);
-            ++FReutilises;
+            ++(petit ? FPetitsReutilises : FReutilises);
         } else {
-            ++FCrees;
+            ++(petit ? FPetitsCrees : FCrees);
         }
     }
     // Made out of the lock: mapping and advising take system calls.
     if (!bloc)
-        bloc = std::make_unique<TBlocTrame>(besoin);
+        bloc = std::make_unique<TBlocTrame>(petit ? CapacitePetitBloc : besoin);
     QByteArray partage = bloc->Partage(AAvant, ATaille);
     const std::lock_guard verrou(FVerrou);
     FPretes.push_back(std::move(bloc));
@@ -176,14 +178,20 @@ void TReserveBlocsTrames::RecupererPretes(Horloge::time_point AMaintenant)
 
 std::unique_ptr<TBlocTrame> TReserveBlocsTrames::Excedent()
 {
-    if (FLibres.size() <= BlocsGardes)
-        return nullptr;
-    const auto plusPetit = std::min_element(FLibres.begin(), FLibres.end(), [](const auto& A, const auto& B) {
-        return A.Bloc->Capacite() < B.Bloc->Capacite();
-    });
-    std::unique_ptr<TBlocTrame> bloc = std::move(plusPetit->Bloc);
-    FLibres.erase(plusPetit);
-    return bloc;
+    for (const bool petit : {false, true}) {
+        const auto genre = [petit](const TypeLibre& ALibre) { return Petit(*ALibre.Bloc) == petit; };
+        if (size_t(std::count_if(FLibres.begin(), FLibres.end(), genre)) <= BlocsGardes)
+            continue;
+        auto plusPetit = FLibres.end();
+        for (auto libre = FLibres.begin(); libre != FLibres.end(); ++libre)
+            if (genre(*libre) &&
+                (plusPetit == FLibres.end() || libre->Bloc->Capacite() < plusPetit->Bloc->Capacite()))
+                plusPetit = libre;
+        std::unique_ptr<TBlocTrame> bloc = std::move(plusPetit->Bloc);
+        FLibres.erase(plusPetit);
+        return bloc;
+    }
+    return nullptr;
 }
 
 uint64_t TReserveBlocsTrames::OctetsGardes() const
@@ -198,7 +206,13 @@ uint64_t TReserveBlocsTrames::OctetsGardes() const
 size_t TReserveBlocsTrames::NombreGardes() const
 {
     const std::lock_guard verrou(FVerrou);
-    return FLibres.size();
+    return size_t(std::count_if(FLibres.begin(), FLibres.end(), [](const TypeLibre& A) { return !Petit(*A.Bloc); }));
+}
+
+size_t TReserveBlocsTrames::NombrePetitsGardes() const
+{
+    const std::lock_guard verrou(FVerrou);
+    return size_t(std::count_if(FLibres.begin(), FLibres.end(), [](const TypeLibre& A) { return Petit(*A.Bloc); }));
 }
 
 size_t TReserveBlocsTrames::NombrePretes() const
@@ -217,6 +231,18 @@ uint64_t TReserveBlocsTrames::BlocsReutilises() const
 {
     const std::lock_guard verrou(FVerrou);
     return FReutilises;
+}
+
+uint64_t TReserveBlocsTrames::PetitsBlocsCrees() const
+{
+    const std::lock_guard verrou(FVerrou);
+    return FPetitsCrees;
+}
+
+uint64_t TReserveBlocsTrames::PetitsBlocsReutilises() const
+{
+    const std::lock_guard verrou(FVerrou);
+    return FPetitsReutilises;
 }
 
 } // namespace orv

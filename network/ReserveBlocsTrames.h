@@ -17,6 +17,12 @@
 // share is gone. The reserve owns every block it made, lent or kept: a block whose shares all went
 // without being given back is found again at the sweep.
 //
+// Two kinds are kept apart, BlocsGardes of each: the large frames' blocks, and the small kind,
+// each block CapacitePetitBloc bytes, for the payloads under it that are read off the loop all the
+// same (small on the wire, their message announcing large data). A small payload never takes a
+// kept large block, which the next large frame then would map afresh, and any small payload fits
+// in any kept small block.
+//
 // Lent and given back on any thread (a payload's block on the loop, its data's on the worker
 // that inflates it). The blocks are under the reserve's own lock, which the trim's thread takes
 // too.
@@ -78,14 +84,16 @@ public:
     using Horloge = std::chrono::steady_clock;
     static constexpr size_t BlocsGardes = 2;
     static constexpr int DelaiGardeMs = 1000;
+    static constexpr size_t CapacitePetitBloc = 1024 * 1024;
 
     TReserveBlocsTrames();
     ~TReserveBlocsTrames();
     TReserveBlocsTrames(const TReserveBlocsTrames&) = delete;
     TReserveBlocsTrames& operator=(const TReserveBlocsTrames&) = delete;
 
-    // A share of ATaille bytes starting AAvant bytes into a block: the smallest kept block that
-    // holds AAvant + ATaille bytes, or a new one. Its content is unset.
+    // A share of ATaille bytes starting AAvant bytes into a block: up to CapacitePetitBloc bytes
+    // in all, a kept block of the small kind or a new one of that capacity; beyond, the smallest
+    // kept large block that holds AAvant + ATaille bytes, or a new one. Its content is unset.
     QByteArray Prendre(size_t ATaille, size_t AAvant = 0);
     // A share of the block AOctets shares (empty when it is no block of this reserve).
     QByteArray PartageDuBloc(const QByteArray& AOctets, size_t ADecalage, size_t ATaille) const;
@@ -137,13 +145,18 @@ public:
             ALiberer(std::shared_ptr<TBlocTrame>(std::move(inactif)));
     }
 
+    // The bytes kept, of both kinds; the large blocks kept, and the small ones.
     uint64_t OctetsGardes() const;
     size_t NombreGardes() const;
+    size_t NombrePetitsGardes() const;
     // Blocks lent out (shares of them alive, or not yet found gone at a sweep).
     size_t NombrePretes() const;
-    // Blocks made, and blocks that served again, since the start.
+    // Large blocks made, and large blocks that served again, since the start; the same of the
+    // small kind.
     uint64_t BlocsCrees() const;
     uint64_t BlocsReutilises() const;
+    uint64_t PetitsBlocsCrees() const;
+    uint64_t PetitsBlocsReutilises() const;
 
 private:
     struct TypeLibre
@@ -159,7 +172,8 @@ private:
     // Under the lock: the lent blocks no share holds any more become kept ones, idle from
     // AMaintenant.
     void RecupererPretes(Horloge::time_point AMaintenant);
-    // Under the lock: the smallest kept block past BlocsGardes, taken out.
+    static bool Petit(const TBlocTrame& ABloc) { return ABloc.Capacite() <= CapacitePetitBloc; }
+    // Under the lock: the smallest kept block of a kind past BlocsGardes of it, taken out.
     std::unique_ptr<TBlocTrame> Excedent();
 
     mutable std::mutex FVerrou;
@@ -167,6 +181,8 @@ private:
     std::vector<TypeLibre> FLibres;
     uint64_t FCrees = 0;
     uint64_t FReutilises = 0;
+    uint64_t FPetitsCrees = 0;
+    uint64_t FPetitsReutilises = 0;
     // Last: the trim's thread may run what it registers as soon as it is registered.
     uint64_t FInscription = 0;
 };

@@ -150,11 +150,13 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
             return true;
         });
     // Behind the room its data may take where it lies (TypeDecodageTrame::SurPlace). A payload
-    // known large by its data alone takes a block of the heap, as one received whole would: it
-    // would take a kept block from the next large frame.
+    // known large by its data alone, small on the wire, takes a block of the small kind, kept
+    // from one such frame to the next: a large kept block would be the next large frame's, and
+    // the heap's block was fresh pages each time.
+    static_assert(SeuilDonneesHorsBoucle <= TReserveBlocsTrames::CapacitePetitBloc);
     ADecodage->Bloc = ADecodage->Taille >= SeuilDonneesHorsBoucle
                           ? FBlocsTrames.Prendre(size_t(ADecodage->Taille), TypeDecodageTrame::MargeSurPlace)
-                          : QByteArray(qsizetype(ADecodage->Taille), Qt::Uninitialized);
+                          : FBlocsTrames.Prendre(size_t(ADecodage->Taille));
     auto lecture = std::make_shared<TLecturesHorsBoucle::TypeLecture>();
     lecture->Descripteur = duplicata;
     lecture->Debut = std::move(ADecodage->Octets);

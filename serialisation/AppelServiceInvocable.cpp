@@ -67,11 +67,14 @@ namespace {
 
 // Room an encoding stream starts with: the values of most calls fit, so they are written without
 // the block growing and moving several times; an answer is often about as large as its request.
+// No more than a lent stream keeps: a large request's answer is mostly a few bytes, and room
+// reserved at the request's size was a block of its own mapped, its first huge page made and
+// zeroed for those bytes, then given back, on the loop, at each call of 199 MiB.
 int64_t CapaciteEncodage(int64_t ATailleConnue)
 {
     constexpr int64_t CapaciteMinimale = 256;
     constexpr int64_t Marge = 64;
-    return std::max(CapaciteMinimale, ATailleConnue + Marge);
+    return std::clamp(ATailleConnue + Marge, CapaciteMinimale, TFluxMemoirePrete::CapaciteMaxGardee);
 }
 
 bool Contient(const TInfoParametreServiceInvocable* AInfo, TypeModeParametre AMode)

@@ -821,9 +821,6 @@ private:
     std::vector<T*> FLibres;
 };
 
-// A lent stream's block larger than this goes back to the heap rather than into the reserve.
-constexpr int64_t CapaciteMaxFluxGardee = 64 * 1024;
-
 } // namespace
 
 TFormateurBinairePrete::TFormateurBinairePrete(TStream& AFlux, IContexteSerialisation* AContexte)
@@ -856,7 +853,7 @@ TFluxMemoirePrete::TFluxMemoirePrete() : FFlux(TReservePrets<TMemoryStream>::Pre
 
 TFluxMemoirePrete::~TFluxMemoirePrete()
 {
-    if (FFlux->GetCapacity() > CapaciteMaxFluxGardee) {
+    if (FFlux->GetCapacity() > CapaciteMaxGardee) {
         TObject::Free(FFlux);
         return;
     }

@@ -147,6 +147,9 @@ public:
     TMemoryStream& operator*() const { return *FFlux; }
     TMemoryStream* operator->() const { return FFlux; }
 
+    // A lent stream's block larger than this goes back to the heap rather than into the reserve.
+    static constexpr int64_t CapaciteMaxGardee = 64 * 1024;
+
 private:
     TMemoryStream* FFlux;
 };

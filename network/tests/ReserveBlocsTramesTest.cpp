@@ -143,4 +143,56 @@ TEST(ReserveBlocsTrames, ABlockServesAgainOnlyOnceEveryShareOfItIsGone)
     EXPECT_EQ(reserve.NombrePretes(), 1u) << "the other block is still lent";
 }
 
+// A payload small on the wire that is read off the loop all the same (its message announces large
+// data) takes a block of the small kind: never the large block a large frame left, which the
+// next large frame takes again, and the small block serves the next such payload, whatever its
+// size under the small kind's capacity. Each kind keeps its own.
+TEST(ReserveBlocsTrames, ASmallPayloadTakesAKeptSmallBlockAndLeavesTheLargeOneToTheNextLargeFrame)
+{
+    constexpr size_t Mio = size_t(1) << 20;
+    TReserveBlocsTrames reserve;
+    const auto garder = [](std::shared_ptr<TBlocTrame>) { FAIL() << "a block went that should be kept"; };
+    QByteArray grand = reserve.Prendre(3 * Mio, 256 * 1024);
+    const char* debutGrand = grand.constData();
+    reserve.Rendre(std::move(grand), garder);
+    ASSERT_EQ(reserve.NombreGardes(), 1u);
+
+    const char* debutPetit = nullptr;
+    for (const size_t taille : {790 * size_t(1024), 12 * size_t(1024), Mio - 1}) {
+        SCOPED_TRACE(taille);
+        QByteArray petit = reserve.Prendre(taille);
+        ASSERT_EQ(size_t(petit.size()), taille);
+        // Taken from the large block, it would start where that block does.
+        EXPECT_NE(petit.constData(), debutGrand - 256 * 1024) << "the small payload took the large block";
+        EXPECT_EQ(reserve.NombreGardes(), 1u);
+        if (debutPetit != nullptr) {
+            EXPECT_EQ(petit.constData(), debutPetit) << "the small block was not reused";
+        }
+        debutPetit = petit.constData();
+        std::memset(petit.data_ptr().data(), 0x11, taille);
+        reserve.Rendre(std::move(petit), garder);
+        EXPECT_EQ(reserve.NombrePetitsGardes(), 1u);
+    }
+    EXPECT_EQ(reserve.PetitsBlocsCrees(), 1u);
+    EXPECT_EQ(reserve.PetitsBlocsReutilises(), 2u);
+
+    const QByteArray suivant = reserve.Prendre(3 * Mio, 256 * 1024);
+    EXPECT_EQ(suivant.constData(), debutGrand);
+    EXPECT_EQ(reserve.BlocsCrees(), 1u);
+    EXPECT_EQ(reserve.BlocsReutilises(), 1u);
+    EXPECT_EQ(reserve.NombrePetitsGardes(), 1u);
+
+    // The small kind keeps its own BlocsGardes: three small blocks given back leave two kept,
+    // the large ones untouched.
+    std::vector<QByteArray> petits;
+    for (size_t i = 0; i <= TReserveBlocsTrames::BlocsGardes; ++i)
+        petits.push_back(reserve.Prendre(100 * 1024));
+    std::vector<std::shared_ptr<TBlocTrame>> liberes;
+    for (QByteArray& petit : petits)
+        reserve.Rendre(std::move(petit), [&](std::shared_ptr<TBlocTrame> ABloc) { liberes.push_back(std::move(ABloc)); });
+    EXPECT_EQ(reserve.NombrePetitsGardes(), TReserveBlocsTrames::BlocsGardes);
+    ASSERT_EQ(liberes.size(), 1u);
+    EXPECT_EQ(liberes[0]->Capacite(), TReserveBlocsTrames::CapacitePetitBloc);
+}
+
 } // namespace orv

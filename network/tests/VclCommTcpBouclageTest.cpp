@@ -1356,6 +1356,40 @@ TEST_F(GrandesTramesBouclage, TheLoopReceivesOnlyAFirstPieceOfAFrameWhoseMessage
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// Frames under the off-loop threshold on the wire whose messages announce large data, between two
+// large frames: each one's payload, read off the loop, takes the small kind's block, which the
+// next such frame takes again (a block of the heap was fresh pages for each), and its data the
+// large block the first large frame left, which the next large frame still finds kept.
+TEST_F(GrandesTramesBouclage, APayloadSmallOnTheWireTakesAKeptSmallBlockAndLeavesTheLargeOneToTheNextLargeFrame)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    const auto petite = [](uint32_t AGraine) {
+        return Aleatoire(768 * 1024, AGraine) + QByteArray(Taille - 768 * 1024, '\0');
+    };
+    const QByteArray donnees[] = {Aleatoire(Taille, 90), petite(91), petite(92), Aleatoire(Taille, 93)};
+    TClientBrut* client = ConnecterAppele();
+    Evenements.clear();
+    for (size_t r = 0; r < std::size(donnees); ++r) {
+        SCOPED_TRACE(r);
+        const QByteArray trame = TrameChiffree(CodeGrand, donnees[r]);
+        if (r == 1) {
+            ASSERT_LT(uint64_t(trame.size()), Serveur.SeuilLectureHorsBoucle());
+        }
+        std::vector<TypeEnvoi> envois{{client, trame}};
+        ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == r + 1; }));
+        ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+        EXPECT_EQ(Evenements.back(), "grand " + std::to_string(Connexions.back()) + " " + std::to_string(Taille));
+    }
+    const TReserveBlocsTrames& blocs = Serveur.BlocsTrames();
+    EXPECT_EQ(blocs.PetitsBlocsCrees(), 1u) << "the small payloads did not take the small kind's block";
+    EXPECT_EQ(blocs.PetitsBlocsReutilises(), 1u);
+    // The first large frame's block: the small frames' data, then the last large frame's payload.
+    EXPECT_EQ(blocs.BlocsCrees(), 1u);
+    EXPECT_EQ(blocs.BlocsReutilises(), 3u);
+    EXPECT_EQ(blocs.NombrePretes(), 0u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // A frame whose start trickles in, a few bytes a read, is looked at for the data its message
 // announces a few times, not at each read: each look deciphers and inflates up to 4 KiB on the
 // loop, which a peer sending a few bytes a read would have it do for every few bytes of a frame

@@ -968,3 +968,47 @@ TEST(AppelServiceInvocable, TheIdentsLookedUpAreFreedWithTheValuesOffTheLoop)
 }
 
 } // namespace orv
+
+namespace orv {
+
+// A large request's answer of a few bytes is written into the stream lent for it, as a small
+// call's, whether its values were read by the call or ahead of it: that stream goes back to the
+// lent ones. Room reserved at the request's size made it a block of its own, mapped with its
+// first huge page made and zeroed for those few bytes, then given back, on the loop, at each call.
+TEST(AppelServiceInvocable, ALargeRequestsSmallAnswerIsWrittenInTheStreamLentForItAtItsOwnSize)
+{
+    TBancAppel banc;
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    IInterface* cible = banc.Cible->AsIInterface();
+    const QByteArray texte(3 * 1024 * 1024, 'a');
+    const QByteArray requete = Entier(5) + Entier(int32_t(texte.size())) + texte;
+    for (const bool anticipee : {false, true}) {
+        SCOPED_TRACE(anticipee ? "read ahead" : "read by the call");
+        std::shared_ptr<TLectureAnticipee> lecture;
+        if (anticipee) {
+            lecture = TLectureAnticipee::Preparer(description.get(), 3, requete);
+            ASSERT_TRUE(lecture);
+            std::thread([&] { lecture->Lire(); }).join();
+        }
+        // The stream the answer will take: the last one given back.
+        TMemoryStream* pretee = nullptr;
+        {
+            const TFluxMemoirePrete flux;
+            pretee = &*flux;
+        }
+        QByteArray reponse;
+        {
+            const TPorteeLectureAnticipee portee(lecture.get());
+            Invoquer(description.get(), cible, 3, nullptr, reponse, requete);
+        }
+        EXPECT_EQ(reponse, Entier(5 + int32_t(texte.size())));
+        const TFluxMemoirePrete suivant;
+        EXPECT_EQ(&*suivant, pretee) << "the answer's stream was grown to the request's size and freed";
+        EXPECT_LE(suivant->GetCapacity(), TFluxMemoirePrete::CapaciteMaxGardee);
+        if (lecture) {
+            std::thread([&] { lecture->Liberer(); }).join();
+        }
+    }
+}
+
+} // namespace orv
