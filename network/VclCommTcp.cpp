@@ -1491,25 +1491,22 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     }
 }
 
-uint64_t TCommunicationTcpServeur::SortieEnAttente(const TConnexionTcp& AConnexion) const
-{
-    uint64_t octets = AConnexion.Emission().GetSize();
-    if (const auto canal = FCanaux.find(AConnexion.Client().SocketClient); canal != FCanaux.end())
-        octets += uint64_t(std::max<int64_t>(0, canal->second->OctetsEnVol()));
-    // With what the system still holds for the peer: answers that the socket took at once pile
-    // up there as surely as in the queue, and a peer that never reads would otherwise be read
-    // on for ever.
-    if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
-        octets += uint64_t(std::max(0, socket->OctetsNonPrisParLePair()));
-    return octets;
-}
-
 bool TCommunicationTcpServeur::SortiePleine(const TConnexionTcp& AConnexion) const
 {
     // What the server's own queue holds counts apart: the system's queue costs this process
     // nothing, so most of the threshold may lie there.
-    return AConnexion.Emission().GetSize() > TailleSortieTenueAvantAuthentification ||
-           SortieEnAttente(AConnexion) > TailleSortieContrePression;
+    if (AConnexion.Emission().GetSize() > TailleSortieTenueAvantAuthentification)
+        return true;
+    int64_t octets = AConnexion.Emission().GetSize();
+    if (const auto canal = FCanaux.find(AConnexion.Client().SocketClient); canal != FCanaux.end())
+        octets += std::max<int64_t>(0, canal->second->OctetsEnVol());
+    // With what the system still holds for the peer: answers that the socket took at once pile
+    // up there as surely as in the queue, and a peer that never reads would otherwise be read
+    // on for ever.
+    const int64_t reste = int64_t(TailleSortieContrePression) - octets;
+    if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
+        return !socket->NonPrisParLePairAuPlus(reste);
+    return reste < 0;
 }
 
 bool TCommunicationTcpServeur::SuspendreSiSortiePleine(TConnexionTcp& AConnexion)
@@ -2197,6 +2194,7 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t 
     auto canal = FCanaux.find(ANumeroSocket);
     // Behind frames still with the connection's sender, whoever waits: they go out first.
     if (canal != FCanaux.end() && canal->second->EnVol() > 0) {
+        ASocket.NoterEnvoiParDuplicata(int(ATrame.size()));
         FEmissions->Envoyer(canal->second, ATrame);
         ++FEnvoisHorsBoucle;
         return true;
@@ -2230,6 +2228,7 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t 
             return false;
         canal = FCanaux.emplace(ANumeroSocket, std::move(ouvert)).first;
     }
+    ASocket.NoterEnvoiParDuplicata(int(ATrame.size()));
     FEmissions->Envoyer(canal->second, ATrame);
     ++FEnvoisHorsBoucle;
     return true;
