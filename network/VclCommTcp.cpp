@@ -406,13 +406,13 @@ void TCommunicationTcpServeur::ViderTable()
 
 void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
 {
-    TracerReseau(VclCommTcp_RS_ConnexionDebut(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_ConnexionDebut, NiveauConnexion);
     FCodeErreur = 0;
     const auto priorite = qScopeGuard([this] { AjusterPrioriteEcoute(); });
     const sockaddr_in adresse = ASocket.AdresseDistante();
     if (!FTableClientConnecte || !AutoriserCreationClientConnecte(adresse)) {
         ASocket.Fermer();
-        TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+        TracerReseau(VclCommTcp_RS_ConnexionFin, NiveauConnexion);
         return;
     }
     const QString texteAdresse = TexteAdresse(adresse);
@@ -423,7 +423,7 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
                                                                      QString::fromUtf16(RaisonConnexionClientRefusee));
         // A socket without a record would be read by nobody and closed by nobody.
         ASocket.Fermer();
-        TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+        TracerReseau(VclCommTcp_RS_ConnexionFin, NiveauConnexion);
         return;
     }
     const int32_t numero = FIdentConnexion++;
@@ -433,20 +433,23 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
         nouvelle->ReceptionLimitee = true;
     }
     const uint32_t a = adresse.sin_addr.s_addr;
-    TracerReseau(Format(VclCommTcp_RS_ConnexionAcceptee_DDDDD(),
-                        {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),
-                 NiveauConnexion);
+    TracerReseau(
+        [&] {
+            return Format(VclCommTcp_RS_ConnexionAcceptee_DDDDD(),
+                          {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)});
+        },
+        NiveauConnexion);
     if (!FairePlace(numero)) {
-        TracerReseau(Format(VclCommTcp_RS_PlusDePlace_D(), {numero}), NiveauConnexion);
+        TracerReseau([&] { return Format(VclCommTcp_RS_PlusDePlace_D(), {numero}); }, NiveauConnexion);
         ASocket.Fermer();
-        TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+        TracerReseau(VclCommTcp_RS_ConnexionFin, NiveauConnexion);
         return;
     }
     if (FBlackListageClientServeur != nullptr) {
         TDateTime delai;
         if (!FBlackListageClientServeur->AutoriserEvenement(texteAdresse, QString(), delai)) {
             DeconnecterClient(numero, TypeModeDeconnexionApplicatif::MDA_AdresseIpInterdite, TDateTime());
-            TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+            TracerReseau(VclCommTcp_RS_ConnexionFin, NiveauConnexion);
             return;
         }
         // Every opening counts against the address until the client logs in.
@@ -464,7 +467,7 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
         NotifierChangementClientsConnectes(client->IdentServeurDonnees,
                                            TypeGenreChangementClientsConnectes::GCCC_Creation,
                                            {numero, client->GenreClient, client->IdentServeurDonnees, 0});
-    TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_ConnexionFin, NiveauConnexion);
 }
 
 void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
@@ -475,7 +478,7 @@ void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
     if (!FTableClientConnecte)
         return;
     const auto priorite = qScopeGuard([this] { AjusterPrioriteEcoute(); });
-    TracerReseau(VclCommTcp_RS_DeconnexionSocketDebut(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_DeconnexionSocketDebut, NiveauConnexion);
     if (TypeClientIP* client = FTableClientConnecte->ParSocket(ASocket.Numero())) {
         // What the peer sent before it went is handled first, as it was in its read: the frame
         // being decoded off the loop thread, then those behind it.
@@ -490,7 +493,7 @@ void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
         else
             RetirerClient(client->IdentConnexion);
     }
-    TracerReseau(VclCommTcp_RS_DeconnexionSocketFin(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_DeconnexionSocketFin, NiveauConnexion);
 }
 
 void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
@@ -500,7 +503,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
     const TypeClientIP* demande = FTableClientConnecte->ParIdent(AIdent);
     if (demande == nullptr)
         return;
-    TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteDebut(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteDebut, NiveauConnexion);
     const uint32_t serveurDonnees = demande->IdentServeurDonnees;
     TypeTableauInfosConnexions retires;
     // One pass over a list made first, children before their parent, so that no chain of
@@ -527,7 +530,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         FOctetsLiberes += std::max(connexion->OctetsTenusMax,
                                    uint64_t(connexion->Emission().GetSize()) + connexion->Reception().GetSize());
         retires.push_back(InfosConnexion(connexion->Client()));
-        TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
+        TracerReseau([&] { return Format(VclCommTcp_RS_SuppressionClient_D(), {ident}); }, NiveauConnexion);
         DeclasserPourEviction(*connexion);
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
@@ -542,7 +545,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
             SurDeconnexion(this, ident, identServeur);
     }
     NotifierChangementsClientsConnectes(serveurDonnees, TypeGenreChangementClientsConnectes::GCCC_Suppression, retires);
-    TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteFin(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteFin, NiveauConnexion);
 }
 
 void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
@@ -1084,7 +1087,8 @@ void TCommunicationTcpServeur::FermerPourTravailAvantAuthentification(TConnexion
     // connection gone.
     const int32_t ident = AConnexion.Client().IdentConnexion;
     ++FFermeturesAvantAuthentification;
-    TracerReseau(Format(VclCommTcp_RS_TropDeTravailAvantAuthentification_D(), {ident}), NiveauConnexion);
+    TracerReseau([&] { return Format(VclCommTcp_RS_TropDeTravailAvantAuthentification_D(), {ident}); },
+                 NiveauConnexion);
     if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
         socket->Fermer();
     else
