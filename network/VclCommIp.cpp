@@ -237,8 +237,13 @@ void TCommunicationIp::Tracer(const QString& ALigne)
 
 void TCommunicationIp::TracerReseau(const QString& ALigne, int ANiveau) const
 {
-    if (GTraceReseau != nullptr && GTraceReseau->Niveau() >= ANiveau)
+    if (TraceReseauActive(ANiveau))
         GTraceReseau->Tracer(ALigne, ANiveau);
+}
+
+bool TCommunicationIp::TraceReseauActive(int ANiveau) const
+{
+    return GTraceReseau != nullptr && GTraceReseau->Niveau() >= ANiveau;
 }
 
 void TCommunicationIp::IndenterTrace() const

@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 
 namespace orv {
 
@@ -223,6 +224,16 @@ protected:
     QString GetNomProtocole() const override;
     // A line of the network trace at that level (1 activation, 2 connection events).
     void TracerReseau(const QString& ALigne, int ANiveau) const;
+    // The same, the line built (its text loaded, its fields formatted) only when its level is
+    // traced: every connection of a crowd has its opening and its close traced, and building
+    // lines nobody writes cost the loop thread a share of each.
+    template <typename TypeLigne, typename = std::enable_if_t<std::is_invocable_r_v<QString, TypeLigne>>>
+    void TracerReseau(TypeLigne&& ALigne, int ANiveau) const
+    {
+        if (TraceReseauActive(ANiveau))
+            TracerReseau(QString(ALigne()), ANiveau);
+    }
+    bool TraceReseauActive(int ANiveau) const;
     void IndenterTrace() const;
     void DesindenterTrace() const;
     QString TexteObjet(const QString& AFormat) const;

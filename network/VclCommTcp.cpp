@@ -408,13 +408,13 @@ void TCommunicationTcpServeur::ViderTable()
 
 void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
 {
-    TracerReseau(VclCommTcp_RS_ConnexionDebut(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_ConnexionDebut, NiveauConnexion);
     FCodeErreur = 0;
     const auto priorite = qScopeGuard([this] { AjusterPrioriteEcoute(); });
     const sockaddr_in adresse = ASocket.AdresseDistante();
     if (!FTableClientConnecte || !AutoriserCreationClientConnecte(adresse)) {
         ASocket.Fermer();
-        TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+        TracerReseau(VclCommTcp_RS_ConnexionFin, NiveauConnexion);
         return;
     }
     const QString texteAdresse = TexteAdresse(adresse);
@@ -425,7 +425,7 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
                                                                      QString::fromUtf16(RaisonConnexionClientRefusee));
         // A socket without a record would be read by nobody and closed by nobody.
         ASocket.Fermer();
-        TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+        TracerReseau(VclCommTcp_RS_ConnexionFin, NiveauConnexion);
         return;
     }
     const int32_t numero = FIdentConnexion++;
@@ -435,20 +435,23 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
         nouvelle->ReceptionLimitee = true;
     }
     const uint32_t a = adresse.sin_addr.s_addr;
-    TracerReseau(Format(VclCommTcp_RS_ConnexionAcceptee_DDDDD(),
-                        {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)}),
-                 NiveauConnexion);
+    TracerReseau(
+        [&] {
+            return Format(VclCommTcp_RS_ConnexionAcceptee_DDDDD(),
+                          {numero, int(a & 0xFF), int(a >> 8 & 0xFF), int(a >> 16 & 0xFF), int(a >> 24 & 0xFF)});
+        },
+        NiveauConnexion);
     if (!FairePlace(numero)) {
-        TracerReseau(Format(VclCommTcp_RS_PlusDePlace_D(), {numero}), NiveauConnexion);
+        TracerReseau([&] { return Format(VclCommTcp_RS_PlusDePlace_D(), {numero}); }, NiveauConnexion);
         ASocket.Fermer();
-        TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+        TracerReseau(VclCommTcp_RS_ConnexionFin, NiveauConnexion);
         return;
     }
     if (FBlackListageClientServeur != nullptr) {
         TDateTime delai;
         if (!FBlackListageClientServeur->AutoriserEvenement(texteAdresse, QString(), delai)) {
             DeconnecterClient(numero, TypeModeDeconnexionApplicatif::MDA_AdresseIpInterdite, TDateTime());
-            TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+            TracerReseau(VclCommTcp_RS_ConnexionFin, NiveauConnexion);
             return;
         }
         // Every opening counts against the address until the client logs in.
@@ -466,7 +469,7 @@ void TCommunicationTcpServeur::ConnexionSocket(ISocketClient& ASocket)
         NotifierChangementClientsConnectes(client->IdentServeurDonnees,
                                            TypeGenreChangementClientsConnectes::GCCC_Creation,
                                            {numero, client->GenreClient, client->IdentServeurDonnees, 0});
-    TracerReseau(VclCommTcp_RS_ConnexionFin(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_ConnexionFin, NiveauConnexion);
 }
 
 void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
@@ -477,7 +480,7 @@ void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
     if (!FTableClientConnecte)
         return;
     const auto priorite = qScopeGuard([this] { AjusterPrioriteEcoute(); });
-    TracerReseau(VclCommTcp_RS_DeconnexionSocketDebut(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_DeconnexionSocketDebut, NiveauConnexion);
     if (TypeClientIP* client = FTableClientConnecte->ParSocket(ASocket.Numero())) {
         // What the peer sent before it went is handled first, as it was in its read: the frame
         // being decoded off the loop thread, then those behind it.
@@ -492,7 +495,7 @@ void TCommunicationTcpServeur::DeconnexionSocket(ISocketClient& ASocket)
         else
             RetirerClient(client->IdentConnexion);
     }
-    TracerReseau(VclCommTcp_RS_DeconnexionSocketFin(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_DeconnexionSocketFin, NiveauConnexion);
 }
 
 void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
@@ -502,7 +505,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
     const TypeClientIP* demande = FTableClientConnecte->ParIdent(AIdent);
     if (demande == nullptr)
         return;
-    TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteDebut(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteDebut, NiveauConnexion);
     const uint32_t serveurDonnees = demande->IdentServeurDonnees;
     TypeTableauInfosConnexions retires;
     // One pass over a list made first, children before their parent, so that no chain of
@@ -529,7 +532,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         FOctetsLiberes += std::max(connexion->OctetsTenusMax,
                                    uint64_t(connexion->Emission().GetSize()) + connexion->Reception().GetSize());
         retires.push_back(InfosConnexion(connexion->Client()));
-        TracerReseau(Format(VclCommTcp_RS_SuppressionClient_D(), {ident}), NiveauConnexion);
+        TracerReseau([&] { return Format(VclCommTcp_RS_SuppressionClient_D(), {ident}); }, NiveauConnexion);
         DeclasserPourEviction(*connexion);
         FTableClientConnecte->Supprimer(ident);
         FReponsesDifferees.erase(ident);
@@ -544,7 +547,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
             SurDeconnexion(this, ident, identServeur);
     }
     NotifierChangementsClientsConnectes(serveurDonnees, TypeGenreChangementClientsConnectes::GCCC_Suppression, retires);
-    TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteFin(), NiveauConnexion);
+    TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteFin, NiveauConnexion);
 }
 
 void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
@@ -1108,7 +1111,8 @@ void TCommunicationTcpServeur::FermerPourTravailAvantAuthentification(TConnexion
     // connection gone.
     const int32_t ident = AConnexion.Client().IdentConnexion;
     ++FFermeturesAvantAuthentification;
-    TracerReseau(Format(VclCommTcp_RS_TropDeTravailAvantAuthentification_D(), {ident}), NiveauConnexion);
+    TracerReseau([&] { return Format(VclCommTcp_RS_TropDeTravailAvantAuthentification_D(), {ident}); },
+                 NiveauConnexion);
     if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
         socket->Fermer();
     else
@@ -1516,25 +1520,22 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     }
 }
 
-uint64_t TCommunicationTcpServeur::SortieEnAttente(const TConnexionTcp& AConnexion) const
-{
-    uint64_t octets = AConnexion.Emission().GetSize();
-    if (const auto canal = FCanaux.find(AConnexion.Client().SocketClient); canal != FCanaux.end())
-        octets += uint64_t(std::max<int64_t>(0, canal->second->OctetsEnVol()));
-    // With what the system still holds for the peer: answers that the socket took at once pile
-    // up there as surely as in the queue, and a peer that never reads would otherwise be read
-    // on for ever.
-    if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
-        octets += uint64_t(std::max(0, socket->OctetsNonPrisParLePair()));
-    return octets;
-}
-
 bool TCommunicationTcpServeur::SortiePleine(const TConnexionTcp& AConnexion) const
 {
     // What the server's own queue holds counts apart: the system's queue costs this process
     // nothing, so most of the threshold may lie there.
-    return AConnexion.Emission().GetSize() > TailleSortieTenueAvantAuthentification ||
-           SortieEnAttente(AConnexion) > TailleSortieContrePression;
+    if (AConnexion.Emission().GetSize() > TailleSortieTenueAvantAuthentification)
+        return true;
+    int64_t octets = AConnexion.Emission().GetSize();
+    if (const auto canal = FCanaux.find(AConnexion.Client().SocketClient); canal != FCanaux.end())
+        octets += std::max<int64_t>(0, canal->second->OctetsEnVol());
+    // With what the system still holds for the peer: answers that the socket took at once pile
+    // up there as surely as in the queue, and a peer that never reads would otherwise be read
+    // on for ever.
+    const int64_t reste = int64_t(TailleSortieContrePression) - octets;
+    if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
+        return !socket->NonPrisParLePairAuPlus(reste);
+    return reste < 0;
 }
 
 bool TCommunicationTcpServeur::SuspendreSiSortiePleine(TConnexionTcp& AConnexion)
@@ -2222,6 +2223,7 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t 
     auto canal = FCanaux.find(ANumeroSocket);
     // Behind frames still with the connection's sender, whoever waits: they go out first.
     if (canal != FCanaux.end() && canal->second->EnVol() > 0) {
+        ASocket.NoterEnvoiParDuplicata(int(ATrame.size()));
         FEmissions->Envoyer(canal->second, ATrame);
         ++FEnvoisHorsBoucle;
         return true;
@@ -2255,6 +2257,7 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t 
             return false;
         canal = FCanaux.emplace(ANumeroSocket, std::move(ouvert)).first;
     }
+    ASocket.NoterEnvoiParDuplicata(int(ATrame.size()));
     FEmissions->Envoyer(canal->second, ATrame);
     ++FEnvoisHorsBoucle;
     return true;

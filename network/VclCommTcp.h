@@ -641,9 +641,6 @@ private:
     void ReserverTramePartielle(int32_t AIdent);
     // Takes the connection's charge off the totals (its address's included).
     void RendreTramePartielle(TConnexionTcp& AConnexion);
-    // What the connection still has to send: its pending output, what its sender holds and what
-    // the system holds that the peer has not taken (a system call: before authentication only).
-    uint64_t SortieEnAttente(const TConnexionTcp& AConnexion) const;
     // Keeps the most the connection's queues held at once; once they have given back a large
     // part of it (a large frame handled, its answers sent), that part counts as freed memory.
     void NoterOctetsTenus(TConnexionTcp& AConnexion);
@@ -673,7 +670,10 @@ private:
     // AAussitot, one refusal is enough to close it.
     void NoterRefusAvantAuthentification(int32_t AIdent, bool AAussitot);
     void FermerPourTravailAvantAuthentification(TConnexionTcp& AConnexion);
-    // Whether its pending output holds back its reading before authentication.
+    // Whether its pending output holds back its reading before authentication: what it still
+    // has to send, its pending output, what its sender holds and what the system holds that the
+    // peer has not taken (asked of the system only when what was sent since its last answer
+    // could have taken it past the threshold).
     bool SortiePleine(const TConnexionTcp& AConnexion) const;
     // The small receive buffer of an unauthenticated connection, and the large one once it is.
     void AjusterReceptionSysteme(TConnexionTcp& AConnexion);

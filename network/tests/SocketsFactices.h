@@ -29,7 +29,10 @@ public:
     bool Connecte() const override { return FConnecte; }
     const sockaddr_in& AdresseDistante() const override { return FAdresse; }
     int TailleRecevable() override { return int(Entree.size()); }
-    int OctetsNonPrisParLePair() override { return SortieNonPrise ? int(Sortie.size()) : 0; }
+    bool NonPrisParLePairAuPlus(int64_t AOctets) override
+    {
+        return AOctets >= (SortieNonPrise ? int64_t(Sortie.size()) : 0);
+    }
     int Recevoir(void* ABuffer, int ATaille) override
     {
         const int n = std::min<int>(ATaille, int(Entree.size()));

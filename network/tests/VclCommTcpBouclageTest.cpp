@@ -752,13 +752,30 @@ QByteArray AppelAvantIdentification(TPairBrut& APair)
 
 } // namespace
 
+namespace {
+
+// Who hands the answers to the socket: the loop thread (the default threshold, one connection
+// mid-handshake), or a sender through a duplicate of the descriptor (every answer handed over).
+struct CasContrePression
+{
+    const char* Nom;
+    int SeuilEmissionsHorsBoucle;
+};
+
+class ContrePressionBouclage : public CommunicationTcpBouclage, public ::testing::WithParamInterface<CasContrePression>
+{};
+
+} // namespace
+
 // Calls before identification, each refused with a forced answer larger than itself, from a
 // peer that never reads: the answers the socket takes at once pile up in the system's queue
-// for the peer, and they count with the server's own. Past the back-pressure threshold the
-// server reads that peer no more, so the system holds little for it, while another peer is
-// served; once it reads, what it asked is answered and it is read again.
-TEST_F(CommunicationTcpBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCountAgainstItsBackPressure)
+// for the peer, and they count with the server's own, whichever thread gave them to the system.
+// Past the back-pressure threshold the server reads that peer no more, so the system holds
+// little for it, while another peer is served; once it reads, what it asked is answered and it
+// is read again.
+TEST_P(ContrePressionBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCountAgainstItsBackPressure)
 {
+    Serveur.SetSeuilEmissionsHorsBoucle(GetParam().SeuilEmissionsHorsBoucle);
     constexpr int TailleReponse = 351;
     int reponsesForcees = 0;
     Serveur.LectureReponseAttendue = [](const uint8_t*, uint32_t) { return true; };
@@ -806,6 +823,8 @@ TEST_F(CommunicationTcpBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCou
     // What the system holds for it stays near the threshold (one read's answers past it at
     // most), wherever the socket took them.
     EXPECT_LE(fileSysteme, int(TailleSortieContrePression) + 64 * 1024) << reponsesForcees << " answers";
+    // The answers went the way the case says.
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle() > 0, GetParam().SeuilEmissionsHorsBoucle == 0);
     ASSERT_TRUE(Deconnexions.empty());
     const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(Connexions[0]);
     ASSERT_NE(connexion, nullptr);
@@ -847,6 +866,11 @@ TEST_F(CommunicationTcpBouclage, AnswersTheSystemHoldsForAPeerThatDoesNotReadCou
     EXPECT_FALSE(connexion->LectureSuspendue);
     EXPECT_TRUE(Deconnexions.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(ParQuiEnvoie, ContrePressionBouclage,
+                         ::testing::Values(CasContrePression{"SentByTheLoop", 2},
+                                           CasContrePression{"SentThroughASendersDuplicate", 0}),
+                         [](const ::testing::TestParamInfo<CasContrePression>& AInfo) { return AInfo.param.Nom; });
 
 // The receive buffer is bounded by hand only until the connection is authenticated: a size set
 // by hand stays fixed for the socket's life and caps the window at net.core.rmem_max, so a

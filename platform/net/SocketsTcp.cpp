@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -115,12 +116,29 @@ public:
     int Descripteur() const override { return FHandle; }
     const sockaddr_in& AdresseDistante() const override { return FAdresse; }
 
-    int OctetsNonPrisParLePair() override
+    bool NonPrisParLePairAuPlus(int64_t AOctets) override
     {
+        if (AOctets < 0)
+            return false;
+        if (FHandle < 0)
+            return true;
+        // Asked before every frame of an unauthenticated connection, and the answer was nearly
+        // always what was known already: the queue is at most what it was at the last answer
+        // plus what was sent since.
+        if (FNonPrisConnu + FEnvoyesDepuis <= uint64_t(AOctets))
+            return true;
         int taille = 0;
-        if (FHandle < 0 || ioctl(FHandle, SIOCOUTQ, &taille) != 0)
-            return 0;
-        return taille;
+        if (ioctl(FHandle, SIOCOUTQ, &taille) != 0)
+            return true;
+        FNonPrisConnu = uint64_t(std::max(0, taille));
+        FEnvoyesDepuis = 0;
+        return FNonPrisConnu <= uint64_t(AOctets);
+    }
+
+    void NoterEnvoiParDuplicata(int AOctets) override
+    {
+        if (AOctets > 0)
+            FEnvoyesDepuis += uint64_t(AOctets);
     }
 
     void LimiterReception(int AOctets) override
@@ -204,8 +222,10 @@ public:
         do
             envoye = ::send(FHandle, ABuffer, size_t(ATaille), MSG_NOSIGNAL | MSG_DONTWAIT);
         while (envoye < 0 && errno == EINTR);
-        if (envoye >= 0)
+        if (envoye >= 0) {
+            FEnvoyesDepuis += uint64_t(envoye);
             return int(envoye);
+        }
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             AErreur = errno;
         return -1;
@@ -346,6 +366,11 @@ private:
     int FReceptionSysteme = 0;
     // Its receive buffer was set by hand at least once, so it is no longer the listener's.
     bool FReceptionChangee = false;
+    // The system's send queue at its last answer, and what was sent since (by this socket or
+    // through a duplicate): the queue is no longer than their sum. Sent from another thread
+    // only while this socket's own waits (EnvoyerSeul), or counted on it (a duplicate's).
+    uint64_t FNonPrisConnu = 0;
+    uint64_t FEnvoyesDepuis = 0;
 };
 
 TServerSocket::TServerSocket() = default;

@@ -88,9 +88,14 @@ public:
     // The system's descriptor, for a thread that sends through a duplicate of its own; -1 for a
     // socket without one.
     virtual int Descripteur() const { return -1; }
-    // What the system still holds of what was sent, not yet taken by the peer (its send queue):
-    // a send that took everything says nothing of whether the peer reads. A system call.
-    virtual int OctetsNonPrisParLePair() { return 0; }
+    // Whether what the system still holds of what was sent, not yet taken by the peer (its send
+    // queue), is at most AOctets: a send that took everything says nothing of whether the peer
+    // reads. A system call only when the bytes sent since the system last answered could have
+    // taken the queue past AOctets: the queue grows by no more than what is sent.
+    virtual bool NonPrisParLePairAuPlus(int64_t AOctets) { return AOctets >= 0; }
+    // Bytes handed to another thread that sends them through a duplicate of the descriptor: they
+    // may lie in the system's queue as the socket's own sends do.
+    virtual void NoterEnvoiParDuplicata(int /*AOctets*/) {}
 
 protected:
     ~ISocketClient() = default;
