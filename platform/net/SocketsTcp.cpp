@@ -411,7 +411,9 @@ void TServerSocket::Ouvrir(uint32_t AAdresse, uint16_t APort)
     FEnPremier = true;
     FResteAAccepter = false;
     FFinDePassage = [this] { AccepterEnFinDePassage(); };
-    TBoucleSockets::Instance().AjouterFinDePassage(&FFinDePassage);
+    // After the pass's other end-of-pass work, whenever that was set up: the answers the pass
+    // gave a sleeping sender leave before the crowd's acceptances.
+    TBoucleSockets::Instance().AjouterFinDePassage(&FFinDePassage, true);
 }
 
 void TServerSocket::AccepterEnPremier(bool APremier)

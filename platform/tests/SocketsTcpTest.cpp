@@ -536,6 +536,46 @@ TEST(SocketsTcp, CeQueDemandeLAcceptationTientUneFoisLaConnexionSurveillee)
     EXPECT_EQ(essai.Lus[0], "y");
 }
 
+// The work a pass's handlers gathered for the end of the pass (frames handed to a sleeping
+// sender, whose wake-up waits for it) goes out before the rest of the listen queue is taken: a
+// login's answer does not wait behind a crowd's acceptances, whichever was set up first.
+TEST(SocketsTcp, LaFinDuPassageSertLesConnexionsDejaLaAvantLeResteDeLaFile)
+{
+    TServeurEssai essai;
+    std::vector<std::string> ordre;
+    TypeEvenementsServeurSocket evenements;
+    evenements.SurAcceptation = [&](ISocketClient& AClient) {
+        essai.Acceptes.push_back(&AClient);
+        ordre.push_back("accept");
+    };
+    evenements.SurLecture = [&](ISocketClient& AClient) {
+        char tampon[64];
+        while (AClient.Recevoir(tampon, int(sizeof tampon)) > 0) {
+        }
+        ordre.push_back("read");
+    };
+    essai.Serveur.DefinirEvenements(evenements);
+    // Set up after the server opened, as a server's senders are at its first hand-off.
+    std::function<void()> fin = [&ordre] { ordre.push_back("end"); };
+    TBoucleSockets::Instance().AjouterFinDePassage(&fin);
+    struct TRetrait
+    {
+        std::function<void()>* Fin;
+        ~TRetrait() { TBoucleSockets::Instance().RetirerFinDePassage(Fin); }
+    } retrait{&fin};
+    TClientBrut deja(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    std::vector<std::unique_ptr<TClientBrut>> foule;
+    for (int i = 0; i < 3; ++i)
+        foule.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+    deja.Envoyer("login");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ordre.clear();
+    TBoucleSockets::Instance().Traiter(0);
+    const std::vector<std::string> attendu{"accept", "read", "end", "accept", "accept"};
+    EXPECT_EQ(ordre, attendu);
+}
+
 TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)
 {
     // The program's rendered checks need the application started in their environment.
