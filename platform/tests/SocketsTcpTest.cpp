@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -574,6 +575,61 @@ TEST(SocketsTcp, LaFinDuPassageSertLesConnexionsDejaLaAvantLeResteDeLaFile)
     TBoucleSockets::Instance().Traiter(0);
     const std::vector<std::string> attendu{"accept", "read", "end", "accept", "accept"};
     EXPECT_EQ(ordre, attendu);
+}
+
+// A connection whose acceptance handler raised is watched all the same, as it was when it joined
+// the socket set at its accept: unwatched, it was never read nor closed when its peer left, and
+// held its descriptor until the server closed. Raised from the rest of the queue taken at the
+// pass's end, the pass's other end-of-pass work is done all the same (a sender's wake-up
+// skipped left a login's answer waiting until some other event turned the loop).
+TEST(SocketsTcp, UneAcceptationQuiLeveLaisseLaConnexionSurveilleeEtFinitLePassage)
+{
+    struct TypeCas
+    {
+        const char* Nom;
+        // The acceptance that raises: the first of a pass (the listener's event), or the
+        // second (at the pass's end).
+        size_t Levee;
+    };
+    for (const TypeCas cas : {TypeCas{"listener's event", 1}, TypeCas{"pass's end", 2}}) {
+        SCOPED_TRACE(cas.Nom);
+        TServeurEssai essai;
+        TypeEvenementsServeurSocket evenements;
+        evenements.SurAcceptation = [&](ISocketClient& AClient) {
+            essai.Acceptes.push_back(&AClient);
+            if (essai.Acceptes.size() == cas.Levee)
+                throw std::runtime_error("acceptance refused by its handler");
+        };
+        evenements.SurLecture = [&](ISocketClient& AClient) {
+            char tampon[64];
+            const int n = AClient.Recevoir(tampon, int(sizeof tampon));
+            if (n > 0)
+                essai.Lus.emplace_back(tampon, size_t(n));
+        };
+        evenements.SurDeconnexion = [&](ISocketClient& AClient) { essai.Deconnectes.push_back(AClient.Numero()); };
+        essai.Serveur.DefinirEvenements(evenements);
+        int fins = 0;
+        std::function<void()> fin = [&fins] { ++fins; };
+        TBoucleSockets::Instance().AjouterFinDePassage(&fin);
+        struct TRetrait
+        {
+            std::function<void()>* Fin;
+            ~TRetrait() { TBoucleSockets::Instance().RetirerFinDePassage(Fin); }
+        } retrait{&fin};
+        std::vector<std::unique_ptr<TClientBrut>> clients;
+        for (size_t i = 0; i < cas.Levee; ++i)
+            clients.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_THROW(TBoucleSockets::Instance().Traiter(0), std::runtime_error);
+        EXPECT_EQ(fins, 1) << "the pass's end was cut short";
+        ASSERT_EQ(essai.Acceptes.size(), cas.Levee);
+        const uint64_t numero = essai.Acceptes.back()->Numero();
+        clients.back()->Envoyer("z");
+        EXPECT_TRUE(PomperJusqua([&] { return !essai.Lus.empty(); })) << "never read";
+        clients.back()->Fermer();
+        EXPECT_TRUE(PomperJusqua([&] { return !essai.Deconnectes.empty(); })) << "its peer's close never heard";
+        EXPECT_EQ(essai.Deconnectes, std::vector<uint64_t>{numero});
+    }
 }
 
 TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)
