@@ -345,6 +345,8 @@ void TBoucleSockets::FinirPassage()
 {
     for (size_t i = 0; i < FFinsDePassage.size(); ++i)
         (*FFinsDePassage[i])();
+    for (size_t i = 0; i < FFinsDePassageDernieres.size(); ++i)
+        (*FFinsDePassageDernieres[i])();
 }
 
 } // namespace orv

@@ -67,8 +67,18 @@ public:
     size_t EvenementsEnAttente() const { return FEnAttente; }
     // Called once at the end of every pass that handed events, after the last handler: work
     // that the pass's handlers gathered goes out in one piece. Until RetirerFinDePassage.
-    void AjouterFinDePassage(std::function<void()>* AFin) { FFinsDePassage.push_back(AFin); }
-    void RetirerFinDePassage(std::function<void()>* AFin) { std::erase(FFinsDePassage, AFin); }
+    // AApresLesAutres: after those set up without it, whenever they were (a listener taking the
+    // rest of its queue there would otherwise hold back the answers the pass gathered for a
+    // sender that sleeps, with as many handshakes as it takes, and its raising would skip them).
+    void AjouterFinDePassage(std::function<void()>* AFin, bool AApresLesAutres = false)
+    {
+        (AApresLesAutres ? FFinsDePassageDernieres : FFinsDePassage).push_back(AFin);
+    }
+    void RetirerFinDePassage(std::function<void()>* AFin)
+    {
+        std::erase(FFinsDePassage, AFin);
+        std::erase(FFinsDePassageDernieres, AFin);
+    }
 
     // A descriptor of glib's wait list, laid out as glib's own record.
     struct TypeDescripteurAttente
@@ -122,6 +132,7 @@ private:
     std::vector<TypeEvenementPret> FPrets;
     size_t FEnAttente = 0;
     std::vector<std::function<void()>*> FFinsDePassage;
+    std::vector<std::function<void()>*> FFinsDePassageDernieres;
     bool FAttenteInstallee = false;
     bool FAdmissionFaite = false;
     uint64_t FAttentesRendues = 0;

@@ -436,7 +436,9 @@ void TServerSocket::Ouvrir(uint32_t AAdresse, uint16_t APort)
     FEnPremier = true;
     FResteAAccepter = false;
     FFinDePassage = [this] { AccepterEnFinDePassage(); };
-    TBoucleSockets::Instance().AjouterFinDePassage(&FFinDePassage);
+    // After the pass's other end-of-pass work, whenever that was set up: the answers the pass
+    // gave a sleeping sender leave before the crowd's acceptances.
+    TBoucleSockets::Instance().AjouterFinDePassage(&FFinDePassage, true);
 }
 
 void TServerSocket::AccepterEnPremier(bool APremier)
@@ -521,18 +523,34 @@ bool TServerSocket::Accepter(int AMaximum)
         TSocketClient& reference = *client;
         const uint64_t numero = reference.Numero();
         FClients.emplace(numero, std::move(client));
-        if (FEvenements.SurAcceptation)
-            FEvenements.SurAcceptation(reference);
-        // Looked up again: the handler may have closed it, and freed it by turning the loop.
-        if (TSocketClient* accepte = Client(numero) != nullptr ? &reference : nullptr)
-            try {
-                accepte->Inscrire();
-            } catch (...) {
-                accepte->Fermer();
-                throw;
-            }
+        try {
+            if (FEvenements.SurAcceptation)
+                FEvenements.SurAcceptation(reference);
+        } catch (...) {
+            // Watched all the same, as a handler that returned leaves it: one nobody watches is
+            // never read nor closed when its peer leaves, and holds its descriptor until the
+            // server closes.
+            Inscrire(numero);
+            throw;
+        }
+        Inscrire(numero);
     }
     return acceptees == AMaximum && FHandle >= 0 && FEnPremier;
+}
+
+void TServerSocket::Inscrire(uint64_t ANumero)
+{
+    // Looked up again: the handler may have closed it, and freed it by turning the loop.
+    const auto trouve = FClients.find(ANumero);
+    if (trouve == FClients.end())
+        return;
+    TSocketClient& accepte = *trouve->second;
+    try {
+        accepte.Inscrire();
+    } catch (...) {
+        accepte.Fermer();
+        throw;
+    }
 }
 
 void TServerSocket::ClientFerme(TSocketClient& AClient)

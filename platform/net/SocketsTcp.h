@@ -170,6 +170,9 @@ private:
     // At the end of a pass whose listener event stopped at its bound: the rest of the queue,
     // once the connections already there have been served.
     void AccepterEnFinDePassage();
+    // The accepted connection of that number, if its acceptance left it open, joins the socket
+    // set.
+    void Inscrire(uint64_t ANumero);
     void ClientFerme(TSocketClient& AClient);
 
     // Around every event: the connections closed before it are freed as it starts.

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -534,6 +535,101 @@ TEST(SocketsTcp, CeQueDemandeLAcceptationTientUneFoisLaConnexionSurveillee)
     essai.Acceptes[1]->SuspendreLecture(false);
     ASSERT_TRUE(PomperJusqua([&] { return essai.Lus.size() == 1; }));
     EXPECT_EQ(essai.Lus[0], "y");
+}
+
+// The work a pass's handlers gathered for the end of the pass (frames handed to a sleeping
+// sender, whose wake-up waits for it) goes out before the rest of the listen queue is taken: a
+// login's answer does not wait behind a crowd's acceptances, whichever was set up first.
+TEST(SocketsTcp, LaFinDuPassageSertLesConnexionsDejaLaAvantLeResteDeLaFile)
+{
+    TServeurEssai essai;
+    std::vector<std::string> ordre;
+    TypeEvenementsServeurSocket evenements;
+    evenements.SurAcceptation = [&](ISocketClient& AClient) {
+        essai.Acceptes.push_back(&AClient);
+        ordre.push_back("accept");
+    };
+    evenements.SurLecture = [&](ISocketClient& AClient) {
+        char tampon[64];
+        while (AClient.Recevoir(tampon, int(sizeof tampon)) > 0) {
+        }
+        ordre.push_back("read");
+    };
+    essai.Serveur.DefinirEvenements(evenements);
+    // Set up after the server opened, as a server's senders are at its first hand-off.
+    std::function<void()> fin = [&ordre] { ordre.push_back("end"); };
+    TBoucleSockets::Instance().AjouterFinDePassage(&fin);
+    struct TRetrait
+    {
+        std::function<void()>* Fin;
+        ~TRetrait() { TBoucleSockets::Instance().RetirerFinDePassage(Fin); }
+    } retrait{&fin};
+    TClientBrut deja(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    std::vector<std::unique_ptr<TClientBrut>> foule;
+    for (int i = 0; i < 3; ++i)
+        foule.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+    deja.Envoyer("login");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ordre.clear();
+    TBoucleSockets::Instance().Traiter(0);
+    const std::vector<std::string> attendu{"accept", "read", "end", "accept", "accept"};
+    EXPECT_EQ(ordre, attendu);
+}
+
+// A connection whose acceptance handler raised is watched all the same, as it was when it joined
+// the socket set at its accept: unwatched, it was never read nor closed when its peer left, and
+// held its descriptor until the server closed. Raised from the rest of the queue taken at the
+// pass's end, the pass's other end-of-pass work is done all the same (a sender's wake-up
+// skipped left a login's answer waiting until some other event turned the loop).
+TEST(SocketsTcp, UneAcceptationQuiLeveLaisseLaConnexionSurveilleeEtFinitLePassage)
+{
+    struct TypeCas
+    {
+        const char* Nom;
+        // The acceptance that raises: the first of a pass (the listener's event), or the
+        // second (at the pass's end).
+        size_t Levee;
+    };
+    for (const TypeCas cas : {TypeCas{"listener's event", 1}, TypeCas{"pass's end", 2}}) {
+        SCOPED_TRACE(cas.Nom);
+        TServeurEssai essai;
+        TypeEvenementsServeurSocket evenements;
+        evenements.SurAcceptation = [&](ISocketClient& AClient) {
+            essai.Acceptes.push_back(&AClient);
+            if (essai.Acceptes.size() == cas.Levee)
+                throw std::runtime_error("acceptance refused by its handler");
+        };
+        evenements.SurLecture = [&](ISocketClient& AClient) {
+            char tampon[64];
+            const int n = AClient.Recevoir(tampon, int(sizeof tampon));
+            if (n > 0)
+                essai.Lus.emplace_back(tampon, size_t(n));
+        };
+        evenements.SurDeconnexion = [&](ISocketClient& AClient) { essai.Deconnectes.push_back(AClient.Numero()); };
+        essai.Serveur.DefinirEvenements(evenements);
+        int fins = 0;
+        std::function<void()> fin = [&fins] { ++fins; };
+        TBoucleSockets::Instance().AjouterFinDePassage(&fin);
+        struct TRetrait
+        {
+            std::function<void()>* Fin;
+            ~TRetrait() { TBoucleSockets::Instance().RetirerFinDePassage(Fin); }
+        } retrait{&fin};
+        std::vector<std::unique_ptr<TClientBrut>> clients;
+        for (size_t i = 0; i < cas.Levee; ++i)
+            clients.push_back(std::make_unique<TClientBrut>(essai.Serveur.Port()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_THROW(TBoucleSockets::Instance().Traiter(0), std::runtime_error);
+        EXPECT_EQ(fins, 1) << "the pass's end was cut short";
+        ASSERT_EQ(essai.Acceptes.size(), cas.Levee);
+        const uint64_t numero = essai.Acceptes.back()->Numero();
+        clients.back()->Envoyer("z");
+        EXPECT_TRUE(PomperJusqua([&] { return !essai.Lus.empty(); })) << "never read";
+        clients.back()->Fermer();
+        EXPECT_TRUE(PomperJusqua([&] { return !essai.Deconnectes.empty(); })) << "its peer's close never heard";
+        EXPECT_EQ(essai.Deconnectes, std::vector<uint64_t>{numero});
+    }
 }
 
 TEST(SocketsTcp, LaBouclePrincipaleDeQtRemetLesEvenementsSansAutreAppel)
