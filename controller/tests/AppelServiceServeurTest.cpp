@@ -12,6 +12,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "network/BlackListageClientServeur.h"
 #include "network/HorlogeReseau.h"
+#include "network/I_Serveur.h"
 #include "network/Interlocuteur.h"
 #include "network/OrdreInvocationService.h"
 #include "network/ProxyServiceInvocable.h"
@@ -22,6 +23,7 @@
 #include "tests/peer/PairProtocole.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/CommandeModificationChargementBase.h"
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
@@ -30,6 +32,7 @@
 #include "userbase/ServiceBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -935,6 +938,64 @@ TEST_F(AppelServiceServeur, AClientsCallRunsOnlyOnceItsLoginIsGrantedAndAServers
     }));
     EXPECT_TRUE(Pendant([&] { return serveur.ModifierNom(liste, IdentAlice, "Serveur"); }));
     EXPECT_EQ(NomAlice(), u"Serveur"_s);
+}
+
+// A data server telling which base it loaded names it in a text that the controller reads on the
+// loop (the command is no service call, which a worker would read) and keeps on the connection's
+// record: a name past the user base's bound for a server's base is refused without being decoded
+// or kept, small or as large as a frame; one at the bound is kept. Decoded, a name of 199 MiB held
+// the loop, and every login, for seconds.
+TEST_F(AppelServiceServeur, ABaseNamePastItsBoundIsRefusedWithoutBeingReadOrKeptWhateverItsSize)
+{
+    p::PairProtocole serveur;
+    ASSERT_TRUE(Pendant([&] {
+        return serveur.Ouvrir("127.0.0.1", Port, p::DonneesLogin::Serveur("SPR", "Racine1"), p::GenreServeurDonnees);
+    }));
+    // Its connection, the only one, its record marked logged in as a running data server's is.
+    const std::vector<int32_t> connexions = Serveur->GetTableClientConnecte()->Idents();
+    ASSERT_EQ(connexions.size(), 1u);
+    const int32_t connexion = connexions[0];
+    Serveur->GetTableClientConnecte()->ParIdent(connexion)->Statut = TypeStatutConnection::AutoriseModif;
+    // The command finds the server as the launch registers it.
+    TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID,
+                                                       Ref<IServeur>(static_cast<IServeur*>(Serveur.get())));
+    const auto retirer = qScopeGuard([] { TSingletonDictionnaireExtensions::SupprimerExtension(IServeur::IID); });
+    const auto signaler = [&](const std::string& ANom) {
+        p::Octets ordre;
+        p::AjouterTexte(ordre, p::MetaNom("TCommandeModificationChargementBase"));
+        p::AjouterBooleen(ordre, true);
+        p::AjouterU32(ordre, uint32_t(connexion));
+        p::AjouterTexte(ordre, ANom);
+        p::AjouterU32(ordre, uint32_t(TypeGenreBaseDemandee::GBD_BaseArchive));
+        return Pendant([&] {
+            serveur.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                                 p::DonneesEnvoiOrdreReseau("TCommandeModificationChargementBase", 0, Interlocuteur8,
+                                                            ordre, serveur.IdentConnexion));
+            return serveur.Attendre(p::OrdreRepondreOrdreReseau, 30000);
+        });
+    };
+    const auto nomGarde = [&] {
+        TypeClientIP client;
+        EXPECT_TRUE(Serveur->GetClientConnecte(connexion, client));
+        return client.StrBaseDemandee;
+    };
+    const std::string refus = "Chargement de base refusé : le nom de la base prend " +
+                              std::to_string(LongueurMaxNomBaseChargee) + " caractères au plus";
+    for (const size_t taille :
+         {size_t(LongueurMaxNomBaseChargee) + 1, size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) * 8}) {
+        SCOPED_TRACE(taille);
+        const auto reponse = signaler(std::string(taille, 'b'));
+        ASSERT_TRUE(reponse.has_value());
+        EXPECT_TRUE(Contient(reponse->Donnees, refus));
+        EXPECT_LE(reponse->Donnees.size(), 1024u);
+        EXPECT_TRUE(nomGarde().isEmpty()) << nomGarde().size();
+    }
+    // At the bound, in characters: kept, and answered without an error.
+    const QString borne(LongueurMaxNomBaseChargee, u'é');
+    const auto reponse = signaler(borne.toStdString());
+    ASSERT_TRUE(reponse.has_value());
+    EXPECT_FALSE(Contient(reponse->Donnees, refus));
+    EXPECT_EQ(nomGarde(), borne);
 }
 
 } // namespace
