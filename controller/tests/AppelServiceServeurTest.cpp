@@ -717,6 +717,9 @@ TEST_F(AppelServiceServeur, ALargeCallsAnnexDataOfAnUnknownKindIsRefusedWithoutC
 // A granted call whose values hold millions of article numbers is read off the loop like any
 // large call: the loop looks up each distinct ident once, in turns (the table holds so many
 // users, the first unknown ident ends the lookups), and the call answers as read on the loop.
+// So is one whose numbers are more than a turn's lookups though its bytes are below the size from
+// which other calls' values leave the loop: read there, each of its 262,143 numbers was looked up
+// by the loop in one piece.
 TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLooksUpEachUserOnce)
 {
     p::PairProtocole spr;
@@ -734,8 +737,7 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
     };
     // IServiceUtilisateur.EffacerIdentifiantCASTableau, its users' idents given.
     constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
-    const size_t nombre = size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) / 4 + 1024;
-    const auto tableau = [&](uint32_t AInconnu) {
+    const auto tableau = [&](size_t nombre, uint32_t AInconnu) {
         p::Octets o;
         p::AjouterI32(o, int32_t(nombre) - 1);
         for (size_t i = 0; i < nombre; ++i)
@@ -752,21 +754,28 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
         {"every element alice or nobody", 0, ""},
         {"a number of no user half-way", 0x7FFFFF00u, "Article inexistant"},
     };
-    for (const auto& c : cas) {
-        SCOPED_TRACE(c.Cas);
-        casAlice(u"cas-alice"_s);
-        const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
-        const uint64_t recherchesAvant = TSerialisateurNumeroArticle::NombreResolutions();
-        const p::ResultatAppel r = Pendant([&] {
-            return spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
-                                      MethodeEffacerIdentifiantCASTableau, tableau(c.Inconnu), {}, 30000);
-        });
-        EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, 1u);
-        EXPECT_LE(TSerialisateurNumeroArticle::NombreResolutions() - recherchesAvant, utilisateurs + 1);
-        EXPECT_EQ(r.Exception, !c.Message.empty()) << r.MessageException;
-        EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
-        EXPECT_EQ(casAlice(QString()), c.Message.empty() ? QString() : u"cas-alice"_s);
-    }
+    // Past the size from which any call's values leave the loop, then just below it, then a few
+    // turns' lookups.
+    const size_t nombres[] = {size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) / 4 + 1024,
+                              size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) / 4 - 1,
+                              4 * TLectureAnticipee::ResolutionsParTour};
+    for (const size_t nombre : nombres)
+        for (const auto& c : cas) {
+            SCOPED_TRACE(c.Cas);
+            SCOPED_TRACE(nombre);
+            casAlice(u"cas-alice"_s);
+            const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
+            const uint64_t recherchesAvant = TSerialisateurNumeroArticle::NombreResolutions();
+            const p::ResultatAppel r = Pendant([&] {
+                return spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                          MethodeEffacerIdentifiantCASTableau, tableau(nombre, c.Inconnu), {}, 30000);
+            });
+            EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, 1u);
+            EXPECT_LE(TSerialisateurNumeroArticle::NombreResolutions() - recherchesAvant, utilisateurs + 1);
+            EXPECT_EQ(r.Exception, !c.Message.empty()) << r.MessageException;
+            EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
+            EXPECT_EQ(casAlice(QString()), c.Message.empty() ? QString() : u"cas-alice"_s);
+        }
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
     EXPECT_EQ(NomAlice(), u"Martin"_s);
 }
