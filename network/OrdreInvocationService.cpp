@@ -126,11 +126,17 @@ IInfoServiceInvocable* TOrdreInvocationService::DescriptionAppelee() const
 
 std::shared_ptr<TLectureAnticipee> TOrdreInvocationService::PreparerLectureAnticipee() const
 {
-    if (uint32_t(FParametres.Length()) <= TCommunicationTrames::SeuilDonneesHorsBoucle)
+    const auto taille = uint32_t(FParametres.Length());
+    if (taille <= TLectureAnticipee::SeuilIdentsHorsBoucle)
         return {};
     try {
         IInfoServiceInvocable* description = DescriptionAppelee();
         if (description == nullptr)
+            return {};
+        // Smaller, only a call whose values hold more idents than a turn's lookups: read on the
+        // loop, each one is looked up there in one piece (262,143 numbers in 1 MiB).
+        if (taille <= TCommunicationTrames::SeuilDonneesHorsBoucle &&
+            !TLectureAnticipee::IdentsDansComposes(description, FIndiceMethode))
             return {};
         // The description the call will be made with, the bytes it will read.
         return TLectureAnticipee::Preparer(

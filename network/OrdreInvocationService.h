@@ -51,8 +51,9 @@ public:
     const TByteDynArray& Resultat() const { return FResultat; }
     // On the loop, before the order is run: the reading of a large call's values, to be made
     // off the loop (TLectureAnticipee::Lire) and then taken by the call (SetLectureAnticipee);
-    // nil for a call of 1 MiB of parameters or less, or one whose list, service or method will
-    // raise anyway, or whose values must be read on the loop.
+    // nil for a call of 1 MiB of parameters or less (but for one whose values hold more article
+    // numbers than a turn of the loop looks up, TLectureAnticipee::IdentsDansComposes), or one
+    // whose list, service or method will raise anyway, or whose values must be read on the loop.
     std::shared_ptr<TLectureAnticipee> PreparerLectureAnticipee() const;
     // On the loop, as the acting user: whether the call will raise before it reads a value: its
     // list, its service, its service's implementation or its method's number missing, or the

@@ -357,6 +357,26 @@ std::shared_ptr<TLectureAnticipee> TLectureAnticipee::Preparer(IInfoServiceInvoc
     return lecture;
 }
 
+bool TLectureAnticipee::IdentsDansComposes(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode)
+{
+    TInfoMethodeServiceInvocable* methode = nullptr;
+    try {
+        methode = MethodeInvocable(AInfoService, AIndiceMethode);
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (int32_t i = 0; i < methode->GetNombreParametres(); ++i) {
+        const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
+        if (!info->FSerialisateur || !Contient(info, TypeModeParametre::mpEntrant))
+            continue;
+        // A single number is one lookup; an array or a record may hold any number of them.
+        if (dynamic_cast<ISerialisateurAvecSousParametres*>(info->FSerialisateur.get()) != nullptr &&
+            LectureAnticipeeDe(info->FSerialisateur.get()) == TSerialisateurParametre::TypeLectureAnticipee::EnDeuxTemps)
+            return true;
+    }
+    return false;
+}
+
 TLectureAnticipee::~TLectureAnticipee()
 {
     // Values never handed to a worker are freed here, before the description that made them.

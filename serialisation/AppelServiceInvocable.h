@@ -136,6 +136,12 @@ public:
     // the call.
     static std::shared_ptr<TLectureAnticipee> Preparer(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode,
                                                        const QByteArray& ARequete);
+    // Whether an in-value of that method leaves idents inside a composite value (an open array
+    // of article numbers): read on the loop, its every element is looked up there, at a cost a
+    // byte far above a text's decoding, so that a call below the size read ahead for its bytes
+    // alone is read ahead for its idents (SeuilIdentsHorsBoucle). False for a method the
+    // description does not have.
+    static bool IdentsDansComposes(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode);
     // On the loop, which holds the description's reference.
     ~TLectureAnticipee();
     TLectureAnticipee(const TLectureAnticipee&) = delete;
@@ -158,6 +164,8 @@ public:
     void ResoudreTour(size_t AMaximum = ResolutionsParTour);
     static constexpr size_t ResolutionsParTour = 2048;
     static constexpr size_t ResolutionsParLot = 65536;
+    // A request of more bytes than this may hold more idents than the loop looks up in one turn.
+    static constexpr size_t SeuilIdentsHorsBoucle = ResolutionsParTour * sizeof(uint32_t);
     // On any one thread, once the call is made or given up: the values freed there rather than
     // on the loop (a large text's pages cost it milliseconds), but for the out-values of kinds
     // the loop alone may touch (objects, interfaces), which the call made: LibererSurBoucle, by

@@ -1,6 +1,10 @@
 #include "userbase/CommandeModificationChargementBase.h"
 
 #include "network/I_Serveur.h"
+#include "platform/text/Format.h"
+#include "serialisation/BorneTextesLus.h"
+#include "serialisation/ChampsPersistants.h"
+#include "serialisation/Erreur.h"
 
 namespace orv {
 
@@ -19,7 +23,13 @@ void TCommandeModificationChargementBase::TransfererModeRequete(TChampsPersistan
 {
     TCommandeReseau::TransfererModeRequete(AChamps);
     AChamps.Champ(QStringLiteral("aIdentConnexion"), aIdentConnexion);
-    AChamps.Champ(QStringLiteral("ANomBase"), ANomBase);
+    {
+        // Read on the loop, as every order of this class is: a name of hundreds of megabytes,
+        // decoded there and kept on the connection's record, held every other connection.
+        const TPorteeBorneTextesLus borne(AChamps.EnLecture() ? LongueurMaxNomBaseChargee
+                                                              : TPorteeBorneTextesLus::Courante());
+        AChamps.Champ(QStringLiteral("ANomBase"), ANomBase);
+    }
     uint32_t genre = uint32_t(AGenre);
     AChamps.Champ(QStringLiteral("AGenre"), genre);
     if (AChamps.EnLecture()) {
@@ -42,6 +52,11 @@ void SignalerChargementBase(const QString& ANomCommande, TypeGenreBaseDemandee A
     int32_t connexion = 0;
     if (AccesBaseUtilisateursContexte(connexion) != TypeAccesBaseUtilisateurs::ABU_Serveur) {
         AReponse = ResultatCommandeRefusee(ANomCommande);
+        return;
+    }
+    if (ANomBase.size() > LongueurMaxNomBaseChargee) {
+        AReponse = Ref<IResultat>(
+            CreerRef<TErreur>(Format(CommandeModificationChargementBase_RS_NomBaseTropLong_D(), {LongueurMaxNomBaseChargee})));
         return;
     }
     if (Ref<IServeur> serveur = GetServeur())

@@ -7,9 +7,19 @@
 // Request: header | u32 aIdentConnexion | string ANomBase | u32 AGenre (the low byte read)
 
 #include "network/Tables_CommIP.h"
+#include "platform/rtl/ResourceString.h"
 #include "userbase/CommandeReseauBaseUtilisateurs.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
 
 namespace orv {
+
+ORV_RESOURCESTRING(CommandeModificationChargementBase_RS_NomBaseTropLong_D,
+                   u"Chargement de base refusé : le nom de la base prend %d caractères au plus")
+
+// The longest base name a connection's record takes: the user base's own bound for the base a
+// data server is associated with. A longer one is not decoded where the order is read (its
+// bytes passed over, a name one character past the bound in its stead) and is refused.
+inline constexpr int32_t LongueurMaxNomBaseChargee = champs_uti::FichierBase.LongueurMax;
 
 class TCommandeModificationChargementBase : public TCommandeReseau
 {

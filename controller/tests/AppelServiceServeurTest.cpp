@@ -12,6 +12,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "network/BlackListageClientServeur.h"
 #include "network/HorlogeReseau.h"
+#include "network/I_Serveur.h"
 #include "network/Interlocuteur.h"
 #include "network/OrdreInvocationService.h"
 #include "network/ProxyServiceInvocable.h"
@@ -22,6 +23,7 @@
 #include "tests/peer/PairProtocole.h"
 #include "tests/support/ApplicationGuiEssai.h"
 #include "userbase/BaseXiUTI.h"
+#include "userbase/CommandeModificationChargementBase.h"
 #include "userbase/EnveloppesServicesUTI.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/ImplGestionBaseUtilisateurs.h"
@@ -30,6 +32,7 @@
 #include "userbase/ServiceBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -714,6 +717,9 @@ TEST_F(AppelServiceServeur, ALargeCallsAnnexDataOfAnUnknownKindIsRefusedWithoutC
 // A granted call whose values hold millions of article numbers is read off the loop like any
 // large call: the loop looks up each distinct ident once, in turns (the table holds so many
 // users, the first unknown ident ends the lookups), and the call answers as read on the loop.
+// So is one whose numbers are more than a turn's lookups though its bytes are below the size from
+// which other calls' values leave the loop: read there, each of its 262,143 numbers was looked up
+// by the loop in one piece.
 TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLooksUpEachUserOnce)
 {
     p::PairProtocole spr;
@@ -731,8 +737,7 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
     };
     // IServiceUtilisateur.EffacerIdentifiantCASTableau, its users' idents given.
     constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
-    const size_t nombre = size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) / 4 + 1024;
-    const auto tableau = [&](uint32_t AInconnu) {
+    const auto tableau = [&](size_t nombre, uint32_t AInconnu) {
         p::Octets o;
         p::AjouterI32(o, int32_t(nombre) - 1);
         for (size_t i = 0; i < nombre; ++i)
@@ -749,21 +754,28 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
         {"every element alice or nobody", 0, ""},
         {"a number of no user half-way", 0x7FFFFF00u, "Article inexistant"},
     };
-    for (const auto& c : cas) {
-        SCOPED_TRACE(c.Cas);
-        casAlice(u"cas-alice"_s);
-        const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
-        const uint64_t recherchesAvant = TSerialisateurNumeroArticle::NombreResolutions();
-        const p::ResultatAppel r = Pendant([&] {
-            return spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
-                                      MethodeEffacerIdentifiantCASTableau, tableau(c.Inconnu), {}, 30000);
-        });
-        EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, 1u);
-        EXPECT_LE(TSerialisateurNumeroArticle::NombreResolutions() - recherchesAvant, utilisateurs + 1);
-        EXPECT_EQ(r.Exception, !c.Message.empty()) << r.MessageException;
-        EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
-        EXPECT_EQ(casAlice(QString()), c.Message.empty() ? QString() : u"cas-alice"_s);
-    }
+    // Past the size from which any call's values leave the loop, then just below it, then a few
+    // turns' lookups.
+    const size_t nombres[] = {size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) / 4 + 1024,
+                              size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) / 4 - 1,
+                              4 * TLectureAnticipee::ResolutionsParTour};
+    for (const size_t nombre : nombres)
+        for (const auto& c : cas) {
+            SCOPED_TRACE(c.Cas);
+            SCOPED_TRACE(nombre);
+            casAlice(u"cas-alice"_s);
+            const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
+            const uint64_t recherchesAvant = TSerialisateurNumeroArticle::NombreResolutions();
+            const p::ResultatAppel r = Pendant([&] {
+                return spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                          MethodeEffacerIdentifiantCASTableau, tableau(nombre, c.Inconnu), {}, 30000);
+            });
+            EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, 1u);
+            EXPECT_LE(TSerialisateurNumeroArticle::NombreResolutions() - recherchesAvant, utilisateurs + 1);
+            EXPECT_EQ(r.Exception, !c.Message.empty()) << r.MessageException;
+            EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
+            EXPECT_EQ(casAlice(QString()), c.Message.empty() ? QString() : u"cas-alice"_s);
+        }
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
     EXPECT_EQ(NomAlice(), u"Martin"_s);
 }
@@ -935,6 +947,64 @@ TEST_F(AppelServiceServeur, AClientsCallRunsOnlyOnceItsLoginIsGrantedAndAServers
     }));
     EXPECT_TRUE(Pendant([&] { return serveur.ModifierNom(liste, IdentAlice, "Serveur"); }));
     EXPECT_EQ(NomAlice(), u"Serveur"_s);
+}
+
+// A data server telling which base it loaded names it in a text that the controller reads on the
+// loop (the command is no service call, which a worker would read) and keeps on the connection's
+// record: a name past the user base's bound for a server's base is refused without being decoded
+// or kept, small or as large as a frame; one at the bound is kept. Decoded, a name of 199 MiB held
+// the loop, and every login, for seconds.
+TEST_F(AppelServiceServeur, ABaseNamePastItsBoundIsRefusedWithoutBeingReadOrKeptWhateverItsSize)
+{
+    p::PairProtocole serveur;
+    ASSERT_TRUE(Pendant([&] {
+        return serveur.Ouvrir("127.0.0.1", Port, p::DonneesLogin::Serveur("SPR", "Racine1"), p::GenreServeurDonnees);
+    }));
+    // Its connection, the only one, its record marked logged in as a running data server's is.
+    const std::vector<int32_t> connexions = Serveur->GetTableClientConnecte()->Idents();
+    ASSERT_EQ(connexions.size(), 1u);
+    const int32_t connexion = connexions[0];
+    Serveur->GetTableClientConnecte()->ParIdent(connexion)->Statut = TypeStatutConnection::AutoriseModif;
+    // The command finds the server as the launch registers it.
+    TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID,
+                                                       Ref<IServeur>(static_cast<IServeur*>(Serveur.get())));
+    const auto retirer = qScopeGuard([] { TSingletonDictionnaireExtensions::SupprimerExtension(IServeur::IID); });
+    const auto signaler = [&](const std::string& ANom) {
+        p::Octets ordre;
+        p::AjouterTexte(ordre, p::MetaNom("TCommandeModificationChargementBase"));
+        p::AjouterBooleen(ordre, true);
+        p::AjouterU32(ordre, uint32_t(connexion));
+        p::AjouterTexte(ordre, ANom);
+        p::AjouterU32(ordre, uint32_t(TypeGenreBaseDemandee::GBD_BaseArchive));
+        return Pendant([&] {
+            serveur.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                                 p::DonneesEnvoiOrdreReseau("TCommandeModificationChargementBase", 0, Interlocuteur8,
+                                                            ordre, serveur.IdentConnexion));
+            return serveur.Attendre(p::OrdreRepondreOrdreReseau, 30000);
+        });
+    };
+    const auto nomGarde = [&] {
+        TypeClientIP client;
+        EXPECT_TRUE(Serveur->GetClientConnecte(connexion, client));
+        return client.StrBaseDemandee;
+    };
+    const std::string refus = "Chargement de base refusé : le nom de la base prend " +
+                              std::to_string(LongueurMaxNomBaseChargee) + " caractères au plus";
+    for (const size_t taille :
+         {size_t(LongueurMaxNomBaseChargee) + 1, size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) * 8}) {
+        SCOPED_TRACE(taille);
+        const auto reponse = signaler(std::string(taille, 'b'));
+        ASSERT_TRUE(reponse.has_value());
+        EXPECT_TRUE(Contient(reponse->Donnees, refus));
+        EXPECT_LE(reponse->Donnees.size(), 1024u);
+        EXPECT_TRUE(nomGarde().isEmpty()) << nomGarde().size();
+    }
+    // At the bound, in characters: kept, and answered without an error.
+    const QString borne(LongueurMaxNomBaseChargee, u'é');
+    const auto reponse = signaler(borne.toStdString());
+    ASSERT_TRUE(reponse.has_value());
+    EXPECT_FALSE(Contient(reponse->Donnees, refus));
+    EXPECT_EQ(nomGarde(), borne);
 }
 
 } // namespace
