@@ -1414,6 +1414,40 @@ TEST_F(GrandesTramesBouclage, APayloadSmallOnTheWireTakesAKeptSmallBlockAndLeave
     EXPECT_TRUE(Deconnexions.empty());
 }
 
+// Many connections' payloads small on the wire, their messages announcing large data, read off
+// the loop at once: each takes a small block of its own, and once they are answered the reserve
+// keeps no more small blocks than its bound, lends none, and after its delay keeps none.
+TEST_F(GrandesTramesBouclage, ManyConnectionsSmallPayloadsLeaveNoMoreSmallBlocksThanTheBound)
+{
+    constexpr int Taille = 3 * 1024 * 1024;
+    constexpr size_t Nombre = 4;
+    std::vector<TypeEnvoi> envois;
+    Evenements.clear();
+    for (size_t i = 0; i < Nombre; ++i) {
+        TClientBrut* client = ConnecterAppele();
+        envois.push_back({client, TrameChiffree(CodeGrand, Aleatoire(768 * 1024, 70 + uint32_t(i)) +
+                                                               QByteArray(Taille - 768 * 1024, '\0'))});
+    }
+    Evenements.clear();
+    ASSERT_LT(uint64_t(envois[0].Octets.size()), Serveur.SeuilLectureHorsBoucle());
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == Nombre; }));
+    for (TypeEnvoi& envoi : envois) {
+        EXPECT_EQ(Reponses(*envoi.Client, Pair, 1).size(), 1u);
+    }
+    const TReserveBlocsTrames& blocs = Serveur.BlocsTrames();
+    EXPECT_LE(blocs.NombrePetitsGardes(), TReserveBlocsTrames::BlocsGardes);
+    EXPECT_LE(blocs.NombreGardes(), TReserveBlocsTrames::BlocsGardes);
+    EXPECT_EQ(blocs.NombrePretes(), 0u);
+    EXPECT_EQ(blocs.PetitsBlocsCrees() + blocs.PetitsBlocsReutilises(), Nombre);
+    for (int balayage = 0; balayage < 2; ++balayage) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs + 100));
+        Serveur.VerifierConnexions();
+    }
+    EXPECT_EQ(blocs.NombrePetitsGardes(), 0u);
+    EXPECT_EQ(blocs.OctetsGardes(), 0u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 // A frame whose start trickles in, a few bytes a read, is looked at for the data its message
 // announces a few times, not at each read: each look deciphers and inflates up to 4 KiB on the
 // loop, which a peer sending a few bytes a read would have it do for every few bytes of a frame
