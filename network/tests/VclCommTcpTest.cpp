@@ -2984,6 +2984,11 @@ TEST_F(CommunicationTcpServeur, UnGrandOrdreGardeSaPreparationQuandLaBoucleTrait
         sockets.push_back(&socket);
         ++ident;
         TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-imbriquee"));
+        // Two users: each frame's decoding has a worker of its own. One part's two frames take
+        // one worker in turn, and the second's wait for its opening would hold it from the first.
+        Client(ident).Statut = TypeStatutConnection::AutoriseConsult;
+        Client(ident).GenreUtilisateur = 1;
+        Client(ident).IdentUtilisateur = 7 + ident;
         const QByteArray trame = OrdreChiffre(ident, chiffre, nom, ordre);
         Factice->Recevoir(socket, trame);
         while (!socket.Entree.isEmpty() && socket.Connecte())
