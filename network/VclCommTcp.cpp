@@ -1527,14 +1527,21 @@ bool TCommunicationTcpServeur::SortiePleine(const TConnexionTcp& AConnexion) con
     if (AConnexion.Emission().GetSize() > TailleSortieTenueAvantAuthentification)
         return true;
     int64_t octets = AConnexion.Emission().GetSize();
-    if (const auto canal = FCanaux.find(AConnexion.Client().SocketClient); canal != FCanaux.end())
+    bool duplicataVide = true;
+    if (const auto canal = FCanaux.find(AConnexion.Client().SocketClient); canal != FCanaux.end()) {
         octets += std::max<int64_t>(0, canal->second->OctetsEnVol());
+        duplicataVide = canal->second->EnVol() == 0;
+    }
     // With what the system still holds for the peer: answers that the socket took at once pile
     // up there as surely as in the queue, and a peer that never reads would otherwise be read
     // on for ever.
     const int64_t reste = int64_t(TailleSortieContrePression) - octets;
-    if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
+    if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr) {
+        // The frames handed to the sender have left it: the next answer of the system holds them.
+        if (duplicataVide)
+            socket->NoterDuplicataVide();
         return !socket->NonPrisParLePairAuPlus(reste);
+    }
     return reste < 0;
 }
 

@@ -125,12 +125,14 @@ public:
         // Asked before every frame of an unauthenticated connection, and the answer was nearly
         // always what was known already: the queue is at most what it was at the last answer
         // plus what was sent since.
-        if (FNonPrisConnu + FEnvoyesDepuis <= uint64_t(AOctets))
+        if (FNonPrisConnu + FEnvoyesDepuis + FConfiesAuDuplicata <= uint64_t(AOctets))
             return true;
         int taille = 0;
         if (ioctl(FHandle, SIOCOUTQ, &taille) != 0)
             return true;
         FNonPrisConnu = uint64_t(std::max(0, taille));
+        // What a sender thread still holds reaches the queue after this answer: it stays counted
+        // until the sender is known to hold nothing.
         FEnvoyesDepuis = 0;
         return FNonPrisConnu <= uint64_t(AOctets);
     }
@@ -138,7 +140,13 @@ public:
     void NoterEnvoiParDuplicata(int AOctets) override
     {
         if (AOctets > 0)
-            FEnvoyesDepuis += uint64_t(AOctets);
+            FConfiesAuDuplicata += uint64_t(AOctets);
+    }
+
+    void NoterDuplicataVide() override
+    {
+        FEnvoyesDepuis += FConfiesAuDuplicata;
+        FConfiesAuDuplicata = 0;
     }
 
     void LimiterReception(int AOctets) override
@@ -366,11 +374,13 @@ private:
     int FReceptionSysteme = 0;
     // Its receive buffer was set by hand at least once, so it is no longer the listener's.
     bool FReceptionChangee = false;
-    // The system's send queue at its last answer, and what was sent since (by this socket or
-    // through a duplicate): the queue is no longer than their sum. Sent from another thread
-    // only while this socket's own waits (EnvoyerSeul), or counted on it (a duplicate's).
+    // The system's send queue at its last answer, what was sent since, and what was handed to a
+    // duplicate's sender and may still be written after any answer: the queue is no longer than
+    // their sum. Sent from another thread only while this socket's own waits (EnvoyerSeul), or
+    // counted on it (a duplicate's).
     uint64_t FNonPrisConnu = 0;
     uint64_t FEnvoyesDepuis = 0;
+    uint64_t FConfiesAuDuplicata = 0;
 };
 
 TServerSocket::TServerSocket() = default;

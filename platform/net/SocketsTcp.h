@@ -94,8 +94,11 @@ public:
     // taken the queue past AOctets: the queue grows by no more than what is sent.
     virtual bool NonPrisParLePairAuPlus(int64_t AOctets) { return AOctets >= 0; }
     // Bytes handed to another thread that sends them through a duplicate of the descriptor: they
-    // may lie in the system's queue as the socket's own sends do.
+    // may lie in the system's queue as the socket's own sends do, and may reach it only after
+    // the system last answered, so they count until NoterDuplicataVide.
     virtual void NoterEnvoiParDuplicata(int /*AOctets*/) {}
+    // That thread holds none of them any more: they are in the system's queue or came back.
+    virtual void NoterDuplicataVide() {}
 
 protected:
     ~ISocketClient() = default;

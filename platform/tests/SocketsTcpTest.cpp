@@ -3,10 +3,13 @@
 #include "tests/support/Rendu.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -242,6 +245,43 @@ TEST(SocketsTcp, UnEnvoiBloqueRendMoinsUnPuisUnSeulEvenementEcritureQuandLePairL
     ASSERT_TRUE(PomperJusqua([&] { return essai.Ecritures > 0; }));
     TBoucleSockets::Instance().Traiter(0);
     EXPECT_EQ(essai.Ecritures, 1);
+}
+
+// Bytes handed to a sender thread may reach the system's queue only after the socket last asked
+// for it: the bound on that queue keeps them until the socket hears they have left, or a peer
+// that never reads would be read on past the back-pressure threshold.
+TEST(SocketsTcp, LesOctetsConfiesAUnDuplicataComptentMemeEcritsApresLaDerniereReponseDuSysteme)
+{
+    TServeurEssai essai;
+    TClientBrut client(essai.Serveur.Port());
+    ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
+    ISocketClient& socket = *essai.Acceptes[0];
+    const auto fileSysteme = [&] {
+        int taille = -1;
+        EXPECT_EQ(ioctl(socket.Descripteur(), SIOCOUTQ, &taille), 0);
+        return taille;
+    };
+    // The peer reads nothing: sent until the system's queue starts to keep what it was given.
+    std::vector<char> morceau(16 * 1024, 'x');
+    int erreur = 0;
+    for (int i = 0; i < 10000 && fileSysteme() == 0; ++i) {
+        ASSERT_GT(socket.EnvoyerSeul(morceau.data(), int(morceau.size()), erreur), 0);
+    }
+    ASSERT_GT(fileSysteme(), 0);
+
+    const int duplicata = dup(socket.Descripteur());
+    ASSERT_GE(duplicata, 0);
+    const auto fermer = qScopeGuard([&] { ::close(duplicata); });
+    const int confies = 1024;
+    socket.NoterEnvoiParDuplicata(confies);
+    // The system is asked (its queue is past nothing) before the sender has written anything.
+    EXPECT_FALSE(socket.NonPrisParLePairAuPlus(0));
+    const int avant = fileSysteme();
+    ASSERT_GT(::send(duplicata, morceau.data(), size_t(confies), MSG_NOSIGNAL | MSG_DONTWAIT), 0);
+    const int apres = fileSysteme();
+    ASSERT_GT(apres, avant);
+    EXPECT_FALSE(socket.NonPrisParLePairAuPlus(apres - 1));
+    EXPECT_TRUE(socket.NonPrisParLePairAuPlus(apres));
 }
 
 // A broadcast's send made on another thread only calls the system: what it implies (the write
