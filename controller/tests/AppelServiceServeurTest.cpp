@@ -999,12 +999,35 @@ TEST_F(AppelServiceServeur, ABaseNamePastItsBoundIsRefusedWithoutBeingReadOrKept
         EXPECT_LE(reponse->Donnees.size(), 1024u);
         EXPECT_TRUE(nomGarde().isEmpty()) << nomGarde().size();
     }
-    // At the bound, in characters: kept, and answered without an error.
-    const QString borne(LongueurMaxNomBaseChargee, u'é');
-    const auto reponse = signaler(borne.toStdString());
-    ASSERT_TRUE(reponse.has_value());
-    EXPECT_FALSE(Contient(reponse->Donnees, refus));
-    EXPECT_EQ(nomGarde(), borne);
+    // At the bound in UTF-16 units, whatever the bytes each takes, kept; one past it refused,
+    // the name kept before staying as it was. A name's bytes may be up to four times its units
+    // and still be read: undecodable bytes come back one character each, past the bound.
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QString paires = pair.repeated(LongueurMaxNomBaseChargee / 2);
+    const std::string invalides(size_t(LongueurMaxNomBaseChargee) * 4, '\xFF');
+    const struct
+    {
+        const char* Cas;
+        std::string Nom;
+        bool Garde;
+    } bornes[] = {
+        {"two-byte characters at the bound", QString(LongueurMaxNomBaseChargee, u'é').toStdString(), true},
+        {"three-byte characters at the bound", QString(LongueurMaxNomBaseChargee, u'€').toStdString(), true},
+        {"surrogate pairs at the bound", paires.toStdString(), true},
+        {"surrogate pairs one unit past the bound", (paires + u'a').toStdString(), false},
+        {"surrogate pairs one pair past the bound", (paires + pair).toStdString(), false},
+        {"undecodable bytes four to a unit", invalides, false},
+    };
+    QString garde;
+    for (const auto& c : bornes) {
+        SCOPED_TRACE(c.Cas);
+        const auto reponse = signaler(c.Nom);
+        ASSERT_TRUE(reponse.has_value());
+        EXPECT_EQ(Contient(reponse->Donnees, refus), !c.Garde);
+        if (c.Garde)
+            garde = QString::fromStdString(c.Nom);
+        EXPECT_EQ(nomGarde(), garde) << nomGarde().size();
+    }
 }
 
 } // namespace
