@@ -780,6 +780,74 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
     EXPECT_EQ(NomAlice(), u"Martin"_s);
 }
 
+// The same array of user numbers answers the same read on the loop or, one number past the size
+// from which its idents are looked up in turns, read ahead: for its first number of no user, or
+// refused before any is read to a user without the right to write, which nothing reads ahead
+// whatever its size; the other user's calls after it are answered in turn.
+TEST_F(AppelServiceServeur, AnArrayOfUserNumbersAnswersTheSameOnEitherSideOfTheSizeReadAhead)
+{
+    p::PairProtocole spr;
+    p::PairProtocole alice;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(alice, "alice", "alice-essai");
+    constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
+    TXiUtilisateur* table = Gestion->GetBaseXiUTI()->XiUtilisateur();
+    const auto casAlice = [&](const QString& AValeur) {
+        TypeUtilisateur u;
+        table->GetArticle(Alice, u);
+        if (!AValeur.isNull()) {
+            u.IdentifiantCAS = AValeur;
+            table->ModifierArticle(Alice, u);
+        }
+        return u.IdentifiantCAS;
+    };
+    const auto tableau = [&](size_t ANombre, uint32_t AInconnu) {
+        p::Octets o;
+        p::AjouterI32(o, int32_t(ANombre) - 1);
+        for (size_t i = 0; i < ANombre; ++i)
+            p::AjouterU32(o, i == ANombre - 1 && AInconnu != 0 ? AInconnu : IdentAlice);
+        return o;
+    };
+    // The count and the numbers: at the size read on the loop, then one number past it.
+    const size_t auSeuil = (TLectureAnticipee::SeuilIdentsHorsBoucle - 4) / 4;
+    const struct
+    {
+        const char* Cas;
+        p::PairProtocole* Pair;
+        uint32_t Inconnu;
+        bool Efface;     // the call succeeds
+        bool LuEnAvance; // past the size
+    } cas[] = {
+        {"granted", &spr, 0, true, true},
+        {"granted, its last number of no user", &spr, 0x7FFFFF00u, false, true},
+        {"refused", &alice, 0, false, false},
+        {"refused, its last number of no user", &alice, 0x7FFFFF00u, false, false},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        std::vector<std::string> reponses;
+        for (const size_t nombre : {auSeuil, auSeuil + 1}) {
+            SCOPED_TRACE(nombre);
+            casAlice(u"cas-alice"_s);
+            const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
+            const p::GuidPair liste = Pendant([&] { return c.Pair->IdentifiantBasePubliee(); });
+            const p::ResultatAppel r = Pendant([&] {
+                return c.Pair->AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                              MethodeEffacerIdentifiantCASTableau, tableau(nombre, c.Inconnu), {},
+                                              30000);
+            });
+            EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, nombre > auSeuil && c.LuEnAvance ? 1u : 0u);
+            EXPECT_EQ(r.Exception, !c.Efface) << r.MessageException;
+            reponses.push_back(r.MessageException);
+            EXPECT_EQ(casAlice(QString()), c.Efface ? QString() : u"cas-alice"_s);
+            const p::GuidPair listeSpr = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+            EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(listeSpr, IdentAlice, "Martin"); }));
+            EXPECT_EQ(NomAlice(), u"Martin"_s);
+        }
+        EXPECT_EQ(reponses[0], reponses[1]);
+    }
+}
+
 // A granted change to a text past its bound is refused before the user base does any work for
 // it, small (read on the loop) or as large as a frame (read by a worker), with the same message
 // naming the field and its bound; a text at its bound is taken.
@@ -999,12 +1067,35 @@ TEST_F(AppelServiceServeur, ABaseNamePastItsBoundIsRefusedWithoutBeingReadOrKept
         EXPECT_LE(reponse->Donnees.size(), 1024u);
         EXPECT_TRUE(nomGarde().isEmpty()) << nomGarde().size();
     }
-    // At the bound, in characters: kept, and answered without an error.
-    const QString borne(LongueurMaxNomBaseChargee, u'é');
-    const auto reponse = signaler(borne.toStdString());
-    ASSERT_TRUE(reponse.has_value());
-    EXPECT_FALSE(Contient(reponse->Donnees, refus));
-    EXPECT_EQ(nomGarde(), borne);
+    // At the bound in UTF-16 units, whatever the bytes each takes, kept; one past it refused,
+    // the name kept before staying as it was. A name's bytes may be up to four times its units
+    // and still be read: undecodable bytes come back one character each, past the bound.
+    const QString pair = QString::fromUcs4(U"\U0001F600");
+    const QString paires = pair.repeated(LongueurMaxNomBaseChargee / 2);
+    const std::string invalides(size_t(LongueurMaxNomBaseChargee) * 4, '\xFF');
+    const struct
+    {
+        const char* Cas;
+        std::string Nom;
+        bool Garde;
+    } bornes[] = {
+        {"two-byte characters at the bound", QString(LongueurMaxNomBaseChargee, u'é').toStdString(), true},
+        {"three-byte characters at the bound", QString(LongueurMaxNomBaseChargee, u'€').toStdString(), true},
+        {"surrogate pairs at the bound", paires.toStdString(), true},
+        {"surrogate pairs one unit past the bound", (paires + u'a').toStdString(), false},
+        {"surrogate pairs one pair past the bound", (paires + pair).toStdString(), false},
+        {"undecodable bytes four to a unit", invalides, false},
+    };
+    QString garde;
+    for (const auto& c : bornes) {
+        SCOPED_TRACE(c.Cas);
+        const auto reponse = signaler(c.Nom);
+        ASSERT_TRUE(reponse.has_value());
+        EXPECT_EQ(Contient(reponse->Donnees, refus), !c.Garde);
+        if (c.Garde)
+            garde = QString::fromStdString(c.Nom);
+        EXPECT_EQ(nomGarde(), garde) << nomGarde().size();
+    }
 }
 
 } // namespace
