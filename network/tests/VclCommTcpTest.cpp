@@ -255,6 +255,17 @@ protected:
             AChiffre, trame));
         return trame;
     }
+    // The loop's allowance before authentication: when AEpuisee, of 10 frames and spent by 10
+    // heartbeats from another address (ANumero, host order, taken); whole otherwise.
+    void PreparerAllocationBoucle(bool AEpuisee, uint32_t& ANumero)
+    {
+        Serveur.SetTramesBoucleAvantAuthentification(AEpuisee ? 10 : RafaleTramesBoucleAvantAuthentificationDefaut, 0);
+        if (!AEpuisee)
+            return;
+        TSocketFactice& autre = Factice->Connecter(htonl(ANumero++));
+        Factice->Recevoir(autre, Repeter(Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {}), 10));
+        ASSERT_TRUE(autre.Connecte());
+    }
     void Envoyer(TSocketFactice& ASocket, int32_t AIdent, uint32_t ACode, const QByteArray& ADonnees)
     {
         Factice->Recevoir(ASocket, Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, ACode, ADonnees));
@@ -2279,12 +2290,7 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationUneTrameQuiAAttenduSonTourN
     uint32_t numero = 0x0A000001u;
     for (const bool epuisee : {false, true}) {
         SCOPED_TRACE(epuisee ? "the loop's allowance spent by another address" : "the loop's allowance whole");
-        Serveur.SetTramesBoucleAvantAuthentification(epuisee ? 10 : RafaleTramesBoucleAvantAuthentificationDefaut, 0);
-        if (epuisee) {
-            TSocketFactice& autre = Factice->Connecter(htonl(numero++));
-            Factice->Recevoir(autre, Repeter(battement, 10));
-            ASSERT_TRUE(autre.Connecte());
-        }
+        ASSERT_NO_FATAL_FAILURE(PreparerAllocationBoucle(epuisee, numero));
         TSocketFactice& socket = Factice->Connecter(htonl(numero++));
         Factice->Recevoir(socket, Repeter(battement, Battements) + Repeter(hote, Hotes));
         // A loop kept in debt serves a few turns a second.
@@ -2315,12 +2321,7 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationCeQuEmporteUneTrameQuiAAtte
     uint32_t numero = 0x0A000001u;
     for (const bool epuisee : {false, true}) {
         SCOPED_TRACE(epuisee ? "the loop's allowance spent by another address" : "the loop's allowance whole");
-        Serveur.SetTramesBoucleAvantAuthentification(epuisee ? 10 : RafaleTramesBoucleAvantAuthentificationDefaut, 0);
-        if (epuisee) {
-            TSocketFactice& autre = Factice->Connecter(htonl(numero++));
-            Factice->Recevoir(autre, Repeter(battement, 10));
-            ASSERT_TRUE(autre.Connecte());
-        }
+        ASSERT_NO_FATAL_FAILURE(PreparerAllocationBoucle(epuisee, numero));
         TSocketFactice& socket = Factice->Connecter(htonl(numero++));
         const uint64_t avant = Serveur.TramesTraitees();
         Factice->Recevoir(socket, lecture);

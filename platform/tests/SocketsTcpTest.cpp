@@ -99,6 +99,24 @@ struct TServeurEssai
     bool IgnorerErreurs = false;
     std::function<void(ISocketClient&)> ApresLecture;
 
+    // Its acceptances and reads noted in AOrdre as they come ("accept", "read"), each read
+    // draining what waits.
+    void NoterOrdre(std::vector<std::string>& AOrdre)
+    {
+        TypeEvenementsServeurSocket evenements;
+        evenements.SurAcceptation = [this, &AOrdre](ISocketClient& AClient) {
+            Acceptes.push_back(&AClient);
+            AOrdre.push_back("accept");
+        };
+        evenements.SurLecture = [&AOrdre](ISocketClient& AClient) {
+            char tampon[64];
+            while (AClient.Recevoir(tampon, int(sizeof tampon)) > 0) {
+            }
+            AOrdre.push_back("read");
+        };
+        Serveur.DefinirEvenements(evenements);
+    }
+
     TServeurEssai()
     {
         TypeEvenementsServeurSocket evenements;
@@ -466,18 +484,7 @@ TEST(SocketsTcp, UnPassagePrendLaFileDAttenteApresLesConnexionsDejaLa)
 {
     TServeurEssai essai;
     std::vector<std::string> ordre;
-    TypeEvenementsServeurSocket evenements;
-    evenements.SurAcceptation = [&](ISocketClient& AClient) {
-        essai.Acceptes.push_back(&AClient);
-        ordre.push_back("accept");
-    };
-    evenements.SurLecture = [&](ISocketClient& AClient) {
-        char tampon[64];
-        while (AClient.Recevoir(tampon, int(sizeof tampon)) > 0) {
-        }
-        ordre.push_back("read");
-    };
-    essai.Serveur.DefinirEvenements(evenements);
+    essai.NoterOrdre(ordre);
     TClientBrut deja(essai.Serveur.Port());
     ASSERT_TRUE(PomperJusqua([&] { return essai.Acceptes.size() == 1; }));
     constexpr size_t Foule = 5;
@@ -584,18 +591,7 @@ TEST(SocketsTcp, LaFinDuPassageSertLesConnexionsDejaLaAvantLeResteDeLaFile)
 {
     TServeurEssai essai;
     std::vector<std::string> ordre;
-    TypeEvenementsServeurSocket evenements;
-    evenements.SurAcceptation = [&](ISocketClient& AClient) {
-        essai.Acceptes.push_back(&AClient);
-        ordre.push_back("accept");
-    };
-    evenements.SurLecture = [&](ISocketClient& AClient) {
-        char tampon[64];
-        while (AClient.Recevoir(tampon, int(sizeof tampon)) > 0) {
-        }
-        ordre.push_back("read");
-    };
-    essai.Serveur.DefinirEvenements(evenements);
+    essai.NoterOrdre(ordre);
     // Set up after the server opened, as a server's senders are at its first hand-off.
     std::function<void()> fin = [&ordre] { ordre.push_back("end"); };
     TBoucleSockets::Instance().AjouterFinDePassage(&fin);
