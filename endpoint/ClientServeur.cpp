@@ -784,7 +784,7 @@ void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDiff
     // before the next turn, and a peer that left keeps its connection until the turn has run.
     FCommunicationTcp->TravaillerPourReponse(
         AAttente, 0, {}, [this, vivant = std::weak_ptr<bool>(FVivant), AAttente, ASuite](std::exception_ptr) {
-            if (vivant.expired())
+            if (const std::shared_ptr<bool> v = vivant.lock(); !v || !*v)
                 return;
             TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
             // Each turn as a frame of the caller's: its changes told and answered once on the

@@ -78,7 +78,8 @@ public:
     bool SuiteEnAttente() const { return bool(FSuite); }
     // The rest taken out, each turn in a transaction of its own opened from the call's annex
     // data, as the call's was, through the list and the service that served the call: a turn
-    // after either is gone does nothing more and ends the rest. Nil when there is none.
+    // after either is gone does nothing more and ends the rest. Nil when there is none, or when
+    // the service went during the first piece.
     TTourSuiteAppel CederSuite();
     // The blocks taken out (parameters, annex data, result), the order left without: a large
     // call's are freed off the loop, the peer choosing the size of each.
