@@ -144,8 +144,9 @@ public:
     // only once the rest has run, in turns of the loop between which the other connections'
     // frames are handled and the caller's own wait (ContinuerEnTours).
     void ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATransport, bool& AExecute);
-    // The bound of each of those turns (a test sets 0: one step a turn).
-    std::chrono::nanoseconds DureeToursSuites = std::chrono::milliseconds(2);
+    // The bound of each of those turns' writes: their commit and what it tells the others cost
+    // as much again or more (a test sets 0: one step a turn).
+    std::chrono::nanoseconds DureeToursSuites = std::chrono::milliseconds(1);
 
     virtual void Activer(TContexteActivation* AContexte, bool AForcer);
     virtual void Desactiver(TContexteDesactivation* AContexte, bool AForcer);
