@@ -3965,6 +3965,78 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     Cible("the loop wakes up at most 10 times a second with no call", reveilsReposParSeconde <= 10);
 }
 
+// IServiceUtilisateur.EffacerIdentifiantCASTableau naming once each user of a base of 100,000
+// generated users ("granted_array_users", 400 KiB), from a user with rights: every user written
+// and told, the loop doing it a piece at a time. The call's time and the loop thread's CPU per
+// call; then logins on other connections while such calls come back to back, against the same
+// logins quiet, and the longest gap between two of them.
+void GrandAppelUtilisateurs(bool ARapide)
+{
+    if (const char* seule = std::getenv("BANC_FORME"); seule != nullptr && std::string(seule) != "granted_array_users")
+        return;
+    TControleurEnfant controleur(UtilisateursGrandeBase);
+    int utilisateur = 0;
+    p::PairProtocole pair(600000);
+    uint32_t premier = 0;
+    // The generated users' idents follow each other from the first's.
+    if (!UnLogin(pair, controleur.PortTcp, 0, 0, &premier))
+        Echec("granted array of users: the login failed");
+    std::string erreur;
+    const auto liste = c::ListeBasePubliee(pair, 30000, erreur);
+    if (!liste)
+        Echec("granted array of users: the published base's list: " + erreur);
+    constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
+    p::Octets parametres;
+    p::AjouterU32(parametres, uint32_t(UtilisateursGrandeBase) - 1);
+    for (uint32_t i = 0; i < uint32_t(UtilisateursGrandeBase); ++i)
+        p::AjouterU32(parametres, premier + i);
+    const auto appel = [&] {
+        const p::ResultatAppel r = pair.AppelerService(p::InterlocuteurApplicatif, *liste, p::GuidServiceUtilisateur(),
+                                                       MethodeEffacerIdentifiantCASTableau, parametres, {}, 600000);
+        if (r.Exception)
+            Echec("granted array of users: refused: " + r.MessageException);
+    };
+    const std::string schedstatBoucle =
+        "/proc/" + std::to_string(controleur.Pid) + "/task/" + std::to_string(controleur.Pid) + "/schedstat";
+    const auto cpuBoucle = [&] { return OrdonnancementMs(schedstatBoucle).first; };
+    std::vector<double> durees;
+    std::vector<double> boucle;
+    for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
+        const double avant = cpuBoucle();
+        const auto debut = Horloge::now();
+        appel();
+        durees.push_back(Secondes(Horloge::now() - debut) * 1000);
+        boucle.push_back(cpuBoucle() - avant);
+    }
+    const auto [calme, ecartCalme] = LoginsPendant(controleur, utilisateur, 2.0);
+    std::atomic<bool> arret{false};
+    std::atomic<int> faits{0};
+    std::thread emetteur([&] {
+        while (!arret) {
+            appel();
+            ++faits;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    TypeEcartLogins ouEcart;
+    const auto [charge, ecartCharge] = LoginsPendant(controleur, utilisateur, ARapide ? 10.0 : 20.0, &ouEcart);
+    arret = true;
+    emetteur.join();
+    const std::string f = "large_granted_array_users";
+    Ligne(f + "_call_answered", Mediane(durees),
+          "ms (EffacerIdentifiantCASTableau naming each of 100,000 users once, granted, written in turns; median)");
+    Ligne(f + "_call_loop_cpu", Mediane(boucle), "ms of the loop thread's CPU per call (median)");
+    Ligne(f + "_calls_quiet_logins", calme, "logins/s (the controller quiet)");
+    Ligne(f + "_calls_quiet_longest_gap", ecartCalme, "ms between two logins (quiet)");
+    Ligne(f + "_calls_back_to_back_logins", charge, "logins/s (calls naming 100,000 users back to back)");
+    Ligne(f + "_calls_back_to_back_longest_gap", ecartCharge, "ms between two logins (calls beside)");
+    LigneEcart(f + "_calls_back_to_back_longest_gap", ouEcart);
+    Ligne(f + "_calls_back_to_back_calls", double(faits), "calls answered meanwhile");
+    Ratio("logins beside calls naming 100,000 users / quiet", calme > 0 ? charge / calme : 0);
+    Cible("the longest gap between two logins beside calls naming 100,000 users < 50 ms", ecartCharge < 50);
+    Cible("logins beside calls naming 100,000 users >= 0.5 of quiet", calme > 0 && charge / calme >= 0.5);
+}
+
 // A thousand connections from as many addresses each send 63 KiB of a 64 KiB frame and stay,
 // then all leave: the controller's resident memory before, while they hold their frames, and two
 // sweeps after they left. Each holds less than one large frame's worth; together they hold as
@@ -4734,6 +4806,7 @@ int main(int argc, char** argv)
         if (seulement == "grandes_trames")
             GrandesTrames(controleur, utilisateur, rapide);
         GrandAppelLisible(controleur, utilisateur, rapide);
+        GrandAppelUtilisateurs(rapide);
     }
     if (seulement == "attaques")
         Attaques(rapide);

@@ -716,6 +716,10 @@ bool TKxClientServeur::CopierGrandAppel(const TypeInfosEchange& AInfosEchange, c
 void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATransport, bool& AExecute)
 {
     AExecute = false;
+    auto* appel =
+        ATransport == TransportTcp && FCommunicationTcp ? dynamic_cast<TOrdreInvocationService*>(AOrdre) : nullptr;
+    if (appel != nullptr)
+        appel->PermettreSuite(DureeToursSuites);
     AvantExecutionOrdreRecu(AOrdre);
     Ref<IResultat> reponse;
     try {
@@ -725,43 +729,135 @@ void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATranspor
         throw;
     }
     ApresExecutionOrdreRecu(AOrdre);
+    if (appel != nullptr && appel->SuiteEnAttente() && ContinuerEnTours(*appel)) {
+        AExecute = true;
+        return;
+    }
     if (AOrdre->ReponseAttendue())
         RepondreOrdreReseau(ATransport, AOrdre, AOrdre->Emetteur());
     AExecute = true;
 }
 
+// A call's rest between its turns: what it needs once its order is gone (its owner frees it
+// when the first piece has run).
+struct TKxClientServeur::TSuiteEnTours
+{
+    TTourSuiteAppel Tour;
+    QString NomOrdre;
+    Ref<IInterlocuteur> Interlocuteur;
+    bool ReponseAttendue = false;
+    // The answer, written when the first piece ran: the rest changes no out-value.
+    QString NomReponse;
+    QByteArray Reponse;
+};
+
+bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel)
+{
+    auto suite = std::make_shared<TSuiteEnTours>();
+    suite->Tour = AAppel.CederSuite();
+    // Its service gone already: nothing more is written for it.
+    if (!suite->Tour)
+        return false;
+    const int32_t ident = AAppel.Emetteur();
+    const TCommunicationTcpServeur::TypeReponseDifferee attente = FCommunicationTcp->DifererReponse(ident);
+    if (attente.Serie == 0) {
+        while (!suite->Tour(std::chrono::nanoseconds::max())) {
+        }
+        return false;
+    }
+    suite->NomOrdre = AAppel.GetNomOrdre();
+    suite->Interlocuteur = AAppel.Interlocuteur();
+    suite->ReponseAttendue = AAppel.ReponseAttendue();
+    if (suite->ReponseAttendue) {
+        const TFluxMemoirePrete flux;
+        suite->NomReponse = EcrireReponse(*flux, &AAppel);
+        suite->Reponse = QByteArray(reinterpret_cast<const char*>(flux->Memory()), qsizetype(flux->GetSize()));
+    }
+    TourSuite(attente, suite);
+    return true;
+}
+
+void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDifferee& AAttente,
+                                 const std::shared_ptr<TSuiteEnTours>& ASuite)
+{
+    // Through the workers' queue, nothing to do there: the loop serves what came meanwhile
+    // before the next turn, and a peer that left keeps its connection until the turn has run.
+    FCommunicationTcp->TravaillerPourReponse(
+        AAttente, 0, {}, [this, vivant = std::weak_ptr<bool>(FVivant), AAttente, ASuite](std::exception_ptr) {
+            if (const std::shared_ptr<bool> v = vivant.lock(); !v || !*v)
+                return;
+            TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
+            // Each turn as a frame of the caller's: its changes told and answered once on the
+            // disk, as its user. A connection the server closes meanwhile, or a server stopping,
+            // has the rest stop between two users, each turn's written whole; a peer that left
+            // by itself keeps its connection, and its call runs to its end, as any frame it sent
+            // before it went.
+            tcp->DonnerReponseDifferee(AAttente, [&] {
+                ExecuterOrdreDiffere(AAttente.IdentConnexion, [&] {
+                    bool fini = true;
+                    try {
+                        fini = ASuite->Tour(DureeToursSuites);
+                    } catch (const std::exception& e) {
+                        RepondreEchecOrdre(TransportTcp, AAttente.IdentConnexion, ASuite->NomOrdre,
+                                           ASuite->Interlocuteur.get(), ASuite->ReponseAttendue, e);
+                        return;
+                    }
+                    if (!fini) {
+                        const TCommunicationTcpServeur::TypeReponseDifferee suivante =
+                            tcp->DifererReponse(AAttente.IdentConnexion);
+                        if (suivante.Serie != 0) {
+                            TourSuite(suivante, ASuite);
+                            return;
+                        }
+                        while (!ASuite->Tour(std::chrono::nanoseconds::max())) {
+                        }
+                    }
+                    if (ASuite->ReponseAttendue)
+                        EnvoyerReponse(TransportTcp, AAttente.IdentConnexion, ASuite->NomReponse,
+                                       reinterpret_cast<const uint8_t*>(ASuite->Reponse.constData()),
+                                       uint32_t(ASuite->Reponse.size()));
+                });
+            });
+        });
+}
+
 void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOrdre, int32_t AIdentConnexion)
 {
-    IInterlocuteur* interlocuteur = AOrdre->Interlocuteur().get();
     // A stream lent for the answer: one made from inside another's execution gets its own.
     const TFluxMemoirePrete reponse;
     TMemoryStream* flux = &*reponse;
-
-    QString nom;
-    {
-        TFormateurBinairePrete formateur(*flux, ContexteSerialisation(interlocuteur).get());
-        try {
-            formateur->EcrireObjet(AOrdre, TFSModeReponse::Classe());
-            nom = AOrdre->ClassName();
-        } catch (const Exception& e) {
-            // Emptied first: what the failed writing left would follow the exception order.
-            flux->Clear();
-            TOrdreDeclencherException exception(e, interlocuteur);
-            formateur->EcrireObjet(&exception, TFSModeReponse::Classe());
-            nom = exception.ClassName();
-        }
-    }
+    const QString nom = EcrireReponse(*flux, AOrdre);
     // Sent from where it was written: an answer made meanwhile (a handler run by a failed send)
     // finds this stream in use and writes into one of its own.
-    const uint8_t* octets = flux->Memory();
-    const auto taille = uint32_t(flux->GetSize());
-    const TypeChaineCourte128 nomCourt(nom);
+    EnvoyerReponse(ATransport, AIdentConnexion, nom, flux->Memory(), uint32_t(flux->GetSize()));
+}
+
+QString TKxClientServeur::EcrireReponse(TMemoryStream& AFlux, TOrdreReseau* AOrdre)
+{
+    IInterlocuteur* interlocuteur = AOrdre->Interlocuteur().get();
+    TFormateurBinairePrete formateur(AFlux, ContexteSerialisation(interlocuteur).get());
+    try {
+        formateur->EcrireObjet(AOrdre, TFSModeReponse::Classe());
+        return AOrdre->ClassName();
+    } catch (const Exception& e) {
+        // Emptied first: what the failed writing left would follow the exception order.
+        AFlux.Clear();
+        TOrdreDeclencherException exception(e, interlocuteur);
+        formateur->EcrireObjet(&exception, TFSModeReponse::Classe());
+        return exception.ClassName();
+    }
+}
+
+void TKxClientServeur::EnvoyerReponse(uint8_t ATransport, int32_t AIdentConnexion, const QString& ANom,
+                                      const uint8_t* AOctets, uint32_t ATaille)
+{
+    const TypeChaineCourte128 nomCourt(ANom);
     if (ATransport == TransportUdp && FCommunicationUdp)
-        FCommunicationUdp->RepondreOrdreReseau(FCommunicationUdp->AuDestinataire(AIdentConnexion), nomCourt, octets,
-                                               taille);
+        FCommunicationUdp->RepondreOrdreReseau(FCommunicationUdp->AuDestinataire(AIdentConnexion), nomCourt, AOctets,
+                                               ATaille);
     else if (ATransport == TransportTcp && FCommunicationTcp)
-        FCommunicationTcp->RepondreOrdreReseau(FCommunicationTcp->DuClientOuAuClient(AIdentConnexion), nomCourt, octets,
-                                               taille);
+        FCommunicationTcp->RepondreOrdreReseau(FCommunicationTcp->DuClientOuAuClient(AIdentConnexion), nomCourt,
+                                               AOctets, ATaille);
 }
 
 void TKxClientServeur::JournaliserExceptionOrdre(const QString& ANomOrdre, const std::exception& AException)

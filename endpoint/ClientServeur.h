@@ -39,6 +39,7 @@ class QWidget;
 namespace orv {
 
 class TBinaryFormatter;
+class TOrdreInvocationService;
 class TXiAffectationUtilisateur;
 class TXiGroupeUtilisateurs;
 class TXiServeurDonnees;
@@ -139,7 +140,13 @@ public:
     bool OrdreSynchroneEnAttente() const;
     bool OrdreSynchroneEnCours() const { return FOrdreSynchroneEnCours; }
     void RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOrdre, int32_t AIdentConnexion);
+    // A service call received over TCP whose body hands a rest (TPorteeSuiteAppel) is answered
+    // only once the rest has run, in turns of the loop between which the other connections'
+    // frames are handled and the caller's own wait (ContinuerEnTours).
     void ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATransport, bool& AExecute);
+    // The bound of each of those turns' writes: their commit and what it tells the others cost
+    // as much again or more (a test sets 0: one step a turn).
+    std::chrono::nanoseconds DureeToursSuites = std::chrono::milliseconds(1);
 
     virtual void Activer(TContexteActivation* AContexte, bool AForcer);
     virtual void Desactiver(TContexteDesactivation* AContexte, bool AForcer);
@@ -318,6 +325,17 @@ private:
                           const Ref<IInterlocuteur>& AInterlocuteur, TObjetPossede<TOrdreReseau>& AOrdre,
                           std::shared_ptr<TPreparationOrdre>& APreparation, bool AReponseSurEchec,
                           const QByteArray& AOctets);
+    // The rest of call AAppel, just run on TCP, and its answer: run in turns, each as a frame of
+    // its caller's connection, the answer held meanwhile (DifererReponse). False when the
+    // connection cannot wait: the rest has then run whole, and the call is answered at once.
+    bool ContinuerEnTours(TOrdreInvocationService& AAppel);
+    struct TSuiteEnTours;
+    void TourSuite(const TCommunicationTcpServeur::TypeReponseDifferee& AAttente,
+                   const std::shared_ptr<TSuiteEnTours>& ASuite);
+    // The answer to AOrdre as RepondreOrdreReseau writes it, into AFlux; its order's name.
+    QString EcrireReponse(TMemoryStream& AFlux, TOrdreReseau* AOrdre);
+    void EnvoyerReponse(uint8_t ATransport, int32_t AIdentConnexion, const QString& ANom, const uint8_t* AOctets,
+                        uint32_t ATaille);
     void ViderOrdresEnAttente();
     void EnregistrerNotifications(bool AEnregistrer);
     void EvenementChangement(TypeGenreTableBU ATable, TypeGenreModifBU AGenre, uint32_t AIdent);

@@ -104,7 +104,49 @@ void TOrdreInvocationService::Traiter(Ref<IResultat>& AReponse)
     Ref<IContexteSerialisation> contexte;
     FInterlocuteur->GetContexteSerialisation(contexte);
     const TPorteeLectureAnticipee lecture(FLectureAnticipee.get());
+    FSuite = nullptr;
+    if (!FDureeSuite) {
+        liste->InvoquerViaProxy(FGuidService, FIndiceMethode, contexte.get(), FParametres, FDonneesAnnexes, FResultat);
+        return;
+    }
+    TPorteeSuiteAppel suite(*FDureeSuite);
     liste->InvoquerViaProxy(FGuidService, FIndiceMethode, contexte.get(), FParametres, FDonneesAnnexes, FResultat);
+    // Kept only once the first piece is validated; a call that failed has no rest.
+    FSuite = suite.Prendre();
+}
+
+TTourSuiteAppel TOrdreInvocationService::CederSuite()
+{
+    TTourSuiteAppel suite = std::exchange(FSuite, nullptr);
+    if (!suite)
+        return {};
+    // The service that served the first piece: a turn after its base or its list went (the
+    // server stopping) ends the rest rather than write through what is gone.
+    Ref<IInterface> implementation;
+    if (FInterlocuteur)
+        if (TListeProxiesServicesInvocables* liste = FInterlocuteur->GetListeProxies(FIdentifiantListe)) {
+            Ref<IProxyServiceInvocable> proxy;
+            liste->GetProxy(FGuidService, proxy);
+            proxy->GetImplementation(implementation);
+        }
+    if (!implementation)
+        return {};
+    return [suite = std::move(suite), interlocuteur = FInterlocuteur, identifiantListe = FIdentifiantListe,
+            guidService = FGuidService, implementation, annexes = FDonneesAnnexes](std::chrono::nanoseconds ADuree) {
+        TListeProxiesServicesInvocables* liste = interlocuteur->GetListeProxies(identifiantListe);
+        if (liste == nullptr || !liste->ProxyRecense(guidService))
+            return true;
+        Ref<IProxyServiceInvocable> proxy;
+        liste->GetProxy(guidService, proxy);
+        Ref<IInterface> courante;
+        proxy->GetImplementation(courante);
+        if (courante.get() != implementation.get())
+            return true;
+        bool fini = true;
+        ExecuterSousTransaction(liste->GetGestionDonneesAnnexes().get(), TOpenArray<uint8_t>(annexes),
+                                [&] { fini = suite(ADuree); });
+        return fini;
+    };
 }
 
 IInfoServiceInvocable* TOrdreInvocationService::DescriptionAppelee() const

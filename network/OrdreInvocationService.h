@@ -9,12 +9,15 @@
 // Answer:   name | object Reponse ("NIL" for none) | i32 n + n bytes out-values
 
 #include "network/OrdreReseau.h"
+#include "network/SuiteAppelService.h"
 #include "network/TramesReseau.h"
 #include "platform/rtl/ResourceString.h"
 #include "serialisation/AppelServiceInvocable.h"
 #include "tables/file/I_ProxyServiceInvocable.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -68,6 +71,16 @@ public:
         return std::exchange(FDonneesAnnexes, std::move(AAutres));
     }
     void SetLectureAnticipee(std::shared_ptr<TLectureAnticipee> ALecture) { FLectureAnticipee = std::move(ALecture); }
+    // Before the order runs, by a server that can run a body's rest in turns of its loop: the
+    // body may do a first piece of ADuree and hand the rest (TPorteeSuiteAppel).
+    void PermettreSuite(std::chrono::nanoseconds ADuree) { FDureeSuite = ADuree; }
+    // After it ran: whether its body handed a rest, its answer already known.
+    bool SuiteEnAttente() const { return bool(FSuite); }
+    // The rest taken out, each turn in a transaction of its own opened from the call's annex
+    // data, as the call's was, through the list and the service that served the call: a turn
+    // after either is gone does nothing more and ends the rest. Nil when there is none, or when
+    // the service went during the first piece.
+    TTourSuiteAppel CederSuite();
     // The blocks taken out (parameters, annex data, result), the order left without: a large
     // call's are freed off the loop, the peer choosing the size of each.
     std::vector<TByteDynArray> CederBlocs()
@@ -92,6 +105,8 @@ private:
     TByteDynArray FDonneesAnnexes;
     TByteDynArray FResultat;
     std::shared_ptr<TLectureAnticipee> FLectureAnticipee;
+    std::optional<std::chrono::nanoseconds> FDureeSuite;
+    TTourSuiteAppel FSuite;
 };
 
 // The calling side's invoker over a network interlocutor: each call goes as a

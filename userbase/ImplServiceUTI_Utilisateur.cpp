@@ -2,12 +2,16 @@
 
 #include "foundation/TraceSimple.h"
 #include "network/I_GestionUtilisateurConnecte.h"
+#include "network/SuiteAppelService.h"
 #include "platform/text/Format.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/ImplServiceUTI_AffectationUtilisateur.h"
 #include "userbase/ServiceCP_Orpheal.h"
 
+#include <chrono>
+#include <memory>
 #include <unordered_set>
+#include <vector>
 
 namespace orv {
 
@@ -223,19 +227,27 @@ void TServiceUtilisateur::ModifierIdentifiantCAS(uint32_t ANumeroUtilisateur, co
     Ecrire(ANumeroUtilisateur, utilisateur);
 }
 
-void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATableauUtilisateurs)
+size_t TServiceUtilisateur::EffacerIdentifiantsCAS(const uint32_t* ANumeros, size_t ANombre, size_t ADebut,
+                                                   std::unordered_set<uint32_t>& AVus,
+                                                   std::optional<std::chrono::nanoseconds> ADuree)
 {
-    VerifierDroitEcriture();
     // Each user once, in the order first named: emptying twice changes nothing more, and an
     // array of millions names at most the table's users (and the unknown numbers, traced once).
-    std::unordered_set<uint32_t> vus;
-    const uint32_t* precedent = nullptr;
-    for (const uint32_t& numero : ATableauUtilisateurs) {
+    const auto debut = std::chrono::steady_clock::now();
+    const auto ecoule = [&] { return ADuree && std::chrono::steady_clock::now() - debut >= *ADuree; };
+    size_t position = ADebut;
+    size_t passes = 0;
+    while (position < ANombre) {
+        const uint32_t numero = ANumeros[position];
         // A run of one user is skipped without the set.
-        const bool suite = precedent != nullptr && *precedent == numero;
-        precedent = &numero;
-        if (suite || !vus.insert(numero).second)
+        const bool suite = position > 0 && ANumeros[position - 1] == numero;
+        ++position;
+        if (suite || !AVus.insert(numero).second) {
+            // Millions of numbers already met cost the turn too.
+            if (++passes % 4096 == 0 && ecoule())
+                break;
             continue;
+        }
         try {
             ModifierIdentifiantCAS(numero, QString());
         } catch (const std::exception& AException) {
@@ -244,7 +256,32 @@ void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATab
                 NomTraceBaseXi,
                 QStringLiteral("EffacerIdentifiantCASTableau %1 : %2").arg(numero).arg(MessageException(AException)));
         }
+        if (ecoule())
+            break;
     }
+    return position;
+}
+
+void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATableauUtilisateurs)
+{
+    VerifierDroitEcriture();
+    // Served on the loop, a piece at a time: each user costs a write and its notice, and
+    // thousands of them in one piece held every other connection's frames and logins seconds.
+    const std::optional<std::chrono::nanoseconds> duree = TPorteeSuiteAppel::DureeTour();
+    auto vus = std::make_shared<std::unordered_set<uint32_t>>();
+    const size_t nombre = ATableauUtilisateurs.size();
+    const size_t fait = EffacerIdentifiantsCAS(ATableauUtilisateurs.data(), nombre, 0, *vus, duree);
+    if (fait == nombre)
+        return;
+    // The numbers left, from the last one done, which tells a run of one user going on; the call's
+    // own are gone by the next turn. Each turn walks them as the first piece did, so that a user
+    // another call changed meanwhile is emptied as he then is, when his turn comes.
+    auto reste = std::make_shared<std::vector<uint32_t>>(ATableauUtilisateurs.data() + fait - 1,
+                                                         ATableauUtilisateurs.data() + nombre);
+    TPorteeSuiteAppel::Ceder([this, reste, vus, position = size_t(1)](std::chrono::nanoseconds ADuree) mutable {
+        position = EffacerIdentifiantsCAS(reste->data(), reste->size(), position, *vus, ADuree);
+        return position == reste->size();
+    });
 }
 
 void TServiceUtilisateur::CreerOrphealUtilisateur(uint32_t ANumeroUtilisateur, const QString& AEmail,

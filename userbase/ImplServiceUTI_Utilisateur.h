@@ -9,6 +9,10 @@
 #include "userbase/ServiceBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
 
+#include <chrono>
+#include <optional>
+#include <unordered_set>
+
 namespace orv {
 
 ORV_RESOURCESTRING(ImplServiceUTI_Utilisateur_RS_GenreUniqueExistant,
@@ -47,7 +51,9 @@ public:
     // A CAS identifier is set once: to change it, it is emptied first.
     void ModifierIdentifiantCAS(uint32_t ANumeroUtilisateur, const QString& AIdentifiantCAS) override;
     // Empties each listed user's CAS identifier; a user that cannot be changed is passed over.
-    // Only a caller without the write right is refused, as a whole.
+    // Only a caller without the write right is refused, as a whole. Served by a server that runs
+    // a call's rest in turns (TPorteeSuiteAppel), the users are emptied a piece at a time, each
+    // user in the turn that reaches him, whole; the answer comes after the last.
     void EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATableauUtilisateurs) override;
     void CreerOrphealUtilisateur(uint32_t ANumeroUtilisateur, const QString& AEmail,
                                  const TypeMotDePasseChiffre& AMotDePasse) override;
@@ -58,6 +64,10 @@ protected:
     void DeclarerProxies() override;
 
 private:
+    // Empties the users of ANumeros from ADebut on that AVus has not met (and adds them), until
+    // ADuree has passed after a user (none: to the end); where it stopped.
+    size_t EffacerIdentifiantsCAS(const uint32_t* ANumeros, size_t ANombre, size_t ADebut,
+                                  std::unordered_set<uint32_t>& AVus, std::optional<std::chrono::nanoseconds> ADuree);
     // Reads the user (EExceptionArticleInexistant when missing), lets AChanger change the
     // record, writes it back and tells the change.
     template <class F>

@@ -848,6 +848,235 @@ TEST_F(AppelServiceServeur, AnArrayOfUserNumbersAnswersTheSameOnEitherSideOfTheS
     }
 }
 
+// The users' changes the loop tells, in order: their idents.
+struct TJournalUtilisateurs
+{
+    std::vector<uint32_t> Idents;
+    void Utilisateurs(TypeGenreModifBU AGenre, uint32_t AIdent, TXiUtilisateur*)
+    {
+        if (AGenre == TypeGenreModifBU::GM_Modification)
+            Idents.push_back(AIdent);
+    }
+    TypeNotifierChangementUtilisateurs Methode()
+    {
+        return TypeNotifierChangementUtilisateurs::De<&TJournalUtilisateurs::Utilisateurs>(this);
+    }
+    // How many of the changes told are of AUtilisateurs.
+    size_t Parmi(const std::vector<uint32_t>& AUtilisateurs) const
+    {
+        return size_t(std::count_if(Idents.begin(), Idents.end(), [&](uint32_t AIdent) {
+            return std::find(AUtilisateurs.begin(), AUtilisateurs.end(), AIdent) != AUtilisateurs.end();
+        }));
+    }
+};
+
+class AppelServiceServeurEnTours : public AppelServiceServeur
+{
+protected:
+    // IServiceUtilisateur.EffacerIdentifiantCASTableau, its users' idents given.
+    static constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
+
+    void SetUp() override
+    {
+        AppelServiceServeur::SetUp();
+        if (HasFatalFailure())
+            return;
+        TBaseXiUTI* base = Gestion->GetBaseXiUTI();
+        TPorteeTravailSysteme systeme;
+        for (size_t i = 0; i < Nombre; ++i) {
+            TypeLoginChiffre login;
+            login.SetEnClair(QStringLiteral("cas%1").arg(i));
+            uint32_t numero = 0;
+            GetServiceUtilisateurDeBase(base)->Creer(QString(), QStringLiteral("Cas%1").arg(i), QString(), login,
+                                                     TypeGenreUtilisateur::GU_Standard, numero);
+            ASSERT_NE(numero, 0u);
+            Numeros.push_back(numero);
+            TypeUtilisateur u;
+            base->XiUtilisateur()->GetArticle(numero, u);
+            Idents.push_back(u.Ident);
+        }
+        Remplir();
+        AjouterNotifierChangementUtilisateurs(Journal.Methode());
+        // One user a turn: how many turns and what comes between them does not hang on the clock.
+        Serveur->DureeToursSuites = std::chrono::nanoseconds(0);
+    }
+    void TearDown() override
+    {
+        SupprimerNotifierChangementUtilisateurs(Journal.Methode());
+        AppelServiceServeur::TearDown();
+    }
+
+    // Every user of the call with an identifier of his own, set as another program would.
+    void Remplir()
+    {
+        for (size_t i = 0; i < Nombre; ++i)
+            DefinirCAS(i, QStringLiteral("cas-%1").arg(i));
+    }
+    void DefinirCAS(size_t AIndice, const QString& AValeur)
+    {
+        TXiUtilisateur* table = Gestion->GetBaseXiUTI()->XiUtilisateur();
+        TypeUtilisateur u;
+        table->GetArticle(Numeros[AIndice], u);
+        u.IdentifiantCAS = AValeur;
+        table->ModifierArticle(Numeros[AIndice], u);
+    }
+    QString CAS(size_t AIndice)
+    {
+        TypeUtilisateur u;
+        Gestion->GetBaseXiUTI()->XiUtilisateur()->GetArticle(Numeros[AIndice], u);
+        return u.IdentifiantCAS;
+    }
+    // Every user in order, then nobody and the first and last again.
+    p::Octets Parametres() const
+    {
+        std::vector<uint32_t> tableau = Idents;
+        tableau.insert(tableau.end(), {0, Idents.front(), Idents.back(), Idents.front()});
+        p::Octets o;
+        p::AjouterI32(o, int32_t(tableau.size()) - 1);
+        for (const uint32_t ident : tableau)
+            p::AjouterU32(o, ident);
+        return o;
+    }
+
+    static constexpr size_t Nombre = 300;
+    std::vector<uint32_t> Numeros;
+    std::vector<uint32_t> Idents;
+    TJournalUtilisateurs Journal;
+};
+
+// A granted call naming many users is written a piece at a time, a turn of the loop each: another
+// connection's call is answered between two pieces, a user set again by another writer after his
+// turn keeps the new value while one set before it is emptied, each user is told once, and the
+// caller's answer comes once the last is written.
+TEST_F(AppelServiceServeurEnTours, AGrantedCallNamingManyUsersIsWrittenInTurnsWhileTheLoopServesOthers)
+{
+    p::PairProtocole spr;
+    p::PairProtocole autre;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(autre, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const p::GuidPair listeAutre = Pendant([&] { return autre.IdentifiantBasePubliee(); });
+    const p::Octets parametres = Parametres();
+
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat = spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                      MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000);
+        fini = true;
+    });
+    std::atomic<bool> autreFini{false};
+    bool renomme = false;
+    std::thread autreAppel;
+    bool repris = false;
+    size_t passesAvecEcritures = 0;
+    size_t ecritesAuRetour = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((!fini || !autreFini) && std::chrono::steady_clock::now() < limite) {
+        const size_t avant = Journal.Parmi(Idents);
+        TBoucleSockets::Instance().Traiter(5);
+        const size_t apres = Journal.Parmi(Idents);
+        if (apres > avant)
+            ++passesAvecEcritures;
+        if (fini && ecritesAuRetour == 0)
+            ecritesAuRetour = std::max<size_t>(apres, 1);
+        // The other connection's call, sent once the first user is written.
+        if (apres > 0 && !autreAppel.joinable())
+            autreAppel = std::thread([&] {
+                renomme = autre.ModifierNom(listeAutre, IdentAlice, "Martin");
+                autreFini = true;
+            });
+        // Between two turns, as another writer would: the first user, written, and the last, not yet.
+        if (!repris && apres > 0 && apres < Nombre) {
+            repris = true;
+            DefinirCAS(0, u"repris"_s);
+            DefinirCAS(Nombre - 1, u"tardif"_s);
+        }
+    }
+    appel.join();
+    if (autreAppel.joinable())
+        autreAppel.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_TRUE(renomme) << autre.DerniereException();
+    EXPECT_EQ(NomAlice(), u"Martin"_s);
+    EXPECT_GT(passesAvecEcritures, 1u) << "every user written in one pass of the loop";
+    EXPECT_TRUE(repris);
+    EXPECT_EQ(ecritesAuRetour, Nombre);
+    // Each user told once; the other connection's change between the first and the last.
+    EXPECT_EQ(Journal.Parmi(Idents), Nombre);
+    for (const uint32_t ident : Idents) {
+        EXPECT_EQ(std::count(Journal.Idents.begin(), Journal.Idents.end(), ident), 1) << ident;
+    }
+    const auto alice = std::find(Journal.Idents.begin(), Journal.Idents.end(), IdentAlice);
+    ASSERT_NE(alice, Journal.Idents.end());
+    const std::vector<uint32_t> avantAlice(Journal.Idents.begin(), alice);
+    EXPECT_GT(TJournalUtilisateurs{avantAlice}.Parmi(Idents), 0u);
+    EXPECT_LT(TJournalUtilisateurs{avantAlice}.Parmi(Idents), Nombre);
+    EXPECT_EQ(CAS(0), u"repris"_s);
+    for (size_t i = 1; i < Nombre; ++i) {
+        EXPECT_EQ(CAS(i), QString()) << i;
+    }
+}
+
+// A call whose connection goes between two of its turns: a peer that left by itself right after
+// sending it has it run to its end, as any frame it sent before it went; a server that stops
+// ends it between two users, each user emptied and told whole or left as he was. The server
+// stops last.
+TEST_F(AppelServiceServeurEnTours, ACallInTurnsRunsToItsEndForAPeerThatLeftAndStopsBetweenUsersWithTheServer)
+{
+    const struct
+    {
+        const char* Cas;
+        bool ArretServeur;
+    } cas[] = {
+        {"the peer leaves right after sending it", false},
+        {"the server stops after its first user", true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        Remplir();
+        Journal.Idents.clear();
+        p::PairProtocole spr;
+        Loguer(spr, "SPR", "Racine1");
+        const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+        const p::Octets parametres = Parametres();
+        Pendant([&] {
+            spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                             p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                                        p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
+                                                                                  MethodeEffacerIdentifiantCASTableau,
+                                                                                  parametres, {}),
+                                                        spr.IdentConnexion));
+            if (!c.ArretServeur)
+                spr.Fermer();
+            return true;
+        });
+        const size_t attendu = c.ArretServeur ? 1 : Nombre;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (Journal.Parmi(Idents) < attendu && std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+        size_t ecrits = Journal.Parmi(Idents);
+        if (c.ArretServeur) {
+            ASSERT_LT(ecrits, Nombre);
+            TContexteDesactivation arret({}, TypeModeDeconnexionApplicatif::MDA_Aucun, false);
+            Serveur->Desactiver(&arret, true);
+            // What was under way ends; nothing more is written.
+            for (int i = 0; i < 40; ++i)
+                TBoucleSockets::Instance().Traiter(5);
+            ecrits = Journal.Parmi(Idents);
+            EXPECT_LT(ecrits, Nombre);
+            EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
+        }
+        EXPECT_EQ(ecrits, attendu == Nombre ? Nombre : ecrits);
+        // A prefix of the users, each told once, emptied; the others as they were.
+        for (size_t i = 0; i < Nombre; ++i) {
+            const bool ecrit = i < ecrits;
+            EXPECT_EQ(std::count(Journal.Idents.begin(), Journal.Idents.end(), Idents[i]), ecrit ? 1 : 0) << i;
+            EXPECT_EQ(CAS(i), ecrit ? QString() : QStringLiteral("cas-%1").arg(i)) << i;
+        }
+    }
+}
+
 // A granted change to a text past its bound is refused before the user base does any work for
 // it, small (read on the loop) or as large as a frame (read by a worker), with the same message
 // naming the field and its bound; a text at its bound is taken.

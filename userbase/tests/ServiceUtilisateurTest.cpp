@@ -1,3 +1,4 @@
+#include "network/SuiteAppelService.h"
 #include "platform/stream/Stream.h"
 #include "serialisation/BinaryFormatter.h"
 #include "serialisation/InfoServiceInvocable.h"
@@ -5,7 +6,10 @@
 #include "tables/file/SerialisateurNumeroArticle.h"
 #include "userbase/tests/ServicesEssaiUTI.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
+#include <vector>
 
 namespace orv {
 
@@ -295,6 +299,97 @@ TEST_F(ServiceUtilisateur, ClearingCasIdentifiersPassesOverUsersThatCannotBeChan
     EXPECT_TRUE(Lire(a).IdentifiantCAS.isEmpty());
     EXPECT_TRUE(Lire(b).IdentifiantCAS.isEmpty());
     EXPECT_EQ(Ecoute.Journal, (QStringList{u"U M %1"_s.arg(Ident(a)), u"U M %1"_s.arg(Ident(b))}));
+}
+
+// Under a scope that lets a call's rest run in turns (a server's loop), the body empties a user
+// a turn when each turn's time is spent at its first user: the first in the call, the others in
+// the rest it hands, in the order first named, each once, numbers of no user passed over. Without
+// such a scope, or with nothing left, it hands none.
+TEST_F(ServiceUtilisateur, ClearingCasIdentifiersUnderATurnScopeEmptiesAUserATurnInOrder)
+{
+    const uint32_t a = Creer(u"a"_s, u"A"_s);
+    const uint32_t b = Creer(u"b"_s, u"B"_s);
+    const uint32_t c = Creer(u"c"_s, u"C"_s);
+    const auto remplir = [&] {
+        for (const uint32_t n : {a, b, c})
+            S()->ModifierIdentifiantCAS(n, u"cas-%1"_s.arg(n));
+        Ecoute.Journal.clear();
+    };
+    const auto m = [&](uint32_t ANumero) { return u"U M %1"_s.arg(Ident(ANumero)); };
+    const struct
+    {
+        const char* Cas;
+        std::vector<uint32_t> Numeros;
+        QStringList Ordre; // what is told, piece after piece
+        bool Reste;        // the call hands a rest
+    } cas[] = {
+        {"empty", {}, {}, false},
+        {"one user", {b}, {m(b)}, false},
+        {"runs, duplicates, nobody and a number of no user", {a, a, 999, 0, b, a, b, c, c}, {m(a), m(b), m(c)}, true},
+        {"a number of no user first", {999, c, a}, {m(c), m(a)}, true},
+    };
+    for (const auto& k : cas) {
+        SCOPED_TRACE(k.Cas);
+        remplir();
+        TTourSuiteAppel reste;
+        {
+            TPorteeSuiteAppel portee(std::chrono::nanoseconds(0));
+            S()->EffacerIdentifiantCASTableau(TOpenArray<uint32_t>(k.Numeros.data(), k.Numeros.size()));
+            reste = portee.Prendre();
+        }
+        EXPECT_EQ(bool(reste), k.Reste);
+        // At most one user a piece.
+        QStringList ordre = Ecoute.Journal;
+        EXPECT_LE(Ecoute.Journal.size(), 1);
+        for (int garde = 0; reste && garde < 20; ++garde) {
+            Ecoute.Journal.clear();
+            const bool fini = reste(std::chrono::nanoseconds(0));
+            EXPECT_LE(Ecoute.Journal.size(), 1);
+            ordre << Ecoute.Journal;
+            if (fini) {
+                break;
+            }
+        }
+        EXPECT_EQ(ordre, k.Ordre);
+        for (const uint32_t n : {a, b, c}) {
+            const bool nomme = std::find(k.Numeros.begin(), k.Numeros.end(), n) != k.Numeros.end();
+            EXPECT_EQ(Lire(n).IdentifiantCAS, nomme ? QString() : u"cas-%1"_s.arg(n)) << n;
+        }
+    }
+    // No scope: whole, at once.
+    remplir();
+    S()->EffacerIdentifiantCASTableau({a, 999, b, c});
+    EXPECT_EQ(Ecoute.Journal, (QStringList{m(a), m(b), m(c)}));
+}
+
+// A user another call sets again between two turns is emptied when his turn comes if it had not
+// come yet, and keeps the new value if it had.
+TEST_F(ServiceUtilisateur, ClearingCasIdentifiersInTurnsTakesEachUserAsHisTurnFindsHim)
+{
+    const uint32_t a = Creer(u"a"_s, u"A"_s);
+    const uint32_t b = Creer(u"b"_s, u"B"_s);
+    const uint32_t c = Creer(u"c"_s, u"C"_s);
+    for (const uint32_t n : {a, b, c})
+        S()->ModifierIdentifiantCAS(n, u"cas-%1"_s.arg(n));
+    TTourSuiteAppel reste;
+    {
+        TPorteeSuiteAppel portee(std::chrono::nanoseconds(0));
+        S()->EffacerIdentifiantCASTableau({a, b, c});
+        reste = portee.Prendre();
+    }
+    ASSERT_TRUE(reste);
+    EXPECT_TRUE(Lire(a).IdentifiantCAS.isEmpty());
+    EXPECT_EQ(Lire(c).IdentifiantCAS, u"cas-%1"_s.arg(c));
+    // Between the turns: a, done, and c, not reached, set again.
+    S()->ModifierIdentifiantCAS(a, u"nouveau-a"_s);
+    S()->ModifierIdentifiantCAS(c, QString());
+    S()->ModifierIdentifiantCAS(c, u"nouveau-c"_s);
+    int tours = 0;
+    while (!reste(std::chrono::nanoseconds(0)) && ++tours < 10) {
+    }
+    EXPECT_EQ(Lire(a).IdentifiantCAS, u"nouveau-a"_s);
+    EXPECT_TRUE(Lire(b).IdentifiantCAS.isEmpty());
+    EXPECT_TRUE(Lire(c).IdentifiantCAS.isEmpty());
 }
 
 TEST_F(ServiceUtilisateur, PasswordRule)

@@ -1,0 +1,46 @@
+#pragma once
+// The rest of a service call's body left to run in turns. A body that would hold the loop for a
+// long time (thousands of users written, each with its notice) does a first piece within the
+// call and hands the rest to whoever serves the call, when that one can run it in turns of the
+// loop with other work between (TPorteeSuiteAppel, installed by TOrdreInvocationService::Traiter
+// for a call its server continues); without such a scope the body runs whole, as it always did.
+// Each turn runs in a transaction of its own, as the acting user, and the caller's answer goes
+// once the last turn is done: only a body whose out-values are known at its first piece hands a
+// rest.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace orv {
+
+// One turn of the rest: works until ADuree has passed (at least one step), true when nothing is
+// left. What a step raises the rest handles itself; what a turn raises ends the call.
+using TTourSuiteAppel = std::function<bool(std::chrono::nanoseconds ADuree)>;
+
+class TPorteeSuiteAppel
+{
+public:
+    // A body run inside may do pieces of ADuree and hand its rest.
+    explicit TPorteeSuiteAppel(std::chrono::nanoseconds ADuree);
+    ~TPorteeSuiteAppel();
+    TPorteeSuiteAppel(const TPorteeSuiteAppel&) = delete;
+    TPorteeSuiteAppel& operator=(const TPorteeSuiteAppel&) = delete;
+
+    // For the body: the bound of its first piece when it may hand a rest; none (run it whole)
+    // outside a scope or once a rest is handed.
+    static std::optional<std::chrono::nanoseconds> DureeTour();
+    // For the body, after DureeTour gave a bound: the rest handed to the innermost scope.
+    static void Ceder(TTourSuiteAppel ASuite);
+
+    // The rest handed, once; nil when the body ran whole.
+    TTourSuiteAppel Prendre() { return std::exchange(FSuite, nullptr); }
+
+private:
+    TPorteeSuiteAppel* FPrecedente;
+    std::chrono::nanoseconds FDuree;
+    TTourSuiteAppel FSuite;
+};
+
+} // namespace orv
