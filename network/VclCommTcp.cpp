@@ -937,7 +937,13 @@ bool TCommunicationTcpServeur::AttendreSonTour(TConnexionTcp& AConnexion, const 
             return true;
         }
     }
-    FTours.Ajouter(AConnexion.Client().Adresse.sin_addr.s_addr, ident);
+    // Its address's turn by what it drew lately, as a time: the least first, and none for good
+    // behind newcomers.
+    const uint32_t adresse = AConnexion.Client().Adresse.sin_addr.s_addr;
+    const TDateTime maintenant = MaintenantReseau();
+    FTours.Ajouter(adresse, ident,
+                   double(EcartMillisecondes(TDateTime(), maintenant)) +
+                       FAdmission.AttenteAdresseEntiereMs(adresse, maintenant));
     RetenirLecture(AConnexion, true);
     ArmerToursAvantAuthentification(0);
     return true;
@@ -961,7 +967,7 @@ void TCommunicationTcpServeur::ServirToursAvantAuthentification()
                                                         : std::min<int64_t>(attente, IntervalleToursEnDetteMs));
             return;
         }
-        const int32_t ident = FTours.Suivante();
+        const int32_t ident = FTours.Suivante(FAdmission.MsParTrameAdresse());
         if (FTableClientConnecte->Connexion(ident) != nullptr) {
             {
                 const QScopedValueRollback<int32_t> tour(FIdentTour, ident);

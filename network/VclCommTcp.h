@@ -533,7 +533,7 @@ public:
     // second, tests call it after moving the network clock.
     void VerifierConnexions();
     // The frames that wait for their turn while the loop's allowance before authentication is
-    // spent, one a turn, address after address, once the loop is out of debt (a few turns a
+    // spent, one a turn, the addresses that drew least first, once the loop is out of debt (a few turns a
     // second before), for at most TrancheToursMs of the network clock; the loop runs it once no
     // newcomer waits, tests call it.
     void ServirToursAvantAuthentification();

@@ -2274,6 +2274,41 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLArriereDUneFouleAttendSonT
     EXPECT_EQ(Serveur.TramesTraitees() - apres, 1u);
 }
 
+// A quiet program whose second frame of a read waits while a crowd keeps the loop in debt goes at
+// the next turn, not a round of the crowd's addresses later: its address drew little, each of
+// theirs a backlog. The crowd's frames are served after it, none lost.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationLaSecondeTrameDUneAdresseCalmePasseAvantLArriereDeLaFoule)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const QByteArray hote = TrameDeZeros(CM_ENVOYER_HOST, {}, TailleMaxDonneesAvantAuthentification);
+    const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(adresse(1000));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    ASSERT_TRUE(premiere.Connecte());
+    constexpr int Foule = 50;
+    constexpr int ParConnexion = 30;
+    for (int a = 0; a < Foule; ++a)
+        Factice->Recevoir(Factice->Connecter(adresse(a)), Repeter(battement, ParConnexion));
+    // The count of a loop in debt's turns starts.
+    Serveur.ServirToursAvantAuthentification();
+    TSocketFactice& calme = Factice->Connecter(adresse(5000));
+    Factice->Recevoir(calme, hote + hote);
+    EXPECT_EQ(Recus(calme).size(), 1u) << "its read's first frame goes at once";
+    const uint64_t avant = Serveur.TramesTraitees();
+    // A few turns of a loop in debt, far fewer than the crowd's addresses.
+    Horloge.Avancer(10);
+    Serveur.ServirToursAvantAuthentification();
+    ASSERT_LT(Serveur.TramesTraitees() - avant, uint64_t(Foule));
+    EXPECT_EQ(Recus(calme).size(), 1u) << "its second frame waited a round of the crowd";
+    // The loop's allowance back, the crowd's frames all go.
+    Serveur.SetTramesBoucleAvantAuthentification(RafaleTramesBoucleAvantAuthentificationDefaut,
+                                                 TramesBoucleParSecondeAvantAuthentificationDefaut);
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Foule * (ParConnexion - 1) + 1));
+    EXPECT_TRUE(calme.Connecte());
+}
+
 // A frame that waited for its turn drew, as it came, what it takes on the wire: served, it is held
 // to its connection's bound and its address's share for the rest alone, as it would have been
 // first come. Frames that the bound and a share cover to the frame are all served whether another
