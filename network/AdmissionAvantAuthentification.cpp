@@ -53,6 +53,16 @@ int64_t TAdmissionAvantAuthentification::AttenteBoucleMs(uint32_t APoids, TDateT
     return int64_t(std::ceil(manque * 1000.0 / FParSecondeBoucle));
 }
 
+double TAdmissionAvantAuthentification::AttenteAdresseEntiereMs(uint32_t AAdresse, TDateTime AMaintenant) const
+{
+    const auto entree = FAdresses.find(AAdresse);
+    if (FRafaleAdresse == 0 || entree == FAdresses.end())
+        return 0;
+    TypeAdresse adresse = entree->second;
+    Remplir(adresse, AMaintenant, PartParSeconde());
+    return std::max(0.0, double(FRafaleAdresse) - adresse.Trames) * MsParTrameAdresse();
+}
+
 void TAdmissionAvantAuthentification::RemplirBoucle(TDateTime AMaintenant)
 {
     FTramesBoucle = TramesBoucle(AMaintenant);

@@ -18,6 +18,7 @@
 
 #include "platform/rtl/DateTime.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,12 @@ public:
     }
     // How long until the loop's allowance covers a frame of APoids (0: now; -1: never).
     int64_t AttenteBoucleMs(uint32_t APoids, TDateTime AMaintenant) const;
+    // What that address drew lately, as the time its own allowance takes to be whole again (0:
+    // whole, or not followed; none when there is no allowance by address): the turns of the
+    // frames that wait go to the addresses that drew least first.
+    double AttenteAdresseEntiereMs(uint32_t AAdresse, TDateTime AMaintenant) const;
+    // What one frame drawn adds to that time.
+    double MsParTrameAdresse() const { return 1000.0 / double(std::max<uint32_t>(1, FParSecondeAdresse)); }
 
 private:
     struct TypeAdresse

@@ -19,14 +19,24 @@ bool TToursAvantAuthentification::PrendreTourEnDette(TDateTime AMaintenant)
     return true;
 }
 
-void TToursAvantAuthentification::Ajouter(uint32_t AAdresse, int32_t AIdent)
+void TToursAvantAuthentification::Placer(uint32_t AAdresse, TypeAdresse& AEntree, double ACle)
+{
+    AEntree.Place = {ACle, FOrdre++};
+    FAdresses.emplace(AEntree.Place, AAdresse);
+}
+
+void TToursAvantAuthentification::Ajouter(uint32_t AAdresse, int32_t AIdent, double ACle)
 {
     if (!FConnexions.emplace(AIdent, AAdresse).second)
         return;
     auto [adresse, nouvelle] = FParAdresse.try_emplace(AAdresse);
-    adresse->second.push_back(AIdent);
-    if (nouvelle)
-        FAdresses.push_back(AAdresse);
+    adresse->second.Connexions.push_back(AIdent);
+    if (nouvelle) {
+        Placer(AAdresse, adresse->second, ACle);
+    } else if (ACle > adresse->second.Place.first) {
+        FAdresses.erase({adresse->second.Place, AAdresse});
+        Placer(AAdresse, adresse->second, ACle);
+    }
 }
 
 void TToursAvantAuthentification::Retirer(int32_t AIdent)
@@ -38,27 +48,28 @@ void TToursAvantAuthentification::Retirer(int32_t AIdent)
     }
 }
 
-int32_t TToursAvantAuthentification::Suivante()
+int32_t TToursAvantAuthentification::Suivante(double APasTour)
 {
     while (!FAdresses.empty()) {
-        const uint32_t adresse = FAdresses.front();
-        FAdresses.pop_front();
-        const auto connexions = FParAdresse.find(adresse);
+        const auto [place, adresse] = *FAdresses.begin();
+        FAdresses.erase(FAdresses.begin());
+        const auto entree = FParAdresse.find(adresse);
+        auto& connexions = entree->second.Connexions;
         int32_t ident = 0;
         // Each listed connection is passed over once at most: gone, it costs one step.
-        while (ident == 0 && !connexions->second.empty()) {
-            const int32_t listee = connexions->second.front();
-            connexions->second.pop_front();
+        while (ident == 0 && !connexions.empty()) {
+            const int32_t listee = connexions.front();
+            connexions.pop_front();
             const auto attente = FConnexions.find(listee);
             if (attente != FConnexions.end() && attente->second == adresse) {
                 FConnexions.erase(attente);
                 ident = listee;
             }
         }
-        if (connexions->second.empty())
-            FParAdresse.erase(connexions);
+        if (connexions.empty())
+            FParAdresse.erase(entree);
         else
-            FAdresses.push_back(adresse);
+            Placer(adresse, entree->second, place.first + (ident != 0 ? APasTour : 0));
         if (ident != 0)
             return ident;
     }

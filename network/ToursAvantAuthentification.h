@@ -2,18 +2,24 @@
 // The turns of the unauthenticated connections whose frames wait for the loop while its allowance
 // is spent. A connection's first frame of a read goes at once, as a quiet program's handshake
 // sends one frame and waits for its answer; what a connection sent beyond it waits here, and the
-// loop serves it one frame a turn, address after address, once no newcomer waits: a crowd's
-// backlog no longer goes before a login's few frames, and no connection is closed for waiting.
+// loop serves it one frame a turn, once no newcomer waits: a crowd's backlog no longer goes
+// before a login's few frames, and no connection is closed for waiting.
 // The addresses take turns, not the connections: a thousand connections of one address get the
-// turns of one. Every step costs the same whatever the number of addresses or connections
-// waiting (no scan).
+// turns of one. They go by what each has drawn lately (its key: when its own allowance is whole
+// again), the least first: a quiet program's second frame of a read goes before the backlog of
+// a crowd whose every address drew a burst, rather than behind a whole round of them. A turn
+// moves its address back by what a frame costs it, so that addresses that drew alike still go
+// one frame each in turn, and a key is a time, so that no address waits for good behind
+// newcomers. Every step costs the logarithm of the addresses waiting at most (no scan).
 
 #include "platform/rtl/DateTime.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace orv {
 
@@ -22,11 +28,13 @@ class TToursAvantAuthentification
 public:
     // Whether the connection waits for its turn.
     bool Attend(int32_t AIdent) const { return FConnexions.count(AIdent) != 0; }
-    // Puts the connection (of AAdresse, IPv4 in network order) behind those of its address, and
-    // its address behind the others if none of its connections waited.
-    void Ajouter(uint32_t AAdresse, int32_t AIdent);
-    // The connection whose turn it is, taken out of the turns; 0 when none waits.
-    int32_t Suivante();
+    // Puts the connection (of AAdresse, IPv4 in network order) behind those of its address, its
+    // address at ACle if none of its connections waited, or further back if ACle is (it drew
+    // more since); addresses of the same key go in the order they came.
+    void Ajouter(uint32_t AAdresse, int32_t AIdent, double ACle = 0);
+    // The connection whose turn it is, taken out of the turns; 0 when none waits. Its address,
+    // if it has more connections waiting, goes back by APasTour.
+    int32_t Suivante(double APasTour = 1);
     // A connection gone: it loses its turn.
     void Retirer(int32_t AIdent);
     bool Vide() const { return FConnexions.empty(); }
@@ -41,15 +49,27 @@ public:
     static constexpr double RafaleToursEnDette = 16;
 
 private:
+    // An address's place: its key, then the order it took it in.
+    using TypePlace = std::pair<double, uint64_t>;
+    struct TypeAdresse
+    {
+        // Its connections in the order they came; a connection gone stays listed until its turn
+        // comes, and is passed over then.
+        std::deque<int32_t> Connexions;
+        TypePlace Place;
+    };
+
+    void Placer(uint32_t AAdresse, TypeAdresse& AEntree, double ACle);
+
     double FToursEnDette = 0;
     TDateTime FToursEnDetteLe;
+    uint64_t FOrdre = 0;
     // The connections that wait, and their address.
     std::unordered_map<int32_t, uint32_t> FConnexions;
-    // Per address, its connections in the order they came; a connection gone stays listed until
-    // its turn comes, and is passed over then.
-    std::unordered_map<uint32_t, std::deque<int32_t>> FParAdresse;
-    // The addresses in turn: each listed once, while it has a connection listed.
-    std::deque<uint32_t> FAdresses;
+    // The addresses with a connection listed.
+    std::unordered_map<uint32_t, TypeAdresse> FParAdresse;
+    // The same addresses by place: the first is next.
+    std::set<std::pair<TypePlace, uint32_t>> FAdresses;
 };
 
 } // namespace orv

@@ -32,9 +32,18 @@
 #include <optional>
 #include <thread>
 
+#include <poll.h>
+
 namespace orv {
 
 namespace {
+
+// Whether a socket of the loop's set is ready now (a newcomer, a login's next step).
+bool EvenementsPrets()
+{
+    pollfd attente{TBoucleSockets::Instance().HandleEpoll(), POLLIN, 0};
+    return attente.fd >= 0 && ::poll(&attente, 1, 0) > 0;
+}
 
 constexpr int NiveauActivation = 1;
 constexpr int NiveauConnexion = 2;
@@ -918,8 +927,13 @@ bool TCommunicationTcpServeur::AttendreSonTour(TConnexionTcp& AConnexion, const 
     if (AServies == 0 || ABuffer.GetSize() == 0)
         return false;
     const uint32_t poids = PoidsAvantAuthentification(0, TailleEnteteTrame + TailleTrameAttendueEnTete(ABuffer));
-    // One that would be refused is refused now, as it would have been first come.
-    if (!FAdmission.BoucleEpuisee(poids, MaintenantReseau()) ||
+    // Other connections' events wait behind this one in the loop's pass, or others' frames for
+    // their turn behind this one's: what this read holds beyond its first frame goes after them,
+    // in turn, rather than a crowd's reads each whole before a login's one frame. One that would
+    // be refused is refused now, as it would have been first come.
+    const bool autresEnAttente =
+        TBoucleSockets::Instance().EvenementsEnAttente() > 0 || (ident == FIdentTour && !FTours.Vide());
+    if ((!autresEnAttente && !FAdmission.BoucleEpuisee(poids, MaintenantReseau())) ||
         (AConnexion.OctetsPreleves == 0 && !PoidsAdmissibleAvantAuthentification(AConnexion, poids)))
         return false;
     // An address the administrator trusts (a gateway that carries many users) is held to its
@@ -937,7 +951,13 @@ bool TCommunicationTcpServeur::AttendreSonTour(TConnexionTcp& AConnexion, const 
             return true;
         }
     }
-    FTours.Ajouter(AConnexion.Client().Adresse.sin_addr.s_addr, ident);
+    // Its address's turn by what it drew lately, as a time: the least first, and none for good
+    // behind newcomers.
+    const uint32_t adresse = AConnexion.Client().Adresse.sin_addr.s_addr;
+    const TDateTime maintenant = MaintenantReseau();
+    FTours.Ajouter(adresse, ident,
+                   double(EcartMillisecondes(TDateTime(), maintenant)) +
+                       FAdmission.AttenteAdresseEntiereMs(adresse, maintenant));
     RetenirLecture(AConnexion, true);
     ArmerToursAvantAuthentification(0);
     return true;
@@ -961,7 +981,7 @@ void TCommunicationTcpServeur::ServirToursAvantAuthentification()
                                                         : std::min<int64_t>(attente, IntervalleToursEnDetteMs));
             return;
         }
-        const int32_t ident = FTours.Suivante();
+        const int32_t ident = FTours.Suivante(FAdmission.MsParTrameAdresse());
         if (FTableClientConnecte->Connexion(ident) != nullptr) {
             {
                 const QScopedValueRollback<int32_t> tour(FIdentTour, ident);
@@ -974,8 +994,9 @@ void TCommunicationTcpServeur::ServirToursAvantAuthentification()
                 connexion != nullptr && !FTours.Attend(ident))
                 RetenirLecture(*connexion, false);
         }
-        // The rest after the newcomers that came meanwhile.
-        if (EcartMillisecondes(debut, MaintenantReseau()) >= TrancheToursMs) {
+        // The rest after the newcomers that came meanwhile, as soon as one has: a login's step
+        // does not wait for the slice's end.
+        if (EcartMillisecondes(debut, MaintenantReseau()) >= TrancheToursMs || EvenementsPrets()) {
             ArmerToursAvantAuthentification(0);
             return;
         }

@@ -532,10 +532,10 @@ public:
     // The sweep of the inactivity delay and of the connections closing; the loop runs it once a
     // second, tests call it after moving the network clock.
     void VerifierConnexions();
-    // The frames that wait for their turn while the loop's allowance before authentication is
-    // spent, one a turn, address after address, once the loop is out of debt (a few turns a
-    // second before), for at most TrancheToursMs of the network clock; the loop runs it once no
-    // newcomer waits, tests call it.
+    // The frames that wait for their turn before authentication, one a turn, the addresses that
+    // drew least first, once the loop is out of debt (a few turns a second before), for at most
+    // TrancheToursMs of the network clock and no longer once a socket of the loop's set is ready;
+    // the loop runs it once no newcomer waits, tests call it.
     void ServirToursAvantAuthentification();
     static constexpr int TrancheToursMs = 1;
     // While in debt, how often the loop looks again for the few turns that may go.

@@ -42,5 +42,39 @@ TEST(ToursAvantAuthentification, LesAdressesPrennentTourAChacuneSesConnexionsDan
     EXPECT_EQ(tours.Suivante(), 0);
 }
 
+// The addresses go by what each drew lately (their key), the least first: a quiet program's frame
+// goes before the backlog of a crowd whose every address drew a burst, and one that comes later
+// than the crowd's with the same key goes behind them. A turn moves its address back by its step,
+// so that addresses that drew alike still go one frame each in turn, and one that drew more since
+// it was listed goes back by what it drew.
+TEST(ToursAvantAuthentification, LAdresseQuiATireLeMoinsPasseAvantLArriereDeLaFoule)
+{
+    TToursAvantAuthentification tours;
+    constexpr uint32_t Foule = 100;
+    // Each of the crowd's addresses drew 30, and has two connections waiting.
+    for (uint32_t a = 1; a <= Foule; ++a) {
+        tours.Ajouter(a, int32_t(a * 10 + 1), 30);
+        tours.Ajouter(a, int32_t(a * 10 + 2), 30);
+    }
+    // A quiet one drew 2; another drew as much as the crowd.
+    tours.Ajouter(5000, 50001, 2);
+    tours.Ajouter(6000, 60001, 30);
+    // One of the crowd drew more since: it goes back.
+    tours.Ajouter(Foule, int32_t(Foule * 10 + 3), 40);
+    std::vector<int32_t> ordre;
+    for (int32_t ident = tours.Suivante(1); ident != 0; ident = tours.Suivante(1))
+        ordre.push_back(ident);
+    std::vector<int32_t> attendu{50001};
+    for (uint32_t a = 1; a < Foule; ++a)
+        attendu.push_back(int32_t(a * 10 + 1));
+    attendu.push_back(60001);
+    for (uint32_t a = 1; a < Foule; ++a)
+        attendu.push_back(int32_t(a * 10 + 2));
+    for (int32_t ident : {1, 2, 3})
+        attendu.push_back(int32_t(Foule * 10) + ident);
+    EXPECT_EQ(ordre, attendu);
+    EXPECT_TRUE(tours.Vide());
+}
+
 } // namespace
 } // namespace orv

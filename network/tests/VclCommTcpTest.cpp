@@ -17,7 +17,10 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
+#include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -2272,6 +2275,124 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLArriereDUneFouleAttendSonT
     const uint64_t apres = Serveur.TramesTraitees();
     Factice->Recevoir(*foule.back(), battement);
     EXPECT_EQ(Serveur.TramesTraitees() - apres, 1u);
+}
+
+// A quiet program whose second frame of a read waits while a crowd keeps the loop in debt goes at
+// the next turn, not a round of the crowd's addresses later: its address drew little, each of
+// theirs a backlog. The crowd's frames are served after it, none lost.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationLaSecondeTrameDUneAdresseCalmePasseAvantLArriereDeLaFoule)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const QByteArray hote = TrameDeZeros(CM_ENVOYER_HOST, {}, TailleMaxDonneesAvantAuthentification);
+    const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(adresse(1000));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    ASSERT_TRUE(premiere.Connecte());
+    constexpr int Foule = 50;
+    constexpr int ParConnexion = 30;
+    for (int a = 0; a < Foule; ++a)
+        Factice->Recevoir(Factice->Connecter(adresse(a)), Repeter(battement, ParConnexion));
+    // The count of a loop in debt's turns starts.
+    Serveur.ServirToursAvantAuthentification();
+    TSocketFactice& calme = Factice->Connecter(adresse(5000));
+    Factice->Recevoir(calme, hote + hote);
+    EXPECT_EQ(Recus(calme).size(), 1u) << "its read's first frame goes at once";
+    const uint64_t avant = Serveur.TramesTraitees();
+    // A few turns of a loop in debt, far fewer than the crowd's addresses.
+    Horloge.Avancer(10);
+    Serveur.ServirToursAvantAuthentification();
+    ASSERT_LT(Serveur.TramesTraitees() - avant, uint64_t(Foule));
+    EXPECT_EQ(Recus(calme).size(), 1u) << "its second frame waited a round of the crowd";
+    // The loop's allowance back, the crowd's frames all go.
+    Serveur.SetTramesBoucleAvantAuthentification(RafaleTramesBoucleAvantAuthentificationDefaut,
+                                                 TramesBoucleParSecondeAvantAuthentificationDefaut);
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(Foule * (ParConnexion - 1) + 1));
+    EXPECT_TRUE(calme.Connecte());
+}
+
+// One event of a pass of the loop's socket set: a pipe made ready, whose event runs AEvenement.
+class TEvenementPasse final : public IAbonneBoucleSockets
+{
+public:
+    TEvenementPasse(std::function<void()> AEvenement, bool APremier) : FEvenement(std::move(AEvenement))
+    {
+        if (::pipe2(FTube, O_CLOEXEC | O_NONBLOCK) == 0)
+            FCle = TBoucleSockets::Instance().Ajouter(FTube[0], EPOLLIN, *this, APremier);
+    }
+    ~TEvenementPasse()
+    {
+        if (FCle != 0)
+            TBoucleSockets::Instance().Retirer(FCle);
+        ::close(FTube[0]);
+        ::close(FTube[1]);
+    }
+    void Preparer() { (void)::write(FTube[1], "x", 1); }
+    void EvenementSocket(uint32_t) override
+    {
+        char octet;
+        while (::read(FTube[0], &octet, 1) == 1) {
+        }
+        FEvenement();
+    }
+
+private:
+    std::function<void()> FEvenement;
+    int FTube[2] = {-1, -1};
+    uint64_t FCle = 0;
+};
+
+// A crowd's read and a login's frame in one pass of the loop, the loop's allowance whole: the
+// crowd's read goes first, its first frame alone while the login's event waits behind it; the
+// rest of it is served in turn once the pass is over, none lost.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationLaLectureDUneFouleNePassePasToutEntiereAvantLesAutresEvenements)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const QByteArray hote = TrameDeZeros(CM_ENVOYER_HOST, {}, TailleMaxDonneesAvantAuthentification);
+    constexpr int ParConnexion = 30;
+    TSocketFactice& foule = Factice->Connecter(htonl(0x0A000001u));
+    TSocketFactice& calme = Factice->Connecter(htonl(0x0A000002u));
+    const uint64_t avant = Serveur.TramesTraitees();
+    uint64_t avantCalme = 0;
+    TEvenementPasse lectureFoule([&] { Factice->Recevoir(foule, Repeter(battement, ParConnexion)); }, true);
+    TEvenementPasse lectureCalme(
+        [&] {
+            avantCalme = Serveur.TramesTraitees() - avant;
+            Factice->Recevoir(calme, hote);
+        },
+        false);
+    lectureFoule.Preparer();
+    lectureCalme.Preparer();
+    ASSERT_EQ(TBoucleSockets::Instance().Traiter(0), 2);
+    EXPECT_EQ(avantCalme, 1u) << "the crowd's read went whole before the login's frame";
+    EXPECT_EQ(Recus(calme).size(), 1u);
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(ParConnexion + 1));
+    EXPECT_TRUE(foule.Connecte());
+}
+
+// Out of debt, the frames that wait are served one a turn while others wait theirs, and the loop
+// stops serving them as soon as a socket of its set is ready: a login's step waits for one of the
+// crowd's frames, not for a connection's whole backlog or a slice of them.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationLesToursCedentAUnEvenementPretApresUneTrame)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(htonl(0x0A000001u));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    constexpr int ParConnexion = 30;
+    for (const uint32_t numero : {0x0A000002u, 0x0A000003u})
+        Factice->Recevoir(Factice->Connecter(htonl(numero)), Repeter(battement, ParConnexion));
+    Serveur.SetTramesBoucleAvantAuthentification(RafaleTramesBoucleAvantAuthentificationDefaut,
+                                                 TramesBoucleParSecondeAvantAuthentificationDefaut);
+    const uint64_t avant = Serveur.TramesTraitees();
+    TEvenementPasse pret([] {}, false);
+    pret.Preparer();
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, 1u);
+    ASSERT_EQ(TBoucleSockets::Instance().Traiter(0), 1);
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Serveur.TramesTraitees() - avant, uint64_t(2 * (ParConnexion - 1)));
 }
 
 // A frame that waited for its turn drew, as it came, what it takes on the wire: served, it is held
