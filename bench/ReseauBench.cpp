@@ -44,7 +44,7 @@
 // the rows of users not seen lately and of the start at 1,000,000 users.
 // Environment, for hunting a long gap between logins: BANC_FORME=SHAPE runs grands_appels' one
 // shape alone (e.g. granted); BANC_ECARTS prints to stderr every gap over 30 ms between two
-// logins with its ends on the monotonic clock, the clock `perf record -k mono` stamps with.
+// logins (grands_appels' and grandes_trames_simultanees') with its ends on the monotonic clock, the clock `perf record -k mono` stamps with.
 
 #include "bench/support/AncreSlapd.h"
 #include "bench/support/BaseUtilisateursGeneree.h"
@@ -3652,6 +3652,12 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
             double ecart = 0;
             for (size_t i = 1; i < fins.size(); ++i)
                 ecart = std::max(ecart, Secondes(fins[i] - fins[i - 1]) * 1000);
+            if (std::getenv("BANC_ECARTS") != nullptr)
+                for (size_t i = 1; i < fins.size(); ++i)
+                    if (const double ms = Secondes(fins[i] - fins[i - 1]) * 1000; ms > 30)
+                        std::fprintf(stderr, "gap %.1f ms from %.6f to %.6f s (monotonic)\n", ms,
+                                     std::chrono::duration<double>(fins[i - 1].time_since_epoch()).count(),
+                                     std::chrono::duration<double>(fins[i].time_since_epoch()).count());
             const std::string n = std::to_string(emetteurs);
             Ligne("large_frames_at_once_" + n + "_all_answered", duree, "ms (" + n + " senders of 199 MiB at once)");
             Ligne("large_frames_at_once_" + n + "_logins", double(fins.size() - 2), "logins meanwhile");

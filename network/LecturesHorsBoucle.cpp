@@ -24,6 +24,24 @@ namespace {
 constexpr uint64_t TailleMorceau = 1024 * 1024;
 constexpr int MorceauxParTour = 4;
 
+// The pages of [ADebut, ADebut + ATaille) made by this thread's own writes, before the system
+// writes there. A page the system's copy meets unmade is made inside the receive, under the
+// process's memory map lock, which the receive holds while it clears a huge page (compacting
+// memory for it first, at times): the reader, below the loop's priority, was preempted there, and
+// the loop's own allocations, which take that lock to change the map, waited for it. A page made
+// by a thread's own write locks only its own mapping. What is written here is overwritten by the
+// receive, or never read (bytes past those received).
+void FairePages(uint8_t* ADebut, size_t ATaille)
+{
+    constexpr size_t Page = 4096;
+    if (ATaille == 0)
+        return;
+    volatile uint8_t* const debut = ADebut;
+    for (size_t decalage = 0; decalage < ATaille; decalage += Page)
+        debut[decalage] = 0;
+    debut[ATaille - 1] = 0;
+}
+
 int64_t MaintenantMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -138,6 +156,7 @@ bool TLecturesHorsBoucle::Avancer(TypeTache& ATache)
             return lecture.FinPair || lecture.Erreur != 0;
         const uint64_t limite = FPrendrePlace ? lecture.Accorde : lecture.Taille;
         const size_t demande = size_t(std::min(TailleMorceau, limite - lecture.Recus));
+        FairePages(lecture.Bloc + lecture.Recus, demande);
         const ssize_t n = ::recv(lecture.Descripteur, lecture.Bloc + lecture.Recus, demande, MSG_DONTWAIT);
         if (n > 0) {
             lecture.Recus += uint64_t(n);

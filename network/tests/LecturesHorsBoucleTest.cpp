@@ -5,17 +5,26 @@
 #include "network/LecturesHorsBoucle.h"
 
 #include "platform/net/BoucleSockets.h"
+#include "platform/rtl/GrandsBlocs.h"
 
 #include <gtest/gtest.h>
 
+#include <linux/perf_event.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -98,7 +107,99 @@ protected:
     }
 };
 
+// The system numbers of this process's threads named ANom.
+std::set<pid_t> FilsNommes(const std::string& ANom)
+{
+    std::set<pid_t> fils;
+    for (const auto& entree : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream flux(entree.path() / "comm");
+        std::string nom;
+        if (std::getline(flux, nom) && nom == ANom)
+            fils.insert(pid_t(std::stoi(entree.path().filename().string())));
+    }
+    return fils;
+}
+
+// Counts the page faults the thread AFil takes inside the system (its copies into the process's
+// memory), not those its own code takes; -1 where the system refuses.
+int CompteurFautesSysteme(pid_t AFil)
+{
+    perf_event_attr attributs{};
+    attributs.size = sizeof attributs;
+    attributs.type = PERF_TYPE_SOFTWARE;
+    attributs.config = PERF_COUNT_SW_PAGE_FAULTS;
+    attributs.exclude_user = 1;
+    attributs.exclude_hv = 1;
+    return int(::syscall(SYS_perf_event_open, &attributs, AFil, -1, -1, PERF_FLAG_FD_CLOEXEC));
+}
+
 } // namespace
+
+// A large frame's block is mapped untouched, its pages made as they are first written. Made by
+// the system's copy of a receive, each page's fault holds the process's memory map lock while a
+// huge page is cleared (compacted for first, at times), and the reader, below the loop's priority,
+// was preempted there: the loop's next allocation of its own waited for it (13 ms beside four
+// 199 MiB frames on a busy machine). The reader makes them itself before it receives.
+TEST(LecturesHorsBoucle, TheReaderMakesTheBlocksPagesBeforeTheSystemCopiesIntoThem)
+{
+    const std::set<pid_t> avant = FilsNommes("orv-lectures");
+    TLecturesHorsBoucle lectures;
+    pid_t lecteur = 0;
+    for (const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         lecteur == 0 && std::chrono::steady_clock::now() < limite;) {
+        for (const pid_t fil : FilsNommes("orv-lectures"))
+            if (avant.count(fil) == 0)
+                lecteur = fil;
+        if (lecteur == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(lecteur, 0);
+
+    // One read into pages made already first, so that the reader's own first steps are behind it.
+    const auto lire = [&](uint8_t* ABloc, size_t ATaille) {
+        int paire[2] = {-1, -1};
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire), 0);
+        std::vector<uint8_t> trame(ATaille);
+        for (size_t i = 0; i < ATaille; ++i)
+            trame[i] = uint8_t(i * 7 + 3);
+        auto lecture = std::make_shared<TLecturesHorsBoucle::TypeLecture>();
+        lecture->Descripteur = paire[1];
+        lecture->Bloc = ABloc;
+        lecture->Taille = ATaille;
+        bool finie = false;
+        lectures.Lire(lecture, [&](TLecturesHorsBoucle::TypeLecture&) { finie = true; });
+        size_t envoyes = 0;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!finie && std::chrono::steady_clock::now() < limite) {
+            if (envoyes < ATaille)
+                if (const ssize_t n = ::send(paire[0], trame.data() + envoyes, ATaille - envoyes,
+                                             MSG_DONTWAIT | MSG_NOSIGNAL);
+                    n > 0)
+                    envoyes += size_t(n);
+            TBoucleSockets::Instance().Traiter(1);
+        }
+        ::close(paire[0]);
+        EXPECT_TRUE(finie && lecture->Complete);
+        EXPECT_EQ(std::memcmp(ABloc, trame.data(), ATaille), 0);
+    };
+    std::vector<uint8_t> faits(256 * 1024, 1);
+    lire(faits.data(), faits.size());
+
+    const int compteur = CompteurFautesSysteme(lecteur);
+    if (compteur < 0) {
+        GTEST_SKIP() << "the system does not count this process's page faults here (" << std::strerror(errno) << ")";
+    }
+    // A frame's block as the loop hands it: mapped for it, its first bytes alone touched.
+    constexpr size_t Taille = 16 * 1024 * 1024;
+    auto* bloc = static_cast<uint8_t*>(AllouerGrandBloc(Taille));
+    bloc[0] = 0;
+    lire(bloc, Taille);
+    uint64_t fautes = 0;
+    EXPECT_EQ(::read(compteur, &fautes, sizeof fautes), ssize_t(sizeof fautes));
+    ::close(compteur);
+    LibererGrandBloc(bloc, Taille);
+    EXPECT_EQ(fautes, 0U) << "page faults taken by the reader inside the system's copies";
+}
 
 // Room is short, and the read nearest its end is a peer that sent all its frame but the end and
 // then nothing: once it has gone beyond the budget and stays silent, it loses its turn, and the
