@@ -89,11 +89,12 @@ void TTravauxHorsBoucle::SoumettreParTranches(const std::shared_ptr<TPartTravaux
     tache->Suite = std::move(ASuite);
     tache->Part = APart ? APart : FPartCommune;
     TPartTravaux* part = tache->Part.get();
+    // Counted before a worker may take it: one without a sequel is let go by its worker.
+    ++FEnCours;
     {
         const std::lock_guard verrou(FVerrou);
         Placer(part, tache.release());
     }
-    ++FEnCours;
     Appeler(false);
 }
 
@@ -231,7 +232,11 @@ void TTravauxHorsBoucle::Boucle()
             const std::lock_guard verrou(FVerrou);
             --part->FActives;
             --FActives;
-            if (fin == TypeFinTranche::Fini) {
+            if (fin == TypeFinTranche::Fini && !tache->Suite) {
+                // Nothing for the loop to run (a block given back): it is not woken for it, and
+                // the piece goes with the rest of what the work held, below.
+                --FEnCours;
+            } else if (fin == TypeFinTranche::Fini) {
                 // One wake-up for the sequels already waiting: the loop takes them all at once.
                 signaler = FFinies.Vide();
                 FFinies.Ajouter(tache.release());
@@ -248,6 +253,7 @@ void TTravauxHorsBoucle::Boucle()
         }
         tranche = nullptr;
         partTenue.reset();
+        tache.reset();
         if (signaler)
             FReveil->Signaler();
         if (inactif)

@@ -2,7 +2,9 @@
 // Work taken off the loop thread, each piece followed by a sequel that runs back on the loop
 // thread: a few standing workers run the work, and a finished piece's sequel is run by the socket
 // loop's wake-up (an eventfd in the process's epoll set), so that nothing but the work itself
-// runs elsewhere. A sequel gets what escaped its work, if anything.
+// runs elsewhere. A sequel gets what escaped its work, if anything. A piece without a sequel (a
+// large block given back) is let go by its worker and wakes nobody: the loop woken for nothing
+// after each of a large call's blocks cost it a pass of its own.
 //
 // The workers are shared out by part (TPartTravaux: a user's, a connection's, or the common one
 // that work handed in without a part goes to): the parts that have work waiting are served in
@@ -149,8 +151,8 @@ public:
     };
     using TObservateur = std::function<void(const TPartTravaux& APart, const TMesure& AMesure)>;
     void Observer(TObservateur AObservateur);
-    // Work handed in whose sequel has not run yet.
-    size_t EnCours() const { return FEnCours; }
+    // Work handed in not finished yet, or whose sequel has not run yet.
+    size_t EnCours() const { return FEnCours.load(std::memory_order_acquire); }
     int NombreTravailleurs() const { return int(FThreads.size()); }
     // The most workers one part holds at once while another's work waits.
     int TravailleursParPart() const { return FParPart; }
@@ -191,8 +193,8 @@ private:
     int FParPart = 1;
     const TypePriorite FPriorite;
     bool FArret = false;
-    // Loop thread only.
-    size_t FEnCours = 0;
+    // Counted up by the loop thread, down by the loop or, for work without a sequel, its worker.
+    std::atomic<size_t> FEnCours{0};
     std::unique_ptr<TReveilBoucle> FReveil;
     std::vector<std::thread> FThreads;
 };

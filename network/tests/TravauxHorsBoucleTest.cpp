@@ -68,6 +68,30 @@ TEST(TravauxHorsBoucle, SequelsRunOnTheLoopThreadWithWhatTheWorkRaised)
     EXPECT_EQ(travaux.EnCours(), 0u);
 }
 
+// A piece without a sequel (a large call's block given back) is let go by its worker: the loop
+// is not woken for it, and it no longer counts as under way; a sequel still wakes it.
+TEST(TravauxHorsBoucle, WorkWithoutASequelIsLetGoWithoutWakingTheLoop)
+{
+    // What other tests left ready in the set.
+    while (TBoucleSockets::Instance().Traiter(0) > 0) {
+    }
+    TTravauxHorsBoucle travaux(2);
+    const auto part = std::make_shared<TPartTravaux>();
+    std::atomic<int> faits{0};
+    for (int i = 0; i < 6; ++i)
+        travaux.Soumettre(i % 2 == 0 ? part : std::shared_ptr<TPartTravaux>(), [&] { ++faits; }, nullptr);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (travaux.EnCours() > 0 && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(faits, 6);
+    EXPECT_EQ(travaux.EnCours(), 0u);
+    EXPECT_EQ(TBoucleSockets::Instance().Traiter(0), 0);
+    bool suite = false;
+    travaux.Soumettre([] {}, [&](std::exception_ptr) { suite = true; });
+    EXPECT_TRUE(TournerTravauxJusqua([&] { return suite; }));
+    EXPECT_EQ(travaux.EnCours(), 0u);
+}
+
 TEST(TravauxHorsBoucle, AGoneRunnerNeverRunsASequel)
 {
     bool suite = false;
