@@ -132,6 +132,11 @@ public:
     void Soumettre(const std::shared_ptr<TPartTravaux>& APart, TTravail ATravail, TSuite ASuite);
     // ATranche on a worker until it answers Fini (or raises), one slice a turn of APart's.
     void SoumettreParTranches(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche, TSuite ASuite);
+    // The same, but its end does not wake the loop: its sequel runs with the next ones the loop
+    // is woken for (or Terminer). For a sequel that only lets go on the loop what the work no
+    // longer reads (a large call's reading, once its values are freed): nothing waits for it.
+    void SoumettreParTranchesSansReveil(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche,
+                                        TSuite ASuite);
     // The work that waits for something given back (Attente) takes its turn again.
     void Reprendre();
     // Measures (the benchmarks): called on the worker after each piece or slice of work with
@@ -167,6 +172,7 @@ private:
     using TypeTache = TPartTravaux::TypeTache;
 
     void Boucle();
+    void SoumettreTache(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche, TSuite ASuite, bool AReveil);
     void Placer(TPartTravaux* APart, TypeTache* ATache);
     // The next part whose turn it is and that may take a worker; nil when none. Under the lock;
     // it looks past the parts at their share only, fewer than there are workers.
@@ -186,6 +192,8 @@ private:
     TFileLiee<TPartTravaux> FTour;
     std::shared_ptr<TPartTravaux> FPartCommune = std::make_shared<TPartTravaux>();
     TFileLiee<TypeTache> FFinies;
+    // Under the lock: the loop was woken for FFinies and has not taken it yet.
+    bool FReveilDonne = false;
     // The work that waits for Reprendre, and how many times it was called.
     TFileLiee<TypeTache> FSuspendues;
     uint64_t FReprises = 0;
@@ -205,6 +213,8 @@ struct TPartTravaux::TypeTache
     TTravauxHorsBoucle::TSuite Suite;
     std::exception_ptr Echec;
     std::shared_ptr<TPartTravaux> Part;
+    // Whether its end wakes the loop for its sequel.
+    bool Reveil = true;
     // When it was handed in, or last put back in turn, and its waits so far (the measures).
     std::chrono::steady_clock::time_point Remise;
     std::chrono::nanoseconds Attendu{};

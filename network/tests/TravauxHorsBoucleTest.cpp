@@ -92,6 +92,35 @@ TEST(TravauxHorsBoucle, WorkWithoutASequelIsLetGoWithoutWakingTheLoop)
     EXPECT_EQ(travaux.EnCours(), 0u);
 }
 
+// A sequel that only lets something go on the loop does not wake it: it runs with the next
+// sequel the loop is woken for, after it in the order the work ended.
+TEST(TravauxHorsBoucle, ASequelWithoutAWakeUpRunsWithTheNextOne)
+{
+    while (TBoucleSockets::Instance().Traiter(0) > 0) {
+    }
+    TTravauxHorsBoucle travaux(1);
+    std::vector<int> suites;
+    std::atomic<bool> fait{false};
+    travaux.SoumettreParTranchesSansReveil(
+        nullptr,
+        [&] {
+            fait = true;
+            return TTravauxHorsBoucle::TypeFinTranche::Fini;
+        },
+        [&](std::exception_ptr) { suites.push_back(1); });
+    while (!fait)
+        std::this_thread::yield();
+    // Its end is queued right after the work: a few turns of the loop find nothing to run.
+    for (int i = 0; i < 20; ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_TRUE(suites.empty());
+    EXPECT_EQ(travaux.EnCours(), 1u);
+    travaux.Soumettre([] {}, [&](std::exception_ptr) { suites.push_back(2); });
+    EXPECT_TRUE(TournerTravauxJusqua([&] { return suites.size() == 2; }));
+    EXPECT_EQ(suites, (std::vector<int>{1, 2}));
+    EXPECT_EQ(travaux.EnCours(), 0u);
+}
+
 TEST(TravauxHorsBoucle, AGoneRunnerNeverRunsASequel)
 {
     bool suite = false;
