@@ -73,7 +73,7 @@ TEST(TravauxHorsBoucle, SequelsRunOnTheLoopThreadWithWhatTheWorkRaised)
 TEST(TravauxHorsBoucle, WorkWithoutASequelIsLetGoWithoutWakingTheLoop)
 {
     // What other tests left ready in the set.
-    while (TBoucleSockets::Instance().Traiter(0) > 0) {
+    for (int i = 0; i < 100 && TBoucleSockets::Instance().Traiter(0) > 0; ++i) {
     }
     TTravauxHorsBoucle travaux(2);
     const auto part = std::make_shared<TPartTravaux>();
@@ -96,7 +96,7 @@ TEST(TravauxHorsBoucle, WorkWithoutASequelIsLetGoWithoutWakingTheLoop)
 // sequel the loop is woken for, after it in the order the work ended.
 TEST(TravauxHorsBoucle, ASequelWithoutAWakeUpRunsWithTheNextOne)
 {
-    while (TBoucleSockets::Instance().Traiter(0) > 0) {
+    for (int i = 0; i < 100 && TBoucleSockets::Instance().Traiter(0) > 0; ++i) {
     }
     TTravauxHorsBoucle travaux(1);
     std::vector<int> suites;
