@@ -605,9 +605,10 @@ bool TKxClientServeur::DifererGrandAppel(const TypeInfosEchange& AInfosEchange, 
             const auto rendre = [&] {
                 RendreGrandAppel(differe->Ordre.get(), std::move(differe->Preparation), ident);
                 differe->Ordre.reset();
+                // The reading itself goes on the loop, whenever it next turns for a worker's sequel.
                 if (std::shared_ptr<TLectureAnticipee> valeurs = std::move(differe->Lecture))
-                    tcp->TravaillerParTranches(
-                        0, TranchesLiberationValeurs(valeurs, tcp->DureeTranchesLiberation),
+                    tcp->TravaillerParTranchesSansReveil(
+                        TranchesLiberationValeurs(valeurs, tcp->DureeTranchesLiberation),
                         [valeurs](std::exception_ptr) {}, tcp->PartTravaux(ident));
             };
             tcp->DonnerReponseDifferee(attente, [&] {

@@ -84,16 +84,30 @@ void TTravauxHorsBoucle::Soumettre(const std::shared_ptr<TPartTravaux>& APart, T
 void TTravauxHorsBoucle::SoumettreParTranches(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche,
                                               TSuite ASuite)
 {
+    SoumettreTache(APart, std::move(ATranche), std::move(ASuite), true);
+}
+
+void TTravauxHorsBoucle::SoumettreParTranchesSansReveil(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche,
+                                                        TSuite ASuite)
+{
+    SoumettreTache(APart, std::move(ATranche), std::move(ASuite), false);
+}
+
+void TTravauxHorsBoucle::SoumettreTache(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche, TSuite ASuite,
+                                        bool AReveil)
+{
     auto tache = std::make_unique<TypeTache>();
     tache->Tranche = std::move(ATranche);
     tache->Suite = std::move(ASuite);
+    tache->Reveil = AReveil;
     tache->Part = APart ? APart : FPartCommune;
     TPartTravaux* part = tache->Part.get();
+    // Counted before a worker may take it: one without a sequel is let go by its worker.
+    ++FEnCours;
     {
         const std::lock_guard verrou(FVerrou);
         Placer(part, tache.release());
     }
-    ++FEnCours;
     Appeler(false);
 }
 
@@ -231,9 +245,14 @@ void TTravauxHorsBoucle::Boucle()
             const std::lock_guard verrou(FVerrou);
             --part->FActives;
             --FActives;
-            if (fin == TypeFinTranche::Fini) {
+            if (fin == TypeFinTranche::Fini && !tache->Suite) {
+                // Nothing for the loop to run (a block given back): it is not woken for it, and
+                // the piece goes with the rest of what the work held, below.
+                --FEnCours;
+            } else if (fin == TypeFinTranche::Fini) {
                 // One wake-up for the sequels already waiting: the loop takes them all at once.
-                signaler = FFinies.Vide();
+                signaler = tache->Reveil && !FReveilDonne;
+                FReveilDonne = FReveilDonne || signaler;
                 FFinies.Ajouter(tache.release());
             } else if (fin == TypeFinTranche::Attente && reprises == FReprises) {
                 FSuspendues.Ajouter(tache.release());
@@ -248,6 +267,7 @@ void TTravauxHorsBoucle::Boucle()
         }
         tranche = nullptr;
         partTenue.reset();
+        tache.reset();
         if (signaler)
             FReveil->Signaler();
         if (inactif)
@@ -265,6 +285,7 @@ int TTravauxHorsBoucle::ExecuterSuites()
     TypeTache* suivante = nullptr;
     {
         const std::lock_guard verrou(FVerrou);
+        FReveilDonne = false;
         suivante = FFinies.Prendre();
     }
     int executees = 0;
@@ -282,16 +303,17 @@ int TTravauxHorsBoucle::ExecuterSuites()
                 TypeTache* derniere = suivante;
                 while (derniere->FSuivante != nullptr)
                     derniere = derniere->FSuivante;
-                bool vide = false;
+                bool signaler = false;
                 {
                     const std::lock_guard verrou(FVerrou);
-                    vide = FFinies.Vide();
-                    derniere->FSuivante = FFinies.Premier;
-                    if (vide)
+                    if (FFinies.Vide())
                         FFinies.Dernier = derniere;
+                    derniere->FSuivante = FFinies.Premier;
                     FFinies.Premier = suivante;
+                    signaler = !FReveilDonne;
+                    FReveilDonne = true;
                 }
-                if (vide)
+                if (signaler)
                     FReveil->Signaler();
             }
             throw;

@@ -2,7 +2,9 @@
 // Work taken off the loop thread, each piece followed by a sequel that runs back on the loop
 // thread: a few standing workers run the work, and a finished piece's sequel is run by the socket
 // loop's wake-up (an eventfd in the process's epoll set), so that nothing but the work itself
-// runs elsewhere. A sequel gets what escaped its work, if anything.
+// runs elsewhere. A sequel gets what escaped its work, if anything. A piece without a sequel (a
+// large block given back) is let go by its worker and wakes nobody: the loop woken for nothing
+// after each of a large call's blocks cost it a pass of its own.
 //
 // The workers are shared out by part (TPartTravaux: a user's, a connection's, or the common one
 // that work handed in without a part goes to): the parts that have work waiting are served in
@@ -130,6 +132,11 @@ public:
     void Soumettre(const std::shared_ptr<TPartTravaux>& APart, TTravail ATravail, TSuite ASuite);
     // ATranche on a worker until it answers Fini (or raises), one slice a turn of APart's.
     void SoumettreParTranches(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche, TSuite ASuite);
+    // The same, but its end does not wake the loop: its sequel runs with the next ones the loop
+    // is woken for (or Terminer). For a sequel that only lets go on the loop what the work no
+    // longer reads (a large call's reading, once its values are freed): nothing waits for it.
+    void SoumettreParTranchesSansReveil(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche,
+                                        TSuite ASuite);
     // The work that waits for something given back (Attente) takes its turn again.
     void Reprendre();
     // Measures (the benchmarks): called on the worker after each piece or slice of work with
@@ -149,8 +156,8 @@ public:
     };
     using TObservateur = std::function<void(const TPartTravaux& APart, const TMesure& AMesure)>;
     void Observer(TObservateur AObservateur);
-    // Work handed in whose sequel has not run yet.
-    size_t EnCours() const { return FEnCours; }
+    // Work handed in not finished yet, or whose sequel has not run yet.
+    size_t EnCours() const { return FEnCours.load(std::memory_order_acquire); }
     int NombreTravailleurs() const { return int(FThreads.size()); }
     // The most workers one part holds at once while another's work waits.
     int TravailleursParPart() const { return FParPart; }
@@ -165,6 +172,7 @@ private:
     using TypeTache = TPartTravaux::TypeTache;
 
     void Boucle();
+    void SoumettreTache(const std::shared_ptr<TPartTravaux>& APart, TTranche ATranche, TSuite ASuite, bool AReveil);
     void Placer(TPartTravaux* APart, TypeTache* ATache);
     // The next part whose turn it is and that may take a worker; nil when none. Under the lock;
     // it looks past the parts at their share only, fewer than there are workers.
@@ -184,6 +192,8 @@ private:
     TFileLiee<TPartTravaux> FTour;
     std::shared_ptr<TPartTravaux> FPartCommune = std::make_shared<TPartTravaux>();
     TFileLiee<TypeTache> FFinies;
+    // Under the lock: the loop was woken for FFinies and has not taken it yet.
+    bool FReveilDonne = false;
     // The work that waits for Reprendre, and how many times it was called.
     TFileLiee<TypeTache> FSuspendues;
     uint64_t FReprises = 0;
@@ -191,8 +201,8 @@ private:
     int FParPart = 1;
     const TypePriorite FPriorite;
     bool FArret = false;
-    // Loop thread only.
-    size_t FEnCours = 0;
+    // Counted up by the loop thread, down by the loop or, for work without a sequel, its worker.
+    std::atomic<size_t> FEnCours{0};
     std::unique_ptr<TReveilBoucle> FReveil;
     std::vector<std::thread> FThreads;
 };
@@ -203,6 +213,8 @@ struct TPartTravaux::TypeTache
     TTravauxHorsBoucle::TSuite Suite;
     std::exception_ptr Echec;
     std::shared_ptr<TPartTravaux> Part;
+    // Whether its end wakes the loop for its sequel.
+    bool Reveil = true;
     // When it was handed in, or last put back in turn, and its waits so far (the measures).
     std::chrono::steady_clock::time_point Remise;
     std::chrono::nanoseconds Attendu{};

@@ -1407,6 +1407,15 @@ void TCommunicationTcpServeur::TravaillerParTranches(uint64_t AOctets, TTravauxH
                                      });
 }
 
+void TCommunicationTcpServeur::TravaillerParTranchesSansReveil(TTravauxHorsBoucle::TTranche ATranche,
+                                                               TTravauxHorsBoucle::TSuite ASuite,
+                                                               const std::shared_ptr<TPartTravaux>& APart)
+{
+    if (!FDecodages)
+        FDecodages = std::make_unique<TTravauxHorsBoucle>(int(DecodagesSimultanes));
+    FDecodages->SoumettreParTranchesSansReveil(APart, std::move(ATranche), std::move(ASuite));
+}
+
 void TCommunicationTcpServeur::RendreCharge(uint64_t AOctets, uint64_t ADonnees)
 {
     FChargeDecodages->Retirer(AOctets, ADonnees);

@@ -469,6 +469,11 @@ public:
                                TTravauxHorsBoucle::TSuite ASuite, std::shared_ptr<TPartTravaux> APart = nullptr);
     void TravaillerParTranchesPourReponse(const TypeReponseDifferee& AAttente, uint64_t AOctets,
                                           TTravauxHorsBoucle::TTranche ATranche, TTravauxHorsBoucle::TSuite ASuite);
+    // Long work whose sequel only lets go on the loop what the work no longer reads (a large
+    // call's reading once its values are freed): its end does not wake the loop, and the sequel
+    // runs with the next ones the loop is woken for (TTravauxHorsBoucle::SoumettreParTranchesSansReveil).
+    void TravaillerParTranchesSansReveil(TTravauxHorsBoucle::TTranche ATranche, TTravauxHorsBoucle::TSuite ASuite,
+                                         const std::shared_ptr<TPartTravaux>& APart);
     // From this payload on, a logged-in connection's frame whose bytes have not all come has the
     // rest received off the loop thread (TLecturesHorsBoucle), into a block kept from one frame
     // to the next (TReserveBlocsTrames), while its socket is not read by the loop; it takes its

@@ -68,6 +68,59 @@ TEST(TravauxHorsBoucle, SequelsRunOnTheLoopThreadWithWhatTheWorkRaised)
     EXPECT_EQ(travaux.EnCours(), 0u);
 }
 
+// A piece without a sequel (a large call's block given back) is let go by its worker: the loop
+// is not woken for it, and it no longer counts as under way; a sequel still wakes it.
+TEST(TravauxHorsBoucle, WorkWithoutASequelIsLetGoWithoutWakingTheLoop)
+{
+    // What other tests left ready in the set.
+    for (int i = 0; i < 100 && TBoucleSockets::Instance().Traiter(0) > 0; ++i) {
+    }
+    TTravauxHorsBoucle travaux(2);
+    const auto part = std::make_shared<TPartTravaux>();
+    std::atomic<int> faits{0};
+    for (int i = 0; i < 6; ++i)
+        travaux.Soumettre(i % 2 == 0 ? part : std::shared_ptr<TPartTravaux>(), [&] { ++faits; }, nullptr);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (travaux.EnCours() > 0 && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(faits, 6);
+    EXPECT_EQ(travaux.EnCours(), 0u);
+    EXPECT_EQ(TBoucleSockets::Instance().Traiter(0), 0);
+    bool suite = false;
+    travaux.Soumettre([] {}, [&](std::exception_ptr) { suite = true; });
+    EXPECT_TRUE(TournerTravauxJusqua([&] { return suite; }));
+    EXPECT_EQ(travaux.EnCours(), 0u);
+}
+
+// A sequel that only lets something go on the loop does not wake it: it runs with the next
+// sequel the loop is woken for, after it in the order the work ended.
+TEST(TravauxHorsBoucle, ASequelWithoutAWakeUpRunsWithTheNextOne)
+{
+    for (int i = 0; i < 100 && TBoucleSockets::Instance().Traiter(0) > 0; ++i) {
+    }
+    TTravauxHorsBoucle travaux(1);
+    std::vector<int> suites;
+    std::atomic<bool> fait{false};
+    travaux.SoumettreParTranchesSansReveil(
+        nullptr,
+        [&] {
+            fait = true;
+            return TTravauxHorsBoucle::TypeFinTranche::Fini;
+        },
+        [&](std::exception_ptr) { suites.push_back(1); });
+    while (!fait)
+        std::this_thread::yield();
+    // Its end is queued right after the work: a few turns of the loop find nothing to run.
+    for (int i = 0; i < 20; ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_TRUE(suites.empty());
+    EXPECT_EQ(travaux.EnCours(), 1u);
+    travaux.Soumettre([] {}, [&](std::exception_ptr) { suites.push_back(2); });
+    EXPECT_TRUE(TournerTravauxJusqua([&] { return suites.size() == 2; }));
+    EXPECT_EQ(suites, (std::vector<int>{1, 2}));
+    EXPECT_EQ(travaux.EnCours(), 0u);
+}
+
 TEST(TravauxHorsBoucle, AGoneRunnerNeverRunsASequel)
 {
     bool suite = false;
