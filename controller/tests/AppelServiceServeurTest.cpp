@@ -31,6 +31,8 @@
 #include "userbase/ServiceBasePubliee.h"
 #include "userbase/ServiceBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
+#include "userbase/TableUTI_AffectationUtilisateur.h"
+#include "userbase/TableUTI_GroupeUtilisateurs.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -1075,6 +1077,70 @@ TEST_F(AppelServiceServeurEnTours, ACallInTurnsRunsToItsEndForAPeerThatLeftAndSt
             EXPECT_EQ(CAS(i), ecrit ? QString() : QStringLiteral("cas-%1").arg(i)) << i;
         }
     }
+}
+
+// An administrator whose right is withdrawn while his call runs in turns writes nobody after:
+// the rest is refused as any call of his would then be, the users written before it staying
+// emptied and told once, the others as they were.
+TEST_F(AppelServiceServeurEnTours, ACallInTurnsWritesNoMoreOnceItsCallerLostTheWriteRight)
+{
+    TBaseXiUTI* base = Gestion->GetBaseXiUTI();
+    // Alice administers S1, as long as her assignment lasts.
+    std::optional<TPorteeTravailSysteme> systeme(std::in_place);
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = u"Administrateurs"_s;
+    groupe.Autorisations = TypeGenreAutorisation::GA_Admin;
+    TypeAffectationUtilisateur affectation;
+    InitialiserArticle(affectation);
+    affectation.NumeroServeurDonnees = ServeurS1;
+    affectation.NumeroUtilisateur = Alice;
+    affectation.NumeroGroupeUtilisateurs = base->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    const uint32_t droit = base->XiAffectationUtilisateur()->CreerArticle(affectation);
+    systeme.reset();
+    ASSERT_NE(droit, 0u);
+
+    p::PairProtocole alice;
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = ListeBase();
+    const p::Octets parametres = Parametres();
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat = alice.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                        MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000);
+        fini = true;
+    });
+    size_t ecritsAuRetrait = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fini && std::chrono::steady_clock::now() < limite) {
+        TBoucleSockets::Instance().Traiter(5);
+        // Between two turns, once some users are written and not all.
+        const size_t ecrits = Journal.Parmi(Idents);
+        if (ecritsAuRetrait == 0 && ecrits > 0 && ecrits < Nombre) {
+            ecritsAuRetrait = ecrits;
+            TPorteeTravailSysteme systeme;
+            base->XiAffectationUtilisateur()->SupprimerArticle(droit);
+        }
+    }
+    appel.join();
+    ASSERT_GT(ecritsAuRetrait, 0u);
+    EXPECT_TRUE(resultat.Exception);
+    const std::string refus = "Modification de la base utilisateurs refusée : droits insuffisants";
+    EXPECT_EQ(resultat.MessageException.substr(0, refus.size()), refus) << resultat.MessageException;
+    EXPECT_EQ(Journal.Parmi(Idents), ecritsAuRetrait);
+    for (size_t i = 0; i < Nombre; ++i) {
+        const bool ecrit = i < ecritsAuRetrait;
+        EXPECT_EQ(std::count(Journal.Idents.begin(), Journal.Idents.end(), Idents[i]), ecrit ? 1 : 0) << i;
+        EXPECT_EQ(CAS(i), ecrit ? QString() : QStringLiteral("cas-%1").arg(i)) << i;
+    }
+    // The connection goes on: its next call is answered, refused as well.
+    const p::ResultatAppel ensuite = Pendant([&] {
+        return alice.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                    MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000);
+    });
+    EXPECT_TRUE(ensuite.Exception);
+    EXPECT_EQ(ensuite.MessageException.substr(0, refus.size()), refus) << ensuite.MessageException;
 }
 
 // A granted change to a text past its bound is refused before the user base does any work for
