@@ -1143,6 +1143,73 @@ TEST_F(AppelServiceServeurEnTours, ACallInTurnsWritesNoMoreOnceItsCallerLostTheW
     EXPECT_EQ(ensuite.MessageException.substr(0, refus.size()), refus) << ensuite.MessageException;
 }
 
+// A connection the server closes while a piece of its call is written (a notice to it failing,
+// say), the first or a later turn's, has the rest end there, as a connection closed between two
+// turns does: the rest is not written whole on the loop for a caller nobody can answer any more.
+TEST_F(AppelServiceServeurEnTours, ACallWhoseConnectionTheServerClosesDuringAPieceWritesNoMore)
+{
+    const struct
+    {
+        const char* Cas;
+        size_t Quantieme; // the user written as the server closes the connection (one a turn)
+    } cas[] = {
+        {"during the first piece, within the call", 1},
+        {"during a later turn", 2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        Remplir();
+        Journal.Idents.clear();
+        p::PairProtocole spr;
+        Loguer(spr, "SPR", "Racine1");
+        const p::GuidPair liste = ListeBase();
+        const p::Octets parametres = Parametres();
+        // At that user written, on the loop, as the caller.
+        struct TFermeture
+        {
+            TCommunicationTcpServeur* Tcp;
+            size_t Quantieme;
+            size_t Vus = 0;
+            bool Faite = false;
+            void Utilisateurs(TypeGenreModifBU AGenre, uint32_t, TXiUtilisateur*)
+            {
+                if (AGenre != TypeGenreModifBU::GM_Modification || ++Vus != Quantieme)
+                    return;
+                Faite = true;
+                const int32_t ident = GetGestionUtilisateurConnecte()->LireContexte().IdentConnexion;
+                Tcp->DeconnecterClient(ident, TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime{});
+            }
+            TypeNotifierChangementUtilisateurs Methode()
+            {
+                return TypeNotifierChangementUtilisateurs::De<&TFermeture::Utilisateurs>(this);
+            }
+        } fermeture{Serveur->CommunicationTcp(), c.Quantieme};
+        AjouterNotifierChangementUtilisateurs(fermeture.Methode());
+        auto retrait = qScopeGuard([&] { SupprimerNotifierChangementUtilisateurs(fermeture.Methode()); });
+        Pendant([&] {
+            spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                             p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                                        p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
+                                                                                  MethodeEffacerIdentifiantCASTableau,
+                                                                                  parametres, {}),
+                                                        spr.IdentConnexion));
+            return true;
+        });
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fermeture.Faite && std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+        for (int i = 0; i < 40; ++i)
+            TBoucleSockets::Instance().Traiter(5);
+        EXPECT_TRUE(fermeture.Faite);
+        // The users up to the one written as it closed, and nobody after.
+        EXPECT_EQ(Journal.Parmi(Idents), c.Quantieme);
+        for (size_t i = 0; i < Nombre; ++i) {
+            EXPECT_EQ(CAS(i), i < c.Quantieme ? QString() : QStringLiteral("cas-%1").arg(i)) << i;
+        }
+        EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
+    }
+}
+
 // A granted change to a text past its bound is refused before the user base does any work for
 // it, small (read on the loop) or as large as a frame (read by a worker), with the same message
 // naming the field and its bound; a text at its bound is taken.
