@@ -719,7 +719,10 @@ void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATranspor
     AExecute = false;
     auto* appel =
         ATransport == TransportTcp && FCommunicationTcp ? dynamic_cast<TOrdreInvocationService*>(AOrdre) : nullptr;
-    if (appel != nullptr)
+    // Only a connection of this server's can have its frames wait for a rest; the body of any
+    // other runs whole.
+    if (TXiClientConnecte* table = appel != nullptr ? FCommunicationTcp->TableClientConnecte() : nullptr;
+        table != nullptr && table->Racine(appel->Emetteur()) != nullptr)
         appel->PermettreSuite(DureeToursSuites);
     AvantExecutionOrdreRecu(AOrdre);
     Ref<IResultat> reponse;
@@ -761,11 +764,11 @@ bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel)
         return false;
     const int32_t ident = AAppel.Emetteur();
     const TCommunicationTcpServeur::TypeReponseDifferee attente = FCommunicationTcp->DifererReponse(ident);
-    if (attente.Serie == 0) {
-        while (!suite->Tour(std::chrono::nanoseconds::max())) {
-        }
-        return false;
-    }
+    // The connection there when the call began went during its first piece (the server closed
+    // it: a notice to it failed, say): the rest ends as it would between two turns, nobody left
+    // to answer, rather than hold the loop while every user left is written.
+    if (attente.Serie == 0)
+        return true;
     suite->NomOrdre = AAppel.GetNomOrdre();
     suite->Interlocuteur = AAppel.Interlocuteur();
     suite->ReponseAttendue = AAppel.ReponseAttendue();
@@ -804,14 +807,12 @@ void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDiff
                         return;
                     }
                     if (!fini) {
+                        // Gone during this turn, the connection has the rest end here, unanswered.
                         const TCommunicationTcpServeur::TypeReponseDifferee suivante =
                             tcp->DifererReponse(AAttente.IdentConnexion);
-                        if (suivante.Serie != 0) {
+                        if (suivante.Serie != 0)
                             TourSuite(suivante, ASuite);
-                            return;
-                        }
-                        while (!ASuite->Tour(std::chrono::nanoseconds::max())) {
-                        }
+                        return;
                     }
                     if (ASuite->ReponseAttendue)
                         EnvoyerReponse(TransportTcp, AAttente.IdentConnexion, ASuite->NomReponse,

@@ -326,8 +326,9 @@ private:
                           std::shared_ptr<TPreparationOrdre>& APreparation, bool AReponseSurEchec,
                           const QByteArray& AOctets);
     // The rest of call AAppel, just run on TCP, and its answer: run in turns, each as a frame of
-    // its caller's connection, the answer held meanwhile (DifererReponse). False when the
-    // connection cannot wait: the rest has then run whole, and the call is answered at once.
+    // its caller's connection, the answer held meanwhile (DifererReponse). False when its
+    // service went during the first piece: nothing more is written, and the call is answered at
+    // once. A connection that went during a piece ends the rest there, unanswered.
     bool ContinuerEnTours(TOrdreInvocationService& AAppel);
     struct TSuiteEnTours;
     void TourSuite(const TCommunicationTcpServeur::TypeReponseDifferee& AAttente,

@@ -279,6 +279,10 @@ void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATab
     auto reste = std::make_shared<std::vector<uint32_t>>(ATableauUtilisateurs.data() + fait - 1,
                                                          ATableauUtilisateurs.data() + nombre);
     TPorteeSuiteAppel::Ceder([this, reste, vus, position = size_t(1)](std::chrono::nanoseconds ADuree) mutable {
+        // Each turn is the caller's as his next frame would be: one whose right went meanwhile
+        // has the rest refused as a whole, rather than each user left refused one by one and the
+        // call answered as done.
+        VerifierDroitEcriture();
         position = EffacerIdentifiantsCAS(reste->data(), reste->size(), position, *vus, ADuree);
         return position == reste->size();
     });

@@ -53,7 +53,8 @@ public:
     // Empties each listed user's CAS identifier; a user that cannot be changed is passed over.
     // Only a caller without the write right is refused, as a whole. Served by a server that runs
     // a call's rest in turns (TPorteeSuiteAppel), the users are emptied a piece at a time, each
-    // user in the turn that reaches him, whole; the answer comes after the last.
+    // user in the turn that reaches him, whole; the answer comes after the last. A caller whose
+    // right goes between two turns has the rest refused.
     void EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATableauUtilisateurs) override;
     void CreerOrphealUtilisateur(uint32_t ANumeroUtilisateur, const QString& AEmail,
                                  const TypeMotDePasseChiffre& AMotDePasse) override;

@@ -31,6 +31,8 @@
 #include "userbase/ServiceBasePubliee.h"
 #include "userbase/ServiceBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
+#include "userbase/TableUTI_AffectationUtilisateur.h"
+#include "userbase/TableUTI_GroupeUtilisateurs.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -1074,6 +1076,137 @@ TEST_F(AppelServiceServeurEnTours, ACallInTurnsRunsToItsEndForAPeerThatLeftAndSt
             EXPECT_EQ(std::count(Journal.Idents.begin(), Journal.Idents.end(), Idents[i]), ecrit ? 1 : 0) << i;
             EXPECT_EQ(CAS(i), ecrit ? QString() : QStringLiteral("cas-%1").arg(i)) << i;
         }
+    }
+}
+
+// An administrator whose right is withdrawn while his call runs in turns writes nobody after:
+// the rest is refused as any call of his would then be, the users written before it staying
+// emptied and told once, the others as they were.
+TEST_F(AppelServiceServeurEnTours, ACallInTurnsWritesNoMoreOnceItsCallerLostTheWriteRight)
+{
+    TBaseXiUTI* base = Gestion->GetBaseXiUTI();
+    // Alice administers S1, as long as her assignment lasts.
+    std::optional<TPorteeTravailSysteme> systeme(std::in_place);
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = u"Administrateurs"_s;
+    groupe.Autorisations = TypeGenreAutorisation::GA_Admin;
+    TypeAffectationUtilisateur affectation;
+    InitialiserArticle(affectation);
+    affectation.NumeroServeurDonnees = ServeurS1;
+    affectation.NumeroUtilisateur = Alice;
+    affectation.NumeroGroupeUtilisateurs = base->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    const uint32_t droit = base->XiAffectationUtilisateur()->CreerArticle(affectation);
+    systeme.reset();
+    ASSERT_NE(droit, 0u);
+
+    p::PairProtocole alice;
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = ListeBase();
+    const p::Octets parametres = Parametres();
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat = alice.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                        MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000);
+        fini = true;
+    });
+    size_t ecritsAuRetrait = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fini && std::chrono::steady_clock::now() < limite) {
+        TBoucleSockets::Instance().Traiter(5);
+        // Between two turns, once some users are written and not all.
+        const size_t ecrits = Journal.Parmi(Idents);
+        if (ecritsAuRetrait == 0 && ecrits > 0 && ecrits < Nombre) {
+            ecritsAuRetrait = ecrits;
+            TPorteeTravailSysteme systeme;
+            base->XiAffectationUtilisateur()->SupprimerArticle(droit);
+        }
+    }
+    appel.join();
+    ASSERT_GT(ecritsAuRetrait, 0u);
+    EXPECT_TRUE(resultat.Exception);
+    const std::string refus = "Modification de la base utilisateurs refusée : droits insuffisants";
+    EXPECT_EQ(resultat.MessageException.substr(0, refus.size()), refus) << resultat.MessageException;
+    EXPECT_EQ(Journal.Parmi(Idents), ecritsAuRetrait);
+    for (size_t i = 0; i < Nombre; ++i) {
+        const bool ecrit = i < ecritsAuRetrait;
+        EXPECT_EQ(std::count(Journal.Idents.begin(), Journal.Idents.end(), Idents[i]), ecrit ? 1 : 0) << i;
+        EXPECT_EQ(CAS(i), ecrit ? QString() : QStringLiteral("cas-%1").arg(i)) << i;
+    }
+    // The connection goes on: its next call is answered, refused as well.
+    const p::ResultatAppel ensuite = Pendant([&] {
+        return alice.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                    MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000);
+    });
+    EXPECT_TRUE(ensuite.Exception);
+    EXPECT_EQ(ensuite.MessageException.substr(0, refus.size()), refus) << ensuite.MessageException;
+}
+
+// A connection the server closes while a piece of its call is written (a notice to it failing,
+// say), the first or a later turn's, has the rest end there, as a connection closed between two
+// turns does: the rest is not written whole on the loop for a caller nobody can answer any more.
+TEST_F(AppelServiceServeurEnTours, ACallWhoseConnectionTheServerClosesDuringAPieceWritesNoMore)
+{
+    const struct
+    {
+        const char* Cas;
+        size_t Quantieme; // the user written as the server closes the connection (one a turn)
+    } cas[] = {
+        {"during the first piece, within the call", 1},
+        {"during a later turn", 2},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        Remplir();
+        Journal.Idents.clear();
+        p::PairProtocole spr;
+        Loguer(spr, "SPR", "Racine1");
+        const p::GuidPair liste = ListeBase();
+        const p::Octets parametres = Parametres();
+        // At that user written, on the loop, as the caller.
+        struct TFermeture
+        {
+            TCommunicationTcpServeur* Tcp;
+            size_t Quantieme;
+            size_t Vus = 0;
+            bool Faite = false;
+            void Utilisateurs(TypeGenreModifBU AGenre, uint32_t, TXiUtilisateur*)
+            {
+                if (AGenre != TypeGenreModifBU::GM_Modification || ++Vus != Quantieme)
+                    return;
+                Faite = true;
+                const int32_t ident = GetGestionUtilisateurConnecte()->LireContexte().IdentConnexion;
+                Tcp->DeconnecterClient(ident, TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime{});
+            }
+            TypeNotifierChangementUtilisateurs Methode()
+            {
+                return TypeNotifierChangementUtilisateurs::De<&TFermeture::Utilisateurs>(this);
+            }
+        } fermeture{Serveur->CommunicationTcp(), c.Quantieme};
+        AjouterNotifierChangementUtilisateurs(fermeture.Methode());
+        auto retrait = qScopeGuard([&] { SupprimerNotifierChangementUtilisateurs(fermeture.Methode()); });
+        Pendant([&] {
+            spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                             p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                                        p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
+                                                                                  MethodeEffacerIdentifiantCASTableau,
+                                                                                  parametres, {}),
+                                                        spr.IdentConnexion));
+            return true;
+        });
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fermeture.Faite && std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+        for (int i = 0; i < 40; ++i)
+            TBoucleSockets::Instance().Traiter(5);
+        EXPECT_TRUE(fermeture.Faite);
+        // The users up to the one written as it closed, and nobody after.
+        EXPECT_EQ(Journal.Parmi(Idents), c.Quantieme);
+        for (size_t i = 0; i < Nombre; ++i) {
+            EXPECT_EQ(CAS(i), i < c.Quantieme ? QString() : QStringLiteral("cas-%1").arg(i)) << i;
+        }
+        EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
     }
 }
 
