@@ -148,13 +148,14 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
     ::pthread_setname_np(::pthread_self(), "orv-emissions");
     std::unique_lock verrou(AVoie.Verrou);
     for (;;) {
-        if (AVoie.Attente.empty()) {
-            AVoie.Vide.notify_all();
+        if (AVoie.Attente.empty() || (FRetenues.load(std::memory_order_acquire) && !AVoie.Arret)) {
+            if (AVoie.Attente.empty())
+                AVoie.Vide.notify_all();
             if (AVoie.Arret)
                 return;
             // Marked asleep for every wait, a spurious wake-up's included: whoever hands a frame
             // in then knows it must wake the sender.
-            while (!AVoie.Arret && AVoie.Attente.empty()) {
+            while (!AVoie.Arret && (AVoie.Attente.empty() || FRetenues.load(std::memory_order_acquire))) {
                 AVoie.Endormie = true;
                 AVoie.Arrivee.wait(verrou);
             }
@@ -269,6 +270,42 @@ int TEmissionsHorsBoucle::ExecuterRetours()
         }
     }
     return executes;
+}
+
+int TEmissionsHorsBoucle::FermerDescripteursEnAttente()
+{
+    int fermes = 0;
+    for (const auto& voie : FVoies) {
+        std::vector<int> descripteurs;
+        {
+            const std::lock_guard verrou(voie->Verrou);
+            for (auto tache = voie->Attente.begin(); tache != voie->Attente.end();) {
+                if (!tache->Canal && tache->Fermeture && tache->Descripteur >= 0) {
+                    descripteurs.push_back(tache->Descripteur);
+                    tache = voie->Attente.erase(tache);
+                } else {
+                    ++tache;
+                }
+            }
+        }
+        for (const int descripteur : descripteurs) {
+            ::close(descripteur);
+            FDescripteursTenus.fetch_sub(1, std::memory_order_acq_rel);
+            ++fermes;
+        }
+    }
+    return fermes;
+}
+
+void TEmissionsHorsBoucle::Retenir(bool ARetenir)
+{
+    for (const auto& voie : FVoies) {
+        {
+            const std::lock_guard verrou(voie->Verrou);
+            FRetenues.store(ARetenir, std::memory_order_release);
+        }
+        voie->Arrivee.notify_one();
+    }
 }
 
 void TEmissionsHorsBoucle::Terminer()

@@ -87,6 +87,12 @@ public:
     // handed in to be closed, until a sender has closed them. The server counts them with its
     // sockets against its limit.
     int DescripteursTenus() const { return FDescripteursTenus.load(std::memory_order_acquire); }
+    // The sockets' own descriptors handed in to be closed that no sender has taken yet, closed
+    // here and now (loop thread); answers how many. Their order behind the frames does not
+    // matter: a channel sends on its duplicate, which stays open.
+    int FermerDescripteursEnAttente();
+    // While held, the senders take nothing handed in (tests: a sender behind on a busy machine).
+    void Retenir(bool ARetenir);
     // Runs the sequels of what came back so far; answers how many.
     int ExecuterRetours();
     // Waits until the senders have handled everything handed in, then runs the sequels (tests).
@@ -138,6 +144,8 @@ private:
     std::vector<TypeVoie*> FAReveiller;
     std::function<void()> FFinDePassage;
     size_t FProchaineVoie = 0;
+    // Guarded by each lane's lock, read by its sender.
+    std::atomic<bool> FRetenues{false};
     uint64_t FConfies = 0;
     uint64_t FFermeturesConfiees = 0;
     std::shared_ptr<std::atomic<int>> FDescripteursTenusPartage = std::make_shared<std::atomic<int>>(0);

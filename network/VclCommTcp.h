@@ -527,6 +527,8 @@ public:
         if (FEmissions)
             FEmissions->Terminer();
     }
+    // While held, the senders take nothing handed over (tests: senders behind on a busy machine).
+    void RetenirEmissionsHorsBoucle(bool ARetenir) { Emissions().Retenir(ARetenir); }
 
     void SignalerDebutRequete(int32_t AIdentEmetteur);
     void SignalerFinRequete(int32_t AIdentEmetteur);

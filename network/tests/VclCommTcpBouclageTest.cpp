@@ -1003,6 +1003,56 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitGivesADescriptorBackAtOnce)
     EXPECT_EQ(DescripteursOuverts(), avant);
 }
 
+// Closes a busy sender has not made yet are made by the server at its limit before any
+// connection under way gives way: a crowd that comes and goes hands the senders thousands of
+// closes a second, and on a busy machine those held the server full while a few connections
+// stood under way, a lawful login among them.
+TEST_F(CommunicationTcpBouclage, AServerAtItsLimitMakesTheClosesItsSendersHaveNotMadeBeforeAHandshakeGoes)
+{
+    constexpr int Limite = 4;
+    const int avant = DescripteursOuverts();
+    {
+        TCommunicationTcpServeur serveur{nullptr};
+        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+        serveur.SetPortLocal(QStringLiteral("0"));
+        serveur.SetSeuilEmissionsHorsBoucle(1);
+        serveur.SetNombreMaxConnexions(Limite);
+        std::vector<int32_t> connexions, deconnexions;
+        serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
+        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
+            deconnexions.push_back(AIdent);
+        };
+        ASSERT_TRUE(serveur.Activer(true));
+        serveur.RetenirEmissionsHorsBoucle(true);
+        TClientBrut login(serveur.GetPortNum());
+        ASSERT_TRUE(Pomper([&] { return connexions.size() == 1; }));
+        const int32_t identLogin = connexions[0];
+        // Two that come and go: their closes wait with the held senders.
+        {
+            TClientBrut passant1(serveur.GetPortNum()), passant2(serveur.GetPortNum());
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == 3; }));
+        }
+        ASSERT_TRUE(Pomper([&] { return deconnexions.size() == 2; }));
+        ASSERT_EQ(serveur.FermeturesHorsBoucle(), 2u);
+        ASSERT_EQ(serveur.DescripteursConnexions(), 3);
+        // Two newcomers: the second finds the server past its limit.
+        TClientBrut nouveau1(serveur.GetPortNum()), nouveau2(serveur.GetPortNum());
+        ASSERT_TRUE(Pomper([&] { return connexions.size() == 5; }));
+        // A few passes more, for a close the acceptance would have made to be seen.
+        for (int i = 0; i < 20; ++i)
+            TBoucleSockets::Instance().Traiter(5);
+        login.LireDisponible();
+        EXPECT_FALSE(login.Ferme);
+        EXPECT_EQ(deconnexions.size(), 2u);
+        EXPECT_EQ(std::count(deconnexions.begin(), deconnexions.end(), identLogin), 0);
+        EXPECT_NE(serveur.TableClientConnecte()->ParIdent(identLogin), nullptr);
+        EXPECT_LE(serveur.DescripteursConnexions(), Limite);
+        serveur.RetenirEmissionsHorsBoucle(false);
+        serveur.TerminerEmissionsHorsBoucle();
+    }
+    EXPECT_EQ(DescripteursOuverts(), avant);
+}
+
 // Newcomers are let in before the connections already there are read: in a pass of the loop,
 // a connection waiting in the listen queue is accepted before any frame is handled, however
 // many established connections have frames waiting; the rest of the queue is accepted in the
