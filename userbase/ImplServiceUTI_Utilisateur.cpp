@@ -10,7 +10,7 @@
 
 #include <chrono>
 #include <memory>
-#include <unordered_set>
+#include <set>
 #include <vector>
 
 namespace orv {
@@ -228,11 +228,13 @@ void TServiceUtilisateur::ModifierIdentifiantCAS(uint32_t ANumeroUtilisateur, co
 }
 
 size_t TServiceUtilisateur::EffacerIdentifiantsCAS(const uint32_t* ANumeros, size_t ANombre, size_t ADebut,
-                                                   std::unordered_set<uint32_t>& AVus,
+                                                   std::set<uint32_t>& AVus,
                                                    std::optional<std::chrono::nanoseconds> ADuree)
 {
     // Each user once, in the order first named: emptying twice changes nothing more, and an
     // array of millions names at most the table's users (and the unknown numbers, traced once).
+    // The users met are kept in a tree, not a hash: a hash grown to a base's hundred thousand
+    // users rehashed whole on one insert, 6 to 10 ms inside a turn bounded to 1.
     const auto debut = std::chrono::steady_clock::now();
     const auto ecoule = [&] { return ADuree && std::chrono::steady_clock::now() - debut >= *ADuree; };
     size_t position = ADebut;
@@ -268,7 +270,7 @@ void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATab
     // Served on the loop, a piece at a time: each user costs a write and its notice, and
     // thousands of them in one piece held every other connection's frames and logins seconds.
     const std::optional<std::chrono::nanoseconds> duree = TPorteeSuiteAppel::DureeTour();
-    auto vus = std::make_shared<std::unordered_set<uint32_t>>();
+    auto vus = std::make_shared<std::set<uint32_t>>();
     const size_t nombre = ATableauUtilisateurs.size();
     const size_t fait = EffacerIdentifiantsCAS(ATableauUtilisateurs.data(), nombre, 0, *vus, duree);
     if (fait == nombre)

@@ -11,7 +11,7 @@
 
 #include <chrono>
 #include <optional>
-#include <unordered_set>
+#include <set>
 
 namespace orv {
 
@@ -68,7 +68,7 @@ private:
     // Empties the users of ANumeros from ADebut on that AVus has not met (and adds them), until
     // ADuree has passed after a user (none: to the end); where it stopped.
     size_t EffacerIdentifiantsCAS(const uint32_t* ANumeros, size_t ANombre, size_t ADebut,
-                                  std::unordered_set<uint32_t>& AVus, std::optional<std::chrono::nanoseconds> ADuree);
+                                  std::set<uint32_t>& AVus, std::optional<std::chrono::nanoseconds> ADuree);
     // Reads the user (EExceptionArticleInexistant when missing), lets AChanger change the
     // record, writes it back and tells the change.
     template <class F>
