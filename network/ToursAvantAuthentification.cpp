@@ -19,6 +19,14 @@ bool TToursAvantAuthentification::PrendreTourEnDette(TDateTime AMaintenant)
     return true;
 }
 
+double TToursAvantAuthentification::Cle(TDateTime AMaintenant, double AAttenteMs)
+{
+    if (FHorlogeLe != TDateTime())
+        FHorlogeMs += double(std::max<int64_t>(0, EcartMillisecondes(FHorlogeLe, AMaintenant)));
+    FHorlogeLe = AMaintenant;
+    return FHorlogeMs + AAttenteMs;
+}
+
 void TToursAvantAuthentification::Placer(uint32_t AAdresse, TypeAdresse& AEntree, double ACle)
 {
     AEntree.Place = {ACle, FOrdre++};

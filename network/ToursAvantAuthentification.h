@@ -28,6 +28,11 @@ class TToursAvantAuthentification
 public:
     // Whether the connection waits for its turn.
     bool Attend(int32_t AIdent) const { return FConnexions.count(AIdent) != 0; }
+    // The key of an address whose own allowance is whole again in AAttenteMs: a time of a clock
+    // that follows the network clock forward only. That clock is the machine's local time, and
+    // set back (a change of hour, a correction) it would put every address listed after before
+    // those listed earlier until it had caught up with them.
+    double Cle(TDateTime AMaintenant, double AAttenteMs);
     // Puts the connection (of AAdresse, IPv4 in network order) behind those of its address, its
     // address at ACle if none of its connections waited, or further back if ACle is (it drew
     // more since); addresses of the same key go in the order they came.
@@ -64,6 +69,9 @@ private:
     double FToursEnDette = 0;
     TDateTime FToursEnDetteLe;
     uint64_t FOrdre = 0;
+    // The keys' clock: what the network clock moved forward since the first key, in ms.
+    double FHorlogeMs = 0;
+    TDateTime FHorlogeLe;
     // The connections that wait, and their address.
     std::unordered_map<int32_t, uint32_t> FConnexions;
     // The addresses with a connection listed.

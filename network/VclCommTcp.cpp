@@ -955,9 +955,7 @@ bool TCommunicationTcpServeur::AttendreSonTour(TConnexionTcp& AConnexion, const 
     // behind newcomers.
     const uint32_t adresse = AConnexion.Client().Adresse.sin_addr.s_addr;
     const TDateTime maintenant = MaintenantReseau();
-    FTours.Ajouter(adresse, ident,
-                   double(EcartMillisecondes(TDateTime(), maintenant)) +
-                       FAdmission.AttenteAdresseEntiereMs(adresse, maintenant));
+    FTours.Ajouter(adresse, ident, FTours.Cle(maintenant, FAdmission.AttenteAdresseEntiereMs(adresse, maintenant)));
     RetenirLecture(AConnexion, true);
     ArmerToursAvantAuthentification(0);
     return true;

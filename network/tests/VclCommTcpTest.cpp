@@ -2312,6 +2312,35 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLaSecondeTrameDUneAdresseCa
     EXPECT_TRUE(calme.Connecte());
 }
 
+// The network clock is the machine's local time, which may be set back (a change of hour, a
+// correction): the addresses listed before are not put behind every address that comes after,
+// for as long as the clock takes to catch up with them.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationUneHorlogeQuiReculeNeFaitPasPasserLesNouvellesAdressesDevant)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    const QByteArray hote = TrameDeZeros(CM_ENVOYER_HOST, {}, TailleMaxDonneesAvantAuthentification);
+    const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(adresse(1000));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    ASSERT_TRUE(premiere.Connecte());
+    TSocketFactice& ancienne = Factice->Connecter(adresse(5000));
+    Factice->Recevoir(ancienne, hote + hote);
+    EXPECT_EQ(Recus(ancienne).size(), 1u);
+    // An hour back, then a crowd whose addresses each drew as much.
+    Horloge.Avancer(-3600 * 1000);
+    constexpr int Foule = 50;
+    for (int a = 0; a < Foule; ++a)
+        Factice->Recevoir(Factice->Connecter(adresse(a)), hote + hote);
+    Serveur.ServirToursAvantAuthentification();
+    Horloge.Avancer(10);
+    const uint64_t avant = Serveur.TramesTraitees();
+    Serveur.ServirToursAvantAuthentification();
+    ASSERT_LT(Serveur.TramesTraitees() - avant, uint64_t(Foule));
+    EXPECT_EQ(Recus(ancienne).size(), 1u) << "its second frame waited behind the crowd that came after it";
+    EXPECT_TRUE(ancienne.Connecte());
+}
+
 // One event of a pass of the loop's socket set: a pipe made ready, whose event runs AEvenement.
 class TEvenementPasse final : public IAbonneBoucleSockets
 {
