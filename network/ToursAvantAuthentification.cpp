@@ -40,6 +40,8 @@ void TToursAvantAuthentification::Ajouter(uint32_t AAdresse, int32_t AIdent, dou
     auto [adresse, nouvelle] = FParAdresse.try_emplace(AAdresse);
     adresse->second.Connexions.push_back(AIdent);
     if (nouvelle) {
+        if (FDerniereServie && FDerniereServie->first == AAdresse)
+            ACle = std::max(ACle, FDerniereServie->second);
         Placer(AAdresse, adresse->second, ACle);
     } else if (ACle > adresse->second.Place.first) {
         FAdresses.erase({adresse->second.Place, AAdresse});
@@ -53,11 +55,13 @@ void TToursAvantAuthentification::Retirer(int32_t AIdent)
     if (FConnexions.erase(AIdent) != 0 && FConnexions.empty()) {
         FParAdresse.clear();
         FAdresses.clear();
+        FDerniereServie.reset();
     }
 }
 
 int32_t TToursAvantAuthentification::Suivante(double APasTour)
 {
+    FDerniereServie.reset();
     while (!FAdresses.empty()) {
         const auto [place, adresse] = *FAdresses.begin();
         FAdresses.erase(FAdresses.begin());
@@ -74,9 +78,11 @@ int32_t TToursAvantAuthentification::Suivante(double APasTour)
                 ident = listee;
             }
         }
-        if (connexions.empty())
+        if (connexions.empty()) {
             FParAdresse.erase(entree);
-        else
+            if (ident != 0)
+                FDerniereServie.emplace(adresse, place.first + APasTour);
+        } else
             Placer(adresse, entree->second, place.first + (ident != 0 ? APasTour : 0));
         if (ident != 0)
             return ident;

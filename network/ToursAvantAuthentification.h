@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -72,6 +73,11 @@ private:
     // The keys' clock: what the network clock moved forward since the first key, in ms.
     double FHorlogeMs = 0;
     TDateTime FHorlogeLe;
+    // The address whose last listed connection the last turn took, and where a turn moved it
+    // back to: that connection put back in its turn goes there at least, as it would have gone
+    // had its address had another listed, rather than before the addresses that drew a moment
+    // after it until its whole backlog is served.
+    std::optional<std::pair<uint32_t, double>> FDerniereServie;
     // The connections that wait, and their address.
     std::unordered_map<int32_t, uint32_t> FConnexions;
     // The addresses with a connection listed.

@@ -2312,6 +2312,44 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLaSecondeTrameDUneAdresseCa
     EXPECT_TRUE(calme.Connecte());
 }
 
+// Addresses that drew alike go in turn, one frame each, whether each has one connection waiting
+// or several: an address whose one connection is put back in its turn goes back by a frame's
+// cost as one with more does, rather than keeping its place until its whole backlog is served
+// before an address that drew a moment later.
+TEST_F(CommunicationTcpServeur, AvantAuthentificationDeuxAdressesQuiOntTireDeMemePassentChacuneASonTour)
+{
+    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
+    // Host records small enough to weigh one frame each, on the wire and unpacked.
+    const QByteArray hote = TrameDeZeros(CM_ENVOYER_HOST, {}, 64);
+    const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
+    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
+    TSocketFactice& premiere = Factice->Connecter(adresse(1000));
+    Factice->Recevoir(premiere, Repeter(battement, 10));
+    ASSERT_TRUE(premiere.Connecte());
+    constexpr int ParConnexion = 5;
+    TSocketFactice& une = Factice->Connecter(adresse(1));
+    Factice->Recevoir(une, Repeter(hote, ParConnexion));
+    Horloge.Avancer(1);
+    TSocketFactice& autre = Factice->Connecter(adresse(2));
+    Factice->Recevoir(autre, Repeter(hote, ParConnexion));
+    EXPECT_EQ(Recus(une).size(), 1u);
+    EXPECT_EQ(Recus(autre).size(), 1u);
+    // The count of a loop in debt's turns starts; then four turns.
+    Serveur.ServirToursAvantAuthentification();
+    Horloge.Avancer(4000 / int64_t(TToursAvantAuthentification::ToursEnDetteParSeconde));
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Recus(une).size(), 2u);
+    EXPECT_EQ(Recus(autre).size(), 2u) << "the first address's backlog went whole before it";
+    // The loop's allowance back, the rest all goes.
+    Serveur.SetTramesBoucleAvantAuthentification(RafaleTramesBoucleAvantAuthentificationDefaut,
+                                                 TramesBoucleParSecondeAvantAuthentificationDefaut);
+    Serveur.ServirToursAvantAuthentification();
+    EXPECT_EQ(Recus(une).size(), size_t(ParConnexion - 3));
+    EXPECT_EQ(Recus(autre).size(), size_t(ParConnexion - 3));
+    EXPECT_TRUE(une.Connecte());
+    EXPECT_TRUE(autre.Connecte());
+}
+
 // The network clock is the machine's local time, which may be set back (a change of hour, a
 // correction): the addresses listed before are not put behind every address that comes after,
 // for as long as the clock takes to catch up with them.
