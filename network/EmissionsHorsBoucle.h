@@ -87,9 +87,10 @@ public:
     // handed in to be closed, until a sender has closed them. The server counts them with its
     // sockets against its limit.
     int DescripteursTenus() const { return FDescripteursTenus.load(std::memory_order_acquire); }
-    // The sockets' own descriptors handed in to be closed that no sender has taken yet, closed
-    // here and now (loop thread); answers how many. Their order behind the frames does not
-    // matter: a channel sends on its duplicate, which stays open.
+    // The closes handed in that no sender has taken yet and nothing waits for, made here and now
+    // (loop thread); answers how many: the sockets' own descriptors, whose order behind the
+    // frames does not matter (a channel sends on its duplicate), and the duplicates none of
+    // whose frames is still queued or being sent.
     int FermerDescripteursEnAttente();
     // While held, the senders take nothing handed in (tests: a sender behind on a busy machine).
     void Retenir(bool ARetenir);
