@@ -324,6 +324,9 @@ void TEmissionsHorsBoucle::Retenir(bool ARetenir)
 
 void TEmissionsHorsBoucle::Terminer()
 {
+    // Held senders would never finish: waiting for them lets them go.
+    if (FRetenues.load(std::memory_order_acquire))
+        Retenir(false);
     for (const auto& voie : FVoies) {
         std::unique_lock verrou(voie->Verrou);
         voie->Vide.wait(verrou, [&voie] { return voie->Attente.empty() && !voie->Active; });

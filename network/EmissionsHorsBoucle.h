@@ -93,10 +93,12 @@ public:
     // whose frames is still queued or being sent.
     int FermerDescripteursEnAttente();
     // While held, the senders take nothing handed in (tests: a sender behind on a busy machine).
+    // Terminer lets them go.
     void Retenir(bool ARetenir);
     // Runs the sequels of what came back so far; answers how many.
     int ExecuterRetours();
-    // Waits until the senders have handled everything handed in, then runs the sequels (tests).
+    // Waits until the senders have handled everything handed in, then runs the sequels (tests);
+    // senders held are let go first.
     void Terminer();
 
 private:

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -1199,6 +1200,26 @@ TEST(EmissionsHorsBoucle, TheClosesNotMadeYetAreMadeAtOnceSaveADuplicateWithFram
     EXPECT_TRUE(retours.empty());
     for (const int fin : {oisive[1], occupee[1], seul[1]})
         ::close(fin);
+}
+
+// Waiting for the senders to finish cannot wait for ever on senders a test still holds.
+TEST(EmissionsHorsBoucle, WaitingForTheSendersEndsWhileTheyAreHeld)
+{
+    TEmissionsHorsBoucle emissions(1, [](uint64_t, const QByteArray&, int, int) {});
+    int paire[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire), 0);
+    emissions.Retenir(true);
+    emissions.FermerDescripteur(paire[0]);
+    auto fin = std::async(std::launch::async, [&emissions] { emissions.Terminer(); });
+    const bool terminee = fin.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(terminee);
+    if (!terminee) {
+        emissions.Retenir(false);
+    }
+    fin.get();
+    EXPECT_EQ(emissions.DescripteursTenus(), 0);
+    EXPECT_EQ(LireJusquALaFin(paire[1]), QByteArray());
+    ::close(paire[1]);
 }
 
 // Newcomers are let in before the connections already there are read: in a pass of the loop,
