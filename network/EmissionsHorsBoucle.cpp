@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace orv {
 
@@ -279,14 +280,27 @@ int TEmissionsHorsBoucle::FermerDescripteursEnAttente()
         std::vector<int> descripteurs;
         {
             const std::lock_guard verrou(voie->Verrou);
-            for (auto tache = voie->Attente.begin(); tache != voie->Attente.end();) {
-                if (!tache->Canal && tache->Fermeture && tache->Descripteur >= 0) {
+            // One pass that closes the gaps as it goes: the sender waits on this lock, and a
+            // deque's erase in the middle moves what follows, once per close taken from among
+            // thousands of frames.
+            auto garde = voie->Attente.begin();
+            for (auto tache = voie->Attente.begin(); tache != voie->Attente.end(); ++tache) {
+                if (tache->Fermeture && !tache->Canal && tache->Descripteur >= 0) {
                     descripteurs.push_back(tache->Descripteur);
-                    tache = voie->Attente.erase(tache);
-                } else {
-                    ++tache;
+                    continue;
                 }
+                // A duplicate none of whose frames is queued or being sent: nothing uses it any
+                // more, and behind a busy sender it held the server full as the socket's own did.
+                if (tache->Fermeture && tache->Canal && tache->Canal->EnVol() == 0) {
+                    if (tache->Canal->FDescripteur >= 0)
+                        descripteurs.push_back(std::exchange(tache->Canal->FDescripteur, -1));
+                    continue;
+                }
+                if (garde != tache)
+                    *garde = std::move(*tache);
+                ++garde;
             }
+            voie->Attente.erase(garde, voie->Attente.end());
         }
         for (const int descripteur : descripteurs) {
             ::close(descripteur);
@@ -310,6 +324,9 @@ void TEmissionsHorsBoucle::Retenir(bool ARetenir)
 
 void TEmissionsHorsBoucle::Terminer()
 {
+    // Held senders would never finish: waiting for them lets them go.
+    if (FRetenues.load(std::memory_order_acquire))
+        Retenir(false);
     for (const auto& voie : FVoies) {
         std::unique_lock verrou(voie->Verrou);
         voie->Vide.wait(verrou, [&voie] { return voie->Attente.empty() && !voie->Active; });

@@ -87,15 +87,18 @@ public:
     // handed in to be closed, until a sender has closed them. The server counts them with its
     // sockets against its limit.
     int DescripteursTenus() const { return FDescripteursTenus.load(std::memory_order_acquire); }
-    // The sockets' own descriptors handed in to be closed that no sender has taken yet, closed
-    // here and now (loop thread); answers how many. Their order behind the frames does not
-    // matter: a channel sends on its duplicate, which stays open.
+    // The closes handed in that no sender has taken yet and nothing waits for, made here and now
+    // (loop thread); answers how many: the sockets' own descriptors, whose order behind the
+    // frames does not matter (a channel sends on its duplicate), and the duplicates none of
+    // whose frames is still queued or being sent.
     int FermerDescripteursEnAttente();
     // While held, the senders take nothing handed in (tests: a sender behind on a busy machine).
+    // Terminer lets them go.
     void Retenir(bool ARetenir);
     // Runs the sequels of what came back so far; answers how many.
     int ExecuterRetours();
-    // Waits until the senders have handled everything handed in, then runs the sequels (tests).
+    // Waits until the senders have handled everything handed in, then runs the sequels (tests);
+    // senders held are let go first.
     void Terminer();
 
 private:

@@ -1622,13 +1622,14 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
 {
     if (!FSocket || !FTableClientConnecte || DescripteursConnexions() <= FNombreMaxConnexions)
         return true;
-    // The closes handed to the senders and not yet made go first, made here: a crowd that comes
-    // and goes hands the senders thousands a second, and behind them on a busy machine they held
-    // the server full while a few connections stood under way, a lawful login among them.
+    // The senders' idle duplicates go first: they cost nobody a connection.
+    FermerCanauxInactifs();
+    // Then the closes handed to the senders and not yet made, those just handed in included,
+    // are made here: a crowd that comes and goes hands the senders thousands a second, and
+    // behind them on a busy machine they held the server full while a few connections stood
+    // under way, a lawful login among them.
     if (FEmissions)
         FEmissions->FermerDescripteursEnAttente();
-    // The senders' idle duplicates go next: they cost nobody a connection.
-    FermerCanauxInactifs();
     if (DescripteursConnexions() <= FNombreMaxConnexions)
         return true;
     // A connection that has not proved who it is gives way, the one whose handshake has stood

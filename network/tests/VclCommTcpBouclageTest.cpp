@@ -6,6 +6,7 @@
 #include "network/tests/PairTramesEssai.h"
 
 #include "network/BufferDynamique.h"
+#include "network/EmissionsHorsBoucle.h"
 #include "network/ConstantesProtocole.h"
 #include "platform/net/BoucleSockets.h"
 #include "platform/rtl/RestitutionMemoire.h"
@@ -29,6 +30,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -1051,6 +1053,173 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitMakesTheClosesItsSendersHaveNo
         serveur.TerminerEmissionsHorsBoucle();
     }
     EXPECT_EQ(DescripteursOuverts(), avant);
+}
+
+// The duplicates a held sender has not closed yet, those of connections gone whose frames had
+// all left, are closed by the server at its limit before a handshake under way gives way: under
+// a crowd that is answered, each connection that came and went leaves one behind it.
+TEST_F(CommunicationTcpBouclage, AServerAtItsLimitClosesTheIdleDuplicatesItsSendersHaveNotClosedBeforeAHandshakeGoes)
+{
+    constexpr int Limite = 6;
+    const int avant = DescripteursOuverts();
+    {
+        TCommunicationTcpServeur serveur{nullptr};
+        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+        serveur.SetPortLocal(QStringLiteral("0"));
+        // Every frame and every close goes to a sender.
+        serveur.SetSeuilEmissionsHorsBoucle(0);
+        serveur.SetNombreMaxConnexions(Limite);
+        std::vector<int32_t> connexions, deconnexions;
+        std::vector<int32_t> authentifiees;
+        serveur.DefinirOrdreReseau(CodeEcho, QStringLiteral("echo"), 0, 0x10000,
+                                   [&serveur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
+                                              const void* AParametre, uint32_t ATaille) {
+                                       serveur.EnvoyerOrdreRecord(serveur.AuClient(AInfos.IdentConnexion),
+                                                                  CodeReponseEcho, AParametre, int(ATaille));
+                                       return true;
+                                   });
+        serveur.SurConnexion = [&](TObject*, int32_t AIdent, int32_t) {
+            connexions.push_back(AIdent);
+            // The two that echo are logged in; the others stay under way.
+            if (std::find(authentifiees.begin(), authentifiees.end(), AIdent) == authentifiees.end() &&
+                (connexions.size() == 2 || connexions.size() == 3)) {
+                authentifiees.push_back(AIdent);
+                serveur.TableClientConnecte()->ParIdent(AIdent)->EtapeAuthentification =
+                    TypeEtapeAuthentification::EA_Authentifie;
+            }
+        };
+        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
+            deconnexions.push_back(AIdent);
+        };
+        ASSERT_TRUE(serveur.Activer(true));
+        TClientBrut login(serveur.GetPortNum());
+        ASSERT_TRUE(Pomper([&] { return connexions.size() == 1; }));
+        const int32_t identLogin = connexions[0];
+        // Two that come, are answered by a sender and go: each leaves its socket's close and its
+        // duplicate's with the held senders.
+        {
+            TPairBrut pair1, pair2;
+            TClientBrut passant1(serveur.GetPortNum()), passant2(serveur.GetPortNum());
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == 3; }));
+            passant1.Envoyer(pair1.Trame(CodeEcho, QByteArray("ping")));
+            passant2.Envoyer(pair2.Trame(CodeEcho, QByteArray("ping")));
+            size_t recues = 0;
+            ASSERT_TRUE(Pomper([&] {
+                recues += pair1.Lire(passant1.LireDisponible()).size() + pair2.Lire(passant2.LireDisponible()).size();
+                return recues == 2;
+            }));
+            serveur.TerminerEmissionsHorsBoucle();
+            ASSERT_EQ(serveur.EnvoisHorsBoucle(), 2u);
+            serveur.RetenirEmissionsHorsBoucle(true);
+        }
+        ASSERT_TRUE(Pomper([&] { return deconnexions.size() == 2; }));
+        ASSERT_EQ(serveur.FermeturesHorsBoucle(), 2u);
+        ASSERT_EQ(serveur.DescripteursConnexions(), 5);
+        // Four newcomers: the second and the fourth find the server past its limit.
+        std::vector<std::unique_ptr<TClientBrut>> nouveaux;
+        for (int i = 0; i < 4; ++i) {
+            nouveaux.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(4 + i); }));
+        }
+        for (int i = 0; i < 20; ++i)
+            TBoucleSockets::Instance().Traiter(5);
+        login.LireDisponible();
+        EXPECT_FALSE(login.Ferme);
+        EXPECT_EQ(deconnexions.size(), 2u);
+        EXPECT_EQ(std::count(deconnexions.begin(), deconnexions.end(), identLogin), 0);
+        EXPECT_LE(serveur.DescripteursConnexions(), Limite);
+        serveur.RetenirEmissionsHorsBoucle(false);
+        serveur.TerminerEmissionsHorsBoucle();
+    }
+    EXPECT_EQ(DescripteursOuverts(), avant);
+}
+
+namespace {
+
+// All a peer end reads until the stream's end (bounded passes, the sender being another thread).
+QByteArray LireJusquALaFin(int ADescripteur)
+{
+    QByteArray octets;
+    char bloc[256];
+    for (int i = 0; i < 2000; ++i) {
+        pollfd attente{ADescripteur, POLLIN, 0};
+        if (::poll(&attente, 1, 5) <= 0)
+            continue;
+        const ssize_t n = ::recv(ADescripteur, bloc, sizeof bloc, MSG_DONTWAIT);
+        if (n == 0)
+            return octets;
+        if (n > 0)
+            octets.append(bloc, int(n));
+    }
+    return octets + "<no end>";
+}
+
+} // namespace
+
+// At the server's limit every close waiting for a held sender that nothing needs any more is made
+// at once: a socket's own descriptor, and a duplicate whose frames have all left (its close
+// handed in when its connection went, or by the sweep of idle ones); one with frames still
+// queued waits for them, which leave whole and in order.
+TEST(EmissionsHorsBoucle, TheClosesNotMadeYetAreMadeAtOnceSaveADuplicateWithFramesStillQueued)
+{
+    std::vector<std::pair<uint64_t, int>> retours;
+    TEmissionsHorsBoucle emissions(2, [&](uint64_t ANumero, const QByteArray&, int, int AErreur) {
+        retours.emplace_back(ANumero, AErreur);
+    });
+    int oisive[2], occupee[2], seul[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, oisive), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, occupee), 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, seul), 0);
+    const auto canalOisif = emissions.Ouvrir(oisive[0], 1);
+    const auto canalOccupe = emissions.Ouvrir(occupee[0], 2);
+    ASSERT_TRUE(canalOisif && canalOccupe);
+    emissions.Envoyer(canalOisif, QByteArray("x"));
+    emissions.Terminer();
+    ASSERT_EQ(canalOisif->EnVol(), 0);
+
+    emissions.Retenir(true);
+    emissions.Envoyer(canalOccupe, QByteArray("1"));
+    emissions.FermerDescripteur(seul[0]);
+    emissions.Envoyer(canalOccupe, QByteArray("2"));
+    emissions.Fermer(canalOisif);
+    emissions.FermerDescripteur(oisive[0], canalOisif);
+    emissions.Fermer(canalOccupe);
+    emissions.FermerDescripteur(occupee[0], canalOccupe);
+    ASSERT_EQ(emissions.DescripteursTenus(), 5);
+
+    EXPECT_EQ(emissions.FermerDescripteursEnAttente(), 4);
+    EXPECT_EQ(emissions.DescripteursTenus(), 1);
+    // Nothing is left of the idle connection's socket: its peer sees the end at once.
+    EXPECT_EQ(LireJusquALaFin(oisive[1]), QByteArray("x"));
+    EXPECT_EQ(LireJusquALaFin(seul[1]), QByteArray());
+
+    emissions.Retenir(false);
+    emissions.Terminer();
+    EXPECT_EQ(LireJusquALaFin(occupee[1]), QByteArray("12"));
+    EXPECT_EQ(emissions.DescripteursTenus(), 0);
+    EXPECT_TRUE(retours.empty());
+    for (const int fin : {oisive[1], occupee[1], seul[1]})
+        ::close(fin);
+}
+
+// Waiting for the senders to finish cannot wait for ever on senders a test still holds.
+TEST(EmissionsHorsBoucle, WaitingForTheSendersEndsWhileTheyAreHeld)
+{
+    TEmissionsHorsBoucle emissions(1, [](uint64_t, const QByteArray&, int, int) {});
+    int paire[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire), 0);
+    emissions.Retenir(true);
+    emissions.FermerDescripteur(paire[0]);
+    auto fin = std::async(std::launch::async, [&emissions] { emissions.Terminer(); });
+    const bool terminee = fin.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(terminee);
+    if (!terminee) {
+        emissions.Retenir(false);
+    }
+    fin.get();
+    EXPECT_EQ(emissions.DescripteursTenus(), 0);
+    EXPECT_EQ(LireJusquALaFin(paire[1]), QByteArray());
+    ::close(paire[1]);
 }
 
 // Newcomers are let in before the connections already there are read: in a pass of the loop,
