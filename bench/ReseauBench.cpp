@@ -4574,8 +4574,11 @@ void TravailAvantAuthentification(bool ARapide, bool AFoulesSeules)
     // against the idle crowd.
     foules({GenreVaEtVient::Muette, GenreVaEtVient::AppelsPleins, GenreVaEtVient::Bombes}, 200, 1000, 500,
            "1000_addresses_200_per_s");
-    // 63 heartbeats a connection, within every per-connection and per-address bound from a
-    // thousand addresses, at 7,000 connections a second staying 0.1 to 0.3 s, and faster.
+    // 63 heartbeats a connection (within a connection's own bound of 64 frames), each connection
+    // staying 0.1 to 0.3 s. At 7,000 connections a second from a thousand addresses, 441 frames a
+    // second an address: within its address's allowance (512 a second). At 7,000 a second from
+    // one address, and at 12,000 a second from a thousand (756 frames a second an address), past
+    // it once its burst is spent. Every shape is far past the loop's allowance (8,192 a second).
     for (const auto& [adresses, parSeconde] : {std::pair{1, 7000}, std::pair{1000, 7000}, std::pair{1000, 12000}})
         foules({GenreVaEtVient::Muette, GenreVaEtVient::Battements}, parSeconde, adresses, 100,
                std::to_string(adresses) + (adresses == 1 ? "_address_" : "_addresses_") + std::to_string(parSeconde) +
