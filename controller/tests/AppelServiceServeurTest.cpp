@@ -234,6 +234,26 @@ protected:
         ASSERT_EQ(login->Resultat, p::ResultatLoginOk);
     }
 
+    // The supervisor, who may write the base, and alice, a standard user.
+    void LoguerSprEtAlice(p::PairProtocole& ASpr, p::PairProtocole& AAlice)
+    {
+        Loguer(ASpr, "SPR", "Racine1");
+        Loguer(AAlice, "alice", "alice-essai");
+    }
+
+    // Alice's CAS identifier, set first to AValeur unless it is null.
+    QString CasAlice(const QString& AValeur)
+    {
+        TXiUtilisateur* table = Gestion->GetBaseXiUTI()->XiUtilisateur();
+        TypeUtilisateur u;
+        table->GetArticle(Alice, u);
+        if (!AValeur.isNull()) {
+            u.IdentifiantCAS = AValeur;
+            table->ModifierArticle(Alice, u);
+        }
+        return u.IdentifiantCAS;
+    }
+
     QString NomAlice()
     {
         TypeUtilisateur u;
@@ -291,6 +311,9 @@ protected:
     // ModifierAdressesIpLocales, its ninth method, after the three every invokable interface has.
     static constexpr int32_t MethodeModifierAdressesIpLocales = 3 + 8;
 
+    // IServiceUtilisateur.EffacerIdentifiantCASTableau, its users' idents given.
+    static constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
+
     p::GuidPair ListeBase() { return EnGuidPair(Gestion->GetBaseXiUTI()->ListeProxies()->GetIdentifiantReseau()); }
 
     QTemporaryDir Dossier;
@@ -309,8 +332,7 @@ TEST_F(AppelServiceServeur, TheSupervisorRenamesAUserAndAnotherLoggedInClientIsT
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
 
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     EXPECT_EQ(liste, ListeBase());
@@ -349,8 +371,7 @@ TEST_F(AppelServiceServeur, ARenameIsAnsweredAndToldOnlyOnceOnTheDiskWhileTheLoo
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
 
     TRetenueSynchronisations retenue;
@@ -436,8 +457,7 @@ TEST_F(AppelServiceServeur, CallsTheServerCannotServeAnswerTheExceptionOrder)
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
     const p::GuidPair liste = ListeBase();
     p::Octets renommer;
     p::AjouterU32(renommer, IdentAlice);
@@ -521,8 +541,7 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     const std::vector<std::string> grandes = GrandesAdresses();
     const std::vector<std::string> petites{"10.0.0.1"};
@@ -602,8 +621,7 @@ TEST_F(AppelServiceServeur, ALargeCallRefusedBeforeItReadsItsValuesIsAnsweredWit
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     p::GuidPair absente{};
     absente[0] = 1;
@@ -660,8 +678,7 @@ TEST_F(AppelServiceServeur, ALargeCallsAnnexDataOfAnUnknownKindIsRefusedWithoutC
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     const p::Octets grandesAnnexes(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) * 2, 'A');
     const p::Octets petitesAnnexes{'A', 'U', 'T', 'R', 'E'};
@@ -728,17 +745,6 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
     Loguer(spr, "SPR", "Racine1");
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     TXiUtilisateur* table = Gestion->GetBaseXiUTI()->XiUtilisateur();
-    const auto casAlice = [&](const QString& AValeur) {
-        TypeUtilisateur u;
-        table->GetArticle(Alice, u);
-        if (!AValeur.isNull()) {
-            u.IdentifiantCAS = AValeur;
-            table->ModifierArticle(Alice, u);
-        }
-        return u.IdentifiantCAS;
-    };
-    // IServiceUtilisateur.EffacerIdentifiantCASTableau, its users' idents given.
-    constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
     const auto tableau = [&](size_t nombre, uint32_t AInconnu) {
         p::Octets o;
         p::AjouterI32(o, int32_t(nombre) - 1);
@@ -765,7 +771,7 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
         for (const auto& c : cas) {
             SCOPED_TRACE(c.Cas);
             SCOPED_TRACE(nombre);
-            casAlice(u"cas-alice"_s);
+            CasAlice(u"cas-alice"_s);
             const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
             const uint64_t recherchesAvant = TSerialisateurNumeroArticle::NombreResolutions();
             const p::ResultatAppel r = Pendant([&] {
@@ -776,7 +782,7 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
             EXPECT_LE(TSerialisateurNumeroArticle::NombreResolutions() - recherchesAvant, utilisateurs + 1);
             EXPECT_EQ(r.Exception, !c.Message.empty()) << r.MessageException;
             EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
-            EXPECT_EQ(casAlice(QString()), c.Message.empty() ? QString() : u"cas-alice"_s);
+            EXPECT_EQ(CasAlice(QString()), c.Message.empty() ? QString() : u"cas-alice"_s);
         }
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
     EXPECT_EQ(NomAlice(), u"Martin"_s);
@@ -790,19 +796,7 @@ TEST_F(AppelServiceServeur, AnArrayOfUserNumbersAnswersTheSameOnEitherSideOfTheS
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
-    constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
-    TXiUtilisateur* table = Gestion->GetBaseXiUTI()->XiUtilisateur();
-    const auto casAlice = [&](const QString& AValeur) {
-        TypeUtilisateur u;
-        table->GetArticle(Alice, u);
-        if (!AValeur.isNull()) {
-            u.IdentifiantCAS = AValeur;
-            table->ModifierArticle(Alice, u);
-        }
-        return u.IdentifiantCAS;
-    };
+    LoguerSprEtAlice(spr, alice);
     const auto tableau = [&](size_t ANombre, uint32_t AInconnu) {
         p::Octets o;
         p::AjouterI32(o, int32_t(ANombre) - 1);
@@ -830,7 +824,7 @@ TEST_F(AppelServiceServeur, AnArrayOfUserNumbersAnswersTheSameOnEitherSideOfTheS
         std::vector<std::string> reponses;
         for (const size_t nombre : {auSeuil, auSeuil + 1}) {
             SCOPED_TRACE(nombre);
-            casAlice(u"cas-alice"_s);
+            CasAlice(u"cas-alice"_s);
             const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
             const p::GuidPair liste = Pendant([&] { return c.Pair->IdentifiantBasePubliee(); });
             const p::ResultatAppel r = Pendant([&] {
@@ -841,7 +835,7 @@ TEST_F(AppelServiceServeur, AnArrayOfUserNumbersAnswersTheSameOnEitherSideOfTheS
             EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, nombre > auSeuil && c.LuEnAvance ? 1u : 0u);
             EXPECT_EQ(r.Exception, !c.Efface) << r.MessageException;
             reponses.push_back(r.MessageException);
-            EXPECT_EQ(casAlice(QString()), c.Efface ? QString() : u"cas-alice"_s);
+            EXPECT_EQ(CasAlice(QString()), c.Efface ? QString() : u"cas-alice"_s);
             const p::GuidPair listeSpr = Pendant([&] { return spr.IdentifiantBasePubliee(); });
             EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(listeSpr, IdentAlice, "Martin"); }));
             EXPECT_EQ(NomAlice(), u"Martin"_s);
@@ -875,9 +869,6 @@ struct TJournalUtilisateurs
 class AppelServiceServeurEnTours : public AppelServiceServeur
 {
 protected:
-    // IServiceUtilisateur.EffacerIdentifiantCASTableau, its users' idents given.
-    static constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
-
     void SetUp() override
     {
         AppelServiceServeur::SetUp();
