@@ -920,10 +920,11 @@ protected:
         return u.IdentifiantCAS;
     }
     // Every user in order, then nobody and the first and last again.
-    p::Octets Parametres() const
+    p::Octets Parametres() const { return Parametres(Idents); }
+    static p::Octets Parametres(const std::vector<uint32_t>& AIdents)
     {
-        std::vector<uint32_t> tableau = Idents;
-        tableau.insert(tableau.end(), {0, Idents.front(), Idents.back(), Idents.front()});
+        std::vector<uint32_t> tableau = AIdents;
+        tableau.insert(tableau.end(), {0, AIdents.front(), AIdents.back(), AIdents.front()});
         p::Octets o;
         p::AjouterI32(o, int32_t(tableau.size()) - 1);
         for (const uint32_t ident : tableau)
@@ -1007,6 +1008,99 @@ TEST_F(AppelServiceServeurEnTours, AGrantedCallNamingManyUsersIsWrittenInTurnsWh
     EXPECT_LT(TJournalUtilisateurs{avantAlice}.Parmi(Idents), Nombre);
     EXPECT_EQ(CAS(0), u"repris"_s);
     for (size_t i = 1; i < Nombre; ++i) {
+        EXPECT_EQ(CAS(i), QString()) << i;
+    }
+}
+
+// Two connections of one user, each with a call in turns, get one turn at a time between them,
+// taken in turn: once both are under way the loop never writes two of their users in one pass,
+// each call's first user comes before the other's last; and another user's call is answered
+// while they go on. The pauses between turns hold no worker; what each rest held is freed on a
+// worker once its call is answered.
+TEST_F(AppelServiceServeurEnTours, TheCallsInTurnsOfOneUsersConnectionsShareOneTurnAtATime)
+{
+    p::PairProtocole premier;
+    p::PairProtocole second;
+    p::PairProtocole alice;
+    Loguer(premier, "SPR", "Racine1");
+    Loguer(second, "SPR", "Racine1");
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = ListeBase();
+    const std::vector<uint32_t> moities[] = {{Idents.begin(), Idents.begin() + Nombre / 2},
+                                             {Idents.begin() + Nombre / 2, Idents.end()}};
+    // The workers' pieces, and those run on the loop's thread.
+    std::atomic<size_t> pieces{0};
+    std::atomic<size_t> piecesSurBoucle{0};
+    const std::thread::id boucle = std::this_thread::get_id();
+    Serveur->CommunicationTcp()->ObserverDecodages([&](const TPartTravaux&, const TTravauxHorsBoucle::TMesure&) {
+        ++pieces;
+        if (std::this_thread::get_id() == boucle)
+            ++piecesSurBoucle;
+    });
+    auto sansObservateur = qScopeGuard([&] { Serveur->CommunicationTcp()->ObserverDecodages(nullptr); });
+    p::ResultatAppel resultats[2];
+    std::atomic<int> finis{0};
+    std::vector<std::thread> appels;
+    for (int i = 0; i < 2; ++i) {
+        appels.emplace_back([&, i, parametres = Parametres(moities[i])] {
+            resultats[i] = (i == 0 ? premier : second)
+                               .AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                               MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000);
+            ++finis;
+        });
+    }
+    std::atomic<bool> aliceFini{false};
+    std::thread appelAlice;
+    bool enCours = false;
+    size_t plusParPasse = 0;
+    size_t ecritsAuRetourAlice = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((finis < 2 || !aliceFini) && std::chrono::steady_clock::now() < limite) {
+        const size_t avant = Journal.Idents.size();
+        TBoucleSockets::Instance().Traiter(5);
+        const size_t apres = Journal.Idents.size();
+        if (enCours)
+            plusParPasse = std::max(plusParPasse, apres - avant);
+        // Both under way: their first pieces, run as they were received, are behind.
+        if (!enCours && Journal.Parmi(moities[0]) > 0 && Journal.Parmi(moities[1]) > 0) {
+            enCours = true;
+            appelAlice = std::thread([&] {
+                alice.IdentifiantBasePubliee();
+                aliceFini = true;
+            });
+        }
+        if (aliceFini && ecritsAuRetourAlice == 0)
+            ecritsAuRetourAlice = std::max<size_t>(Journal.Parmi(Idents), 1);
+    }
+    for (std::thread& t : appels)
+        t.join();
+    if (appelAlice.joinable())
+        appelAlice.join();
+    // Each rest let go on a worker after its answer: nothing else here goes to the workers.
+    for (int i = 0; i < 200 && pieces < 2; ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    sansObservateur.dismiss();
+    Serveur->CommunicationTcp()->ObserverDecodages(nullptr);
+    EXPECT_LT(pieces, Nombre / 4) << "the turns went through the workers";
+    EXPECT_GE(pieces, 2u) << "a rest was freed on the loop";
+    EXPECT_EQ(piecesSurBoucle, 0u);
+    for (const p::ResultatAppel& r : resultats) {
+        EXPECT_FALSE(r.Exception) << r.MessageException;
+    }
+    ASSERT_TRUE(enCours);
+    EXPECT_EQ(plusParPasse, 1u) << "the user's calls had a turn each in one pass";
+    EXPECT_EQ(Journal.Parmi(Idents), Nombre);
+    EXPECT_LT(ecritsAuRetourAlice, Nombre) << "another user's call waited for the end of the turns";
+    // Taken in turn: neither call ran whole while the other waited.
+    const auto dernier = [&](const std::vector<uint32_t>& AMoitie) {
+        return std::find(Journal.Idents.begin(), Journal.Idents.end(), AMoitie.back()) - Journal.Idents.begin();
+    };
+    const auto premierEcrit = [&](const std::vector<uint32_t>& AMoitie) {
+        return std::find(Journal.Idents.begin(), Journal.Idents.end(), AMoitie.front()) - Journal.Idents.begin();
+    };
+    EXPECT_LT(premierEcrit(moities[1]), dernier(moities[0]));
+    EXPECT_LT(premierEcrit(moities[0]), dernier(moities[1]));
+    for (size_t i = 0; i < Nombre; ++i) {
         EXPECT_EQ(CAS(i), QString()) << i;
     }
 }
