@@ -20,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -784,18 +785,41 @@ bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel)
 void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDifferee& AAttente,
                                  const std::shared_ptr<TSuiteEnTours>& ASuite)
 {
-    // Through the workers' queue, nothing to do there: the loop serves what came meanwhile
-    // before the next turn, and a peer that left keeps its connection until the turn has run.
-    FCommunicationTcp->TravaillerPourReponse(
-        AAttente, 0, {}, [this, vivant = std::weak_ptr<bool>(FVivant), AAttente, ASuite](std::exception_ptr) {
-            if (const std::shared_ptr<bool> v = vivant.lock(); !v || !*v)
-                return;
-            TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
-            // Each turn as a frame of the caller's: its changes told and answered once on the
-            // disk, as its user. A connection the server closes meanwhile, or a server stopping,
-            // has the rest stop between two users, each turn's written whole; a peer that left
-            // by itself keeps its connection, and its call runs to its end, as any frame it sent
-            // before it went.
+    TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
+    if (!FToursSuites)
+        FToursSuites = std::make_unique<TToursSuites>();
+    if (!tcp->CompterLiberationTrames)
+        tcp->CompterLiberationTrames = [this](std::chrono::nanoseconds ADuree) {
+            if (FToursSuites)
+                FToursSuites->Compter(ADuree);
+        };
+    // The caller's user's share of the turns: his connections' calls take turns among
+    // themselves. A peer that left keeps its connection until the turn has run.
+    const std::shared_ptr<TPartTravaux> part = tcp->PartTravaux(AAttente.IdentConnexion);
+    tcp->TenirPourReponse(AAttente);
+    FToursSuites->Ajouter(part ? part->Cle : 0, [this, vivant = std::weak_ptr<bool>(FVivant), AAttente, ASuite] {
+        if (const std::shared_ptr<bool> v = vivant.lock(); !v || !*v)
+            return;
+        TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
+        if (tcp == nullptr)
+            return;
+        // What the rest frees of its call's size (a large base's users met) goes to a worker, on
+        // its caller's part; the rest itself is let go here once the call ends, however it ends.
+        const TPorteeLiberationSuite liberation(
+            [tcp, part = tcp->PartTravaux(AAttente.IdentConnexion)](std::shared_ptr<void> AObjet) {
+                tcp->RendreHorsBoucle(std::move(AObjet), part);
+            });
+        bool suivante = false;
+        const auto rendre = qScopeGuard([&] {
+            if (!suivante)
+                ASuite->Tour = nullptr;
+        });
+        // Each turn as a frame of the caller's: its changes told and answered once on the
+        // disk, as its user. A connection the server closes meanwhile, or a server stopping,
+        // has the rest stop between two users, each turn's written whole; a peer that left
+        // by itself keeps its connection, and its call runs to its end, as any frame it sent
+        // before it went.
+        tcp->ReprendrePourReponse(AAttente, [&] {
             tcp->DonnerReponseDifferee(AAttente, [&] {
                 ExecuterOrdreDiffere(AAttente.IdentConnexion, [&] {
                     bool fini = true;
@@ -808,10 +832,12 @@ void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDiff
                     }
                     if (!fini) {
                         // Gone during this turn, the connection has the rest end here, unanswered.
-                        const TCommunicationTcpServeur::TypeReponseDifferee suivante =
+                        const TCommunicationTcpServeur::TypeReponseDifferee attente =
                             tcp->DifererReponse(AAttente.IdentConnexion);
-                        if (suivante.Serie != 0)
-                            TourSuite(suivante, ASuite);
+                        if (attente.Serie != 0) {
+                            suivante = true;
+                            TourSuite(attente, ASuite);
+                        }
                         return;
                     }
                     if (ASuite->ReponseAttendue)
@@ -821,6 +847,7 @@ void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDiff
                 });
             });
         });
+    });
 }
 
 void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOrdre, int32_t AIdentConnexion)

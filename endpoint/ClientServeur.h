@@ -20,6 +20,7 @@
 #include "network/FabriqueOrdresReseau.h"
 #include "network/I_Interlocuteur.h"
 #include "network/OrdreReseau.h"
+#include "network/ToursSuites.h"
 #include "network/VclCommTcp.h"
 #include "network/VclCommUdp.h"
 #include "platform/rtl/ResourceString.h"
@@ -331,6 +332,7 @@ private:
     // once. A connection that went during a piece ends the rest there, unanswered.
     bool ContinuerEnTours(TOrdreInvocationService& AAppel);
     struct TSuiteEnTours;
+    // The rest's next turn, due in its user's share of the turns (TToursSuites).
     void TourSuite(const TCommunicationTcpServeur::TypeReponseDifferee& AAttente,
                    const std::shared_ptr<TSuiteEnTours>& ASuite);
     // The answer to AOrdre as RepondreOrdreReseau writes it, into AFlux; its order's name.
@@ -366,6 +368,8 @@ private:
     QString FNomApplication;
     // Cleared at destruction: a closure of a communication's handler may outlive this object.
     std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
+    // The turns of the calls whose rest runs on the loop, shared by user (made at the first).
+    std::unique_ptr<TToursSuites> FToursSuites;
 };
 
 } // namespace orv

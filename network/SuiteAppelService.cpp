@@ -8,6 +8,7 @@ namespace orv {
 namespace {
 
 thread_local TPorteeSuiteAppel* GPorteeSuite = nullptr;
+thread_local TPorteeLiberationSuite* GPorteeLiberation = nullptr;
 
 } // namespace
 
@@ -33,6 +34,26 @@ void TPorteeSuiteAppel::Ceder(TTourSuiteAppel ASuite)
     if (GPorteeSuite == nullptr || GPorteeSuite->FSuite || !ASuite)
         throw std::logic_error("TPorteeSuiteAppel::Ceder sans portée libre");
     GPorteeSuite->FSuite = std::move(ASuite);
+}
+
+TPorteeLiberationSuite::TPorteeLiberationSuite(TLiberer ALiberer)
+    : FPrecedente(std::exchange(GPorteeLiberation, this)), FLiberer(std::move(ALiberer))
+{}
+
+TPorteeLiberationSuite::~TPorteeLiberationSuite()
+{
+    GPorteeLiberation = FPrecedente;
+}
+
+void TPorteeLiberationSuite::Liberer(std::shared_ptr<void> AObjet) noexcept
+{
+    if (GPorteeLiberation == nullptr || !GPorteeLiberation->FLiberer)
+        return;
+    try {
+        GPorteeLiberation->FLiberer(std::move(AObjet));
+    } catch (...) {
+        // Not handed: freed here, as without a scope.
+    }
 }
 
 } // namespace orv

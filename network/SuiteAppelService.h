@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -42,5 +43,39 @@ private:
     std::chrono::nanoseconds FDuree;
     TTourSuiteAppel FSuite;
 };
+
+// Where what a rest held of its call's size goes once the call ends (a large base's users met,
+// the numbers left): freeing it whole would hold the loop tens of milliseconds. Whoever serves
+// the turns opens one around each turn and the rest's end (the server: a worker's piece without
+// sequel); without one, what is handed is freed at once, in place.
+class TPorteeLiberationSuite
+{
+public:
+    using TLiberer = std::function<void(std::shared_ptr<void>)>;
+    explicit TPorteeLiberationSuite(TLiberer ALiberer);
+    ~TPorteeLiberationSuite();
+    TPorteeLiberationSuite(const TPorteeLiberationSuite&) = delete;
+    TPorteeLiberationSuite& operator=(const TPorteeLiberationSuite&) = delete;
+
+    // Only what any thread may free: no counted reference of the loop's.
+    static void Liberer(std::shared_ptr<void> AObjet) noexcept;
+
+private:
+    TPorteeLiberationSuite* FPrecedente;
+    TLiberer FLiberer;
+};
+
+// A T made for a rest, let go of through TPorteeLiberationSuite::Liberer by its last holder.
+template <class T, class... A>
+std::shared_ptr<T> FaireLibereHorsBoucle(A&&... AArguments)
+{
+    return std::shared_ptr<T>(new T(std::forward<A>(AArguments)...), [](T* AObjet) {
+        try {
+            TPorteeLiberationSuite::Liberer(std::shared_ptr<void>(AObjet, [](void* ABloc) { delete static_cast<T*>(ABloc); }));
+        } catch (...) {
+            // The holder could not be made: it freed the object itself.
+        }
+    });
+}
 
 } // namespace orv

@@ -1454,6 +1454,24 @@ void TCommunicationTcpServeur::TravaillerParTranchesPourReponse(const TypeRepons
     TravaillerParTranches(AOctets, std::move(ATranche), std::move(apres), PartTravaux(AAttente.IdentRacine));
 }
 
+void TCommunicationTcpServeur::TenirPourReponse(const TypeReponseDifferee& AAttente)
+{
+    if (TConnexionTcp* connexion =
+            FTableClientConnecte ? FTableClientConnecte->Connexion(AAttente.IdentRacine) : nullptr)
+        connexion->SerieDecodage = AAttente.Serie;
+}
+
+void TCommunicationTcpServeur::ReprendrePourReponse(const TypeReponseDifferee& AAttente,
+                                                    const std::function<void()>& ASuite)
+{
+    if (TConnexionTcp* connexion =
+            FTableClientConnecte ? FTableClientConnecte->Connexion(AAttente.IdentRacine) : nullptr;
+        connexion != nullptr && connexion->SerieDecodage == AAttente.Serie)
+        connexion->SerieDecodage = 0;
+    ASuite();
+    RetirerSiPairParti(AAttente.IdentRacine);
+}
+
 void TCommunicationTcpServeur::RetirerSiPairParti(int32_t AIdent)
 {
     const TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdent) : nullptr;
@@ -2165,6 +2183,11 @@ void TCommunicationTcpServeur::LibererTramesRetenues()
 {
     if (FTramesRetenues.empty())
         return;
+    const auto debut = std::chrono::steady_clock::now();
+    const auto compter = qScopeGuard([&] {
+        if (CompterLiberationTrames)
+            CompterLiberationTrames(std::chrono::steady_clock::now() - debut);
+    });
     TEcrivainCommits& ecrivain = TEcrivainCommits::Instance();
     const uint64_t faits = ecrivain.Faits();
     std::vector<int32_t> connexions;

@@ -448,6 +448,9 @@ public:
                           const std::shared_ptr<TPartTravaux>& APart = nullptr);
     // The bound of those slices (a test sets 0: each gives back one piece).
     std::chrono::nanoseconds DureeTranchesLiberation = TTravauxHorsBoucle::DureeTranche;
+    // Told what each pass that sends the frames held until their changes were on the disk cost
+    // the loop (a call's turns count it in their pause).
+    std::function<void(std::chrono::nanoseconds)> CompterLiberationTrames;
     // Measures (the benchmarks): what each piece of the decoding workers' work waited for a
     // worker and ran (TTravauxHorsBoucle::Observer); a part's Cle says whose it is.
     void ObserverDecodages(TTravauxHorsBoucle::TObservateur AObservateur);
@@ -464,6 +467,11 @@ public:
     // so that what it sent before it went is handled.
     void TravaillerPourReponse(const TypeReponseDifferee& AAttente, uint64_t AOctets,
                                TTravauxHorsBoucle::TTravail ATravail, TTravauxHorsBoucle::TSuite ASuite);
+    // The same without any work, for an answer whose sequel the loop runs itself later (a
+    // call's next turn, after a pause): TenirPourReponse keeps the connection of a peer that
+    // leaves until ASuite, given to ReprendrePourReponse, has run.
+    void TenirPourReponse(const TypeReponseDifferee& AAttente);
+    void ReprendrePourReponse(const TypeReponseDifferee& AAttente, const std::function<void()>& ASuite);
     // The same for long work, one slice a turn of its part (TTravauxHorsBoucle::SoumettreParTranches).
     void TravaillerParTranches(uint64_t AOctets, TTravauxHorsBoucle::TTranche ATranche,
                                TTravauxHorsBoucle::TSuite ASuite, std::shared_ptr<TPartTravaux> APart = nullptr);

@@ -270,7 +270,8 @@ void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATab
     // Served on the loop, a piece at a time: each user costs a write and its notice, and
     // thousands of them in one piece held every other connection's frames and logins seconds.
     const std::optional<std::chrono::nanoseconds> duree = TPorteeSuiteAppel::DureeTour();
-    auto vus = std::make_shared<std::set<uint32_t>>();
+    // Freed off the loop with the rest: a tree of a million users took tens of milliseconds.
+    auto vus = FaireLibereHorsBoucle<std::set<uint32_t>>();
     const size_t nombre = ATableauUtilisateurs.size();
     const size_t fait = EffacerIdentifiantsCAS(ATableauUtilisateurs.data(), nombre, 0, *vus, duree);
     if (fait == nombre)
@@ -278,8 +279,8 @@ void TServiceUtilisateur::EffacerIdentifiantCASTableau(TOpenArray<uint32_t> ATab
     // The numbers left, from the last one done, which tells a run of one user going on; the call's
     // own are gone by the next turn. Each turn walks them as the first piece did, so that a user
     // another call changed meanwhile is emptied as he then is, when his turn comes.
-    auto reste = std::make_shared<std::vector<uint32_t>>(ATableauUtilisateurs.data() + fait - 1,
-                                                         ATableauUtilisateurs.data() + nombre);
+    auto reste = FaireLibereHorsBoucle<std::vector<uint32_t>>(ATableauUtilisateurs.data() + fait - 1,
+                                                               ATableauUtilisateurs.data() + nombre);
     TPorteeSuiteAppel::Ceder([this, reste, vus, position = size_t(1)](std::chrono::nanoseconds ADuree) mutable {
         // Each turn is the caller's as his next frame would be: one whose right went meanwhile
         // has the rest refused as a whole, rather than each user left refused one by one and the

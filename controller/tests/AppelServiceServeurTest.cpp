@@ -234,6 +234,26 @@ protected:
         ASSERT_EQ(login->Resultat, p::ResultatLoginOk);
     }
 
+    // The supervisor, who may write the base, and alice, a standard user.
+    void LoguerSprEtAlice(p::PairProtocole& ASpr, p::PairProtocole& AAlice)
+    {
+        Loguer(ASpr, "SPR", "Racine1");
+        Loguer(AAlice, "alice", "alice-essai");
+    }
+
+    // Alice's CAS identifier, set first to AValeur unless it is null.
+    QString CasAlice(const QString& AValeur)
+    {
+        TXiUtilisateur* table = Gestion->GetBaseXiUTI()->XiUtilisateur();
+        TypeUtilisateur u;
+        table->GetArticle(Alice, u);
+        if (!AValeur.isNull()) {
+            u.IdentifiantCAS = AValeur;
+            table->ModifierArticle(Alice, u);
+        }
+        return u.IdentifiantCAS;
+    }
+
     QString NomAlice()
     {
         TypeUtilisateur u;
@@ -291,6 +311,9 @@ protected:
     // ModifierAdressesIpLocales, its ninth method, after the three every invokable interface has.
     static constexpr int32_t MethodeModifierAdressesIpLocales = 3 + 8;
 
+    // IServiceUtilisateur.EffacerIdentifiantCASTableau, its users' idents given.
+    static constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
+
     p::GuidPair ListeBase() { return EnGuidPair(Gestion->GetBaseXiUTI()->ListeProxies()->GetIdentifiantReseau()); }
 
     QTemporaryDir Dossier;
@@ -309,8 +332,7 @@ TEST_F(AppelServiceServeur, TheSupervisorRenamesAUserAndAnotherLoggedInClientIsT
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
 
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     EXPECT_EQ(liste, ListeBase());
@@ -349,8 +371,7 @@ TEST_F(AppelServiceServeur, ARenameIsAnsweredAndToldOnlyOnceOnTheDiskWhileTheLoo
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
 
     TRetenueSynchronisations retenue;
@@ -436,8 +457,7 @@ TEST_F(AppelServiceServeur, CallsTheServerCannotServeAnswerTheExceptionOrder)
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
     const p::GuidPair liste = ListeBase();
     p::Octets renommer;
     p::AjouterU32(renommer, IdentAlice);
@@ -521,8 +541,7 @@ TEST_F(AppelServiceServeur, ALargeCallIsReadOffTheLoopAndAnsweredAsTheSameCallRe
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     const std::vector<std::string> grandes = GrandesAdresses();
     const std::vector<std::string> petites{"10.0.0.1"};
@@ -602,8 +621,7 @@ TEST_F(AppelServiceServeur, ALargeCallRefusedBeforeItReadsItsValuesIsAnsweredWit
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     p::GuidPair absente{};
     absente[0] = 1;
@@ -660,8 +678,7 @@ TEST_F(AppelServiceServeur, ALargeCallsAnnexDataOfAnUnknownKindIsRefusedWithoutC
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
+    LoguerSprEtAlice(spr, alice);
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     const p::Octets grandesAnnexes(size_t(TCommunicationTrames::SeuilDonneesHorsBoucle) * 2, 'A');
     const p::Octets petitesAnnexes{'A', 'U', 'T', 'R', 'E'};
@@ -728,17 +745,6 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
     Loguer(spr, "SPR", "Racine1");
     const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
     TXiUtilisateur* table = Gestion->GetBaseXiUTI()->XiUtilisateur();
-    const auto casAlice = [&](const QString& AValeur) {
-        TypeUtilisateur u;
-        table->GetArticle(Alice, u);
-        if (!AValeur.isNull()) {
-            u.IdentifiantCAS = AValeur;
-            table->ModifierArticle(Alice, u);
-        }
-        return u.IdentifiantCAS;
-    };
-    // IServiceUtilisateur.EffacerIdentifiantCASTableau, its users' idents given.
-    constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
     const auto tableau = [&](size_t nombre, uint32_t AInconnu) {
         p::Octets o;
         p::AjouterI32(o, int32_t(nombre) - 1);
@@ -765,7 +771,7 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
         for (const auto& c : cas) {
             SCOPED_TRACE(c.Cas);
             SCOPED_TRACE(nombre);
-            casAlice(u"cas-alice"_s);
+            CasAlice(u"cas-alice"_s);
             const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
             const uint64_t recherchesAvant = TSerialisateurNumeroArticle::NombreResolutions();
             const p::ResultatAppel r = Pendant([&] {
@@ -776,7 +782,7 @@ TEST_F(AppelServiceServeur, AGrantedCallOfManyUserNumbersIsReadOffTheLoopAndLook
             EXPECT_LE(TSerialisateurNumeroArticle::NombreResolutions() - recherchesAvant, utilisateurs + 1);
             EXPECT_EQ(r.Exception, !c.Message.empty()) << r.MessageException;
             EXPECT_EQ(r.MessageException.substr(0, c.Message.size()), c.Message) << r.MessageException;
-            EXPECT_EQ(casAlice(QString()), c.Message.empty() ? QString() : u"cas-alice"_s);
+            EXPECT_EQ(CasAlice(QString()), c.Message.empty() ? QString() : u"cas-alice"_s);
         }
     EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(liste, IdentAlice, "Martin"); }));
     EXPECT_EQ(NomAlice(), u"Martin"_s);
@@ -790,19 +796,7 @@ TEST_F(AppelServiceServeur, AnArrayOfUserNumbersAnswersTheSameOnEitherSideOfTheS
 {
     p::PairProtocole spr;
     p::PairProtocole alice;
-    Loguer(spr, "SPR", "Racine1");
-    Loguer(alice, "alice", "alice-essai");
-    constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
-    TXiUtilisateur* table = Gestion->GetBaseXiUTI()->XiUtilisateur();
-    const auto casAlice = [&](const QString& AValeur) {
-        TypeUtilisateur u;
-        table->GetArticle(Alice, u);
-        if (!AValeur.isNull()) {
-            u.IdentifiantCAS = AValeur;
-            table->ModifierArticle(Alice, u);
-        }
-        return u.IdentifiantCAS;
-    };
+    LoguerSprEtAlice(spr, alice);
     const auto tableau = [&](size_t ANombre, uint32_t AInconnu) {
         p::Octets o;
         p::AjouterI32(o, int32_t(ANombre) - 1);
@@ -830,7 +824,7 @@ TEST_F(AppelServiceServeur, AnArrayOfUserNumbersAnswersTheSameOnEitherSideOfTheS
         std::vector<std::string> reponses;
         for (const size_t nombre : {auSeuil, auSeuil + 1}) {
             SCOPED_TRACE(nombre);
-            casAlice(u"cas-alice"_s);
+            CasAlice(u"cas-alice"_s);
             const size_t valeursAvant = Serveur->ValeursLuesHorsBoucle();
             const p::GuidPair liste = Pendant([&] { return c.Pair->IdentifiantBasePubliee(); });
             const p::ResultatAppel r = Pendant([&] {
@@ -841,7 +835,7 @@ TEST_F(AppelServiceServeur, AnArrayOfUserNumbersAnswersTheSameOnEitherSideOfTheS
             EXPECT_EQ(Serveur->ValeursLuesHorsBoucle() - valeursAvant, nombre > auSeuil && c.LuEnAvance ? 1u : 0u);
             EXPECT_EQ(r.Exception, !c.Efface) << r.MessageException;
             reponses.push_back(r.MessageException);
-            EXPECT_EQ(casAlice(QString()), c.Efface ? QString() : u"cas-alice"_s);
+            EXPECT_EQ(CasAlice(QString()), c.Efface ? QString() : u"cas-alice"_s);
             const p::GuidPair listeSpr = Pendant([&] { return spr.IdentifiantBasePubliee(); });
             EXPECT_TRUE(Pendant([&] { return spr.ModifierNom(listeSpr, IdentAlice, "Martin"); }));
             EXPECT_EQ(NomAlice(), u"Martin"_s);
@@ -875,9 +869,6 @@ struct TJournalUtilisateurs
 class AppelServiceServeurEnTours : public AppelServiceServeur
 {
 protected:
-    // IServiceUtilisateur.EffacerIdentifiantCASTableau, its users' idents given.
-    static constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
-
     void SetUp() override
     {
         AppelServiceServeur::SetUp();
@@ -929,10 +920,11 @@ protected:
         return u.IdentifiantCAS;
     }
     // Every user in order, then nobody and the first and last again.
-    p::Octets Parametres() const
+    p::Octets Parametres() const { return Parametres(Idents); }
+    static p::Octets Parametres(const std::vector<uint32_t>& AIdents)
     {
-        std::vector<uint32_t> tableau = Idents;
-        tableau.insert(tableau.end(), {0, Idents.front(), Idents.back(), Idents.front()});
+        std::vector<uint32_t> tableau = AIdents;
+        tableau.insert(tableau.end(), {0, AIdents.front(), AIdents.back(), AIdents.front()});
         p::Octets o;
         p::AjouterI32(o, int32_t(tableau.size()) - 1);
         for (const uint32_t ident : tableau)
@@ -1016,6 +1008,99 @@ TEST_F(AppelServiceServeurEnTours, AGrantedCallNamingManyUsersIsWrittenInTurnsWh
     EXPECT_LT(TJournalUtilisateurs{avantAlice}.Parmi(Idents), Nombre);
     EXPECT_EQ(CAS(0), u"repris"_s);
     for (size_t i = 1; i < Nombre; ++i) {
+        EXPECT_EQ(CAS(i), QString()) << i;
+    }
+}
+
+// Two connections of one user, each with a call in turns, get one turn at a time between them,
+// taken in turn: once both are under way the loop never writes two of their users in one pass,
+// each call's first user comes before the other's last; and another user's call is answered
+// while they go on. The pauses between turns hold no worker; what each rest held is freed on a
+// worker once its call is answered.
+TEST_F(AppelServiceServeurEnTours, TheCallsInTurnsOfOneUsersConnectionsShareOneTurnAtATime)
+{
+    p::PairProtocole premier;
+    p::PairProtocole second;
+    p::PairProtocole alice;
+    Loguer(premier, "SPR", "Racine1");
+    Loguer(second, "SPR", "Racine1");
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = ListeBase();
+    const std::vector<uint32_t> moities[] = {{Idents.begin(), Idents.begin() + Nombre / 2},
+                                             {Idents.begin() + Nombre / 2, Idents.end()}};
+    // The workers' pieces, and those run on the loop's thread.
+    std::atomic<size_t> pieces{0};
+    std::atomic<size_t> piecesSurBoucle{0};
+    const std::thread::id boucle = std::this_thread::get_id();
+    Serveur->CommunicationTcp()->ObserverDecodages([&](const TPartTravaux&, const TTravauxHorsBoucle::TMesure&) {
+        ++pieces;
+        if (std::this_thread::get_id() == boucle)
+            ++piecesSurBoucle;
+    });
+    auto sansObservateur = qScopeGuard([&] { Serveur->CommunicationTcp()->ObserverDecodages(nullptr); });
+    p::ResultatAppel resultats[2];
+    std::atomic<int> finis{0};
+    std::vector<std::thread> appels;
+    for (int i = 0; i < 2; ++i) {
+        appels.emplace_back([&, i, parametres = Parametres(moities[i])] {
+            resultats[i] = (i == 0 ? premier : second)
+                               .AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
+                                               MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000);
+            ++finis;
+        });
+    }
+    std::atomic<bool> aliceFini{false};
+    std::thread appelAlice;
+    bool enCours = false;
+    size_t plusParPasse = 0;
+    size_t ecritsAuRetourAlice = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while ((finis < 2 || !aliceFini) && std::chrono::steady_clock::now() < limite) {
+        const size_t avant = Journal.Idents.size();
+        TBoucleSockets::Instance().Traiter(5);
+        const size_t apres = Journal.Idents.size();
+        if (enCours)
+            plusParPasse = std::max(plusParPasse, apres - avant);
+        // Both under way: their first pieces, run as they were received, are behind.
+        if (!enCours && Journal.Parmi(moities[0]) > 0 && Journal.Parmi(moities[1]) > 0) {
+            enCours = true;
+            appelAlice = std::thread([&] {
+                alice.IdentifiantBasePubliee();
+                aliceFini = true;
+            });
+        }
+        if (aliceFini && ecritsAuRetourAlice == 0)
+            ecritsAuRetourAlice = std::max<size_t>(Journal.Parmi(Idents), 1);
+    }
+    for (std::thread& t : appels)
+        t.join();
+    if (appelAlice.joinable())
+        appelAlice.join();
+    // Each rest let go on a worker after its answer: nothing else here goes to the workers.
+    for (int i = 0; i < 200 && pieces < 2; ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    sansObservateur.dismiss();
+    Serveur->CommunicationTcp()->ObserverDecodages(nullptr);
+    EXPECT_LT(pieces, Nombre / 4) << "the turns went through the workers";
+    EXPECT_GE(pieces, 2u) << "a rest was freed on the loop";
+    EXPECT_EQ(piecesSurBoucle, 0u);
+    for (const p::ResultatAppel& r : resultats) {
+        EXPECT_FALSE(r.Exception) << r.MessageException;
+    }
+    ASSERT_TRUE(enCours);
+    EXPECT_EQ(plusParPasse, 1u) << "the user's calls had a turn each in one pass";
+    EXPECT_EQ(Journal.Parmi(Idents), Nombre);
+    EXPECT_LT(ecritsAuRetourAlice, Nombre) << "another user's call waited for the end of the turns";
+    // Taken in turn: neither call ran whole while the other waited.
+    const auto dernier = [&](const std::vector<uint32_t>& AMoitie) {
+        return std::find(Journal.Idents.begin(), Journal.Idents.end(), AMoitie.back()) - Journal.Idents.begin();
+    };
+    const auto premierEcrit = [&](const std::vector<uint32_t>& AMoitie) {
+        return std::find(Journal.Idents.begin(), Journal.Idents.end(), AMoitie.front()) - Journal.Idents.begin();
+    };
+    EXPECT_LT(premierEcrit(moities[1]), dernier(moities[0]));
+    EXPECT_LT(premierEcrit(moities[0]), dernier(moities[1]));
+    for (size_t i = 0; i < Nombre; ++i) {
         EXPECT_EQ(CAS(i), QString()) << i;
     }
 }
