@@ -420,8 +420,38 @@ void TLectureAnticipee::Lire()
         while (!FPlages.empty() && FPlages.back().Parametre == FIndiceEchec)
             FPlages.pop_back();
     }
+    GarderElementsUneFois();
     FEtape = TEtape::HorsBoucle;
     AvancerHorsBoucle();
+}
+
+void TLectureAnticipee::GarderElementsUneFois()
+{
+    if (!FMethode->FElementsUneFois)
+        return;
+    for (TPlageIdents& plage : FPlages) {
+        TypeTableauOuvert* tableau = TableauEntier(plage);
+        if (tableau == nullptr)
+            continue;
+        // Kept here, as read, rather than once looked up: the places left to fill are then as
+        // few as the distinct idents, which the loop fills with its last lookups (PlacesSurBoucle).
+        std::unordered_set<uint32_t> vus;
+        size_t nombre = 0;
+        // Runs of one ident are common (a list of the same user).
+        bool premier = true;
+        uint32_t precedent = 0;
+        for (size_t i = 0; i < plage.Nombre; ++i) {
+            const uint32_t ident = plage.Debut[i];
+            if (!premier && ident == precedent)
+                continue;
+            premier = false;
+            precedent = ident;
+            if (vus.insert(ident).second)
+                plage.Debut[nombre++] = ident;
+        }
+        plage.Nombre = nombre;
+        tableau->TailleMoinsUn = int32_t(nombre) - 1;
+    }
 }
 
 void TLectureAnticipee::Differer(TSerialisateurParametre* AResolveur, uint32_t* APlace)
@@ -459,9 +489,11 @@ void TLectureAnticipee::AvancerHorsBoucle()
         return;
     }
     // Every ident met is looked up (or one no article holds ends it all): the values take what
-    // they stand for.
-    if (!FEchecResolution)
+    // they stand for, and what the lookups kept goes at once, on this worker.
+    if (!FEchecResolution) {
         Placer();
+        std::unordered_map<uint64_t, uint32_t>().swap(FResolus);
+    }
     FEtape = TEtape::Appel;
 }
 
@@ -509,36 +541,44 @@ void TLectureAnticipee::ResoudreTour(size_t AMaximum)
     if (FLotResolus == FLot.size()) {
         FLot.clear();
         FEtape = TEtape::HorsBoucle;
+        // The last idents looked up and few places to fill: filled now, the call follows in this
+        // same turn, where a worker's step would wake the loop once more for it.
+        if (FPlageSuivante == FPlages.size() && PlacesAuPlus(PlacesSurBoucle)) {
+            Placer();
+            FEtape = TEtape::Appel;
+        }
     }
+}
+
+bool TLectureAnticipee::PlacesAuPlus(size_t AMaximum) const
+{
+    // Each range holds a place at least: no more of them are looked at than AMaximum.
+    size_t nombre = 0;
+    for (const TPlageIdents& plage : FPlages) {
+        nombre += plage.Nombre;
+        if (nombre > AMaximum)
+            return false;
+    }
+    return true;
 }
 
 void TLectureAnticipee::Placer()
 {
     for (const TPlageIdents& plage : FPlages) {
-        TypeTableauOuvert* uneFois = FMethode->FElementsUneFois ? TableauEntier(plage) : nullptr;
-        std::unordered_set<uint64_t> places;
-        size_t nombre = 0;
         // Runs of one ident are common (a list of the same user): the last one is kept.
         uint64_t derniereCle = ~uint64_t(0);
         uint32_t derniere = 0;
         for (size_t i = 0; i < plage.Nombre; ++i) {
-            const uint32_t ident = plage.Debut[plage.Pas * ptrdiff_t(i)];
-            const uint64_t cle = (uint64_t(plage.Resolveur) << 32) | ident;
+            uint32_t& place = plage.Debut[plage.Pas * ptrdiff_t(i)];
+            const uint64_t cle = (uint64_t(plage.Resolveur) << 32) | place;
             if (cle != derniereCle) {
                 derniereCle = cle;
                 derniere = FResolus.at(cle);
-                // Each element once, in the order first met, at the array's start.
-                if (uneFois != nullptr && places.insert(cle).second)
-                    plage.Debut[nombre++] = derniere;
             }
-            if (uneFois == nullptr)
-                plage.Debut[plage.Pas * ptrdiff_t(i)] = derniere;
+            place = derniere;
         }
-        if (uneFois != nullptr)
-            uneFois->TailleMoinsUn = int32_t(nombre) - 1;
     }
     FPlages.clear();
-    std::unordered_map<uint64_t, uint32_t>().swap(FResolus);
 }
 
 TypeTableauOuvert* TLectureAnticipee::TableauEntier(const TPlageIdents& APlage) const
@@ -555,7 +595,8 @@ void TLectureAnticipee::Liberer()
 {
     const TPorteeComptageHorsThreadPrincipal comptage;
     // What the lookups kept when they ended early (every distinct ident met, a batch of them at
-    // least) goes with the values: the loop lets go of the reading alone.
+    // least) or when the loop filled the places goes with the values: the loop lets go of the
+    // reading alone.
     std::vector<TPlageIdents>().swap(FPlages);
     std::unordered_map<uint64_t, uint32_t>().swap(FResolus);
     std::vector<TIdentALire>().swap(FLot);

@@ -126,7 +126,7 @@ class TConteneursAppel;
 // before the call in steps (Etape): the distinct ones only, in the order they first come, at most
 // ResolutionsParLot found by a worker at a time, looked up by the loop in turns of at most
 // ResolutionsParTour (a table holds so many articles: the first unknown one ends the lookups),
-// and put in place by a worker.
+// and put in place by a worker, or by the loop's last turn when they are few.
 class TLectureAnticipee final : private IIdentsAResoudre
 {
 public:
@@ -161,8 +161,12 @@ public:
     // On the loop: at most AMaximum lookups of the idents found. The method's check before
     // reading is the call's (run where the acting user is known): a right taken away meanwhile
     // costs at most the lookups of the idents the table holds, and the call refuses.
+    // Its last turn fills the values' places itself when they are PlacesSurBoucle at most (the
+    // elements of an array its method takes once each are kept once as they are read), and the
+    // call comes next; more are a worker's to fill.
     void ResoudreTour(size_t AMaximum = ResolutionsParTour);
     static constexpr size_t ResolutionsParTour = 2048;
+    static constexpr size_t PlacesSurBoucle = ResolutionsParTour;
     static constexpr size_t ResolutionsParLot = 65536;
     // A request of more bytes than this may hold more idents than the loop looks up in one turn.
     static constexpr size_t SeuilIdentsHorsBoucle = ResolutionsParTour * sizeof(uint32_t);
@@ -207,7 +211,13 @@ private:
     // IIdentsAResoudre, while Lire reads.
     void Differer(TSerialisateurParametre* AResolveur, uint32_t* APlace) override;
     void TrouverLot();
+    // The elements of each open array the method takes once each (FElementsUneFois) kept once,
+    // in the order first met, at the array's start: where the reading put them, before any is
+    // looked up.
+    void GarderElementsUneFois();
     void Placer();
+    // Whether the places left to fill are AMaximum at most.
+    bool PlacesAuPlus(size_t AMaximum) const;
     // Places of idents in reading order: Nombre of them from Debut, Pas apart.
     struct TPlageIdents
     {

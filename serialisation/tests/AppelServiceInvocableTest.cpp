@@ -858,6 +858,9 @@ TEST(AppelServiceInvocable, ValuesReadAheadAreFreedOnceInEveryOrderOfCallAndRele
 // A method whose body does for an element what it does once is called, read ahead, with each
 // element of its array of idents once, in the order first met: an array of millions alternating
 // two articles costs the body on the loop two elements. Another method keeps its whole array.
+// The elements are kept once as they are read, so that the loop's one turn of lookups fills
+// their places and the call follows it, with no worker's step between (each woke the loop once
+// more); a whole array of more places than that is filled by a worker.
 TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWithTheDistinctElementsInOrder)
 {
     TBancAppel banc;
@@ -884,11 +887,14 @@ TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWith
         const char* Cas;
         std::vector<uint32_t> Idents;
         std::vector<int32_t> UneFois;
+        // The loop's turns, and the workers' steps after the reading: whole, then each once.
+        size_t Tours;
+        size_t PasHorsBoucle[2];
     } cas[] = {
-        {"two articles alternating", alternes, {1021, 1020}},
-        {"runs, 0 and five articles", melanges, {1030, 1000, 1025, 1027, 1029, 1026, 1028}},
-        {"one ident", {40}, {1040}},
-        {"no ident", {}, {}},
+        {"two articles alternating", alternes, {1021, 1020}, 1, {1, 0}},
+        {"runs, 0 and five articles", melanges, {1030, 1000, 1025, 1027, 1029, 1026, 1028}, 1, {1, 0}},
+        {"one ident", {40}, {1040}, 1, {0, 0}},
+        {"no ident", {}, {}, 0, {0, 0}},
     };
     for (const bool uneFois : {false, true}) {
         if (uneFois)
@@ -899,12 +905,19 @@ TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWith
             const std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), 6, octets);
             ASSERT_TRUE(lecture);
             std::thread([&] { lecture->Lire(); }).join();
+            size_t tours = 0;
+            size_t pas = 0;
             while (lecture->Etape() != TLectureAnticipee::TEtape::Appel) {
-                if (lecture->Etape() == TLectureAnticipee::TEtape::HorsBoucle)
+                if (lecture->Etape() == TLectureAnticipee::TEtape::HorsBoucle) {
                     std::thread([&] { lecture->AvancerHorsBoucle(); }).join();
-                else
+                    ++pas;
+                } else {
                     lecture->ResoudreTour();
+                    ++tours;
+                }
             }
+            EXPECT_EQ(tours, c.Tours);
+            EXPECT_EQ(pas, c.PasHorsBoucle[uneFois ? 1 : 0]);
             {
                 const TPorteeLectureAnticipee portee(lecture.get());
                 QByteArray reponse;
