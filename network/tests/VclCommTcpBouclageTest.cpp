@@ -167,6 +167,23 @@ protected:
         return messages;
     }
 
+    // A server of the test's own beside the fixture's, held to ALimite connections (ASeuilEmissions:
+    // its SetSeuilEmissionsHorsBoucle), its connections and disconnections noted in order: one the
+    // test ends within its scope, for the descriptors it held to be counted. The test activates it
+    // once it has set what it adds.
+    static void PreparerServeurALimite(TCommunicationTcpServeur& AServeur, int ALimite, int ASeuilEmissions,
+                                       std::vector<int32_t>& AConnexions, std::vector<int32_t>& ADeconnexions)
+    {
+        AServeur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+        AServeur.SetPortLocal(QStringLiteral("0"));
+        AServeur.SetSeuilEmissionsHorsBoucle(ASeuilEmissions);
+        AServeur.SetNombreMaxConnexions(ALimite);
+        AServeur.SurConnexion = [&AConnexions](TObject*, int32_t AIdent, int32_t) { AConnexions.push_back(AIdent); };
+        AServeur.SurDeconnexion = [&ADeconnexions](TObject*, int32_t AIdent, int32_t) {
+            ADeconnexions.push_back(AIdent);
+        };
+    }
+
     TCommunicationTcpServeur Serveur{nullptr};
     int Echos = 0;
     std::vector<int32_t> Connexions;
@@ -977,15 +994,8 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitGivesADescriptorBackAtOnce)
     const int avant = DescripteursOuverts();
     {
         TCommunicationTcpServeur serveur{nullptr};
-        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
-        serveur.SetPortLocal(QStringLiteral("0"));
-        serveur.SetSeuilEmissionsHorsBoucle(1);
-        serveur.SetNombreMaxConnexions(Limite);
         std::vector<int32_t> connexions, deconnexions;
-        serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
-        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
-            deconnexions.push_back(AIdent);
-        };
+        PreparerServeurALimite(serveur, Limite, 1, connexions, deconnexions);
         ASSERT_TRUE(serveur.Activer(true));
         std::vector<std::unique_ptr<TClientBrut>> clients;
         for (int i = 0; i < Limite; ++i)
@@ -1015,15 +1025,8 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitMakesTheClosesItsSendersHaveNo
     const int avant = DescripteursOuverts();
     {
         TCommunicationTcpServeur serveur{nullptr};
-        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
-        serveur.SetPortLocal(QStringLiteral("0"));
-        serveur.SetSeuilEmissionsHorsBoucle(1);
-        serveur.SetNombreMaxConnexions(Limite);
         std::vector<int32_t> connexions, deconnexions;
-        serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
-        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
-            deconnexions.push_back(AIdent);
-        };
+        PreparerServeurALimite(serveur, Limite, 1, connexions, deconnexions);
         ASSERT_TRUE(serveur.Activer(true));
         serveur.RetenirEmissionsHorsBoucle(true);
         TClientBrut login(serveur.GetPortNum());
@@ -1064,12 +1067,9 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitClosesTheIdleDuplicatesItsSend
     const int avant = DescripteursOuverts();
     {
         TCommunicationTcpServeur serveur{nullptr};
-        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
-        serveur.SetPortLocal(QStringLiteral("0"));
-        // Every frame and every close goes to a sender.
-        serveur.SetSeuilEmissionsHorsBoucle(0);
-        serveur.SetNombreMaxConnexions(Limite);
         std::vector<int32_t> connexions, deconnexions;
+        // Every frame and every close goes to a sender.
+        PreparerServeurALimite(serveur, Limite, 0, connexions, deconnexions);
         std::vector<int32_t> authentifiees;
         serveur.DefinirOrdreReseau(CodeEcho, QStringLiteral("echo"), 0, 0x10000,
                                    [&serveur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
@@ -1087,9 +1087,6 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitClosesTheIdleDuplicatesItsSend
                 serveur.TableClientConnecte()->ParIdent(AIdent)->EtapeAuthentification =
                     TypeEtapeAuthentification::EA_Authentifie;
             }
-        };
-        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
-            deconnexions.push_back(AIdent);
         };
         ASSERT_TRUE(serveur.Activer(true));
         TClientBrut login(serveur.GetPortNum());
