@@ -1812,15 +1812,30 @@ TEST_F(GrandesTramesBouclage, ALargeFrameWhoseBytesStopComingKeepsNoBlockForEver
     ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
     ASSERT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
     const QByteArray suivante = TrameChiffree(CodeGrand, Aleatoire(Taille, 62));
+    // The block idle for its delay already, however fast the frame above went: from here only the
+    // next frame's bytes, as they come, keep it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs + 100));
+    const uint64_t lusAvant = Serveur.OctetsLusHorsBoucle();
+    const int cote = DescripteurServeurDe(Serveur.GetPortNum(), client->PortLocal());
+    ASSERT_GE(cote, 0);
+    const auto enFile = [](int ADescripteur, unsigned long ARequete) {
+        int octets = -1;
+        return ::ioctl(ADescripteur, ARequete, &octets) == 0 ? octets : -1;
+    };
     envois = {{client.get(), suivante.left(suivante.size() / 2)}};
+    // Until the reader has received all that was sent: the system holds the half frame whole
+    // for it, and the reader's thread comes when it may, so that taken into the sockets alone it
+    // could still be unread at the sweep, and read after it.
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
-        return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
+        return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size() &&
+               Serveur.OctetsLusHorsBoucle() > lusAvant && enFile(client->Descripteur(), SIOCOUTQ) == 0 &&
+               enFile(cote, SIOCINQ) == 0;
     }));
     // Its bytes came since the last sweep: the block waits for it.
     Serveur.VerifierConnexions();
     EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
-    // Then none for the blocks' delay (the reader may still have taken some after that sweep):
-    // they go, the frame still under way.
+    // Then none for the blocks' delay (the reader may have counted its last bytes just after that
+    // sweep, for the next to see): they go, the frame still under way.
     for (int balayage = 0; balayage < 2; ++balayage) {
         std::this_thread::sleep_for(std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs + 100));
         Serveur.VerifierConnexions();
