@@ -3688,6 +3688,20 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
     }
 }
 
+// A peer logged in as generated user AUtilisateur (its ident in AIdent), and the published base
+// its calls name; AQuoi names the shape in the failure.
+p::GuidPair LoginEtBasePubliee(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, uint32_t& AIdent,
+                               const std::string& AQuoi)
+{
+    if (!UnLogin(APair, APort, AUtilisateur, 0, &AIdent))
+        Echec(AQuoi + ": the login failed");
+    std::string erreur;
+    const auto liste = c::ListeBasePubliee(APair, 30000, erreur);
+    if (!liste)
+        Echec(AQuoi + ": the published base's list: " + erreur);
+    return *liste;
+}
+
 // A logged-in user's calls that the controller reads whole: IServiceUtilisateur.ModifierNom with a
 // name as large as a frame may carry, on a user number that does not exist ("readable": refused
 // once its number is looked up, its name read first), on the caller's own number with bytes left
@@ -3714,21 +3728,13 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
     p::PairProtocole pair(120000);
     uint32_t soi = 0;
-    if (!UnLogin(pair, AControleur.PortTcp, 0, 0, &soi))
-        Echec("large readable call: the login failed");
-    std::string erreur;
-    const auto liste = c::ListeBasePubliee(pair, 30000, erreur);
-    if (!liste)
-        Echec("large readable call: the published base's list: " + erreur);
+    const p::GuidPair liste = LoginEtBasePubliee(pair, AControleur.PortTcp, 0, soi, "large readable call");
     const p::GuidPair serviceImport = p::GuidDepuisTexte("{03638431-D4AB-4983-9913-2CD19A3CC7D0}");
     // A generated user outside the administrators' group: no right to write at all.
     p::PairProtocole sansDroit(120000);
     uint32_t identSansDroit = 0;
-    if (!UnLogin(sansDroit, AControleur.PortTcp, 1, 0, &identSansDroit))
-        Echec("large refused array call: the login failed");
-    const auto listeSansDroit = c::ListeBasePubliee(sansDroit, 30000, erreur);
-    if (!listeSansDroit)
-        Echec("large refused array call: the published base's list: " + erreur);
+    const p::GuidPair listeSansDroit =
+        LoginEtBasePubliee(sansDroit, AControleur.PortTcp, 1, identSansDroit, "large refused array call");
     constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
     // The most the loop woke up per second with no call, over the shapes' idle seconds.
     double reveilsReposParSeconde = 0;
@@ -3791,14 +3797,13 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         parametres.resize(parametres.size() + forme.EnTrop, 0);
         const auto appel = [&] {
             const p::ResultatAppel r =
-                refuse ? sansDroit.AppelerService(p::InterlocuteurApplicatif, *listeSansDroit,
-                                                  p::GuidServiceUtilisateur(), MethodeEffacerIdentifiantCASTableau,
-                                                  parametres, {}, 120000)
-                       : pair.AppelerService(p::InterlocuteurApplicatif, *liste,
-                                             flux ? serviceImport : p::GuidServiceUtilisateur(),
-                                             tableau ? MethodeEffacerIdentifiantCASTableau
-                                                     : (flux ? 3 : p::MethodeModifierNom),
-                                             parametres, {}, 120000);
+                refuse
+                    ? sansDroit.AppelerService(p::InterlocuteurApplicatif, listeSansDroit, p::GuidServiceUtilisateur(),
+                                               MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000)
+                    : pair.AppelerService(
+                          p::InterlocuteurApplicatif, liste, flux ? serviceImport : p::GuidServiceUtilisateur(),
+                          tableau ? MethodeEffacerIdentifiantCASTableau : (flux ? 3 : p::MethodeModifierNom),
+                          parametres, {}, 120000);
             if (f == "granted_array" || alterne) {
                 if (r.Exception)
                     Echec("large granted array call: refused: " + r.MessageException);
@@ -3985,19 +3990,14 @@ void GrandAppelUtilisateurs(bool ARapide)
     p::PairProtocole pair(600000);
     uint32_t premier = 0;
     // The generated users' idents follow each other from the first's.
-    if (!UnLogin(pair, controleur.PortTcp, 0, 0, &premier))
-        Echec("granted array of users: the login failed");
-    std::string erreur;
-    const auto liste = c::ListeBasePubliee(pair, 30000, erreur);
-    if (!liste)
-        Echec("granted array of users: the published base's list: " + erreur);
+    const p::GuidPair liste = LoginEtBasePubliee(pair, controleur.PortTcp, 0, premier, "granted array of users");
     constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
     p::Octets parametres;
     p::AjouterU32(parametres, uint32_t(UtilisateursGrandeBase) - 1);
     for (uint32_t i = 0; i < uint32_t(UtilisateursGrandeBase); ++i)
         p::AjouterU32(parametres, premier + i);
     const auto appel = [&] {
-        const p::ResultatAppel r = pair.AppelerService(p::InterlocuteurApplicatif, *liste, p::GuidServiceUtilisateur(),
+        const p::ResultatAppel r = pair.AppelerService(p::InterlocuteurApplicatif, liste, p::GuidServiceUtilisateur(),
                                                        MethodeEffacerIdentifiantCASTableau, parametres, {}, 600000);
         if (r.Exception)
             Echec("granted array of users: refused: " + r.MessageException);

@@ -167,6 +167,23 @@ protected:
         return messages;
     }
 
+    // A server of the test's own beside the fixture's, held to ALimite connections (ASeuilEmissions:
+    // its SetSeuilEmissionsHorsBoucle), its connections and disconnections noted in order: one the
+    // test ends within its scope, for the descriptors it held to be counted. The test activates it
+    // once it has set what it adds.
+    static void PreparerServeurALimite(TCommunicationTcpServeur& AServeur, int ALimite, int ASeuilEmissions,
+                                       std::vector<int32_t>& AConnexions, std::vector<int32_t>& ADeconnexions)
+    {
+        AServeur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+        AServeur.SetPortLocal(QStringLiteral("0"));
+        AServeur.SetSeuilEmissionsHorsBoucle(ASeuilEmissions);
+        AServeur.SetNombreMaxConnexions(ALimite);
+        AServeur.SurConnexion = [&AConnexions](TObject*, int32_t AIdent, int32_t) { AConnexions.push_back(AIdent); };
+        AServeur.SurDeconnexion = [&ADeconnexions](TObject*, int32_t AIdent, int32_t) {
+            ADeconnexions.push_back(AIdent);
+        };
+    }
+
     TCommunicationTcpServeur Serveur{nullptr};
     int Echos = 0;
     std::vector<int32_t> Connexions;
@@ -977,15 +994,8 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitGivesADescriptorBackAtOnce)
     const int avant = DescripteursOuverts();
     {
         TCommunicationTcpServeur serveur{nullptr};
-        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
-        serveur.SetPortLocal(QStringLiteral("0"));
-        serveur.SetSeuilEmissionsHorsBoucle(1);
-        serveur.SetNombreMaxConnexions(Limite);
         std::vector<int32_t> connexions, deconnexions;
-        serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
-        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
-            deconnexions.push_back(AIdent);
-        };
+        PreparerServeurALimite(serveur, Limite, 1, connexions, deconnexions);
         ASSERT_TRUE(serveur.Activer(true));
         std::vector<std::unique_ptr<TClientBrut>> clients;
         for (int i = 0; i < Limite; ++i)
@@ -1015,15 +1025,8 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitMakesTheClosesItsSendersHaveNo
     const int avant = DescripteursOuverts();
     {
         TCommunicationTcpServeur serveur{nullptr};
-        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
-        serveur.SetPortLocal(QStringLiteral("0"));
-        serveur.SetSeuilEmissionsHorsBoucle(1);
-        serveur.SetNombreMaxConnexions(Limite);
         std::vector<int32_t> connexions, deconnexions;
-        serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
-        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
-            deconnexions.push_back(AIdent);
-        };
+        PreparerServeurALimite(serveur, Limite, 1, connexions, deconnexions);
         ASSERT_TRUE(serveur.Activer(true));
         serveur.RetenirEmissionsHorsBoucle(true);
         TClientBrut login(serveur.GetPortNum());
@@ -1064,12 +1067,9 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitClosesTheIdleDuplicatesItsSend
     const int avant = DescripteursOuverts();
     {
         TCommunicationTcpServeur serveur{nullptr};
-        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
-        serveur.SetPortLocal(QStringLiteral("0"));
-        // Every frame and every close goes to a sender.
-        serveur.SetSeuilEmissionsHorsBoucle(0);
-        serveur.SetNombreMaxConnexions(Limite);
         std::vector<int32_t> connexions, deconnexions;
+        // Every frame and every close goes to a sender.
+        PreparerServeurALimite(serveur, Limite, 0, connexions, deconnexions);
         std::vector<int32_t> authentifiees;
         serveur.DefinirOrdreReseau(CodeEcho, QStringLiteral("echo"), 0, 0x10000,
                                    [&serveur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
@@ -1087,9 +1087,6 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitClosesTheIdleDuplicatesItsSend
                 serveur.TableClientConnecte()->ParIdent(AIdent)->EtapeAuthentification =
                     TypeEtapeAuthentification::EA_Authentifie;
             }
-        };
-        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
-            deconnexions.push_back(AIdent);
         };
         ASSERT_TRUE(serveur.Activer(true));
         TClientBrut login(serveur.GetPortNum());
@@ -1815,15 +1812,30 @@ TEST_F(GrandesTramesBouclage, ALargeFrameWhoseBytesStopComingKeepsNoBlockForEver
     ASSERT_EQ(Reponses(*client, Pair, 1).size(), 1u);
     ASSERT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
     const QByteArray suivante = TrameChiffree(CodeGrand, Aleatoire(Taille, 62));
+    // The block idle for its delay already, however fast the frame above went: from here only the
+    // next frame's bytes, as they come, keep it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs + 100));
+    const uint64_t lusAvant = Serveur.OctetsLusHorsBoucle();
+    const int cote = DescripteurServeurDe(Serveur.GetPortNum(), client->PortLocal());
+    ASSERT_GE(cote, 0);
+    const auto enFile = [](int ADescripteur, unsigned long ARequete) {
+        int octets = -1;
+        return ::ioctl(ADescripteur, ARequete, &octets) == 0 ? octets : -1;
+    };
     envois = {{client.get(), suivante.left(suivante.size() / 2)}};
+    // Until the reader has received all that was sent: the system holds the half frame whole
+    // for it, and the reader's thread comes when it may, so that taken into the sockets alone it
+    // could still be unread at the sweep, and read after it.
     ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
-        return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size();
+        return Serveur.LecturesEnCours() == 1 && envois[0].Position == envois[0].Octets.size() &&
+               Serveur.OctetsLusHorsBoucle() > lusAvant && enFile(client->Descripteur(), SIOCOUTQ) == 0 &&
+               enFile(cote, SIOCINQ) == 0;
     }));
     // Its bytes came since the last sweep: the block waits for it.
     Serveur.VerifierConnexions();
     EXPECT_EQ(Serveur.BlocsTrames().NombreGardes(), 1u);
-    // Then none for the blocks' delay (the reader may still have taken some after that sweep):
-    // they go, the frame still under way.
+    // Then none for the blocks' delay (the reader may have counted its last bytes just after that
+    // sweep, for the next to see): they go, the frame still under way.
     for (int balayage = 0; balayage < 2; ++balayage) {
         std::this_thread::sleep_for(std::chrono::milliseconds(TReserveBlocsTrames::DelaiGardeMs + 100));
         Serveur.VerifierConnexions();

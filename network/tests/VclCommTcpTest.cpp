@@ -2285,10 +2285,8 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLaSecondeTrameDUneAdresseCa
     const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
     const QByteArray hote = TrameDeZeros(CM_ENVOYER_HOST, {}, TailleMaxDonneesAvantAuthentification);
     const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
-    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
-    TSocketFactice& premiere = Factice->Connecter(adresse(1000));
-    Factice->Recevoir(premiere, Repeter(battement, 10));
-    ASSERT_TRUE(premiere.Connecte());
+    uint32_t premiere = 0x0A000001u + 1000;
+    ASSERT_NO_FATAL_FAILURE(PreparerAllocationBoucle(true, premiere));
     constexpr int Foule = 50;
     constexpr int ParConnexion = 30;
     for (int a = 0; a < Foule; ++a)
@@ -2355,13 +2353,10 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationDeuxAdressesQuiOntTireDeMem
 // for as long as the clock takes to catch up with them.
 TEST_F(CommunicationTcpServeur, AvantAuthentificationUneHorlogeQuiReculeNeFaitPasPasserLesNouvellesAdressesDevant)
 {
-    const QByteArray battement = Pair.Trame({0, TypeGenreEchange::GE_Unique}, CM_ORDRE_NUL, {});
     const QByteArray hote = TrameDeZeros(CM_ENVOYER_HOST, {}, TailleMaxDonneesAvantAuthentification);
     const auto adresse = [](int ANumero) { return htonl(0x0A000001u + uint32_t(ANumero)); };
-    Serveur.SetTramesBoucleAvantAuthentification(10, 0);
-    TSocketFactice& premiere = Factice->Connecter(adresse(1000));
-    Factice->Recevoir(premiere, Repeter(battement, 10));
-    ASSERT_TRUE(premiere.Connecte());
+    uint32_t premiere = 0x0A000001u + 1000;
+    ASSERT_NO_FATAL_FAILURE(PreparerAllocationBoucle(true, premiere));
     TSocketFactice& ancienne = Factice->Connecter(adresse(5000));
     Factice->Recevoir(ancienne, hote + hote);
     EXPECT_EQ(Recus(ancienne).size(), 1u);
