@@ -415,6 +415,26 @@ TEST_F(CommunicationTcpBouclage, UnePoigneeServieAussitotACoteDUneFouleQuiAttend
         Serveur.TerminerEmissionsHorsBoucle();
         EXPECT_EQ(Serveur.EnvoisHorsBoucle() - avant, c.Confiees);
     }
+
+    // A newcomer that has sent nothing yet, the crowd still waiting: what the server tells it
+    // goes to a sender as before, or a crowd's every opening would cost the loop a send.
+    TPairBrut pairNouvelle;
+    TClientBrut nouvelle(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 3; }));
+    Serveur.TableClientConnecte()->ParIdent(Connexions.back())->EtapeAuthentification =
+        TypeEtapeAuthentification::EA_Connecte;
+    const uint64_t avant = Serveur.EnvoisHorsBoucle();
+    const QByteArray bienvenue("bienvenue");
+    Serveur.EnvoyerOrdreRecord(Serveur.AuClient(Connexions.back()), CodeReponseEcho, bienvenue.constData(),
+                               int(bienvenue.size()));
+    std::vector<TypeMessageRecu> recus;
+    ASSERT_TRUE(Pomper([&] {
+        for (auto& message : pairNouvelle.Lire(nouvelle.LireDisponible()))
+            recus.push_back(std::move(message));
+        return !recus.empty();
+    }));
+    Serveur.TerminerEmissionsHorsBoucle();
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle() - avant, 1u);
     EXPECT_TRUE(Deconnexions.empty());
 }
 
