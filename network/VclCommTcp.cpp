@@ -2304,6 +2304,18 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t 
     // server's limit of descriptors.
     if (!AEmissionVide || FSeuilEmissionsHorsBoucle < 0 || !ASocket.Connecte())
         return false;
+    // While other connections' frames wait for their turn, a connection mid-handshake whose own
+    // frame was served first come (a quiet program's step) answers on the loop thread: handed
+    // over, its answer waited for the pass's end to wake its sender, then behind the crowd's
+    // answers and closes, a login's every step beside a crowd of host records. The crowd's
+    // backlog, served in turns, still hands its answers over, and so does a newcomer that has
+    // sent nothing yet: a crowd's every opening would otherwise cost the loop a send.
+    if (!FTours.Vide() && FIdentTour != AIdentRacine && !FTours.Attend(AIdentRacine) &&
+        FEnPoignee.count(AIdentRacine) != 0) {
+        const TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdentRacine) : nullptr;
+        if (connexion != nullptr && connexion->TrameRecue)
+            return false;
+    }
     if (FSeuilEmissionsHorsBoucle > 0) {
         if (FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle))
             return false;

@@ -375,6 +375,86 @@ TEST_F(CommunicationTcpBouclage, FramesAreHandedOverOnlyWhenOthersWaitForTheLoop
     EXPECT_EQ(Serveur.EnvoisHorsBoucle(), avant) << "a negative bound hands nothing over";
 }
 
+// A program at its login screen beside a crowd whose frames wait for their turn: its step, served
+// first come, is answered on the loop thread rather than handed to a sender, whose wake-up waits
+// for the pass's end and whose queue holds the crowd's answers. With nobody's frames waiting, the
+// same step is handed over as any handshake's while others are in theirs.
+TEST_F(CommunicationTcpBouclage, UnePoigneeServieAussitotACoteDUneFouleQuiAttendSonTourRepondSurLaBoucle)
+{
+    // The clock stands still: no turn is served in the loop's debt meanwhile.
+    THorlogeReseauFactice horloge;
+    TPairBrut pairFoule, pairCalme;
+    TClientBrut foule(Serveur.GetPortNum());
+    TClientBrut calme(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 2; }));
+    // Both mid-handshake, neither identified.
+    int32_t identFoule = 0;
+    for (const int32_t ident : Connexions) {
+        TypeClientIP* client = Serveur.TableClientConnecte()->ParIdent(ident);
+        client->EtapeAuthentification = TypeEtapeAuthentification::EA_Connecte;
+        if (ntohs(client->Adresse.sin_port) == foule.PortLocal())
+            identFoule = ident;
+    }
+    ASSERT_NE(identFoule, 0);
+    const QByteArray demande = pairCalme.Trame(CM_DEMANDER_HOST, {});
+    QByteArray battements;
+    for (int i = 0; i < 40; ++i)
+        battements += pairFoule.Trame(CM_ORDRE_NUL, {});
+    const struct
+    {
+        const char* Nom;
+        bool FouleEnAttente;
+        uint64_t Confiees;
+    } cas[] = {
+        {"nobody's frames wait", false, 1},
+        {"a crowd's frames wait for their turn", true, 0},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        if (c.FouleEnAttente) {
+            // The loop's allowance spent at the crowd's first frame: the rest of its read waits.
+            Serveur.SetTramesBoucleAvantAuthentification(1, 0);
+            foule.Envoyer(battements);
+            ASSERT_TRUE(Pomper([&] {
+                const TConnexionTcp* connexion = Serveur.TableClientConnecte()->Connexion(identFoule);
+                return connexion != nullptr && connexion->LectureRetenue;
+            }));
+        }
+        const uint64_t avant = Serveur.EnvoisHorsBoucle();
+        calme.Envoyer(demande);
+        std::vector<TypeMessageRecu> hote;
+        ASSERT_TRUE(Pomper([&] {
+            for (auto& message : pairCalme.Lire(calme.LireDisponible()))
+                hote.push_back(std::move(message));
+            return !hote.empty();
+        }));
+        EXPECT_EQ(hote[0].OrdreID, CM_ENVOYER_HOST);
+        Serveur.TerminerEmissionsHorsBoucle();
+        EXPECT_EQ(Serveur.EnvoisHorsBoucle() - avant, c.Confiees);
+    }
+
+    // A newcomer that has sent nothing yet, the crowd still waiting: what the server tells it
+    // goes to a sender as before, or a crowd's every opening would cost the loop a send.
+    TPairBrut pairNouvelle;
+    TClientBrut nouvelle(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 3; }));
+    Serveur.TableClientConnecte()->ParIdent(Connexions.back())->EtapeAuthentification =
+        TypeEtapeAuthentification::EA_Connecte;
+    const uint64_t avant = Serveur.EnvoisHorsBoucle();
+    const QByteArray bienvenue("bienvenue");
+    Serveur.EnvoyerOrdreRecord(Serveur.AuClient(Connexions.back()), CodeReponseEcho, bienvenue.constData(),
+                               int(bienvenue.size()));
+    std::vector<TypeMessageRecu> recus;
+    ASSERT_TRUE(Pomper([&] {
+        for (auto& message : pairNouvelle.Lire(nouvelle.LireDisponible()))
+            recus.push_back(std::move(message));
+        return !recus.empty();
+    }));
+    Serveur.TerminerEmissionsHorsBoucle();
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle() - avant, 1u);
+    EXPECT_TRUE(Deconnexions.empty());
+}
+
 int DescripteursOuverts()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
