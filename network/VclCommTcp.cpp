@@ -2433,10 +2433,17 @@ void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconne
     if (client == nullptr)
         return;
     ISocketClient* socket = client->SocketClient != 0 && FSocket ? FSocket->Client(client->SocketClient) : nullptr;
+    // Closed here and now by the server, not left by its peer: whatever the connection waits for
+    // (a frame decoded off the loop, its call's next turn) does not keep it (DeconnexionSocket).
+    const auto fermer = [&](TConnexionTcp* AConnexion) {
+        if (AConnexion != nullptr)
+            AConnexion->Fermeture = true;
+        socket->Fermer();
+    };
     if (ASignal == TypeModeDeconnexionApplicatif::MDA_Aucun || socket == nullptr) {
-        const TConnexionTcp* connexion = FTableClientConnecte->Connexion(AIdent);
+        TConnexionTcp* connexion = FTableClientConnecte->Connexion(AIdent);
         if (socket != nullptr)
-            socket->Fermer();
+            fermer(connexion);
         else if (client->SocketClient == 0 || (connexion != nullptr && connexion->PairParti))
             RetirerClient(AIdent);
         return;
@@ -2446,7 +2453,7 @@ void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconne
     if (connexion == nullptr)
         return;
     if (connexion->Emission().EstVide()) {
-        socket->Fermer();
+        fermer(connexion);
         return;
     }
     // Not waiting here: the connection reads no more and closes when its output has left, or
