@@ -2216,8 +2216,11 @@ void TCommunicationTcpServeur::LibererTramesRetenues()
                                  QStringLiteral("Changement non écrit sur le disque : connexion %1 fermée").arg(ident));
             ISocketClient* socket =
                 connexion != nullptr && FSocket ? FSocket->Client(connexion->Client().SocketClient) : nullptr;
-            if (socket != nullptr)
+            if (socket != nullptr) {
+                // Closed by the server: not kept for what it waits for (DeconnecterClient).
+                connexion->Fermeture = true;
                 socket->Fermer();
+            }
             continue;
         }
         if (!trames.empty() && connexion != nullptr) {
