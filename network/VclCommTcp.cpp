@@ -2216,8 +2216,11 @@ void TCommunicationTcpServeur::LibererTramesRetenues()
                                  QStringLiteral("Changement non écrit sur le disque : connexion %1 fermée").arg(ident));
             ISocketClient* socket =
                 connexion != nullptr && FSocket ? FSocket->Client(connexion->Client().SocketClient) : nullptr;
-            if (socket != nullptr)
+            if (socket != nullptr) {
+                // Closed by the server: not kept for what it waits for (DeconnecterClient).
+                connexion->Fermeture = true;
                 socket->Fermer();
+            }
             continue;
         }
         if (!trames.empty() && connexion != nullptr) {
@@ -2445,10 +2448,17 @@ void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconne
     if (client == nullptr)
         return;
     ISocketClient* socket = client->SocketClient != 0 && FSocket ? FSocket->Client(client->SocketClient) : nullptr;
+    // Closed here and now by the server, not left by its peer: whatever the connection waits for
+    // (a frame decoded off the loop, its call's next turn) does not keep it (DeconnexionSocket).
+    const auto fermer = [&](TConnexionTcp* AConnexion) {
+        if (AConnexion != nullptr)
+            AConnexion->Fermeture = true;
+        socket->Fermer();
+    };
     if (ASignal == TypeModeDeconnexionApplicatif::MDA_Aucun || socket == nullptr) {
-        const TConnexionTcp* connexion = FTableClientConnecte->Connexion(AIdent);
+        TConnexionTcp* connexion = FTableClientConnecte->Connexion(AIdent);
         if (socket != nullptr)
-            socket->Fermer();
+            fermer(connexion);
         else if (client->SocketClient == 0 || (connexion != nullptr && connexion->PairParti))
             RetirerClient(AIdent);
         return;
@@ -2458,7 +2468,7 @@ void TCommunicationTcpServeur::DeconnecterClient(int32_t AIdent, TypeModeDeconne
     if (connexion == nullptr)
         return;
     if (connexion->Emission().EstVide()) {
-        socket->Fermer();
+        fermer(connexion);
         return;
     }
     // Not waiting here: the connection reads no more and closes when its output has left, or

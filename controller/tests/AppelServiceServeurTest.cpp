@@ -1295,6 +1295,118 @@ TEST_F(AppelServiceServeurEnTours, ACallWhoseConnectionTheServerClosesDuringAPie
     }
 }
 
+// A connection the server closes between two turns of its call (without a word, or with an
+// administrator's notice) has the rest end there, as a server that stops does: waiting for its
+// next turn is not a frame of a peer that left by itself, which would still run. The connection
+// goes at once, nothing of it kept for the rest.
+TEST_F(AppelServiceServeurEnTours, ACallWhoseConnectionTheServerClosesBetweenTwoTurnsWritesNoMore)
+{
+    const struct
+    {
+        const char* Cas;
+        TypeModeDeconnexionApplicatif Signal;
+    } cas[] = {
+        {"closed without a word", TypeModeDeconnexionApplicatif::MDA_Aucun},
+        {"disconnected by an administrator", TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur},
+    };
+    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        Remplir();
+        Journal.Idents.clear();
+        const std::vector<int32_t> avant = tcp->TableClientConnecte()->Idents();
+        p::PairProtocole spr;
+        Loguer(spr, "SPR", "Racine1");
+        std::vector<int32_t> nouvelles;
+        for (const int32_t ident : tcp->TableClientConnecte()->Idents()) {
+            if (std::find(avant.begin(), avant.end(), ident) == avant.end())
+                nouvelles.push_back(ident);
+        }
+        ASSERT_EQ(nouvelles.size(), 1u);
+        const p::GuidPair liste = ListeBase();
+        const p::Octets parametres = Parametres();
+        Pendant([&] {
+            spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                             p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                                        p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
+                                                                                  MethodeEffacerIdentifiantCASTableau,
+                                                                                  parametres, {}),
+                                                        spr.IdentConnexion));
+            return true;
+        });
+        // Between two passes of the loop, no turn runs: the call waits for its next one.
+        size_t ecritsALaFermeture = 0;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (ecritsALaFermeture == 0 && std::chrono::steady_clock::now() < limite) {
+            TBoucleSockets::Instance().Traiter(5);
+            if (const size_t ecrits = Journal.Parmi(Idents); ecrits > 0 && ecrits < Nombre) {
+                ecritsALaFermeture = ecrits;
+                tcp->DeconnecterClient(nouvelles.front(), c.Signal, TDateTime{});
+            }
+        }
+        for (int i = 0; i < 40; ++i)
+            TBoucleSockets::Instance().Traiter(5);
+        ASSERT_GT(ecritsALaFermeture, 0u);
+        EXPECT_EQ(Journal.Parmi(Idents), ecritsALaFermeture) << "the rest ran for a connection the server closed";
+        EXPECT_EQ(tcp->TableClientConnecte()->ParIdent(nouvelles.front()), nullptr);
+        EXPECT_EQ(tcp->NombreReponsesDifferees(), 0u);
+        for (size_t i = 0; i < Nombre; ++i) {
+            EXPECT_EQ(CAS(i), i < ecritsALaFermeture ? QString() : QStringLiteral("cas-%1").arg(i)) << i;
+        }
+    }
+}
+
+// A turn whose change could not be pushed to the disk has its caller's connection closed by the
+// server, as any whose frames were held for it: the rest ends there, not written whole for a
+// connection nobody answers any more.
+TEST_F(AppelServiceServeurEnTours, ACallWhoseChangeFailsToReachTheDiskBetweenTwoTurnsWritesNoMore)
+{
+    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+    const std::vector<int32_t> avant = tcp->TableClientConnecte()->Idents();
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    std::vector<int32_t> nouvelles;
+    for (const int32_t ident : tcp->TableClientConnecte()->Idents()) {
+        if (std::find(avant.begin(), avant.end(), ident) == avant.end())
+            nouvelles.push_back(ident);
+    }
+    ASSERT_EQ(nouvelles.size(), 1u);
+    const p::GuidPair liste = ListeBase();
+    const p::Octets parametres = Parametres();
+    Pendant([&] {
+        spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                         p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                                    p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
+                                                                              MethodeEffacerIdentifiantCASTableau,
+                                                                              parametres, {}),
+                                                    spr.IdentConnexion));
+        return true;
+    });
+    std::optional<TPanneDisque> panne;
+    size_t ecritsALaPanne = 0;
+    size_t ecritsALaFermeture = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ecritsALaFermeture == 0 && std::chrono::steady_clock::now() < limite) {
+        TBoucleSockets::Instance().Traiter(5);
+        const size_t ecrits = Journal.Parmi(Idents);
+        if (!panne && ecrits > 0 && ecrits < Nombre) {
+            ecritsALaPanne = ecrits;
+            panne.emplace(TypePanneDisque{.EchecSynchronisation = true, .Code = EIO});
+        }
+        // Closed: gone, or kept as though its peer had left.
+        const TConnexionTcp* connexion = tcp->TableClientConnecte()->Connexion(nouvelles.front());
+        if (panne && (connexion == nullptr || connexion->PairParti))
+            ecritsALaFermeture = ecrits;
+    }
+    for (int i = 0; i < 40; ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    const size_t ecrits = Journal.Parmi(Idents);
+    panne.reset();
+    ASSERT_GT(ecritsALaFermeture, 0u) << "never closed; written at the fault " << ecritsALaPanne;
+    EXPECT_EQ(ecrits, ecritsALaFermeture) << "written at the fault " << ecritsALaPanne;
+    EXPECT_EQ(tcp->TableClientConnecte()->ParIdent(nouvelles.front()), nullptr);
+}
+
 // A granted change to a text past its bound is refused before the user base does any work for
 // it, small (read on the loop) or as large as a frame (read by a worker), with the same message
 // naming the field and its bound; a text at its bound is taken.
