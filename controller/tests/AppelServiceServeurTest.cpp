@@ -932,6 +932,33 @@ protected:
         return o;
     }
 
+    // SPR logged in on APair: the server's connections that came with him (one).
+    std::vector<int32_t> LoguerSpr(p::PairProtocole& APair)
+    {
+        TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+        const std::vector<int32_t> avant = tcp->TableClientConnecte()->Idents();
+        Loguer(APair, "SPR", "Racine1");
+        std::vector<int32_t> nouvelles;
+        for (const int32_t ident : tcp->TableClientConnecte()->Idents()) {
+            if (std::find(avant.begin(), avant.end(), ident) == avant.end())
+                nouvelles.push_back(ident);
+        }
+        return nouvelles;
+    }
+    // The call clearing AParametres' users sent by APair, its answer left for the test to read, or not.
+    void EnvoyerEffacement(p::PairProtocole& APair, const p::GuidPair& AListe, const p::Octets& AParametres)
+    {
+        Pendant([&] {
+            APair.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                               p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                                          p::OrdreInvocationService(AListe, p::GuidServiceUtilisateur(),
+                                                                                    MethodeEffacerIdentifiantCASTableau,
+                                                                                    AParametres, {}),
+                                                          APair.IdentConnexion));
+            return true;
+        });
+    }
+
     static constexpr size_t Nombre = 300;
     std::vector<uint32_t> Numeros;
     std::vector<uint32_t> Idents;
@@ -1271,15 +1298,7 @@ TEST_F(AppelServiceServeurEnTours, ACallWhoseConnectionTheServerClosesDuringAPie
         } fermeture{Serveur->CommunicationTcp(), c.Quantieme};
         AjouterNotifierChangementUtilisateurs(fermeture.Methode());
         auto retrait = qScopeGuard([&] { SupprimerNotifierChangementUtilisateurs(fermeture.Methode()); });
-        Pendant([&] {
-            spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
-                             p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
-                                                        p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
-                                                                                  MethodeEffacerIdentifiantCASTableau,
-                                                                                  parametres, {}),
-                                                        spr.IdentConnexion));
-            return true;
-        });
+        EnvoyerEffacement(spr, liste, parametres);
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!fermeture.Faite && std::chrono::steady_clock::now() < limite)
             TBoucleSockets::Instance().Traiter(5);
@@ -1314,26 +1333,12 @@ TEST_F(AppelServiceServeurEnTours, ACallWhoseConnectionTheServerClosesBetweenTwo
         SCOPED_TRACE(c.Cas);
         Remplir();
         Journal.Idents.clear();
-        const std::vector<int32_t> avant = tcp->TableClientConnecte()->Idents();
         p::PairProtocole spr;
-        Loguer(spr, "SPR", "Racine1");
-        std::vector<int32_t> nouvelles;
-        for (const int32_t ident : tcp->TableClientConnecte()->Idents()) {
-            if (std::find(avant.begin(), avant.end(), ident) == avant.end())
-                nouvelles.push_back(ident);
-        }
+        const std::vector<int32_t> nouvelles = LoguerSpr(spr);
         ASSERT_EQ(nouvelles.size(), 1u);
         const p::GuidPair liste = ListeBase();
         const p::Octets parametres = Parametres();
-        Pendant([&] {
-            spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
-                             p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
-                                                        p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
-                                                                                  MethodeEffacerIdentifiantCASTableau,
-                                                                                  parametres, {}),
-                                                        spr.IdentConnexion));
-            return true;
-        });
+        EnvoyerEffacement(spr, liste, parametres);
         // Between two passes of the loop, no turn runs: the call waits for its next one.
         size_t ecritsALaFermeture = 0;
         const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -1362,26 +1367,12 @@ TEST_F(AppelServiceServeurEnTours, ACallWhoseConnectionTheServerClosesBetweenTwo
 TEST_F(AppelServiceServeurEnTours, ACallWhoseChangeFailsToReachTheDiskBetweenTwoTurnsWritesNoMore)
 {
     TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
-    const std::vector<int32_t> avant = tcp->TableClientConnecte()->Idents();
     p::PairProtocole spr;
-    Loguer(spr, "SPR", "Racine1");
-    std::vector<int32_t> nouvelles;
-    for (const int32_t ident : tcp->TableClientConnecte()->Idents()) {
-        if (std::find(avant.begin(), avant.end(), ident) == avant.end())
-            nouvelles.push_back(ident);
-    }
+    const std::vector<int32_t> nouvelles = LoguerSpr(spr);
     ASSERT_EQ(nouvelles.size(), 1u);
     const p::GuidPair liste = ListeBase();
     const p::Octets parametres = Parametres();
-    Pendant([&] {
-        spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
-                         p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
-                                                    p::OrdreInvocationService(liste, p::GuidServiceUtilisateur(),
-                                                                              MethodeEffacerIdentifiantCASTableau,
-                                                                              parametres, {}),
-                                                    spr.IdentConnexion));
-        return true;
-    });
+    EnvoyerEffacement(spr, liste, parametres);
     std::optional<TPanneDisque> panne;
     size_t ecritsALaPanne = 0;
     size_t ecritsALaFermeture = 0;
