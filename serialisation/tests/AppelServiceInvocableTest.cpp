@@ -882,6 +882,17 @@ TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWith
     std::vector<uint32_t> melanges{30, 0, 30, 30, 25};
     for (uint32_t i = 0; i < 100000; ++i)
         melanges.push_back(25 + (i * 7) % 5);
+    // As many distinct as the loop fills places, and one more, each twice.
+    const auto deuxFois = [](uint32_t ADistincts) {
+        std::pair<std::vector<uint32_t>, std::vector<int32_t>> r;
+        for (uint32_t i = 0; i < 2 * ADistincts; ++i)
+            r.first.push_back(20 + i % ADistincts);
+        for (uint32_t i = 0; i < ADistincts; ++i)
+            r.second.push_back(int32_t(1020 + i));
+        return r;
+    };
+    const auto [autantQueLaBoucle, autantQueLaBoucleUneFois] = deuxFois(TLectureAnticipee::PlacesSurBoucle);
+    const auto [unDePlus, unDePlusUneFois] = deuxFois(TLectureAnticipee::PlacesSurBoucle + 1);
     const struct
     {
         const char* Cas;
@@ -895,6 +906,8 @@ TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWith
         {"runs, 0 and five articles", melanges, {1030, 1000, 1025, 1027, 1029, 1026, 1028}, 1, {1, 0}},
         {"one ident", {40}, {1040}, 1, {0, 0}},
         {"no ident", {}, {}, 0, {0, 0}},
+        {"as many distinct as the loop fills, twice", autantQueLaBoucle, autantQueLaBoucleUneFois, 1, {1, 0}},
+        {"one more distinct, twice", unDePlus, unDePlusUneFois, 2, {1, 1}},
     };
     for (const bool uneFois : {false, true}) {
         if (uneFois)
@@ -936,7 +949,7 @@ TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWith
 }
 
 // An array taken once each of millions of distinct idents, the first naming nothing (a client
-// may send 52 million in one call, any right or none): the idents kept once are only those the
+// with the right may send 52 million in one call): the idents kept once are only those the
 // lookups went through, so that what the workers hold beyond the values themselves is a batch of
 // lookups' worth, not a set of every number sent. One whose lookups end no sooner keeps each once
 // across batches, in the order first met.
