@@ -489,9 +489,12 @@ void TLectureAnticipee::TrouverLot()
             precedente = cle;
             // Kept once as the lookups come to it, not as read: an array's every distinct number
             // kept before the first unknown one ended them held gigabytes for a call of 52
-            // million, where the lookups hold a batch's worth.
-            if (FTableauUneFois != nullptr && FGardesVus.insert(ident).second)
+            // million, where the lookups hold a batch's worth. One kept already was met here.
+            if (FTableauUneFois != nullptr) {
+                if (!FGardesVus.insert(ident).second)
+                    continue;
                 plage.Debut[FGardes++] = ident;
+            }
             if (FResolus.try_emplace(cle, 0).second)
                 FLot.push_back({cle, plage.Parametre});
         }
