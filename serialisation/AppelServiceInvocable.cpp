@@ -420,38 +420,8 @@ void TLectureAnticipee::Lire()
         while (!FPlages.empty() && FPlages.back().Parametre == FIndiceEchec)
             FPlages.pop_back();
     }
-    GarderElementsUneFois();
     FEtape = TEtape::HorsBoucle;
     AvancerHorsBoucle();
-}
-
-void TLectureAnticipee::GarderElementsUneFois()
-{
-    if (!FMethode->FElementsUneFois)
-        return;
-    for (TPlageIdents& plage : FPlages) {
-        TypeTableauOuvert* tableau = TableauEntier(plage);
-        if (tableau == nullptr)
-            continue;
-        // Kept here, as read, rather than once looked up: the places left to fill are then as
-        // few as the distinct idents, which the loop fills with its last lookups (PlacesSurBoucle).
-        std::unordered_set<uint32_t> vus;
-        size_t nombre = 0;
-        // Runs of one ident are common (a list of the same user).
-        bool premier = true;
-        uint32_t precedent = 0;
-        for (size_t i = 0; i < plage.Nombre; ++i) {
-            const uint32_t ident = plage.Debut[i];
-            if (!premier && ident == precedent)
-                continue;
-            premier = false;
-            precedent = ident;
-            if (vus.insert(ident).second)
-                plage.Debut[nombre++] = ident;
-        }
-        plage.Nombre = nombre;
-        tableau->TailleMoinsUn = int32_t(nombre) - 1;
-    }
 }
 
 void TLectureAnticipee::Differer(TSerialisateurParametre* AResolveur, uint32_t* APlace)
@@ -502,7 +472,11 @@ void TLectureAnticipee::TrouverLot()
     FLot.clear();
     FLotResolus = 0;
     for (; FPlageSuivante < FPlages.size(); ++FPlageSuivante, FElementSuivant = 0) {
-        const TPlageIdents& plage = FPlages[FPlageSuivante];
+        TPlageIdents& plage = FPlages[FPlageSuivante];
+        if (FElementSuivant == 0) {
+            FTableauUneFois = FMethode->FElementsUneFois ? TableauEntier(plage) : nullptr;
+            FGardes = 0;
+        }
         // A run of one ident is met once.
         uint64_t precedente = ~uint64_t(0);
         for (; FElementSuivant < plage.Nombre; ++FElementSuivant) {
@@ -513,8 +487,22 @@ void TLectureAnticipee::TrouverLot()
             if (cle == precedente)
                 continue;
             precedente = cle;
+            // Kept once as the lookups come to it, not as read: an array's every distinct number
+            // kept before the first unknown one ended them held gigabytes for a call of 52
+            // million, where the lookups hold a batch's worth. One kept already was met here.
+            if (FTableauUneFois != nullptr) {
+                if (!FGardesVus.insert(ident).second)
+                    continue;
+                plage.Debut[FGardes++] = ident;
+            }
             if (FResolus.try_emplace(cle, 0).second)
                 FLot.push_back({cle, plage.Parametre});
+        }
+        if (FTableauUneFois != nullptr) {
+            plage.Nombre = FGardes;
+            FTableauUneFois->TailleMoinsUn = int32_t(FGardes) - 1;
+            FTableauUneFois = nullptr;
+            std::unordered_set<uint32_t>().swap(FGardesVus);
         }
     }
 }
@@ -599,6 +587,7 @@ void TLectureAnticipee::Liberer()
     // reading alone.
     std::vector<TPlageIdents>().swap(FPlages);
     std::unordered_map<uint64_t, uint32_t>().swap(FResolus);
+    std::unordered_set<uint32_t>().swap(FGardesVus);
     std::vector<TIdentALire>().swap(FLot);
     if (!FConteneurs)
         return;

@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -162,7 +163,7 @@ public:
     // reading is the call's (run where the acting user is known): a right taken away meanwhile
     // costs at most the lookups of the idents the table holds, and the call refuses.
     // Its last turn fills the values' places itself when they are PlacesSurBoucle at most (the
-    // elements of an array its method takes once each are kept once as they are read), and the
+    // elements of an array its method takes once each are kept once as they are found), and the
     // call comes next; more are a worker's to fill.
     void ResoudreTour(size_t AMaximum = ResolutionsParTour);
     static constexpr size_t ResolutionsParTour = 2048;
@@ -210,11 +211,10 @@ private:
 
     // IIdentsAResoudre, while Lire reads.
     void Differer(TSerialisateurParametre* AResolveur, uint32_t* APlace) override;
+    // The next batch of idents to look up, in reading order. The elements of an open array the
+    // method takes once each (FElementsUneFois) are kept once as they are met, in the order first
+    // met, at the array's start: a range ends holding them alone, before they are looked up.
     void TrouverLot();
-    // The elements of each open array the method takes once each (FElementsUneFois) kept once,
-    // in the order first met, at the array's start: where the reading put them, before any is
-    // looked up.
-    void GarderElementsUneFois();
     void Placer();
     // Whether the places left to fill are AMaximum at most.
     bool PlacesAuPlus(size_t AMaximum) const;
@@ -243,6 +243,11 @@ private:
     size_t FLotResolus = 0;
     size_t FPlageSuivante = 0;
     size_t FElementSuivant = 0;
+    // The array of the range being gone through when its method takes each element once: how
+    // many it keeps so far, and which (no more than the idents met, which the lookups hold too).
+    TypeTableauOuvert* FTableauUneFois = nullptr;
+    size_t FGardes = 0;
+    std::unordered_set<uint32_t> FGardesVus;
     TEtape FEtape = TEtape::Appel;
     // The first ident no article holds, raised where its parameter is taken.
     int32_t FParametreEchecResolution = -1;

@@ -882,6 +882,17 @@ TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWith
     std::vector<uint32_t> melanges{30, 0, 30, 30, 25};
     for (uint32_t i = 0; i < 100000; ++i)
         melanges.push_back(25 + (i * 7) % 5);
+    // As many distinct as the loop fills places, and one more, each twice.
+    const auto deuxFois = [](uint32_t ADistincts) {
+        std::pair<std::vector<uint32_t>, std::vector<int32_t>> r;
+        for (uint32_t i = 0; i < 2 * ADistincts; ++i)
+            r.first.push_back(20 + i % ADistincts);
+        for (uint32_t i = 0; i < ADistincts; ++i)
+            r.second.push_back(int32_t(1020 + i));
+        return r;
+    };
+    const auto [autantQueLaBoucle, autantQueLaBoucleUneFois] = deuxFois(TLectureAnticipee::PlacesSurBoucle);
+    const auto [unDePlus, unDePlusUneFois] = deuxFois(TLectureAnticipee::PlacesSurBoucle + 1);
     const struct
     {
         const char* Cas;
@@ -895,6 +906,8 @@ TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWith
         {"runs, 0 and five articles", melanges, {1030, 1000, 1025, 1027, 1029, 1026, 1028}, 1, {1, 0}},
         {"one ident", {40}, {1040}, 1, {0, 0}},
         {"no ident", {}, {}, 0, {0, 0}},
+        {"as many distinct as the loop fills, twice", autantQueLaBoucle, autantQueLaBoucleUneFois, 1, {1, 0}},
+        {"one more distinct, twice", unDePlus, unDePlusUneFois, 2, {1, 1}},
     };
     for (const bool uneFois : {false, true}) {
         if (uneFois)
@@ -932,6 +945,89 @@ TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWith
             EXPECT_EQ(banc.Cible->Comptees, attendues);
             std::thread([&] { lecture->Liberer(); }).join();
         }
+    }
+}
+
+// An array taken once each of millions of distinct idents, the first naming nothing (a client
+// with the right may send 52 million in one call): the idents kept once are only those the
+// lookups went through, so that what the workers hold beyond the values themselves is a batch of
+// lookups' worth, not a set of every number sent. One whose lookups end no sooner keeps each once
+// across batches, in the order first met.
+TEST(AppelServiceInvocable, AnArrayTakenOnceHoldsNoMoreThanItsLookupsWhateverTheDistinctIdentsSent)
+{
+    TBancAppel banc;
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    auto* idents = Creer<TSerialisateurIdentEssai>();
+    description->GetInfoMethodeDeNom(QStringLiteral("Compter"))
+        ->SetSerialisateurParametre(QStringLiteral("AValeurs.Elements"), Ref<ISerialisateurParametre>(idents));
+    DeclarerElementsUneFois(description.get(), {"Compter"});
+    IInterface* cible = banc.Cible->AsIInterface();
+    const auto requete = [](const std::vector<uint32_t>& AIdents) {
+        QByteArray r = Entier(3) + Chaine("xy") + Entier(int32_t(AIdents.size()) - 1);
+        for (const uint32_t i : AIdents)
+            r += Entier(int32_t(i));
+        return r;
+    };
+    // 13 names nothing.
+    std::vector<uint32_t> inconnuDabord{13};
+    for (uint32_t i = 0; i < 2000000; ++i)
+        inconnuDabord.push_back(100 + i);
+    // 70,000 distinct, each twice, scattered: more than a batch, all named (of either sign, so
+    // that the body's sum stays small).
+    std::vector<uint32_t> plusQuUnLot;
+    std::vector<int32_t> premiers;
+    for (uint32_t i = 0; i < 140000; ++i) {
+        const int32_t k = int32_t((i * 7919) % 70000);
+        const int32_t valeur = k % 2 == 0 ? k : -k;
+        plusQuUnLot.push_back(uint32_t(valeur) - 1000);
+        if (i < 70000) {
+            premiers.push_back(valeur);
+        }
+    }
+    const struct
+    {
+        const char* Cas;
+        std::vector<uint32_t> Idents;
+        // What the body sees, or nothing when the call raises.
+        std::vector<int32_t> UneFois;
+    } cas[] = {
+        {"two million distinct after one naming nothing", inconnuDabord, {}},
+        {"70,000 distinct, twice each", plusQuUnLot, premiers},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        const QByteArray octets = requete(c.Idents);
+        const std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), 6, octets);
+        ASSERT_TRUE(lecture);
+        // The most a worker's step held at once, on its own thread.
+        int64_t pic = 0;
+        const auto horsBoucle = [&](auto AEtape) {
+            std::thread([&] {
+                const TCompteurAllocations compteur;
+                AEtape();
+                pic = std::max(pic, compteur.Pic());
+            }).join();
+        };
+        horsBoucle([&] { lecture->Lire(); });
+        while (lecture->Etape() != TLectureAnticipee::TEtape::Appel) {
+            if (lecture->Etape() == TLectureAnticipee::TEtape::HorsBoucle) {
+                horsBoucle([&] { lecture->AvancerHorsBoucle(); });
+            } else {
+                lecture->ResoudreTour();
+            }
+        }
+        const int64_t valeurs = int64_t(c.Idents.size() * sizeof(uint32_t));
+        EXPECT_LT(pic - valeurs, 16 * 1024 * 1024) << "bytes held beyond the values: " << pic - valeurs;
+        banc.Cible->Comptees.clear();
+        {
+            const TPorteeLectureAnticipee portee(lecture.get());
+            const QString issue = IssueAppel([&](QByteArray& AReponse) {
+                Invoquer(description.get(), cible, 6, nullptr, AReponse, octets);
+            });
+            EXPECT_EQ(issue.contains(QLatin1String("13 ne nomme rien")), c.UneFois.empty()) << issue.toStdString();
+        }
+        EXPECT_EQ(banc.Cible->Comptees, c.UneFois);
+        std::thread([&] { lecture->Liberer(); }).join();
     }
 }
 
