@@ -2312,11 +2312,13 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t 
     // over, its answer waited for the pass's end to wake its sender, then behind the crowd's
     // answers and closes, a login's every step beside a crowd of host records. The crowd's
     // backlog, served in turns, still hands its answers over, and so does a newcomer that has
-    // sent nothing yet: a crowd's every opening would otherwise cost the loop a send.
+    // sent nothing yet: a crowd's every opening would otherwise cost the loop a send. So does a
+    // frame with others behind it in its read: a program's step comes alone, a burst's first frame
+    // is served first come too, and a crowd's every burst would otherwise cost the loop a send.
     if (!FTours.Vide() && FIdentTour != AIdentRacine && !FTours.Attend(AIdentRacine) &&
         FEnPoignee.count(AIdentRacine) != 0) {
         const TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(AIdentRacine) : nullptr;
-        if (connexion != nullptr && connexion->TrameRecue)
+        if (connexion != nullptr && connexion->TrameRecue && connexion->Reception().GetSize() == 0)
             return false;
     }
     if (FSeuilEmissionsHorsBoucle > 0) {

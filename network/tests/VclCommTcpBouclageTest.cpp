@@ -452,6 +452,31 @@ TEST_F(CommunicationTcpBouclage, UnePoigneeServieAussitotACoteDUneFouleQuiAttend
     }));
     Serveur.TerminerEmissionsHorsBoucle();
     EXPECT_EQ(Serveur.EnvoisHorsBoucle() - avant, 1u);
+
+    // One of the crowd, its burst in one read: its first frame is served first come as a program's
+    // step is, but its frames behind wait for their turn, and what answers the first goes to a
+    // sender too, or a crowd's every burst would cost the loop a send.
+    TPairBrut pairRafale;
+    TClientBrut rafale(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 4; }));
+    const int32_t identRafale = Connexions.back();
+    Serveur.TableClientConnecte()->ParIdent(identRafale)->EtapeAuthentification =
+        TypeEtapeAuthentification::EA_Connecte;
+    const uint64_t avantRafale = Serveur.EnvoisHorsBoucle();
+    const QByteArray demandeRafale = pairRafale.Trame(CM_DEMANDER_HOST, {});
+    rafale.Envoyer(demandeRafale + demandeRafale + demandeRafale);
+    std::vector<TypeMessageRecu> hotes;
+    ASSERT_TRUE(Pomper([&] {
+        for (auto& message : pairRafale.Lire(rafale.LireDisponible()))
+            hotes.push_back(std::move(message));
+        return !hotes.empty();
+    }));
+    EXPECT_EQ(hotes[0].OrdreID, CM_ENVOYER_HOST);
+    const TConnexionTcp* connexionRafale = Serveur.TableClientConnecte()->Connexion(identRafale);
+    ASSERT_NE(connexionRafale, nullptr);
+    EXPECT_TRUE(connexionRafale->LectureRetenue) << "the burst's frames behind its first wait for their turn";
+    Serveur.TerminerEmissionsHorsBoucle();
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle() - avantRafale, 1u);
     EXPECT_TRUE(Deconnexions.empty());
 }
 
