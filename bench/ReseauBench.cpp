@@ -4277,6 +4277,11 @@ void RafalesDAdressesOubliees(bool ARapide)
     // and against the quiet logins of its cycle.
     Groupe tousHotes, tousMuets, tousCalmes;
     std::vector<double> ratios, ratiosReponses, ratiosCalmes, ratiosReponsesCalmes;
+    // The same pairs by each burst's median login: a burst's fifty logins of a millisecond or two
+    // make a mean that one login kept 20 ms from a core (the crowd's senders share the
+    // controller's cores) moves by a quarter; beside the goal's figure, what the typical login
+    // waited.
+    std::vector<double> ratiosMedianes;
     for (size_t f = 0; f < fenetres.size(); ++f) {
         Groupe& tous = f % 2 == 0 ? tousHotes : tousMuets;
         tous.Durees.insert(tous.Durees.end(), acote[f].Durees.begin(), acote[f].Durees.end());
@@ -4287,6 +4292,7 @@ void RafalesDAdressesOubliees(bool ARapide)
             continue;
         if (f + 1 < fenetres.size() && !acote[f + 1].Durees.empty()) {
             ratios.push_back(moyenne(acote[f].Durees) / moyenne(acote[f + 1].Durees));
+            ratiosMedianes.push_back(centile(acote[f].Durees, 0.5) / std::max(1e-9, centile(acote[f + 1].Durees, 0.5)));
             ratiosReponses.push_back(moyenne(acote[f].Reponses) / std::max(1e-9, moyenne(acote[f + 1].Reponses)));
         }
         if (!calmes[f].Durees.empty()) {
@@ -4294,7 +4300,7 @@ void RafalesDAdressesOubliees(bool ARapide)
             ratiosReponsesCalmes.push_back(moyenne(acote[f].Reponses) / std::max(1e-9, moyenne(calmes[f].Reponses)));
         }
     }
-    for (std::vector<double>* r : {&ratios, &ratiosReponses, &ratiosCalmes, &ratiosReponsesCalmes})
+    for (std::vector<double>* r : {&ratios, &ratiosReponses, &ratiosCalmes, &ratiosReponsesCalmes, &ratiosMedianes})
         std::sort(r->begin(), r->end());
     const auto mediane = [&](const std::vector<double>& ARatios) {
         return echec || ARatios.empty() ? 0 : ARatios[ARatios.size() / 2];
@@ -4317,12 +4323,17 @@ void RafalesDAdressesOubliees(bool ARapide)
     bornes(nom + "_pair_ratio", ratios, "x the logins beside the idle burst that followed");
     bornes(nom + "_pair_ratio_answers", ratiosReponses, "x the logins beside the idle burst that followed");
     bornes(nom + "_quiet_ratio", ratiosCalmes, "x the quiet logins of the same cycle");
+    bornes(nom + "_pair_ratio_median_login", ratiosMedianes,
+           "x the median login beside the idle burst that followed (each burst's median login)");
     Ratio("logins beside bursts of host records from 1,000 forgotten addresses / beside idle bursts (median of the "
           "pairs)",
           mediane(ratios));
     Ratio("the controller's answer times of logins beside bursts from 1,000 forgotten addresses / beside idle bursts "
           "(median of the pairs)",
           mediane(ratiosReponses));
+    Ratio("the median login beside bursts of host records from 1,000 forgotten addresses / beside idle bursts (each "
+          "burst's median login, median of the pairs)",
+          mediane(ratiosMedianes));
     Ratio("logins beside bursts from 1,000 forgotten addresses / away from any burst (median of the cycles)",
           mediane(ratiosCalmes));
     Ratio("the controller's answer times of logins beside bursts from 1,000 forgotten addresses / away from any burst "
