@@ -959,6 +959,28 @@ protected:
         });
     }
 
+    // The call clearing AParametres' users made by APair on a thread of its own, as a program
+    // waiting for its answer makes it: Fini once Resultat holds the answer.
+    struct TAppelEffacement
+    {
+        TAppelEffacement(p::PairProtocole& APair, const p::GuidPair& AListe, const p::Octets& AParametres)
+            : Fil([this, &APair, AListe, AParametres] {
+                  Resultat = APair.AppelerService(Interlocuteur8, AListe, p::GuidServiceUtilisateur(),
+                                                  MethodeEffacerIdentifiantCASTableau, AParametres, {}, 120000);
+                  Fini = true;
+              })
+        {}
+        ~TAppelEffacement()
+        {
+            if (Fil.joinable())
+                Fil.join();
+        }
+        std::atomic<bool> Fini{false};
+        p::ResultatAppel Resultat;
+        // Last, for the thread to start once what it writes is made.
+        std::thread Fil;
+    };
+
     static constexpr size_t Nombre = 300;
     std::vector<uint32_t> Numeros;
     std::vector<uint32_t> Idents;
@@ -979,13 +1001,7 @@ TEST_F(AppelServiceServeurEnTours, AGrantedCallNamingManyUsersIsWrittenInTurnsWh
     const p::GuidPair listeAutre = Pendant([&] { return autre.IdentifiantBasePubliee(); });
     const p::Octets parametres = Parametres();
 
-    std::atomic<bool> fini{false};
-    p::ResultatAppel resultat;
-    std::thread appel([&] {
-        resultat = spr.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
-                                      MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000);
-        fini = true;
-    });
+    TAppelEffacement appel(spr, liste, parametres);
     std::atomic<bool> autreFini{false};
     bool renomme = false;
     std::thread autreAppel;
@@ -993,13 +1009,13 @@ TEST_F(AppelServiceServeurEnTours, AGrantedCallNamingManyUsersIsWrittenInTurnsWh
     size_t passesAvecEcritures = 0;
     size_t ecritesAuRetour = 0;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while ((!fini || !autreFini) && std::chrono::steady_clock::now() < limite) {
+    while ((!appel.Fini || !autreFini) && std::chrono::steady_clock::now() < limite) {
         const size_t avant = Journal.Parmi(Idents);
         TBoucleSockets::Instance().Traiter(5);
         const size_t apres = Journal.Parmi(Idents);
         if (apres > avant)
             ++passesAvecEcritures;
-        if (fini && ecritesAuRetour == 0)
+        if (appel.Fini && ecritesAuRetour == 0)
             ecritesAuRetour = std::max<size_t>(apres, 1);
         // The other connection's call, sent once the first user is written.
         if (apres > 0 && !autreAppel.joinable())
@@ -1014,10 +1030,10 @@ TEST_F(AppelServiceServeurEnTours, AGrantedCallNamingManyUsersIsWrittenInTurnsWh
             DefinirCAS(Nombre - 1, u"tardif"_s);
         }
     }
-    appel.join();
+    appel.Fil.join();
     if (autreAppel.joinable())
         autreAppel.join();
-    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_FALSE(appel.Resultat.Exception) << appel.Resultat.MessageException;
     EXPECT_TRUE(renomme) << autre.DerniereException();
     EXPECT_EQ(NomAlice(), u"Martin"_s);
     EXPECT_GT(passesAvecEcritures, 1u) << "every user written in one pass of the loop";
@@ -1065,24 +1081,14 @@ TEST_F(AppelServiceServeurEnTours, TheCallsInTurnsOfOneUsersConnectionsShareOneT
             ++piecesSurBoucle;
     });
     auto sansObservateur = qScopeGuard([&] { Serveur->CommunicationTcp()->ObserverDecodages(nullptr); });
-    p::ResultatAppel resultats[2];
-    std::atomic<int> finis{0};
-    std::vector<std::thread> appels;
-    for (int i = 0; i < 2; ++i) {
-        appels.emplace_back([&, i, parametres = Parametres(moities[i])] {
-            resultats[i] = (i == 0 ? premier : second)
-                               .AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
-                                               MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000);
-            ++finis;
-        });
-    }
+    TAppelEffacement appels[] = {{premier, liste, Parametres(moities[0])}, {second, liste, Parametres(moities[1])}};
     std::atomic<bool> aliceFini{false};
     std::thread appelAlice;
     bool enCours = false;
     size_t plusParPasse = 0;
     size_t ecritsAuRetourAlice = 0;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while ((finis < 2 || !aliceFini) && std::chrono::steady_clock::now() < limite) {
+    while ((!appels[0].Fini || !appels[1].Fini || !aliceFini) && std::chrono::steady_clock::now() < limite) {
         const size_t avant = Journal.Idents.size();
         TBoucleSockets::Instance().Traiter(5);
         const size_t apres = Journal.Idents.size();
@@ -1099,8 +1105,8 @@ TEST_F(AppelServiceServeurEnTours, TheCallsInTurnsOfOneUsersConnectionsShareOneT
         if (aliceFini && ecritsAuRetourAlice == 0)
             ecritsAuRetourAlice = std::max<size_t>(Journal.Parmi(Idents), 1);
     }
-    for (std::thread& t : appels)
-        t.join();
+    for (TAppelEffacement& a : appels)
+        a.Fil.join();
     if (appelAlice.joinable())
         appelAlice.join();
     // Each rest let go on a worker after its answer: nothing else here goes to the workers.
@@ -1111,8 +1117,8 @@ TEST_F(AppelServiceServeurEnTours, TheCallsInTurnsOfOneUsersConnectionsShareOneT
     EXPECT_LT(pieces, Nombre / 4) << "the turns went through the workers";
     EXPECT_GE(pieces, 2u) << "a rest was freed on the loop";
     EXPECT_EQ(piecesSurBoucle, 0u);
-    for (const p::ResultatAppel& r : resultats) {
-        EXPECT_FALSE(r.Exception) << r.MessageException;
+    for (const TAppelEffacement& a : appels) {
+        EXPECT_FALSE(a.Resultat.Exception) << a.Resultat.MessageException;
     }
     ASSERT_TRUE(enCours);
     EXPECT_EQ(plusParPasse, 1u) << "the user's calls had a turn each in one pass";
@@ -1216,16 +1222,10 @@ TEST_F(AppelServiceServeurEnTours, ACallInTurnsWritesNoMoreOnceItsCallerLostTheW
     Loguer(alice, "alice", "alice-essai");
     const p::GuidPair liste = ListeBase();
     const p::Octets parametres = Parametres();
-    std::atomic<bool> fini{false};
-    p::ResultatAppel resultat;
-    std::thread appel([&] {
-        resultat = alice.AppelerService(Interlocuteur8, liste, p::GuidServiceUtilisateur(),
-                                        MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000);
-        fini = true;
-    });
+    TAppelEffacement appel(alice, liste, parametres);
     size_t ecritsAuRetrait = 0;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!fini && std::chrono::steady_clock::now() < limite) {
+    while (!appel.Fini && std::chrono::steady_clock::now() < limite) {
         TBoucleSockets::Instance().Traiter(5);
         // Between two turns, once some users are written and not all.
         const size_t ecrits = Journal.Parmi(Idents);
@@ -1235,11 +1235,11 @@ TEST_F(AppelServiceServeurEnTours, ACallInTurnsWritesNoMoreOnceItsCallerLostTheW
             base->XiAffectationUtilisateur()->SupprimerArticle(droit);
         }
     }
-    appel.join();
+    appel.Fil.join();
     ASSERT_GT(ecritsAuRetrait, 0u);
-    EXPECT_TRUE(resultat.Exception);
+    EXPECT_TRUE(appel.Resultat.Exception);
     const std::string refus = "Modification de la base utilisateurs refusée : droits insuffisants";
-    EXPECT_EQ(resultat.MessageException.substr(0, refus.size()), refus) << resultat.MessageException;
+    EXPECT_EQ(appel.Resultat.MessageException.substr(0, refus.size()), refus) << appel.Resultat.MessageException;
     EXPECT_EQ(Journal.Parmi(Idents), ecritsAuRetrait);
     for (size_t i = 0; i < Nombre; ++i) {
         const bool ecrit = i < ecritsAuRetrait;

@@ -129,6 +129,18 @@ bool Pomper(const std::function<bool()>& ACondition)
     return ACondition();
 }
 
+// A server of a test's own answers the echo order with its parameter, to the connection it came on.
+void DefinirEcho(TCommunicationTcpServeur& AServeur)
+{
+    AServeur.DefinirOrdreReseau(CodeEcho, QStringLiteral("echo"), 0, 0x10000,
+                                [&AServeur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
+                                            const void* AParametre, uint32_t ATaille) {
+                                    AServeur.EnvoyerOrdreRecord(AServeur.AuClient(AInfos.IdentConnexion),
+                                                                CodeReponseEcho, AParametre, int(ATaille));
+                                    return true;
+                                });
+}
+
 class CommunicationTcpBouclage : public ::testing::Test
 {
 protected:
@@ -165,23 +177,6 @@ protected:
             return messages.size() >= ANombre || AClient.Ferme;
         });
         return messages;
-    }
-
-    // A server of the test's own beside the fixture's, held to ALimite connections (ASeuilEmissions:
-    // its SetSeuilEmissionsHorsBoucle), its connections and disconnections noted in order: one the
-    // test ends within its scope, for the descriptors it held to be counted. The test activates it
-    // once it has set what it adds.
-    static void PreparerServeurALimite(TCommunicationTcpServeur& AServeur, int ALimite, int ASeuilEmissions,
-                                       std::vector<int32_t>& AConnexions, std::vector<int32_t>& ADeconnexions)
-    {
-        AServeur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
-        AServeur.SetPortLocal(QStringLiteral("0"));
-        AServeur.SetSeuilEmissionsHorsBoucle(ASeuilEmissions);
-        AServeur.SetNombreMaxConnexions(ALimite);
-        AServeur.SurConnexion = [&AConnexions](TObject*, int32_t AIdent, int32_t) { AConnexions.push_back(AIdent); };
-        AServeur.SurDeconnexion = [&ADeconnexions](TObject*, int32_t AIdent, int32_t) {
-            ADeconnexions.push_back(AIdent);
-        };
     }
 
     TCommunicationTcpServeur Serveur{nullptr};
@@ -516,13 +511,7 @@ TEST_F(CommunicationTcpBouclage, ALastCloseGoesToASenderOnlyWhileOthersAreMidHan
             serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
             serveur.SetPortLocal(QStringLiteral("0"));
             serveur.SetSeuilEmissionsHorsBoucle(c.Seuil);
-            serveur.DefinirOrdreReseau(CodeEcho, QStringLiteral("echo"), 0, 0x10000,
-                                       [&serveur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
-                                                  const void* AParametre, uint32_t ATaille) {
-                                           serveur.EnvoyerOrdreRecord(serveur.AuClient(AInfos.IdentConnexion),
-                                                                      CodeReponseEcho, AParametre, int(ATaille));
-                                           return true;
-                                       });
+            DefinirEcho(serveur);
             std::vector<int32_t> connexions, deconnexions;
             serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
             serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) {
@@ -1089,6 +1078,53 @@ TEST_F(CommunicationTcpBouclage, AConnectionStreamingHostRequestsBeforeAuthentic
     EXPECT_EQ(Deconnexions, std::vector<int32_t>{Connexions[0]});
 }
 
+namespace {
+
+// What a test does with a server of its own held to its limit, the connections and disconnections
+// noted in order.
+using TypeCorpsServeurALimite = std::function<void(
+    TCommunicationTcpServeur& AServeur, std::vector<int32_t>& AConnexions, std::vector<int32_t>& ADeconnexions)>;
+
+// Runs ACorps over a server of its own beside the fixture's, held to ALimite connections
+// (ASeuilEmissions: its SetSeuilEmissionsHorsBoucle), which the body activates once it has set what
+// it adds; then ends the server and its senders, for every descriptor it held to be seen given back.
+void EssayerServeurALimite(int ALimite, int ASeuilEmissions, const TypeCorpsServeurALimite& ACorps)
+{
+    const int avant = DescripteursOuverts();
+    {
+        TCommunicationTcpServeur serveur{nullptr};
+        std::vector<int32_t> connexions, deconnexions;
+        serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
+        serveur.SetPortLocal(QStringLiteral("0"));
+        serveur.SetSeuilEmissionsHorsBoucle(ASeuilEmissions);
+        serveur.SetNombreMaxConnexions(ALimite);
+        serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
+        serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t AIdent, int32_t) { deconnexions.push_back(AIdent); };
+        ACorps(serveur, connexions, deconnexions);
+        serveur.TerminerEmissionsHorsBoucle();
+    }
+    // A body stopped by a failed assertion has said what went wrong; what it held says no more.
+    if (::testing::Test::HasFatalFailure())
+        return;
+    EXPECT_EQ(DescripteursOuverts(), avant);
+}
+
+// A few passes more, for a close the acceptance would have made to be seen: the login still open
+// and the two that went before it the only ones gone, the server within its limit.
+void VerifierLoginGardeALaLimite(const TCommunicationTcpServeur& AServeur, int ALimite, TClientBrut& ALogin,
+                                 int32_t AIdentLogin, const std::vector<int32_t>& ADeconnexions)
+{
+    for (int i = 0; i < 20; ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    ALogin.LireDisponible();
+    EXPECT_FALSE(ALogin.Ferme);
+    EXPECT_EQ(ADeconnexions.size(), 2u);
+    EXPECT_EQ(std::count(ADeconnexions.begin(), ADeconnexions.end(), AIdentLogin), 0);
+    EXPECT_LE(AServeur.DescripteursConnexions(), ALimite);
+}
+
+} // namespace
+
 // A server at its limit gives a closed connection's descriptor back at once rather than through
 // a sender: under a crowd each newcomer closes a handshake to make room, and closes waiting for a
 // busy sender held descriptors past the limit, until the system refused whichever connection
@@ -1096,28 +1132,24 @@ TEST_F(CommunicationTcpBouclage, AConnectionStreamingHostRequestsBeforeAuthentic
 TEST_F(CommunicationTcpBouclage, AServerAtItsLimitGivesADescriptorBackAtOnce)
 {
     constexpr int Limite = 4;
-    const int avant = DescripteursOuverts();
-    {
-        TCommunicationTcpServeur serveur{nullptr};
-        std::vector<int32_t> connexions, deconnexions;
-        PreparerServeurALimite(serveur, Limite, 1, connexions, deconnexions);
-        ASSERT_TRUE(serveur.Activer(true));
-        std::vector<std::unique_ptr<TClientBrut>> clients;
-        for (int i = 0; i < Limite; ++i)
-            clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
-        ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Limite); }));
-        // The stalest handshake gives way to each newcomer (below the limit its close would go to
-        // a sender, others being mid-handshake: the table above), closed on the loop thread, and
-        // no more of them than newcomers.
-        for (int i = 0; i < 3; ++i)
-            clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
-        ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Limite + 3); }));
-        EXPECT_EQ(deconnexions.size(), 3u);
-        EXPECT_EQ(serveur.FermeturesHorsBoucle(), 0u);
-        EXPECT_LE(serveur.DescripteursConnexions(), Limite);
-        serveur.TerminerEmissionsHorsBoucle();
-    }
-    EXPECT_EQ(DescripteursOuverts(), avant);
+    EssayerServeurALimite(
+        Limite, 1,
+        [&](TCommunicationTcpServeur& serveur, std::vector<int32_t>& connexions, std::vector<int32_t>& deconnexions) {
+            ASSERT_TRUE(serveur.Activer(true));
+            std::vector<std::unique_ptr<TClientBrut>> clients;
+            for (int i = 0; i < Limite; ++i)
+                clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Limite); }));
+            // The stalest handshake gives way to each newcomer (below the limit its close would go to
+            // a sender, others being mid-handshake: the table above), closed on the loop thread, and
+            // no more of them than newcomers.
+            for (int i = 0; i < 3; ++i)
+                clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Limite + 3); }));
+            EXPECT_EQ(deconnexions.size(), 3u);
+            EXPECT_EQ(serveur.FermeturesHorsBoucle(), 0u);
+            EXPECT_LE(serveur.DescripteursConnexions(), Limite);
+        });
 }
 
 // Closes a busy sender has not made yet are made by the server at its limit before any
@@ -1127,40 +1159,28 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitGivesADescriptorBackAtOnce)
 TEST_F(CommunicationTcpBouclage, AServerAtItsLimitMakesTheClosesItsSendersHaveNotMadeBeforeAHandshakeGoes)
 {
     constexpr int Limite = 4;
-    const int avant = DescripteursOuverts();
-    {
-        TCommunicationTcpServeur serveur{nullptr};
-        std::vector<int32_t> connexions, deconnexions;
-        PreparerServeurALimite(serveur, Limite, 1, connexions, deconnexions);
-        ASSERT_TRUE(serveur.Activer(true));
-        serveur.RetenirEmissionsHorsBoucle(true);
-        TClientBrut login(serveur.GetPortNum());
-        ASSERT_TRUE(Pomper([&] { return connexions.size() == 1; }));
-        const int32_t identLogin = connexions[0];
-        // Two that come and go: their closes wait with the held senders.
-        {
-            TClientBrut passant1(serveur.GetPortNum()), passant2(serveur.GetPortNum());
-            ASSERT_TRUE(Pomper([&] { return connexions.size() == 3; }));
-        }
-        ASSERT_TRUE(Pomper([&] { return deconnexions.size() == 2; }));
-        ASSERT_EQ(serveur.FermeturesHorsBoucle(), 2u);
-        ASSERT_EQ(serveur.DescripteursConnexions(), 3);
-        // Two newcomers: the second finds the server past its limit.
-        TClientBrut nouveau1(serveur.GetPortNum()), nouveau2(serveur.GetPortNum());
-        ASSERT_TRUE(Pomper([&] { return connexions.size() == 5; }));
-        // A few passes more, for a close the acceptance would have made to be seen.
-        for (int i = 0; i < 20; ++i)
-            TBoucleSockets::Instance().Traiter(5);
-        login.LireDisponible();
-        EXPECT_FALSE(login.Ferme);
-        EXPECT_EQ(deconnexions.size(), 2u);
-        EXPECT_EQ(std::count(deconnexions.begin(), deconnexions.end(), identLogin), 0);
-        EXPECT_NE(serveur.TableClientConnecte()->ParIdent(identLogin), nullptr);
-        EXPECT_LE(serveur.DescripteursConnexions(), Limite);
-        serveur.RetenirEmissionsHorsBoucle(false);
-        serveur.TerminerEmissionsHorsBoucle();
-    }
-    EXPECT_EQ(DescripteursOuverts(), avant);
+    EssayerServeurALimite(
+        Limite, 1,
+        [&](TCommunicationTcpServeur& serveur, std::vector<int32_t>& connexions, std::vector<int32_t>& deconnexions) {
+            ASSERT_TRUE(serveur.Activer(true));
+            serveur.RetenirEmissionsHorsBoucle(true);
+            TClientBrut login(serveur.GetPortNum());
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == 1; }));
+            const int32_t identLogin = connexions[0];
+            // Two that come and go: their closes wait with the held senders.
+            {
+                TClientBrut passant1(serveur.GetPortNum()), passant2(serveur.GetPortNum());
+                ASSERT_TRUE(Pomper([&] { return connexions.size() == 3; }));
+            }
+            ASSERT_TRUE(Pomper([&] { return deconnexions.size() == 2; }));
+            ASSERT_EQ(serveur.FermeturesHorsBoucle(), 2u);
+            ASSERT_EQ(serveur.DescripteursConnexions(), 3);
+            // Two newcomers: the second finds the server past its limit.
+            TClientBrut nouveau1(serveur.GetPortNum()), nouveau2(serveur.GetPortNum());
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == 5; }));
+            VerifierLoginGardeALaLimite(serveur, Limite, login, identLogin, deconnexions);
+            EXPECT_NE(serveur.TableClientConnecte()->ParIdent(identLogin), nullptr);
+        });
 }
 
 // The duplicates a held sender has not closed yet, those of connections gone whose frames had
@@ -1169,71 +1189,55 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitMakesTheClosesItsSendersHaveNo
 TEST_F(CommunicationTcpBouclage, AServerAtItsLimitClosesTheIdleDuplicatesItsSendersHaveNotClosedBeforeAHandshakeGoes)
 {
     constexpr int Limite = 6;
-    const int avant = DescripteursOuverts();
-    {
-        TCommunicationTcpServeur serveur{nullptr};
-        std::vector<int32_t> connexions, deconnexions;
-        // Every frame and every close goes to a sender.
-        PreparerServeurALimite(serveur, Limite, 0, connexions, deconnexions);
-        std::vector<int32_t> authentifiees;
-        serveur.DefinirOrdreReseau(CodeEcho, QStringLiteral("echo"), 0, 0x10000,
-                                   [&serveur](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
-                                              const void* AParametre, uint32_t ATaille) {
-                                       serveur.EnvoyerOrdreRecord(serveur.AuClient(AInfos.IdentConnexion),
-                                                                  CodeReponseEcho, AParametre, int(ATaille));
-                                       return true;
-                                   });
-        serveur.SurConnexion = [&](TObject*, int32_t AIdent, int32_t) {
-            connexions.push_back(AIdent);
-            // The two that echo are logged in; the others stay under way.
-            if (std::find(authentifiees.begin(), authentifiees.end(), AIdent) == authentifiees.end() &&
-                (connexions.size() == 2 || connexions.size() == 3)) {
-                authentifiees.push_back(AIdent);
-                serveur.TableClientConnecte()->ParIdent(AIdent)->EtapeAuthentification =
-                    TypeEtapeAuthentification::EA_Authentifie;
+    // Every frame and every close goes to a sender.
+    EssayerServeurALimite(
+        Limite, 0,
+        [&](TCommunicationTcpServeur& serveur, std::vector<int32_t>& connexions, std::vector<int32_t>& deconnexions) {
+            std::vector<int32_t> authentifiees;
+            DefinirEcho(serveur);
+            serveur.SurConnexion = [&](TObject*, int32_t AIdent, int32_t) {
+                connexions.push_back(AIdent);
+                // The two that echo are logged in; the others stay under way.
+                if (std::find(authentifiees.begin(), authentifiees.end(), AIdent) == authentifiees.end() &&
+                    (connexions.size() == 2 || connexions.size() == 3)) {
+                    authentifiees.push_back(AIdent);
+                    serveur.TableClientConnecte()->ParIdent(AIdent)->EtapeAuthentification =
+                        TypeEtapeAuthentification::EA_Authentifie;
+                }
+            };
+            ASSERT_TRUE(serveur.Activer(true));
+            TClientBrut login(serveur.GetPortNum());
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == 1; }));
+            const int32_t identLogin = connexions[0];
+            // Two that come, are answered by a sender and go: each leaves its socket's close and its
+            // duplicate's with the held senders.
+            {
+                TPairBrut pair1, pair2;
+                TClientBrut passant1(serveur.GetPortNum()), passant2(serveur.GetPortNum());
+                ASSERT_TRUE(Pomper([&] { return connexions.size() == 3; }));
+                passant1.Envoyer(pair1.Trame(CodeEcho, QByteArray("ping")));
+                passant2.Envoyer(pair2.Trame(CodeEcho, QByteArray("ping")));
+                size_t recues = 0;
+                ASSERT_TRUE(Pomper([&] {
+                    recues +=
+                        pair1.Lire(passant1.LireDisponible()).size() + pair2.Lire(passant2.LireDisponible()).size();
+                    return recues == 2;
+                }));
+                serveur.TerminerEmissionsHorsBoucle();
+                ASSERT_EQ(serveur.EnvoisHorsBoucle(), 2u);
+                serveur.RetenirEmissionsHorsBoucle(true);
             }
-        };
-        ASSERT_TRUE(serveur.Activer(true));
-        TClientBrut login(serveur.GetPortNum());
-        ASSERT_TRUE(Pomper([&] { return connexions.size() == 1; }));
-        const int32_t identLogin = connexions[0];
-        // Two that come, are answered by a sender and go: each leaves its socket's close and its
-        // duplicate's with the held senders.
-        {
-            TPairBrut pair1, pair2;
-            TClientBrut passant1(serveur.GetPortNum()), passant2(serveur.GetPortNum());
-            ASSERT_TRUE(Pomper([&] { return connexions.size() == 3; }));
-            passant1.Envoyer(pair1.Trame(CodeEcho, QByteArray("ping")));
-            passant2.Envoyer(pair2.Trame(CodeEcho, QByteArray("ping")));
-            size_t recues = 0;
-            ASSERT_TRUE(Pomper([&] {
-                recues += pair1.Lire(passant1.LireDisponible()).size() + pair2.Lire(passant2.LireDisponible()).size();
-                return recues == 2;
-            }));
-            serveur.TerminerEmissionsHorsBoucle();
-            ASSERT_EQ(serveur.EnvoisHorsBoucle(), 2u);
-            serveur.RetenirEmissionsHorsBoucle(true);
-        }
-        ASSERT_TRUE(Pomper([&] { return deconnexions.size() == 2; }));
-        ASSERT_EQ(serveur.FermeturesHorsBoucle(), 2u);
-        ASSERT_EQ(serveur.DescripteursConnexions(), 5);
-        // Four newcomers: the second and the fourth find the server past its limit.
-        std::vector<std::unique_ptr<TClientBrut>> nouveaux;
-        for (int i = 0; i < 4; ++i) {
-            nouveaux.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
-            ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(4 + i); }));
-        }
-        for (int i = 0; i < 20; ++i)
-            TBoucleSockets::Instance().Traiter(5);
-        login.LireDisponible();
-        EXPECT_FALSE(login.Ferme);
-        EXPECT_EQ(deconnexions.size(), 2u);
-        EXPECT_EQ(std::count(deconnexions.begin(), deconnexions.end(), identLogin), 0);
-        EXPECT_LE(serveur.DescripteursConnexions(), Limite);
-        serveur.RetenirEmissionsHorsBoucle(false);
-        serveur.TerminerEmissionsHorsBoucle();
-    }
-    EXPECT_EQ(DescripteursOuverts(), avant);
+            ASSERT_TRUE(Pomper([&] { return deconnexions.size() == 2; }));
+            ASSERT_EQ(serveur.FermeturesHorsBoucle(), 2u);
+            ASSERT_EQ(serveur.DescripteursConnexions(), 5);
+            // Four newcomers: the second and the fourth find the server past its limit.
+            std::vector<std::unique_ptr<TClientBrut>> nouveaux;
+            for (int i = 0; i < 4; ++i) {
+                nouveaux.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+                ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(4 + i); }));
+            }
+            VerifierLoginGardeALaLimite(serveur, Limite, login, identLogin, deconnexions);
+        });
 }
 
 namespace {

@@ -175,6 +175,18 @@ struct TBancAppel
     Ref<IServiceEssai> Service;
 };
 
+// A description of the test's service of its own, beside the bench's, whose parameter AParametre of
+// AMethode ASerialisateur reads: the values a call reads ahead are that serialiser's.
+template <class TSerialisateur>
+Ref<IInfoServiceInvocable> DescriptionLueAvec(TSerialisateur* ASerialisateur, const char* AMethode,
+                                              const char* AParametre)
+{
+    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
+    description->GetInfoMethodeDeNom(QString::fromLatin1(AMethode))
+        ->SetSerialisateurParametre(QString::fromLatin1(AParametre), Ref<ISerialisateurParametre>(ASerialisateur));
+    return description;
+}
+
 } // namespace
 
 TEST(AppelServiceInvocable, RequestsHoldInValuesInOrderAndAnswersOutValuesInReverseWithTheResultLast)
@@ -416,10 +428,8 @@ TEST(AppelServiceInvocable, LargeValuesReadAheadNameTheirBlocks)
 TEST(AppelServiceInvocable, ValuesReadAheadByAnotherThreadAnswerAsTheCallReadingThemItself)
 {
     TBancAppel banc;
-    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
     auto* resolu = Creer<TSerialisateurResoluEssai>();
-    description->GetInfoMethodeDeNom(QStringLiteral("Ajouter"))
-        ->SetSerialisateurParametre(QStringLiteral("AValeur"), Ref<ISerialisateurParametre>(resolu));
+    Ref<IInfoServiceInvocable> description = DescriptionLueAvec(resolu, "Ajouter", "AValeur");
     IInterface* cible = banc.Cible->AsIInterface();
     const QByteArray grandTexte(3 * 1024 * 1024, 'a');
     const QByteArray requeteMelanger = Entier(1) + Entier(2) + Entier(3) + HexaAppel("0000000000000440") +
@@ -526,6 +536,15 @@ public:
     size_t HorsBoucle = 0;
 };
 
+// The request of Compter (method 6) over AIdents, the array the serialiser above reads.
+QByteArray RequeteCompter(const std::vector<uint32_t>& AIdents)
+{
+    QByteArray r = Entier(3) + Chaine("xy") + Entier(int32_t(AIdents.size()) - 1);
+    for (const uint32_t i : AIdents)
+        r += Entier(int32_t(i));
+    return r;
+}
+
 } // namespace
 
 // An array of idents only the loop may look up is read ahead like any other value: the loop
@@ -534,17 +553,9 @@ public:
 TEST(AppelServiceInvocable, AnArrayOfIdentsIsReadAheadAndItsDistinctIdentsResolvedOnTheLoopInTurns)
 {
     TBancAppel banc;
-    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
     auto* idents = Creer<TSerialisateurIdentEssai>();
-    description->GetInfoMethodeDeNom(QStringLiteral("Compter"))
-        ->SetSerialisateurParametre(QStringLiteral("AValeurs.Elements"), Ref<ISerialisateurParametre>(idents));
+    Ref<IInfoServiceInvocable> description = DescriptionLueAvec(idents, "Compter", "AValeurs.Elements");
     IInterface* cible = banc.Cible->AsIInterface();
-    const auto requete = [](const std::vector<uint32_t>& AIdents) {
-        QByteArray r = Entier(3) + Chaine("xy") + Entier(int32_t(AIdents.size()) - 1);
-        for (const uint32_t i : AIdents)
-            r += Entier(int32_t(i));
-        return r;
-    };
     // 200,000 idents, 10,000 distinct, repeated.
     std::vector<uint32_t> repetes;
     for (uint32_t i = 0; i < 200000; ++i)
@@ -562,10 +573,10 @@ TEST(AppelServiceInvocable, AnArrayOfIdentsIsReadAheadAndItsDistinctIdentsResolv
         // not be read are gone with it, and its failure is answered, not theirs.
         const char* Anticipe = nullptr;
     } cas[] = {
-        {"repeated idents", requete(repetes), 10000},
-        {"an ident that names nothing", requete(inconnu), 3},
-        {"an array cut short after it", requete(inconnu).left(4000), 0, "EReadError"},
-        {"no ident", requete({}), 0},
+        {"repeated idents", RequeteCompter(repetes), 10000},
+        {"an ident that names nothing", RequeteCompter(inconnu), 3},
+        {"an array cut short after it", RequeteCompter(inconnu).left(4000), 0, "EReadError"},
+        {"no ident", RequeteCompter({}), 0},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Cas);
@@ -864,18 +875,10 @@ TEST(AppelServiceInvocable, ValuesReadAheadAreFreedOnceInEveryOrderOfCallAndRele
 TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWithTheDistinctElementsInOrder)
 {
     TBancAppel banc;
-    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
-    auto* idents = Creer<TSerialisateurIdentEssai>();
-    description->GetInfoMethodeDeNom(QStringLiteral("Compter"))
-        ->SetSerialisateurParametre(QStringLiteral("AValeurs.Elements"), Ref<ISerialisateurParametre>(idents));
-    EXPECT_THROW(DeclarerElementsUneFois(description.get(), {"Inexistante"}), EArgumentException);
+    Ref<IInfoServiceInvocable> description =
+        DescriptionLueAvec(Creer<TSerialisateurIdentEssai>(), "Compter", "AValeurs.Elements");
     IInterface* cible = banc.Cible->AsIInterface();
-    const auto requete = [](const std::vector<uint32_t>& AIdents) {
-        QByteArray r = Entier(3) + Chaine("xy") + Entier(int32_t(AIdents.size()) - 1);
-        for (const uint32_t i : AIdents)
-            r += Entier(int32_t(i));
-        return r;
-    };
+    EXPECT_THROW(DeclarerElementsUneFois(description.get(), {"Inexistante"}), EArgumentException);
     std::vector<uint32_t> alternes;
     for (uint32_t i = 0; i < 300000; ++i)
         alternes.push_back(i % 2 == 0 ? 21 : 20);
@@ -914,7 +917,7 @@ TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWith
             DeclarerElementsUneFois(description.get(), {"Compter"});
         for (const auto& c : cas) {
             SCOPED_TRACE(std::string(c.Cas) + (uneFois ? ", each element once" : ", whole"));
-            const QByteArray octets = requete(c.Idents);
+            const QByteArray octets = RequeteCompter(c.Idents);
             const std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), 6, octets);
             ASSERT_TRUE(lecture);
             std::thread([&] { lecture->Lire(); }).join();
@@ -956,18 +959,10 @@ TEST(AppelServiceInvocable, AMethodThatTakesEachElementOnceIsCalledReadAheadWith
 TEST(AppelServiceInvocable, AnArrayTakenOnceHoldsNoMoreThanItsLookupsWhateverTheDistinctIdentsSent)
 {
     TBancAppel banc;
-    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
-    auto* idents = Creer<TSerialisateurIdentEssai>();
-    description->GetInfoMethodeDeNom(QStringLiteral("Compter"))
-        ->SetSerialisateurParametre(QStringLiteral("AValeurs.Elements"), Ref<ISerialisateurParametre>(idents));
-    DeclarerElementsUneFois(description.get(), {"Compter"});
+    Ref<IInfoServiceInvocable> description =
+        DescriptionLueAvec(Creer<TSerialisateurIdentEssai>(), "Compter", "AValeurs.Elements");
     IInterface* cible = banc.Cible->AsIInterface();
-    const auto requete = [](const std::vector<uint32_t>& AIdents) {
-        QByteArray r = Entier(3) + Chaine("xy") + Entier(int32_t(AIdents.size()) - 1);
-        for (const uint32_t i : AIdents)
-            r += Entier(int32_t(i));
-        return r;
-    };
+    DeclarerElementsUneFois(description.get(), {"Compter"});
     // 13 names nothing.
     std::vector<uint32_t> inconnuDabord{13};
     for (uint32_t i = 0; i < 2000000; ++i)
@@ -996,7 +991,7 @@ TEST(AppelServiceInvocable, AnArrayTakenOnceHoldsNoMoreThanItsLookupsWhateverThe
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Cas);
-        const QByteArray octets = requete(c.Idents);
+        const QByteArray octets = RequeteCompter(c.Idents);
         const std::shared_ptr<TLectureAnticipee> lecture = TLectureAnticipee::Preparer(description.get(), 6, octets);
         ASSERT_TRUE(lecture);
         // The most a worker's step held at once, on its own thread.
@@ -1037,10 +1032,8 @@ TEST(AppelServiceInvocable, AnArrayTakenOnceHoldsNoMoreThanItsLookupsWhateverThe
 TEST(AppelServiceInvocable, TheIdentsLookedUpAreFreedWithTheValuesOffTheLoop)
 {
     TBancAppel banc;
-    Ref<IInfoServiceInvocable> description(CreerRef<TInfoServiceInvocableAuto>(TypeInfo<Ref<IServiceEssai>>()));
-    auto* idents = Creer<TSerialisateurIdentEssai>();
-    description->GetInfoMethodeDeNom(QStringLiteral("Compter"))
-        ->SetSerialisateurParametre(QStringLiteral("AValeurs.Elements"), Ref<ISerialisateurParametre>(idents));
+    Ref<IInfoServiceInvocable> description =
+        DescriptionLueAvec(Creer<TSerialisateurIdentEssai>(), "Compter", "AValeurs.Elements");
     IInterface* cible = banc.Cible->AsIInterface();
     // 200,000 distinct after one naming nothing, or 20,000 all looked up.
     const auto requete = [](uint32_t APremier) {
