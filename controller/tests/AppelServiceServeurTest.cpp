@@ -1185,6 +1185,10 @@ TEST_F(AppelServiceServeurEnTours, ACallsFirstPieceIsFollowedByAPauseAsATurnIs)
     p::PairProtocole spr;
     Loguer(spr, "SPR", "Racine1");
     const p::GuidPair liste = ListeBase();
+    // The held frames' passes count nothing here: whatever pause comes is the piece's own.
+    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+    tcp->CompterLiberationTrames = [](std::chrono::nanoseconds, uint64_t) {};
+    const auto sansMesure = qScopeGuard([&] { tcp->CompterLiberationTrames = nullptr; });
     EnvoyerEffacement(spr, liste, Parametres());
     bool pauseAvantPremierTour = false;
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
