@@ -722,8 +722,7 @@ void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATranspor
     auto* appel =
         ATransport == TransportTcp && FCommunicationTcp ? dynamic_cast<TOrdreInvocationService*>(AOrdre) : nullptr;
     // Only a connection of this server's can have its frames wait for a rest; the body of any
-    // other runs whole.
-    // Its first piece is bounded and paused after as a turn is.
+    // other runs whole. Its first piece is bounded and paused after as a turn is.
     std::optional<TPieceEnTours> piece;
     if (TXiClientConnecte* table = appel != nullptr ? FCommunicationTcp->TableClientConnecte() : nullptr;
         table != nullptr && table->Racine(appel->Emetteur()) != nullptr) {
