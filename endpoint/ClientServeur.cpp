@@ -12,6 +12,7 @@
 #include "platform/stream/Stream.h"
 #include "platform/text/Format.h"
 #include "serialisation/BinaryFormatter.h"
+#include "tables/file/EcrivainCommits.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
 #include "tables/file/NetException.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
@@ -721,10 +722,14 @@ void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATranspor
     auto* appel =
         ATransport == TransportTcp && FCommunicationTcp ? dynamic_cast<TOrdreInvocationService*>(AOrdre) : nullptr;
     // Only a connection of this server's can have its frames wait for a rest; the body of any
-    // other runs whole.
+    // other runs whole. Its first piece is bounded and paused after as a turn is.
+    std::optional<TPieceEnTours> piece;
     if (TXiClientConnecte* table = appel != nullptr ? FCommunicationTcp->TableClientConnecte() : nullptr;
-        table != nullptr && table->Racine(appel->Emetteur()) != nullptr)
-        appel->PermettreSuite(DureeToursSuites);
+        table != nullptr && table->Racine(appel->Emetteur()) != nullptr) {
+        TToursSuites& tours = PreparerToursSuites();
+        piece = TPieceEnTours{tours.Maintenant(), tours.DureeEcritures()};
+        appel->PermettreSuite(piece->Ecritures);
+    }
     AvantExecutionOrdreRecu(AOrdre);
     Ref<IResultat> reponse;
     try {
@@ -734,7 +739,7 @@ void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATranspor
         throw;
     }
     ApresExecutionOrdreRecu(AOrdre);
-    if (appel != nullptr && appel->SuiteEnAttente() && ContinuerEnTours(*appel)) {
+    if (appel != nullptr && piece && appel->SuiteEnAttente() && ContinuerEnTours(*appel, *piece)) {
         AExecute = true;
         return;
     }
@@ -756,7 +761,7 @@ struct TKxClientServeur::TSuiteEnTours
     QByteArray Reponse;
 };
 
-bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel)
+bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel, const TPieceEnTours& APiece)
 {
     auto suite = std::make_shared<TSuiteEnTours>();
     suite->Tour = AAppel.CederSuite();
@@ -778,26 +783,40 @@ bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel)
         suite->NomReponse = EcrireReponse(*flux, &AAppel);
         suite->Reponse = QByteArray(reinterpret_cast<const char*>(flux->Memory()), qsizetype(flux->GetSize()));
     }
-    TourSuite(attente, suite);
+    // The first piece's notices, held until its commit is on the disk, are the turns' too.
+    if (const TPorteeCommitsDifferes* commits = TPorteeCommitsDifferes::Courante(); commits != nullptr)
+        FToursSuites->SuivreTicket(commits->Ticket(), TEcrivainCommits::Instance().Faits());
+    TourSuite(attente, suite, &APiece);
     return true;
 }
 
-void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDifferee& AAttente,
-                                 const std::shared_ptr<TSuiteEnTours>& ASuite)
+TToursSuites& TKxClientServeur::PreparerToursSuites()
 {
-    TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
     if (!FToursSuites)
         FToursSuites = std::make_unique<TToursSuites>();
-    if (!tcp->CompterLiberationTrames)
-        tcp->CompterLiberationTrames = [this](std::chrono::nanoseconds ADuree) {
+    FToursSuites->Borne = DureeToursSuites;
+    TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
+    if (tcp != nullptr && !tcp->CompterLiberationTrames) {
+        tcp->TicketSuivi = [this](uint64_t ATicket) { return FToursSuites && FToursSuites->TicketSuivi(ATicket); };
+        tcp->CompterLiberationTrames = [this](std::chrono::nanoseconds ADuree, uint64_t AFaits) {
             if (FToursSuites)
-                FToursSuites->Compter(ADuree);
+                FToursSuites->Compter(ADuree, AFaits);
         };
+    }
+    return *FToursSuites;
+}
+
+void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDifferee& AAttente,
+                                 const std::shared_ptr<TSuiteEnTours>& ASuite, const TPieceEnTours* APiece)
+{
+    TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
+    TToursSuites& tours = PreparerToursSuites();
     // The caller's user's share of the turns: his connections' calls take turns among
     // themselves. A peer that left keeps its connection until the turn has run.
     const std::shared_ptr<TPartTravaux> part = tcp->PartTravaux(AAttente.IdentConnexion);
     tcp->TenirPourReponse(AAttente);
-    FToursSuites->Ajouter(part ? part->Cle : 0, [this, vivant = std::weak_ptr<bool>(FVivant), AAttente, ASuite] {
+    TToursSuites::TTour tour = [this, vivant = std::weak_ptr<bool>(FVivant), AAttente,
+                                ASuite](std::chrono::nanoseconds AEcritures) {
         if (const std::shared_ptr<bool> v = vivant.lock(); !v || !*v)
             return;
         TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
@@ -824,12 +843,16 @@ void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDiff
                 ExecuterOrdreDiffere(AAttente.IdentConnexion, [&] {
                     bool fini = true;
                     try {
-                        fini = ASuite->Tour(DureeToursSuites);
+                        fini = ASuite->Tour(AEcritures);
                     } catch (const std::exception& e) {
                         RepondreEchecOrdre(TransportTcp, AAttente.IdentConnexion, ASuite->NomOrdre,
                                            ASuite->Interlocuteur.get(), ASuite->ReponseAttendue, e);
                         return;
                     }
+                    // Its notices, held until its commit is on the disk, are sent in a later pass.
+                    if (const TPorteeCommitsDifferes* commits = TPorteeCommitsDifferes::Courante();
+                        commits != nullptr && FToursSuites)
+                        FToursSuites->SuivreTicket(commits->Ticket(), TEcrivainCommits::Instance().Faits());
                     if (!fini) {
                         // Gone during this turn, the connection has the rest end here, unanswered.
                         const TCommunicationTcpServeur::TypeReponseDifferee attente =
@@ -847,7 +870,12 @@ void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDiff
                 });
             });
         });
-    });
+    };
+    const uint64_t cle = part ? part->Cle : 0;
+    if (APiece != nullptr)
+        tours.AjouterApresPiece(cle, std::move(tour), APiece->Debut, APiece->Ecritures);
+    else
+        tours.Ajouter(cle, std::move(tour));
 }
 
 void TKxClientServeur::RepondreOrdreReseau(uint8_t ATransport, TOrdreReseau* AOrdre, int32_t AIdentConnexion)

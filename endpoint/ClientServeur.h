@@ -145,9 +145,12 @@ public:
     // only once the rest has run, in turns of the loop between which the other connections'
     // frames are handled and the caller's own wait (ContinuerEnTours).
     void ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATransport, bool& AExecute);
-    // The bound of each of those turns' writes: their commit and what it tells the others cost
-    // as much again or more (a test sets 0: one step a turn).
+    // The bound of each of those turns, and of the first piece, as the loop pays it: their writes
+    // get what their commit and what it tells the others leave of it (TToursSuites::Borne; a
+    // test sets 0: one step a turn).
     std::chrono::nanoseconds DureeToursSuites = std::chrono::milliseconds(1);
+    // The turns of the calls under way (tests: what they counted); nil before the first.
+    const TToursSuites* ToursSuites() const { return FToursSuites.get(); }
 
     virtual void Activer(TContexteActivation* AContexte, bool AForcer);
     virtual void Desactiver(TContexteDesactivation* AContexte, bool AForcer);
@@ -330,11 +333,20 @@ private:
     // its caller's connection, the answer held meanwhile (DifererReponse). False when its
     // service went during the first piece: nothing more is written, and the call is answered at
     // once. A connection that went during a piece ends the rest there, unanswered.
-    bool ContinuerEnTours(TOrdreInvocationService& AAppel);
+    // APiece: when the first piece began and its writes' bound, counted as a turn.
+    struct TPieceEnTours
+    {
+        TToursSuites::THorloge::time_point Debut;
+        std::chrono::nanoseconds Ecritures{0};
+    };
+    bool ContinuerEnTours(TOrdreInvocationService& AAppel, const TPieceEnTours& APiece);
     struct TSuiteEnTours;
-    // The rest's next turn, due in its user's share of the turns (TToursSuites).
+    // The rest's next turn, due in its user's share of the turns (TToursSuites); after the first
+    // piece when APiece is given.
     void TourSuite(const TCommunicationTcpServeur::TypeReponseDifferee& AAttente,
-                   const std::shared_ptr<TSuiteEnTours>& ASuite);
+                   const std::shared_ptr<TSuiteEnTours>& ASuite, const TPieceEnTours* APiece = nullptr);
+    // The turns, made and tied to the TCP server's held frames the first time.
+    TToursSuites& PreparerToursSuites();
     // The answer to AOrdre as RepondreOrdreReseau writes it, into AFlux; its order's name.
     QString EcrireReponse(TMemoryStream& AFlux, TOrdreReseau* AOrdre);
     void EnvoyerReponse(uint8_t ATransport, int32_t AIdentConnexion, const QString& ANom, const uint8_t* AOctets,

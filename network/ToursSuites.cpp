@@ -8,12 +8,14 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
 namespace orv {
 
-TToursSuites::TToursSuites()
+TToursSuites::TToursSuites(std::function<THorloge::time_point()> AMaintenant)
+    : FMaintenant(AMaintenant ? std::move(AMaintenant) : [] { return THorloge::now(); })
 {
     FMinuterie = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     if (FMinuterie < 0)
@@ -32,6 +34,30 @@ TToursSuites::~TToursSuites()
     ::close(FMinuterie);
 }
 
+std::chrono::nanoseconds TToursSuites::DureeEcritures() const
+{
+    if (Borne.count() <= 0)
+        return std::chrono::nanoseconds(0);
+    // Before any turn was measured: a user's commit, notices and held frames cost the loop
+    // about twice and a half his write.
+    if (FEcritures.count() < 0)
+        return Borne / 4;
+    return std::min(FEcritures, Borne);
+}
+
+void TToursSuites::Ajuster(std::chrono::nanoseconds AEcritures, std::chrono::nanoseconds ACout)
+{
+    if (Borne.count() <= 0 || ACout.count() <= 0)
+        return;
+    // What follows the writes grows with them (a commit, a notice and its held frames a user):
+    // the next writes get the share of the bound these took of their whole cost. Never less
+    // than a quarter: what a commit costs whatever it holds would otherwise have the rest take
+    // many times as many turns and as long.
+    const double part = double(AEcritures.count()) / double(ACout.count());
+    const auto ecritures = std::chrono::nanoseconds(int64_t(double(Borne.count()) * std::min(part, 1.0)));
+    FEcritures = std::clamp(ecritures, Borne / 4, Borne);
+}
+
 void TToursSuites::Ajouter(uint64_t ACle, TTour ATour)
 {
     std::deque<TTour>& tours = FParUtilisateur[ACle];
@@ -41,19 +67,60 @@ void TToursSuites::Ajouter(uint64_t ACle, TTour ATour)
     ++FNombre;
     // A turn running queues its next one: the pause is armed once it has been counted.
     if (!FEnCours && !FArmee)
-        Armer(FDette);
+        Armer(std::exchange(FDette, std::chrono::nanoseconds(0)));
 }
 
-void TToursSuites::Compter(std::chrono::nanoseconds ADuree)
+void TToursSuites::AjouterApresPiece(uint64_t ACle, TTour ATour, THorloge::time_point ADebut,
+                                     std::chrono::nanoseconds AEcritures)
 {
-    // During a turn, the turn's own measure counts it already.
-    if (!FEnCours && (FNombre != 0 || FArmee))
+    // A piece run inside a turn (a frame its end read again) is in that turn's measure.
+    if (FEnCours) {
+        Ajouter(ACle, std::move(ATour));
+        return;
+    }
+    if (!FPiece) {
+        FPiece = true;
+        FDebutPiece = ADebut;
+        FEcrituresPiece = AEcritures;
+        // The pause under way goes on after the piece, with what was counted into it.
+        FRestePause = std::exchange(FDette, std::chrono::nanoseconds(0));
+        if (FArmee)
+            FRestePause += std::max(FEcheance - FMaintenant(), THorloge::duration(0));
+    } else {
+        FDebutPiece = std::min(FDebutPiece, ADebut);
+        FEcrituresPiece += AEcritures;
+    }
+    std::deque<TTour>& tours = FParUtilisateur[ACle];
+    if (tours.empty())
+        FUtilisateurs.push_back(ACle);
+    tours.push_back(std::move(ATour));
+    ++FNombre;
+    // Its frame's handling (the commit's held frames resolved, its connection's frames read
+    // again) ends before the loop's next pass: the piece is measured then.
+    Armer(std::chrono::nanoseconds(0));
+}
+
+void TToursSuites::SuivreTicket(uint64_t ATicket, uint64_t AFaits)
+{
+    FTickets.erase(FTickets.begin(), FTickets.upper_bound(AFaits));
+    if (ATicket > AFaits)
+        FTickets.insert(ATicket);
+}
+
+void TToursSuites::Compter(std::chrono::nanoseconds ADuree, uint64_t AFaits)
+{
+    // The frames of every ticket done went in this pass.
+    FTickets.erase(FTickets.begin(), FTickets.upper_bound(AFaits));
+    // During a turn or a piece, their own measure counts it already.
+    if (!FEnCours && !FPiece && (FNombre != 0 || FArmee)) {
         FDette += ADuree;
+        FComptee += ADuree;
+    }
 }
 
 void TToursSuites::Armer(std::chrono::nanoseconds ADelai)
 {
-    FDette = std::chrono::nanoseconds(0);
+    ADelai = std::max(ADelai, std::chrono::nanoseconds(0));
     // A zero value would disarm the timer: due at once is due in a nanosecond.
     const int64_t ns = std::max<int64_t>(ADelai.count(), 1);
     itimerspec echeance{};
@@ -62,6 +129,8 @@ void TToursSuites::Armer(std::chrono::nanoseconds ADelai)
     if (::timerfd_settime(FMinuterie, 0, &echeance, nullptr) != 0)
         throw EOSError(QStringLiteral("timerfd_settime"), errno);
     FArmee = true;
+    FEcheance = FMaintenant() + ADelai;
+    FDernierePause = ADelai;
 }
 
 void TToursSuites::EvenementSocket(uint32_t /*AEvenements*/)
@@ -70,11 +139,17 @@ void TToursSuites::EvenementSocket(uint32_t /*AEvenements*/)
     while (::read(FMinuterie, &expirations, sizeof expirations) < 0 && errno == EINTR) {
     }
     FArmee = false;
+    if (FPiece) {
+        FPiece = false;
+        const auto cout = std::chrono::nanoseconds(FMaintenant() - FDebutPiece);
+        FDette += std::exchange(FRestePause, std::chrono::nanoseconds(0)) + cout;
+        Ajuster(FEcrituresPiece, cout);
+    }
     if (FEnCours || FUtilisateurs.empty())
         return;
-    // Notices of the last turn sent during its pause: the pause goes on by as much.
+    // Notices of the last turn sent during its pause, or a first piece: the pause goes on by as much.
     if (FDette.count() > 0) {
-        Armer(FDette);
+        Armer(std::exchange(FDette, std::chrono::nanoseconds(0)));
         return;
     }
     const uint64_t cle = FUtilisateurs.front();
@@ -87,17 +162,20 @@ void TToursSuites::EvenementSocket(uint32_t /*AEvenements*/)
         FParUtilisateur.erase(tours);
     else
         FUtilisateurs.push_back(cle);
-    const auto debut = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds ecritures = DureeEcritures();
+    const auto debut = FMaintenant();
     FEnCours = true;
     // Also when the turn raises: the others stay due.
     const auto apres = qScopeGuard([&] {
         FEnCours = false;
         ++FServis;
-        FDette += std::chrono::steady_clock::now() - debut;
+        const auto cout = std::chrono::nanoseconds(FMaintenant() - debut);
+        FDette += cout;
+        Ajuster(ecritures, cout);
         if (FNombre != 0 && !FArmee)
-            Armer(FDette);
+            Armer(std::exchange(FDette, std::chrono::nanoseconds(0)));
     });
-    tour();
+    tour(ecritures);
 }
 
 } // namespace orv

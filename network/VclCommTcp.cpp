@@ -2183,13 +2183,13 @@ void TCommunicationTcpServeur::LibererTramesRetenues()
 {
     if (FTramesRetenues.empty())
         return;
-    const auto debut = std::chrono::steady_clock::now();
-    const auto compter = qScopeGuard([&] {
-        if (CompterLiberationTrames)
-            CompterLiberationTrames(std::chrono::steady_clock::now() - debut);
-    });
     TEcrivainCommits& ecrivain = TEcrivainCommits::Instance();
     const uint64_t faits = ecrivain.Faits();
+    std::chrono::nanoseconds suivies{0};
+    const auto compter = qScopeGuard([&] {
+        if (CompterLiberationTrames)
+            CompterLiberationTrames(suivies, faits);
+    });
     std::vector<int32_t> connexions;
     for (const auto& [ident, trames] : FTramesRetenues)
         if (trames.front().Ticket <= faits)
@@ -2207,7 +2207,13 @@ void TCommunicationTcpServeur::LibererTramesRetenues()
                 echec = true;
                 break;
             }
-            EnvoyerDonneesSocketSansLever(ident, trames.front().Trame);
+            if (TicketSuivi && TicketSuivi(trames.front().Ticket)) {
+                const auto envoi = std::chrono::steady_clock::now();
+                EnvoyerDonneesSocketSansLever(ident, trames.front().Trame);
+                suivies += std::chrono::steady_clock::now() - envoi;
+            } else {
+                EnvoyerDonneesSocketSansLever(ident, trames.front().Trame);
+            }
             trames.pop_front();
         }
         TConnexionTcp* connexion = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;

@@ -449,8 +449,10 @@ public:
     // The bound of those slices (a test sets 0: each gives back one piece).
     std::chrono::nanoseconds DureeTranchesLiberation = TTravauxHorsBoucle::DureeTranche;
     // Told what each pass that sends the frames held until their changes were on the disk cost
-    // the loop (a call's turns count it in their pause).
-    std::function<void(std::chrono::nanoseconds)> CompterLiberationTrames;
+    // the loop in sending those of the commits TicketSuivi names (a call's turns count their own
+    // in their pause, not another connection's), and the last ticket done when it began.
+    std::function<bool(uint64_t)> TicketSuivi;
+    std::function<void(std::chrono::nanoseconds, uint64_t)> CompterLiberationTrames;
     // Measures (the benchmarks): what each piece of the decoding workers' work waited for a
     // worker and ran (TTravauxHorsBoucle::Observer); a part's Cle says whose it is.
     void ObserverDecodages(TTravauxHorsBoucle::TObservateur AObservateur);

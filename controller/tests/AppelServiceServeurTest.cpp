@@ -404,6 +404,52 @@ TEST_F(AppelServiceServeur, ARenameIsAnsweredAndToldOnlyOnceOnTheDiskWhileTheLoo
     }));
 }
 
+// A pass sending the frames held until their change is on the disk times, for the pause of the
+// calls in turns, only the frames of the commits those follow: another connection's change sent
+// in the same passes adds nothing to it.
+TEST_F(AppelServiceServeur, APassSendingHeldFramesCountsOnlyThoseOfTheFollowedCommitsIntoThePause)
+{
+    p::PairProtocole spr;
+    p::PairProtocole alice;
+    LoguerSprEtAlice(spr, alice);
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+    const auto sansMesure = qScopeGuard([&] {
+        tcp->TicketSuivi = nullptr;
+        tcp->CompterLiberationTrames = nullptr;
+    });
+    for (const bool suivi : {false, true}) {
+        SCOPED_TRACE(suivi ? "the change's commit followed" : "another connection's change");
+        std::chrono::nanoseconds compte{0};
+        int passes = 0;
+        tcp->TicketSuivi = [suivi](uint64_t) { return suivi; };
+        tcp->CompterLiberationTrames = [&](std::chrono::nanoseconds ADuree, uint64_t) {
+            compte += ADuree;
+            ++passes;
+        };
+        TRetenueSynchronisations retenue;
+        std::atomic<bool> fini{false};
+        bool renomme = false;
+        std::thread appel([&] {
+            renomme = spr.ModifierNom(liste, IdentAlice, suivi ? "Zoé Martin" : "Zoé Durand");
+            fini = true;
+        });
+        while (!retenue.Retenue())
+            TBoucleSockets::Instance().Traiter(5);
+        retenue.Lacher();
+        while (!fini)
+            TBoucleSockets::Instance().Traiter(5);
+        appel.join();
+        EXPECT_TRUE(renomme) << spr.DerniereException();
+        EXPECT_GT(passes, 0) << "no held frame was sent";
+        if (suivi) {
+            EXPECT_GT(compte, std::chrono::nanoseconds(0));
+        } else {
+            EXPECT_EQ(compte, std::chrono::nanoseconds(0));
+        }
+    }
+}
+
 // Enough logged-in peers for the change's sends to be shared between threads: those that left
 // without a word just before it cost nothing to the others, each of which reads the change once
 // with its own key, ahead of the answer to its next request.
@@ -1136,6 +1182,35 @@ TEST_F(AppelServiceServeurEnTours, TheCallsInTurnsOfOneUsersConnectionsShareOneT
     for (size_t i = 0; i < Nombre; ++i) {
         EXPECT_EQ(CAS(i), QString()) << i;
     }
+}
+
+// A call's first piece, run in its frame's handling, is followed by a pause as long as it cost
+// the loop before its first turn, as each turn is: the loop's pass right after it runs no turn.
+TEST_F(AppelServiceServeurEnTours, ACallsFirstPieceIsFollowedByAPauseAsATurnIs)
+{
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = ListeBase();
+    // The held frames' passes count nothing here: whatever pause comes is the piece's own.
+    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+    tcp->CompterLiberationTrames = [](std::chrono::nanoseconds, uint64_t) {};
+    const auto sansMesure = qScopeGuard([&] { tcp->CompterLiberationTrames = nullptr; });
+    EnvoyerEffacement(spr, liste, Parametres());
+    bool pauseAvantPremierTour = false;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Journal.Parmi(Idents) < Nombre && std::chrono::steady_clock::now() < limite) {
+        TBoucleSockets::Instance().Traiter(5);
+        const TToursSuites* tours = Serveur->ToursSuites();
+        if (tours != nullptr && tours->ToursServis() == 0 && tours->DernierePause() > std::chrono::nanoseconds(0))
+            pauseAvantPremierTour = true;
+    }
+    for (int i = 0; i < 20; ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_EQ(Journal.Parmi(Idents), Nombre);
+    EXPECT_TRUE(pauseAvantPremierTour) << "the first turn came right after the first piece";
+    // One user a turn, the first in the piece.
+    ASSERT_NE(Serveur->ToursSuites(), nullptr);
+    EXPECT_GE(Serveur->ToursSuites()->ToursServis(), uint64_t(Nombre) - 1);
 }
 
 // A call whose connection goes between two of its turns: a peer that left by itself right after

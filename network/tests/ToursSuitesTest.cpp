@@ -1,0 +1,197 @@
+// The turns of the calls in turns, on a clock the test moves: a turn's writes get what its
+// commit and notices leave of the bound, a call's first piece is paused after as a turn is,
+// and only the frames the turns held count into the pause.
+
+#include "network/ToursSuites.h"
+
+#include "platform/net/BoucleSockets.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace orv {
+
+namespace {
+
+using namespace std::chrono_literals;
+using THorloge = TToursSuites::THorloge;
+
+struct THorlogeTours
+{
+    THorloge::time_point Maintenant{THorloge::duration(1000000000)};
+    TToursSuites Tours{[this] { return Maintenant; }};
+};
+
+// Turns the loop until APret holds or a few seconds have passed.
+template <class F>
+bool TournerJusqua(F APret)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!APret() && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    return APret();
+}
+
+// A rest of ATours turns whose writes run as long as they are given, and whose commit and
+// notices cost AFixe plus AParEcriture times the writes: each turn's writes and whole cost.
+struct TResteMesure
+{
+    std::vector<std::chrono::nanoseconds> Ecritures;
+    std::vector<std::chrono::nanoseconds> Couts;
+};
+
+struct TEtatReste
+{
+    THorlogeTours* Horloge;
+    TResteMesure* Mesure;
+    int Reste;
+    std::chrono::nanoseconds Fixe;
+    double ParEcriture;
+};
+
+void TourReste(const std::shared_ptr<TEtatReste>& AEtat, std::chrono::nanoseconds AEcritures)
+{
+    const auto cout =
+        AEcritures + AEtat->Fixe + std::chrono::nanoseconds(int64_t(double(AEcritures.count()) * AEtat->ParEcriture));
+    AEtat->Horloge->Maintenant += cout;
+    AEtat->Mesure->Ecritures.push_back(AEcritures);
+    AEtat->Mesure->Couts.push_back(cout);
+    if (--AEtat->Reste > 0)
+        AEtat->Horloge->Tours.Ajouter(1,
+                                      [AEtat](std::chrono::nanoseconds AProchaines) { TourReste(AEtat, AProchaines); });
+}
+
+void LancerReste(THorlogeTours& AHorloge, TResteMesure& AMesure, int ATours, std::chrono::nanoseconds AFixe,
+                 double AParEcriture)
+{
+    auto etat = std::make_shared<TEtatReste>(TEtatReste{&AHorloge, &AMesure, ATours, AFixe, AParEcriture});
+    AHorloge.Tours.Ajouter(1, [etat](std::chrono::nanoseconds AEcritures) { TourReste(etat, AEcritures); });
+}
+
+} // namespace
+
+// Whatever the share of a turn its commit and notices take, the turns settle within their bound
+// as the loop pays it, the writes taking what is left; a commit costlier than the bound by itself
+// leaves the writes a quarter of it, no less.
+TEST(ToursSuites, ATurnsWritesGetWhatItsCommitAndNoticesLeaveOfTheBound)
+{
+    struct TCas
+    {
+        const char* Nom;
+        std::chrono::nanoseconds Fixe;
+        double ParEcriture;
+        std::chrono::nanoseconds CoutMax;
+    };
+    const TCas cas[] = {
+        {"commit as long as the writes", 0ns, 1.0, 1100us},
+        {"commit and notices thrice the writes", 0ns, 3.0, 1100us},
+        {"a fixed part and twice the writes", 300us, 2.0, 1100us},
+        {"a commit longer than the bound", 1500us, 1.0, 1500us + 2 * 250us + 10us},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        THorlogeTours horloge;
+        horloge.Tours.Borne = 1ms;
+        TResteMesure mesure;
+        LancerReste(horloge, mesure, 12, c.Fixe, c.ParEcriture);
+        ASSERT_TRUE(TournerJusqua([&] { return mesure.Couts.size() == 12; }));
+        // The last turns, once the first ones were measured.
+        for (size_t i = 6; i < mesure.Couts.size(); ++i) {
+            EXPECT_LE(mesure.Couts[i], c.CoutMax) << "turn " << i;
+            EXPECT_GE(mesure.Ecritures[i], 250us) << "turn " << i;
+        }
+    }
+}
+
+// A bound of 0 has each turn write one step, as the tests that count turns need.
+TEST(ToursSuites, ABoundOfZeroGivesTheWritesNoTime)
+{
+    THorlogeTours horloge;
+    horloge.Tours.Borne = 0ns;
+    TResteMesure mesure;
+    LancerReste(horloge, mesure, 3, 500us, 1.0);
+    ASSERT_TRUE(TournerJusqua([&] { return mesure.Couts.size() == 3; }));
+    for (const auto ecritures : mesure.Ecritures) {
+        EXPECT_EQ(ecritures, 0ns);
+    }
+}
+
+// A call's first piece, run outside any turn, is paused after as long as it cost, counted to the
+// end of its frame's handling (the loop's next pass): its first turn does not follow at once. A
+// pause already under way goes on after it. The piece's writes teach the next turn's share.
+TEST(ToursSuites, ACallsFirstPieceIsPausedAfterAsATurnIs)
+{
+    THorlogeTours horloge;
+    horloge.Tours.Borne = 1ms;
+    int tours = 0;
+    const auto debut = horloge.Maintenant;
+    horloge.Maintenant += 2ms;
+    horloge.Tours.AjouterApresPiece(
+        1, [&](std::chrono::nanoseconds) { ++tours; }, debut, 250us);
+    // What its frame's handling does after the piece, before the loop turns again.
+    horloge.Maintenant += 1ms;
+    ASSERT_TRUE(TournerJusqua([&] { return horloge.Tours.DernierePause() > 0ns || tours > 0; }));
+    EXPECT_EQ(tours, 0) << "the first turn ran right after the piece";
+    EXPECT_EQ(horloge.Tours.DernierePause(), 3ms);
+    ASSERT_TRUE(TournerJusqua([&] { return tours == 1; }));
+    // 250 µs of 3 ms: the next writes get a twelfth of the bound, held to a quarter.
+    EXPECT_EQ(horloge.Tours.DureeEcritures(), 250us);
+
+    // Another call's piece during the pause after a turn: the pause goes on after the piece.
+    horloge.Tours.Ajouter(2, [&](std::chrono::nanoseconds) {
+        horloge.Maintenant += 4ms;
+        ++tours;
+        horloge.Tours.Ajouter(2, [&](std::chrono::nanoseconds) { ++tours; });
+    });
+    ASSERT_TRUE(TournerJusqua([&] { return tours == 2; }));
+    ASSERT_EQ(horloge.Tours.DernierePause(), 4ms);
+    const auto piece = horloge.Maintenant + 1ms;
+    horloge.Maintenant = piece + 500us;
+    horloge.Tours.AjouterApresPiece(
+        3, [&](std::chrono::nanoseconds) { ++tours; }, piece, 250us);
+    ASSERT_TRUE(TournerJusqua([&] { return horloge.Tours.DernierePause() != 0ns || tours > 2; }));
+    EXPECT_EQ(tours, 2);
+    // The 4 ms armed, less the 1.5 ms that passed, and the piece's 500 µs.
+    EXPECT_EQ(horloge.Tours.DernierePause(), 4ms - 1500us + 500us);
+    ASSERT_TRUE(TournerJusqua([&] { return tours == 4; }));
+}
+
+// Only the held frames of the turns' commits count into the pause, and only while turns wait:
+// another connection's, sent in the same passes, do not. A ticket done is forgotten.
+TEST(ToursSuites, OnlyTheFramesTheTurnsHeldCountIntoThePause)
+{
+    THorlogeTours horloge;
+    horloge.Tours.Borne = 1ms;
+    horloge.Tours.SuivreTicket(7, 5);
+    horloge.Tours.SuivreTicket(9, 5);
+    horloge.Tours.SuivreTicket(4, 5);
+    EXPECT_TRUE(horloge.Tours.TicketSuivi(7));
+    EXPECT_TRUE(horloge.Tours.TicketSuivi(9));
+    EXPECT_FALSE(horloge.Tours.TicketSuivi(4)) << "a ticket done already was followed";
+    EXPECT_FALSE(horloge.Tours.TicketSuivi(8));
+    // Nothing waits: nothing to pause.
+    horloge.Tours.Compter(1ms, 7);
+    EXPECT_EQ(horloge.Tours.Comptee(), 0ns);
+    EXPECT_FALSE(horloge.Tours.TicketSuivi(7));
+    EXPECT_TRUE(horloge.Tours.TicketSuivi(9));
+
+    int tours = 0;
+    horloge.Tours.Ajouter(1, [&](std::chrono::nanoseconds) {
+        horloge.Maintenant += 1ms;
+        ++tours;
+        horloge.Tours.Ajouter(1, [&](std::chrono::nanoseconds) { ++tours; });
+    });
+    ASSERT_TRUE(TournerJusqua([&] { return tours == 1; }));
+    horloge.Tours.Compter(300us, 8);
+    EXPECT_EQ(horloge.Tours.Comptee(), 300us);
+    EXPECT_TRUE(horloge.Tours.TicketSuivi(9));
+    horloge.Tours.Compter(0ns, 9);
+    EXPECT_EQ(horloge.Tours.Comptee(), 300us);
+    EXPECT_FALSE(horloge.Tours.TicketSuivi(9));
+    ASSERT_TRUE(TournerJusqua([&] { return tours == 2; }));
+}
+
+} // namespace orv
