@@ -147,8 +147,10 @@ public:
     void ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATransport, bool& AExecute);
     // The bound of each of those turns, and of the first piece, as the loop pays it: their writes
     // get what their commit and what it tells the others leave of it (TToursSuites::Borne; a
-    // test sets 0: one step a turn).
-    std::chrono::nanoseconds DureeToursSuites = std::chrono::milliseconds(1);
+    // test sets 0: one step a turn). Two milliseconds: a commit and its notices cost about four
+    // times the writes they follow, so a smaller bound multiplies the commits a call makes, and
+    // with them its length and its CPU, for no shorter wait of anyone's.
+    std::chrono::nanoseconds DureeToursSuites = std::chrono::milliseconds(2);
     // The turns of the calls under way (tests: what they counted); nil before the first.
     const TToursSuites* ToursSuites() const { return FToursSuites.get(); }
 
