@@ -21,26 +21,36 @@ char* DebutDonnees(QArrayData* AEntete)
 
 TBlocTrame::TBlocTrame(size_t ACapacite)
 {
-    // The header's room before the first byte, on a mapping aligned as Qt's own allocations are.
+    // The header's room before the first byte, aligned as Qt's own allocations are.
     constexpr size_t alignement = alignof(TDonneesOctets::AlignmentDummy);
     constexpr size_t tete = (sizeof(QArrayData) + alignement - 1) & ~(alignement - 1);
-    if (ACapacite > size_t(PTRDIFF_MAX) - tete)
+    static_assert(tete <= TaillePageEntete);
+    if (ACapacite > size_t(PTRDIFF_MAX))
         throw std::bad_alloc();
-    FTailleMappee = tete + ACapacite;
-    void* mappage = AllouerGrandBloc(FTailleMappee);
-    // The header alone is touched: the bytes' pages come as they are first written.
-    FEntete = ::new (mappage) QArrayData;
+    // The bytes from a huge page, the header at the end of the small page before them: made
+    // as the loop reads a large frame's head, the block costs the loop that small page alone.
+    FDebut = AllouerGrandBlocApresEntete(ACapacite);
+    FEntete = ::new (FDebut - tete) QArrayData;
     FEntete->ref_.storeRelaxed(1);
     FEntete->flags = QArrayData::ArrayOptionDefault;
     FEntete->alloc = qsizetype(ACapacite);
-    FDebut = reinterpret_cast<uint8_t*>(DebutDonnees(FEntete));
-    Q_ASSERT(FDebut == static_cast<uint8_t*>(mappage) + tete);
+    Q_ASSERT(reinterpret_cast<uint8_t*>(DebutDonnees(FEntete)) == FDebut);
     FCapacite = ACapacite;
 }
 
 TBlocTrame::~TBlocTrame()
 {
-    LibererGrandBloc(FEntete, FTailleMappee);
+    LibererGrandBlocApresEntete(FDebut, FCapacite);
+}
+
+const void* TBlocTrame::Mappage() const
+{
+    return FDebut - TaillePageEntete;
+}
+
+size_t TBlocTrame::TailleMappee() const
+{
+    return TaillePageEntete + (FCapacite + TaillePageEntete - 1) / TaillePageEntete * TaillePageEntete;
 }
 
 QByteArray TBlocTrame::Partage(size_t ADecalage, size_t ATaille) const

@@ -11,7 +11,8 @@
 // blocks kept go first, on the trim's thread.
 //
 // A block is a grand block (platform/rtl/GrandsBlocs.h): mapped on its own and given to the
-// kernel as a candidate for huge pages before a byte of it is touched. What lies in it reaches
+// kernel as a candidate for huge pages before a byte of it is touched, its header on a small page
+// before its bytes (AllouerGrandBlocApresEntete). What lies in it reaches
 // the handlers as QByteArray shares of it (TBlocTrame::Partage), which Qt counts as it counts any
 // array's, so that a handler may keep a copy: the block then serves no other frame until every
 // share is gone. The reserve owns every block it made, lent or kept: a block whose shares all went
@@ -56,9 +57,9 @@ public:
 
     uint8_t* Debut() const { return FDebut; }
     size_t Capacite() const { return FCapacite; }
-    // The whole mapping (its header included), for giving its pages back.
-    const void* Mappage() const { return FEntete; }
-    size_t TailleMappee() const { return FTailleMappee; }
+    // The whole mapping (its header's page included), for giving its pages back.
+    const void* Mappage() const;
+    size_t TailleMappee() const;
 
     // ATaille bytes of the block from ADecalage, as an array that shares them.
     QByteArray Partage(size_t ADecalage, size_t ATaille) const;
@@ -69,7 +70,6 @@ public:
 
 private:
     QArrayData* FEntete = nullptr;
-    size_t FTailleMappee = 0;
     uint8_t* FDebut = nullptr;
     size_t FCapacite = 0;
 };

@@ -94,6 +94,44 @@ TEST(ReserveBlocsTrames, ANewBlockIsMappedByTheProgramAndAdvisedHugePagesBeforeI
     EXPECT_EQ(reserve.BlocsReutilises(), 1u);
 }
 
+// Making a block is the loop's, as a large frame's head is read: its header's write must make one
+// small page, never the huge page that holds the first bytes (zeroing 2 MiB there held the loop
+// for milliseconds on a virtual machine, where each of its small pages traps). The bytes still
+// start on a huge page's boundary, so that a filled block lies in huge pages from its first byte.
+TEST(ReserveBlocsTrames, MakingABlockMakesOneSmallPageForItsHeaderAndNoneOfItsBytes)
+{
+    constexpr size_t Mio = size_t(1) << 20;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const struct
+    {
+        const char* Cas;
+        size_t Capacite;
+    } cas[] = {
+        {"the small kind", TReserveBlocsTrames::CapacitePetitBloc},
+        {"one huge page exactly", 2 * Mio},
+        {"a large frame's", 40 * Mio + 123},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        TBlocTrame bloc(c.Capacite);
+        const std::optional<std::string> drapeaux = DrapeauxMappage(bloc.Debut());
+        ASSERT_TRUE(drapeaux.has_value());
+        if (drapeaux->find(" nh ") != std::string::npos) {
+            GTEST_SKIP() << "this process may not have huge pages";
+        }
+        EXPECT_EQ(ResidentesDans(bloc.Mappage(), bloc.TailleMappee()), 1u);
+        EXPECT_EQ(ResidentesDans(bloc.Debut(), bloc.Capacite()), 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(bloc.Debut()) % (2 * Mio), 0u);
+        EXPECT_GE(bloc.TailleMappee(), bloc.Capacite() + page);
+        // A share reads and writes from the first byte to the last.
+        QByteArray partage = bloc.Partage(0, c.Capacite);
+        std::memset(partage.data_ptr().data(), 0x5A, c.Capacite);
+        EXPECT_EQ(partage.at(0), '\x5A');
+        EXPECT_EQ(partage.at(qsizetype(c.Capacite) - 1), '\x5A');
+        EXPECT_EQ(bloc.Partages(), 1);
+    }
+}
+
 // The bytes of a frame's block reach the handlers as shares of it that Qt counts: a copy a
 // handler keeps holds the block (it serves no other frame meanwhile, and its bytes stay), a write
 // through a copy changes the copy alone, a part cut out copies nothing, and a block whose shares

@@ -60,6 +60,47 @@ void* AllouerGrandBloc(size_t ATaille)
     return bloc;
 }
 
+uint8_t* AllouerGrandBlocApresEntete(size_t ATaille)
+{
+    static_assert(TaillePageEntete == TaillePage);
+    const size_t taille = TailleMappee(ATaille);
+    if (taille < ATaille || taille > SIZE_MAX - TaillePage - TaillePageEnorme)
+        throw std::bad_alloc();
+    // Mapped one huge page larger, then trimmed to the header's page before an aligned start.
+    const size_t avecMarge = TaillePage + taille + TaillePageEnorme;
+    void* zone = ::mmap(nullptr, avecMarge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (zone == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto debutZone = reinterpret_cast<uintptr_t>(zone);
+    const uintptr_t debut = (debutZone + TaillePage + TaillePageEnorme - 1) & ~uintptr_t(TaillePageEnorme - 1);
+    const uintptr_t entete = debut - TaillePage;
+    if (entete > debutZone)
+        ::munmap(zone, entete - debutZone);
+    if (const size_t apres = debutZone + avecMarge - (debut + taille); apres > 0)
+        ::munmap(reinterpret_cast<void*>(debut + taille), apres);
+    ::madvise(reinterpret_cast<void*>(debut), taille, MADV_HUGEPAGE);
+    // Where every mapping may have huge pages, the header's page merged with a neighbouring
+    // mapping could lie in an aligned 2 MiB of one, and its first write make a huge page again.
+    ::madvise(reinterpret_cast<void*>(entete), TaillePage, MADV_NOHUGEPAGE);
+#ifdef ORV_ADDRESS_SANITIZER
+    __lsan_register_root_region(reinterpret_cast<void*>(entete), TaillePage + taille);
+#endif
+    return reinterpret_cast<uint8_t*>(debut);
+}
+
+void LibererGrandBlocApresEntete(uint8_t* ADebut, size_t ATaille) noexcept
+{
+    if (ADebut == nullptr)
+        return;
+    void* mappage = ADebut - TaillePage;
+    const size_t taille = TaillePage + TailleMappee(ATaille);
+#ifdef ORV_ADDRESS_SANITIZER
+    __lsan_unregister_root_region(mappage, taille);
+    DesempoisonnerMemoire(mappage, taille);
+#endif
+    ::munmap(mappage, taille);
+}
+
 void PeuplerGrandBloc(void* ABloc, size_t ATaille) noexcept
 {
     if (ABloc == nullptr || !EstGrandBloc(ATaille))

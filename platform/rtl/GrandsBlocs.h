@@ -7,6 +7,7 @@
 // Smaller requests go to the ordinary heap.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -27,6 +28,17 @@ bool EstGrandBloc(size_t ATaille) noexcept;
 // touch of each small page that no huge page covers (a block under 2 MiB, a tail). A block from
 // the heap, or a kernel without the advice, is left to its first touches.
 void PeuplerGrandBloc(void* ABloc, size_t ATaille) noexcept;
+
+// A header's room before a mapped block's bytes: one small page, which no huge page ever backs.
+inline constexpr size_t TaillePageEntete = 4096;
+// ATaille bytes mapped from a 2 MiB boundary, as a grand block's, whatever their size, with
+// TaillePageEntete bytes before them for a header (ATaille bytes and the header's page, zeros).
+// A header written in a block's first bytes made the huge page that holds them: 2 MiB zeroed by
+// the writer, several milliseconds on the virtual machines where each small page of it traps;
+// written on its own page, it makes that page alone, and the bytes come as they are first
+// written. Freed by LibererGrandBlocApresEntete with the same size.
+uint8_t* AllouerGrandBlocApresEntete(size_t ATaille);
+void LibererGrandBlocApresEntete(uint8_t* ADebut, size_t ATaille) noexcept;
 
 // A standard allocator whose large arrays are grand blocks.
 template <class T>
