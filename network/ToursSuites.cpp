@@ -65,6 +65,8 @@ void TToursSuites::Ajouter(uint64_t ACle, TTour ATour)
         FUtilisateurs.push_back(ACle);
     tours.push_back(std::move(ATour));
     ++FNombre;
+    if (FEnCours && ACle == FCleEnCours)
+        FSuiteAjoutee = true;
     // A turn running queues its next one: the pause is armed once it has been counted.
     if (!FEnCours && !FArmee)
         Armer(std::exchange(FDette, std::chrono::nanoseconds(0)));
@@ -165,13 +167,19 @@ void TToursSuites::EvenementSocket(uint32_t /*AEvenements*/)
     const std::chrono::nanoseconds ecritures = DureeEcritures();
     const auto debut = FMaintenant();
     FEnCours = true;
+    FCleEnCours = cle;
+    FSuiteAjoutee = false;
     // Also when the turn raises: the others stay due.
     const auto apres = qScopeGuard([&] {
         FEnCours = false;
         ++FServis;
         const auto cout = std::chrono::nanoseconds(FMaintenant() - debut);
         FDette += cout;
-        Ajuster(ecritures, cout);
+        // Only a turn its bound cut short (it queued its rest) says what share its writes take:
+        // a call's last users, or a connection gone with nothing written, cost far less than
+        // the writes they were given, and would hand the next turn the whole bound.
+        if (FSuiteAjoutee)
+            Ajuster(ecritures, cout);
         if (FNombre != 0 && !FArmee)
             Armer(std::exchange(FDette, std::chrono::nanoseconds(0)));
     });

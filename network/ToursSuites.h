@@ -8,7 +8,8 @@
 // the socket set themselves (TBoucleSockets::Traiter) run the turns as the main loop does.
 // A turn is bounded as the loop pays it whole (Borne): its writes get the share of it that the
 // writes of the turns before took of their whole cost, their commit, notices and held frames
-// being the rest. Main thread only.
+// being the rest; only a turn its bound cut short (one that queued its user's next) teaches that
+// share. Main thread only.
 
 #include "platform/net/BoucleSockets.h"
 
@@ -94,6 +95,9 @@ private:
     uint64_t FCle = 0;
     bool FArmee = false;
     bool FEnCours = false;
+    // The user whose turn runs, and whether it queued his next one.
+    uint64_t FCleEnCours = 0;
+    bool FSuiteAjoutee = false;
     uint64_t FServis = 0;
     uint64_t FPauses = 0;
     std::chrono::nanoseconds FDernierePause{0};

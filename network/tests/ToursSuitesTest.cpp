@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -50,10 +51,14 @@ struct TEtatReste
     int Reste;
     std::chrono::nanoseconds Fixe;
     double ParEcriture;
+    // What the last turn has left to write, fewer than it is given; negative: as much as given.
+    std::chrono::nanoseconds Derniere{-1};
 };
 
 void TourReste(const std::shared_ptr<TEtatReste>& AEtat, std::chrono::nanoseconds AEcritures)
 {
+    if (AEtat->Reste == 1 && AEtat->Derniere >= 0ns)
+        AEcritures = std::min(AEcritures, AEtat->Derniere);
     const auto cout =
         AEcritures + AEtat->Fixe + std::chrono::nanoseconds(int64_t(double(AEcritures.count()) * AEtat->ParEcriture));
     AEtat->Horloge->Maintenant += cout;
@@ -65,9 +70,9 @@ void TourReste(const std::shared_ptr<TEtatReste>& AEtat, std::chrono::nanosecond
 }
 
 void LancerReste(THorlogeTours& AHorloge, TResteMesure& AMesure, int ATours, std::chrono::nanoseconds AFixe,
-                 double AParEcriture)
+                 double AParEcriture, std::chrono::nanoseconds ADerniere = std::chrono::nanoseconds(-1))
 {
-    auto etat = std::make_shared<TEtatReste>(TEtatReste{&AHorloge, &AMesure, ATours, AFixe, AParEcriture});
+    auto etat = std::make_shared<TEtatReste>(TEtatReste{&AHorloge, &AMesure, ATours, AFixe, AParEcriture, ADerniere});
     AHorloge.Tours.Ajouter(1, [etat](std::chrono::nanoseconds AEcritures) { TourReste(etat, AEcritures); });
 }
 
@@ -102,6 +107,38 @@ TEST(ToursSuites, ATurnsWritesGetWhatItsCommitAndNoticesLeaveOfTheBound)
         for (size_t i = 6; i < mesure.Couts.size(); ++i) {
             EXPECT_LE(mesure.Couts[i], c.CoutMax) << "turn " << i;
             EXPECT_GE(mesure.Ecritures[i], 250us) << "turn " << i;
+        }
+    }
+}
+
+// A turn that writes less than it was given (a call's last users, a connection gone with
+// nothing written) costs far less than its bound without its writes having taken a larger
+// share: the next call's turns keep within the bound.
+TEST(ToursSuites, ATurnEndingShortOfItsWritesTeachesNothingOfTheirShare)
+{
+    struct TCas
+    {
+        const char* Nom;
+        std::chrono::nanoseconds Fixe;
+        std::chrono::nanoseconds Derniere;
+    };
+    const TCas cas[] = {
+        {"the call's last users, fewer than the writes could take", 0ns, 20us},
+        {"a connection gone: nothing written", 5us, 0ns},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        THorlogeTours horloge;
+        horloge.Tours.Borne = 1ms;
+        TResteMesure premier;
+        LancerReste(horloge, premier, 8, c.Fixe, 1.0, c.Derniere);
+        ASSERT_TRUE(TournerJusqua([&] { return premier.Couts.size() == 8; }));
+        EXPECT_LT(horloge.Tours.DureeEcritures(), 600us);
+        TResteMesure suivant;
+        LancerReste(horloge, suivant, 3, c.Fixe, 1.0);
+        ASSERT_TRUE(TournerJusqua([&] { return suivant.Couts.size() == 3; }));
+        for (size_t i = 0; i < suivant.Couts.size(); ++i) {
+            EXPECT_LE(suivant.Couts[i], 1100us) << "turn " << i;
         }
     }
 }
