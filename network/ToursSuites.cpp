@@ -102,10 +102,10 @@ void TToursSuites::AjouterApresPiece(uint64_t ACle, TTour ATour, THorloge::time_
     Armer(std::chrono::nanoseconds(0));
 }
 
-void TToursSuites::SuivreTicket(uint64_t ATicket, uint64_t AFaits)
+void TToursSuites::SuivreTicket(uint64_t ATicket, uint64_t ALiberes)
 {
-    FTickets.erase(FTickets.begin(), FTickets.upper_bound(AFaits));
-    if (ATicket > AFaits)
+    FTickets.erase(FTickets.begin(), FTickets.upper_bound(ALiberes));
+    if (ATicket > ALiberes)
         FTickets.insert(ATicket);
 }
 

@@ -53,8 +53,9 @@ public:
                            std::chrono::nanoseconds AEcritures);
 
     // The commit of a turn or piece (its ticket) whose held frames, sent once it is on the
-    // disk, are the turns' too; tickets up to AFaits are all done and forgotten.
-    void SuivreTicket(uint64_t ATicket, uint64_t AFaits);
+    // disk, are the turns' too; tickets up to ALiberes have had all their frames sent and are
+    // forgotten (a ticket merely done has its frames sent in a later pass, still to be counted).
+    void SuivreTicket(uint64_t ATicket, uint64_t ALiberes);
     bool TicketSuivi(uint64_t ATicket) const { return FTickets.count(ATicket) != 0; }
     // Loop time spent outside the turns sending their held frames, in a pass that found every
     // ticket up to AFaits done: the pause before the next turn grows by as much.
