@@ -727,7 +727,7 @@ void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATranspor
     if (TXiClientConnecte* table = appel != nullptr ? FCommunicationTcp->TableClientConnecte() : nullptr;
         table != nullptr && table->Racine(appel->Emetteur()) != nullptr) {
         TToursSuites& tours = PreparerToursSuites();
-        piece = TPieceEnTours{tours.Maintenant(), tours.DureeEcritures()};
+        piece = TPieceEnTours{tours.Maintenant(), tours.DureeEcrituresPiece()};
         appel->PermettreSuite(piece->Ecritures);
     }
     AvantExecutionOrdreRecu(AOrdre);

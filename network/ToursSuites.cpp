@@ -45,6 +45,16 @@ std::chrono::nanoseconds TToursSuites::DureeEcritures() const
     return std::min(FEcritures, Borne);
 }
 
+std::chrono::nanoseconds TToursSuites::DureeEcrituresPiece() const
+{
+    // A piece then is a turn come before its time: calls whose frames come together (their
+    // decodings done in one pass, an administrator's many connections) would otherwise hold
+    // the loop a whole bound each, back to back, the pause owed to the others unpaid.
+    if (FEnCours || FPiece || FArmee)
+        return std::chrono::nanoseconds(0);
+    return DureeEcritures();
+}
+
 void TToursSuites::Ajuster(std::chrono::nanoseconds AEcritures, std::chrono::nanoseconds ACout)
 {
     if (Borne.count() <= 0 || ACout.count() <= 0)
@@ -145,7 +155,9 @@ void TToursSuites::EvenementSocket(uint32_t /*AEvenements*/)
         FPiece = false;
         const auto cout = std::chrono::nanoseconds(FMaintenant() - FDebutPiece);
         FDette += std::exchange(FRestePause, std::chrono::nanoseconds(0)) + cout;
-        Ajuster(FEcrituresPiece, cout);
+        // Pieces given one step alone say nothing of the share their writes take.
+        if (FEcrituresPiece.count() > 0)
+            Ajuster(FEcrituresPiece, cout);
     }
     if (FEnCours || FUtilisateurs.empty())
         return;

@@ -40,6 +40,9 @@ public:
     std::chrono::nanoseconds Borne = std::chrono::milliseconds(1);
     // How long the writes of the next turn or first piece may run.
     std::chrono::nanoseconds DureeEcritures() const;
+    // Those of a call's first piece, run in its frame's handling whatever the turns wait for:
+    // none (one step) while the loop owes a pause, to a turn or to another piece of this pass.
+    std::chrono::nanoseconds DureeEcrituresPiece() const;
     THorloge::time_point Maintenant() const { return FMaintenant(); }
 
     // A turn of the user ACle's: run on the loop after the turns queued before it for others

@@ -196,6 +196,34 @@ TEST(ToursSuites, ACallsFirstPieceIsPausedAfterAsATurnIs)
     ASSERT_TRUE(TournerJusqua([&] { return tours == 4; }));
 }
 
+// A call's first piece that comes while the loop owes a pause (another call's piece in the same
+// pass, the pause after it under way, a turn running) is a turn come before its time: it writes
+// one step, not a whole bound, so that calls whose frames come together do not hold the loop a
+// bound each, back to back. Once the pause is paid and nothing waits, a piece has its bound.
+TEST(ToursSuites, APieceComingWhileThePauseIsOwedWritesOneStep)
+{
+    THorlogeTours horloge;
+    horloge.Tours.Borne = 1ms;
+    EXPECT_EQ(horloge.Tours.DureeEcrituresPiece(), 250us) << "nothing owed";
+    int tours = 0;
+    std::chrono::nanoseconds dansUnTour{-1};
+    horloge.Tours.AjouterApresPiece(
+        1,
+        [&](std::chrono::nanoseconds) {
+            dansUnTour = horloge.Tours.DureeEcrituresPiece();
+            ++tours;
+        },
+        horloge.Maintenant, 250us);
+    horloge.Maintenant += 1ms;
+    EXPECT_EQ(horloge.Tours.DureeEcrituresPiece(), 0ns) << "another call's piece in the same pass";
+    ASSERT_TRUE(TournerJusqua([&] { return horloge.Tours.DernierePause() > 0ns || tours > 0; }));
+    EXPECT_EQ(horloge.Tours.DureeEcrituresPiece(), 0ns) << "during the pause after a piece";
+    ASSERT_TRUE(TournerJusqua([&] { return tours == 1; }));
+    EXPECT_EQ(dansUnTour, 0ns) << "during a turn";
+    EXPECT_EQ(horloge.Tours.DureeEcrituresPiece(), horloge.Tours.DureeEcritures()) << "the pause paid";
+    EXPECT_GT(horloge.Tours.DureeEcrituresPiece(), 0ns);
+}
+
 // Only the held frames of the turns' commits count into the pause, and only while turns wait:
 // another connection's, sent in the same passes, do not. A ticket done is forgotten.
 TEST(ToursSuites, OnlyTheFramesTheTurnsHeldCountIntoThePause)
