@@ -727,7 +727,7 @@ void TKxClientServeur::ExecuterOrdreRecu(TOrdreReseau* AOrdre, uint8_t ATranspor
     if (TXiClientConnecte* table = appel != nullptr ? FCommunicationTcp->TableClientConnecte() : nullptr;
         table != nullptr && table->Racine(appel->Emetteur()) != nullptr) {
         TToursSuites& tours = PreparerToursSuites();
-        piece = TPieceEnTours{tours.Maintenant(), tours.DureeEcritures()};
+        piece = TPieceEnTours{tours.Maintenant(), tours.DureeEcrituresPiece()};
         appel->PermettreSuite(piece->Ecritures);
     }
     AvantExecutionOrdreRecu(AOrdre);
@@ -785,7 +785,7 @@ bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel, const T
     }
     // The first piece's notices, held until its commit is on the disk, are the turns' too.
     if (const TPorteeCommitsDifferes* commits = TPorteeCommitsDifferes::Courante(); commits != nullptr)
-        FToursSuites->SuivreTicket(commits->Ticket(), TEcrivainCommits::Instance().Faits());
+        FToursSuites->SuivreTicket(commits->Ticket(), FCommunicationTcp->TicketsLiberes());
     TourSuite(attente, suite, &APiece);
     return true;
 }
@@ -852,7 +852,7 @@ void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDiff
                     // Its notices, held until its commit is on the disk, are sent in a later pass.
                     if (const TPorteeCommitsDifferes* commits = TPorteeCommitsDifferes::Courante();
                         commits != nullptr && FToursSuites)
-                        FToursSuites->SuivreTicket(commits->Ticket(), TEcrivainCommits::Instance().Faits());
+                        FToursSuites->SuivreTicket(commits->Ticket(), tcp->TicketsLiberes());
                     if (!fini) {
                         // Gone during this turn, the connection has the rest end here, unanswered.
                         const TCommunicationTcpServeur::TypeReponseDifferee attente =

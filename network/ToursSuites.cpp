@@ -45,6 +45,16 @@ std::chrono::nanoseconds TToursSuites::DureeEcritures() const
     return std::min(FEcritures, Borne);
 }
 
+std::chrono::nanoseconds TToursSuites::DureeEcrituresPiece() const
+{
+    // A piece then is a turn come before its time: calls whose frames come together (their
+    // decodings done in one pass, an administrator's many connections) would otherwise hold
+    // the loop a whole bound each, back to back, the pause owed to the others unpaid.
+    if (FEnCours || FPiece || FArmee)
+        return std::chrono::nanoseconds(0);
+    return DureeEcritures();
+}
+
 void TToursSuites::Ajuster(std::chrono::nanoseconds AEcritures, std::chrono::nanoseconds ACout)
 {
     if (Borne.count() <= 0 || ACout.count() <= 0)
@@ -65,6 +75,8 @@ void TToursSuites::Ajouter(uint64_t ACle, TTour ATour)
         FUtilisateurs.push_back(ACle);
     tours.push_back(std::move(ATour));
     ++FNombre;
+    if (FEnCours && ACle == FCleEnCours)
+        FSuiteAjoutee = true;
     // A turn running queues its next one: the pause is armed once it has been counted.
     if (!FEnCours && !FArmee)
         Armer(std::exchange(FDette, std::chrono::nanoseconds(0)));
@@ -100,10 +112,10 @@ void TToursSuites::AjouterApresPiece(uint64_t ACle, TTour ATour, THorloge::time_
     Armer(std::chrono::nanoseconds(0));
 }
 
-void TToursSuites::SuivreTicket(uint64_t ATicket, uint64_t AFaits)
+void TToursSuites::SuivreTicket(uint64_t ATicket, uint64_t ALiberes)
 {
-    FTickets.erase(FTickets.begin(), FTickets.upper_bound(AFaits));
-    if (ATicket > AFaits)
+    FTickets.erase(FTickets.begin(), FTickets.upper_bound(ALiberes));
+    if (ATicket > ALiberes)
         FTickets.insert(ATicket);
 }
 
@@ -143,7 +155,9 @@ void TToursSuites::EvenementSocket(uint32_t /*AEvenements*/)
         FPiece = false;
         const auto cout = std::chrono::nanoseconds(FMaintenant() - FDebutPiece);
         FDette += std::exchange(FRestePause, std::chrono::nanoseconds(0)) + cout;
-        Ajuster(FEcrituresPiece, cout);
+        // Pieces given one step alone say nothing of the share their writes take.
+        if (FEcrituresPiece.count() > 0)
+            Ajuster(FEcrituresPiece, cout);
     }
     if (FEnCours || FUtilisateurs.empty())
         return;
@@ -165,13 +179,19 @@ void TToursSuites::EvenementSocket(uint32_t /*AEvenements*/)
     const std::chrono::nanoseconds ecritures = DureeEcritures();
     const auto debut = FMaintenant();
     FEnCours = true;
+    FCleEnCours = cle;
+    FSuiteAjoutee = false;
     // Also when the turn raises: the others stay due.
     const auto apres = qScopeGuard([&] {
         FEnCours = false;
         ++FServis;
         const auto cout = std::chrono::nanoseconds(FMaintenant() - debut);
         FDette += cout;
-        Ajuster(ecritures, cout);
+        // Only a turn its bound cut short (it queued its rest) says what share its writes take:
+        // a call's last users, or a connection gone with nothing written, cost far less than
+        // the writes they were given, and would hand the next turn the whole bound.
+        if (FSuiteAjoutee)
+            Ajuster(ecritures, cout);
         if (FNombre != 0 && !FArmee)
             Armer(std::exchange(FDette, std::chrono::nanoseconds(0)));
     });

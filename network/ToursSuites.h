@@ -8,7 +8,8 @@
 // the socket set themselves (TBoucleSockets::Traiter) run the turns as the main loop does.
 // A turn is bounded as the loop pays it whole (Borne): its writes get the share of it that the
 // writes of the turns before took of their whole cost, their commit, notices and held frames
-// being the rest. Main thread only.
+// being the rest; only a turn its bound cut short (one that queued its user's next) teaches that
+// share. Main thread only.
 
 #include "platform/net/BoucleSockets.h"
 
@@ -39,6 +40,9 @@ public:
     std::chrono::nanoseconds Borne = std::chrono::milliseconds(1);
     // How long the writes of the next turn or first piece may run.
     std::chrono::nanoseconds DureeEcritures() const;
+    // Those of a call's first piece, run in its frame's handling whatever the turns wait for:
+    // none (one step) while the loop owes a pause, to a turn or to another piece of this pass.
+    std::chrono::nanoseconds DureeEcrituresPiece() const;
     THorloge::time_point Maintenant() const { return FMaintenant(); }
 
     // A turn of the user ACle's: run on the loop after the turns queued before it for others
@@ -52,8 +56,9 @@ public:
                            std::chrono::nanoseconds AEcritures);
 
     // The commit of a turn or piece (its ticket) whose held frames, sent once it is on the
-    // disk, are the turns' too; tickets up to AFaits are all done and forgotten.
-    void SuivreTicket(uint64_t ATicket, uint64_t AFaits);
+    // disk, are the turns' too; tickets up to ALiberes have had all their frames sent and are
+    // forgotten (a ticket merely done has its frames sent in a later pass, still to be counted).
+    void SuivreTicket(uint64_t ATicket, uint64_t ALiberes);
     bool TicketSuivi(uint64_t ATicket) const { return FTickets.count(ATicket) != 0; }
     // Loop time spent outside the turns sending their held frames, in a pass that found every
     // ticket up to AFaits done: the pause before the next turn grows by as much.
@@ -94,6 +99,9 @@ private:
     uint64_t FCle = 0;
     bool FArmee = false;
     bool FEnCours = false;
+    // The user whose turn runs, and whether it queued his next one.
+    uint64_t FCleEnCours = 0;
+    bool FSuiteAjoutee = false;
     uint64_t FServis = 0;
     uint64_t FPauses = 0;
     std::chrono::nanoseconds FDernierePause{0};

@@ -2179,6 +2179,19 @@ void TCommunicationTcpServeur::ResoudreTramesProvisoires(uint64_t ATicket)
         LibererTramesRetenues();
 }
 
+uint64_t TCommunicationTcpServeur::TicketsLiberes() const
+{
+    uint64_t liberes = TEcrivainCommits::Instance().Faits();
+    // A connection's frames wait on tickets in their order, those held until the frame's end
+    // last: its first frame's ticket is the least it still holds.
+    for (const auto& [ident, trames] : FTramesRetenues) {
+        const uint64_t ticket = trames.empty() ? 0 : trames.front().Ticket;
+        if (ticket != 0 && ticket != TicketProvisoire && ticket <= liberes)
+            liberes = ticket - 1;
+    }
+    return liberes;
+}
+
 void TCommunicationTcpServeur::LibererTramesRetenues()
 {
     if (FTramesRetenues.empty())

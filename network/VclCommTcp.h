@@ -453,6 +453,9 @@ public:
     // in their pause, not another connection's), and the last ticket done when it began.
     std::function<bool(uint64_t)> TicketSuivi;
     std::function<void(std::chrono::nanoseconds, uint64_t)> CompterLiberationTrames;
+    // The last ticket whose frames held are all sent: done, and no frame still waits on it or
+    // on an earlier one (a ticket done has its frames sent in a later pass of the loop).
+    uint64_t TicketsLiberes() const;
     // Measures (the benchmarks): what each piece of the decoding workers' work waited for a
     // worker and ran (TTravauxHorsBoucle::Observer); a part's Cle says whose it is.
     void ObserverDecodages(TTravauxHorsBoucle::TObservateur AObservateur);

@@ -19,6 +19,7 @@
 #include "network/VclCommTcp.h"
 #include "platform/net/BoucleSockets.h"
 #include "platform/stream/FileStream.h"
+#include "tables/file/EcrivainCommits.h"
 #include "tables/file/SerialisateurNumeroArticle.h"
 #include "tests/peer/PairProtocole.h"
 #include "tests/support/ApplicationGuiEssai.h"
@@ -51,6 +52,9 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orv {
 
@@ -130,6 +134,13 @@ public:
         FChangement.notify_all();
     }
     int SurBoucle() const { return FSurBoucle; }
+    // The syncs that come next held again, as before Lacher.
+    void Reprendre()
+    {
+        std::lock_guard attente(FVerrou);
+        FLachee = false;
+        FRetenue = false;
+    }
 
 private:
     const std::thread::id FBoucle = std::this_thread::get_id();
@@ -1211,6 +1222,67 @@ TEST_F(AppelServiceServeurEnTours, ACallsFirstPieceIsFollowedByAPauseAsATurnIs)
     // One user a turn, the first in the piece.
     ASSERT_NE(Serveur->ToursSuites(), nullptr);
     EXPECT_GE(Serveur->ToursSuites()->ToursServis(), uint64_t(Nombre) - 1);
+}
+
+// A turn's commit that the disk makes only during the next turn has its held frames sent after
+// that turn, in a later pass: they are the turns' still, and count into the pause then.
+TEST_F(AppelServiceServeurEnTours, FramesHeldByATurnWhoseCommitIsDoneDuringTheNextTurnCountIntoThePause)
+{
+    p::PairProtocole spr;
+    p::PairProtocole autre;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(autre, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+    TRetenueSynchronisations retenue;
+    EnvoyerEffacement(spr, liste, Parametres());
+    const auto servis = [&] { return Serveur->ToursSuites() ? Serveur->ToursSuites()->ToursServis() : 0; };
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((servis() < 3 || !retenue.Retenue()) && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    ASSERT_GE(servis(), 3u);
+    ASSERT_TRUE(retenue.Retenue());
+    // No commit of the call is on the disk yet: every frame it held is still to be sent. Frames
+    // of no commit (a user already empty) go at once and are nobody's.
+    const std::function<bool(uint64_t)> serveur = tcp->TicketSuivi;
+    ASSERT_TRUE(serveur);
+    const auto remettre = qScopeGuard([&] { tcp->TicketSuivi = serveur; });
+    int suivies = 0;
+    std::vector<uint64_t> oubliees;
+    tcp->TicketSuivi = [&](uint64_t ATicket) {
+        const bool suivi = serveur(ATicket);
+        if (ATicket != 0 && suivi)
+            ++suivies;
+        else if (ATicket != 0)
+            oubliees.push_back(ATicket);
+        return suivi;
+    };
+    // The pause before the next turn ends while the disk holds the commits; then they are all
+    // done at once, and the disk holds the next one: the next turn comes in the same pass as the
+    // wake-up that sends the frames held, and before it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    retenue.Lacher();
+    {
+        const QByteArray chemin = Dossier.filePath(u"marque"_s).toLocal8Bit();
+        const int marque = ::open(chemin.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+        ASSERT_GE(marque, 0);
+        TEcrivainCommits& ecrivain = TEcrivainCommits::Instance();
+        ecrivain.Attendre(ecrivain.Demander(marque));
+        retenue.Reprendre();
+        ::close(marque);
+    }
+    const uint64_t avant = servis();
+    for (int i = 0; i < 200 && (servis() == avant || suivies + int(oubliees.size()) == 0); ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    retenue.Lacher();
+    while (Journal.Parmi(Idents) < Nombre && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    for (int i = 0; i < 20; ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_EQ(Journal.Parmi(Idents), Nombre);
+    EXPECT_GT(suivies, 0) << "no held frame of the call was sent";
+    EXPECT_TRUE(oubliees.empty()) << oubliees.size() << " frames of the turns' commits not counted, the first of ticket "
+                                  << (oubliees.empty() ? 0 : oubliees.front());
 }
 
 // A call whose connection goes between two of its turns: a peer that left by itself right after

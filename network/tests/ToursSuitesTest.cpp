@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -50,10 +51,14 @@ struct TEtatReste
     int Reste;
     std::chrono::nanoseconds Fixe;
     double ParEcriture;
+    // What the last turn has left to write, fewer than it is given; negative: as much as given.
+    std::chrono::nanoseconds Derniere{-1};
 };
 
 void TourReste(const std::shared_ptr<TEtatReste>& AEtat, std::chrono::nanoseconds AEcritures)
 {
+    if (AEtat->Reste == 1 && AEtat->Derniere >= 0ns)
+        AEcritures = std::min(AEcritures, AEtat->Derniere);
     const auto cout =
         AEcritures + AEtat->Fixe + std::chrono::nanoseconds(int64_t(double(AEcritures.count()) * AEtat->ParEcriture));
     AEtat->Horloge->Maintenant += cout;
@@ -65,9 +70,9 @@ void TourReste(const std::shared_ptr<TEtatReste>& AEtat, std::chrono::nanosecond
 }
 
 void LancerReste(THorlogeTours& AHorloge, TResteMesure& AMesure, int ATours, std::chrono::nanoseconds AFixe,
-                 double AParEcriture)
+                 double AParEcriture, std::chrono::nanoseconds ADerniere = std::chrono::nanoseconds(-1))
 {
-    auto etat = std::make_shared<TEtatReste>(TEtatReste{&AHorloge, &AMesure, ATours, AFixe, AParEcriture});
+    auto etat = std::make_shared<TEtatReste>(TEtatReste{&AHorloge, &AMesure, ATours, AFixe, AParEcriture, ADerniere});
     AHorloge.Tours.Ajouter(1, [etat](std::chrono::nanoseconds AEcritures) { TourReste(etat, AEcritures); });
 }
 
@@ -102,6 +107,38 @@ TEST(ToursSuites, ATurnsWritesGetWhatItsCommitAndNoticesLeaveOfTheBound)
         for (size_t i = 6; i < mesure.Couts.size(); ++i) {
             EXPECT_LE(mesure.Couts[i], c.CoutMax) << "turn " << i;
             EXPECT_GE(mesure.Ecritures[i], 250us) << "turn " << i;
+        }
+    }
+}
+
+// A turn that writes less than it was given (a call's last users, a connection gone with
+// nothing written) costs far less than its bound without its writes having taken a larger
+// share: the next call's turns keep within the bound.
+TEST(ToursSuites, ATurnEndingShortOfItsWritesTeachesNothingOfTheirShare)
+{
+    struct TCas
+    {
+        const char* Nom;
+        std::chrono::nanoseconds Fixe;
+        std::chrono::nanoseconds Derniere;
+    };
+    const TCas cas[] = {
+        {"the call's last users, fewer than the writes could take", 0ns, 20us},
+        {"a connection gone: nothing written", 5us, 0ns},
+    };
+    for (const TCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        THorlogeTours horloge;
+        horloge.Tours.Borne = 1ms;
+        TResteMesure premier;
+        LancerReste(horloge, premier, 8, c.Fixe, 1.0, c.Derniere);
+        ASSERT_TRUE(TournerJusqua([&] { return premier.Couts.size() == 8; }));
+        EXPECT_LT(horloge.Tours.DureeEcritures(), 600us);
+        TResteMesure suivant;
+        LancerReste(horloge, suivant, 3, c.Fixe, 1.0);
+        ASSERT_TRUE(TournerJusqua([&] { return suivant.Couts.size() == 3; }));
+        for (size_t i = 0; i < suivant.Couts.size(); ++i) {
+            EXPECT_LE(suivant.Couts[i], 1100us) << "turn " << i;
         }
     }
 }
@@ -157,6 +194,34 @@ TEST(ToursSuites, ACallsFirstPieceIsPausedAfterAsATurnIs)
     // The 4 ms armed, less the 1.5 ms that passed, and the piece's 500 µs.
     EXPECT_EQ(horloge.Tours.DernierePause(), 4ms - 1500us + 500us);
     ASSERT_TRUE(TournerJusqua([&] { return tours == 4; }));
+}
+
+// A call's first piece that comes while the loop owes a pause (another call's piece in the same
+// pass, the pause after it under way, a turn running) is a turn come before its time: it writes
+// one step, not a whole bound, so that calls whose frames come together do not hold the loop a
+// bound each, back to back. Once the pause is paid and nothing waits, a piece has its bound.
+TEST(ToursSuites, APieceComingWhileThePauseIsOwedWritesOneStep)
+{
+    THorlogeTours horloge;
+    horloge.Tours.Borne = 1ms;
+    EXPECT_EQ(horloge.Tours.DureeEcrituresPiece(), 250us) << "nothing owed";
+    int tours = 0;
+    std::chrono::nanoseconds dansUnTour{-1};
+    horloge.Tours.AjouterApresPiece(
+        1,
+        [&](std::chrono::nanoseconds) {
+            dansUnTour = horloge.Tours.DureeEcrituresPiece();
+            ++tours;
+        },
+        horloge.Maintenant, 250us);
+    horloge.Maintenant += 1ms;
+    EXPECT_EQ(horloge.Tours.DureeEcrituresPiece(), 0ns) << "another call's piece in the same pass";
+    ASSERT_TRUE(TournerJusqua([&] { return horloge.Tours.DernierePause() > 0ns || tours > 0; }));
+    EXPECT_EQ(horloge.Tours.DureeEcrituresPiece(), 0ns) << "during the pause after a piece";
+    ASSERT_TRUE(TournerJusqua([&] { return tours == 1; }));
+    EXPECT_EQ(dansUnTour, 0ns) << "during a turn";
+    EXPECT_EQ(horloge.Tours.DureeEcrituresPiece(), horloge.Tours.DureeEcritures()) << "the pause paid";
+    EXPECT_GT(horloge.Tours.DureeEcrituresPiece(), 0ns);
 }
 
 // Only the held frames of the turns' commits count into the pause, and only while turns wait:
