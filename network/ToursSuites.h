@@ -67,8 +67,7 @@ public:
     size_t ToursEnAttente() const { return FNombre; }
     // The turns run so far.
     uint64_t ToursServis() const { return FServis; }
-    // The pauses armed so far, the last of them, and the time Compter added to them.
-    uint64_t PausesArmees() const { return FPauses; }
+    // The last pause armed, and the time Compter added to the pauses.
     std::chrono::nanoseconds DernierePause() const { return FDernierePause; }
     std::chrono::nanoseconds Comptee() const { return FComptee; }
 
@@ -103,7 +102,6 @@ private:
     uint64_t FCleEnCours = 0;
     bool FSuiteAjoutee = false;
     uint64_t FServis = 0;
-    uint64_t FPauses = 0;
     std::chrono::nanoseconds FDernierePause{0};
     std::chrono::nanoseconds FComptee{0};
 };
