@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -130,6 +131,28 @@ TEST(ReserveBlocsTrames, MakingABlockMakesOneSmallPageForItsHeaderAndNoneOfItsBy
         EXPECT_EQ(partage.at(qsizetype(c.Capacite) - 1), '\x5A');
         EXPECT_EQ(bloc.Partages(), 1);
     }
+}
+
+// A block the system cannot map (a frame's announced size beyond what the memory may hold): the
+// error its caller expects, nothing lent for it, and the reserve lends the next frames as before.
+TEST(ReserveBlocsTrames, ABlockTheSystemCannotMapIsRefusedAndTheReserveGoesOn)
+{
+    constexpr size_t Mio = size_t(1) << 20;
+    TReserveBlocsTrames reserve;
+    for (const auto& [taille, avant] : {std::pair{size_t(1) << 46, size_t(0)},
+                                         std::pair{size_t(1) << 46, size_t(256) * 1024},
+                                         std::pair{size_t(PTRDIFF_MAX), size_t(0)}}) {
+        SCOPED_TRACE(taille + avant);
+        EXPECT_THROW((void)reserve.Prendre(taille, avant), std::bad_alloc);
+        EXPECT_EQ(reserve.NombrePretes(), 0u);
+    }
+    QByteArray bloc = reserve.Prendre(3 * Mio, 256 * 1024);
+    ASSERT_EQ(size_t(bloc.size()), 3 * Mio);
+    std::memset(bloc.data_ptr().data(), 0x5A, size_t(bloc.size()));
+    EXPECT_EQ(bloc.at(bloc.size() - 1), '\x5A');
+    EXPECT_EQ(reserve.NombrePretes(), 1u);
+    reserve.Rendre(std::move(bloc), [](std::shared_ptr<TBlocTrame>) {});
+    EXPECT_EQ(reserve.NombreGardes(), 1u);
 }
 
 // The bytes of a frame's block reach the handlers as shares of it that Qt counts: a copy a

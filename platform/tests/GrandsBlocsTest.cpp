@@ -5,12 +5,66 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace orv {
+
+namespace {
+
+constexpr size_t PageTest = 4096;
+
+// The kernel's flags on the mapping that holds AAdresse ("hg": huge pages advised, "nh": never),
+// from /proc/self/smaps, each followed by a space; empty when no mapping holds it.
+std::string DrapeauxMappage(const void* AAdresse)
+{
+    const auto adresse = reinterpret_cast<uintptr_t>(AAdresse);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string ligne;
+    bool dedans = false;
+    while (std::getline(smaps, ligne)) {
+        const size_t tiret = ligne.find('-');
+        const size_t espace = ligne.find(' ');
+        if (tiret != std::string::npos && espace != std::string::npos && tiret < espace &&
+            ligne.find_first_not_of("0123456789abcdef") == tiret) {
+            const uintptr_t debut = std::stoull(ligne.substr(0, tiret), nullptr, 16);
+            const uintptr_t fin = std::stoull(ligne.substr(tiret + 1, espace - tiret - 1), nullptr, 16);
+            dedans = adresse >= debut && adresse < fin;
+        } else if (dedans && ligne.rfind("VmFlags:", 0) == 0) {
+            return ligne.substr(8) + " ";
+        }
+    }
+    return {};
+}
+
+// The whole pages of [ADebut, ADebut + ATaille) that are mapped, and of those, resident.
+struct TPages
+{
+    size_t Mappees = 0;
+    size_t Residentes = 0;
+};
+TPages PagesDe(const void* ADebut, size_t ATaille)
+{
+    TPages pages;
+    unsigned char etat = 0;
+    for (size_t decalage = 0; decalage < ATaille; decalage += PageTest) {
+        void* page = static_cast<uint8_t*>(const_cast<void*>(ADebut)) + decalage;
+        if (::mincore(page, PageTest, &etat) == 0) {
+            ++pages.Mappees;
+            pages.Residentes += etat & 1;
+        } else if (errno != ENOMEM) {
+            ADD_FAILURE() << "mincore: " << std::strerror(errno);
+        }
+    }
+    return pages;
+}
+
+} // namespace
 
 // Each size around the threshold and the huge page: a block is writable to its last byte and
 // given back by the way it came; a mapped one starts on a huge page and holds zeros.
@@ -76,6 +130,74 @@ TEST(GrandsBlocs, APopulatedBlockHoldsItsPagesBeforeAnyTouch)
     PeuplerGrandBloc(petit, 100);
     LibererGrandBloc(petit, 100);
     PeuplerGrandBloc(nullptr, Taille);
+}
+
+// Each size around a page and a huge page: the bytes start on a huge page, and the header's page
+// just before them is a mapping that never holds a huge page, so that the header's write makes
+// that page alone and none of the bytes'; the bytes and the header's page are zeros, writable to
+// the last byte; freed, the header's page and the bytes' whole pages go, and nothing beside them
+// (a page left behind piled up frame after frame, one too many unmapped a neighbour's).
+TEST(GrandsBlocs, ABlockAfterAHeaderHasASmallPageOfItsOwnAndGoesWhole)
+{
+    constexpr size_t Mio = size_t(1) << 20;
+    const size_t tailles[] = {0, 1, PageTest, PageTest + 1, 2 * Mio - 1, 2 * Mio, 2 * Mio + 1, 5 * Mio + 123};
+    for (const size_t taille : tailles) {
+        SCOPED_TRACE(taille);
+        const size_t pages = (taille + PageTest - 1) / PageTest * PageTest;
+        uint8_t* bloc = AllouerGrandBlocApresEntete(taille);
+        ASSERT_NE(bloc, nullptr);
+        uint8_t* entete = bloc - TaillePageEntete;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(bloc) % (2 * Mio), 0u);
+        // Neighbours of the mapping, where the address space leaves room for them.
+        void* avant = ::mmap(entete - PageTest, PageTest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE,
+                             -1, 0);
+        void* apres =
+            ::mmap(bloc + pages, PageTest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (avant != entete - PageTest) {
+            avant = nullptr;
+        }
+        if (apres != bloc + pages) {
+            apres = nullptr;
+        }
+
+        EXPECT_EQ(PagesDe(entete, TaillePageEntete + pages).Mappees, (TaillePageEntete + pages) / PageTest);
+        std::memset(entete + TaillePageEntete - 64, 0x7E, 64);
+        EXPECT_EQ(PagesDe(bloc, pages).Residentes, 0u) << "the header's write made a page of the bytes";
+        const std::string drapeauxEntete = DrapeauxMappage(entete);
+        EXPECT_EQ(drapeauxEntete.find(" hg "), std::string::npos) << drapeauxEntete;
+        if (taille > 0 && DrapeauxMappage(bloc).find(" hg ") != std::string::npos) {
+            EXPECT_NE(drapeauxEntete.find(" nh "), std::string::npos) << drapeauxEntete;
+        }
+        EXPECT_EQ(entete[0], 0);
+        if (taille > 0) {
+            EXPECT_EQ(bloc[0], 0);
+            EXPECT_EQ(bloc[taille - 1], 0);
+            std::memset(bloc, 0xC3, taille);
+            EXPECT_EQ(bloc[taille - 1], 0xC3);
+        }
+
+        LibererGrandBlocApresEntete(bloc, taille);
+        EXPECT_EQ(PagesDe(entete, TaillePageEntete + pages).Mappees, 0u);
+        if (avant != nullptr) {
+            EXPECT_EQ(PagesDe(avant, PageTest).Mappees, 1u);
+            ::munmap(avant, PageTest);
+        }
+        if (apres != nullptr) {
+            EXPECT_EQ(PagesDe(apres, PageTest).Mappees, 1u);
+            ::munmap(apres, PageTest);
+        }
+    }
+    LibererGrandBlocApresEntete(nullptr, 5 * Mio);
+}
+
+// Sizes no mapping can hold, the header's page and the alignment's margin counted: the error
+// the callers expect, never a size that wrapped round to a small mapping.
+TEST(GrandsBlocs, ABlockAfterAHeaderTooLargeIsRefused)
+{
+    for (const size_t taille : {SIZE_MAX, SIZE_MAX - PageTest + 1, SIZE_MAX - (size_t(2) << 20), size_t(1) << 62}) {
+        SCOPED_TRACE(taille);
+        EXPECT_THROW((void)AllouerGrandBlocApresEntete(taille), std::bad_alloc);
+    }
 }
 
 } // namespace orv
