@@ -1,6 +1,7 @@
 // The blocks that large frames are received and inflated into.
 
 #include "network/ReserveBlocsTrames.h"
+#include "tests/support/MemoireEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -20,29 +21,6 @@
 namespace orv {
 
 namespace {
-
-// The kernel's flags on the mapping that holds AAdresse ("hg": huge pages advised), from
-// /proc/self/smaps; none when no mapping holds it.
-std::optional<std::string> DrapeauxMappage(const void* AAdresse)
-{
-    const auto adresse = reinterpret_cast<uintptr_t>(AAdresse);
-    std::ifstream smaps("/proc/self/smaps");
-    std::string ligne;
-    bool dedans = false;
-    while (std::getline(smaps, ligne)) {
-        const size_t tiret = ligne.find('-');
-        const size_t espace = ligne.find(' ');
-        if (tiret != std::string::npos && espace != std::string::npos && tiret < espace &&
-            ligne.find_first_not_of("0123456789abcdef") == tiret) {
-            const uintptr_t debut = std::stoull(ligne.substr(0, tiret), nullptr, 16);
-            const uintptr_t fin = std::stoull(ligne.substr(tiret + 1, espace - tiret - 1), nullptr, 16);
-            dedans = adresse >= debut && adresse < fin;
-        } else if (dedans && ligne.rfind("VmFlags:", 0) == 0) {
-            return ligne.substr(8) + " ";
-        }
-    }
-    return std::nullopt;
-}
 
 // The pages of ATaille bytes from AAdresse that are resident.
 size_t ResidentesDans(const void* AAdresse, size_t ATaille)
@@ -77,7 +55,7 @@ TEST(ReserveBlocsTrames, ANewBlockIsMappedByTheProgramAndAdvisedHugePagesBeforeI
     // Inside the aligned part: an aligned 2 MiB past the block's start.
     const auto debut = reinterpret_cast<uintptr_t>(bloc.constData());
     const auto milieu = reinterpret_cast<const void*>(((debut + 2 * Mio - 1) & ~uintptr_t(2 * Mio - 1)) + 4 * Mio);
-    const std::optional<std::string> drapeaux = DrapeauxMappage(milieu);
+    const std::optional<std::string> drapeaux = essai::DrapeauxMappage(milieu);
     ASSERT_TRUE(drapeaux.has_value());
     if (drapeaux->find(" nh ") != std::string::npos) {
         GTEST_SKIP() << "this process may not have huge pages";
@@ -115,7 +93,7 @@ TEST(ReserveBlocsTrames, MakingABlockMakesOneSmallPageForItsHeaderAndNoneOfItsBy
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Cas);
         TBlocTrame bloc(c.Capacite);
-        const std::optional<std::string> drapeaux = DrapeauxMappage(bloc.Debut());
+        const std::optional<std::string> drapeaux = essai::DrapeauxMappage(bloc.Debut());
         ASSERT_TRUE(drapeaux.has_value());
         if (drapeaux->find(" nh ") != std::string::npos) {
             GTEST_SKIP() << "this process may not have huge pages";

@@ -1,4 +1,5 @@
 #include "platform/rtl/GrandsBlocs.h"
+#include "tests/support/MemoireEssai.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +19,6 @@ namespace orv {
 namespace {
 
 constexpr size_t PageTest = 4096;
-
-// The kernel's flags on the mapping that holds AAdresse ("hg": huge pages advised, "nh": never),
-// from /proc/self/smaps, each followed by a space; empty when no mapping holds it.
-std::string DrapeauxMappage(const void* AAdresse)
-{
-    const auto adresse = reinterpret_cast<uintptr_t>(AAdresse);
-    std::ifstream smaps("/proc/self/smaps");
-    std::string ligne;
-    bool dedans = false;
-    while (std::getline(smaps, ligne)) {
-        const size_t tiret = ligne.find('-');
-        const size_t espace = ligne.find(' ');
-        if (tiret != std::string::npos && espace != std::string::npos && tiret < espace &&
-            ligne.find_first_not_of("0123456789abcdef") == tiret) {
-            const uintptr_t debut = std::stoull(ligne.substr(0, tiret), nullptr, 16);
-            const uintptr_t fin = std::stoull(ligne.substr(tiret + 1, espace - tiret - 1), nullptr, 16);
-            dedans = adresse >= debut && adresse < fin;
-        } else if (dedans && ligne.rfind("VmFlags:", 0) == 0) {
-            return ligne.substr(8) + " ";
-        }
-    }
-    return {};
-}
 
 // The whole pages of [ADebut, ADebut + ATaille) that are mapped, and of those, resident.
 struct TPages
@@ -163,9 +141,9 @@ TEST(GrandsBlocs, ABlockAfterAHeaderHasASmallPageOfItsOwnAndGoesWhole)
         EXPECT_EQ(PagesDe(entete, TaillePageEntete + pages).Mappees, (TaillePageEntete + pages) / PageTest);
         std::memset(entete + TaillePageEntete - 64, 0x7E, 64);
         EXPECT_EQ(PagesDe(bloc, pages).Residentes, 0u) << "the header's write made a page of the bytes";
-        const std::string drapeauxEntete = DrapeauxMappage(entete);
+        const std::string drapeauxEntete = essai::DrapeauxMappage(entete).value_or("");
         EXPECT_EQ(drapeauxEntete.find(" hg "), std::string::npos) << drapeauxEntete;
-        if (taille > 0 && DrapeauxMappage(bloc).find(" hg ") != std::string::npos) {
+        if (taille > 0 && essai::DrapeauxMappage(bloc).value_or("").find(" hg ") != std::string::npos) {
             EXPECT_NE(drapeauxEntete.find(" nh "), std::string::npos) << drapeauxEntete;
         }
         EXPECT_EQ(entete[0], 0);
