@@ -370,6 +370,8 @@ bool TCommunicationTcpServeur::DesactiverCommunication(TypeModeDeconnexionApplic
                                              QStringLiteral("TCommunicationTcpServeur.DesactiverCommunication"));
     }
     FTimerVerification.reset();
+    FTimerSuiteVerification.reset();
+    FVerificationApres = -1;
     FSocketValide = false;
     // The notice went out directly where the socket took it; what is still pending is given
     // one last chance before the sockets close, without waiting.
@@ -2512,18 +2514,43 @@ void TCommunicationTcpServeur::VerifierConnexions()
 {
     if (!FTableClientConnecte || !FSocket)
         return;
-    FermerCanauxInactifs();
-    RendreBlocsTramesInactifs();
-    // The buffers of the connections gone went back to the allocator, which keeps them: past a
-    // few MiB, they go back to the system.
-    if (FOctetsLiberes >= SeuilMemoireARendre) {
-        FOctetsLiberes = 0;
-        if (RendreMemoire)
-            RendreMemoire();
+    // A walk under way goes on: the once-a-second work waits for its end rather than starting
+    // it again from the first connection.
+    if (FVerificationApres < 0) {
+        FermerCanauxInactifs();
+        RendreBlocsTramesInactifs();
+        // The buffers of the connections gone went back to the allocator, which keeps them: past
+        // a few MiB, they go back to the system.
+        if (FOctetsLiberes >= SeuilMemoireARendre) {
+            FOctetsLiberes = 0;
+            if (RendreMemoire)
+                RendreMemoire();
+        }
+        FAdmission.Oublier(MaintenantReseau());
+        FVerificationApres = 0;
+        FVerificationJusqua = FIdentConnexion;
     }
+    PoursuivreVerification();
+}
+
+void TCommunicationTcpServeur::PoursuivreVerification()
+{
+    if (FVerificationApres < 0 || !FTableClientConnecte || !FSocket)
+        return;
+    // Looked at a piece at a time: ten thousand connections held the loop some ten ms at once,
+    // every second, and as many closed at once (opened together, silent together) far longer.
+    // Those opened since the walk began wait for the next one.
     const TDateTime maintenant = MaintenantReseau();
-    FAdmission.Oublier(maintenant);
-    for (const int32_t ident : FTableClientConnecte->Idents()) {
+    const std::vector<int32_t> idents =
+        FTableClientConnecte->IdentsApres(FVerificationApres, ConnexionsParTrancheVerification);
+    bool fini = idents.size() < ConnexionsParTrancheVerification;
+    int fermetures = 0;
+    for (const int32_t ident : idents) {
+        if (ident >= FVerificationJusqua || fermetures >= FermeturesParTrancheVerification) {
+            fini = ident >= FVerificationJusqua;
+            break;
+        }
+        FVerificationApres = ident;
         TConnexionTcp* client = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (client == nullptr || client->Client().SocketClient == 0)
             continue;
@@ -2551,13 +2578,30 @@ void TCommunicationTcpServeur::VerifierConnexions()
                 TracerReseau(Format(VclCommTcp_RS_TrameBloquee_D(), {ident}), NiveauConnexion);
         }
         if (fermetureEchue || inactif || sansIdentification || trameBloquee) {
-            if (ISocketClient* socket = FSocket->Client(client->Client().SocketClient))
+            if (ISocketClient* socket = FSocket ? FSocket->Client(client->Client().SocketClient) : nullptr) {
+                ++fermetures;
                 socket->Fermer();
+            }
         } else if (client->LectureSuspendue) {
             // What the senders held for it may have left since, with nothing to tell the loop.
             ReprendreLecture(ident);
         }
+        if (!FSocket)
+            break;
     }
+    if (fini || !FTableClientConnecte || !FSocket) {
+        FVerificationApres = -1;
+        return;
+    }
+    // The next piece once the loop has served what came meanwhile.
+    if (QCoreApplication::instance() == nullptr)
+        return;
+    if (!FTimerSuiteVerification) {
+        FTimerSuiteVerification = std::make_unique<QTimer>();
+        FTimerSuiteVerification->setSingleShot(true);
+        QObject::connect(FTimerSuiteVerification.get(), &QTimer::timeout, [this] { PoursuivreVerification(); });
+    }
+    FTimerSuiteVerification->start(0);
 }
 
 // --- handlers ---
