@@ -2535,8 +2535,9 @@ void TCommunicationTcpServeur::VerifierConnexions()
 
 void TCommunicationTcpServeur::PoursuivreVerification()
 {
-    if (FVerificationApres < 0 || !FTableClientConnecte || !FSocket)
+    if (FVerificationApres < 0 || FVerificationPiece || !FTableClientConnecte || !FSocket)
         return;
+    const QScopedValueRollback<bool> piece(FVerificationPiece, true);
     // Looked at a piece at a time: ten thousand connections held the loop some ten ms at once,
     // every second, and as many closed at once (opened together, silent together) far longer.
     // Those opened since the walk began wait for the next one.

@@ -793,6 +793,8 @@ private:
     // it leaves to the next walk, and the timer of its next piece.
     int32_t FVerificationApres = -1;
     int32_t FVerificationJusqua = 0;
+    // A handler that turns the loop again does not walk inside a piece.
+    bool FVerificationPiece = false;
     std::unique_ptr<QTimer> FTimerSuiteVerification;
     std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
     // Whether a record ever took the long-processing flag (only the three writes of records set
