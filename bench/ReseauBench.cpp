@@ -64,6 +64,8 @@
 #include "network/ConstantesProtocole.h"
 #include "network/I_Interlocuteur.h"
 #include "network/I_Serveur.h"
+#include "network/OrdresReseau.h"
+#include "network/VclCommTcp.h"
 #include "platform/Unites.h"
 #include "platform/app/Application.h"
 #include "platform/compression/Zlib.h"
@@ -1809,7 +1811,7 @@ struct TBanc
             std::sort(durees.begin(), durees.end());
             return std::pair{durees.back(), durees[durees.size() * 99 / 100]};
         };
-        std::vector<double> seuls, connectes, connectesFermes, anonymes, fermes;
+        std::vector<double> seuls, connectes, connectesFermes, connectesFermesApresTraitement, anonymes, fermes;
         for (int r = 0; r < Repetitions; ++r) {
             seuls.push_back(plusLongAppel(std::chrono::milliseconds(3000)).first);
             {
@@ -1822,15 +1824,33 @@ struct TBanc
                 connectes.push_back(plusLong);
                 std::printf("  run %d: %d idle logged, longest echo %.1f ms, 99th %.1f ms\n", r, Connexions, plusLong,
                             p99);
+                // Every other run, one of them asks for a long processing and ends it first, as a
+                // data server does around its long writes: the controller then weighs at each
+                // connection change whether one is still under way.
+                const bool traitementLong = r % 2 == 1;
+                if (traitementLong)
+                    for (const bool actif : {true, false}) {
+                        TypeEtatTraitementLong etat;
+                        etat.Active = actif;
+                        p::Octets octets(TypeEtatTraitementLong::Taille);
+                        etat.Ecrire(octets.data());
+                        pairs.front()->EnvoyerOrdre(CM_ENVOYER_TRAITEMENT_LONG, octets);
+                        bool repondu = false;
+                        for (const auto fin = Horloge::now() + std::chrono::seconds(10); !repondu && Horloge::now() < fin;)
+                            if (const auto m = pairs.front()->Recevoir(1000))
+                                repondu = m->Ordre == CM_REPONDRE_TRAITEMENT_LONG;
+                        if (!repondu)
+                            Echec("no answer to a long processing's request");
+                    }
                 // All of them closed at once: their removals, and what each tells the others.
                 std::pair<double, double> fermeture;
                 std::thread mesure([&] { fermeture = plusLongAppel(std::chrono::milliseconds(3000)); });
                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
                 pairs.clear();
                 mesure.join();
-                connectesFermes.push_back(fermeture.first);
-                std::printf("  run %d: as many closed at once, longest echo %.1f ms, 99th %.1f ms\n", r,
-                            fermeture.first, fermeture.second);
+                (traitementLong ? connectesFermesApresTraitement : connectesFermes).push_back(fermeture.first);
+                std::printf("  run %d: as many closed at once%s, longest echo %.1f ms, 99th %.1f ms\n", r,
+                            traitementLong ? " after a long processing" : "", fermeture.first, fermeture.second);
             }
             {
                 std::vector<std::unique_ptr<p::PairProtocole>> pairs;
@@ -1870,6 +1890,10 @@ struct TBanc
               "ms (longest echo round trip over 3 s, beside 15,000 connections that never authenticate)");
         Ligne("idle_connections_15000_logged_closed_longest_echo", Mediane(connectesFermes),
               "ms (longest echo round trip over 3 s, 15,000 idle logged connections closed at once)");
+        if (!connectesFermesApresTraitement.empty())
+            Ligne("idle_connections_15000_logged_closed_after_long_processing_longest_echo",
+                  Mediane(connectesFermesApresTraitement),
+                  "ms (longest echo round trip over 3 s, the same closed after one of them ran a long processing)");
         Ligne("idle_connections_15000_reset_longest_echo", Mediane(fermes),
               "ms (longest echo round trip over 2 s, 15,000 unauthenticated connections reset at once)");
         Cible("no loop stall over 10 ms beside 15,000 idle logged connections", Mediane(connectes) <= 10);
