@@ -2729,7 +2729,8 @@ bool TCommunicationTcpServeur::AutoriserTraitementLongClient(bool AValeur, int32
     if (client == nullptr || client->TraitementLongEnCours == AValeur || (AValeur && FTraitementLongEnCours))
         return false;
     client->TraitementLongEnCours = AValeur;
-    FTraitementLongClientVu = FTraitementLongClientVu || AValeur;
+    if (AValeur)
+        FTraitementLongClients.insert(AIdentConnexion);
     return true;
 }
 
@@ -2750,12 +2751,18 @@ void TCommunicationTcpServeur::SignalerChangementTraitementLong(bool AValeur, Ty
 
 void TCommunicationTcpServeur::ReevaluerTraitementLong()
 {
-    // Every connection, login and logout passes here: the table is read in place, and only once
-    // a record has ever taken the flag.
-    const bool enCours = FTraitementLongClientVu && FTableClientConnecte &&
-                         FTableClientConnecte->UnClient([](const TypeClientIP& AClient) {
-                             return EstLogue(AClient.Statut) && AClient.TraitementLongEnCours;
-                         });
+    // Every connection, login and logout passes here: only the records that took the flag are
+    // read, and those gone or that gave it back are forgotten.
+    bool enCours = false;
+    for (auto ident = FTraitementLongClients.begin(); ident != FTraitementLongClients.end();) {
+        const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(*ident) : nullptr;
+        if (client == nullptr || !client->TraitementLongEnCours) {
+            ident = FTraitementLongClients.erase(ident);
+            continue;
+        }
+        enCours = enCours || EstLogue(client->Statut);
+        ++ident;
+    }
     SetTraitementLongEnCours(enCours, TypeGenreProcess::GP_Serveur, 0);
 }
 
@@ -2935,7 +2942,8 @@ void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t 
     client->GenreClient = genre;
     connexion.Authentification().Reprendre(*client, etape, challenge);
     SuivreAuthentification(connexion, etaitAuthentifiee);
-    FTraitementLongClientVu = FTraitementLongClientVu || client->TraitementLongEnCours;
+    if (client->TraitementLongEnCours)
+        FTraitementLongClients.insert(ident);
     if (socket != 0) {
         if (EstLogue(client->Statut))
             FEnPoignee.erase(ident);

@@ -797,9 +797,11 @@ private:
     bool FVerificationPiece = false;
     std::unique_ptr<QTimer> FTimerSuiteVerification;
     std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
-    // Whether a record ever took the long-processing flag (only the three writes of records set
-    // it): until one does, the state needs no walk over the table at each connection change.
-    bool FTraitementLongClientVu = false;
+    // The records that took the long-processing flag since the state was last weighed (only the
+    // three writes of records set it): each connection change reads these, not the whole table,
+    // which with thousands of connections cost every opening, login and close a walk over all of
+    // them once any client had ever asked for a long processing.
+    std::set<int32_t> FTraitementLongClients;
     // The broadcasts' workers, started at the first broadcast wide enough, and each worker's
     // frame, reused from one receiver to the next: each on a cache line of its own, since every
     // receiver's cipher resizes it.
