@@ -33,7 +33,9 @@
 // as its rows name it, e.g. 1000_addresses_12000_per_s), grands_appels (grandes_trames' 199 MiB
 // calls alone), grandes_trames_simultanees (two, then four senders of 199 MiB frames at once),
 // rafales_adresses (logins beside bursts from a thousand addresses back whole once forgotten),
-// pair: the load
+// logins_calmes (a quiet client's logins after 20 heartbeats beside crowds of every shape, and a
+// thousand programs opened at once), connexions_au_repos (the loop's longest stall beside 15,000
+// idle connections, logged or not, and as they all close at once), pair: the load
 // generator's own codec per echo call, kept buffers against one-shot; memoirebase, run only
 // when named: the controller over 100,000 users after a login, by kind of mapping); --appels is
 // --seulement appels; --serveur-de PROGRAM runs memoirebase's controller from another build's
@@ -62,6 +64,8 @@
 #include "network/ConstantesProtocole.h"
 #include "network/I_Interlocuteur.h"
 #include "network/I_Serveur.h"
+#include "network/OrdresReseau.h"
+#include "network/VclCommTcp.h"
 #include "platform/Unites.h"
 #include "platform/app/Application.h"
 #include "platform/compression/Zlib.h"
@@ -1774,6 +1778,128 @@ struct TBanc
     // beside the file and put in its place. The longest round trip from the rename until the new
     // file has taken the old one's place (its inode changed) and a little after, against the
     // longest over as long with no compaction (the same connection, the same calls).
+    // The loop's longest stall beside many idle connections: what the loop does once a second for
+    // each connection (its check of the silent, the unauthenticated and the stalled) is done while
+    // every other connection waits. One connection makes echo calls back to back for 3 s (three
+    // checks) with no other open, then beside 15,000 idle logged connections, then beside 15,000
+    // connections that never authenticate (15 from each of 1,000 addresses, within the delay they
+    // have to identify); the longest round trip of each, against the first.
+    void ConnexionsAuRepos()
+    {
+        constexpr int Connexions = 15000;
+        if (Descripteurs < rlim_t(Connexions) + 500) {
+            std::printf("idle connections' check: skipped, the descriptor limit is %llu\n",
+                        static_cast<unsigned long long>(Descripteurs));
+            return;
+        }
+        auto sonde = Superviseur();
+        const p::GuidPair service = p::GuidDepuisTexte("{7A3E5C1B-9D2F-4E60-8B71-C4D5E6F70819}");
+        p::Octets parametres;
+        p::AjouterTexte(parametres, std::string(64, 'e'));
+        const auto plusLongAppel = [&](std::chrono::milliseconds ADuree) {
+            std::vector<double> durees;
+            const auto fin = Horloge::now() + ADuree;
+            while (Horloge::now() < fin) {
+                std::string erreur;
+                const auto debut = Horloge::now();
+                auto r = c::Appeler(*sonde, p::InterlocuteurApplicatif, Controleur.ListeEcho, service, 3, parametres,
+                                    30000, erreur);
+                if (!r || r->Exception)
+                    Echec("the echo call: " + erreur);
+                durees.push_back(Secondes(Horloge::now() - debut) * 1000);
+            }
+            std::sort(durees.begin(), durees.end());
+            return std::pair{durees.back(), durees[durees.size() * 99 / 100]};
+        };
+        std::vector<double> seuls, connectes, connectesFermes, connectesFermesApresTraitement, anonymes, fermes;
+        for (int r = 0; r < Repetitions; ++r) {
+            seuls.push_back(plusLongAppel(std::chrono::milliseconds(3000)).first);
+            {
+                c::ResultatCharge resultat;
+                auto pairs = c::OuvrirSessions(Parametres(8), Connexions, resultat);
+                if (int64_t(pairs.size()) != Connexions)
+                    Echec("idle logged connections: " + std::to_string(pairs.size()) + " of " +
+                          std::to_string(Connexions) + " opened");
+                const auto [plusLong, p99] = plusLongAppel(std::chrono::milliseconds(3000));
+                connectes.push_back(plusLong);
+                std::printf("  run %d: %d idle logged, longest echo %.1f ms, 99th %.1f ms\n", r, Connexions, plusLong,
+                            p99);
+                // Every other run, one of them asks for a long processing and ends it first, as a
+                // data server does around its long writes: the controller then weighs at each
+                // connection change whether one is still under way.
+                const bool traitementLong = r % 2 == 1;
+                if (traitementLong)
+                    for (const bool actif : {true, false}) {
+                        TypeEtatTraitementLong etat;
+                        etat.Active = actif;
+                        p::Octets octets(TypeEtatTraitementLong::Taille);
+                        etat.Ecrire(octets.data());
+                        pairs.front()->EnvoyerOrdre(CM_ENVOYER_TRAITEMENT_LONG, octets);
+                        bool repondu = false;
+                        for (const auto fin = Horloge::now() + std::chrono::seconds(10); !repondu && Horloge::now() < fin;)
+                            if (const auto m = pairs.front()->Recevoir(1000))
+                                repondu = m->Ordre == CM_REPONDRE_TRAITEMENT_LONG;
+                        if (!repondu)
+                            Echec("no answer to a long processing's request");
+                    }
+                // All of them closed at once: their removals, and what each tells the others.
+                std::pair<double, double> fermeture;
+                std::thread mesure([&] { fermeture = plusLongAppel(std::chrono::milliseconds(3000)); });
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                pairs.clear();
+                mesure.join();
+                (traitementLong ? connectesFermesApresTraitement : connectesFermes).push_back(fermeture.first);
+                std::printf("  run %d: as many closed at once%s, longest echo %.1f ms, 99th %.1f ms\n", r,
+                            traitementLong ? " after a long processing" : "", fermeture.first, fermeture.second);
+            }
+            {
+                std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+                for (int n = 0; n < Connexions; ++n) {
+                    auto pair = std::make_unique<p::PairProtocole>(3000);
+                    try {
+                        pair->Connecter("127.0.0.1", Controleur.PortTcp,
+                                        "127.9." + std::to_string(n % 1000 / 250) + "." + std::to_string(1 + n % 250));
+                        pairs.push_back(std::move(pair));
+                    } catch (const std::exception&) {
+                    }
+                }
+                const auto [plusLong, p99] = plusLongAppel(std::chrono::milliseconds(3000));
+                anonymes.push_back(plusLong);
+                std::printf("  run %d: %zu idle unauthenticated, longest echo %.1f ms, 99th %.1f ms\n", r, pairs.size(),
+                            plusLong, p99);
+                // All of them reset at once: their removals too are the loop's.
+                std::pair<double, double> fermeture;
+                std::thread mesure([&] { fermeture = plusLongAppel(std::chrono::milliseconds(2000)); });
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                for (auto& pair : pairs) {
+                    const linger reinitialiser{1, 0};
+                    ::setsockopt(pair->Descripteur(), SOL_SOCKET, SO_LINGER, &reinitialiser, sizeof reinitialiser);
+                }
+                pairs.clear();
+                mesure.join();
+                fermes.push_back(fermeture.first);
+                std::printf("  run %d: as many reset at once, longest echo %.1f ms, 99th %.1f ms\n", r,
+                            fermeture.first, fermeture.second);
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        Ligne("idle_connections_alone_longest_echo", Mediane(seuls), "ms (longest echo round trip over 3 s, alone)");
+        Ligne("idle_connections_15000_logged_longest_echo", Mediane(connectes),
+              "ms (longest echo round trip over 3 s, beside 15,000 idle logged connections)");
+        Ligne("idle_connections_15000_unauthenticated_longest_echo", Mediane(anonymes),
+              "ms (longest echo round trip over 3 s, beside 15,000 connections that never authenticate)");
+        Ligne("idle_connections_15000_logged_closed_longest_echo", Mediane(connectesFermes),
+              "ms (longest echo round trip over 3 s, 15,000 idle logged connections closed at once)");
+        if (!connectesFermesApresTraitement.empty())
+            Ligne("idle_connections_15000_logged_closed_after_long_processing_longest_echo",
+                  Mediane(connectesFermesApresTraitement),
+                  "ms (longest echo round trip over 3 s, the same closed after one of them ran a long processing)");
+        Ligne("idle_connections_15000_reset_longest_echo", Mediane(fermes),
+              "ms (longest echo round trip over 2 s, 15,000 unauthenticated connections reset at once)");
+        Cible("no loop stall over 10 ms beside 15,000 idle logged connections", Mediane(connectes) <= 10);
+        Cible("no loop stall over 10 ms beside 15,000 idle unauthenticated connections", Mediane(anonymes) <= 10);
+    }
+
     void Compactage()
     {
         ::setenv("BANC_INACTIVITE_MS", "300", 1);
@@ -4252,8 +4378,18 @@ void TramesPartiellesRendues(TControleurEnfant& AControleur)
 void LoginsCalmesAcoteDesFoules(TControleurEnfant& AControleur, int& AUtilisateur, int& AReseau)
 {
     const TypeAttenteLogin attente{20, 20, {}};
-    for (const auto& [adresses, parSeconde] : {std::pair{100, 400}, std::pair{1000, 3000}}) {
-        TFouleVaEtVient foule(GenreVaEtVient::Battements, AControleur.PortTcp, parSeconde, adresses, 500, AReseau++);
+    struct Forme
+    {
+        GenreVaEtVient Genre;
+        int Adresses, ParSeconde, TenueMs;
+    };
+    // Heartbeats as a program idling at its login screen sends them, then crowds of every other
+    // shape that spends the loop's allowance: the quiet address's own allowance is whole in each.
+    for (const auto& [genre, adresses, parSeconde, tenue] :
+         {Forme{GenreVaEtVient::Battements, 100, 400, 500}, Forme{GenreVaEtVient::Battements, 1000, 3000, 500},
+          Forme{GenreVaEtVient::Battements, 1000, 12000, 100}, Forme{GenreVaEtVient::GrandsHotes, 1000, 7000, 100},
+          Forme{GenreVaEtVient::DemandesHote, 1000, 1700, 500}, Forme{GenreVaEtVient::Appels, 1000, 1700, 500}}) {
+        TFouleVaEtVient foule(genre, AControleur.PortTcp, parSeconde, adresses, tenue, AReseau++);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         int reussis = 0;
         for (int i = 0; i < 10; ++i) {
@@ -4261,11 +4397,14 @@ void LoginsCalmesAcoteDesFoules(TControleurEnfant& AControleur, int& AUtilisateu
             reussis += UnLogin(pair, AControleur.PortTcp, AUtilisateur++, 0, nullptr, attente) ? 1 : 0;
         }
         foule.Arreter();
-        const std::string texte = "heartbeat crowd from " + std::to_string(adresses) + " addresses at " +
-                                  std::to_string(parSeconde) + " connections/s";
-        Ligne("work_quiet_client_beside_heartbeats_crowd_" + std::to_string(adresses) + "_addresses_" +
+        const std::string texte = std::string(NomVaEtVient(genre)) + " crowd from " + std::to_string(adresses) +
+                                  " addresses at " + std::to_string(parSeconde) + " connections/s";
+        const std::string forme = genre == GenreVaEtVient::Battements ? "heartbeats" : NomVaEtVient(genre);
+        Ligne("work_quiet_client_beside_" + forme + "_crowd_" + std::to_string(adresses) + "_addresses_" +
                   std::to_string(parSeconde) + "_per_s_logins",
               reussis, "of 10 logins after 20 heartbeats from a quiet address");
+        if (reussis < 10)
+            std::printf("  last failure: %s\n", GEchecLogin.c_str());
         Cible("a quiet client's 10 logins after 20 heartbeats all pass beside a " + texte, reussis == 10);
     }
     constexpr int Programmes = 1000;
@@ -4943,6 +5082,9 @@ int main(int argc, char** argv)
         banc.CodecPair();
     if (!rapide && garder("compactage"))
         banc.Compactage();
+    // Run only when named: it holds 15,000 connections.
+    if (seulement == "connexions_au_repos")
+        banc.ConnexionsAuRepos();
     // Run only when named: it starts controllers of its own under their own limits.
     // foules_travail: its crowds and datagrams alone.
     if (seulement == "attaques" || seulement == "attaques_travail" || seulement == "foules_travail")
@@ -4950,6 +5092,15 @@ int main(int argc, char** argv)
     // Run only when named: bursts from addresses that come back once forgotten.
     if (seulement == "rafales_adresses")
         RafalesDAdressesOubliees(rapide);
+    // Run only when named: a quiet client's logins beside crowds of each shape, and a thousand
+    // programs opened at once.
+    if (seulement == "logins_calmes") {
+        GLimiteDescripteursEnfant = "1024:4096";
+        TControleurEnfant controleurFoules;
+        GLimiteDescripteursEnfant.clear();
+        int utilisateur = 0, reseau = 40;
+        LoginsCalmesAcoteDesFoules(controleurFoules, utilisateur, reseau);
+    }
     // Run only when named: the decoding workers shared between users, and the memory after
     // several large senders.
     if (seulement == "partage_decodages") {

@@ -208,4 +208,12 @@ std::vector<int32_t> TXiClientConnecte::Idents() const
     return idents;
 }
 
+std::vector<int32_t> TXiClientConnecte::IdentsApres(int32_t AApres, size_t ANombre) const
+{
+    std::vector<int32_t> idents;
+    for (auto client = FClients.upper_bound(AApres); client != FClients.end() && idents.size() < ANombre; ++client)
+        idents.push_back(client->first);
+    return idents;
+}
+
 } // namespace orv

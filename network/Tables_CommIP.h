@@ -167,6 +167,9 @@ public:
     void Supprimer(int32_t AIdent);
     int Count() const { return int(FClients.size()); }
     std::vector<int32_t> Idents() const;
+    // The numbers above AApres, in order, ANombre at most: a walk over every connection taken a
+    // piece at a time, each piece costing what it holds whatever the table's size.
+    std::vector<int32_t> IdentsApres(int32_t AApres, size_t ANombre) const;
     // Whether a record satisfies APredicat, which must not change the table; in number order,
     // without copying the numbers as a walk that may remove records must.
     template <class TPredicat>

@@ -370,6 +370,8 @@ bool TCommunicationTcpServeur::DesactiverCommunication(TypeModeDeconnexionApplic
                                              QStringLiteral("TCommunicationTcpServeur.DesactiverCommunication"));
     }
     FTimerVerification.reset();
+    FTimerSuiteVerification.reset();
+    FVerificationApres = -1;
     FSocketValide = false;
     // The notice went out directly where the socket took it; what is still pending is given
     // one last chance before the sockets close, without waiting.
@@ -2512,18 +2514,44 @@ void TCommunicationTcpServeur::VerifierConnexions()
 {
     if (!FTableClientConnecte || !FSocket)
         return;
-    FermerCanauxInactifs();
-    RendreBlocsTramesInactifs();
-    // The buffers of the connections gone went back to the allocator, which keeps them: past a
-    // few MiB, they go back to the system.
-    if (FOctetsLiberes >= SeuilMemoireARendre) {
-        FOctetsLiberes = 0;
-        if (RendreMemoire)
-            RendreMemoire();
+    // A walk under way goes on: the once-a-second work waits for its end rather than starting
+    // it again from the first connection.
+    if (FVerificationApres < 0) {
+        FermerCanauxInactifs();
+        RendreBlocsTramesInactifs();
+        // The buffers of the connections gone went back to the allocator, which keeps them: past
+        // a few MiB, they go back to the system.
+        if (FOctetsLiberes >= SeuilMemoireARendre) {
+            FOctetsLiberes = 0;
+            if (RendreMemoire)
+                RendreMemoire();
+        }
+        FAdmission.Oublier(MaintenantReseau());
+        FVerificationApres = 0;
+        FVerificationJusqua = FIdentConnexion;
     }
+    PoursuivreVerification();
+}
+
+void TCommunicationTcpServeur::PoursuivreVerification()
+{
+    if (FVerificationApres < 0 || FVerificationPiece || !FTableClientConnecte || !FSocket)
+        return;
+    const QScopedValueRollback<bool> piece(FVerificationPiece, true);
+    // Looked at a piece at a time: ten thousand connections held the loop some ten ms at once,
+    // every second, and as many closed at once (opened together, silent together) far longer.
+    // Those opened since the walk began wait for the next one.
     const TDateTime maintenant = MaintenantReseau();
-    FAdmission.Oublier(maintenant);
-    for (const int32_t ident : FTableClientConnecte->Idents()) {
+    const std::vector<int32_t> idents =
+        FTableClientConnecte->IdentsApres(FVerificationApres, ConnexionsParTrancheVerification);
+    bool fini = idents.size() < ConnexionsParTrancheVerification;
+    int fermetures = 0;
+    for (const int32_t ident : idents) {
+        if (ident >= FVerificationJusqua || fermetures >= FermeturesParTrancheVerification) {
+            fini = ident >= FVerificationJusqua;
+            break;
+        }
+        FVerificationApres = ident;
         TConnexionTcp* client = FTableClientConnecte ? FTableClientConnecte->Connexion(ident) : nullptr;
         if (client == nullptr || client->Client().SocketClient == 0)
             continue;
@@ -2551,13 +2579,30 @@ void TCommunicationTcpServeur::VerifierConnexions()
                 TracerReseau(Format(VclCommTcp_RS_TrameBloquee_D(), {ident}), NiveauConnexion);
         }
         if (fermetureEchue || inactif || sansIdentification || trameBloquee) {
-            if (ISocketClient* socket = FSocket->Client(client->Client().SocketClient))
+            if (ISocketClient* socket = FSocket ? FSocket->Client(client->Client().SocketClient) : nullptr) {
+                ++fermetures;
                 socket->Fermer();
+            }
         } else if (client->LectureSuspendue) {
             // What the senders held for it may have left since, with nothing to tell the loop.
             ReprendreLecture(ident);
         }
+        if (!FSocket)
+            break;
     }
+    if (fini || !FTableClientConnecte || !FSocket) {
+        FVerificationApres = -1;
+        return;
+    }
+    // The next piece once the loop has served what came meanwhile.
+    if (QCoreApplication::instance() == nullptr)
+        return;
+    if (!FTimerSuiteVerification) {
+        FTimerSuiteVerification = std::make_unique<QTimer>();
+        FTimerSuiteVerification->setSingleShot(true);
+        QObject::connect(FTimerSuiteVerification.get(), &QTimer::timeout, [this] { PoursuivreVerification(); });
+    }
+    FTimerSuiteVerification->start(0);
 }
 
 // --- handlers ---
@@ -2684,7 +2729,8 @@ bool TCommunicationTcpServeur::AutoriserTraitementLongClient(bool AValeur, int32
     if (client == nullptr || client->TraitementLongEnCours == AValeur || (AValeur && FTraitementLongEnCours))
         return false;
     client->TraitementLongEnCours = AValeur;
-    FTraitementLongClientVu = FTraitementLongClientVu || AValeur;
+    if (AValeur)
+        FTraitementLongClients.insert(AIdentConnexion);
     return true;
 }
 
@@ -2705,12 +2751,18 @@ void TCommunicationTcpServeur::SignalerChangementTraitementLong(bool AValeur, Ty
 
 void TCommunicationTcpServeur::ReevaluerTraitementLong()
 {
-    // Every connection, login and logout passes here: the table is read in place, and only once
-    // a record has ever taken the flag.
-    const bool enCours = FTraitementLongClientVu && FTableClientConnecte &&
-                         FTableClientConnecte->UnClient([](const TypeClientIP& AClient) {
-                             return EstLogue(AClient.Statut) && AClient.TraitementLongEnCours;
-                         });
+    // Every connection, login and logout passes here: only the records that took the flag are
+    // read, and those gone or that gave it back are forgotten.
+    bool enCours = false;
+    for (auto ident = FTraitementLongClients.begin(); ident != FTraitementLongClients.end();) {
+        const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(*ident) : nullptr;
+        if (client == nullptr || !client->TraitementLongEnCours) {
+            ident = FTraitementLongClients.erase(ident);
+            continue;
+        }
+        enCours = enCours || EstLogue(client->Statut);
+        ++ident;
+    }
     SetTraitementLongEnCours(enCours, TypeGenreProcess::GP_Serveur, 0);
 }
 
@@ -2890,7 +2942,8 @@ void TCommunicationTcpServeur::ModifierClientConnecteAvecNotifications(uint32_t 
     client->GenreClient = genre;
     connexion.Authentification().Reprendre(*client, etape, challenge);
     SuivreAuthentification(connexion, etaitAuthentifiee);
-    FTraitementLongClientVu = FTraitementLongClientVu || client->TraitementLongEnCours;
+    if (client->TraitementLongEnCours)
+        FTraitementLongClients.insert(ident);
     if (socket != 0) {
         if (EstLogue(client->Statut))
             FEnPoignee.erase(ident);

@@ -550,8 +550,16 @@ public:
     // first and the socket closes once it has left (at the latest after DelaiFermetureMs).
     void DeconnecterClient(int32_t AIdent, TypeModeDeconnexionApplicatif ASignal, TDateTime AParam);
     // The sweep of the inactivity delay and of the connections closing; the loop runs it once a
-    // second, tests call it after moving the network clock.
+    // second, tests call it after moving the network clock. Its walk over the connections goes a
+    // piece at a time: at most ConnexionsParTrancheVerification looked at, or
+    // FermeturesParTrancheVerification closed (a close is dearer: its removal and its socket's),
+    // then the loop serves the others before the next piece. A call while a walk is under way
+    // takes its next piece; a new walk starts with the connections there at its start.
     void VerifierConnexions();
+    static constexpr size_t ConnexionsParTrancheVerification = 1024;
+    static constexpr int FermeturesParTrancheVerification = 64;
+    // Whether a walk of the sweep is under way (pieces left).
+    bool VerificationEnCours() const { return FVerificationApres >= 0; }
     // The frames that wait for their turn before authentication, one a turn, the addresses that
     // drew least first, once the loop is out of debt (a few turns a second before), for at most
     // TrancheToursMs of the network clock and no longer once a socket of the loop's set is ready;
@@ -781,10 +789,19 @@ private:
     TOctetsReutilises FOrdreRecu;
     // The sweep's timer (when an event loop runs) and the token its delayed closes check.
     std::unique_ptr<QTimer> FTimerVerification;
+    // The sweep's walk: the last connection it looked at (-1: none under way), the first number
+    // it leaves to the next walk, and the timer of its next piece.
+    int32_t FVerificationApres = -1;
+    int32_t FVerificationJusqua = 0;
+    // A handler that turns the loop again does not walk inside a piece.
+    bool FVerificationPiece = false;
+    std::unique_ptr<QTimer> FTimerSuiteVerification;
     std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
-    // Whether a record ever took the long-processing flag (only the three writes of records set
-    // it): until one does, the state needs no walk over the table at each connection change.
-    bool FTraitementLongClientVu = false;
+    // The records that took the long-processing flag since the state was last weighed (only the
+    // three writes of records set it): each connection change reads these, not the whole table,
+    // which with thousands of connections cost every opening, login and close a walk over all of
+    // them once any client had ever asked for a long processing.
+    std::set<int32_t> FTraitementLongClients;
     // The broadcasts' workers, started at the first broadcast wide enough, and each worker's
     // frame, reused from one receiver to the next: each on a cache line of its own, since every
     // receiver's cipher resizes it.
@@ -893,6 +910,8 @@ private:
     bool AttendreSonTour(TConnexionTcp& AConnexion, const TBufferDynamique& ABuffer, int AServies);
     // The turns' next service once the loop has served its newcomers, while any turn waits.
     void ArmerToursAvantAuthentification(int64_t ADelaiMs);
+    // The next piece of the sweep's walk, from the connection after the last it looked at.
+    void PoursuivreVerification();
     // A connection whose peer closed while a large frame of its was decoded or waited for room
     // goes once nothing it sent is left to handle.
     void RetirerSiPairParti(int32_t AIdent);

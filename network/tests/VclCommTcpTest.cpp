@@ -915,6 +915,50 @@ TEST_F(CommunicationTcpServeur, LeBalayageDeconnecteLesClientsMuetsAuBoutDuDelai
     EXPECT_TRUE(bavard.Connecte());
 }
 
+TEST_F(CommunicationTcpServeur, LeBalayageVaParMorceauxEtNeLaissePersonneEnRoute)
+{
+    const auto ouvertes = [](const std::vector<TSocketFactice*>& ASockets) {
+        return std::count_if(ASockets.begin(), ASockets.end(), [](const TSocketFactice* s) { return s->Connecte(); });
+    };
+    // Connections that never identify, all due at once: a piece closes its share of them, the
+    // next pieces the rest, and a walk ends once every one is closed.
+    constexpr int Fermetures = TCommunicationTcpServeur::FermeturesParTrancheVerification;
+    std::vector<TSocketFactice*> muettes;
+    for (int i = 0; i < 2 * Fermetures + 10; ++i)
+        muettes.push_back(&Connecter());
+    Horloge.Avancer(Serveur.DelaiIdentificationMs());
+    Serveur.VerifierConnexions();
+    EXPECT_EQ(ouvertes(muettes), Fermetures + 10);
+    EXPECT_TRUE(Serveur.VerificationEnCours());
+    // One that comes meanwhile waits for the next walk, silent as long as the others were.
+    TSocketFactice& venue = Connecter();
+    Horloge.Avancer(Serveur.DelaiIdentificationMs());
+    Serveur.VerifierConnexions();
+    EXPECT_EQ(ouvertes(muettes), 10);
+    Serveur.VerifierConnexions();
+    EXPECT_EQ(ouvertes(muettes), 0);
+    EXPECT_TRUE(venue.Connecte());
+    EXPECT_FALSE(Serveur.VerificationEnCours());
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(venue.Connecte());
+
+    // Beyond a piece's connections looked at, the one due is reached by the next piece only.
+    std::vector<TSocketFactice*> actives;
+    for (size_t i = 0; i < TCommunicationTcpServeur::ConnexionsParTrancheVerification + 1; ++i)
+        actives.push_back(&Connecter());
+    for (const int32_t ident : Serveur.TableClientConnecte()->Idents())
+        Authentifier(ident);
+    const int32_t derniere = Serveur.TableClientConnecte()->Idents().back();
+    actives.back()->Capacite = 0;
+    Serveur.DeconnecterClient(derniere, TypeModeDeconnexionApplicatif::MDA_DeconnexionParAdministrateur, TDateTime(0.0));
+    Horloge.Avancer(TCommunicationTcpServeur::DelaiFermetureMs);
+    Serveur.VerifierConnexions();
+    EXPECT_TRUE(actives.back()->Connecte());
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(actives.back()->Connecte());
+    EXPECT_EQ(ouvertes(actives), int(actives.size()) - 1);
+}
+
 TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientPart)
 {
     TSocketFactice& premier = Connecter();
