@@ -74,6 +74,10 @@ protected:
             return false;
         Pris += AOctets;
         return true;
+    },
+    [this] {
+        const uint64_t pris = Pris.load();
+        return Budget + AuDela > pris ? Budget + AuDela - pris : 0;
     }};
     std::atomic<uint64_t> Pris{0};
 
