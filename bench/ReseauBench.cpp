@@ -31,7 +31,8 @@
 // grandes_trames, partage_decodages and attaques_travail, run only when named, foules_travail
 // (attaques_travail's crowds and datagrams alone; --foule SHAPE: only the crowds of that shape,
 // as its rows name it, e.g. 1000_addresses_12000_per_s), grands_appels (grandes_trames' 199 MiB
-// calls alone), grandes_trames_simultanees (two, then four senders of 199 MiB frames at once),
+// calls alone), grandes_trames_simultanees (two, then four senders of 199 MiB frames at once, then
+// three, the one beyond the budget pausing near its end; grandes_trames_en_pause: that one alone),
 // rafales_adresses (logins beside bursts from a thousand addresses back whole once forgotten),
 // logins_calmes (a quiet client's logins after 20 heartbeats beside crowds of every shape, and a
 // thousand programs opened at once), connexions_au_repos (the loop's longest stall beside 15,000
@@ -3915,6 +3916,76 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
     }
 }
 
+// Three senders of 199 MiB frames, the first started ahead so that it is the one to go on beyond
+// the frames' budget once room is short; it sends all but its last MiB, then nothing for 1.5 s
+// while the two others wait for room (it loses its turn), then the rest. Every frame answered, and
+// the time the last took; a sender left waiting ends the row after AttenteMs.
+void GrandesTramesEnPause(TControleurEnfant& AControleur)
+{
+    constexpr int AttenteMs = 60000;
+    constexpr size_t Morceau = 256 * 1024;
+    constexpr size_t Fin = 1024 * 1024;
+    const uint32_t taille = uint32_t(PlafondTailleOrdre) - 1024 * 1024;
+    const p::Octets donnees = AppelIllisible(taille);
+    p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
+    const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
+    constexpr int Emetteurs = 3;
+    std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+    std::vector<p::Octets> trames;
+    for (int i = 0; i < Emetteurs; ++i) {
+        pairs.push_back(std::make_unique<p::PairProtocole>(AttenteMs));
+        if (!UnLogin(*pairs.back(), AControleur.PortTcp, UtilisateursBase - 1 - i, 0))
+            Echec("large frame paused near its end: a sender's login failed");
+        trames.push_back(pairs.back()->TrameOrdre(p::OrdreEnvoyerOrdreReseau, donnees));
+    }
+    const double memoireAvant = AControleur.Memoire();
+    std::atomic<size_t> envoyesPremier{0};
+    std::atomic<int> repondus{0};
+    std::atomic<int> finis{0};
+    std::vector<std::thread> threads;
+    const auto debut = Horloge::now();
+    const auto envoyer = [&](int AIndice) {
+        try {
+            const p::Octets& trame = trames[size_t(AIndice)];
+            for (size_t envoye = 0; envoye < trame.size(); envoye += Morceau) {
+                if (AIndice == 0 && envoye < trame.size() - Fin && envoye + Morceau >= trame.size() - Fin)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                pairs[size_t(AIndice)]->EnvoyerBrut(trame.data() + envoye, std::min(Morceau, trame.size() - envoye));
+                if (AIndice == 0)
+                    envoyesPremier = envoye + Morceau;
+            }
+            if (pairs[size_t(AIndice)]->Attendre(p::OrdreRepondreOrdreReseau, AttenteMs))
+                ++repondus;
+        } catch (const std::exception&) {
+        }
+        ++finis;
+    };
+    threads.emplace_back(envoyer, 0);
+    while (envoyesPremier < 64 * 1024 * 1024 && Secondes(Horloge::now() - debut) < 30)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 1; i < Emetteurs; ++i)
+        threads.emplace_back(envoyer, i);
+    while (finis < Emetteurs && Secondes(Horloge::now() - debut) * 1000 < AttenteMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const double duree = Secondes(Horloge::now() - debut) * 1000;
+    // A sender the controller no longer reads stays blocked in its send: its connection is cut here.
+    if (finis < Emetteurs)
+        for (const auto& pair : pairs)
+            ::shutdown(pair->Descripteur(), SHUT_RDWR);
+    for (std::thread& thread : threads)
+        thread.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    const double memoireApres = AControleur.Memoire();
+    Ligne("large_frame_paused_near_its_end_all_answered", duree,
+          "ms (3 senders of 199 MiB, the one beyond the budget pausing 1.5 s a MiB before its end)");
+    Ligne("large_frame_paused_near_its_end_senders_unanswered", double(Emetteurs - repondus),
+          "senders without an answer within " + std::to_string(AttenteMs / 1000) + " s");
+    Ligne("large_frame_paused_near_its_end_rss_3s_after", (memoireApres - memoireAvant) / (1024.0 * 1024.0),
+          "MiB above before, 3 s after the last answer");
+    Cible("a sender that pauses near its end beyond the budget and the two waiting beside it are all answered",
+          repondus == Emetteurs);
+}
+
 // A peer logged in as generated user AUtilisateur (its ident in AIdent), and the published base
 // its calls name; AQuoi names the shape in the failure.
 p::GuidPair LoginEtBasePubliee(p::PairProtocole& APair, uint16_t APort, int AUtilisateur, uint32_t& AIdent,
@@ -5108,8 +5179,13 @@ int main(int argc, char** argv)
         PartageDecodages(controleur, utilisateur, rapide);
     }
     // Run only when named: several senders of 199 MiB frames at once.
-    if (seulement == "grandes_trames_simultanees")
+    if (seulement == "grandes_trames_simultanees") {
         GrandesTramesSimultanees(controleur, rapide);
+        GrandesTramesEnPause(controleur);
+    }
+    // Its last shape alone: a sender beyond the budget that pauses near its end.
+    if (seulement == "grandes_trames_en_pause")
+        GrandesTramesEnPause(controleur);
     // Run only when named: several 199 MiB frames, then 199 MiB calls the controller reads whole.
     // grands_appels: the calls alone.
     if (seulement == "grandes_trames" || seulement == "grands_appels") {

@@ -50,8 +50,8 @@ int64_t MaintenantMs()
 
 } // namespace
 
-TLecturesHorsBoucle::TLecturesHorsBoucle(TPrendrePlace APrendrePlace)
-    : FPrendrePlace(std::move(APrendrePlace))
+TLecturesHorsBoucle::TLecturesHorsBoucle(TPrendrePlace APrendrePlace, TPlaceAuDela APlaceAuDela)
+    : FPrendrePlace(std::move(APrendrePlace)), FPlaceAuDela(std::move(APlaceAuDela))
 {
     FEveil = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (FEveil < 0)
@@ -198,6 +198,10 @@ void TLecturesHorsBoucle::DonnerPlace(std::vector<TypeTache>& AActives)
             }
     size_t enAttente = 0;
     TypeTache* choisie = nullptr;
+    // Only a read whose whole rest fits beyond the budget may go there: one that took the room left
+    // and waited for more would leave none for the last bytes of one that lost its turn holding
+    // room there, and each would wait on the other for good.
+    const uint64_t auDela = FPlaceAuDela && FPrioritaire == nullptr ? FPlaceAuDela() : UINT64_MAX;
     const auto avant = [](const TypeTache& A, const TypeTache& B) {
         if (A.TourPerdu != B.TourPerdu)
             return !A.TourPerdu;
@@ -209,6 +213,8 @@ void TLecturesHorsBoucle::DonnerPlace(std::vector<TypeTache>& AActives)
         if (!tache.AttendPlace || tache.Lecture->FinPair || tache.Lecture->Erreur != 0)
             continue;
         ++enAttente;
+        if (tache.Lecture->Taille - tache.Lecture->Accorde > auDela)
+            continue;
         if (choisie == nullptr || avant(tache, *choisie))
             choisie = &tache;
     }

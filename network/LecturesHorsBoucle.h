@@ -21,6 +21,10 @@
 // budget is passed by one frame and its decoding at most. One that goes silent there while others
 // wait loses its turn for good (SilencePrioritaireMs): a peer that announces a frame, sends all
 // but its end and stops would otherwise hold every large frame back for its progress delay.
+// What may be taken beyond the budget is bounded (TPlaceAuDela), and the read that lost its turn
+// keeps what it took there: the next goes on beyond the budget only if its whole rest fits in what
+// is left, so that the one that lost its turn, its last bytes come, still finds room to end. The
+// last to go beyond it always fits, so some read can always end.
 //
 // The thread holds no lock the loop takes while it copies a frame's start or wakes the loop.
 //
@@ -76,14 +80,17 @@ public:
     // Takes AOctets of room in the budget, on the reader's thread; AForcee: beyond the budget (the
     // read that goes on beyond it), within what its owner allows beyond. False: none taken.
     using TPrendrePlace = std::function<bool(uint64_t AOctets, bool AForcee)>;
+    // The room left beyond the budget for the read that goes on beyond it, on the reader's thread.
+    using TPlaceAuDela = std::function<uint64_t()>;
     // The room a read takes at a time.
     static constexpr uint64_t PasPlace = 4 * 1024 * 1024;
     // How long the read beyond the budget may send nothing while others wait for room before it
     // loses its turn to the next one nearest its end.
     static constexpr int SilencePrioritaireMs = 1000;
 
-    // Without APrendrePlace, the reads take no room.
-    explicit TLecturesHorsBoucle(TPrendrePlace APrendrePlace = {});
+    // Without APrendrePlace, the reads take no room; without APlaceAuDela, the room beyond the
+    // budget is what APrendrePlace gives.
+    explicit TLecturesHorsBoucle(TPrendrePlace APrendrePlace = {}, TPlaceAuDela APlaceAuDela = {});
     ~TLecturesHorsBoucle();
     TLecturesHorsBoucle(const TLecturesHorsBoucle&) = delete;
     TLecturesHorsBoucle& operator=(const TLecturesHorsBoucle&) = delete;
@@ -141,6 +148,7 @@ private:
     // The frames read whole whose decoding has not ended yet.
     std::atomic<size_t> FEnDecodage{0};
     TPrendrePlace FPrendrePlace;
+    TPlaceAuDela FPlaceAuDela;
     // Reader's thread only: the read that goes on beyond the budget, until it ends.
     const TypeLecture* FPrioritaire = nullptr;
     // Reader's thread only: since when reads wait for room (its silence counts from then).

@@ -148,6 +148,9 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
                 return false;
             charge->Ajouter(AOctets);
             return true;
+        },
+        [this, charge = FChargeDecodages] {
+            return charge->Place(FBudgetLectures.load(std::memory_order_relaxed) + PlafondTailleOrdre);
         });
     // Behind the room its data may take where it lies (TypeDecodageTrame::SurPlace). A payload
     // known large by its data alone, small on the wire, takes a block of the small kind, kept

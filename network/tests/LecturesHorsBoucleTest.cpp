@@ -65,11 +65,19 @@ class LecturesHorsBoucleBudget : public ::testing::Test
 protected:
     static constexpr uint64_t Budget = 3 * 1024 * 1024;
 
+    // The room beyond the budget for the read that goes on beyond it: the server's is a frame's
+    // ceiling; by default, as much as it likes.
+    uint64_t AuDela = uint64_t(1) << 40;
     TLecturesHorsBoucle Lectures{[this](uint64_t AOctets, bool AForcee) {
-        if (!AForcee && Pris.load() + AOctets > Budget)
+        const uint64_t apres = Pris.load() + AOctets;
+        if (apres > Budget && (!AForcee || apres - Budget > AuDela))
             return false;
         Pris += AOctets;
         return true;
+    },
+    [this] {
+        const uint64_t pris = Pris.load();
+        return Budget + AuDela > pris ? Budget + AuDela - pris : 0;
     }};
     std::atomic<uint64_t> Pris{0};
 
@@ -252,6 +260,52 @@ TEST_F(LecturesHorsBoucleBudget, AReadBeyondTheBudgetThatGoesSilentHoldsNoOtherF
     silencieux->Limite = Petite;
     ASSERT_TRUE(Pomper(tous, [&] { return silencieux->Finie; }, std::chrono::seconds(5)));
     EXPECT_TRUE(silencieux->Lecture->Complete && silencieux->Bloc == silencieux->Trame);
+}
+
+// Room beyond the budget is bounded, as the server's is by a frame's ceiling. A read beyond it
+// that sends all its frame but the end and pauses while another waits loses its turn holding what
+// it took; the next may only go on beyond the budget if its whole rest fits in the room left
+// there: taking that room and waiting for more, it left none for the paused frame's last bytes
+// once they came, and the two waited on each other for good, with every large frame behind them.
+TEST_F(LecturesHorsBoucleBudget, AReadThatLostItsTurnCanStillEndWhenItsLastBytesCome)
+{
+    constexpr size_t Grande = 4 * 1024 * 1024;
+    AuDela = Grande;
+    const auto enPause = Commencer(Grande, Grande - 1024, 5);
+    ASSERT_TRUE(Pomper({enPause.get()}, [&] { return Lectures.OctetsRecus() == Grande - 1024; },
+                       std::chrono::seconds(5)))
+        << Lectures.OctetsRecus() << " bytes received, " << Pris << " bytes of room taken";
+    const auto suivante = Commencer(Grande, Grande, 6);
+    const std::vector<TypeEmetteur*> tous{enPause.get(), suivante.get()};
+    // The paused read loses its turn once it has been silent a while with the other waiting; what
+    // the other then takes beyond the budget shows when it went on. Its peer's last bytes come after.
+    Pomper(tous, [&] { return Lectures.OctetsRecus() > Grande - 1024; },
+           std::chrono::milliseconds(TLecturesHorsBoucle::SilencePrioritaireMs + 1000));
+    enPause->Limite = Grande;
+    uint64_t plusPris = 0;
+    bool pauseDecodee = false, suivanteDecodee = false;
+    const auto decoder = [&](TypeEmetteur& AEmetteur, bool& ADecodee) {
+        if (!AEmetteur.Finie || ADecodee)
+            return;
+        ADecodee = true;
+        Pris -= AEmetteur.Lecture->Accorde;
+        Lectures.DecodageTermine();
+    };
+    EXPECT_TRUE(Pomper(
+        tous,
+        [&] {
+            plusPris = std::max<uint64_t>(plusPris, Pris);
+            decoder(*enPause, pauseDecodee);
+            decoder(*suivante, suivanteDecodee);
+            return pauseDecodee && suivanteDecodee;
+        },
+        std::chrono::seconds(8)))
+        << "the two frames wait on each other: " << enPause->Lecture->Recus << " and " << suivante->Lecture->Recus
+        << " bytes received, " << Pris << " bytes of room taken, " << Lectures.EnAttenteDePlace() << " waiting";
+    for (const TypeEmetteur* emetteur : tous) {
+        EXPECT_TRUE(emetteur->Lecture->Complete && emetteur->Bloc == emetteur->Trame);
+    }
+    EXPECT_LE(plusPris, Budget + AuDela);
 }
 
 } // namespace orv
