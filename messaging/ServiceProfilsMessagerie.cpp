@@ -20,6 +20,12 @@ void TServiceProfilsMessagerie::DeclarerProxies()
     // A change from anyone but an administrator is refused before its profile is read, however
     // large; the list is anyone's, its passwords blanked.
     DeclarerControleAvantLecture(info.get(), [this] { VerifierAdministrateur(); }, {"RecupererListe"});
+    // The store refuses an identifier past its bound right after the rights: the reading stands
+    // in for a longer one rather than decode it.
+    DeclarerBornesTextes(info.get(), {
+                                         {"ModifierProfil", "AIdentifiant", TGestionProfilsMessagerie::LongueurMaxTexte},
+                                         {"SupprimerProfil", "AIdentifiant", TGestionProfilsMessagerie::LongueurMaxTexte},
+                                     });
     RecenserProxy(CreerRef<TProxyGeneriqueServiceInvocable>(info.get(), TypesClientTous, false).get());
 }
 
