@@ -3819,7 +3819,9 @@ p::GuidPair LoginEtBasePubliee(p::PairProtocole& APair, uint16_t APort, int AUti
 // read off the loop, its one distinct number looked up by the loop; "granted_array_alternating":
 // the caller's and another user's numbers in turn, the body given each user once), and last the ModifierNom granted ("granted": the caller may rename itself, and
 // the name, past the bound of the user base's texts, is refused before the user base does any work
-// for it). The loop thread's CPU per call, and what of it the loop spends as long with no call;
+// for it), and ModifierMotDePasse of a 199 MiB ciphered password on another user from a user
+// without rights ("refused_password": a user may change his own, so that only the body knows the
+// rights, after the values are read). The loop thread's CPU per call, and what of it the loop spends as long with no call;
 // then logins on other connections while such calls come back to back, against the same logins
 // quiet, and the controller's resident memory at its highest meanwhile, above what it held
 // before, against the call's value.
@@ -3842,6 +3844,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     const p::GuidPair listeSansDroit =
         LoginEtBasePubliee(sansDroit, AControleur.PortTcp, 1, identSansDroit, "large refused array call");
     constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
+    constexpr int32_t MethodeModifierMotDePasse = 8;
     // The most the loop woke up per second with no call, over the shapes' idle seconds.
     double reveilsReposParSeconde = 0;
     // The moment a call's bytes start to leave is known once it is answered: the loop's CPU is
@@ -3869,6 +3872,10 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
          "EffacerIdentifiantCASTableau of 52 million numbers alternating the caller and another user, granted",
          soi, 0},
         {"granted", "ModifierNom of a 199 MiB name on the caller, granted, refused for its size", soi, 0},
+        {"refused_password",
+         "ModifierMotDePasse of a 199 MiB ciphered password on another user from a user without rights, whose "
+         "rights only its body knows",
+         soi, 0},
     };
     for (const auto& forme : formes) {
         const std::string f = forme.Forme;
@@ -3876,6 +3883,8 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             continue;
         const bool flux = f == "stream";
         const bool refuse = f == "refused_array";
+        const bool motDePasse = f == "refused_password";
+        p::PairProtocole& emetteurAppel = refuse || motDePasse ? sansDroit : pair;
         const bool alterne = f == "granted_array_alternating";
         const bool tableau = refuse || f == "granted_array" || alterne;
         p::Octets parametres;
@@ -3896,6 +3905,13 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             p::AjouterU32(parametres, 0);
             p::AjouterBooleen(parametres, true);
             p::AjouterBooleen(parametres, true);
+        } else if (motDePasse) {
+            // The user's number, then the record: its ciphered bytes (a count, then the bytes)
+            // and its mode.
+            p::AjouterU32(parametres, forme.Ident);
+            p::AjouterU32(parametres, uint32_t(nom.size()));
+            parametres.insert(parametres.end(), nom.begin(), nom.end());
+            p::AjouterU32(parametres, 0);
         } else {
             p::AjouterU32(parametres, forme.Ident);
             p::AjouterTexte(parametres, nom);
@@ -3903,9 +3919,11 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         parametres.resize(parametres.size() + forme.EnTrop, 0);
         const auto appel = [&] {
             const p::ResultatAppel r =
-                refuse
+                refuse || motDePasse
                     ? sansDroit.AppelerService(p::InterlocuteurApplicatif, listeSansDroit, p::GuidServiceUtilisateur(),
-                                               MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000)
+                                               motDePasse ? MethodeModifierMotDePasse
+                                                          : MethodeEffacerIdentifiantCASTableau,
+                                               parametres, {}, 120000)
                     : pair.AppelerService(
                           p::InterlocuteurApplicatif, liste, flux ? serviceImport : p::GuidServiceUtilisateur(),
                           tableau ? MethodeEffacerIdentifiantCASTableau : (flux ? 3 : p::MethodeModifierNom),
@@ -3920,6 +3938,8 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             if (f == "granted" && r.MessageException.find("prend 1024 caractères au plus") == std::string::npos)
                 Echec("large granted call: refused for another reason: " + r.MessageException);
             if (refuse && r.MessageException.find("droits insuffisants") == std::string::npos)
+                Echec("large " + f + " call: answered " + r.MessageException);
+            if (motDePasse && r.MessageException.find("mot de passe refusée") == std::string::npos)
                 Echec("large " + f + " call: answered " + r.MessageException);
         };
         // The loop's CPU from its schedstat, to the nanosecond: its tick-counted time would charge
@@ -4001,7 +4021,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             reveils.push_back(reveilsBoucle() - reveilsAvant);
             // The last reading before the send (the whole call where the system did not stamp
             // the answer's arrival).
-            const double envoiMs = (refuse ? sansDroit : pair).DerniereReponseMs();
+            const double envoiMs = emetteurAppel.DerniereReponseMs();
             const auto envoi = fin - std::chrono::duration_cast<Horloge::duration>(
                                          std::chrono::duration<double, std::milli>(envoiMs > 0 ? envoiMs : 1e12));
             auto depuis = releves.front();
