@@ -31,7 +31,8 @@
 // grandes_trames, partage_decodages and attaques_travail, run only when named, foules_travail
 // (attaques_travail's crowds and datagrams alone; --foule SHAPE: only the crowds of that shape,
 // as its rows name it, e.g. 1000_addresses_12000_per_s), grands_appels (grandes_trames' 199 MiB
-// calls alone), grandes_trames_simultanees (two, then four senders of 199 MiB frames at once, then
+// calls alone, then the supervisor's 17 and 199 MiB mail profile, "granted_profile"),
+// grandes_trames_simultanees (two, then four senders of 199 MiB frames at once, then
 // three, the one beyond the budget pausing near its end; grandes_trames_en_pause: that one alone),
 // rafales_adresses (logins beside bursts from a thousand addresses back whole once forgotten),
 // logins_calmes (a quiet client's logins after 20 heartbeats beside crowds of every shape, and a
@@ -62,6 +63,7 @@
 #include "foundation/DictionnaireExtensions.h"
 #include "foundation/Hachage.h"
 #include "foundation/HooksTraduction.h"
+#include "messaging/ProfilsMessagerieControleur.h"
 #include "network/ConstantesProtocole.h"
 #include "network/I_Interlocuteur.h"
 #include "network/I_Serveur.h"
@@ -426,6 +428,9 @@ int ServeurEnfant(int argc, char** argv)
     try {
         TPorteeUnites unites;
         AppliquerHooksTraduction(nullptr);
+        // The mail profiles' service, published as the shipped program publishes it.
+        RecenserExtensionControleur(
+            {MettreEnPlaceProfilsMessagerie, PublierServiceProfilsMessagerie, RetirerProfilsMessagerie});
         CreerBase();
         // The controller as its service runs: without the toolkit's graphical layer.
         TApplication::CreerApplication(argc, argv, TApplication::TypeGenreApplication::GA_SansFenetre);
@@ -4011,7 +4016,9 @@ p::GuidPair LoginEtBasePubliee(p::PairProtocole& APair, uint16_t APort, int AUti
 // read off the loop, its one distinct number looked up by the loop; "granted_array_alternating":
 // the caller's and another user's numbers in turn, the body given each user once), and last the ModifierNom granted ("granted": the caller may rename itself, and
 // the name, past the bound of the user base's texts, is refused before the user base does any work
-// for it). The loop thread's CPU per call, and what of it the loop spends as long with no call;
+// for it), and ModifierMotDePasse of a 199 MiB ciphered password on another user from a user
+// without rights ("refused_password": a user may change his own, so that only the body knows the
+// rights, after the values are read). The loop thread's CPU per call, and what of it the loop spends as long with no call;
 // then logins on other connections while such calls come back to back, against the same logins
 // quiet, and the controller's resident memory at its highest meanwhile, above what it held
 // before, against the call's value.
@@ -4034,6 +4041,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
     const p::GuidPair listeSansDroit =
         LoginEtBasePubliee(sansDroit, AControleur.PortTcp, 1, identSansDroit, "large refused array call");
     constexpr int32_t MethodeEffacerIdentifiantCASTableau = 16;
+    constexpr int32_t MethodeModifierMotDePasse = 8;
     // The most the loop woke up per second with no call, over the shapes' idle seconds.
     double reveilsReposParSeconde = 0;
     // The moment a call's bytes start to leave is known once it is answered: the loop's CPU is
@@ -4061,6 +4069,10 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
          "EffacerIdentifiantCASTableau of 52 million numbers alternating the caller and another user, granted",
          soi, 0},
         {"granted", "ModifierNom of a 199 MiB name on the caller, granted, refused for its size", soi, 0},
+        {"refused_password",
+         "ModifierMotDePasse of a 199 MiB ciphered password on another user from a user without rights, whose "
+         "rights only its body knows",
+         soi, 0},
     };
     for (const auto& forme : formes) {
         const std::string f = forme.Forme;
@@ -4068,6 +4080,8 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             continue;
         const bool flux = f == "stream";
         const bool refuse = f == "refused_array";
+        const bool motDePasse = f == "refused_password";
+        p::PairProtocole& emetteurAppel = refuse || motDePasse ? sansDroit : pair;
         const bool alterne = f == "granted_array_alternating";
         const bool tableau = refuse || f == "granted_array" || alterne;
         p::Octets parametres;
@@ -4088,6 +4102,13 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             p::AjouterU32(parametres, 0);
             p::AjouterBooleen(parametres, true);
             p::AjouterBooleen(parametres, true);
+        } else if (motDePasse) {
+            // The user's number, then the record: its ciphered bytes (a count, then the bytes)
+            // and its mode.
+            p::AjouterU32(parametres, forme.Ident);
+            p::AjouterU32(parametres, uint32_t(nom.size()));
+            parametres.insert(parametres.end(), nom.begin(), nom.end());
+            p::AjouterU32(parametres, 0);
         } else {
             p::AjouterU32(parametres, forme.Ident);
             p::AjouterTexte(parametres, nom);
@@ -4095,9 +4116,11 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
         parametres.resize(parametres.size() + forme.EnTrop, 0);
         const auto appel = [&] {
             const p::ResultatAppel r =
-                refuse
+                refuse || motDePasse
                     ? sansDroit.AppelerService(p::InterlocuteurApplicatif, listeSansDroit, p::GuidServiceUtilisateur(),
-                                               MethodeEffacerIdentifiantCASTableau, parametres, {}, 120000)
+                                               motDePasse ? MethodeModifierMotDePasse
+                                                          : MethodeEffacerIdentifiantCASTableau,
+                                               parametres, {}, 120000)
                     : pair.AppelerService(
                           p::InterlocuteurApplicatif, liste, flux ? serviceImport : p::GuidServiceUtilisateur(),
                           tableau ? MethodeEffacerIdentifiantCASTableau : (flux ? 3 : p::MethodeModifierNom),
@@ -4112,6 +4135,8 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             if (f == "granted" && r.MessageException.find("prend 1024 caractères au plus") == std::string::npos)
                 Echec("large granted call: refused for another reason: " + r.MessageException);
             if (refuse && r.MessageException.find("droits insuffisants") == std::string::npos)
+                Echec("large " + f + " call: answered " + r.MessageException);
+            if (motDePasse && r.MessageException.find("mot de passe refusée") == std::string::npos)
                 Echec("large " + f + " call: answered " + r.MessageException);
         };
         // The loop's CPU from its schedstat, to the nanosecond: its tick-counted time would charge
@@ -4193,7 +4218,7 @@ void GrandAppelLisible(TControleurEnfant& AControleur, int& AUtilisateur, bool A
             reveils.push_back(reveilsBoucle() - reveilsAvant);
             // The last reading before the send (the whole call where the system did not stamp
             // the answer's arrival).
-            const double envoiMs = (refuse ? sansDroit : pair).DerniereReponseMs();
+            const double envoiMs = emetteurAppel.DerniereReponseMs();
             const auto envoi = fin - std::chrono::duration_cast<Horloge::duration>(
                                          std::chrono::duration<double, std::milli>(envoiMs > 0 ? envoiMs : 1e12));
             auto depuis = releves.front();
@@ -4378,6 +4403,129 @@ void GrandAppelUtilisateurs(bool ARapide)
     Ratio("logins beside calls naming 100,000 users / quiet", calme > 0 ? charge / calme : 0);
     Cible("the longest gap between two logins beside calls naming 100,000 users < 50 ms", ecartCharge < 50);
     Cible("logins beside calls naming 100,000 users >= 0.5 of quiet", calme > 0 && charge / calme >= 0.5);
+}
+
+// IServiceProfilsMessagerie.AjouterProfil from the supervisor, of a profile named in 17 MiB (past
+// what a start reads of the parameter file the profiles are written in) and in 199 MiB
+// ("granted_profile"), each on a controller of its own: the call's time, its answer, the loop
+// thread's CPU and the longest gap between logins on other connections meanwhile; then the
+// controller started again over the same root, and whether its parameter file was set aside.
+void GrandProfil()
+{
+    if (const char* seule = std::getenv("BANC_FORME"); seule != nullptr && std::string(seule) != "granted_profile")
+        return;
+    constexpr double MiB = 1024.0 * 1024.0;
+    const p::GuidPair serviceProfils = p::GuidDepuisTexte("{1330864F-3299-43DA-BD1D-46D3CA183B87}");
+    constexpr int32_t MethodeAjouterProfil = 4;
+    p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
+    const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
+    for (const size_t mib : {size_t(17), size_t(199)}) {
+        TControleurEnfant controleur;
+        int utilisateur = 0;
+        p::PairProtocole pair(300000);
+        uint32_t soi = 0;
+        if (!UnLogin(pair, controleur.PortTcp, 0, 0, &soi))
+            Echec("large granted profile: the login failed");
+        std::string nom(mib * 1024 * 1024 - 1024 * 1024 + 512 * 1024, 'n');
+        for (size_t i = 0; i < nom.size(); i += 7)
+            nom[i] = char('a' + i % 26);
+        // The record's fields in order: identifier, name, then the mail settings (confirmed,
+        // server, port, sender's name, address and reply, copy kept, copies' address, all in
+        // blind copy, authentication, ciphered login and password as bytes and mode, implicit
+        // TLS, STARTTLS ignored, time-out).
+        p::Octets parametres;
+        p::AjouterTexte(parametres, "");
+        p::AjouterTexte(parametres, nom);
+        std::string().swap(nom);
+        p::AjouterBooleen(parametres, false);
+        p::AjouterTexte(parametres, "smtp.exemple.org");
+        p::AjouterU16(parametres, 25);
+        for (int i = 0; i < 3; ++i)
+            p::AjouterTexte(parametres, "");
+        p::AjouterBooleen(parametres, false);
+        p::AjouterTexte(parametres, "");
+        p::AjouterBooleen(parametres, true);
+        p::AjouterBooleen(parametres, false);
+        for (int i = 0; i < 2; ++i) {
+            p::AjouterU32(parametres, 0);
+            p::AjouterU32(parametres, 0);
+        }
+        p::AjouterBooleen(parametres, false);
+        p::AjouterBooleen(parametres, false);
+        p::AjouterU32(parametres, 10000);
+        const std::string schedstatBoucle =
+            "/proc/" + std::to_string(controleur.Pid) + "/task/" + std::to_string(controleur.Pid) + "/schedstat";
+        // The service is on the interlocutor's current list (the null identity).
+        const auto appeler = [&] {
+            return pair.AppelerService(p::InterlocuteurApplicatif, p::GuidNul, serviceProfils, MethodeAjouterProfil,
+                                       parametres, {}, 300000);
+        };
+        // Alone first, for the loop's CPU; then another name (its first letter changed) with
+        // logins beside it.
+        const double memoireAvant = controleur.Memoire();
+        std::atomic<double> memoirePic{memoireAvant};
+        std::atomic<bool> fini{false};
+        std::thread releve([&] {
+            while (!fini) {
+                memoirePic = std::max(memoirePic.load(), controleur.Memoire());
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        // What the loop spends with no call (its sweep and timers) over a second, per ms.
+        const double reposAvant = OrdonnancementMs(schedstatBoucle).first;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        const double reposParMs = (OrdonnancementMs(schedstatBoucle).first - reposAvant) / 1000;
+        const double avant = OrdonnancementMs(schedstatBoucle).first;
+        const auto debut = Horloge::now();
+        const p::ResultatAppel r = appeler();
+        const double duree = Secondes(Horloge::now() - debut) * 1000;
+        const double boucleTotale = OrdonnancementMs(schedstatBoucle).first - avant;
+        const double boucle = boucleTotale - reposParMs * duree;
+        const size_t positionNom = 4 + 4;
+        parametres[positionNom] = 'm';
+        std::thread appel([&] {
+            appeler();
+            fini = true;
+        });
+        double ecart = 0;
+        int logins = 0;
+        while (!fini) {
+            const auto [debit, plusLong] = LoginsPendant(controleur, utilisateur, 0.5);
+            ecart = std::max(ecart, plusLong);
+            logins += int(debit * 0.5 + 0.5);
+        }
+        appel.join();
+        releve.join();
+        // The settings are written as the call answers; started again, the controller reads them.
+        controleur.Arreter();
+        controleur.Lancer(true);
+        int ecartes = 0;
+        int fichiers = 0;
+        for (QDirIterator it(QString::fromStdString(controleur.Chemin("")), QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString chemin = it.next();
+            ecartes += chemin.contains(QStringLiteral(".xcfg.")) ? 1 : 0;
+            fichiers += chemin.endsWith(QStringLiteral(".xcfg")) ? 1 : 0;
+        }
+        const std::string f = "large_granted_profile_" + std::to_string(mib) + "mib";
+        Ligne(f + "_call_answered", duree,
+              "ms (AjouterProfil of a profile named in " + std::to_string(mib) + " MiB from the supervisor; " +
+                  (r.Exception ? "refused: " + r.MessageException.substr(0, 120) : std::string("accepted")) + ")");
+        Ligne(f + "_call_loop_cpu", boucleTotale, "ms of the loop thread's CPU from the call's start to its answer");
+        Ligne(f + "_call_loop_cpu_own", boucle,
+              "ms of it past what the loop spends as long with no call (a second just before)");
+        Ligne(f + "_longest_login_gap", ecart, "ms between two logins on other connections meanwhile");
+        Ligne(f + "_logins", double(logins), "logins meanwhile");
+        Ligne(f + "_rss_peak", (memoirePic - memoireAvant) / MiB, "MiB above before, at the highest meanwhile");
+        Ligne(f + "_settings_files", double(fichiers), "parameter files in the controller's root");
+        Ligne(f + "_settings_set_aside", double(ecartes),
+              "parameter files set aside by the start after it (every setting in them left out)");
+        Cible("the loop thread holds a supervisor's " + std::to_string(mib) + " MiB profile <= 10 ms past its idle cost",
+              boucle <= 10);
+        Cible("the longest gap between two logins beside a " + std::to_string(mib) + " MiB profile < 50 ms",
+              ecart < 50);
+        Cible("the start after a " + std::to_string(mib) + " MiB profile keeps its parameter file", ecartes == 0);
+    }
 }
 
 // A thousand connections from as many addresses each send 63 KiB of a 64 KiB frame and stay,
@@ -5194,6 +5342,7 @@ int main(int argc, char** argv)
             GrandesTrames(controleur, utilisateur, rapide);
         GrandAppelLisible(controleur, utilisateur, rapide);
         GrandAppelUtilisateurs(rapide);
+        GrandProfil();
     }
     if (seulement == "attaques")
         Attaques(rapide);

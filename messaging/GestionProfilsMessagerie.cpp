@@ -75,6 +75,35 @@ TypeMotDePasseChiffre MotDePasseV1(const QString& AHexa)
     return mdp;
 }
 
+[[noreturn]] void LeverTexteTropLong(const char16_t* AChamp)
+{
+    throw Exception(Format(GestionProfilsMessagerie_RS_TexteTropLong_SD(),
+                           {N(AChamp), TGestionProfilsMessagerie::LongueurMaxTexte}));
+}
+
+void VerifierLongueur(const QString& ATexte, const char16_t* AChamp)
+{
+    if (ATexte.size() > TGestionProfilsMessagerie::LongueurMaxTexte)
+        LeverTexteTropLong(AChamp);
+}
+
+// A ciphered value by its bytes, never deciphered here: its seed, at most 3 bytes of UTF-8 a
+// code unit of its clear text, and one block of padding.
+void VerifierLongueur(const TValeurChiffreeBase& AValeur, const char16_t* AChamp)
+{
+    if (AValeur.FValeurChiffree.size() > 4 + 3 * qsizetype(TGestionProfilsMessagerie::LongueurMaxTexte) + 16)
+        LeverTexteTropLong(AChamp);
+}
+
+// What a profile keeps of AProfil (its sender part is never kept, its identifier is given).
+void VerifierTextes(const TypeProfilMessagerie& AProfil)
+{
+    VerifierLongueur(AProfil.Nom, u"nom");
+    VerifierLongueur(AProfil.Parametres.NomServeur, u"serveur");
+    VerifierLongueur(AProfil.Parametres.Identifiant, u"identifiant du compte");
+    VerifierLongueur(AProfil.Parametres.MotDePasse, u"mot de passe");
+}
+
 } // namespace
 
 TypeParametresSmtp PartieServeurProfil(const TypeParametresSmtp& AParametres)
@@ -175,6 +204,7 @@ void TGestionProfilsMessagerie::VerifierNomUnique(const QString& ANom, const QSt
 
 void TGestionProfilsMessagerie::AjouterProfil(const TypeProfilMessagerie& AProfil)
 {
+    VerifierTextes(AProfil);
     VerifierNomUnique(AProfil.Nom, QString());
     TypeProfilMessagerie profil = AProfil;
     profil.Identifiant = TKXFactoryGUID::CreateGUID();
@@ -185,6 +215,8 @@ void TGestionProfilsMessagerie::AjouterProfil(const TypeProfilMessagerie& AProfi
 
 void TGestionProfilsMessagerie::ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil)
 {
+    VerifierLongueur(AIdentifiant, u"identifiant");
+    VerifierTextes(AProfil);
     VerifierNomUnique(AProfil.Nom, AIdentifiant);
     TypeProfilMessagerie profil = AProfil;
     profil.Identifiant = AIdentifiant;
@@ -197,6 +229,7 @@ void TGestionProfilsMessagerie::ModifierProfil(const QString& AIdentifiant, cons
 
 void TGestionProfilsMessagerie::SupprimerProfil(const QString& AIdentifiant)
 {
+    VerifierLongueur(AIdentifiant, u"identifiant");
     FProfils.remove(AIdentifiant);
     std::erase_if(FEcartes, [&](const TypeProfilEcarte& AEcarte) { return AEcarte.Identifiant == AIdentifiant; });
     Sauvegarder();

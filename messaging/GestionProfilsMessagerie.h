@@ -18,6 +18,8 @@ namespace orv {
 struct IPersistanceParametresApplicatif;
 
 ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_NomExistant_S, u"Un profil de messagerie existe déjà avec ce nom (%s)")
+ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_TexteTropLong_SD,
+                   u"Modification des profils de messagerie refusée : le champ « %s » prend %d caractères au plus")
 ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_ProfilIllisible_SS,
                    u"Le profil de messagerie %s est illisible et reste tel quel dans le fichier : %s")
 
@@ -52,6 +54,11 @@ class TGestionProfilsMessagerie : public TObjetInterfacable, public IGestionProf
     ORV_INTERFACES(TObjetInterfacable, IGestionProfilsMessagerie)
 public:
     static constexpr int32_t VersionSection = 2;
+    // The longest text a profile keeps (its identifier, name, server, account and password), in
+    // UTF-16 code units: the profiles are written whole in the parameter file, which a start
+    // reads within its own bound (TDocumentXml::TailleMaxDefaut), and a file past it is set
+    // aside with every setting it holds. No server or account name comes near it.
+    static constexpr int32_t LongueurMaxTexte = 1024;
 
     // APersistance may be nil: the profiles then live in memory only. Loads at once.
     explicit TGestionProfilsMessagerie(const Ref<IPersistanceParametresApplicatif>& APersistance);
@@ -61,6 +68,8 @@ public:
     // it was read, so one damaged entry never costs the others.
     void Charger() override;
     TArrayProfilMessagerie RecupererListe() override;
+    // A text past LongueurMaxTexte is refused first (GestionProfilsMessagerie_RS_TexteTropLong_SD):
+    // nothing compared, kept or written.
     void AjouterProfil(const TypeProfilMessagerie& AProfil) override;
     void ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil) override;
     void SupprimerProfil(const QString& AIdentifiant) override;

@@ -20,6 +20,16 @@ void TServiceProfilsMessagerie::DeclarerProxies()
     // A change from anyone but an administrator is refused before its profile is read, however
     // large; the list is anyone's, its passwords blanked.
     DeclarerControleAvantLecture(info.get(), [this] { VerifierAdministrateur(); }, {"RecupererListe"});
+    // The store refuses an identifier, and a text the profile keeps, past their bound right after
+    // the rights: the reading stands in for a longer one rather than decode it (the sender part,
+    // which a profile never keeps, is dropped whatever stands in for it).
+    constexpr int32_t borne = TGestionProfilsMessagerie::LongueurMaxTexte;
+    DeclarerBornesTextes(info.get(), {
+                                         {"AjouterProfil", "AProfil", borne},
+                                         {"ModifierProfil", "AIdentifiant", borne},
+                                         {"ModifierProfil", "AProfil", borne},
+                                         {"SupprimerProfil", "AIdentifiant", borne},
+                                     });
     RecenserProxy(CreerRef<TProxyGeneriqueServiceInvocable>(info.get(), TypesClientTous, false).get());
 }
 

@@ -171,6 +171,9 @@ void TSWGestionUtilisateurs::RemplacerFichierProfils(const QString& AFichierProf
 void TSWInfosHebergement::SetNumeroHeberge(const QString& ANumeroHeberge)
 {
     VerifierDroitAdministration();
+    if (ANumeroHeberge.size() > LongueurMaxNumeroHeberge)
+        throw Exception(Format(ImplSWInfosHebergement_RS_TexteTropLong_SD(),
+                               {u"numéro hébergé"_s, LongueurMaxNumeroHeberge}));
     const auto parametres = GetExtensionInterface<IPersistanceParametresApplicatif>();
     if (!parametres)
         return;

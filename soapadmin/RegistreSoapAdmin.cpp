@@ -24,6 +24,9 @@ void RecenserServicesSoapAdmin(TRegistreSoap& ARegistre)
     ARegistre.Recenser<ISWPublicationControleur>(QStringLiteral("PublicationControleur"),
                                                  Fabrique<TSWPublicationControleur>());
     DeclarerBornesInfosServeurs(ARegistre);
+    // Its body refuses a longer hosted number right after the rights: the reading stands in for it.
+    ARegistre.DeclarerBornesTextes(QStringLiteral("InfosHebergement"),
+                                   {{"SetNumeroHeberge", "ANumeroHeberge", TSWInfosHebergement::LongueurMaxNumeroHeberge}});
     // Every operation but the readers starts with the administrator check: a caller without the
     // right is refused before his values are decoded.
     ARegistre.DeclarerControleAvantLecture(QStringLiteral("Debogage"), &VerifierDroitAdministration, {});

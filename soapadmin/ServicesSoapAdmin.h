@@ -37,6 +37,8 @@ ORV_RESOURCESTRING(ImplSWGestionUtilisateurs_RS_SuccesModificationMdpSPR, u"Attr
 ORV_RESOURCESTRING(ImplSWGestionUtilisateurs_RS_EchecModificationMdpSPR,
                    u"Echec lors de l'attribution du mot de passe SPR")
 ORV_RESOURCESTRING(ServicesSoapAdmin_RS_DroitAdministrationRequis, u"Cette opération est réservée à un administrateur")
+ORV_RESOURCESTRING(ImplSWInfosHebergement_RS_TexteTropLong_SD,
+                   u"Modification des paramètres refusée : le champ « %s » prend %d caractères au plus")
 
 // clang-format off
 #define ORV_METHODES_ISWInfosServeurs(METHODE)                                                                      \
@@ -210,6 +212,10 @@ class TSWInfosHebergement : public TObjetInterfacable, public ISWInfosHebergemen
     ORV_CLASSE(TSWInfosHebergement, TObjetInterfacable)
     ORV_INTERFACES(TObjetInterfacable, ISWInfosHebergement)
 public:
+    // The longest hosted number kept: it lives in the parameter file, which every change of any
+    // setting saves whole and every start reads. A longer one is refused after the rights.
+    static constexpr int32_t LongueurMaxNumeroHeberge = 1024;
+
     void SetNumeroHeberge(const QString& ANumeroHeberge) override;
     void SetDateEcheanceHebergement(TDateTime ADateEcheance) override;
     void SetDateEcheanceCertificat(TDateTime ADateEcheance) override;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,67 @@ TEST_F(ProfilsMessagerie, NamesAreUniqueWithoutRegardToCaseAndAProfileMayChangeT
     EXPECT_TRUE(relus[0].Identifiant.startsWith(u'{'));
     EXPECT_FALSE(LireFichier().contains(QStringLiteral("secret")));
     EXPECT_TRUE(LireFichier().contains(QStringLiteral("VERSION=\"2\"")));
+}
+
+// The profiles are written whole in the parameter file, which a start reads within a bound of its
+// own: a text a profile keeps is bounded, so that an administrator's change cannot make the file
+// one the next start sets aside with every setting in it. A text past its bound is refused
+// first, through the service as through the screens' store: nothing kept, nothing written.
+TEST_F(ProfilsMessagerie, ATextPastItsBoundIsRefusedAndNothingIsKeptOrWritten)
+{
+    TObjetPossede<TListeProxiesServicesApplicatifServeur> liste(Creer<TListeProxiesServicesApplicatifServeur>());
+    auto gestion = Gestion();
+    auto service = CreerRef<TServiceProfilsMessagerie>(liste.get(), gestion.get(), [] { return true; });
+    service->AjouterProfil(Profil(QStringLiteral("p")));
+    const QString id = gestion->RecupererListe().front().Identifiant;
+    const QString fichier = LireFichier();
+    constexpr int32_t borne = 1024;
+    const QString tropLong(borne + 1, u'x');
+    const struct
+    {
+        const char* Champ;
+        std::function<void(TypeProfilMessagerie&)> Changer;
+    } cas[] = {
+        {"nom", [&](TypeProfilMessagerie& P) { P.Nom = tropLong; }},
+        {"serveur", [&](TypeProfilMessagerie& P) { P.Parametres.NomServeur = tropLong; }},
+        // Ciphered, by its bytes: more than any clear text within the bound ciphers to.
+        {"identifiant du compte",
+         [&](TypeProfilMessagerie& P) { P.Parametres.Identifiant.SetEnClair(QString(4 * borne, u'x')); }},
+        {"mot de passe", [&](TypeProfilMessagerie& P) { P.Parametres.MotDePasse.SetEnClair(QString(4 * borne, u'x')); }},
+    };
+    const auto refuse = [&](const char* AChamp, const std::function<void()>& AAppel) {
+        try {
+            AAppel();
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8("Modification des profils de messagerie refusée : le champ « ") +
+                                       QString::fromUtf8(AChamp) + QString::fromUtf8(" » prend 1024 caractères au plus"));
+        }
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Champ);
+        TypeProfilMessagerie profil = Profil(QStringLiteral("q"));
+        c.Changer(profil);
+        refuse(c.Champ, [&] { service->AjouterProfil(profil); });
+        refuse(c.Champ, [&] { service->ModifierProfil(id, profil); });
+        refuse(c.Champ, [&] { gestion->AjouterProfil(profil); });
+    }
+    refuse("identifiant", [&] { service->ModifierProfil(tropLong, Profil(QStringLiteral("q"))); });
+    refuse("identifiant", [&] { service->SupprimerProfil(tropLong); });
+    ASSERT_EQ(gestion->RecupererListe().size(), 1u);
+    EXPECT_EQ(gestion->RecupererListe().front().Nom, QStringLiteral("p"));
+    EXPECT_EQ(LireFichier(), fichier);
+
+    // Every text at its bound is kept, and read back by the next start.
+    TypeProfilMessagerie plein = Profil(QString(borne, u'n'), QString(borne, u's'));
+    plein.Parametres.Identifiant.SetEnClair(QString(borne, u'\u00e9'));
+    plein.Parametres.MotDePasse.SetEnClair(QString(borne, u'\u20ac'));
+    service->ModifierProfil(id, plein);
+    const TArrayProfilMessagerie relus = Gestion()->RecupererListe();
+    ASSERT_EQ(relus.size(), 1u);
+    EXPECT_EQ(relus[0].Nom, plein.Nom);
+    EXPECT_EQ(relus[0].Parametres.NomServeur, plein.Parametres.NomServeur);
+    EXPECT_EQ(relus[0].Parametres.MotDePasse.GetEnClair(), QString(borne, u'\u20ac'));
 }
 
 TEST_F(ProfilsMessagerie, TheOlderFormIsCipheredAndWrittenInTheCurrentOneAtTheNextSave)

@@ -524,6 +524,36 @@ TEST_F(AdministrationSoap, TheHostedNumberIsStoredOnceWhateverTheCalls)
     EXPECT_TRUE(contenu.contains("<NUMEROHEBERGE>H-2</NUMEROHEBERGE>")) << contenu.constData();
 }
 
+// The hosted number is written in the parameter file, saved whole at every change of any
+// setting and read by every start: one past 1,024 characters is refused, the file left as it was;
+// one at the bound is taken.
+TEST_F(AdministrationSoap, AHostedNumberPastItsBoundIsRefusedAndNothingIsWritten)
+{
+    const QString fichier = Dossier.filePath(u"controleur.xcfg"_s);
+    auto parametres = CreerRef<TPersistanceParametresApplicatif>(fichier, Ref<IRecuperateurConfiguration>());
+    TSingletonDictionnaireExtensions::AjouterExtension(IPersistanceParametresApplicatif::IID,
+                                                       Ref<IPersistanceParametresApplicatif>(parametres));
+    const auto lire = [&] {
+        QFile f(fichier);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto appeler = [&](const QString& ANumero) {
+        return Appeler(u"InfosHebergement"_s, u"SetNumeroHeberge"_s,
+                       u"<ANumeroHeberge>"_s + ANumero + u"</ANumeroHeberge>"_s);
+    };
+    EXPECT_EQ(appeler(u"H-1"_s).Sortie.find("faultcode"), std::string::npos);
+    const QByteArray avant = lire();
+    const auto r = appeler(QString(1025, u'h'));
+    EXPECT_NE(r.Sortie.find("Modification des paramètres refusée : le champ « numéro hébergé » prend 1024 caractères "
+                            "au plus"),
+              std::string::npos)
+        << r.Sortie.substr(0, 800);
+    EXPECT_TRUE(lire() == avant) << "the parameter file changed";
+    EXPECT_EQ(appeler(QString(1024, u'h')).Sortie.find("faultcode"), std::string::npos);
+    TSingletonDictionnaireExtensions::SupprimerExtension(IPersistanceParametresApplicatif::IID);
+    EXPECT_TRUE(lire().contains("<NUMEROHEBERGE>" + QByteArray(1024, 'h') + "</NUMEROHEBERGE>"));
+}
+
 // A text past its bound is refused through the administration with the user base's own message,
 // which names the field and its bound, and nothing is written; a text at its bound is taken.
 TEST_F(AdministrationSoap, ATextPastItsBoundIsRefusedWithTheUserBasesMessage)
