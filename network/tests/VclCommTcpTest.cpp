@@ -213,6 +213,16 @@ uint64_t PicMemoire()
     return uint64_t(usage.ru_maxrss) * 1024;
 }
 
+// A client's request to start (AActive) or end a long processing, as it sends it.
+QByteArray DemandeTraitementLong(bool AActive)
+{
+    TypeEtatTraitementLong etat;
+    etat.Active = AActive;
+    QByteArray octets(TypeEtatTraitementLong::Taille, '\0');
+    etat.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
+    return octets;
+}
+
 class CommunicationTcpServeur : public ::testing::Test
 {
 protected:
@@ -247,6 +257,23 @@ protected:
         Client(AIdent).InfosFluxDonnees.Format[SensReception] = chiffre;
         Client(AIdent).InfosFluxDonnees.Format[SensEmission] = chiffre;
         return chiffre;
+    }
+    // Connection AIdent's frame of that code, ciphered under AChiffre, received by the server.
+    void EnvoyerChiffre(TSocketFactice& ASocket, int32_t AIdent, TypeFormatFluxDonnees& AChiffre, uint32_t ACode,
+                        const QByteArray& ADonnees)
+    {
+        QByteArray trame;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, ACode, ADonnees), AChiffre, trame));
+        Factice->Recevoir(ASocket, trame);
+    }
+    // The owner writes back its copy of the record with that status, as a login or a logout
+    // does.
+    void Loguer(int32_t AIdent, TypeStatutConnection AStatut)
+    {
+        TypeClientIP copie = Client(AIdent);
+        copie.Statut = AStatut;
+        Serveur.ModifierClientConnecteAvecNotifications(uint32_t(AIdent), copie, false);
     }
     // Connection AIdent's order AOrdre of class ANom, as a frame ciphered under AChiffre.
     QByteArray OrdreChiffre(int32_t AIdent, TypeFormatFluxDonnees& AChiffre, const QString& ANom,
@@ -968,13 +995,7 @@ TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientP
     Client(2).Statut = TypeStatutConnection::AutoriseConsult;
     for (int32_t ident : {1, 2, 3})
         Authentifier(ident);
-    const auto demande = [](bool AActive) {
-        TypeEtatTraitementLong etat;
-        etat.Active = AActive;
-        QByteArray octets(TypeEtatTraitementLong::Taille, '\0');
-        etat.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
-        return octets;
-    };
+    const auto demande = DemandeTraitementLong;
     const auto actif = [](const TypeMessageRecu& AMessage) { return AMessage.Donnees.at(0) != 0; };
 
     // Not logged in: told no, nothing held against its address, nobody else told.
@@ -1009,6 +1030,70 @@ TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientP
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].OrdreID, CM_SIGNALER_TRAITEMENT_LONG);
     EXPECT_FALSE(actif(messages[0]));
+}
+
+TEST_F(CommunicationTcpServeur, LEtatDuTraitementLongSuitLaTableQuoiQueFassentClientsEtProprietaire)
+{
+    // Every write that can raise a record's flag, its release, a login lost or regained, a
+    // close and a newcomer, in a random order: after each, the state told to the owner is the
+    // one read from the whole table, which the server no longer walks to find it.
+    const auto selonLaTable = [this] {
+        return Serveur.TableClientConnecte()->UnClient(
+            [](const TypeClientIP& AClient) { return EstLogue(AClient.Statut) && AClient.TraitementLongEnCours; });
+    };
+    struct TConnexionEssai
+    {
+        TSocketFactice* Socket;
+        TypeFormatFluxDonnees Chiffre;
+    };
+    std::map<int32_t, TConnexionEssai> connexions;
+    const auto ouvrir = [&] {
+        TSocketFactice& socket = Connecter();
+        const int32_t ident = Serveur.TableClientConnecte()->Idents().back();
+        connexions[ident] = {&socket, AuthentifierChiffre(ident, QStringLiteral("cle %1").arg(ident))};
+        Loguer(ident, TypeStatutConnection::AutoriseModif);
+    };
+    for (int i = 0; i < 5; ++i)
+        ouvrir();
+    const TypeStatutConnection statuts[] = {TypeStatutConnection::AutoriseModif, TypeStatutConnection::AutoriseConsult,
+                                            TypeStatutConnection::NonAutorise};
+    QRandomGenerator aleas(31);
+    int etats[2] = {0, 0};
+    for (int pas = 0; pas < 3000; ++pas) {
+        const auto choisie = std::next(connexions.begin(), aleas.bounded(int(connexions.size())));
+        const int32_t ident = choisie->first;
+        switch (aleas.bounded(4)) {
+        case 0:
+        case 1:
+            EnvoyerChiffre(*choisie->second.Socket, ident, choisie->second.Chiffre, CM_ENVOYER_TRAITEMENT_LONG,
+                           DemandeTraitementLong(aleas.bounded(2) == 0));
+            break;
+        case 2: {
+            // The owner writes back its copy, which may be old: the flag as it was, or not.
+            TypeClientIP copie = Client(ident);
+            copie.Statut = statuts[aleas.bounded(3)];
+            if (aleas.bounded(3) == 0)
+                copie.TraitementLongEnCours = !copie.TraitementLongEnCours;
+            Serveur.ModifierClientConnecteAvecNotifications(uint32_t(ident), copie, false);
+            break;
+        }
+        default:
+            choisie->second.Socket->Fermer();
+            connexions.erase(choisie);
+            ouvrir();
+            break;
+        }
+        if (Serveur.TraitementLongEnCours() != selonLaTable()) {
+            ADD_FAILURE() << "step " << pas << ": the server says " << Serveur.TraitementLongEnCours();
+            break;
+        }
+        ++etats[Serveur.TraitementLongEnCours()];
+        for (auto& [numero, connexion] : connexions)
+            connexion.Socket->Sortie.clear();
+    }
+    // Both states were reached often, not only the first.
+    EXPECT_GT(etats[false], 100);
+    EXPECT_GT(etats[true], 100);
 }
 
 TEST_F(CommunicationTcpServeur, LaDesactivationPrevientLesConnectesPuisFermeTout)
