@@ -1096,6 +1096,37 @@ TEST_F(CommunicationTcpServeur, LEtatDuTraitementLongSuitLaTableQuoiQueFassentCl
     EXPECT_GT(etats[true], 100);
 }
 
+TEST_F(CommunicationTcpServeur, UnClientSortiDuLoginAvecSonTraitementLongNEstPlusLuAChaqueChangement)
+{
+    // Each logs in, takes the long processing, and logs out without giving it back, letting the
+    // next one take it: a connection change reads none of them once they are out, however many.
+    std::vector<int32_t> sortis;
+    std::map<int32_t, TSocketFactice*> sockets;
+    for (int i = 0; i < 20; ++i) {
+        TSocketFactice& socket = Connecter();
+        const int32_t ident = Serveur.TableClientConnecte()->Idents().back();
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle %1").arg(ident));
+        Loguer(ident, TypeStatutConnection::AutoriseModif);
+        EnvoyerChiffre(socket, ident, chiffre, CM_ENVOYER_TRAITEMENT_LONG, DemandeTraitementLong(true));
+        ASSERT_TRUE(Serveur.TraitementLongEnCours());
+        Loguer(ident, TypeStatutConnection::NonAutorise);
+        ASSERT_FALSE(Serveur.TraitementLongEnCours());
+        ASSERT_TRUE(Client(ident).TraitementLongEnCours);
+        sortis.push_back(ident);
+        sockets[ident] = &socket;
+    }
+    EXPECT_EQ(Serveur.TraitementsLongsSuivis(), 0u);
+
+    // Logged in again with the flag it kept, it holds every client back again, as before.
+    const int32_t revenu = sortis[7];
+    Loguer(revenu, TypeStatutConnection::AutoriseConsult);
+    EXPECT_TRUE(Serveur.TraitementLongEnCours());
+    EXPECT_EQ(Serveur.TraitementsLongsSuivis(), 1u);
+    sockets[revenu]->Fermer();
+    EXPECT_FALSE(Serveur.TraitementLongEnCours());
+    EXPECT_EQ(Serveur.TraitementsLongsSuivis(), 0u);
+}
+
 TEST_F(CommunicationTcpServeur, LaDesactivationPrevientLesConnectesPuisFermeTout)
 {
     TSocketFactice& a = Connecter();
