@@ -986,6 +986,25 @@ TEST_F(CommunicationTcpServeur, LeBalayageVaParMorceauxEtNeLaissePersonneEnRoute
     EXPECT_EQ(ouvertes(actives), int(actives.size()) - 1);
 }
 
+TEST_F(CommunicationTcpServeur, UnBalayageInterrompuParLaDesactivationNeRetardePasLeSuivant)
+{
+    // A walk left part way by the deactivation: once the server is back, its first sweep walks
+    // the new connections from the first, rather than ending the old walk where it stood.
+    for (int i = 0; i < 2 * TCommunicationTcpServeur::FermeturesParTrancheVerification; ++i)
+        Connecter();
+    Horloge.Avancer(Serveur.DelaiIdentificationMs());
+    Serveur.VerifierConnexions();
+    ASSERT_TRUE(Serveur.VerificationEnCours());
+    ASSERT_TRUE(Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, true));
+    EXPECT_FALSE(Serveur.VerificationEnCours());
+    ASSERT_TRUE(Serveur.Activer(true));
+    TSocketFactice& muette = Connecter();
+    Horloge.Avancer(Serveur.DelaiIdentificationMs());
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(muette.Connecte());
+    EXPECT_FALSE(Serveur.VerificationEnCours());
+}
+
 TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientPart)
 {
     TSocketFactice& premier = Connecter();
