@@ -2752,18 +2752,18 @@ void TCommunicationTcpServeur::SignalerChangementTraitementLong(bool AValeur, Ty
 void TCommunicationTcpServeur::ReevaluerTraitementLong()
 {
     // Every connection, login and logout passes here: only the records that took the flag are
-    // read, and those gone or that gave it back are forgotten.
-    bool enCours = false;
+    // read, and those gone, that gave it back or that are no longer logged in are forgotten.
+    // One logged out keeps its flag, and lets the next client take one: kept, a crowd of them
+    // would have every change read them all again. Its login again is the owner's write, which
+    // takes it back.
     for (auto ident = FTraitementLongClients.begin(); ident != FTraitementLongClients.end();) {
         const TypeClientIP* client = FTableClientConnecte ? FTableClientConnecte->ParIdent(*ident) : nullptr;
-        if (client == nullptr || !client->TraitementLongEnCours) {
+        if (client == nullptr || !client->TraitementLongEnCours || !EstLogue(client->Statut))
             ident = FTraitementLongClients.erase(ident);
-            continue;
-        }
-        enCours = enCours || EstLogue(client->Statut);
-        ++ident;
+        else
+            ++ident;
     }
-    SetTraitementLongEnCours(enCours, TypeGenreProcess::GP_Serveur, 0);
+    SetTraitementLongEnCours(!FTraitementLongClients.empty(), TypeGenreProcess::GP_Serveur, 0);
 }
 
 void TCommunicationTcpServeur::DiffuserTraitementLong(const TypeInfosEchange& AInfosEchange, bool AValeur,

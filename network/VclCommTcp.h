@@ -560,6 +560,8 @@ public:
     static constexpr int FermeturesParTrancheVerification = 64;
     // Whether a walk of the sweep is under way (pieces left).
     bool VerificationEnCours() const { return FVerificationApres >= 0; }
+    // How many records a connection change reads to weigh the long-processing state.
+    size_t TraitementsLongsSuivis() const { return FTraitementLongClients.size(); }
     // The frames that wait for their turn before authentication, one a turn, the addresses that
     // drew least first, once the loop is out of debt (a few turns a second before), for at most
     // TrancheToursMs of the network clock and no longer once a socket of the loop's set is ready;
@@ -797,10 +799,10 @@ private:
     bool FVerificationPiece = false;
     std::unique_ptr<QTimer> FTimerSuiteVerification;
     std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
-    // The records that took the long-processing flag since the state was last weighed (only the
-    // three writes of records set it): each connection change reads these, not the whole table,
-    // which with thousands of connections cost every opening, login and close a walk over all of
-    // them once any client had ever asked for a long processing.
+    // The logged-in records that took the long-processing flag since the state was last weighed
+    // (only the writes of records set the flag or log one in): each connection change reads
+    // these, not the whole table, which with thousands of connections cost every opening, login
+    // and close a walk over all of them once any client had ever asked for a long processing.
     std::set<int32_t> FTraitementLongClients;
     // The broadcasts' workers, started at the first broadcast wide enough, and each worker's
     // frame, reused from one receiver to the next: each on a cache line of its own, since every

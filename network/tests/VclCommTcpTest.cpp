@@ -213,6 +213,16 @@ uint64_t PicMemoire()
     return uint64_t(usage.ru_maxrss) * 1024;
 }
 
+// A client's request to start (AActive) or end a long processing, as it sends it.
+QByteArray DemandeTraitementLong(bool AActive)
+{
+    TypeEtatTraitementLong etat;
+    etat.Active = AActive;
+    QByteArray octets(TypeEtatTraitementLong::Taille, '\0');
+    etat.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
+    return octets;
+}
+
 class CommunicationTcpServeur : public ::testing::Test
 {
 protected:
@@ -247,6 +257,23 @@ protected:
         Client(AIdent).InfosFluxDonnees.Format[SensReception] = chiffre;
         Client(AIdent).InfosFluxDonnees.Format[SensEmission] = chiffre;
         return chiffre;
+    }
+    // Connection AIdent's frame of that code, ciphered under AChiffre, received by the server.
+    void EnvoyerChiffre(TSocketFactice& ASocket, int32_t AIdent, TypeFormatFluxDonnees& AChiffre, uint32_t ACode,
+                        const QByteArray& ADonnees)
+    {
+        QByteArray trame;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+            Pair.Trame({AIdent, TypeGenreEchange::GE_Unique}, ACode, ADonnees), AChiffre, trame));
+        Factice->Recevoir(ASocket, trame);
+    }
+    // The owner writes back its copy of the record with that status, as a login or a logout
+    // does.
+    void Loguer(int32_t AIdent, TypeStatutConnection AStatut)
+    {
+        TypeClientIP copie = Client(AIdent);
+        copie.Statut = AStatut;
+        Serveur.ModifierClientConnecteAvecNotifications(uint32_t(AIdent), copie, false);
     }
     // Connection AIdent's order AOrdre of class ANom, as a frame ciphered under AChiffre.
     QByteArray OrdreChiffre(int32_t AIdent, TypeFormatFluxDonnees& AChiffre, const QString& ANom,
@@ -959,6 +986,25 @@ TEST_F(CommunicationTcpServeur, LeBalayageVaParMorceauxEtNeLaissePersonneEnRoute
     EXPECT_EQ(ouvertes(actives), int(actives.size()) - 1);
 }
 
+TEST_F(CommunicationTcpServeur, UnBalayageInterrompuParLaDesactivationNeRetardePasLeSuivant)
+{
+    // A walk left part way by the deactivation: once the server is back, its first sweep walks
+    // the new connections from the first, rather than ending the old walk where it stood.
+    for (int i = 0; i < 2 * TCommunicationTcpServeur::FermeturesParTrancheVerification; ++i)
+        Connecter();
+    Horloge.Avancer(Serveur.DelaiIdentificationMs());
+    Serveur.VerifierConnexions();
+    ASSERT_TRUE(Serveur.VerificationEnCours());
+    ASSERT_TRUE(Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_ArretFonctionServeur, true));
+    EXPECT_FALSE(Serveur.VerificationEnCours());
+    ASSERT_TRUE(Serveur.Activer(true));
+    TSocketFactice& muette = Connecter();
+    Horloge.Avancer(Serveur.DelaiIdentificationMs());
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(muette.Connecte());
+    EXPECT_FALSE(Serveur.VerificationEnCours());
+}
+
 TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientPart)
 {
     TSocketFactice& premier = Connecter();
@@ -968,13 +1014,7 @@ TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientP
     Client(2).Statut = TypeStatutConnection::AutoriseConsult;
     for (int32_t ident : {1, 2, 3})
         Authentifier(ident);
-    const auto demande = [](bool AActive) {
-        TypeEtatTraitementLong etat;
-        etat.Active = AActive;
-        QByteArray octets(TypeEtatTraitementLong::Taille, '\0');
-        etat.Ecrire(reinterpret_cast<uint8_t*>(octets.data()));
-        return octets;
-    };
+    const auto demande = DemandeTraitementLong;
     const auto actif = [](const TypeMessageRecu& AMessage) { return AMessage.Donnees.at(0) != 0; };
 
     // Not logged in: told no, nothing held against its address, nobody else told.
@@ -1009,6 +1049,101 @@ TEST_F(CommunicationTcpServeur, UnSeulTraitementLongALaFoisEtSaFinQuandLeClientP
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].OrdreID, CM_SIGNALER_TRAITEMENT_LONG);
     EXPECT_FALSE(actif(messages[0]));
+}
+
+TEST_F(CommunicationTcpServeur, LEtatDuTraitementLongSuitLaTableQuoiQueFassentClientsEtProprietaire)
+{
+    // Every write that can raise a record's flag, its release, a login lost or regained, a
+    // close and a newcomer, in a random order: after each, the state told to the owner is the
+    // one read from the whole table, which the server no longer walks to find it.
+    const auto selonLaTable = [this] {
+        return Serveur.TableClientConnecte()->UnClient(
+            [](const TypeClientIP& AClient) { return EstLogue(AClient.Statut) && AClient.TraitementLongEnCours; });
+    };
+    struct TConnexionEssai
+    {
+        TSocketFactice* Socket;
+        TypeFormatFluxDonnees Chiffre;
+    };
+    std::map<int32_t, TConnexionEssai> connexions;
+    const auto ouvrir = [&] {
+        TSocketFactice& socket = Connecter();
+        const int32_t ident = Serveur.TableClientConnecte()->Idents().back();
+        connexions[ident] = {&socket, AuthentifierChiffre(ident, QStringLiteral("cle %1").arg(ident))};
+        Loguer(ident, TypeStatutConnection::AutoriseModif);
+    };
+    for (int i = 0; i < 5; ++i)
+        ouvrir();
+    const TypeStatutConnection statuts[] = {TypeStatutConnection::AutoriseModif, TypeStatutConnection::AutoriseConsult,
+                                            TypeStatutConnection::NonAutorise};
+    QRandomGenerator aleas(31);
+    int etats[2] = {0, 0};
+    for (int pas = 0; pas < 3000; ++pas) {
+        const auto choisie = std::next(connexions.begin(), aleas.bounded(int(connexions.size())));
+        const int32_t ident = choisie->first;
+        switch (aleas.bounded(4)) {
+        case 0:
+        case 1:
+            EnvoyerChiffre(*choisie->second.Socket, ident, choisie->second.Chiffre, CM_ENVOYER_TRAITEMENT_LONG,
+                           DemandeTraitementLong(aleas.bounded(2) == 0));
+            break;
+        case 2: {
+            // The owner writes back its copy, which may be old: the flag as it was, or not.
+            TypeClientIP copie = Client(ident);
+            copie.Statut = statuts[aleas.bounded(3)];
+            if (aleas.bounded(3) == 0)
+                copie.TraitementLongEnCours = !copie.TraitementLongEnCours;
+            Serveur.ModifierClientConnecteAvecNotifications(uint32_t(ident), copie, false);
+            break;
+        }
+        default:
+            choisie->second.Socket->Fermer();
+            connexions.erase(choisie);
+            ouvrir();
+            break;
+        }
+        if (Serveur.TraitementLongEnCours() != selonLaTable()) {
+            ADD_FAILURE() << "step " << pas << ": the server says " << Serveur.TraitementLongEnCours();
+            break;
+        }
+        ++etats[Serveur.TraitementLongEnCours()];
+        for (auto& [numero, connexion] : connexions)
+            connexion.Socket->Sortie.clear();
+    }
+    // Both states were reached often, not only the first.
+    EXPECT_GT(etats[false], 100);
+    EXPECT_GT(etats[true], 100);
+}
+
+TEST_F(CommunicationTcpServeur, UnClientSortiDuLoginAvecSonTraitementLongNEstPlusLuAChaqueChangement)
+{
+    // Each logs in, takes the long processing, and logs out without giving it back, letting the
+    // next one take it: a connection change reads none of them once they are out, however many.
+    std::vector<int32_t> sortis;
+    std::map<int32_t, TSocketFactice*> sockets;
+    for (int i = 0; i < 20; ++i) {
+        TSocketFactice& socket = Connecter();
+        const int32_t ident = Serveur.TableClientConnecte()->Idents().back();
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle %1").arg(ident));
+        Loguer(ident, TypeStatutConnection::AutoriseModif);
+        EnvoyerChiffre(socket, ident, chiffre, CM_ENVOYER_TRAITEMENT_LONG, DemandeTraitementLong(true));
+        ASSERT_TRUE(Serveur.TraitementLongEnCours());
+        Loguer(ident, TypeStatutConnection::NonAutorise);
+        ASSERT_FALSE(Serveur.TraitementLongEnCours());
+        ASSERT_TRUE(Client(ident).TraitementLongEnCours);
+        sortis.push_back(ident);
+        sockets[ident] = &socket;
+    }
+    EXPECT_EQ(Serveur.TraitementsLongsSuivis(), 0u);
+
+    // Logged in again with the flag it kept, it holds every client back again, as before.
+    const int32_t revenu = sortis[7];
+    Loguer(revenu, TypeStatutConnection::AutoriseConsult);
+    EXPECT_TRUE(Serveur.TraitementLongEnCours());
+    EXPECT_EQ(Serveur.TraitementsLongsSuivis(), 1u);
+    sockets[revenu]->Fermer();
+    EXPECT_FALSE(Serveur.TraitementLongEnCours());
+    EXPECT_EQ(Serveur.TraitementsLongsSuivis(), 0u);
 }
 
 TEST_F(CommunicationTcpServeur, LaDesactivationPrevientLesConnectesPuisFermeTout)
