@@ -87,24 +87,24 @@ void VerifierLongueur(const QString& ATexte, const char16_t* AChamp)
         LeverTexteTropLong(AChamp);
 }
 
-// A ciphered value by its bytes, never deciphered here: its seed, at most 3 bytes of UTF-8 a
-// code unit of its clear text, and one block of padding.
-void VerifierLongueur(const TValeurChiffreeBase& AValeur, const char16_t* AChamp)
-{
-    if (AValeur.FValeurChiffree.size() > 4 + 3 * qsizetype(TGestionProfilsMessagerie::LongueurMaxTexte) + 16)
-        LeverTexteTropLong(AChamp);
-}
-
 // What a profile keeps of AProfil (its sender part is never kept, its identifier is given).
 void VerifierTextes(const TypeProfilMessagerie& AProfil)
 {
     VerifierLongueur(AProfil.Nom, u"nom");
     VerifierLongueur(AProfil.Parametres.NomServeur, u"serveur");
-    VerifierLongueur(AProfil.Parametres.Identifiant, u"identifiant du compte");
-    VerifierLongueur(AProfil.Parametres.MotDePasse, u"mot de passe");
+    TGestionProfilsMessagerie::VerifierOctetsValeurChiffree(AProfil.Parametres.Identifiant.FValeurChiffree.size());
+    TGestionProfilsMessagerie::VerifierOctetsValeurChiffree(AProfil.Parametres.MotDePasse.FValeurChiffree.size());
 }
 
 } // namespace
+
+void TGestionProfilsMessagerie::VerifierOctetsValeurChiffree(int64_t ANombre)
+{
+    // One name for both: the protocol refuses at a count of bytes that does not tell which of
+    // the two it reads, and a refusal must read the same whichever way the profile came.
+    if (ANombre > OctetsMaxValeurChiffree)
+        LeverTexteTropLong(u"identifiant ou mot de passe du compte");
+}
 
 TypeParametresSmtp PartieServeurProfil(const TypeParametresSmtp& AParametres)
 {

@@ -59,6 +59,15 @@ public:
     // reads within its own bound (TDocumentXml::TailleMaxDefaut), and a file past it is set
     // aside with every setting it holds. No server or account name comes near it.
     static constexpr int32_t LongueurMaxTexte = 1024;
+    // The most bytes a ciphered account or password whose clear text is within LongueurMaxTexte
+    // takes: its seed, at most 3 bytes of UTF-8 a code unit, and one block of padding. They are
+    // measured so, never deciphered.
+    static constexpr int64_t OctetsMaxValeurChiffree = 4 + 3 * int64_t(LongueurMaxTexte) + 16;
+
+    // Refuses a ciphered account or password of ANombre bytes past OctetsMaxValeurChiffree with
+    // the store's own message (GestionProfilsMessagerie_RS_TexteTropLong_SD): the protocol makes
+    // the same check at the bytes' count, before it reads them.
+    static void VerifierOctetsValeurChiffree(int64_t ANombre);
 
     // APersistance may be nil: the profiles then live in memory only. Loads at once.
     explicit TGestionProfilsMessagerie(const Ref<IPersistanceParametresApplicatif>& APersistance);

@@ -137,10 +137,12 @@ TEST_F(ProfilsMessagerie, ATextPastItsBoundIsRefusedAndNothingIsKeptOrWritten)
     } cas[] = {
         {"nom", [&](TypeProfilMessagerie& P) { P.Nom = tropLong; }},
         {"serveur", [&](TypeProfilMessagerie& P) { P.Parametres.NomServeur = tropLong; }},
-        // Ciphered, by its bytes: more than any clear text within the bound ciphers to.
-        {"identifiant du compte",
+        // Ciphered, by its bytes: more than any clear text within the bound ciphers to. Both
+        // are named alike, as the protocol refuses them at their count.
+        {"identifiant ou mot de passe du compte",
          [&](TypeProfilMessagerie& P) { P.Parametres.Identifiant.SetEnClair(QString(4 * borne, u'x')); }},
-        {"mot de passe", [&](TypeProfilMessagerie& P) { P.Parametres.MotDePasse.SetEnClair(QString(4 * borne, u'x')); }},
+        {"identifiant ou mot de passe du compte",
+         [&](TypeProfilMessagerie& P) { P.Parametres.MotDePasse.SetEnClair(QString(4 * borne, u'x')); }},
     };
     const auto refuse = [&](const char* AChamp, const std::function<void()>& AAppel) {
         try {
@@ -348,6 +350,85 @@ TEST_F(ProfilsMessagerie, AChangeFromAPlainUserIsRefusedBeforeItsValuesAreRead)
     // The list is anyone's.
     administrateur = false;
     EXPECT_EQ(appeler(indice("RecupererListe"), {}), QString());
+    EXPECT_EQ(gestion->RecupererListe().size(), 0u);
+}
+
+// Over the protocol, an administrator's ciphered account or password past what any clear text
+// within the bound ciphers to is refused at its count, with the store's own message, its bytes
+// and what follows them unread: a profile whose password says 3,093 bytes and ends with them is
+// refused for its password, not for the values missing after it. At the bound, the bytes are read.
+TEST_F(ProfilsMessagerie, AnAdministratorsCipheredAccountPastItsBoundIsRefusedAtItsCount)
+{
+    TObjetPossede<TListeProxiesServicesApplicatifServeur> liste(Creer<TListeProxiesServicesApplicatifServeur>());
+    auto gestion = Gestion();
+    CreerRef<TServiceProfilsMessagerie>(liste.get(), gestion.get(), [] { return true; });
+    Ref<IProxyServiceInvocable> proxy;
+    liste->GetProxy(IServiceProfilsMessagerie::IID, proxy);
+    auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
+    ASSERT_NE(generique, nullptr);
+    IInfoServiceInvocable* description = generique->DescriptionLocale();
+    const auto indice = [&](const char* ANom) {
+        for (int32_t i = 3; i < description->GetNombreMethodes(); ++i)
+            if (description->GetInfoMethodeDIndice(i)->FNom == QLatin1StringView(ANom))
+                return i;
+        ADD_FAILURE() << ANom;
+        return 0;
+    };
+    const auto entier = [](QByteArray& A, uint32_t AValeur) { A.append(reinterpret_cast<const char*>(&AValeur), 4); };
+    const auto texte = [&](QByteArray& A, const QByteArray& AUtf8) {
+        entier(A, uint32_t(AUtf8.size()));
+        A.append(AUtf8);
+    };
+    // The record's fields in order up to its account: identifier, name, confirmed, server, port,
+    // sender's name, address and reply, copy kept, copies' address, all in blind copy,
+    // authentication; then the ciphered login (bytes, mode) and password, the request ending
+    // with the bytes of the one that counts.
+    const auto profil = [&](bool AMotDePasse, uint32_t AOctets) {
+        QByteArray p;
+        texte(p, {});
+        texte(p, "q");
+        p.append('\0');
+        texte(p, "smtp.exemple.org");
+        p.append("\x19\0", 2);
+        for (int i = 0; i < 3; ++i)
+            texte(p, {});
+        p.append('\0');
+        texte(p, {});
+        p.append('\0');
+        p.append('\1');
+        if (AMotDePasse) {
+            entier(p, 0);
+            entier(p, 0);
+        }
+        entier(p, AOctets);
+        p.append(QByteArray(qsizetype(AOctets), 'c'));
+        return p;
+    };
+    const auto appeler = [&](int32_t AIndice, const QByteArray& AParametres) -> QString {
+        TByteDynArray resultat;
+        try {
+            liste->InvoquerViaProxy(IServiceProfilsMessagerie::IID, AIndice, nullptr,
+                                    TByteDynArray(reinterpret_cast<const uint8_t*>(AParametres.constData()),
+                                                  int32_t(AParametres.size())),
+                                    {}, resultat);
+        } catch (const std::exception& e) {
+            return MessageException(e);
+        }
+        return {};
+    };
+    const QString refus = QString::fromUtf8("Modification des profils de messagerie refusée : le champ « identifiant "
+                                            "ou mot de passe du compte » prend 1024 caractères au plus");
+    const uint32_t borne = 4 + 3 * 1024 + 16;
+    QByteArray identifiant;
+    texte(identifiant, "{00000000-0000-0000-0000-000000000000}");
+    for (const bool motDePasse : {false, true}) {
+        SCOPED_TRACE(motDePasse ? "mot de passe" : "identifiant du compte");
+        EXPECT_EQ(appeler(indice("AjouterProfil"), profil(motDePasse, borne + 1)), refus);
+        EXPECT_EQ(appeler(indice("ModifierProfil"), identifiant + profil(motDePasse, borne + 1)), refus);
+        const QString lu = appeler(indice("AjouterProfil"), profil(motDePasse, borne));
+        EXPECT_FALSE(lu.isEmpty());
+        EXPECT_NE(lu, refus);
+    }
     EXPECT_EQ(gestion->RecupererListe().size(), 0u);
 }
 
