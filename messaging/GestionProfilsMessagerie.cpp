@@ -5,6 +5,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Format.h"
+#include "platform/xml/DomXml.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 #include "serialisation/XMLUtils.h"
 
@@ -87,11 +88,20 @@ void VerifierLongueur(const QString& ATexte, const char16_t* AChamp)
         LeverTexteTropLong(AChamp);
 }
 
+// A text the profile keeps, as the parameter file will take it: within its bound, then made of
+// characters XML carries, so that what is kept is always written.
+void VerifierTexteGarde(const QString& ATexte, const char16_t* AChamp)
+{
+    VerifierLongueur(ATexte, AChamp);
+    if (!TexteRepresentableEnXml(ATexte))
+        throw Exception(Format(GestionProfilsMessagerie_RS_CaractereInterdit_S(), {N(AChamp)}));
+}
+
 // What a profile keeps of AProfil (its sender part is never kept, its identifier is given).
 void VerifierTextes(const TypeProfilMessagerie& AProfil)
 {
-    VerifierLongueur(AProfil.Nom, u"nom");
-    VerifierLongueur(AProfil.Parametres.NomServeur, u"serveur");
+    VerifierTexteGarde(AProfil.Nom, u"nom");
+    VerifierTexteGarde(AProfil.Parametres.NomServeur, u"serveur");
     TGestionProfilsMessagerie::VerifierOctetsValeurChiffree(AProfil.Parametres.Identifiant.FValeurChiffree.size());
     TGestionProfilsMessagerie::VerifierOctetsValeurChiffree(AProfil.Parametres.MotDePasse.FValeurChiffree.size());
 }
@@ -215,7 +225,7 @@ void TGestionProfilsMessagerie::AjouterProfil(const TypeProfilMessagerie& AProfi
 
 void TGestionProfilsMessagerie::ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil)
 {
-    VerifierLongueur(AIdentifiant, u"identifiant");
+    VerifierTexteGarde(AIdentifiant, u"identifiant");
     VerifierTextes(AProfil);
     VerifierNomUnique(AProfil.Nom, AIdentifiant);
     TypeProfilMessagerie profil = AProfil;

@@ -20,6 +20,9 @@ struct IPersistanceParametresApplicatif;
 ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_NomExistant_S, u"Un profil de messagerie existe déjà avec ce nom (%s)")
 ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_TexteTropLong_SD,
                    u"Modification des profils de messagerie refusée : le champ « %s » prend %d caractères au plus")
+ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_CaractereInterdit_S,
+                   u"Modification des profils de messagerie refusée : le champ « %s » tient un caractère que le "
+                   u"fichier des paramètres ne peut garder")
 ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_ProfilIllisible_SS,
                    u"Le profil de messagerie %s est illisible et reste tel quel dans le fichier : %s")
 
@@ -77,8 +80,9 @@ public:
     // it was read, so one damaged entry never costs the others.
     void Charger() override;
     TArrayProfilMessagerie RecupererListe() override;
-    // A text past LongueurMaxTexte is refused first (GestionProfilsMessagerie_RS_TexteTropLong_SD):
-    // nothing compared, kept or written.
+    // A text past LongueurMaxTexte is refused first (GestionProfilsMessagerie_RS_TexteTropLong_SD),
+    // then one holding a character the parameter file cannot carry
+    // (GestionProfilsMessagerie_RS_CaractereInterdit_S): nothing compared, kept or written.
     void AjouterProfil(const TypeProfilMessagerie& AProfil) override;
     void ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil) override;
     void SupprimerProfil(const QString& AIdentifiant) override;

@@ -179,6 +179,52 @@ TEST_F(ProfilsMessagerie, ATextPastItsBoundIsRefusedAndNothingIsKeptOrWritten)
     EXPECT_EQ(relus[0].Parametres.MotDePasse.GetEnClair(), QString(borne, u'\u20ac'));
 }
 
+// A text holding what the parameter file cannot carry (a control character, a lone surrogate,
+// U+FFFE) is refused by the store before it is kept, like a text past its bound: kept first and
+// refused only as the file was written, it stayed in the list, every later change failed on it,
+// and the section it left half rebuilt was the one any other setting's save wrote.
+TEST_F(ProfilsMessagerie, ATextTheParameterFileCannotHoldIsRefusedBeforeItIsKept)
+{
+    auto gestion = Gestion();
+    gestion->AjouterProfil(Profil(QStringLiteral("p")));
+    const QString id = gestion->RecupererListe().front().Identifiant;
+    const QString fichier = LireFichier();
+    const struct
+    {
+        const char* Champ;
+        std::function<void(const QString&)> Appel;
+    } champs[] = {
+        {"nom", [&](const QString& T) { gestion->AjouterProfil(Profil(QStringLiteral("a") + T)); }},
+        {"serveur", [&](const QString& T) { gestion->ModifierProfil(id, Profil(QStringLiteral("p"), T)); }},
+        {"identifiant", [&](const QString& T) { gestion->ModifierProfil(T, Profil(QStringLiteral("q"))); }},
+    };
+    for (const QString& texte : {QString(QChar(0x1)), QString(QChar(0xD800)) + u'a', QString(QChar(0xDC00)),
+                                 QString(QChar(0xFFFE))}) {
+        for (const auto& c : champs) {
+            SCOPED_TRACE(std::string(c.Champ) + " " + QString::number(texte[0].unicode(), 16).toStdString());
+            try {
+                c.Appel(texte);
+                ADD_FAILURE() << "accepted";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(),
+                          QString::fromUtf8("Modification des profils de messagerie refusée : le champ « ") +
+                              QString::fromUtf8(c.Champ) +
+                              QString::fromUtf8(" » tient un caractère que le fichier des paramètres ne peut garder"));
+            }
+        }
+    }
+    ASSERT_EQ(gestion->RecupererListe().size(), 1u);
+    EXPECT_EQ(gestion->RecupererListe().front().Parametres.NomServeur, QStringLiteral("smtp.exemple.org"));
+    EXPECT_EQ(LireFichier(), fichier);
+    // What XML carries is kept: a character outside the first plane, tabs and line ends.
+    const QString nom = QStringLiteral("r\t\r\n") + QString::fromUcs4(U"\U0001F600");
+    gestion->AjouterProfil(Profil(nom));
+    const TArrayProfilMessagerie relus = Gestion()->RecupererListe();
+    EXPECT_EQ(relus.size(), 2u);
+    EXPECT_NE(Chercher(relus, QStringLiteral("p")), nullptr);
+    EXPECT_NE(Chercher(relus, nom), nullptr);
+}
+
 TEST_F(ProfilsMessagerie, TheOlderFormIsCipheredAndWrittenInTheCurrentOneAtTheNextSave)
 {
     const QByteArray ancien = HexaMotDePasseV1(u"ancien");
