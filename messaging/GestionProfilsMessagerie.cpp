@@ -11,6 +11,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -212,9 +214,16 @@ void TGestionProfilsMessagerie::VerifierNomUnique(const QString& ANom, const QSt
     }
 }
 
+void TGestionProfilsMessagerie::VerifierPlacePourUnProfil() const
+{
+    if (FProfils.size() + qsizetype(FEcartes.size()) >= NombreMaxProfils)
+        throw Exception(Format(GestionProfilsMessagerie_RS_TropDeProfils_D(), {NombreMaxProfils}));
+}
+
 void TGestionProfilsMessagerie::AjouterProfil(const TypeProfilMessagerie& AProfil)
 {
     VerifierTextes(AProfil);
+    VerifierPlacePourUnProfil();
     VerifierNomUnique(AProfil.Nom, QString());
     TypeProfilMessagerie profil = AProfil;
     profil.Identifiant = TKXFactoryGUID::CreateGUID();
@@ -227,6 +236,11 @@ void TGestionProfilsMessagerie::ModifierProfil(const QString& AIdentifiant, cons
 {
     VerifierTexteGarde(AIdentifiant, u"identifiant");
     VerifierTextes(AProfil);
+    // An identifier the store does not know adds a profile.
+    if (!FProfils.contains(AIdentifiant) &&
+        std::none_of(FEcartes.cbegin(), FEcartes.cend(),
+                     [&](const TypeProfilEcarte& AEcarte) { return AEcarte.Identifiant == AIdentifiant; }))
+        VerifierPlacePourUnProfil();
     VerifierNomUnique(AProfil.Nom, AIdentifiant);
     TypeProfilMessagerie profil = AProfil;
     profil.Identifiant = AIdentifiant;

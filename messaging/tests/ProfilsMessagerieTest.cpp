@@ -7,6 +7,7 @@
 #include "messaging/ServiceProfilsMessagerie.h"
 #include "serialisation/AppelServiceInvocable.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/xml/DomXml.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 
 #include <QFile>
@@ -223,6 +224,57 @@ TEST_F(ProfilsMessagerie, ATextTheParameterFileCannotHoldIsRefusedBeforeItIsKept
     EXPECT_EQ(relus.size(), 2u);
     EXPECT_NE(Chercher(relus, QStringLiteral("p")), nullptr);
     EXPECT_NE(Chercher(relus, nom), nullptr);
+}
+
+// Bounded texts alone do not bound the file: a profile whose texts are all at their bound and
+// costly to write takes some 23 KB, so that some 730 of them passed the 16 MiB a start reads of
+// the parameter file, which it then set aside with every setting in it. The profiles are
+// counted too: one more, added or given under a new identifier, is refused with nothing kept or
+// written, while the profiles there still change; and as many at their worst stay well within
+// what a start reads.
+TEST_F(ProfilsMessagerie, TheProfilesAreCountedSoThatTheFileStaysReadable)
+{
+    auto gestion = Gestion();
+    constexpr int32_t nombre = 256;
+    for (int32_t i = 0; i < nombre; ++i)
+        gestion->AjouterProfil(Profil(QString::number(i)));
+    const QString premier = gestion->RecupererListe().front().Identifiant;
+    const QString fichier = LireFichier();
+    const QString refus = QString::fromUtf8("Ajout refusé : les profils de messagerie sont 256 au plus");
+    for (const auto& appel : std::initializer_list<std::function<void()>>{
+             [&] { gestion->AjouterProfil(Profil(QStringLiteral("un de trop"))); },
+             [&] { gestion->ModifierProfil(QStringLiteral("{nouveau}"), Profil(QStringLiteral("un de trop"))); },
+         }) {
+        try {
+            appel();
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), refus);
+        }
+    }
+    EXPECT_EQ(gestion->RecupererListe().size(), size_t(nombre));
+    EXPECT_EQ(LireFichier(), fichier);
+    gestion->ModifierProfil(premier, Profil(QStringLiteral("change")));
+    gestion->SupprimerProfil(premier);
+    gestion->AjouterProfil(Profil(QStringLiteral("un de plus")));
+    EXPECT_EQ(Gestion()->RecupererListe().size(), size_t(nombre));
+
+    // The worst a profile takes in the file, times the count, against what a start reads.
+    for (const auto& identifiant : [&] {
+             QStringList ids;
+             for (const TypeProfilMessagerie& p : gestion->RecupererListe())
+                 ids << p.Identifiant;
+             return ids;
+         }())
+        gestion->SupprimerProfil(identifiant);
+    const qint64 vide = QFile(Fichier()).size();
+    TypeProfilMessagerie pire = Profil(QString(1024, u'&'), QString(1024, u'\r'));
+    pire.Parametres.Identifiant.SetEnClair(QString(1024, QChar(0x20ac)));
+    pire.Parametres.MotDePasse.SetEnClair(QString(1024, QChar(0x20ac)));
+    gestion->AjouterProfil(pire);
+    const qint64 parProfil = QFile(Fichier()).size() - vide;
+    EXPECT_GT(parProfil, 20000);
+    EXPECT_LT(parProfil * nombre, TDocumentXml::TailleMaxDefaut / 2);
 }
 
 TEST_F(ProfilsMessagerie, TheOlderFormIsCipheredAndWrittenInTheCurrentOneAtTheNextSave)
