@@ -5,9 +5,9 @@
 #include "foundation/ChiffrementTramontis.h"
 #include "messaging/GestionProfilsMessagerie.h"
 #include "messaging/ServiceProfilsMessagerie.h"
-#include "serialisation/AppelServiceInvocable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/xml/DomXml.h"
+#include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 
 #include <QFile>
@@ -199,8 +199,8 @@ TEST_F(ProfilsMessagerie, ATextTheParameterFileCannotHoldIsRefusedBeforeItIsKept
         {"serveur", [&](const QString& T) { gestion->ModifierProfil(id, Profil(QStringLiteral("p"), T)); }},
         {"identifiant", [&](const QString& T) { gestion->ModifierProfil(T, Profil(QStringLiteral("q"))); }},
     };
-    for (const QString& texte : {QString(QChar(0x1)), QString(QChar(0xD800)) + u'a', QString(QChar(0xDC00)),
-                                 QString(QChar(0xFFFE))}) {
+    for (const QString& texte :
+         {QString(QChar(0x1)), QString(QChar(0xD800)) + u'a', QString(QChar(0xDC00)), QString(QChar(0xFFFE))}) {
         for (const auto& c : champs) {
             SCOPED_TRACE(std::string(c.Champ) + " " + QString::number(texte[0].unicode(), 16).toStdString());
             try {
@@ -505,10 +505,10 @@ TEST_F(ProfilsMessagerie, AnAdministratorsCipheredAccountPastItsBoundIsRefusedAt
     const auto appeler = [&](int32_t AIndice, const QByteArray& AParametres) -> QString {
         TByteDynArray resultat;
         try {
-            liste->InvoquerViaProxy(IServiceProfilsMessagerie::IID, AIndice, nullptr,
-                                    TByteDynArray(reinterpret_cast<const uint8_t*>(AParametres.constData()),
-                                                  int32_t(AParametres.size())),
-                                    {}, resultat);
+            liste->InvoquerViaProxy(
+                IServiceProfilsMessagerie::IID, AIndice, nullptr,
+                TByteDynArray(reinterpret_cast<const uint8_t*>(AParametres.constData()), int32_t(AParametres.size())),
+                {}, resultat);
         } catch (const std::exception& e) {
             return MessageException(e);
         }
