@@ -5,10 +5,13 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/text/Collation.h"
 #include "platform/text/Format.h"
+#include "platform/xml/DomXml.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 #include "serialisation/XMLUtils.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -87,24 +90,33 @@ void VerifierLongueur(const QString& ATexte, const char16_t* AChamp)
         LeverTexteTropLong(AChamp);
 }
 
-// A ciphered value by its bytes, never deciphered here: its seed, at most 3 bytes of UTF-8 a
-// code unit of its clear text, and one block of padding.
-void VerifierLongueur(const TValeurChiffreeBase& AValeur, const char16_t* AChamp)
+// A text the profile keeps, as the parameter file will take it: within its bound, then made of
+// characters XML carries, so that what is kept is always written.
+void VerifierTexteGarde(const QString& ATexte, const char16_t* AChamp)
 {
-    if (AValeur.FValeurChiffree.size() > 4 + 3 * qsizetype(TGestionProfilsMessagerie::LongueurMaxTexte) + 16)
-        LeverTexteTropLong(AChamp);
+    VerifierLongueur(ATexte, AChamp);
+    if (!TexteRepresentableEnXml(ATexte))
+        throw Exception(Format(GestionProfilsMessagerie_RS_CaractereInterdit_S(), {N(AChamp)}));
 }
 
 // What a profile keeps of AProfil (its sender part is never kept, its identifier is given).
 void VerifierTextes(const TypeProfilMessagerie& AProfil)
 {
-    VerifierLongueur(AProfil.Nom, u"nom");
-    VerifierLongueur(AProfil.Parametres.NomServeur, u"serveur");
-    VerifierLongueur(AProfil.Parametres.Identifiant, u"identifiant du compte");
-    VerifierLongueur(AProfil.Parametres.MotDePasse, u"mot de passe");
+    VerifierTexteGarde(AProfil.Nom, u"nom");
+    VerifierTexteGarde(AProfil.Parametres.NomServeur, u"serveur");
+    TGestionProfilsMessagerie::VerifierOctetsValeurChiffree(AProfil.Parametres.Identifiant.FValeurChiffree.size());
+    TGestionProfilsMessagerie::VerifierOctetsValeurChiffree(AProfil.Parametres.MotDePasse.FValeurChiffree.size());
 }
 
 } // namespace
+
+void TGestionProfilsMessagerie::VerifierOctetsValeurChiffree(int64_t ANombre)
+{
+    // One name for both: the protocol refuses at a count of bytes that does not tell which of
+    // the two it reads, and a refusal must read the same whichever way the profile came.
+    if (ANombre > OctetsMaxValeurChiffree)
+        LeverTexteTropLong(u"identifiant ou mot de passe du compte");
+}
 
 TypeParametresSmtp PartieServeurProfil(const TypeParametresSmtp& AParametres)
 {
@@ -202,9 +214,16 @@ void TGestionProfilsMessagerie::VerifierNomUnique(const QString& ANom, const QSt
     }
 }
 
+void TGestionProfilsMessagerie::VerifierPlacePourUnProfil() const
+{
+    if (FProfils.size() + qsizetype(FEcartes.size()) >= NombreMaxProfils)
+        throw Exception(Format(GestionProfilsMessagerie_RS_TropDeProfils_D(), {NombreMaxProfils}));
+}
+
 void TGestionProfilsMessagerie::AjouterProfil(const TypeProfilMessagerie& AProfil)
 {
     VerifierTextes(AProfil);
+    VerifierPlacePourUnProfil();
     VerifierNomUnique(AProfil.Nom, QString());
     TypeProfilMessagerie profil = AProfil;
     profil.Identifiant = TKXFactoryGUID::CreateGUID();
@@ -215,8 +234,13 @@ void TGestionProfilsMessagerie::AjouterProfil(const TypeProfilMessagerie& AProfi
 
 void TGestionProfilsMessagerie::ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil)
 {
-    VerifierLongueur(AIdentifiant, u"identifiant");
+    VerifierTexteGarde(AIdentifiant, u"identifiant");
     VerifierTextes(AProfil);
+    // An identifier the store does not know adds a profile.
+    if (!FProfils.contains(AIdentifiant) &&
+        std::none_of(FEcartes.cbegin(), FEcartes.cend(),
+                     [&](const TypeProfilEcarte& AEcarte) { return AEcarte.Identifiant == AIdentifiant; }))
+        VerifierPlacePourUnProfil();
     VerifierNomUnique(AProfil.Nom, AIdentifiant);
     TypeProfilMessagerie profil = AProfil;
     profil.Identifiant = AIdentifiant;

@@ -20,6 +20,11 @@ struct IPersistanceParametresApplicatif;
 ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_NomExistant_S, u"Un profil de messagerie existe déjà avec ce nom (%s)")
 ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_TexteTropLong_SD,
                    u"Modification des profils de messagerie refusée : le champ « %s » prend %d caractères au plus")
+ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_CaractereInterdit_S,
+                   u"Modification des profils de messagerie refusée : le champ « %s » tient un caractère que le "
+                   u"fichier des paramètres ne peut garder")
+ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_TropDeProfils_D,
+                   u"Ajout refusé : les profils de messagerie sont %d au plus")
 ORV_RESOURCESTRING(GestionProfilsMessagerie_RS_ProfilIllisible_SS,
                    u"Le profil de messagerie %s est illisible et reste tel quel dans le fichier : %s")
 
@@ -59,6 +64,19 @@ public:
     // reads within its own bound (TDocumentXml::TailleMaxDefaut), and a file past it is set
     // aside with every setting it holds. No server or account name comes near it.
     static constexpr int32_t LongueurMaxTexte = 1024;
+    // The most bytes a ciphered account or password whose clear text is within LongueurMaxTexte
+    // takes: its seed, at most 3 bytes of UTF-8 a code unit, and one block of padding. They are
+    // measured so, never deciphered.
+    static constexpr int64_t OctetsMaxValeurChiffree = 4 + 3 * int64_t(LongueurMaxTexte) + 16;
+    // The most profiles kept, those set aside at loading among them: bounded texts alone do not
+    // bound the file, a profile at its worst taking some 23 KB there; so many at their worst stay
+    // within half of what a start reads. No site names that many servers.
+    static constexpr int32_t NombreMaxProfils = 256;
+
+    // Refuses a ciphered account or password of ANombre bytes past OctetsMaxValeurChiffree with
+    // the store's own message (GestionProfilsMessagerie_RS_TexteTropLong_SD): the protocol makes
+    // the same check at the bytes' count, before it reads them.
+    static void VerifierOctetsValeurChiffree(int64_t ANombre);
 
     // APersistance may be nil: the profiles then live in memory only. Loads at once.
     explicit TGestionProfilsMessagerie(const Ref<IPersistanceParametresApplicatif>& APersistance);
@@ -68,8 +86,10 @@ public:
     // it was read, so one damaged entry never costs the others.
     void Charger() override;
     TArrayProfilMessagerie RecupererListe() override;
-    // A text past LongueurMaxTexte is refused first (GestionProfilsMessagerie_RS_TexteTropLong_SD):
-    // nothing compared, kept or written.
+    // A text past LongueurMaxTexte is refused first (GestionProfilsMessagerie_RS_TexteTropLong_SD),
+    // then one holding a character the parameter file cannot carry
+    // (GestionProfilsMessagerie_RS_CaractereInterdit_S), then one profile more than
+    // NombreMaxProfils, added or given under a new identifier: nothing compared, kept or written.
     void AjouterProfil(const TypeProfilMessagerie& AProfil) override;
     void ModifierProfil(const QString& AIdentifiant, const TypeProfilMessagerie& AProfil) override;
     void SupprimerProfil(const QString& AIdentifiant) override;
@@ -85,6 +105,8 @@ private:
     };
 
     void VerifierNomUnique(const QString& ANom, const QString& AIdentifiant) const;
+    // Refuses one more profile past NombreMaxProfils (GestionProfilsMessagerie_RS_TropDeProfils_D).
+    void VerifierPlacePourUnProfil() const;
     void Sauvegarder();
 
     Ref<IPersistanceParametresApplicatif> FPersistance;

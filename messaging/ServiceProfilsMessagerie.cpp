@@ -30,6 +30,13 @@ void TServiceProfilsMessagerie::DeclarerProxies()
                                          {"ModifierProfil", "AProfil", borne},
                                          {"SupprimerProfil", "AIdentifiant", borne},
                                      });
+    // Its ciphered account and password are bytes, which no text bound reaches: refused at their
+    // count, as the store refuses them, rather than copied whole first.
+    DeclarerControlesNombresElements(
+        info.get(), {
+                        {"AjouterProfil", "AProfil", &TGestionProfilsMessagerie::VerifierOctetsValeurChiffree},
+                        {"ModifierProfil", "AProfil", &TGestionProfilsMessagerie::VerifierOctetsValeurChiffree},
+                    });
     RecenserProxy(CreerRef<TProxyGeneriqueServiceInvocable>(info.get(), TypesClientTous, false).get());
 }
 

@@ -5,8 +5,9 @@
 #include "foundation/ChiffrementTramontis.h"
 #include "messaging/GestionProfilsMessagerie.h"
 #include "messaging/ServiceProfilsMessagerie.h"
-#include "serialisation/AppelServiceInvocable.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/xml/DomXml.h"
+#include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/PersistanceParametresApplicatif.h"
 
 #include <QFile>
@@ -137,10 +138,12 @@ TEST_F(ProfilsMessagerie, ATextPastItsBoundIsRefusedAndNothingIsKeptOrWritten)
     } cas[] = {
         {"nom", [&](TypeProfilMessagerie& P) { P.Nom = tropLong; }},
         {"serveur", [&](TypeProfilMessagerie& P) { P.Parametres.NomServeur = tropLong; }},
-        // Ciphered, by its bytes: more than any clear text within the bound ciphers to.
-        {"identifiant du compte",
+        // Ciphered, by its bytes: more than any clear text within the bound ciphers to. Both
+        // are named alike, as the protocol refuses them at their count.
+        {"identifiant ou mot de passe du compte",
          [&](TypeProfilMessagerie& P) { P.Parametres.Identifiant.SetEnClair(QString(4 * borne, u'x')); }},
-        {"mot de passe", [&](TypeProfilMessagerie& P) { P.Parametres.MotDePasse.SetEnClair(QString(4 * borne, u'x')); }},
+        {"identifiant ou mot de passe du compte",
+         [&](TypeProfilMessagerie& P) { P.Parametres.MotDePasse.SetEnClair(QString(4 * borne, u'x')); }},
     };
     const auto refuse = [&](const char* AChamp, const std::function<void()>& AAppel) {
         try {
@@ -175,6 +178,103 @@ TEST_F(ProfilsMessagerie, ATextPastItsBoundIsRefusedAndNothingIsKeptOrWritten)
     EXPECT_EQ(relus[0].Nom, plein.Nom);
     EXPECT_EQ(relus[0].Parametres.NomServeur, plein.Parametres.NomServeur);
     EXPECT_EQ(relus[0].Parametres.MotDePasse.GetEnClair(), QString(borne, u'\u20ac'));
+}
+
+// A text holding what the parameter file cannot carry (a control character, a lone surrogate,
+// U+FFFE) is refused by the store before it is kept, like a text past its bound: kept first and
+// refused only as the file was written, it stayed in the list, every later change failed on it,
+// and the section it left half rebuilt was the one any other setting's save wrote.
+TEST_F(ProfilsMessagerie, ATextTheParameterFileCannotHoldIsRefusedBeforeItIsKept)
+{
+    auto gestion = Gestion();
+    gestion->AjouterProfil(Profil(QStringLiteral("p")));
+    const QString id = gestion->RecupererListe().front().Identifiant;
+    const QString fichier = LireFichier();
+    const struct
+    {
+        const char* Champ;
+        std::function<void(const QString&)> Appel;
+    } champs[] = {
+        {"nom", [&](const QString& T) { gestion->AjouterProfil(Profil(QStringLiteral("a") + T)); }},
+        {"serveur", [&](const QString& T) { gestion->ModifierProfil(id, Profil(QStringLiteral("p"), T)); }},
+        {"identifiant", [&](const QString& T) { gestion->ModifierProfil(T, Profil(QStringLiteral("q"))); }},
+    };
+    for (const QString& texte :
+         {QString(QChar(0x1)), QString(QChar(0xD800)) + u'a', QString(QChar(0xDC00)), QString(QChar(0xFFFE))}) {
+        for (const auto& c : champs) {
+            SCOPED_TRACE(std::string(c.Champ) + " " + QString::number(texte[0].unicode(), 16).toStdString());
+            try {
+                c.Appel(texte);
+                ADD_FAILURE() << "accepted";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.Message(),
+                          QString::fromUtf8("Modification des profils de messagerie refusée : le champ « ") +
+                              QString::fromUtf8(c.Champ) +
+                              QString::fromUtf8(" » tient un caractère que le fichier des paramètres ne peut garder"));
+            }
+        }
+    }
+    ASSERT_EQ(gestion->RecupererListe().size(), 1u);
+    EXPECT_EQ(gestion->RecupererListe().front().Parametres.NomServeur, QStringLiteral("smtp.exemple.org"));
+    EXPECT_EQ(LireFichier(), fichier);
+    // What XML carries is kept: a character outside the first plane, tabs and line ends.
+    const QString nom = QStringLiteral("r\t\r\n") + QString::fromUcs4(U"\U0001F600");
+    gestion->AjouterProfil(Profil(nom));
+    const TArrayProfilMessagerie relus = Gestion()->RecupererListe();
+    EXPECT_EQ(relus.size(), 2u);
+    EXPECT_NE(Chercher(relus, QStringLiteral("p")), nullptr);
+    EXPECT_NE(Chercher(relus, nom), nullptr);
+}
+
+// Bounded texts alone do not bound the file: a profile whose texts are all at their bound and
+// costly to write takes some 23 KB, so that some 730 of them passed the 16 MiB a start reads of
+// the parameter file, which it then set aside with every setting in it. The profiles are
+// counted too: one more, added or given under a new identifier, is refused with nothing kept or
+// written, while the profiles there still change; and as many at their worst stay well within
+// what a start reads.
+TEST_F(ProfilsMessagerie, TheProfilesAreCountedSoThatTheFileStaysReadable)
+{
+    auto gestion = Gestion();
+    constexpr int32_t nombre = 256;
+    for (int32_t i = 0; i < nombre; ++i)
+        gestion->AjouterProfil(Profil(QString::number(i)));
+    const QString premier = gestion->RecupererListe().front().Identifiant;
+    const QString fichier = LireFichier();
+    const QString refus = QString::fromUtf8("Ajout refusé : les profils de messagerie sont 256 au plus");
+    for (const auto& appel : std::initializer_list<std::function<void()>>{
+             [&] { gestion->AjouterProfil(Profil(QStringLiteral("un de trop"))); },
+             [&] { gestion->ModifierProfil(QStringLiteral("{nouveau}"), Profil(QStringLiteral("un de trop"))); },
+         }) {
+        try {
+            appel();
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), refus);
+        }
+    }
+    EXPECT_EQ(gestion->RecupererListe().size(), size_t(nombre));
+    EXPECT_EQ(LireFichier(), fichier);
+    gestion->ModifierProfil(premier, Profil(QStringLiteral("change")));
+    gestion->SupprimerProfil(premier);
+    gestion->AjouterProfil(Profil(QStringLiteral("un de plus")));
+    EXPECT_EQ(Gestion()->RecupererListe().size(), size_t(nombre));
+
+    // The worst a profile takes in the file, times the count, against what a start reads.
+    for (const auto& identifiant : [&] {
+             QStringList ids;
+             for (const TypeProfilMessagerie& p : gestion->RecupererListe())
+                 ids << p.Identifiant;
+             return ids;
+         }())
+        gestion->SupprimerProfil(identifiant);
+    const qint64 vide = QFile(Fichier()).size();
+    TypeProfilMessagerie pire = Profil(QString(1024, u'&'), QString(1024, u'\r'));
+    pire.Parametres.Identifiant.SetEnClair(QString(1024, QChar(0x20ac)));
+    pire.Parametres.MotDePasse.SetEnClair(QString(1024, QChar(0x20ac)));
+    gestion->AjouterProfil(pire);
+    const qint64 parProfil = QFile(Fichier()).size() - vide;
+    EXPECT_GT(parProfil, 20000);
+    EXPECT_LT(parProfil * nombre, TDocumentXml::TailleMaxDefaut / 2);
 }
 
 TEST_F(ProfilsMessagerie, TheOlderFormIsCipheredAndWrittenInTheCurrentOneAtTheNextSave)
@@ -348,6 +448,85 @@ TEST_F(ProfilsMessagerie, AChangeFromAPlainUserIsRefusedBeforeItsValuesAreRead)
     // The list is anyone's.
     administrateur = false;
     EXPECT_EQ(appeler(indice("RecupererListe"), {}), QString());
+    EXPECT_EQ(gestion->RecupererListe().size(), 0u);
+}
+
+// Over the protocol, an administrator's ciphered account or password past what any clear text
+// within the bound ciphers to is refused at its count, with the store's own message, its bytes
+// and what follows them unread: a profile whose password says 3,093 bytes and ends with them is
+// refused for its password, not for the values missing after it. At the bound, the bytes are read.
+TEST_F(ProfilsMessagerie, AnAdministratorsCipheredAccountPastItsBoundIsRefusedAtItsCount)
+{
+    TObjetPossede<TListeProxiesServicesApplicatifServeur> liste(Creer<TListeProxiesServicesApplicatifServeur>());
+    auto gestion = Gestion();
+    CreerRef<TServiceProfilsMessagerie>(liste.get(), gestion.get(), [] { return true; });
+    Ref<IProxyServiceInvocable> proxy;
+    liste->GetProxy(IServiceProfilsMessagerie::IID, proxy);
+    auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
+    ASSERT_NE(generique, nullptr);
+    IInfoServiceInvocable* description = generique->DescriptionLocale();
+    const auto indice = [&](const char* ANom) {
+        for (int32_t i = 3; i < description->GetNombreMethodes(); ++i)
+            if (description->GetInfoMethodeDIndice(i)->FNom == QLatin1StringView(ANom))
+                return i;
+        ADD_FAILURE() << ANom;
+        return 0;
+    };
+    const auto entier = [](QByteArray& A, uint32_t AValeur) { A.append(reinterpret_cast<const char*>(&AValeur), 4); };
+    const auto texte = [&](QByteArray& A, const QByteArray& AUtf8) {
+        entier(A, uint32_t(AUtf8.size()));
+        A.append(AUtf8);
+    };
+    // The record's fields in order up to its account: identifier, name, confirmed, server, port,
+    // sender's name, address and reply, copy kept, copies' address, all in blind copy,
+    // authentication; then the ciphered login (bytes, mode) and password, the request ending
+    // with the bytes of the one that counts.
+    const auto profil = [&](bool AMotDePasse, uint32_t AOctets) {
+        QByteArray p;
+        texte(p, {});
+        texte(p, "q");
+        p.append('\0');
+        texte(p, "smtp.exemple.org");
+        p.append("\x19\0", 2);
+        for (int i = 0; i < 3; ++i)
+            texte(p, {});
+        p.append('\0');
+        texte(p, {});
+        p.append('\0');
+        p.append('\1');
+        if (AMotDePasse) {
+            entier(p, 0);
+            entier(p, 0);
+        }
+        entier(p, AOctets);
+        p.append(QByteArray(qsizetype(AOctets), 'c'));
+        return p;
+    };
+    const auto appeler = [&](int32_t AIndice, const QByteArray& AParametres) -> QString {
+        TByteDynArray resultat;
+        try {
+            liste->InvoquerViaProxy(
+                IServiceProfilsMessagerie::IID, AIndice, nullptr,
+                TByteDynArray(reinterpret_cast<const uint8_t*>(AParametres.constData()), int32_t(AParametres.size())),
+                {}, resultat);
+        } catch (const std::exception& e) {
+            return MessageException(e);
+        }
+        return {};
+    };
+    const QString refus = QString::fromUtf8("Modification des profils de messagerie refusée : le champ « identifiant "
+                                            "ou mot de passe du compte » prend 1024 caractères au plus");
+    const uint32_t borne = 4 + 3 * 1024 + 16;
+    QByteArray identifiant;
+    texte(identifiant, "{00000000-0000-0000-0000-000000000000}");
+    for (const bool motDePasse : {false, true}) {
+        SCOPED_TRACE(motDePasse ? "mot de passe" : "identifiant du compte");
+        EXPECT_EQ(appeler(indice("AjouterProfil"), profil(motDePasse, borne + 1)), refus);
+        EXPECT_EQ(appeler(indice("ModifierProfil"), identifiant + profil(motDePasse, borne + 1)), refus);
+        const QString lu = appeler(indice("AjouterProfil"), profil(motDePasse, borne));
+        EXPECT_FALSE(lu.isEmpty());
+        EXPECT_NE(lu, refus);
+    }
     EXPECT_EQ(gestion->RecupererListe().size(), 0u);
 }
 

@@ -31,6 +31,23 @@ using namespace Qt::StringLiterals;
 
 ORV_RESOURCESTRING(DomXml_RS_DocumentVide, u"Le document XML est vide")
 
+bool TexteRepresentableEnXml(const QString& ATexte)
+{
+    for (qsizetype i = 0; i < ATexte.size(); ++i) {
+        const char16_t c = ATexte[i].unicode();
+        if ((c < 0x20 && c != 9 && c != 10 && c != 13) || c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= ATexte.size() || !ATexte[i + 1].isLowSurrogate())
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 namespace {
 
 xmlNodePtr N(void* ANoeud)
@@ -69,28 +86,9 @@ void Taire(void*, xmlErrorPtr) {}
     throw EXmlError(Format(DomXml_RS_OperationImpossible_S(), {AQuoi}));
 }
 
-// What XML 1.0 cannot carry even as a character reference: a text holding it would be
-// written as a document that no parser reads back.
-bool TexteRepresentable(const QString& ATexte)
-{
-    for (qsizetype i = 0; i < ATexte.size(); ++i) {
-        const char16_t c = ATexte[i].unicode();
-        if ((c < 0x20 && c != 9 && c != 10 && c != 13) || c == 0xFFFE || c == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 >= ATexte.size() || !ATexte[i + 1].isLowSurrogate())
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 QByteArray Utf8Representable(const QString& ATexte)
 {
-    if (!TexteRepresentable(ATexte))
+    if (!TexteRepresentableEnXml(ATexte))
         Lever(u"caractère interdit en XML dans « %1 »"_s.arg(ATexte.left(40)));
     return ATexte.toUtf8();
 }

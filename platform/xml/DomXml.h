@@ -34,6 +34,12 @@ ORV_RESOURCESTRING(DomXml_RS_CodageIncorrect_S, u"Le document XML n'est pas un t
 
 ORV_EXCEPTION(EXmlError, Exception)
 
+// Whether XML 1.0 can carry ATexte, even as character references: no control character but tab
+// and line ends, no lone surrogate, neither U+FFFE nor U+FFFF. A document's writes refuse a text
+// that it cannot carry, which no parser would read back; a store that must not keep what it
+// cannot write asks first.
+bool TexteRepresentableEnXml(const QString& ATexte);
+
 // What a text may hold before the parser sees it. libxml2 checks each attribute of an element
 // against every earlier one (a time that grows with the square of their number), its tree costs
 // each element a node, and it looks each prefix up through the elements above and every
