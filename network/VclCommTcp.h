@@ -885,6 +885,17 @@ private:
     uint64_t FSeuilLectureHorsBoucle = SeuilDonneesHorsBoucle;
     // The budget as the reading thread sees it.
     std::atomic<uint64_t> FBudgetLectures{BudgetTramesPartiellesDefaut};
+    // The first pieces the loop took of the frames whose reads have not ended, on the reading
+    // thread too: taken whatever the room, they take none from what is left beyond the budget.
+    std::atomic<uint64_t> FDebutsLectures{0};
+    // What the partial frames and decodings may hold, the read beyond the budget going on: the
+    // budget and a frame's ceiling, and the first pieces the loop took, whatever the room, for the
+    // reads in progress. Any thread.
+    uint64_t PlafondAuDela() const
+    {
+        return FBudgetLectures.load(std::memory_order_relaxed) + PlafondTailleOrdre +
+               FDebutsLectures.load(std::memory_order_relaxed);
+    }
     std::unique_ptr<TLecturesHorsBoucle> FLectures;
     TReserveBlocsTrames FBlocsTrames;
     // The bytes read off the loop at the last sweep, and when the sweep last saw them grow.

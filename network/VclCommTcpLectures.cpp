@@ -137,21 +137,20 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
         abandonner(*ADecodage);
         return;
     }
+    FDebutsLectures += debut;
     RetenirLecture(*connexion, true);
     if (!FLectures)
         FLectures = std::make_unique<TLecturesHorsBoucle>([this, charge = FChargeDecodages](uint64_t AOctets,
                                                                                           bool AForcee) {
             // The read beyond the budget goes alone, but one that lost its turn keeps what it took:
-            // whatever turns were lost, the budget is passed by one frame's ceiling at most.
+            // whatever turns were lost, the reads pass the budget by one frame's ceiling at most.
             const uint64_t budget = FBudgetLectures.load(std::memory_order_relaxed);
-            if (charge->Place(AForcee ? budget + PlafondTailleOrdre : budget) < AOctets)
+            if (charge->Place(AForcee ? PlafondAuDela() : budget) < AOctets)
                 return false;
             charge->Ajouter(AOctets);
             return true;
         },
-        [this, charge = FChargeDecodages] {
-            return charge->Place(FBudgetLectures.load(std::memory_order_relaxed) + PlafondTailleOrdre);
-        });
+        [this, charge = FChargeDecodages] { return charge->Place(PlafondAuDela()); });
     // Behind the room its data may take where it lies (TypeDecodageTrame::SurPlace). A payload
     // known large by its data alone, small on the wire, takes a block of the small kind, kept
     // from one such frame to the next: a large kept block would be the next large frame's, and
@@ -169,8 +168,10 @@ void TCommunicationTcpServeur::LireHorsBoucle(const TypeReponseDifferee& AAttent
     lecture->Accorde = debut;
     lecture->DelaiProgressionMs = FDelaiProgressionTrameMs;
     FLecturesConnexions[AAttente.IdentRacine] = lecture;
-    FLectures->Lire(std::move(lecture), [this, AAttente, ADecodage, AAdresse, AMachine,
-                                         abandonner](TLecturesHorsBoucle::TypeLecture& ALecture) {
+    FLectures->Lire(std::move(lecture), [this, AAttente, ADecodage, AAdresse, AMachine, abandonner,
+                                         debut](TLecturesHorsBoucle::TypeLecture& ALecture) {
+        // Its room is now its decoding's, or given back with it.
+        FDebutsLectures -= debut;
         if (const auto enCours = FLecturesConnexions.find(AAttente.IdentRacine);
             enCours != FLecturesConnexions.end() && enCours->second.get() == &ALecture)
             FLecturesConnexions.erase(enCours);

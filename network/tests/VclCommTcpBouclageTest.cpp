@@ -1605,6 +1605,64 @@ TEST_F(GrandesTramesBouclage, LargeFramesBeyondTheBudgetTogetherAreAllAnsweredIn
     }
 }
 
+// A frame at the protocol's ceiling, the budget held by another's partial frame, goes on beyond
+// the budget with nothing to spare in the room left there. A new large frame whose first piece the
+// loop takes meanwhile, its read waiting for room: that piece took from the room beyond the budget,
+// and the frame beyond it waited for room that only the waiting reads held, they for its end, for
+// good, and every large frame after them. Each is answered, none cut, all room given back.
+TEST_F(GrandesTramesBouclage, AFrameAtTheCeilingBeyondTheBudgetEndsThoughANewFramesFirstPieceCameMeanwhile)
+{
+    constexpr uint64_t Budget = 3 * 1024 * 1024;
+    constexpr int Reste = 1024 * 1024;
+    Serveur.SetBudgetTramesPartielles(Budget);
+    const auto tient = ConnecterChiffre();
+    const auto plafond = ConnecterChiffre();
+    const auto nouvelle = ConnecterChiffre();
+    // Random data do not shrink: what a frame adds to its data, in part by the megabyte, measured on
+    // two smaller ones, brings the large one's payload to the ceiling within a few kilobytes.
+    constexpr int Mo = 1024 * 1024;
+    const double ajout4 = double(TrameChiffree(CodeGrand, Aleatoire(4 * Mo, 50)).size() - 4 * Mo);
+    const double ajout8 = double(TrameChiffree(CodeGrand, Aleatoire(8 * Mo, 50)).size() - 8 * Mo);
+    const double parOctet = (ajout8 - ajout4) / (4 * Mo);
+    const double fixe = ajout4 - parOctet * 4 * Mo;
+    const QByteArray grande = TrameChiffree(
+        CodeGrand, Aleatoire(int((double(PlafondTailleOrdre) + TailleEnteteTrame - fixe) / (1 + parOctet)) - 4096, 51));
+    const uint64_t charge = uint64_t(grande.size()) - TailleEnteteTrame;
+    ASSERT_LE(charge, uint64_t(PlafondTailleOrdre));
+    ASSERT_GE(charge, uint64_t(PlafondTailleOrdre) - 64 * 1024);
+    const QByteArray premiere = TrameChiffree(CodeGrand, Aleatoire(4 * 1024 * 1024, 52));
+    const QByteArray troisieme = TrameChiffree(CodeGrand, Aleatoire(2 * 1024 * 1024, 53));
+    // The first frame's payload as far as the budget: its read holds it all, and waits for its end.
+    std::vector<TypeEnvoi> envois{{tient.get(), premiere.left(qsizetype(TailleEnteteTrame + Budget))}};
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
+        return Serveur.LecturesEnCours() == 1 && Serveur.OctetsEnDecodage() == Budget;
+    })) << Serveur.OctetsEnDecodage();
+    // The frame at the ceiling but for its end: it goes on beyond the budget.
+    envois.push_back({plafond.get(), grande.left(grande.size() - Reste)});
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] {
+        return Serveur.OctetsEnDecodage() == Budget + charge - Reste && Serveur.LecturesEnAttenteDePlace() == 0;
+    })) << Serveur.OctetsEnDecodage() << " bytes held";
+    // The third frame's first piece, taken on the loop, its read waiting for room; then the end of
+    // the one beyond the budget, before it could lose its turn, and the rest of the first.
+    envois.push_back({nouvelle.get(), troisieme});
+    RemplirSocket(envois.back());
+    ASSERT_TRUE(EnvoyerEnPompant(envois, [&] { return Serveur.LecturesEnAttenteDePlace() == 1; }));
+    // Less room is left beyond the budget than the end of the one there.
+    ASSERT_GT(Serveur.OctetsEnDecodage() + Reste, Budget + uint64_t(PlafondTailleOrdre));
+    envois[1].Octets = grande;
+    envois[0].Octets = premiere;
+    EXPECT_TRUE(EnvoyerEnPompant(envois, [&] { return Evenements.size() == 3; }))
+        << Evenements.size() << " handled, " << Serveur.LecturesEnAttenteDePlace() << " reads waiting for room, "
+        << Serveur.OctetsEnDecodage() << " bytes held";
+    for (const int32_t ident : Connexions) {
+        EXPECT_EQ(std::count(Deconnexions.begin(), Deconnexions.end(), ident), 0) << "sender " << ident << " was cut";
+    }
+    for (TClientBrut* client : {tient.get(), plafond.get(), nouvelle.get()}) {
+        EXPECT_EQ(Reponses(*client, Pair, 1).size(), 1u);
+    }
+    EXPECT_EQ(Serveur.OctetsEnDecodage(), 0u);
+}
+
 // A large frame read off the loop that takes the whole budget holds back no one's small call:
 // a 16 KiB call from another connection is answered while the large frame's rest has not come.
 TEST_F(GrandesTramesBouclage, ASmallCallIsAnsweredWhileALargeFrameReadOffTheLoopTakesTheBudget)
