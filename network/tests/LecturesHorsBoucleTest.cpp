@@ -81,6 +81,16 @@ protected:
     }};
     std::atomic<uint64_t> Pris{0};
 
+    // A frame read whole is decoded once, its room given back as its decoding ends.
+    void Decoder(TypeEmetteur& AEmetteur, bool& ADecodee)
+    {
+        if (!AEmetteur.Finie || ADecodee)
+            return;
+        ADecodee = true;
+        Pris -= AEmetteur.Lecture->Accorde;
+        Lectures.DecodageTermine();
+    }
+
     std::unique_ptr<TypeEmetteur> Commencer(size_t ATaille, size_t ALimite, uint8_t AGraine)
     {
         auto emetteur = std::make_unique<TypeEmetteur>();
@@ -233,20 +243,13 @@ TEST_F(LecturesHorsBoucleBudget, AReadBeyondTheBudgetThatGoesSilentHoldsNoOtherF
     ASSERT_TRUE(Pomper(tous, [&] { return silencieux->Lecture->Recus == Petite - 1024; }, std::chrono::seconds(5)));
     // The large frames end, each decoded once read, its room given back.
     uint64_t plusPris = 0;
-    const auto decoder = [&](TypeEmetteur& AEmetteur, bool& ADecodee) {
-        if (!AEmetteur.Finie || ADecodee)
-            return;
-        ADecodee = true;
-        Pris -= AEmetteur.Lecture->Accorde;
-        Lectures.DecodageTermine();
-    };
     bool aDecodee = false, bDecodee = false;
     EXPECT_TRUE(Pomper(
         tous,
         [&] {
             plusPris = std::max<uint64_t>(plusPris, Pris);
-            decoder(*a, aDecodee);
-            decoder(*b, bDecodee);
+            Decoder(*a, aDecodee);
+            Decoder(*b, bDecodee);
             return aDecodee && bDecodee;
         },
         std::chrono::seconds(8)))
@@ -284,19 +287,12 @@ TEST_F(LecturesHorsBoucleBudget, AReadThatLostItsTurnCanStillEndWhenItsLastBytes
     enPause->Limite = Grande;
     uint64_t plusPris = 0;
     bool pauseDecodee = false, suivanteDecodee = false;
-    const auto decoder = [&](TypeEmetteur& AEmetteur, bool& ADecodee) {
-        if (!AEmetteur.Finie || ADecodee)
-            return;
-        ADecodee = true;
-        Pris -= AEmetteur.Lecture->Accorde;
-        Lectures.DecodageTermine();
-    };
     EXPECT_TRUE(Pomper(
         tous,
         [&] {
             plusPris = std::max<uint64_t>(plusPris, Pris);
-            decoder(*enPause, pauseDecodee);
-            decoder(*suivante, suivanteDecodee);
+            Decoder(*enPause, pauseDecodee);
+            Decoder(*suivante, suivanteDecodee);
             return pauseDecodee && suivanteDecodee;
         },
         std::chrono::seconds(8)))
