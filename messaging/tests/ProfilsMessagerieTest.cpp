@@ -75,6 +75,16 @@ QString ProfilXml(const QString& AId, const QString& ANom, const QString& AAutre
         .arg(AId, ANom, AAutres);
 }
 
+// The index the protocol gives a service's method, by its name.
+int32_t IndiceMethode(IInfoServiceInvocable* ADescription, const char* ANom)
+{
+    for (int32_t i = 3; i < ADescription->GetNombreMethodes(); ++i)
+        if (ADescription->GetInfoMethodeDIndice(i)->FNom == QLatin1StringView(ANom))
+            return i;
+    ADD_FAILURE() << ANom;
+    return 0;
+}
+
 } // namespace
 
 // The old fixed form of a password, as an older version wrote it in hexadecimal.
@@ -412,13 +422,7 @@ TEST_F(ProfilsMessagerie, AChangeFromAPlainUserIsRefusedBeforeItsValuesAreRead)
     auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
     ASSERT_NE(generique, nullptr);
     IInfoServiceInvocable* description = generique->DescriptionLocale();
-    const auto indice = [&](const char* ANom) {
-        for (int32_t i = 3; i < description->GetNombreMethodes(); ++i)
-            if (description->GetInfoMethodeDIndice(i)->FNom == QLatin1StringView(ANom))
-                return i;
-        ADD_FAILURE() << ANom;
-        return 0;
-    };
+    const auto indice = [&](const char* ANom) { return IndiceMethode(description, ANom); };
     // A text that says it holds 1,000 bytes and holds two.
     const uint32_t longueur = 1000;
     const QByteArray courte = QByteArray(reinterpret_cast<const char*>(&longueur), 4) + "ab";
@@ -465,13 +469,7 @@ TEST_F(ProfilsMessagerie, AnAdministratorsCipheredAccountPastItsBoundIsRefusedAt
     auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
     ASSERT_NE(generique, nullptr);
     IInfoServiceInvocable* description = generique->DescriptionLocale();
-    const auto indice = [&](const char* ANom) {
-        for (int32_t i = 3; i < description->GetNombreMethodes(); ++i)
-            if (description->GetInfoMethodeDIndice(i)->FNom == QLatin1StringView(ANom))
-                return i;
-        ADD_FAILURE() << ANom;
-        return 0;
-    };
+    const auto indice = [&](const char* ANom) { return IndiceMethode(description, ANom); };
     const auto entier = [](QByteArray& A, uint32_t AValeur) { A.append(reinterpret_cast<const char*>(&AValeur), 4); };
     const auto texte = [&](QByteArray& A, const QByteArray& AUtf8) {
         entier(A, uint32_t(AUtf8.size()));
