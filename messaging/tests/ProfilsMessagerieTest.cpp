@@ -75,6 +75,15 @@ QString ProfilXml(const QString& AId, const QString& ANom, const QString& AAutre
         .arg(AId, ANom, AAutres);
 }
 
+// The mail profiles' service as the protocol describes it, once published in AListe.
+IInfoServiceInvocable* DescriptionProfils(TListeProxiesServicesApplicatifServeur& AListe)
+{
+    Ref<IProxyServiceInvocable> proxy;
+    AListe.GetProxy(IServiceProfilsMessagerie::IID, proxy);
+    auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
+    return generique != nullptr ? generique->DescriptionLocale() : nullptr;
+}
+
 // The index the protocol gives a service's method, by its name.
 int32_t IndiceMethode(IInfoServiceInvocable* ADescription, const char* ANom)
 {
@@ -417,11 +426,8 @@ TEST_F(ProfilsMessagerie, AChangeFromAPlainUserIsRefusedBeforeItsValuesAreRead)
     auto gestion = Gestion();
     bool administrateur = false;
     CreerRef<TServiceProfilsMessagerie>(liste.get(), gestion.get(), [&] { return administrateur; });
-    Ref<IProxyServiceInvocable> proxy;
-    liste->GetProxy(IServiceProfilsMessagerie::IID, proxy);
-    auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
-    ASSERT_NE(generique, nullptr);
-    IInfoServiceInvocable* description = generique->DescriptionLocale();
+    IInfoServiceInvocable* description = DescriptionProfils(*liste);
+    ASSERT_NE(description, nullptr);
     const auto indice = [&](const char* ANom) { return IndiceMethode(description, ANom); };
     // A text that says it holds 1,000 bytes and holds two.
     const uint32_t longueur = 1000;
@@ -464,11 +470,8 @@ TEST_F(ProfilsMessagerie, AnAdministratorsCipheredAccountPastItsBoundIsRefusedAt
     TObjetPossede<TListeProxiesServicesApplicatifServeur> liste(Creer<TListeProxiesServicesApplicatifServeur>());
     auto gestion = Gestion();
     CreerRef<TServiceProfilsMessagerie>(liste.get(), gestion.get(), [] { return true; });
-    Ref<IProxyServiceInvocable> proxy;
-    liste->GetProxy(IServiceProfilsMessagerie::IID, proxy);
-    auto* generique = dynamic_cast<TProxyGeneriqueServiceInvocable*>(proxy.get());
-    ASSERT_NE(generique, nullptr);
-    IInfoServiceInvocable* description = generique->DescriptionLocale();
+    IInfoServiceInvocable* description = DescriptionProfils(*liste);
+    ASSERT_NE(description, nullptr);
     const auto indice = [&](const char* ANom) { return IndiceMethode(description, ANom); };
     const auto entier = [](QByteArray& A, uint32_t AValeur) { A.append(reinterpret_cast<const char*>(&AValeur), 4); };
     const auto texte = [&](QByteArray& A, const QByteArray& AUtf8) {
