@@ -2350,6 +2350,13 @@ bool TCommunicationTcpServeur::EnvoyerHorsBoucle(int32_t AIdentRacine, uint64_t 
         if (!poignee && TBoucleSockets::Instance().EvenementsEnAttente() == 0)
             return false;
     }
+    // A loop that waits for a processor would only wait longer: its senders' turns and the
+    // hand-off's own work (the duplicate, its close, the wake-ups) come from the same processors.
+    // Under a crowd whose clients share its cores, handing over cost the loop a third of its time
+    // waiting, against a tenth with the same frames sent here. A bound of 0 hands over all the
+    // same.
+    if (FSeuilEmissionsHorsBoucle > 0 && FAttenteBoucle.Court())
+        return false;
     if (canal == FCanaux.end()) {
         // A duplicate past the limit would eat the reserve kept for accepting and answering.
         if (DescripteursConnexions() >= FNombreMaxConnexions)
@@ -2394,6 +2401,9 @@ bool TCommunicationTcpServeur::FermerHorsBoucle(int AHandle, uint64_t ANumeroSoc
     // connection closes at once, with no hand-off.
     if (canal == FCanaux.end() && FSeuilEmissionsHorsBoucle > 0 &&
         FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle))
+        return false;
+    // Nor while the loop is short of processors (its frames, if any, leave through the duplicate).
+    if (FSeuilEmissionsHorsBoucle > 0 && FAttenteBoucle.Court())
         return false;
     try {
         Emissions().FermerDescripteur(AHandle, canal != FCanaux.end() ? canal->second : nullptr);

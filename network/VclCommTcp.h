@@ -20,6 +20,7 @@
 // give way to a new one.
 
 #include "network/AdmissionAvantAuthentification.h"
+#include "network/AttenteProcesseur.h"
 #include "network/ToursAvantAuthentification.h"
 #include "network/AuthentificationTcp.h"
 #include "network/BlocReutilise.h"
@@ -522,7 +523,9 @@ public:
     // frames still with a sender. 0 hands every frame over, a
     // negative count none. A socket's close goes to a sender while that many connections are
     // mid-handshake, whether or not their events wait already (nobody waits for a close), and
-    // always for a socket whose frames went to one.
+    // always for a socket whose frames went to one. Under a bound above 0, none of this while the
+    // loop's thread is short of processors (SetAttenteBoucle): frames behind frames still with a
+    // sender alone go then.
     int SeuilEmissionsHorsBoucle() const { return FSeuilEmissionsHorsBoucle; }
     void SetSeuilEmissionsHorsBoucle(int A) { FSeuilEmissionsHorsBoucle = A; }
     // The sender threads, started at the first frame handed over.
@@ -530,6 +533,8 @@ public:
     void SetCanauxPoigneeMax(size_t A) { FCanauxPoigneeMax = A; }
     size_t ConnexionsEnPoigneeReseau() const { return FEnPoignee.size(); }
     uint64_t EnvoisHorsBoucle() const { return FEnvoisHorsBoucle; }
+    // How long the loop's thread waits for a processor (tests give their own measure).
+    void SetAttenteBoucle(TAttenteProcesseur AAttente) { FAttenteBoucle = std::move(AAttente); }
     // Sockets closed by a sender: those whose frames went to one, and the others while the
     // bound above holds.
     uint64_t FermeturesHorsBoucle() const { return FFermeturesHorsBoucle; }
@@ -822,6 +827,7 @@ private:
     // The root connections with a socket that have not logged in.
     std::unordered_set<int32_t> FEnPoignee;
     int FSeuilEmissionsHorsBoucle = 2;
+    TAttenteProcesseur FAttenteBoucle;
     // The channels a connection mid-handshake may open with no other event waiting: each holds
     // a duplicate descriptor while its frames are with a sender, so a login storm of thousands of
     // connections must not double their descriptors.

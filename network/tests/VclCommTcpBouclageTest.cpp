@@ -141,6 +141,13 @@ void DefinirEcho(TCommunicationTcpServeur& AServeur)
                                 });
 }
 
+// The loop's thread never short of processors, whatever the machine running the tests: the
+// hand-offs then follow the connections alone.
+TAttenteProcesseur JamaisCourte()
+{
+    return TAttenteProcesseur([] { return int64_t(-1); }, [] { return int64_t(0); });
+}
+
 class CommunicationTcpBouclage : public ::testing::Test
 {
 protected:
@@ -148,6 +155,7 @@ protected:
     {
         Serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
         Serveur.SetPortLocal(QStringLiteral("0"));
+        Serveur.SetAttenteBoucle(JamaisCourte());
         Serveur.DefinirOrdreReseau(CodeEcho, QStringLiteral("echo"), 0, 0x10000,
                                    [this](const sockaddr_in&, const TypeInfosEchange& AInfos, uint32_t,
                                           const void* AParametre, uint32_t ATaille) {
@@ -370,6 +378,53 @@ TEST_F(CommunicationTcpBouclage, FramesAreHandedOverOnlyWhenOthersWaitForTheLoop
     EXPECT_EQ(Serveur.EnvoisHorsBoucle(), avant) << "a negative bound hands nothing over";
 }
 
+// A loop short of processors (it waited for one past a tenth of a window) sends and closes
+// itself for a second: the senders would take their turns from the same processors. Frames
+// behind frames still with a sender follow them there all the same, and a bound of 0 hands over
+// whatever the loop waits. Once it no longer waits, the hand-offs come back.
+TEST_F(CommunicationTcpBouclage, ALoopShortOfProcessorsSendsAndClosesItselfUntilItWaitsNoMore)
+{
+    constexpr int64_t Ms = 1'000'000;
+    int64_t horloge = 1000 * Ms, attente = 0;
+    Serveur.SetAttenteBoucle(TAttenteProcesseur([&] { return attente; }, [&] { return horloge; }));
+    TPairBrut pair, pairSecond;
+    const QByteArray question = pair.Trame(CodeEcho, QByteArray("ping"));
+    const QByteArray questionSeconde = pairSecond.Trame(CodeEcho, QByteArray("ping"));
+    TClientBrut premier(Serveur.GetPortNum()), second(Serveur.GetPortNum()), troisieme(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 3; }));
+    ASSERT_EQ(Serveur.ConnexionsEnPoigneeReseau(), 3u);
+    // Each handshake's own frame goes to a sender while others are in theirs: counted, the
+    // senders let finish, so that nothing of it is still on its way.
+    const auto confiees = [&](TClientBrut& AClient, TPairBrut& APair, const QByteArray& AQuestion) {
+        const uint64_t avant = Serveur.EnvoisHorsBoucle();
+        AClient.Envoyer(AQuestion);
+        EXPECT_EQ(Reponses(AClient, APair, 1).size(), 1u);
+        Serveur.TerminerEmissionsHorsBoucle();
+        return Serveur.EnvoisHorsBoucle() - avant;
+    };
+    EXPECT_EQ(confiees(premier, pair, question), 1u) << "calm: handed over";
+
+    // 30 ms waited of the next 100.
+    horloge += 100 * Ms;
+    attente += 30 * Ms;
+    EXPECT_EQ(confiees(premier, pair, question), 0u) << "a connection with a channel already";
+    EXPECT_EQ(confiees(second, pairSecond, questionSeconde), 0u) << "a connection without one";
+    const uint64_t fermeturesAvant = Serveur.FermeturesHorsBoucle();
+    troisieme.FinirEnvoi();
+    ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == 1; }));
+    EXPECT_EQ(Serveur.FermeturesHorsBoucle(), fermeturesAvant) << "closed on the loop";
+    // A bound of 0 hands over whatever the loop waits.
+    Serveur.SetSeuilEmissionsHorsBoucle(0);
+    EXPECT_EQ(confiees(premier, pair, question), 1u);
+    Serveur.SetSeuilEmissionsHorsBoucle(2);
+
+    // Half a second on, nothing more waited: still short. A second after the short window: calm.
+    horloge += 500 * Ms;
+    EXPECT_EQ(confiees(second, pairSecond, questionSeconde), 0u);
+    horloge += 500 * Ms;
+    EXPECT_EQ(confiees(second, pairSecond, questionSeconde), 1u);
+}
+
 // A program at its login screen beside a crowd whose frames wait for their turn: its step, served
 // first come, is answered on the loop thread rather than handed to a sender, whose wake-up waits
 // for the pass's end and whose queue holds the crowd's answers. With nobody's frames waiting, the
@@ -511,6 +566,7 @@ TEST_F(CommunicationTcpBouclage, ALastCloseGoesToASenderOnlyWhileOthersAreMidHan
             serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
             serveur.SetPortLocal(QStringLiteral("0"));
             serveur.SetSeuilEmissionsHorsBoucle(c.Seuil);
+            serveur.SetAttenteBoucle(JamaisCourte());
             DefinirEcho(serveur);
             std::vector<int32_t> connexions, deconnexions;
             serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
@@ -579,6 +635,7 @@ TEST_F(CommunicationTcpBouclage, AServerThatStopsMakesTheClosesItHandedOver)
         serveur.SetPortLocal(QStringLiteral("0"));
         std::vector<int32_t> connexions;
         size_t deconnexions = 0;
+        serveur.SetAttenteBoucle(JamaisCourte());
         serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };
         serveur.SurDeconnexion = [&deconnexions](TObject*, int32_t, int32_t) { ++deconnexions; };
         ASSERT_TRUE(serveur.Activer(true));
@@ -1096,6 +1153,7 @@ void EssayerServeurALimite(int ALimite, int ASeuilEmissions, const TypeCorpsServ
         std::vector<int32_t> connexions, deconnexions;
         serveur.SetAdresseLocal(QStringLiteral("127.0.0.1"));
         serveur.SetPortLocal(QStringLiteral("0"));
+        serveur.SetAttenteBoucle(JamaisCourte());
         serveur.SetSeuilEmissionsHorsBoucle(ASeuilEmissions);
         serveur.SetNombreMaxConnexions(ALimite);
         serveur.SurConnexion = [&connexions](TObject*, int32_t AIdent, int32_t) { connexions.push_back(AIdent); };

@@ -1,5 +1,6 @@
 #include "platform/rtl/Threads.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 namespace orv {
 
@@ -102,6 +104,24 @@ bool DemanderTrancheFilCourant(int AMicrosecondes)
     TypeAttributsOrdonnancement attributs;
     return LireAttributs(attributs) && attributs.Politique == SCHED_OTHER &&
            DemanderTranche(attributs, uint64_t(std::max(AMicrosecondes, 0)) * 1000);
+}
+
+int64_t AttenteProcesseurFilCourantNs()
+{
+    // Three numbers: the time run, the time waited on a run queue, the turns run.
+    const int fichier = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fichier < 0)
+        return -1;
+    char texte[96];
+    const ssize_t lu = ::read(fichier, texte, sizeof texte - 1);
+    ::close(fichier);
+    if (lu <= 0)
+        return -1;
+    texte[lu] = '\0';
+    unsigned long long couru = 0, attendu = 0;
+    if (std::sscanf(texte, "%llu %llu", &couru, &attendu) != 2)
+        return -1;
+    return int64_t(attendu);
 }
 
 TIdentiteThread TIdentiteThread::Courante()

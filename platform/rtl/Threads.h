@@ -1,6 +1,7 @@
 #pragma once
 // The main thread owns the objects of the lower subsystems; some services answer only there.
 
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -49,6 +50,11 @@ int TrancheFilMicrosecondes(int AFil = 0);
 // thread under the ordinary policy, its nice value and its reset-on-fork kept. False where the
 // thread is under another policy or the system refuses.
 bool DemanderTrancheFilCourant(int AMicrosecondes);
+
+// The time the calling thread has spent ready to run but waiting for a processor since it
+// started (the scheduler's statistics of the thread), in nanoseconds; -1 where the system keeps
+// none.
+int64_t AttenteProcesseurFilCourantNs();
 
 // The identity of a thread that stays unique for as long as it is kept (system thread
 // identifiers are reused once a thread has ended), and tells whether that thread has ended:
