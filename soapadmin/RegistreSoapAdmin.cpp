@@ -1,6 +1,7 @@
 #include "soapadmin/RegistreSoapAdmin.h"
 
 #include "soapadmin/ServicesSoapAdmin.h"
+#include "userbase/ServiceBaseUtilisateurs.h"
 
 namespace orv {
 
@@ -27,6 +28,11 @@ void RecenserServicesSoapAdmin(TRegistreSoap& ARegistre)
     // Its body refuses a longer hosted number right after the rights: the reading stands in for it.
     ARegistre.DeclarerBornesTextes(QStringLiteral("InfosHebergement"),
                                    {{"SetNumeroHeberge", "ANumeroHeberge", TSWInfosHebergement::LongueurMaxNumeroHeberge}});
+    // The super user's password goes to the user base's service, which refuses it past the bound
+    // of its field: the reading stands in for a longer one rather than decode it, so that the
+    // loop neither copies nor ciphers a password of the envelope's size to have it refused.
+    ARegistre.DeclarerBornesTextes(QStringLiteral("GestionUtilisateurs"),
+                                   {{"SetMotDePasseSPR", "AMotDePasse", champs_uti::MotDePasse.LongueurMax}});
     // Every operation but the readers starts with the administrator check: a caller without the
     // right is refused before his values are decoded.
     ARegistre.DeclarerControleAvantLecture(QStringLiteral("Debogage"), &VerifierDroitAdministration, {});

@@ -311,6 +311,27 @@ TEST_F(AdministrationSoap, TheSuperUsersPasswordNeedsEightCharactersOnceTrimmed)
     EXPECT_NE(refuse.Sortie.find("REDroitAdministrationRequis"), std::string::npos) << refuse.Sortie;
 }
 
+// The super user's password is refused past the bound of the user base's field with the base's
+// own message, under the setter's failure, whatever its size: one just past it, and one far past
+// it that the reading does not decode; one at the bound is taken.
+TEST_F(AdministrationSoap, TheSuperUsersPasswordPastItsBoundIsRefusedWithTheUserBasesMessage)
+{
+    const std::string refus =
+        "Modification de la base utilisateurs refusée : le champ « mot de passe » prend 1024 caractères au plus";
+    for (const qsizetype taille : {qsizetype(LongueurMaxTexteCourt) + 1, qsizetype(4) * 1024 * 1024}) {
+        SCOPED_TRACE(taille);
+        Journal->Entrees.clear();
+        const auto r = Appeler(u"GestionUtilisateurs"_s, u"SetMotDePasseSPR"_s,
+                               u"<AMotDePasse>"_s + QString(taille, u'p') + u"</AMotDePasse>"_s);
+        EXPECT_NE(r.Sortie.find(refus), std::string::npos) << r.Sortie.substr(0, 800);
+        ASSERT_FALSE(Journal->Entrees.empty());
+        EXPECT_EQ(Journal->Entrees.back().Statut, 2);
+    }
+    const auto borne = Appeler(u"GestionUtilisateurs"_s, u"SetMotDePasseSPR"_s,
+                               u"<AMotDePasse>"_s + QString(LongueurMaxTexteCourt, u'p') + u"</AMotDePasse>"_s);
+    EXPECT_EQ(borne.Sortie.find("faultcode"), std::string::npos) << borne.Sortie.substr(0, 800);
+}
+
 TEST_F(AdministrationSoap, AProfilesFileComesOnlyFromTheImportFolderAndAFailureKeepsTheBase)
 {
     QTemporaryDir import;
