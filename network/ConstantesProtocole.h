@@ -103,6 +103,11 @@ inline constexpr uint64_t BudgetTramesPartiellesDefaut = 256ull * 1024 * 1024;
 // authenticated: a handshake's frames are a few KiB, so many peers behind one address still fit,
 // while a crowd of connections from a few addresses cannot take the budget from everyone.
 inline constexpr uint64_t PartTramesAdresseAvantAuthentificationDefaut = 4ull * 1024 * 1024;
+// And what the connections not authenticated may hold of it together, whatever their addresses:
+// one part of this many. Sixty-four addresses each within its share above would otherwise fill the
+// whole budget at no cost (their frames are charged once whole), and a logged-in user's frame
+// that came in two reads then found no room and cut its connection.
+inline constexpr uint64_t PartsBudgetTramesParAvantAuthentification = 4;
 // What a waiting frame must gain to count as progressing (or end): a peer that sends a byte
 // now and then to keep its frame alive makes no progress.
 inline constexpr uint64_t SeuilProgressionTrame = 4 * 1024;

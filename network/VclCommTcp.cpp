@@ -396,6 +396,8 @@ void TCommunicationTcpServeur::ViderTable()
         return;
     TObjetPossede<TXiClientConnecte> table = std::move(FTableClientConnecte);
     FTotalTramesPartielles = 0;
+    FTramesParAdresse.clear();
+    FTotalTramesAvantAuthentification = 0;
     FReponsesDifferees.clear();
     FAttenteDecodage.clear();
     FFileAttenteDecodage.clear();
@@ -1512,6 +1514,7 @@ void TCommunicationTcpServeur::RendreTramePartielle(TConnexionTcp& AConnexion)
 {
     FTotalTramesPartielles -= std::min(FTotalTramesPartielles, AConnexion.TailleTrameEnCours);
     if (AConnexion.TrameChargeeAdresse) {
+        FTotalTramesAvantAuthentification -= std::min(FTotalTramesAvantAuthentification, AConnexion.TailleTrameEnCours);
         const auto adresse = FTramesParAdresse.find(AConnexion.Client().Adresse.sin_addr.s_addr);
         if (adresse != FTramesParAdresse.end()) {
             adresse->second -= std::min(adresse->second, AConnexion.TailleTrameEnCours);
@@ -1552,7 +1555,9 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     const bool parAdresse = !client->EstAuthentifiee();
     const uint64_t limite = std::min(FBudgetTramesPartielles, FPartTramesConnexion);
     const bool depasse = FTotalTramesPartielles + taille > FBudgetTramesPartielles || taille > limite ||
-                         (parAdresse && TramesPartiellesAdresse(adresse) + taille > FPartTramesAdresse);
+                         (parAdresse && (TramesPartiellesAdresse(adresse) + taille > FPartTramesAdresse ||
+                                         FTotalTramesAvantAuthentification + taille >
+                                             FBudgetTramesPartielles / PartsBudgetTramesParAvantAuthentification));
     if (depasse) {
         buffer->Clear();
         TracerReseau(Format(VclCommTcp_RS_BudgetTramesDepasse_DDD(), {taille, AIdent, FBudgetTramesPartielles}),
@@ -1563,6 +1568,7 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     FTotalTramesPartielles += taille;
     client->TailleTrameEnCours = taille;
     if (parAdresse) {
+        FTotalTramesAvantAuthentification += taille;
         FTramesParAdresse[adresse] += taille;
         client->TrameChargeeAdresse = true;
     }

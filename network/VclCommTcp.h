@@ -235,8 +235,9 @@ public:
     // What the partial frames of all the connections together may hold, counted in bytes
     // received; a frame that would go over ends its own connection (CauseBudgetDepasse) and no
     // other, unless it is large enough to be received off the loop (SeuilLectureHorsBoucle),
-    // which waits for room instead. Each connection may hold at most its share, and the connections of one address
-    // that are not authenticated theirs together.
+    // which waits for room instead. Each connection may hold at most its share, the connections of one address
+    // that are not authenticated theirs together, and all those not authenticated a quarter of the
+    // budget together (PartsBudgetTramesParAvantAuthentification).
     uint64_t BudgetTramesPartielles() const { return FBudgetTramesPartielles; }
     void SetBudgetTramesPartielles(uint64_t A)
     {
@@ -248,6 +249,8 @@ public:
     uint64_t PartTramesAdresseAvantAuthentification() const { return FPartTramesAdresse; }
     void SetPartTramesAdresseAvantAuthentification(uint64_t A) { FPartTramesAdresse = A; }
     uint64_t TotalTramesPartielles() const { return FTotalTramesPartielles; }
+    // What the unauthenticated connections hold together.
+    uint64_t TotalTramesPartiellesAvantAuthentification() const { return FTotalTramesAvantAuthentification; }
     // What the unauthenticated connections of an address (network order) hold together.
     uint64_t TramesPartiellesAdresse(uint32_t AAdresse) const;
     // How long a connection may stay unauthenticated, and a partial frame without progress
@@ -765,8 +768,9 @@ private:
     uint64_t FTotalTramesPartielles = 0;
     uint64_t FPartTramesConnexion = uint64_t(PlafondTailleOrdre) + TailleEnteteTrame;
     uint64_t FPartTramesAdresse = PartTramesAdresseAvantAuthentificationDefaut;
-    // The charges of the unauthenticated connections, by address.
+    // The charges of the unauthenticated connections, by address, and all together.
     std::unordered_map<uint32_t, uint64_t> FTramesParAdresse;
+    uint64_t FTotalTramesAvantAuthentification = 0;
     uint32_t FTramesMaxAvantAuthentification = TramesMaxAvantAuthentificationDefaut;
     uint32_t FRefusMaxAvantAuthentification = RefusMaxAvantAuthentificationDefaut;
     // The allowances of the unauthenticated connections' frames, by address and the loop's; an
