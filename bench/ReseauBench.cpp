@@ -3049,6 +3049,77 @@ void DatagrammesDeTramesMinuscules(TControleurEnfant& AControleur)
     }
 }
 
+// Presence requests over UDP, where a source is anyone's to claim: from twice as many sources as
+// the table of peers present holds, each in turn, so that once the table is full every request
+// comes from a newcomer and makes room; against as many requests from half as many sources as it
+// holds, each present after its first. Logins back to back during each: the longest, and the
+// median. BANC_SOURCES_UDP sets the newcomers' sources.
+void PresencesUdp()
+{
+    TControleurEnfant controleur;
+    const uint16_t portUdp = PortUdp(controleur);
+    p::Message demande;
+    demande.Ordre = 0x1;
+    demande.Donnees.assign(12, 0);
+    demande.Donnees[0] = 3;
+    const p::Octets trame = p::EnvelopperZippe(p::EncoderMessage(demande));
+    const char* parametre = std::getenv("BANC_SOURCES_UDP");
+    const uint32_t nouvelles = parametre != nullptr ? uint32_t(std::atol(parametre)) : 8192u;
+    int utilisateur = 0;
+    const auto pendant = [&](uint32_t ASources, uint32_t APremiere) {
+        std::vector<int> sockets;
+        for (uint32_t n = APremiere; n < APremiere + ASources; ++n) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            source.sin_addr.s_addr = htonl((127u << 24) | ((100u + n / 62500) << 16) | ((n / 250 % 250) << 8) | (1 + n % 250));
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+                Echec("a UDP source's socket");
+            sockets.push_back(fd);
+        }
+        sockaddr_in vers{};
+        vers.sin_family = AF_INET;
+        vers.sin_port = htons(portUdp);
+        vers.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::atomic<bool> arret{false};
+        std::atomic<int64_t> envoyes{0};
+        std::thread envoi([&] {
+            // 20,000 a second.
+            auto prochaine = Horloge::now();
+            for (size_t i = 0; !arret; ++i) {
+                (void)::sendto(sockets[i % sockets.size()], trame.data(), trame.size(), 0,
+                               reinterpret_cast<sockaddr*>(&vers), sizeof vers);
+                ++envoyes;
+                if (i % 20 == 19) {
+                    prochaine += std::chrono::milliseconds(1);
+                    std::this_thread::sleep_until(prochaine);
+                }
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::vector<double> durees, reponses;
+        LoginsEnchaines(controleur.PortTcp, 0, utilisateur, durees, reponses, std::chrono::seconds(4));
+        arret = true;
+        envoi.join();
+        for (const int fd : sockets)
+            ::close(fd);
+        std::sort(durees.begin(), durees.end());
+        std::printf("  %u sources: %lld requests, %zu logins, median %.2f ms, longest %.2f ms\n", ASources,
+                    static_cast<long long>(envoyes.load()), durees.size(), durees.empty() ? 0.0 : durees[durees.size() / 2],
+                    durees.empty() ? 0.0 : durees.back());
+        return durees;
+    };
+    const std::vector<double> presentes = pendant(2048, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<double> venues = pendant(nouvelles, 100000);
+    const double plusLongPresentes = presentes.empty() ? 0.0 : presentes.back();
+    const double plusLongVenues = venues.empty() ? 0.0 : venues.back();
+    Ligne("udp_presence_newcomers_longest_login", plusLongVenues, "ms (presence requests from newcomers, the table full)");
+    Ligne("udp_presence_present_longest_login", plusLongPresentes, "ms (as many from sources present)");
+    Cible("logins beside UDP presence requests from newcomers: longest within 10 ms of beside those of sources present",
+          plusLongVenues <= plusLongPresentes + 10.0);
+}
+
 void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
 {
     constexpr double MiB = 1024.0 * 1024.0;
@@ -5389,6 +5460,9 @@ int main(int argc, char** argv)
     // Run only when named: bursts from addresses that come back once forgotten.
     if (seulement == "rafales_adresses")
         RafalesDAdressesOubliees(rapide);
+    // Run only when named: presence requests over UDP from newcomers once the table is full.
+    if (seulement == "presences_udp")
+        PresencesUdp();
     // Run only when named: a crowd from a great many addresses, then logins once it has gone.
     if (seulement == "multitude_adresses")
         MultitudeDAdresses(rapide);
