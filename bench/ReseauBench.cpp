@@ -4922,7 +4922,7 @@ void RafalesDAdressesOubliees(bool ARapide)
 // share of the loop are whole again, and a share refills at the loop's rate divided among the
 // addresses followed, so they stay followed long after the crowd has gone. Logins back to back
 // before the crowd, then once it has gone (nothing else for the controller to do but its
-// once-a-second work over what it follows): the longest login after against the longest before
+// once-a-second work over what it follows): the longest login after over the median after
 // is what that work holds the loop at a stretch. BANC_ADRESSES sets the crowd's addresses.
 void MultitudeDAdresses(bool ARapide)
 {
@@ -4987,8 +4987,11 @@ void MultitudeDAdresses(bool ARapide)
                 static_cast<long long>(ouvertes.load()), adresses, secondesFoule, avant.size(), mediane(avant),
                 avant.empty() ? 0.0 : avant.back(), apres.size(), mediane(apres), apres.empty() ? 0.0 : apres.back(),
                 memoireAvant / 1048576.0, memoireApres / 1048576.0);
-    const double tenue = (apres.empty() ? 0.0 : apres.back()) - (avant.empty() ? 0.0 : avant.back());
-    Ligne("addresses_followed_longest_login_over_before", tenue, "ms more than the longest login before the crowd");
+    // Over the median login after: the longest before was taken beside the machine's other work
+    // as much as the controller's (it ranged 8-32 ms here with nothing followed).
+    const double tenue = (apres.empty() ? 0.0 : apres.back()) - mediane(apres);
+    Ligne("addresses_followed_longest_login_over_median", tenue,
+          "ms more than the median login once the crowd has gone");
     Ligne("addresses_followed_memory", (memoireApres - memoireAvant) / 1048576.0, "MiB more than before the crowd");
     Cible("the addresses a gone crowd left followed hold the loop <= 10 ms at a stretch", tenue <= 10.0);
 }
