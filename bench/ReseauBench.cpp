@@ -35,6 +35,8 @@
 // grandes_trames_simultanees (two, then four senders of 199 MiB frames at once, then
 // three, the one beyond the budget pausing near its end; grandes_trames_en_pause: that one alone),
 // rafales_adresses (logins beside bursts from a thousand addresses back whole once forgotten),
+// multitude_adresses (logins once a crowd from 400,000 addresses, each come once, has gone, against
+// before it; BANC_ADRESSES sets how many),
 // logins_calmes (a quiet client's logins after 20 heartbeats beside crowds of every shape, and a
 // thousand programs opened at once), connexions_au_repos (the loop's longest stall beside 15,000
 // idle connections, logged or not, and as they all close at once), pair: the load
@@ -3047,6 +3049,77 @@ void DatagrammesDeTramesMinuscules(TControleurEnfant& AControleur)
     }
 }
 
+// Presence requests over UDP, where a source is anyone's to claim: from twice as many sources as
+// the table of peers present holds, each in turn, so that once the table is full every request
+// comes from a newcomer and makes room; against as many requests from half as many sources as it
+// holds, each present after its first. Logins back to back during each: the longest, and the
+// median. BANC_SOURCES_UDP sets the newcomers' sources.
+void PresencesUdp()
+{
+    TControleurEnfant controleur;
+    const uint16_t portUdp = PortUdp(controleur);
+    p::Message demande;
+    demande.Ordre = 0x1;
+    demande.Donnees.assign(12, 0);
+    demande.Donnees[0] = 3;
+    const p::Octets trame = p::EnvelopperZippe(p::EncoderMessage(demande));
+    const char* parametre = std::getenv("BANC_SOURCES_UDP");
+    const uint32_t nouvelles = parametre != nullptr ? uint32_t(std::atol(parametre)) : 8192u;
+    int utilisateur = 0;
+    const auto pendant = [&](uint32_t ASources, uint32_t APremiere) {
+        std::vector<int> sockets;
+        for (uint32_t n = APremiere; n < APremiere + ASources; ++n) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            source.sin_addr.s_addr = htonl((127u << 24) | ((100u + n / 62500) << 16) | ((n / 250 % 250) << 8) | (1 + n % 250));
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+                Echec("a UDP source's socket");
+            sockets.push_back(fd);
+        }
+        sockaddr_in vers{};
+        vers.sin_family = AF_INET;
+        vers.sin_port = htons(portUdp);
+        vers.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::atomic<bool> arret{false};
+        std::atomic<int64_t> envoyes{0};
+        std::thread envoi([&] {
+            // 20,000 a second.
+            auto prochaine = Horloge::now();
+            for (size_t i = 0; !arret; ++i) {
+                (void)::sendto(sockets[i % sockets.size()], trame.data(), trame.size(), 0,
+                               reinterpret_cast<sockaddr*>(&vers), sizeof vers);
+                ++envoyes;
+                if (i % 20 == 19) {
+                    prochaine += std::chrono::milliseconds(1);
+                    std::this_thread::sleep_until(prochaine);
+                }
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::vector<double> durees, reponses;
+        LoginsEnchaines(controleur.PortTcp, 0, utilisateur, durees, reponses, std::chrono::seconds(4));
+        arret = true;
+        envoi.join();
+        for (const int fd : sockets)
+            ::close(fd);
+        std::sort(durees.begin(), durees.end());
+        std::printf("  %u sources: %lld requests, %zu logins, median %.2f ms, longest %.2f ms\n", ASources,
+                    static_cast<long long>(envoyes.load()), durees.size(), durees.empty() ? 0.0 : durees[durees.size() / 2],
+                    durees.empty() ? 0.0 : durees.back());
+        return durees;
+    };
+    const std::vector<double> presentes = pendant(2048, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<double> venues = pendant(nouvelles, 100000);
+    const double plusLongPresentes = presentes.empty() ? 0.0 : presentes.back();
+    const double plusLongVenues = venues.empty() ? 0.0 : venues.back();
+    Ligne("udp_presence_newcomers_longest_login", plusLongVenues, "ms (presence requests from newcomers, the table full)");
+    Ligne("udp_presence_present_longest_login", plusLongPresentes, "ms (as many from sources present)");
+    Cible("logins beside UDP presence requests from newcomers: longest within 10 ms of beside those of sources present",
+          plusLongVenues <= plusLongPresentes + 10.0);
+}
+
 void GrandeTrameRendue(TControleurEnfant& AControleur, int& AUtilisateur)
 {
     constexpr double MiB = 1024.0 * 1024.0;
@@ -4844,6 +4917,85 @@ void RafalesDAdressesOubliees(bool ARapide)
           mediane(ratiosReponses) > 0 && mediane(ratiosReponses) <= 1.5);
 }
 
+// A crowd from a great many addresses (a few hundred thousand), each coming once with a burst of
+// large host records and leaving: the controller follows each address until its allowance and its
+// share of the loop are whole again, and a share refills at the loop's rate divided among the
+// addresses followed, so they stay followed long after the crowd has gone. Logins back to back
+// before the crowd, then once it has gone (nothing else for the controller to do but its
+// once-a-second work over what it follows): the longest login after over the median after
+// is what that work holds the loop at a stretch. BANC_ADRESSES sets the crowd's addresses.
+void MultitudeDAdresses(bool ARapide)
+{
+    GLimiteDescripteursEnfant = "1024:4096";
+    TControleurEnfant controleur;
+    GLimiteDescripteursEnfant.clear();
+    int utilisateur = 0;
+    const auto logins = [&](int ASecondes) {
+        std::vector<double> durees, reponses;
+        if (!LoginsEnchaines(controleur.PortTcp, 0, utilisateur, durees, reponses, std::chrono::seconds(ASecondes)))
+            Echec("a login beside the addresses followed failed");
+        std::sort(durees.begin(), durees.end());
+        return durees;
+    };
+    const char* parametre = std::getenv("BANC_ADRESSES");
+    const uint32_t adresses = parametre != nullptr ? uint32_t(std::atol(parametre)) : (ARapide ? 400000u : 800000u);
+    const std::vector<double> avant = logins(4);
+    const double memoireAvant = controleur.Memoire();
+    const p::Octets& rafale = RafaleEnCache(GenreVaEtVient::GrandsHotes);
+    std::atomic<uint32_t> suivante{0};
+    std::atomic<int64_t> ouvertes{0};
+    const auto debutFoule = Horloge::now();
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                std::deque<std::pair<Horloge::time_point, std::unique_ptr<p::PairProtocole>>> tenues;
+                const auto partir = [&tenues] {
+                    const linger reinitialiser{1, 0};
+                    ::setsockopt(tenues.front().second->Descripteur(), SOL_SOCKET, SO_LINGER, &reinitialiser,
+                                 sizeof reinitialiser);
+                    tenues.pop_front();
+                };
+                for (uint32_t n; (n = suivante++) < adresses;) {
+                    while (!tenues.empty() && (tenues.front().first <= Horloge::now() || tenues.size() > 200))
+                        partir();
+                    auto pair = std::make_unique<p::PairProtocole>(3000);
+                    try {
+                        pair->Connecter("127.0.0.1", controleur.PortTcp,
+                                        "127." + std::to_string(64 + n / 62500) + "." + std::to_string(n / 250 % 250) +
+                                            "." + std::to_string(1 + n % 250));
+                    } catch (const std::exception&) {
+                        continue;
+                    }
+                    ++ouvertes;
+                    (void)::send(pair->Descripteur(), rafale.data(), rafale.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                    tenues.emplace_back(Horloge::now() + std::chrono::milliseconds(100), std::move(pair));
+                }
+                while (!tenues.empty())
+                    partir();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    const double secondesFoule = Secondes(Horloge::now() - debutFoule);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<double> apres = logins(6);
+    const double memoireApres = controleur.Memoire();
+    const auto mediane = [](const std::vector<double>& A) { return A.empty() ? 0.0 : A[A.size() / 2]; };
+    std::printf("  %lld connections from %u addresses in %.1f s; logins before: %zu, median %.2f ms, longest %.2f ms; "
+                "after: %zu, median %.2f ms, longest %.2f ms; memory %.1f -> %.1f MiB\n",
+                static_cast<long long>(ouvertes.load()), adresses, secondesFoule, avant.size(), mediane(avant),
+                avant.empty() ? 0.0 : avant.back(), apres.size(), mediane(apres), apres.empty() ? 0.0 : apres.back(),
+                memoireAvant / 1048576.0, memoireApres / 1048576.0);
+    // Over the median login after: the longest before was taken beside the machine's other work
+    // as much as the controller's (it ranged 8-32 ms here with nothing followed).
+    const double tenue = (apres.empty() ? 0.0 : apres.back()) - mediane(apres);
+    Ligne("addresses_followed_longest_login_over_median", tenue,
+          "ms more than the median login once the crowd has gone");
+    Ligne("addresses_followed_memory", (memoireApres - memoireAvant) / 1048576.0, "MiB more than before the crowd");
+    Cible("the addresses a gone crowd left followed hold the loop <= 10 ms at a stretch", tenue <= 10.0);
+}
+
 // Work before authentication: logins, each with no think time, under crowds that come and go at
 // the same connection rate (idle, calls, host requests, ...) from a thousand addresses, each
 // against the idle crowd, by the logins' time and by the controller's answer times of their
@@ -5311,6 +5463,12 @@ int main(int argc, char** argv)
     // Run only when named: bursts from addresses that come back once forgotten.
     if (seulement == "rafales_adresses")
         RafalesDAdressesOubliees(rapide);
+    // Run only when named: presence requests over UDP from newcomers once the table is full.
+    if (seulement == "presences_udp")
+        PresencesUdp();
+    // Run only when named: a crowd from a great many addresses, then logins once it has gone.
+    if (seulement == "multitude_adresses")
+        MultitudeDAdresses(rapide);
     // Run only when named: a quiet client's logins beside crowds of each shape, and a thousand
     // programs opened at once.
     if (seulement == "logins_calmes") {

@@ -121,17 +121,37 @@ void TAdmissionAvantAuthentification::Rendre(uint32_t AAdresse, double ATrames)
     entree->second.Part = std::min(double(FRafalePart), entree->second.Part + ATrames);
 }
 
-void TAdmissionAvantAuthentification::Oublier(TDateTime AMaintenant)
+bool TAdmissionAvantAuthentification::Oublier(TDateTime AMaintenant, size_t AMax)
 {
-    // At the rate of the addresses followed before any is forgotten.
-    const double partParSeconde = PartParSeconde();
-    for (auto entree = FAdresses.begin(); entree != FAdresses.end();) {
-        Remplir(entree->second, AMaintenant, partParSeconde);
-        if (entree->second.Trames >= double(FRafaleAdresse) && entree->second.Part >= double(FRafalePart))
-            entree = FAdresses.erase(entree);
-        else
-            ++entree;
+    // At the rate of the addresses followed before any is forgotten, the whole round long.
+    if (FOubliSeau == 0)
+        FOubliPartParSeconde = PartParSeconde();
+    // A bucket at a time, from the one the last piece stopped at: a table grown meanwhile has
+    // moved its addresses, and those passed over are looked at in the next round. Empty buckets
+    // cost a little too: the table keeps its buckets once its crowd is forgotten.
+    const size_t seauxMax = AMax > SIZE_MAX / 16 ? SIZE_MAX : 16 * std::max<size_t>(1, AMax);
+    size_t vues = 0;
+    size_t seaux = 0;
+    while (FOubliSeau < FAdresses.bucket_count()) {
+        const size_t taille = FAdresses.bucket_size(FOubliSeau);
+        if (vues + taille > AMax && (vues > 0 || seaux > 0))
+            return false;
+        if (seaux >= seauxMax)
+            return false;
+        FOubliees.clear();
+        for (auto entree = FAdresses.begin(FOubliSeau); entree != FAdresses.end(FOubliSeau); ++entree) {
+            Remplir(entree->second, AMaintenant, FOubliPartParSeconde);
+            if (entree->second.Trames >= double(FRafaleAdresse) && entree->second.Part >= double(FRafalePart))
+                FOubliees.push_back(entree->first);
+        }
+        for (const uint32_t adresse : FOubliees)
+            FAdresses.erase(adresse);
+        vues += taille;
+        ++seaux;
+        ++FOubliSeau;
     }
+    FOubliSeau = 0;
+    return true;
 }
 
 double TAdmissionAvantAuthentification::PartAdresse(uint32_t AAdresse) const

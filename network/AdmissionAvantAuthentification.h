@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 namespace orv {
 
@@ -43,7 +44,11 @@ public:
     // A connection of that address authenticated after its handshake drew ATrames.
     void Rendre(uint32_t AAdresse, double ATrames);
     // Forgets the addresses whose allowance and share are whole again: they are as never seen.
-    void Oublier(TDateTime AMaintenant);
+    // A call looks at AMax addresses at most, from where the last one stopped, and says whether
+    // the round over every address followed is done: a crowd from a few hundred thousand
+    // addresses leaves as many followed for minutes after it has gone, and the loop goes round
+    // them a piece at a time. An address that comes during a round may wait for the next one.
+    bool Oublier(TDateTime AMaintenant, size_t AMax = SIZE_MAX);
 
     // A burst of 0 lifts an allowance.
     void SetTramesAdresse(uint32_t ARafale, uint32_t AParSeconde)
@@ -105,6 +110,11 @@ private:
     // Null until the first frame drawn.
     TDateTime FBoucleLe;
     std::unordered_map<uint32_t, TypeAdresse> FAdresses;
+    // The round of Oublier under way: the next bucket of FAdresses, and the rate a share gained
+    // when the round began (0: none under way).
+    size_t FOubliSeau = 0;
+    double FOubliPartParSeconde = 0;
+    std::vector<uint32_t> FOubliees;
 };
 
 } // namespace orv

@@ -9,7 +9,7 @@ namespace orv {
 
 TClassLimitationDemandeDePresence::TClassLimitationDemandeDePresence() = default;
 
-bool TClassLimitationDemandeDePresence::VerifierLimitation(TypeSource& ASource, TDateTime AMaintenant) const
+bool TClassLimitationDemandeDePresence::VerifierLimitation(uint32_t AAdresse, TypeSource& ASource, TDateTime AMaintenant)
 {
     if (!ASource.SignalerPresenceEnLimitation)
         return false;
@@ -17,52 +17,50 @@ bool TClassLimitationDemandeDePresence::VerifierLimitation(TypeSource& ASource, 
         std::abs(EcartMillisecondes(ASource.DateSortieLimitationSignalerPresence, AMaintenant)) / 1000;
     if (secondes <= int64_t(FDelaiLimitationPourLesDemandesDePresenceEnSecondes))
         return true;
-    ASource.SignalerPresenceEnLimitation = false;
+    Ordonner(AAdresse, ASource, false, ASource.DerniereUtilisation);
     ASource.SecondeCourantePourSignalerPresence = 0;
     ASource.NombreSignalerPresenceDansSecondeCourante = 0;
     return false;
+}
+
+void TClassLimitationDemandeDePresence::Ordonner(uint32_t AAdresse, TypeSource& ASource, bool ASaturee,
+                                                 uint64_t AUtilisation)
+{
+    FOrdre.erase(Rang(AAdresse, ASource));
+    ASource.SignalerPresenceEnLimitation = ASaturee;
+    ASource.DerniereUtilisation = AUtilisation;
+    FOrdre.insert(Rang(AAdresse, ASource));
 }
 
 TClassLimitationDemandeDePresence::TypeSource& TClassLimitationDemandeDePresence::Source(uint32_t AAdresse)
 {
     const auto trouve = FSources.find(AAdresse);
     if (trouve != FSources.end()) {
-        trouve->second.DerniereUtilisation = ++FUtilisation;
+        Ordonner(AAdresse, trouve->second, trouve->second.SignalerPresenceEnLimitation, ++FUtilisation);
         return trouve->second;
     }
-    if (FSources.size() >= size_t(NombreMaximumSources)) {
+    if (FSources.size() >= size_t(NombreMaximumSources) && !FOrdre.empty()) {
         // The least recently heard address goes, a saturated one only when nothing else can:
         // forgetting a saturated flooder lets it start over, forgetting a quiet one costs it
         // nothing.
-        auto oubliee = FSources.end();
-        for (auto it = FSources.begin(); it != FSources.end(); ++it) {
-            if (oubliee == FSources.end())
-                oubliee = it;
-            else if (it->second.SignalerPresenceEnLimitation != oubliee->second.SignalerPresenceEnLimitation) {
-                if (oubliee->second.SignalerPresenceEnLimitation)
-                    oubliee = it;
-            } else if (it->second.DerniereUtilisation < oubliee->second.DerniereUtilisation)
-                oubliee = it;
-        }
-        FSources.erase(oubliee);
+        FSources.erase(std::get<2>(*FOrdre.begin()));
+        FOrdre.erase(FOrdre.begin());
     }
     TypeSource& source = FSources[AAdresse];
     source.DerniereUtilisation = ++FUtilisation;
+    FOrdre.insert(Rang(AAdresse, source));
     return source;
 }
 
 bool TClassLimitationDemandeDePresence::EstEnLimitation(uint32_t AAdresse)
 {
     const auto trouve = FSources.find(AAdresse);
-    return trouve != FSources.end() && VerifierLimitation(trouve->second, MaintenantReseau());
+    return trouve != FSources.end() && VerifierLimitation(AAdresse, trouve->second, MaintenantReseau());
 }
 
 bool TClassLimitationDemandeDePresence::SignalerPresenceEnLimitation() const
 {
-    for (const auto& [adresse, source] : FSources)
-        if (source.SignalerPresenceEnLimitation)
-            return true;
-    return false;
+    return !FOrdre.empty() && std::get<0>(*FOrdre.rbegin());
 }
 
 bool TClassLimitationDemandeDePresence::AutoriserSignalerPresence(uint32_t AAdresse)
@@ -70,7 +68,7 @@ bool TClassLimitationDemandeDePresence::AutoriserSignalerPresence(uint32_t AAdre
     const TDateTime maintenant = MaintenantReseau();
     TypeSource& source = Source(AAdresse);
     if (source.SignalerPresenceEnLimitation)
-        return !VerifierLimitation(source, maintenant);
+        return !VerifierLimitation(AAdresse, source, maintenant);
     // Only the seconds field is compared, not the whole time: requests a whole minute apart with
     // none in between count in the same second. The counting has always worked this way, and
     // the levels' limits were chosen with it.
@@ -83,7 +81,7 @@ bool TClassLimitationDemandeDePresence::AutoriserSignalerPresence(uint32_t AAdre
     ++source.NombreSignalerPresenceDansSecondeCourante;
     if (source.NombreSignalerPresenceDansSecondeCourante <= FNombreSignalerPresenceParSecondeMaximum)
         return true;
-    source.SignalerPresenceEnLimitation = true;
+    Ordonner(AAdresse, source, true, source.DerniereUtilisation);
     source.DateSortieLimitationSignalerPresence = maintenant;
     AjouterEvenement(maintenant);
     return true;

@@ -15,6 +15,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -84,12 +86,23 @@ private:
 
     void AjouterEvenement(TDateTime AHeure);
     // Leaves the saturation when its delay has passed; whether the source is still saturated.
-    bool VerifierLimitation(TypeSource& ASource, TDateTime AMaintenant) const;
+    bool VerifierLimitation(uint32_t AAdresse, TypeSource& ASource, TDateTime AMaintenant);
     TypeSource& Source(uint32_t AAdresse);
+    // Sets what orders the source in FOrdre.
+    void Ordonner(uint32_t AAdresse, TypeSource& ASource, bool ASaturee, uint64_t AUtilisation);
+    using TypeRang = std::tuple<bool, uint64_t, uint32_t>;
+    static TypeRang Rang(uint32_t AAdresse, const TypeSource& ASource)
+    {
+        return {ASource.SignalerPresenceEnLimitation, ASource.DerniereUtilisation, AAdresse};
+    }
 
     uint32_t FNombreSignalerPresenceParSecondeMaximum = 5;
     uint32_t FDelaiLimitationPourLesDemandesDePresenceEnSecondes = 10;
     std::unordered_map<uint32_t, TypeSource> FSources;
+    // The same sources in the order they are forgotten in: those not saturated first, the least
+    // recently heard first. A full table makes room once per new source, and a walk over it
+    // each time cost the loop a thousand sources per request under a flood of forged sources.
+    std::set<TypeRang> FOrdre;
     uint64_t FUtilisation = 0;
     // Newest first, each moment once, as a unique descending index keeps them.
     std::vector<TypeEvenementLimitationDemandeDePresence> FEvenements;

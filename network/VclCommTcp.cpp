@@ -2542,7 +2542,7 @@ void TCommunicationTcpServeur::VerifierConnexions()
             if (RendreMemoire)
                 RendreMemoire();
         }
-        FAdmission.Oublier(MaintenantReseau());
+        FOubliAdressesEnCours = true;
         FVerificationApres = 0;
         FVerificationJusqua = FIdentConnexion;
     }
@@ -2558,6 +2558,11 @@ void TCommunicationTcpServeur::PoursuivreVerification()
     // every second, and as many closed at once (opened together, silent together) far longer.
     // Those opened since the walk began wait for the next one.
     const TDateTime maintenant = MaintenantReseau();
+    // The addresses followed before authentication too, those whole again forgotten: a crowd
+    // from a few hundred thousand addresses leaves as many followed for minutes after it has
+    // gone, and their walk in one go held the loop tens of ms every second.
+    if (FOubliAdressesEnCours)
+        FOubliAdressesEnCours = !FAdmission.Oublier(maintenant, AdressesParTrancheVerification);
     const std::vector<int32_t> idents =
         FTableClientConnecte->IdentsApres(FVerificationApres, ConnexionsParTrancheVerification);
     bool fini = idents.size() < ConnexionsParTrancheVerification;
@@ -2606,10 +2611,13 @@ void TCommunicationTcpServeur::PoursuivreVerification()
         if (!FSocket)
             break;
     }
-    if (fini || !FTableClientConnecte || !FSocket) {
+    if ((fini && !FOubliAdressesEnCours) || !FTableClientConnecte || !FSocket) {
         FVerificationApres = -1;
         return;
     }
+    // The connections done, the addresses' pieces go on: the next pieces look at no connection.
+    if (fini)
+        FVerificationApres = std::max(FVerificationApres, FVerificationJusqua);
     // The next piece once the loop has served what came meanwhile.
     if (QCoreApplication::instance() == nullptr)
         return;

@@ -566,6 +566,8 @@ public:
     void VerifierConnexions();
     static constexpr size_t ConnexionsParTrancheVerification = 1024;
     static constexpr int FermeturesParTrancheVerification = 64;
+    // The addresses followed before authentication that a piece looks at, at most.
+    static constexpr size_t AdressesParTrancheVerification = 4096;
     // Whether a walk of the sweep is under way (pieces left).
     bool VerificationEnCours() const { return FVerificationApres >= 0; }
     // How many records a connection change reads to weigh the long-processing state.
@@ -806,6 +808,8 @@ private:
     int32_t FVerificationJusqua = 0;
     // A handler that turns the loop again does not walk inside a piece.
     bool FVerificationPiece = false;
+    // The walk's round over the addresses followed before authentication is not done yet.
+    bool FOubliAdressesEnCours = false;
     std::unique_ptr<QTimer> FTimerSuiteVerification;
     std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
     // The logged-in records that took the long-processing flag since the state was last weighed

@@ -91,7 +91,21 @@ bool TXiClientPresent::Ajouter(const TypeClientPresent& AClient)
         return false;
     FClients.emplace(AClient.IdentConnexion, AClient);
     FParAdresse.emplace(cle, AClient.IdentConnexion);
+    FParActivite.emplace(AClient.DerniereActivite, cle, AClient.IdentConnexion);
     return true;
+}
+
+void TXiClientPresent::NoterActivite(TypeClientPresent& AClient, TDateTime AMoment)
+{
+    const TypeCleAdresse cle = Cle(AClient.Adresse);
+    FParActivite.erase({AClient.DerniereActivite, cle, AClient.IdentConnexion});
+    AClient.DerniereActivite = AMoment;
+    FParActivite.emplace(AMoment, cle, AClient.IdentConnexion);
+}
+
+int32_t TXiClientPresent::MoinsRecent() const
+{
+    return FParActivite.empty() ? 0 : std::get<2>(*FParActivite.begin());
 }
 
 TypeClientPresent* TXiClientPresent::ParAdresse(const sockaddr_in& AAdresse)
@@ -111,7 +125,9 @@ void TXiClientPresent::Supprimer(int32_t AIdent)
     const auto trouve = FClients.find(AIdent);
     if (trouve == FClients.end())
         return;
-    FParAdresse.erase(Cle(trouve->second.Adresse));
+    const TypeCleAdresse cle = Cle(trouve->second.Adresse);
+    FParActivite.erase({trouve->second.DerniereActivite, cle, AIdent});
+    FParAdresse.erase(cle);
     FClients.erase(trouve);
 }
 
@@ -581,7 +597,7 @@ bool TCommunicationUdpServeur::GetInfosDistant(const sockaddr_in& AAdresse, int 
         AFormat = [this, ASens]() -> TypeFormatFluxDonnees* { return &FFormatInconnu.Format[ASens]; };
         return true;
     }
-    client->DerniereActivite = MaintenantReseau();
+    FTableClientPresent->NoterActivite(*client, MaintenantReseau());
     const int32_t ident = client->IdentConnexion;
     AFormat = [this, ident, ASens]() -> TypeFormatFluxDonnees* {
         TypeClientPresent* c = FTableClientPresent ? FTableClientPresent->ParIdent(ident) : nullptr;
@@ -597,15 +613,7 @@ TypeClientPresent* TCommunicationUdpServeur::AjouterClientPresent(const sockaddr
     if (FTableClientPresent->Count() >= NombreMaxClientsPresents) {
         // Full: the peer heard from least recently makes room, rather than the newcomer being
         // refused until somebody falls silent.
-        int32_t plusAncien = 0;
-        TDateTime activite;
-        for (const int32_t ident : FTableClientPresent->IdentsParAdresse()) {
-            const TypeClientPresent* client = FTableClientPresent->ParIdent(ident);
-            if (client != nullptr && (plusAncien == 0 || client->DerniereActivite < activite)) {
-                plusAncien = ident;
-                activite = client->DerniereActivite;
-            }
-        }
+        const int32_t plusAncien = FTableClientPresent->MoinsRecent();
         TracerReseau(
             Format(VclCommUdp_RS_ClientsPresentsComplets_DS(), {NombreMaxClientsPresents, TexteAdresse(AAdresse)}),
             NiveauActivationUdp);

@@ -29,6 +29,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace orv {
@@ -78,7 +80,8 @@ struct TypeClientPresent
     TypeDefinitionProtocole Proto = TypeDefinitionProtocole::UDP;
     TypeStatutConnection Statut = TypeStatutConnection::NonAutorise;
     TDateTime HeureConnexion;
-    // Read by the sweep instead of a timer per peer.
+    // Read by the sweep instead of a timer per peer; set through the table (NoterActivite),
+    // which keeps its peers in that order.
     TDateTime DerniereActivite;
     TypeInfosFluxDonnees InfosFluxDonnees;
     // The TCP port a server described itself with (its 402-byte record); 0 until then.
@@ -102,6 +105,13 @@ public:
     int Count() const { return int(FClients.size()); }
     // The numbers in the order of the address index.
     std::vector<int32_t> IdentsParAdresse() const;
+    // The peer heard from at AMoment.
+    void NoterActivite(TypeClientPresent& AClient, TDateTime AMoment);
+    // The peer heard from least recently, the first by address among those heard at the same
+    // moment; 0 when the table is empty. Read once per newcomer of a full table: a walk over the
+    // table each time held the loop for as long as a flood of newcomers from forged sources
+    // went on.
+    int32_t MoinsRecent() const;
 
 private:
     using TypeCleAdresse = std::array<uint8_t, sizeof(sockaddr_in)>;
@@ -109,6 +119,7 @@ private:
 
     std::map<int32_t, TypeClientPresent> FClients;
     std::map<TypeCleAdresse, int32_t> FParAdresse;
+    std::set<std::tuple<TDateTime, TypeCleAdresse, int32_t>> FParActivite;
 };
 
 class TCommunicationUdp : public TCommunicationIp

@@ -138,4 +138,38 @@ TEST(AdmissionAvantAuthentification, DesAdressesOublieesPuisRevenuesNeDepassentP
 }
 
 } // namespace
+// A crowd from many addresses leaves them followed long after it has gone (a share refills at the
+// loop's rate divided among them): forgetting them goes a piece at a time, each piece looking at
+// its bound of addresses at most, and a round still forgets every address whole again and keeps
+// one that drew meanwhile.
+TEST(AdmissionAvantAuthentification, LOubliVaParMorceauxEtFaitLeTourDeToutesLesAdresses)
+{
+    TAdmissionAvantAuthentification admission = TAdmissionAvantAuthentification::ParDefaut();
+    constexpr uint32_t Adresses = 20000;
+    constexpr size_t Morceau = 1000;
+    const TDateTime t0 = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+    for (uint32_t a = 1; a <= Adresses; ++a) {
+        ASSERT_TRUE(admission.Admettre(a, 1, t0, {})) << a;
+    }
+    ASSERT_EQ(admission.Adresses(), size_t(Adresses));
+    // Long after, every one is whole again; one draws again on the way.
+    const TDateTime apres = Plus(t0, 3600 * 1000);
+    constexpr uint32_t Revenue = Adresses / 2;
+    int morceaux = 0;
+    bool fini = false;
+    while (!fini && morceaux < 1000) {
+        const size_t avant = admission.Adresses();
+        fini = admission.Oublier(apres, Morceau);
+        ++morceaux;
+        EXPECT_LE(avant - admission.Adresses(), Morceau) << "piece " << morceaux;
+        if (morceaux == 2) {
+            ASSERT_TRUE(admission.Admettre(Revenue, 60, apres, {}));
+        }
+    }
+    EXPECT_TRUE(fini);
+    EXPECT_GE(morceaux, int(Adresses / Morceau));
+    EXPECT_EQ(admission.Adresses(), 1u);
+    EXPECT_LT(admission.PartAdresse(Revenue), double(RafalePartBoucleAdresseDefaut));
+}
+
 } // namespace orv

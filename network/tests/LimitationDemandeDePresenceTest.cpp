@@ -154,4 +154,39 @@ TEST(LimitationDemandeDePresence, TheAddressesFollowedAreBounded)
     EXPECT_FALSE(limitation->AutoriserSignalerPresence(Source));
 }
 
+// A full table forgets the source heard from least recently among those not saturated: its count
+// starts over; a saturated one keeps its own, and while it lasts some source is saturated.
+TEST(LimitationDemandeDePresence, TheSourceForgottenIsTheLeastRecentlyHeardOfThoseNotSaturated)
+{
+    THorlogeReseauFactice horloge(EncodeDateTime(2026, 3, 2, 10, 0, 7, 0));
+    TObjetPossede<TClassLimitationDemandeDePresence> limitation(Creer<TClassLimitationDemandeDePresence>());
+    constexpr int Max = TClassLimitationDemandeDePresence::NombreMaximumSources;
+    // Each one request short of its saturation.
+    EXPECT_EQ(Demander(*limitation, 6, Source), 6);
+    EXPECT_EQ(Demander(*limitation, 6, AutreSource), 6);
+    for (uint32_t i = 1; i <= uint32_t(Max) - 2; ++i) {
+        EXPECT_TRUE(limitation->AutoriserSignalerPresence(0x0A000000u + i));
+    }
+    ASSERT_EQ(limitation->NombreSources(), Max);
+    // The newcomer takes the place of the least recently heard, the first one.
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence(0x0B000000u));
+    EXPECT_EQ(limitation->NombreSources(), Max);
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence(Source));
+    EXPECT_FALSE(limitation->EstEnLimitation(Source)) << "its count started over";
+    // The second one was the least recently heard then, and it was forgotten for the first.
+    EXPECT_TRUE(limitation->AutoriserSignalerPresence(AutreSource));
+    EXPECT_FALSE(limitation->EstEnLimitation(AutreSource));
+    // Saturated, a source outlives a whole table of newcomers.
+    EXPECT_EQ(Demander(*limitation, 6, AutreSource), 6);
+    ASSERT_TRUE(limitation->EstEnLimitation(AutreSource));
+    for (uint32_t i = 1; i <= uint32_t(Max); ++i) {
+        EXPECT_TRUE(limitation->AutoriserSignalerPresence(0x0C000000u + i));
+    }
+    EXPECT_TRUE(limitation->EstEnLimitation(AutreSource));
+    EXPECT_TRUE(limitation->SignalerPresenceEnLimitation());
+    horloge.Avancer(11 * SecondeLimitationDemandeDePresence);
+    EXPECT_FALSE(limitation->EstEnLimitation(AutreSource));
+    EXPECT_FALSE(limitation->SignalerPresenceEnLimitation());
+}
+
 } // namespace orv

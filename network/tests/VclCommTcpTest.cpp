@@ -986,6 +986,28 @@ TEST_F(CommunicationTcpServeur, LeBalayageVaParMorceauxEtNeLaissePersonneEnRoute
     EXPECT_EQ(ouvertes(actives), int(actives.size()) - 1);
 }
 
+// A crowd from many addresses, each come once with a frame and gone: the addresses stay followed
+// until their allowance and share are whole again, and the sweep forgets them a piece at a time,
+// its walk under way until every piece is done.
+TEST_F(CommunicationTcpServeur, LesAdressesSuiviesAvantAuthentificationSontOublieesParMorceaux)
+{
+    constexpr size_t Adresses = 3 * TCommunicationTcpServeur::AdressesParTrancheVerification;
+    for (size_t i = 0; i < Adresses; ++i) {
+        TSocketFactice& foule = Factice->Connecter(htonl(0x0A000000u + uint32_t(i)));
+        Envoyer(foule, Serveur.TableClientConnecte()->ParSocket(foule.Numero())->IdentConnexion, CM_DEMANDER_HOST, {});
+        foule.Fermer();
+    }
+    ASSERT_TRUE(Serveur.TableClientConnecte()->Idents().empty());
+    Horloge.Avancer(3600 * 1000);
+    int morceaux = 0;
+    do {
+        Serveur.VerifierConnexions();
+        ++morceaux;
+    } while (Serveur.VerificationEnCours() && morceaux < 100);
+    EXPECT_GE(morceaux, 3);
+    EXPECT_FALSE(Serveur.VerificationEnCours());
+}
+
 TEST_F(CommunicationTcpServeur, UnBalayageInterrompuParLaDesactivationNeRetardePasLeSuivant)
 {
     // A walk left part way by the deactivation: once the server is back, its first sweep walks

@@ -653,6 +653,34 @@ TEST_F(CommunicationUdpServeur, UneTablePleineCedeLePairEntenduLeMoinsRecemment)
     EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(second), nullptr);
 }
 
+// A flood of newcomers to a full table (sources on UDP are anyone's to claim): each makes room
+// in turn, the peers heard at the same moment going first by address, as the walk over the table
+// chose them, and a peer heard again since stays.
+TEST_F(CommunicationUdpServeur, DesVenusEnRafaleCedentChacunLeMoinsRecentDansLOrdre)
+{
+    Activer();
+    constexpr int Max = TCommunicationUdpServeur::NombreMaxClientsPresents;
+    // Heard at one moment, presented from the last address to the first.
+    for (int i = Max - 1; i >= 0; --i)
+        Presenter(AdresseIp(10, 1, uint8_t(i >> 8), uint8_t(i), 40000));
+    ASSERT_EQ(Serveur->TableClientPresent()->Count(), Max);
+    Horloge.Avancer(1);
+    const sockaddr_in entendu = AdresseIp(10, 1, 0, 2, 40000);
+    Recevoir(entendu, Pair.Trame(CM_DEMANDER_HOST));
+    for (int n = 0; n < 4; ++n) {
+        Presenter(AdresseIp(10, 2, 0, uint8_t(n), 40000));
+        EXPECT_EQ(Serveur->TableClientPresent()->Count(), Max) << n;
+    }
+    for (const int i : {0, 1, 3, 4}) {
+        EXPECT_EQ(Serveur->TableClientPresent()->ParAdresse(AdresseIp(10, 1, 0, uint8_t(i), 40000)), nullptr) << i;
+    }
+    EXPECT_NE(Serveur->TableClientPresent()->ParAdresse(entendu), nullptr);
+    EXPECT_NE(Serveur->TableClientPresent()->ParAdresse(AdresseIp(10, 1, 0, 5, 40000)), nullptr);
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_NE(Serveur->TableClientPresent()->ParAdresse(AdresseIp(10, 2, 0, uint8_t(n), 40000)), nullptr) << n;
+    }
+}
+
 TEST_F(CommunicationUdpServeur, LesEnvoisVontATousAUnOuEnDiffusion)
 {
     Activer();
