@@ -77,8 +77,9 @@ TEST(AttenteProcesseur, AThreadWithNoFiguresIsNeverShort)
 TEST(AttenteProcesseur, TheSystemsFigureForTheCallingThreadNeverGoesBack)
 {
     const int64_t avant = AttenteProcesseurFilCourantNs();
-    if (avant < 0)
+    if (avant < 0) {
         GTEST_SKIP() << "the system keeps no scheduling figures per thread";
+    }
     EXPECT_GE(AttenteProcesseurFilCourantNs(), avant);
 }
 
