@@ -24,13 +24,12 @@ bool TAttenteProcesseur::Court()
     const int64_t maintenant = FHorlogeNs();
     if (FDebutFenetre < 0 || maintenant - FDebutFenetre >= FenetreNs) {
         const int64_t attente = FAttenteNs();
-        if (attente < 0) {
-            FDebutFenetre = maintenant;
-            return false;
-        }
         // A window nobody asked about for long is measured whole: its share is what the thread
-        // waited over it, a calm stretch's small one.
-        if (FDebutFenetre >= 0 && attente >= FAttenteDebut &&
+        // waited over it, a calm stretch's small one. Only between two figures read, though: after
+        // a read that failed (a process at its limit of descriptors cannot open the figure), the
+        // time waited since the last figure read, windows of it, would all fall on the one window
+        // after, and a calm thread count as short. Nor does such a read undo a verdict.
+        if (attente >= 0 && FAttenteDebut >= 0 && attente >= FAttenteDebut &&
             double(attente - FAttenteDebut) > PartCourte * double(maintenant - FDebutFenetre))
             FCourtJusqua = maintenant + MaintienNs;
         FDebutFenetre = maintenant;

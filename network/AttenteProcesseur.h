@@ -37,7 +37,8 @@ private:
     std::function<int64_t()> FAttenteNs;
     std::function<int64_t()> FHorlogeNs;
     int64_t FDebutFenetre = -1;
-    int64_t FAttenteDebut = 0;
+    // The figure read at the window's start; below 0: none (not read yet, or the read failed).
+    int64_t FAttenteDebut = -1;
     int64_t FCourtJusqua = std::numeric_limits<int64_t>::min();
 };
 

@@ -23,6 +23,8 @@ struct TPas
     int64_t HorlogeMs;
     int64_t AttenteMs;
     bool Court;
+    // The figure cannot be read at this question (the time waited still moves).
+    bool Illisible = false;
 };
 
 } // namespace
@@ -43,14 +45,20 @@ TEST(AttenteProcesseur, AWindowPastATenthWaitedIsShortForASecond)
          {{0, 0, false}, {10'000, 900, false}, {100, 20, true}}},
         {"questions within a window read nothing new",
          {{0, 0, false}, {60, 0, false}, {30, 90, false}, {10, 0, true}}},
+        {"after a figure that could not be read, a window starts afresh",
+         {{0, 0, false}, {100, 8, false, true}, {100, 8, false}, {100, 8, false}}},
+        {"a figure that could not be read leaves a short thread short",
+         {{0, 0, false}, {100, 50, true}, {100, 0, true, true}, {100, 0, true}}},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.Nom);
         int64_t horloge = 5'000 * Ms, attente = 123 * Ms;
-        TAttenteProcesseur mesure([&] { return attente; }, [&] { return horloge; });
+        bool illisible = false;
+        TAttenteProcesseur mesure([&] { return illisible ? int64_t(-1) : attente; }, [&] { return horloge; });
         for (size_t i = 0; i < c.Pas.size(); ++i) {
             horloge += c.Pas[i].HorlogeMs * Ms;
             attente += c.Pas[i].AttenteMs * Ms;
+            illisible = c.Pas[i].Illisible;
             EXPECT_EQ(mesure.Court(), c.Pas[i].Court) << "step " << i;
         }
     }

@@ -535,6 +535,48 @@ int DescripteursOuverts()
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
 }
 
+// The loop turning short while a connection's answers are still with its sender: the answers
+// after them follow them there, the socket's own close is made on the loop, and once the sender
+// has gone on the peer gets every answer in order, then the end of the stream, with neither the
+// socket nor its duplicate left open.
+TEST_F(CommunicationTcpBouclage, ALoopTurningShortBehindAnswersStillWithASenderKeepsTheirOrderAndGivesItsDescriptorsBack)
+{
+    constexpr int64_t Ms = 1'000'000;
+    int64_t horloge = 1000 * Ms, attente = 0;
+    Serveur.SetAttenteBoucle(TAttenteProcesseur([&] { return attente; }, [&] { return horloge; }));
+    TPairBrut pair;
+    TClientBrut premier(Serveur.GetPortNum()), second(Serveur.GetPortNum()), troisieme(Serveur.GetPortNum());
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == 3; }));
+    Serveur.RetenirEmissionsHorsBoucle(true);
+    const int descripteurs = DescripteursOuverts();
+    premier.Envoyer(pair.Trame(CodeEcho, QByteArray("un")));
+    ASSERT_TRUE(Pomper([&] { return Serveur.EnvoisHorsBoucle() == 1; })) << "calm: handed over";
+    // 30 ms waited of the next 100: short, with the first answer still held.
+    horloge += 100 * Ms;
+    attente += 30 * Ms;
+    premier.Envoyer(pair.Trame(CodeEcho, QByteArray("deux")) + pair.Trame(CodeEcho, QByteArray("trois")));
+    ASSERT_TRUE(Pomper([&] { return Echos == 3; }));
+    EXPECT_EQ(Serveur.EnvoisHorsBoucle(), 3u) << "behind the answer still with the sender";
+    const uint64_t fermetures = Serveur.FermeturesHorsBoucle();
+    premier.FinirEnvoi();
+    ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == 1; }));
+    EXPECT_EQ(Serveur.FermeturesHorsBoucle(), fermetures) << "closed on the loop";
+
+    Serveur.TerminerEmissionsHorsBoucle();
+    const std::vector<TypeMessageRecu> reponses = Reponses(premier, pair, 3);
+    ASSERT_EQ(reponses.size(), 3u);
+    EXPECT_EQ(Texte(reponses[0]), "un");
+    EXPECT_EQ(Texte(reponses[1]), "deux");
+    EXPECT_EQ(Texte(reponses[2]), "trois");
+    EXPECT_TRUE(Pomper([&] {
+        premier.LireDisponible();
+        return premier.Ferme;
+    })) << "the end of the stream once the duplicate is closed";
+    EXPECT_EQ(Serveur.DescripteursConnexions(), 2);
+    // The socket closed, and its duplicate too.
+    EXPECT_EQ(DescripteursOuverts(), descripteurs - 1);
+}
+
 // A connection's last close goes to a sender while other connections are mid-handshake, and is
 // made at once otherwise; whoever ends it, the peer gets its end of the stream and no
 // descriptor stays open.
