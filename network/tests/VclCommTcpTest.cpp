@@ -1412,6 +1412,56 @@ TEST_F(CommunicationTcpServeur, LesConnexionsAvantAuthentificationNeTiennentEnse
     EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
 }
 
+// A crowd that holds the quarter to the byte does not cut a quiet program whose handshake frame
+// comes in two reads: an address that holds no more than a handshake frame's worth is cut only by
+// the whole budget. Past that worth, a new address is cut by the quarter as the crowd is.
+TEST_F(CommunicationTcpServeur, UnQuartPleinNeCoupePasLaPoigneeDeMainDUnProgrammeEnDeuxLectures)
+{
+    constexpr uint32_t Tenus = 63 * 1024;
+    Serveur.SetPartTramesAdresseAvantAuthentification(4 * Tenus);
+    Serveur.SetBudgetTramesPartielles(4 * 8 * Tenus);
+    std::vector<TSocketFactice*> foule;
+    int32_t ident = 0;
+    for (const uint32_t adresse : {0x0800000Au, 0x0900000Au}) {
+        for (int i = 0; i < 4; ++i) {
+            TSocketFactice& socket = Factice->Connecter(adresse);
+            ++ident;
+            Factice->Recevoir(socket, TeteAnnoncant(Pair, ident, Tenus + 1000) + QByteArray(int(Tenus) - 6, '\0'));
+            while (!socket.Entree.isEmpty() && socket.Connecte()) {
+                Factice->Recevoir(socket, {});
+            }
+            EXPECT_TRUE(socket.Connecte()) << ident;
+            foule.push_back(&socket);
+        }
+    }
+    ASSERT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 8u * Tenus);
+
+    TSocketFactice& discret = Factice->Connecter(0x0A00000A);
+    const int32_t identDiscret = ++ident;
+    const QByteArray poignee = Pair.Trame({identDiscret, TypeGenreEchange::GE_Unique}, CM_DEMANDER_HOST, {});
+    Factice->Recevoir(discret, poignee.left(poignee.size() / 2));
+    EXPECT_TRUE(discret.Connecte());
+    Factice->Recevoir(discret, poignee.mid(poignee.size() / 2));
+    EXPECT_TRUE(discret.Connecte());
+    EXPECT_EQ(Codes(discret), std::vector<uint32_t>{CM_ENVOYER_HOST});
+
+    // More than a handshake frame from a new address, while the quarter is full: cut.
+    TSocketFactice& suivant = Factice->Connecter(0x0B00000A);
+    ++ident;
+    Factice->Recevoir(suivant, TeteAnnoncant(Pair, ident, 40000) + QByteArray(30000, '\0'));
+    while (!suivant.Entree.isEmpty() && suivant.Connecte()) {
+        Factice->Recevoir(suivant, {});
+    }
+    EXPECT_FALSE(suivant.Connecte());
+    for (TSocketFactice* socket : foule) {
+        EXPECT_TRUE(socket->Connecte());
+        socket->Fermer();
+    }
+    discret.Fermer();
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
+}
+
 TEST_F(CommunicationTcpServeur, AvantAuthentificationLesConnexionsDUneAdresseNeTiennentEnsembleQueLeurPart)
 {
     Serveur.SetPartTramesAdresseAvantAuthentification(25000);
