@@ -1506,6 +1506,25 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLesConnexionsDUneAdresseNeT
     EXPECT_TRUE(suivante.Connecte());
 }
 
+// The partial frames held when the server stops go with its connections: once it is back, an
+// address that held some has its whole share again.
+TEST_F(CommunicationTcpServeur, UneDesactivationEnCoursDeTrameRendALAdresseSaPart)
+{
+    const uint32_t adresse = 0x0C00000A;
+    Serveur.SetPartTramesAdresseAvantAuthentification(25000);
+    TSocketFactice& avant = Factice->Connecter(adresse);
+    Factice->Recevoir(avant, GrosseTrame(Pair, 1, 30000).left(10000));
+    ASSERT_EQ(Serveur.TramesPartiellesAdresse(adresse), 10000u);
+    ASSERT_TRUE(Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true));
+    ASSERT_TRUE(Serveur.Activer(true));
+    EXPECT_EQ(Serveur.TramesPartiellesAdresse(adresse), 0u);
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
+    TSocketFactice& apres = Factice->Connecter(adresse);
+    Factice->Recevoir(apres, GrosseTrame(Pair, 1, 30000).left(20000));
+    EXPECT_TRUE(apres.Connecte());
+}
+
 TEST_F(CommunicationTcpServeur, UneTrameQuiNeRecoitQuUnOctetDeTempsEnTempsNAvancePasEtSaConnexionEstFermee)
 {
     struct TypeCas
