@@ -1525,6 +1525,46 @@ TEST_F(CommunicationTcpServeur, UneDesactivationEnCoursDeTrameRendALAdresseSaPar
     EXPECT_TRUE(apres.Connecte());
 }
 
+// A connection whose authentication comes or goes in the middle of a frame: what it held is given
+// back where it was charged, and the rest charged where it stands now, so that no total drifts.
+TEST_F(CommunicationTcpServeur, UneTrameEnCoursQuandLAuthentificationChangeEstRendueOuElleAEteChargee)
+{
+    const uint32_t adresse = 0x0D00000A;
+    struct TypeCas
+    {
+        const char* Nom;
+        bool AuthentifieeAvant;
+        bool AuthentifieeApres;
+    };
+    const TypeCas cas[] = {
+        {"s'authentifie", false, true},
+        {"perd son authentification", true, false},
+    };
+    int32_t ident = 0;
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TSocketFactice& socket = Factice->Connecter(adresse);
+        ++ident;
+        const auto etape = [](bool AAuthentifiee) {
+            return AAuthentifiee ? TypeEtapeAuthentification::EA_Authentifie : TypeEtapeAuthentification::EA_Connecte;
+        };
+        Client(ident).EtapeAuthentification = etape(c.AuthentifieeAvant);
+        const QByteArray trame = GrosseTrame(Pair, ident, 30000);
+        Factice->Recevoir(socket, trame.left(10000));
+        EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), c.AuthentifieeAvant ? 0u : 10000u);
+        Client(ident).EtapeAuthentification = etape(c.AuthentifieeApres);
+        Factice->Recevoir(socket, trame.mid(10000, 10000));
+        ASSERT_TRUE(socket.Connecte());
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 20000u);
+        EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), c.AuthentifieeApres ? 0u : 20000u);
+        EXPECT_EQ(Serveur.TramesPartiellesAdresse(adresse), c.AuthentifieeApres ? 0u : 20000u);
+        socket.Fermer();
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
+        EXPECT_EQ(Serveur.TramesPartiellesAdresse(adresse), 0u);
+    }
+}
+
 TEST_F(CommunicationTcpServeur, UneTrameQuiNeRecoitQuUnOctetDeTempsEnTempsNAvancePasEtSaConnexionEstFermee)
 {
     struct TypeCas
