@@ -108,6 +108,11 @@ inline constexpr uint64_t PartTramesAdresseAvantAuthentificationDefaut = 4ull * 
 // whole budget at no cost (their frames are charged once whole), and a logged-in user's frame
 // that came in two reads then found no room and cut its connection.
 inline constexpr uint64_t PartsBudgetTramesParAvantAuthentification = 4;
+// What the unauthenticated connections of one address may hold however full that quarter is: a
+// handshake frame's worth (its data are TailleMaxDonneesAvantAuthentification at most). A crowd
+// that held the quarter cut every program whose handshake frame came in two reads, while filling
+// the rest of the budget sixteen KiB an address takes twelve thousand addresses.
+inline constexpr uint64_t PartTramesAdresseHorsQuartAvantAuthentification = 16 * 1024;
 // What a waiting frame must gain to count as progressing (or end): a peer that sends a byte
 // now and then to keep its frame alive makes no progress.
 inline constexpr uint64_t SeuilProgressionTrame = 4 * 1024;

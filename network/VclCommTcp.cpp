@@ -1554,10 +1554,12 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     const uint32_t adresse = client->Client().Adresse.sin_addr.s_addr;
     const bool parAdresse = !client->EstAuthentifiee();
     const uint64_t limite = std::min(FBudgetTramesPartielles, FPartTramesConnexion);
+    const uint64_t tenusAdresse = TramesPartiellesAdresse(adresse) + taille;
     const bool depasse = FTotalTramesPartielles + taille > FBudgetTramesPartielles || taille > limite ||
-                         (parAdresse && (TramesPartiellesAdresse(adresse) + taille > FPartTramesAdresse ||
-                                         FTotalTramesAvantAuthentification + taille >
-                                             FBudgetTramesPartielles / PartsBudgetTramesParAvantAuthentification));
+                         (parAdresse && (tenusAdresse > FPartTramesAdresse ||
+                                         (tenusAdresse > PartTramesAdresseHorsQuartAvantAuthentification &&
+                                          FTotalTramesAvantAuthentification + taille >
+                                              FBudgetTramesPartielles / PartsBudgetTramesParAvantAuthentification)));
     if (depasse) {
         buffer->Clear();
         TracerReseau(Format(VclCommTcp_RS_BudgetTramesDepasse_DDD(), {taille, AIdent, FBudgetTramesPartielles}),

@@ -1434,6 +1434,56 @@ TEST_F(CommunicationTcpServeur, LesConnexionsAvantAuthentificationNeTiennentEnse
     EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
 }
 
+// A crowd that holds the quarter to the byte does not cut a quiet program whose handshake frame
+// comes in two reads: an address that holds no more than a handshake frame's worth is cut only by
+// the whole budget. Past that worth, a new address is cut by the quarter as the crowd is.
+TEST_F(CommunicationTcpServeur, UnQuartPleinNeCoupePasLaPoigneeDeMainDUnProgrammeEnDeuxLectures)
+{
+    constexpr uint32_t Tenus = 63 * 1024;
+    Serveur.SetPartTramesAdresseAvantAuthentification(4 * Tenus);
+    Serveur.SetBudgetTramesPartielles(4 * 8 * Tenus);
+    std::vector<TSocketFactice*> foule;
+    int32_t ident = 0;
+    for (const uint32_t adresse : {0x0800000Au, 0x0900000Au}) {
+        for (int i = 0; i < 4; ++i) {
+            TSocketFactice& socket = Factice->Connecter(adresse);
+            ++ident;
+            Factice->Recevoir(socket, TeteAnnoncant(Pair, ident, Tenus + 1000) + QByteArray(int(Tenus) - 6, '\0'));
+            while (!socket.Entree.isEmpty() && socket.Connecte()) {
+                Factice->Recevoir(socket, {});
+            }
+            EXPECT_TRUE(socket.Connecte()) << ident;
+            foule.push_back(&socket);
+        }
+    }
+    ASSERT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 8u * Tenus);
+
+    TSocketFactice& discret = Factice->Connecter(0x0A00000A);
+    const int32_t identDiscret = ++ident;
+    const QByteArray poignee = Pair.Trame({identDiscret, TypeGenreEchange::GE_Unique}, CM_DEMANDER_HOST, {});
+    Factice->Recevoir(discret, poignee.left(poignee.size() / 2));
+    EXPECT_TRUE(discret.Connecte());
+    Factice->Recevoir(discret, poignee.mid(poignee.size() / 2));
+    EXPECT_TRUE(discret.Connecte());
+    EXPECT_EQ(Codes(discret), std::vector<uint32_t>{CM_ENVOYER_HOST});
+
+    // More than a handshake frame from a new address, while the quarter is full: cut.
+    TSocketFactice& suivant = Factice->Connecter(0x0B00000A);
+    ++ident;
+    Factice->Recevoir(suivant, TeteAnnoncant(Pair, ident, 40000) + QByteArray(30000, '\0'));
+    while (!suivant.Entree.isEmpty() && suivant.Connecte()) {
+        Factice->Recevoir(suivant, {});
+    }
+    EXPECT_FALSE(suivant.Connecte());
+    for (TSocketFactice* socket : foule) {
+        EXPECT_TRUE(socket->Connecte());
+        socket->Fermer();
+    }
+    discret.Fermer();
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
+}
+
 TEST_F(CommunicationTcpServeur, AvantAuthentificationLesConnexionsDUneAdresseNeTiennentEnsembleQueLeurPart)
 {
     Serveur.SetPartTramesAdresseAvantAuthentification(25000);
@@ -1476,6 +1526,65 @@ TEST_F(CommunicationTcpServeur, AvantAuthentificationLesConnexionsDUneAdresseNeT
     TSocketFactice& suivante = Factice->Connecter(foule);
     Factice->Recevoir(suivante, GrosseTrame(Pair, ++ident, 30000).left(10000));
     EXPECT_TRUE(suivante.Connecte());
+}
+
+// The partial frames held when the server stops go with its connections: once it is back, an
+// address that held some has its whole share again.
+TEST_F(CommunicationTcpServeur, UneDesactivationEnCoursDeTrameRendALAdresseSaPart)
+{
+    const uint32_t adresse = 0x0C00000A;
+    Serveur.SetPartTramesAdresseAvantAuthentification(25000);
+    TSocketFactice& avant = Factice->Connecter(adresse);
+    Factice->Recevoir(avant, GrosseTrame(Pair, 1, 30000).left(10000));
+    ASSERT_EQ(Serveur.TramesPartiellesAdresse(adresse), 10000u);
+    ASSERT_TRUE(Serveur.Desactiver(TypeModeDeconnexionApplicatif::MDA_Aucun, true));
+    ASSERT_TRUE(Serveur.Activer(true));
+    EXPECT_EQ(Serveur.TramesPartiellesAdresse(adresse), 0u);
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
+    TSocketFactice& apres = Factice->Connecter(adresse);
+    Factice->Recevoir(apres, GrosseTrame(Pair, 1, 30000).left(20000));
+    EXPECT_TRUE(apres.Connecte());
+}
+
+// A connection whose authentication comes or goes in the middle of a frame: what it held is given
+// back where it was charged, and the rest charged where it stands now, so that no total drifts.
+TEST_F(CommunicationTcpServeur, UneTrameEnCoursQuandLAuthentificationChangeEstRendueOuElleAEteChargee)
+{
+    const uint32_t adresse = 0x0D00000A;
+    struct TypeCas
+    {
+        const char* Nom;
+        bool AuthentifieeAvant;
+        bool AuthentifieeApres;
+    };
+    const TypeCas cas[] = {
+        {"s'authentifie", false, true},
+        {"perd son authentification", true, false},
+    };
+    int32_t ident = 0;
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        TSocketFactice& socket = Factice->Connecter(adresse);
+        ++ident;
+        const auto etape = [](bool AAuthentifiee) {
+            return AAuthentifiee ? TypeEtapeAuthentification::EA_Authentifie : TypeEtapeAuthentification::EA_Connecte;
+        };
+        Client(ident).EtapeAuthentification = etape(c.AuthentifieeAvant);
+        const QByteArray trame = GrosseTrame(Pair, ident, 30000);
+        Factice->Recevoir(socket, trame.left(10000));
+        EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), c.AuthentifieeAvant ? 0u : 10000u);
+        Client(ident).EtapeAuthentification = etape(c.AuthentifieeApres);
+        Factice->Recevoir(socket, trame.mid(10000, 10000));
+        ASSERT_TRUE(socket.Connecte());
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 20000u);
+        EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), c.AuthentifieeApres ? 0u : 20000u);
+        EXPECT_EQ(Serveur.TramesPartiellesAdresse(adresse), c.AuthentifieeApres ? 0u : 20000u);
+        socket.Fermer();
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
+        EXPECT_EQ(Serveur.TramesPartiellesAdresse(adresse), 0u);
+    }
 }
 
 TEST_F(CommunicationTcpServeur, UneTrameQuiNeRecoitQuUnOctetDeTempsEnTempsNAvancePasEtSaConnexionEstFermee)
