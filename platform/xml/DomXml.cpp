@@ -342,6 +342,89 @@ qsizetype TNoeudXml::OctetsTexte() const
     return octets;
 }
 
+namespace {
+// The code point at the start of AOctets (well-formed UTF-8, as the parser leaves it) and its
+// length in bytes.
+char32_t PointCode(std::string_view AOctets, size_t& ALongueur)
+{
+    const auto o = [&](size_t i) { return char32_t(static_cast<unsigned char>(AOctets[i])); };
+    const char32_t b = o(0);
+    if (b < 0x80 || AOctets.size() < 2) {
+        ALongueur = 1;
+        return b;
+    }
+    if (b < 0xE0) {
+        ALongueur = 2;
+        return (b & 0x1F) << 6 | (o(1) & 0x3F);
+    }
+    if (b < 0xF0 || AOctets.size() < 4) {
+        ALongueur = std::min<size_t>(3, AOctets.size());
+        return ALongueur < 3 ? 0 : (b & 0x0F) << 12 | (o(1) & 0x3F) << 6 | (o(2) & 0x3F);
+    }
+    ALongueur = 4;
+    return (b & 0x07) << 18 | (o(1) & 0x3F) << 12 | (o(2) & 0x3F) << 6 | (o(3) & 0x3F);
+}
+
+bool EstBlanc(char32_t APoint)
+{
+    return QChar::isSpace(APoint);
+}
+} // namespace
+
+bool TNoeudXml::ContenuSansBlancs(qsizetype AOctetsMax, QString& ATexte) const
+{
+    std::vector<std::string_view> morceaux;
+    for (xmlNodePtr n = PeutContenir(N(FNoeud)) ? N(FNoeud)->children : nullptr; n; n = n->next)
+        if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content && *n->content)
+            morceaux.emplace_back(reinterpret_cast<const char*>(n->content));
+    // Each node holds whole characters: the blanks are looked for node by node, from each end.
+    size_t debut = 0;
+    size_t posDebut = 0;
+    for (; debut < morceaux.size(); ++debut, posDebut = 0) {
+        const std::string_view m = morceaux[debut];
+        size_t longueur = 0;
+        while (posDebut < m.size() && EstBlanc(PointCode(m.substr(posDebut), longueur)))
+            posDebut += longueur;
+        if (posDebut < m.size())
+            break;
+    }
+    if (debut == morceaux.size()) {
+        ATexte = QString();
+        return true;
+    }
+    size_t fin = morceaux.size() - 1;
+    size_t posFin = morceaux[fin].size();
+    for (;; --fin, posFin = morceaux[fin].size()) {
+        const std::string_view m = morceaux[fin];
+        const size_t limite = fin == debut ? posDebut : 0;
+        while (posFin > limite) {
+            size_t k = posFin - 1;
+            while (k > limite && (static_cast<unsigned char>(m[k]) & 0xC0) == 0x80)
+                --k;
+            size_t longueur = 0;
+            if (!EstBlanc(PointCode(m.substr(k), longueur)))
+                break;
+            posFin = k;
+        }
+        if (posFin > limite || fin == debut)
+            break;
+    }
+    qsizetype octets = 0;
+    for (size_t i = debut; i <= fin; ++i)
+        octets += qsizetype((i == fin ? posFin : morceaux[i].size()) - (i == debut ? posDebut : 0));
+    if (octets > AOctetsMax)
+        return false;
+    QByteArray utf8;
+    utf8.reserve(octets);
+    for (size_t i = debut; i <= fin; ++i) {
+        const size_t de = i == debut ? posDebut : 0;
+        const size_t a = i == fin ? posFin : morceaux[i].size();
+        utf8.append(morceaux[i].data() + de, qsizetype(a - de));
+    }
+    ATexte = QString::fromUtf8(utf8);
+    return true;
+}
+
 TNoeudXml TNoeudXml::Parent() const
 {
     return TNoeudXml(FNoeud ? N(FNoeud)->parent : nullptr);
