@@ -351,6 +351,7 @@ TEST_F(AdministrationSoap, TheSuperUsersPasswordAtItsBoundIsMeasuredWithoutTheBl
     const Cas cas[] = {
         {"three-byte characters and a line feed", euros + u"\n"_s, nullptr},
         {"ideographic spaces before", ideographiques + borne, nullptr},
+        {"spaces and a CDATA section around", espaces + u"<![CDATA[  "_s + borne + u" ]]>"_s + espaces, nullptr},
         {"spaces around", espaces + borne + espaces, nullptr},
         {"spaces only", espaces + espaces, "Le nouveau mot de passe doit compter au moins 8 caractères."},
         {"one past the bound among spaces", espaces + borne + u"p"_s + espaces,
