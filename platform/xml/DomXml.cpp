@@ -343,31 +343,35 @@ qsizetype TNoeudXml::OctetsTexte() const
 }
 
 namespace {
-// The code point at the start of AOctets (well-formed UTF-8, as the parser leaves it) and its
-// length in bytes.
-char32_t PointCode(std::string_view AOctets, size_t& ALongueur)
+// Whether AOctets (well-formed UTF-8, as the parser leaves it) starts with a blank
+// QString::trimmed drops (QChar::isSpace); ALongueur: its character's bytes. Told from the bytes
+// without decoding, as the blanks around a text may fill an envelope: beyond ASCII, U+0085,
+// U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool BlancEn(std::string_view AOctets, size_t& ALongueur)
 {
-    const auto o = [&](size_t i) { return char32_t(static_cast<unsigned char>(AOctets[i])); };
-    const char32_t b = o(0);
-    if (b < 0x80 || AOctets.size() < 2) {
+    const auto o = [&](size_t i) { return static_cast<unsigned char>(AOctets[i]); };
+    const unsigned char b = o(0);
+    if (b < 0xC0) {
         ALongueur = 1;
-        return b;
+        return b == ' ' || (b >= '\t' && b <= '\r');
     }
     if (b < 0xE0) {
         ALongueur = 2;
-        return (b & 0x1F) << 6 | (o(1) & 0x3F);
+        return b == 0xC2 && (o(1) == 0x85 || o(1) == 0xA0);
     }
-    if (b < 0xF0 || AOctets.size() < 4) {
-        ALongueur = std::min<size_t>(3, AOctets.size());
-        return ALongueur < 3 ? 0 : (b & 0x0F) << 12 | (o(1) & 0x3F) << 6 | (o(2) & 0x3F);
+    if (b >= 0xF0) {
+        ALongueur = 4;
+        return false;
     }
-    ALongueur = 4;
-    return (b & 0x07) << 18 | (o(1) & 0x3F) << 12 | (o(2) & 0x3F) << 6 | (o(3) & 0x3F);
-}
-
-bool EstBlanc(char32_t APoint)
-{
-    return QChar::isSpace(APoint);
+    ALongueur = 3;
+    switch (b) {
+    case 0xE1: return o(1) == 0x9A && o(2) == 0x80;
+    case 0xE2:
+        return (o(1) == 0x80 && (o(2) <= 0x8A || o(2) == 0xA8 || o(2) == 0xA9 || o(2) == 0xAF)) ||
+               (o(1) == 0x81 && o(2) == 0x9F);
+    case 0xE3: return o(1) == 0x80 && o(2) == 0x80;
+    default: return false;
+    }
 }
 } // namespace
 
@@ -377,13 +381,14 @@ bool TNoeudXml::ContenuSansBlancs(qsizetype AOctetsMax, QString& ATexte) const
     for (xmlNodePtr n = PeutContenir(N(FNoeud)) ? N(FNoeud)->children : nullptr; n; n = n->next)
         if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content && *n->content)
             morceaux.emplace_back(reinterpret_cast<const char*>(n->content));
-    // Each node holds whole characters: the blanks are looked for node by node, from each end.
+    // Each node holds whole characters: the blanks are looked for node by node, from each end,
+    // past the byte-order mark Contenu drops at the very start.
     size_t debut = 0;
-    size_t posDebut = 0;
+    size_t posDebut = !morceaux.empty() && morceaux.front().starts_with("\xEF\xBB\xBF") ? 3 : 0;
     for (; debut < morceaux.size(); ++debut, posDebut = 0) {
         const std::string_view m = morceaux[debut];
         size_t longueur = 0;
-        while (posDebut < m.size() && EstBlanc(PointCode(m.substr(posDebut), longueur)))
+        while (posDebut < m.size() && BlancEn(m.substr(posDebut), longueur))
             posDebut += longueur;
         if (posDebut < m.size())
             break;
@@ -402,7 +407,7 @@ bool TNoeudXml::ContenuSansBlancs(qsizetype AOctetsMax, QString& ATexte) const
             while (k > limite && (static_cast<unsigned char>(m[k]) & 0xC0) == 0x80)
                 --k;
             size_t longueur = 0;
-            if (!EstBlanc(PointCode(m.substr(k), longueur)))
+            if (!BlancEn(m.substr(k), longueur))
                 break;
             posFin = k;
         }
@@ -421,7 +426,9 @@ bool TNoeudXml::ContenuSansBlancs(qsizetype AOctetsMax, QString& ATexte) const
         const size_t a = i == fin ? posFin : morceaux[i].size();
         utf8.append(morceaux[i].data() + de, qsizetype(a - de));
     }
-    ATexte = QString::fromUtf8(utf8);
+    // One that follows blanks is the text's own: kept, as Contenu keeps it.
+    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    ATexte = decodeur.decode(utf8);
     return true;
 }
 
