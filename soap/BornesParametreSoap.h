@@ -12,10 +12,13 @@ namespace orv {
 // than LongueurMaxTexte (0: no bound) is not decoded, a text of the bound plus one character
 // stands in for it; an array of texts with ControleTableau (nil: none) is counted and checked
 // element by element as it is read (TypeControleTableauTextes), no further than the element that
-// makes it refused.
+// makes it refused. A body that measures the text trimmed (SansBlancs) may take a text whose bytes
+// are mostly blanks around it: that one is given trimmed, and stood in for only when the text
+// between its blanks is too long.
 struct TypeBornesParametreSoap
 {
     int32_t LongueurMaxTexte = 0;
+    bool SansBlancs = false;
     const TypeControleTableauTextes* ControleTableau = nullptr;
 };
 

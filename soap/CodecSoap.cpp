@@ -383,9 +383,11 @@ void TLecteurSoap::LireValeur(TNoeudXml AElement, const TTypeInfo* AType, void* 
 {
     FLongueurMaxTexte = ABornes ? ABornes->LongueurMaxTexte : 0;
     FControleTableau = ABornes ? ABornes->ControleTableau : nullptr;
+    FSansBlancs = ABornes && ABornes->SansBlancs;
     Lire(AElement, AType, AValeur, 0);
     FLongueurMaxTexte = 0;
     FControleTableau = nullptr;
+    FSansBlancs = false;
 }
 
 void TLecteurSoap::LireTableauControle(const std::vector<TNoeudXml>& AItems, const TTypeInfo* AType, void* AValeur,
@@ -565,7 +567,11 @@ void TLecteurSoap::LireSimple(TNoeudXml AElement, const TTypeInfo* AType, void* 
     // unit): not decoded, a text just past the bound in its stead, which its body refuses.
     if (AType->Kind == TTypeKind::tkUString && FLongueurMaxTexte > 0 &&
         AElement.OctetsTexte() > 3 * qsizetype(FLongueurMaxTexte)) {
-        *static_cast<QString*>(AValeur) = QString(qsizetype(FLongueurMaxTexte) + 1, u'x');
+        // A body that trims it measures only what lies between its blanks: those many bytes of
+        // blanks around a text within the bound must not make it refused, nor cost their copy.
+        auto* texte = static_cast<QString*>(AValeur);
+        if (!FSansBlancs || !AElement.ContenuSansBlancs(3 * qsizetype(FLongueurMaxTexte), *texte))
+            *texte = QString(qsizetype(FLongueurMaxTexte) + 1, u'x');
         return;
     }
     const QString texte = AElement.Contenu();

@@ -100,6 +100,7 @@ private:
     // The bound of the texts of the value being read (0: none), and the checks of its array.
     int32_t FLongueurMaxTexte = 0;
     const TypeControleTableauTextes* FControleTableau = nullptr;
+    bool FSansBlancs = false;
     // The references being decoded, outermost first: one met again is a loop.
     std::vector<QString> FChaine;
 };

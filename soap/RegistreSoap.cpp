@@ -105,13 +105,17 @@ TypeBornesParametreSoap& TRegistreSoap::BornesNommees(TPortSoap& APort, const ch
     throw EFauteSoap(Format(ConstantesSoap_RS_ParametreManquant_SS(), {nom, methode}), TypeCodeFauteSoap::CFS_Serveur);
 }
 
-void TRegistreSoap::DeclarerBornesTextes(const QString& ANomPort, std::initializer_list<TypeBorneTexteParametre> ABornes)
+void TRegistreSoap::DeclarerBornesTextes(const QString& ANomPort, std::initializer_list<TypeBorneTexteParametre> ABornes,
+                                         bool ASansBlancs)
 {
     TPortSoap& port = PortNomme(ANomPort);
-    for (const TypeBorneTexteParametre& borne : ABornes)
-        BornesNommees(port, borne.Methode, borne.Parametre, [](const TTypeInfo* AType) {
+    for (const TypeBorneTexteParametre& borne : ABornes) {
+        TypeBornesParametreSoap& bornes = BornesNommees(port, borne.Methode, borne.Parametre, [](const TTypeInfo* AType) {
             return AType->Kind == TTypeKind::tkUString;
-        }).LongueurMaxTexte = borne.LongueurMax;
+        });
+        bornes.LongueurMaxTexte = borne.LongueurMax;
+        bornes.SansBlancs = ASansBlancs;
+    }
 }
 
 void TRegistreSoap::DeclarerControlesTableauxTextes(const QString& ANomPort,

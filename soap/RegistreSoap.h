@@ -85,8 +85,10 @@ public:
     // none much longer (TypeBornesParametreSoap). The same declarations as the services' own
     // (DeclarerBornesTextes), so that a text is bounded alike whichever way it comes. A port,
     // operation or parameter the registry does not have, or a parameter that is no text, raises
-    // EFauteSoap (a server fault).
-    void DeclarerBornesTextes(const QString& ANomPort, std::initializer_list<TypeBorneTexteParametre> ABornes);
+    // EFauteSoap (a server fault). ASansBlancs: the bodies measure these texts trimmed
+    // (TypeBornesParametreSoap::SansBlancs).
+    void DeclarerBornesTextes(const QString& ANomPort, std::initializer_list<TypeBorneTexteParametre> ABornes,
+                              bool ASansBlancs = false);
     // Declares the checks of each array of texts named, made as it is read
     // (TypeBornesParametreSoap::ControleTableau): the same checks as the services' own
     // (DeclarerControlesTableauxTextes). Raises as above, or for a parameter that is no array of

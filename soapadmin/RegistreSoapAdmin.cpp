@@ -30,9 +30,11 @@ void RecenserServicesSoapAdmin(TRegistreSoap& ARegistre)
                                    {{"SetNumeroHeberge", "ANumeroHeberge", TSWInfosHebergement::LongueurMaxNumeroHeberge}});
     // The super user's password goes to the user base's service, which refuses it past the bound
     // of its field: the reading stands in for a longer one rather than decode it, so that the
-    // loop neither copies nor ciphers a password of the envelope's size to have it refused.
+    // loop neither copies nor ciphers a password of the envelope's size to have it refused. The
+    // body measures it trimmed, as it is stored: blanks around one at the bound keep it taken.
     ARegistre.DeclarerBornesTextes(QStringLiteral("GestionUtilisateurs"),
-                                   {{"SetMotDePasseSPR", "AMotDePasse", champs_uti::MotDePasse.LongueurMax}});
+                                   {{"SetMotDePasseSPR", "AMotDePasse", champs_uti::MotDePasse.LongueurMax}},
+                                   true);
     // Every operation but the readers starts with the administrator check: a caller without the
     // right is refused before his values are decoded.
     ARegistre.DeclarerControleAvantLecture(QStringLiteral("Debogage"), &VerifierDroitAdministration, {});

@@ -87,6 +87,47 @@ TEST(DomXml, RefusesDtdsEntitiesAndOversizedTexts)
     EXPECT_FALSE(ErreurDe([&] { doc.ChargerOctets(QByteArray()); }).isEmpty());
 }
 
+// Every character XML can carry in its first two planes, around a text, among texts of blanks
+// and alone: the text without its blanks is the one Contenu gives trimmed (a byte-order mark at
+// its very start dropped), decoded at its exact size and not one byte under.
+TEST(DomXml, TheTextWithoutItsBlanksIsTheTrimmedContentForEveryCharacter)
+{
+    auto valide = [](char32_t ACode) {
+        return ACode == 0x9 || ACode == 0xA || ACode == 0xD || (ACode >= 0x20 && ACode <= 0xD7FF) ||
+               (ACode >= 0xE000 && ACode <= 0xFFFD) || (ACode >= 0x10000 && ACode <= 0x10FFFF);
+    };
+    QStringList ecarts;
+    int64_t blancs = 0;
+    // Every blank is in the first plane; the second stands for the characters of four bytes.
+    for (char32_t debut = 0; debut <= 0x10000; debut += 0x10000) {
+        QByteArray xml = "<r>";
+        for (char32_t code = debut; code < debut + 0x10000; ++code) {
+            if (!valide(code))
+                continue;
+            const QByteArray ref = "&#x" + QByteArray::number(uint(code), 16) + ';';
+            xml += "<e>" + ref + "p " + ref + ref + "</e><e>" + ref + ref + "</e><e><![CDATA[ ]]>" + ref + "p</e>";
+            blancs += QChar::isSpace(code);
+        }
+        xml += "</r>";
+        TDocumentXml doc;
+        doc.ChargerOctets(xml, 64 * 1024 * 1024);
+        for (TNoeudXml e = doc.Racine().PremierEnfant(); e; e = e.Suivant()) {
+            const QString attendu = e.Contenu().trimmed();
+            const qsizetype octets = attendu.toUtf8().size();
+            QString lu = u"?"_s;
+            QString rien = u"?"_s;
+            if (!e.ContenuSansBlancs(octets, lu) || lu != attendu ||
+                (octets > 0 && (e.ContenuSansBlancs(octets - 1, rien) || rien != u"?"_s))) {
+                ecarts << e.Contenu().toHtmlEscaped().left(10) + u" : "_s + lu.toHtmlEscaped().left(10);
+            }
+        }
+    }
+    // The blanks of QChar XML can carry: tab, line feed, carriage return, space, U+0085, U+00A0,
+    // U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+    EXPECT_EQ(blancs, 23);
+    EXPECT_TRUE(ecarts.isEmpty()) << ecarts.mid(0, 20).join(u" | "_s).toStdString();
+}
+
 // The counts run over the bytes before the parser: markup that holds quotes or angle brackets
 // where no attribute or element is (comments, CDATA, instructions, values) is not counted, and
 // a text one past a bound is refused whatever the parser would make of it.

@@ -342,6 +342,96 @@ qsizetype TNoeudXml::OctetsTexte() const
     return octets;
 }
 
+namespace {
+// Whether AOctets (well-formed UTF-8, as the parser leaves it) starts with a blank
+// QString::trimmed drops (QChar::isSpace); ALongueur: its character's bytes. Told from the bytes
+// without decoding, as the blanks around a text may fill an envelope: beyond ASCII, U+0085,
+// U+00A0, U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool BlancEn(std::string_view AOctets, size_t& ALongueur)
+{
+    const auto o = [&](size_t i) { return static_cast<unsigned char>(AOctets[i]); };
+    const unsigned char b = o(0);
+    if (b < 0xC0) {
+        ALongueur = 1;
+        return b == ' ' || (b >= '\t' && b <= '\r');
+    }
+    if (b < 0xE0) {
+        ALongueur = 2;
+        return b == 0xC2 && (o(1) == 0x85 || o(1) == 0xA0);
+    }
+    if (b >= 0xF0) {
+        ALongueur = 4;
+        return false;
+    }
+    ALongueur = 3;
+    switch (b) {
+    case 0xE1: return o(1) == 0x9A && o(2) == 0x80;
+    case 0xE2:
+        return (o(1) == 0x80 && (o(2) <= 0x8A || o(2) == 0xA8 || o(2) == 0xA9 || o(2) == 0xAF)) ||
+               (o(1) == 0x81 && o(2) == 0x9F);
+    case 0xE3: return o(1) == 0x80 && o(2) == 0x80;
+    default: return false;
+    }
+}
+} // namespace
+
+bool TNoeudXml::ContenuSansBlancs(qsizetype AOctetsMax, QString& ATexte) const
+{
+    std::vector<std::string_view> morceaux;
+    for (xmlNodePtr n = PeutContenir(N(FNoeud)) ? N(FNoeud)->children : nullptr; n; n = n->next)
+        if ((n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE) && n->content && *n->content)
+            morceaux.emplace_back(reinterpret_cast<const char*>(n->content));
+    // Each node holds whole characters: the blanks are looked for node by node, from each end,
+    // past the byte-order mark Contenu drops at the very start.
+    size_t debut = 0;
+    size_t posDebut = !morceaux.empty() && morceaux.front().starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    for (; debut < morceaux.size(); ++debut, posDebut = 0) {
+        const std::string_view m = morceaux[debut];
+        size_t longueur = 0;
+        while (posDebut < m.size() && BlancEn(m.substr(posDebut), longueur))
+            posDebut += longueur;
+        if (posDebut < m.size())
+            break;
+    }
+    if (debut == morceaux.size()) {
+        ATexte = QString();
+        return true;
+    }
+    size_t fin = morceaux.size() - 1;
+    size_t posFin = morceaux[fin].size();
+    for (;; --fin, posFin = morceaux[fin].size()) {
+        const std::string_view m = morceaux[fin];
+        const size_t limite = fin == debut ? posDebut : 0;
+        while (posFin > limite) {
+            size_t k = posFin - 1;
+            while (k > limite && (static_cast<unsigned char>(m[k]) & 0xC0) == 0x80)
+                --k;
+            size_t longueur = 0;
+            if (!BlancEn(m.substr(k), longueur))
+                break;
+            posFin = k;
+        }
+        if (posFin > limite || fin == debut)
+            break;
+    }
+    qsizetype octets = 0;
+    for (size_t i = debut; i <= fin; ++i)
+        octets += qsizetype((i == fin ? posFin : morceaux[i].size()) - (i == debut ? posDebut : 0));
+    if (octets > AOctetsMax)
+        return false;
+    QByteArray utf8;
+    utf8.reserve(octets);
+    for (size_t i = debut; i <= fin; ++i) {
+        const size_t de = i == debut ? posDebut : 0;
+        const size_t a = i == fin ? posFin : morceaux[i].size();
+        utf8.append(morceaux[i].data() + de, qsizetype(a - de));
+    }
+    // One that follows blanks is the text's own: kept, as Contenu keeps it.
+    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    ATexte = decodeur.decode(utf8);
+    return true;
+}
+
 TNoeudXml TNoeudXml::Parent() const
 {
     return TNoeudXml(FNoeud ? N(FNoeud)->parent : nullptr);

@@ -93,6 +93,10 @@ public:
     // The UTF-8 bytes of the text and CDATA nodes right below the node, counted without a copy:
     // the whole of Contenu for a node with no other children.
     qsizetype OctetsTexte() const;
+    // The same text without the blanks around it (those QString::trimmed drops), decoded only when
+    // its UTF-8 bytes are at most AOctetsMax: false, and nothing decoded, when they are more. The
+    // blanks are passed over without a copy.
+    bool ContenuSansBlancs(qsizetype AOctetsMax, QString& ATexte) const;
 
     TNoeudXml Parent() const;
     TNoeudXml PremierEnfant() const;

@@ -332,6 +332,50 @@ TEST_F(AdministrationSoap, TheSuperUsersPasswordPastItsBoundIsRefusedWithTheUser
     EXPECT_EQ(borne.Sortie.find("faultcode"), std::string::npos) << borne.Sortie.substr(0, 800);
 }
 
+// The password is measured once trimmed, as it is stored: blanks around one at the bound, enough
+// to take its bytes past three a character (one line feed after three-byte characters, ideographic
+// spaces, thousands of spaces), neither get it refused as too long nor change what is stored;
+// blanks alone are still too short, one past the bound among blanks still too long.
+TEST_F(AdministrationSoap, TheSuperUsersPasswordAtItsBoundIsMeasuredWithoutTheBlanksAroundIt)
+{
+    const QString borne(LongueurMaxTexteCourt, u'p');
+    const QString euros(LongueurMaxTexteCourt, u'€');
+    const QString ideographiques(800, QChar(0x3000));
+    const QString espaces(4000, u' ');
+    struct Cas
+    {
+        const char* Nom;
+        QString MotDePasse;
+        const char* Refus; // nullptr: taken
+    };
+    const Cas cas[] = {
+        {"three-byte characters and a line feed", euros + u"\n"_s, nullptr},
+        {"ideographic spaces before", ideographiques + borne, nullptr},
+        {"spaces and a CDATA section around", espaces + u"<![CDATA[  "_s + borne + u" ]]>"_s + espaces, nullptr},
+        {"spaces around", espaces + borne + espaces, nullptr},
+        {"spaces only", espaces + espaces, "Le nouveau mot de passe doit compter au moins 8 caractères."},
+        {"one past the bound among spaces", espaces + borne + u"p"_s + espaces,
+         "le champ « mot de passe » prend 1024 caractères au plus"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        Journal->Entrees.clear();
+        const auto r = Appeler(u"GestionUtilisateurs"_s, u"SetMotDePasseSPR"_s,
+                               u"<AMotDePasse>"_s + c.MotDePasse + u"</AMotDePasse>"_s);
+        if (c.Refus) {
+            EXPECT_NE(r.Sortie.find(c.Refus), std::string::npos) << r.Sortie.substr(0, 800);
+        } else {
+            EXPECT_EQ(r.Sortie.find("faultcode"), std::string::npos) << r.Sortie.substr(0, 800);
+            const std::vector<TypeEntreeJournal> attendu{{u"HIST"_s, 0, u"Attribution du mot de passe SPR"_s}};
+            EXPECT_EQ(Journal->Entrees, attendu);
+        }
+    }
+    // The last one taken, trimmed, is the password the super user now gives.
+    Traitement->SetClassementPair([](const QString&) { return false; });
+    const auto connexion = Appeler(u"InfosServeurs"_s, u"GetListeServeurDonnees"_s, {}, "SPR:" + borne.toStdString());
+    EXPECT_NE(connexion.Sortie.find("HTTP/1.1 200"), std::string::npos) << connexion.Sortie.substr(0, 800);
+}
+
 TEST_F(AdministrationSoap, AProfilesFileComesOnlyFromTheImportFolderAndAFailureKeepsTheBase)
 {
     QTemporaryDir import;
