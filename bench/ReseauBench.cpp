@@ -2613,6 +2613,17 @@ const p::Octets& RafaleEnCache(GenreVaEtVient AGenre)
 // three times that later (0.5 to 1.5 s by default); it leaves with a reset, so that a crowd from
 // one address does not run out of ports. The threads take turns a quarter of a step apart: started
 // together, each opened its first connection at once, four at a time.
+// A crowd's connections held, each with the time it leaves, the first to leave first.
+using TTenuesFoule = std::deque<std::pair<Horloge::time_point, std::unique_ptr<p::PairProtocole>>>;
+
+// The first of them leaves by a reset, as a crowd's connections do: no close handshake to wait for.
+void PartirParReinitialisation(TTenuesFoule& ATenues)
+{
+    const linger reinitialiser{1, 0};
+    ::setsockopt(ATenues.front().second->Descripteur(), SOL_SOCKET, SO_LINGER, &reinitialiser, sizeof reinitialiser);
+    ATenues.pop_front();
+}
+
 class TFouleVaEtVient : public TThreadsCharge
 {
 public:
@@ -2635,12 +2646,9 @@ private:
     void Tourner(uint32_t AThread, double AParSeconde)
     {
         std::mt19937 hasard(AThread + 1);
-        std::deque<std::pair<Horloge::time_point, std::unique_ptr<p::PairProtocole>>> tenues;
+        TTenuesFoule tenues;
         const auto partir = [&tenues] {
-            const linger reinitialiser{1, 0};
-            ::setsockopt(tenues.front().second->Descripteur(), SOL_SOCKET, SO_LINGER, &reinitialiser,
-                         sizeof reinitialiser);
-            tenues.pop_front();
+            PartirParReinitialisation(tenues);
             --GTenuesFoules;
         };
         const auto pas = std::chrono::nanoseconds(int64_t(1e9 / std::max(0.01, AParSeconde)));
@@ -4949,13 +4957,8 @@ void MultitudeDAdresses(bool ARapide)
         std::vector<std::thread> threads;
         for (int t = 0; t < 4; ++t)
             threads.emplace_back([&] {
-                std::deque<std::pair<Horloge::time_point, std::unique_ptr<p::PairProtocole>>> tenues;
-                const auto partir = [&tenues] {
-                    const linger reinitialiser{1, 0};
-                    ::setsockopt(tenues.front().second->Descripteur(), SOL_SOCKET, SO_LINGER, &reinitialiser,
-                                 sizeof reinitialiser);
-                    tenues.pop_front();
-                };
+                TTenuesFoule tenues;
+                const auto partir = [&tenues] { PartirParReinitialisation(tenues); };
                 for (uint32_t n; (n = suivante++) < adresses;) {
                     while (!tenues.empty() && (tenues.front().first <= Horloge::now() || tenues.size() > 200))
                         partir();
