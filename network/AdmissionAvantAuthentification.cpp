@@ -123,9 +123,14 @@ void TAdmissionAvantAuthentification::Rendre(uint32_t AAdresse, double ATrames)
 
 bool TAdmissionAvantAuthentification::Oublier(TDateTime AMaintenant, size_t AMax)
 {
-    // At the rate of the addresses followed before any is forgotten, the whole round long.
+    // At the rate of the addresses followed before any is forgotten, the whole round long; a
+    // crowd come since the round began lowers it: the round goes on over many turns of the loop,
+    // and the rate of the few followed when it began would give a crowd come meanwhile its
+    // shares back whole, past the loop's allowance.
     if (FOubliSeau == 0)
         FOubliPartParSeconde = PartParSeconde();
+    else
+        FOubliPartParSeconde = std::min(FOubliPartParSeconde, PartParSeconde());
     // A bucket at a time, from the one the last piece stopped at: a table grown meanwhile has
     // moved its addresses, and those passed over are looked at in the next round. Empty buckets
     // cost a little too: the table keeps its buckets once its crowd is forgotten.

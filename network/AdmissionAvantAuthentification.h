@@ -110,8 +110,8 @@ private:
     // Null until the first frame drawn.
     TDateTime FBoucleLe;
     std::unordered_map<uint32_t, TypeAdresse> FAdresses;
-    // The round of Oublier under way: the next bucket of FAdresses, and the rate a share gained
-    // when the round began (0: none under way).
+    // The round of Oublier under way: the next bucket of FAdresses, and the rate a share gains
+    // in it, the lowest since the round began (0: none under way).
     size_t FOubliSeau = 0;
     double FOubliPartParSeconde = 0;
     std::vector<uint32_t> FOubliees;

@@ -172,4 +172,46 @@ TEST(AdmissionAvantAuthentification, LOubliVaParMorceauxEtFaitLeTourDeToutesLesA
     EXPECT_LT(admission.PartAdresse(Revenue), double(RafalePartBoucleAdresseDefaut));
 }
 
+// A round of forgetting goes on over many turns of the loop while a crowd may come: the shares
+// it refills on its way grow at the rate of the addresses followed now, not of the few followed
+// when it began. Otherwise a crowd that comes just after a round began, its table emptied of an
+// earlier crowd but keeping its buckets, gets its shares back whole within the round and goes
+// on past the loop's allowance.
+TEST(AdmissionAvantAuthentification, UneFouleVenuePendantUnTourNeRetrouvePasSaPartAuDebitDAvantElle)
+{
+    TAdmissionAvantAuthentification admission;
+    admission.SetTramesBoucle(100, 1000);
+    admission.SetPartBoucleAdresse(50);
+    const TDateTime t0 = EncodeDateTime(2026, 3, 2, 10, 0, 0, 0);
+    for (uint32_t a = 1; a <= 20000; ++a) {
+        ASSERT_TRUE(admission.Admettre(1000000 + a, 1, t0, {})) << a;
+    }
+    const TDateTime t1 = Plus(t0, 3600 * 1000);
+    ASSERT_TRUE(admission.Oublier(t1));
+    ASSERT_EQ(admission.Adresses(), 0u);
+    // One address followed when the next round begins: the loop's whole rate is its share.
+    ASSERT_TRUE(admission.Admettre(1, 1, t1, {}));
+    constexpr size_t Morceau = 100;
+    ASSERT_FALSE(admission.Oublier(t1, Morceau)) << "the emptied table's buckets take more than one piece";
+    // A thousand addresses come, each spending its whole share: 1 frame a second each from now.
+    // Spread over the buckets, most of them past those the first piece looked at.
+    constexpr uint32_t Foule = 1000;
+    const auto adresse = [](uint32_t AN) { return 0x0A000000u + AN * 7919u; };
+    for (uint32_t n = 2; n <= Foule; ++n) {
+        ASSERT_TRUE(admission.Admettre(adresse(n), 50, t1, {})) << n;
+    }
+    const TDateTime t2 = Plus(t1, 100);
+    int morceaux = 0;
+    while (!admission.Oublier(t2, Morceau) && morceaux < 10000)
+        ++morceaux;
+    EXPECT_EQ(admission.Adresses(), size_t(Foule));
+    int regagnees = 0;
+    for (uint32_t n = 2; n <= Foule; ++n) {
+        if (admission.PartAdresse(adresse(n)) > 1.0) {
+            ++regagnees;
+        }
+    }
+    EXPECT_EQ(regagnees, 0) << "addresses of the crowd with more than a second's share after 100 ms";
+}
+
 } // namespace orv
