@@ -1326,6 +1326,18 @@ QByteArray TeteAnnoncant(TPairEssai& APair, int32_t AIdent, uint32_t ATaille)
     return tete;
 }
 
+// A connection of AAdresse that sends the first ATenus bytes of a frame announcing 1,000 more, read
+// by the server as far as it goes (it may cut the connection for it).
+TSocketFactice& CommencerTrame(TServeurSocketFactice& AFactice, TPairEssai& APair, uint32_t AAdresse, int32_t AIdent,
+                               uint32_t ATenus)
+{
+    TSocketFactice& socket = AFactice.Connecter(AAdresse);
+    AFactice.Recevoir(socket, TeteAnnoncant(APair, AIdent, ATenus + 1000) + QByteArray(int(ATenus) - 6, '\0'));
+    while (!socket.Entree.isEmpty() && socket.Connecte())
+        AFactice.Recevoir(socket, {});
+    return socket;
+}
+
 } // namespace
 
 TEST_F(CommunicationTcpServeur, UneTeteQuiAnnonceBeaucoupNeRetientQueCeQuiEstArriveEtLesAutresTramesPassent)
@@ -1394,12 +1406,7 @@ TEST_F(CommunicationTcpServeur, LesConnexionsAvantAuthentificationNeTiennentEnse
     int coupees = 0;
     for (int a = 0; a < 2; ++a, adresse += 0x01000000) {
         for (int i = 0; i < 16; ++i) {
-            TSocketFactice& socket = Factice->Connecter(adresse);
-            ++ident;
-            Factice->Recevoir(socket, TeteAnnoncant(Pair, ident, Tenus + 1000) + QByteArray(int(Tenus) - 6, '\0'));
-            while (!socket.Entree.isEmpty() && socket.Connecte()) {
-                Factice->Recevoir(socket, {});
-            }
+            TSocketFactice& socket = CommencerTrame(*Factice, Pair, adresse, ++ident, Tenus);
             if (!socket.Connecte())
                 ++coupees;
             foule.push_back(&socket);
@@ -1446,12 +1453,7 @@ TEST_F(CommunicationTcpServeur, UnQuartPleinNeCoupePasLaPoigneeDeMainDUnProgramm
     int32_t ident = 0;
     for (const uint32_t adresse : {0x0800000Au, 0x0900000Au}) {
         for (int i = 0; i < 4; ++i) {
-            TSocketFactice& socket = Factice->Connecter(adresse);
-            ++ident;
-            Factice->Recevoir(socket, TeteAnnoncant(Pair, ident, Tenus + 1000) + QByteArray(int(Tenus) - 6, '\0'));
-            while (!socket.Entree.isEmpty() && socket.Connecte()) {
-                Factice->Recevoir(socket, {});
-            }
+            TSocketFactice& socket = CommencerTrame(*Factice, Pair, adresse, ++ident, Tenus);
             EXPECT_TRUE(socket.Connecte()) << ident;
             foule.push_back(&socket);
         }
