@@ -113,6 +113,10 @@ inline constexpr uint64_t PartsBudgetTramesParAvantAuthentification = 4;
 // that held the quarter cut every program whose handshake frame came in two reads, while filling
 // the rest of the budget sixteen KiB an address takes twelve thousand addresses.
 inline constexpr uint64_t PartTramesAdresseHorsQuartAvantAuthentification = 16 * 1024;
+// But never past one part of this many of the budget, those handshake frames' worth included: at
+// sixteen KiB an address, twelve thousand addresses otherwise filled it, and a logged-in user's
+// frame that came in two reads was cut again.
+inline constexpr uint64_t PartsBudgetTramesMaxAvantAuthentification = 2;
 // What a waiting frame must gain to count as progressing (or end): a peer that sends a byte
 // now and then to keep its frame alive makes no progress.
 inline constexpr uint64_t SeuilProgressionTrame = 4 * 1024;

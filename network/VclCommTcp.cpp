@@ -1555,11 +1555,13 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     const bool parAdresse = !client->EstAuthentifiee();
     const uint64_t limite = std::min(FBudgetTramesPartielles, FPartTramesConnexion);
     const uint64_t tenusAdresse = TramesPartiellesAdresse(adresse) + taille;
-    const bool depasse = FTotalTramesPartielles + taille > FBudgetTramesPartielles || taille > limite ||
-                         (parAdresse && (tenusAdresse > FPartTramesAdresse ||
-                                         (tenusAdresse > PartTramesAdresseHorsQuartAvantAuthentification &&
-                                          FTotalTramesAvantAuthentification + taille >
-                                              FBudgetTramesPartielles / PartsBudgetTramesParAvantAuthentification)));
+    const uint64_t tenusAvant = FTotalTramesAvantAuthentification + taille;
+    const bool depasse =
+        FTotalTramesPartielles + taille > FBudgetTramesPartielles || taille > limite ||
+        (parAdresse && (tenusAdresse > FPartTramesAdresse ||
+                        tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesMaxAvantAuthentification ||
+                        (tenusAdresse > PartTramesAdresseHorsQuartAvantAuthentification &&
+                         tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesParAvantAuthentification)));
     if (depasse) {
         buffer->Clear();
         TracerReseau(Format(VclCommTcp_RS_BudgetTramesDepasse_DDD(), {taille, AIdent, FBudgetTramesPartielles}),

@@ -237,7 +237,8 @@ public:
     // other, unless it is large enough to be received off the loop (SeuilLectureHorsBoucle),
     // which waits for room instead. Each connection may hold at most its share, the connections of one address
     // that are not authenticated theirs together, and all those not authenticated a quarter of the
-    // budget together (PartsBudgetTramesParAvantAuthentification).
+    // budget together (PartsBudgetTramesParAvantAuthentification), an address's first handshake
+    // frame aside, and half of it whatever they hold.
     uint64_t BudgetTramesPartielles() const { return FBudgetTramesPartielles; }
     void SetBudgetTramesPartielles(uint64_t A)
     {

@@ -1388,57 +1388,74 @@ TEST_F(CommunicationTcpServeur, UneTeteQuiAnnonceBeaucoupNeRetientQueCeQuiEstArr
     }
 }
 
-// Frames begun and left there before authentication, from a few addresses each within its own
-// share: together they hold a quarter of the budget at most, the crowd's connections past it
-// being the ones cut, so that a logged-in user's frame that comes in two reads still finds room
-// and is handled.
+// Frames begun and left there before authentication, each address within its own share: from a
+// few addresses, together they hold a quarter of the budget at most; from many addresses each
+// holding no more than a handshake frame's worth, half of it. The crowd's connections past it are
+// the ones cut, so that a logged-in user's frame that comes in two reads still finds room and is
+// handled.
 TEST_F(CommunicationTcpServeur, LesConnexionsAvantAuthentificationNeTiennentEnsembleQuUnQuartDuBudget)
 {
     constexpr uint64_t Part = 1024 * 1024;
-    constexpr uint32_t Tenus = 63 * 1024;
+    constexpr uint64_t Budget = 2 * Part;
     Serveur.SetPartTramesAdresseAvantAuthentification(Part);
-    Serveur.SetBudgetTramesPartielles(2 * Part);
+    Serveur.SetBudgetTramesPartielles(Budget);
     std::vector<int32_t> executes;
     NoterExecutions(executes);
-    std::vector<TSocketFactice*> foule;
+    const struct
+    {
+        const char* Nom;
+        int Adresses;
+        int ParAdresse;
+        uint32_t Tenus;
+        uint64_t Plafond;
+    } cas[] = {
+        {"two addresses, 16 x 63 KiB each", 2, 16, 63 * 1024, Budget / 4},
+        {"140 addresses, a handshake frame's worth each", 140, 1, 15 * 1024, Budget / 2},
+    };
     int32_t ident = 0;
     uint32_t adresse = 0x0700000A;
-    int coupees = 0;
-    for (int a = 0; a < 2; ++a, adresse += 0x01000000) {
-        for (int i = 0; i < 16; ++i) {
-            TSocketFactice& socket = CommencerTrame(*Factice, Pair, adresse, ++ident, Tenus);
-            if (!socket.Connecte())
-                ++coupees;
-            foule.push_back(&socket);
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::vector<TSocketFactice*> foule;
+        int coupees = 0;
+        for (int a = 0; a < c.Adresses; ++a, adresse += 0x01000000) {
+            for (int i = 0; i < c.ParAdresse; ++i) {
+                TSocketFactice& socket = CommencerTrame(*Factice, Pair, adresse, ++ident, c.Tenus);
+                if (!socket.Connecte())
+                    ++coupees;
+                foule.push_back(&socket);
+            }
         }
-    }
-    // Each address within its share (16 x 63 KiB), but not all of them together.
-    EXPECT_GT(coupees, 0);
-    EXPECT_LT(coupees, 32);
-    EXPECT_LE(Serveur.TotalTramesPartiellesAvantAuthentification(), 2 * Part / 4);
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), Serveur.TotalTramesPartiellesAvantAuthentification());
+        // Each address within its share, but not all of them together.
+        EXPECT_GT(coupees, 0);
+        EXPECT_LT(coupees, c.Adresses * c.ParAdresse);
+        EXPECT_LE(Serveur.TotalTramesPartiellesAvantAuthentification(), c.Plafond);
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), Serveur.TotalTramesPartiellesAvantAuthentification());
 
-    TSocketFactice& autre = Factice->Connecter(adresse);
-    const int32_t identAutre = ++ident;
-    TypeFormatFluxDonnees chiffreAutre = AuthentifierChiffre(identAutre, QStringLiteral("cle-grande"));
-    QByteArray trame;
-    ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, identAutre, 200000), chiffreAutre,
-                                                                trame));
-    Factice->Recevoir(autre, trame.left(trame.size() / 2));
-    EXPECT_TRUE(autre.Connecte());
-    Factice->Recevoir(autre, trame.mid(trame.size() / 2));
-    while (!autre.Entree.isEmpty() && autre.Connecte()) {
-        Factice->Recevoir(autre, {});
+        TSocketFactice& autre = Factice->Connecter(adresse);
+        adresse += 0x01000000;
+        const int32_t identAutre = ++ident;
+        TypeFormatFluxDonnees chiffreAutre = AuthentifierChiffre(identAutre, QStringLiteral("cle-grande"));
+        QByteArray trame;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, identAutre, 200000),
+                                                                    chiffreAutre, trame));
+        Factice->Recevoir(autre, trame.left(trame.size() / 2));
+        EXPECT_TRUE(autre.Connecte());
+        Factice->Recevoir(autre, trame.mid(trame.size() / 2));
+        while (!autre.Entree.isEmpty() && autre.Connecte()) {
+            Factice->Recevoir(autre, {});
+        }
+        Serveur.AttendreDecodages();
+        EXPECT_TRUE(autre.Connecte());
+        EXPECT_EQ(executes, std::vector<int32_t>{identAutre});
+        executes.clear();
+        for (TSocketFactice* socket : foule) {
+            socket->Fermer();
+        }
+        autre.Fermer();
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
     }
-    Serveur.AttendreDecodages();
-    EXPECT_TRUE(autre.Connecte());
-    EXPECT_EQ(executes, std::vector<int32_t>{identAutre});
-    for (TSocketFactice* socket : foule) {
-        socket->Fermer();
-    }
-    autre.Fermer();
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
-    EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
 }
 
 // A crowd that holds the quarter to the byte does not cut a quiet program whose handshake frame
@@ -1485,6 +1502,7 @@ TEST_F(CommunicationTcpServeur, UnQuartPleinNeCoupePasLaPoigneeDeMainDUnProgramm
     EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
     EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
 }
+
 
 TEST_F(CommunicationTcpServeur, AvantAuthentificationLesConnexionsDUneAdresseNeTiennentEnsembleQueLeurPart)
 {
