@@ -266,15 +266,13 @@ TEST(ToursSuites, OnlyTheFramesTheTurnsHeldCountIntoThePause)
     ASSERT_TRUE(TournerJusqua([&] { return tours == 2; }));
 }
 
-} // namespace orv
-
 namespace {
 
 // A pipe in the loop's socket set whose subscriber takes one byte an event, each a frame served:
 // it stays ready while bytes are left, as a connection with frames left does.
 struct TTrames final : IAbonneBoucleSockets
 {
-    TTrames(std::vector<char>& AOrdre) : Ordre(AOrdre)
+    explicit TTrames(std::vector<char>& AOrdre) : Ordre(AOrdre)
     {
         EXPECT_EQ(::pipe2(Bouts, O_CLOEXEC | O_NONBLOCK), 0);
         Cle = TBoucleSockets::Instance().Ajouter(Bouts[0], EPOLLIN, *this);
@@ -360,3 +358,5 @@ TEST(ToursSuites, ATurnsStepsStopForAFrameReady)
     EXPECT_GT(etapes, 0);
     EXPECT_EQ(horloge.Tours.DureeEcritures(), ecritures) << "a stopped turn taught the writes' share";
 }
+
+} // namespace orv
