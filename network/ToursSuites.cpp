@@ -157,12 +157,14 @@ bool TToursSuites::Retenue() const
 
 void TToursSuites::Relacher()
 {
-    // What the pause still owed is forgiven: nobody was there to take it.
-    FDette = std::chrono::nanoseconds(0);
+    // Called from inside the main loop's wait, which nothing may raise through: a timer that
+    // cannot be set again keeps the pause it had.
     itimerspec echeance{};
     echeance.it_value.tv_nsec = 1;
     if (::timerfd_settime(FMinuterie, 0, &echeance, nullptr) != 0)
-        throw EOSError(QStringLiteral("timerfd_settime"), errno);
+        return;
+    // What the pause still owed is forgiven: nobody was there to take it.
+    FDette = std::chrono::nanoseconds(0);
     FEcheance = FMaintenant();
     ++FRelachees;
 }

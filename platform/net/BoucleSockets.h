@@ -38,7 +38,7 @@ class IAttenteRetenue
 public:
     // Whether work waits for its timer now.
     virtual bool Retenue() const = 0;
-    // Makes it ready: its descriptor is due at once.
+    // Makes it ready: its descriptor is due at once. Raises nothing: it runs inside glib's wait.
     virtual void Relacher() = 0;
 
 protected:
