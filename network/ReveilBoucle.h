@@ -25,6 +25,8 @@ public:
     void Vider();
 
     void EvenementSocket(uint32_t AEvenements) override;
+    // Its wake-ups are the loop's own bookkeeping (TBoucleSockets::DeclarerInterne).
+    void DeclarerInterne() { TBoucleSockets::Instance().DeclarerInterne(FCle); }
 
 private:
     std::function<void()> FQuandReveille;

@@ -9,6 +9,7 @@ namespace {
 
 thread_local TPorteeSuiteAppel* GPorteeSuite = nullptr;
 thread_local TPorteeLiberationSuite* GPorteeLiberation = nullptr;
+thread_local TPorteeArretTour* GPorteeArret = nullptr;
 
 } // namespace
 
@@ -34,6 +35,29 @@ void TPorteeSuiteAppel::Ceder(TTourSuiteAppel ASuite)
     if (GPorteeSuite == nullptr || GPorteeSuite->FSuite || !ASuite)
         throw std::logic_error("TPorteeSuiteAppel::Ceder sans portée libre");
     GPorteeSuite->FSuite = std::move(ASuite);
+}
+
+TPorteeArretTour::TPorteeArretTour(std::function<bool()> AAutresPrets)
+    : FPrecedente(std::exchange(GPorteeArret, this)), FAutresPrets(std::move(AAutresPrets)),
+      FDerniere(std::chrono::steady_clock::now())
+{}
+
+TPorteeArretTour::~TPorteeArretTour()
+{
+    GPorteeArret = FPrecedente;
+}
+
+bool TPorteeArretTour::Demande()
+{
+    if (GPorteeArret == nullptr || !GPorteeArret->FAutresPrets)
+        return false;
+    const auto maintenant = std::chrono::steady_clock::now();
+    if (maintenant - GPorteeArret->FDerniere < PeriodeQuestion)
+        return false;
+    GPorteeArret->FDerniere = maintenant;
+    if (GPorteeArret->FAutresPrets())
+        GPorteeArret->FArrete = true;
+    return GPorteeArret->FArrete;
 }
 
 TPorteeLiberationSuite::TPorteeLiberationSuite(TLiberer ALiberer)

@@ -44,6 +44,32 @@ private:
     TTourSuiteAppel FSuite;
 };
 
+// Whether a turn's steps stop before their time for others' work waiting for the loop (a ready
+// descriptor): a login's frame then waits one step and the commit of what was written, not the
+// whole turn. Whoever serves the turns opens one around each turn; outside one, never. The
+// question is asked of AAutresPrets at most every PeriodeQuestion, so that a turn of thousands of
+// short steps pays for few of them.
+class TPorteeArretTour
+{
+public:
+    static constexpr std::chrono::microseconds PeriodeQuestion{20};
+    explicit TPorteeArretTour(std::function<bool()> AAutresPrets);
+    ~TPorteeArretTour();
+    TPorteeArretTour(const TPorteeArretTour&) = delete;
+    TPorteeArretTour& operator=(const TPorteeArretTour&) = delete;
+
+    // For the rest's steps, after each one: stop here.
+    static bool Demande();
+    // Whether this turn was stopped so: it says nothing of what its time would have held.
+    bool Arrete() const { return FArrete; }
+
+private:
+    TPorteeArretTour* FPrecedente;
+    bool FArrete = false;
+    std::function<bool()> FAutresPrets;
+    std::chrono::steady_clock::time_point FDerniere{};
+};
+
 // Where what a rest held of its call's size goes once the call ends (a large base's users met,
 // the numbers left): freeing it whole would hold the loop tens of milliseconds. Whoever serves
 // the turns opens one around each turn and the rest's end (the server: a worker's piece without

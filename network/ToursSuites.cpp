@@ -1,5 +1,7 @@
 #include "network/ToursSuites.h"
 
+#include "network/SuiteAppelService.h"
+
 #include "platform/rtl/Exceptions.h"
 
 #include <sys/epoll.h>
@@ -26,10 +28,12 @@ TToursSuites::TToursSuites(std::function<THorloge::time_point()> AMaintenant)
         ::close(FMinuterie);
         throw;
     }
+    TBoucleSockets::Instance().AjouterRetenue(*this);
 }
 
 TToursSuites::~TToursSuites()
 {
+    TBoucleSockets::Instance().RetirerRetenue(*this);
     TBoucleSockets::Instance().Retirer(FCle);
     ::close(FMinuterie);
 }
@@ -145,6 +149,26 @@ void TToursSuites::Armer(std::chrono::nanoseconds ADelai)
     FDernierePause = ADelai;
 }
 
+bool TToursSuites::Retenue() const
+{
+    // A piece's measure is due at once already; a pause with no turn behind it holds nothing.
+    return FArmee && !FEnCours && !FPiece && FNombre != 0 && FEcheance > FMaintenant();
+}
+
+void TToursSuites::Relacher()
+{
+    // Called from inside the main loop's wait, which nothing may raise through: a timer that
+    // cannot be set again keeps the pause it had.
+    itimerspec echeance{};
+    echeance.it_value.tv_nsec = 1;
+    if (::timerfd_settime(FMinuterie, 0, &echeance, nullptr) != 0)
+        return;
+    // What the pause still owed is forgiven: nobody was there to take it.
+    FDette = std::chrono::nanoseconds(0);
+    FEcheance = FMaintenant();
+    ++FRelachees;
+}
+
 void TToursSuites::EvenementSocket(uint32_t /*AEvenements*/)
 {
     uint64_t expirations = 0;
@@ -181,6 +205,7 @@ void TToursSuites::EvenementSocket(uint32_t /*AEvenements*/)
     FEnCours = true;
     FCleEnCours = cle;
     FSuiteAjoutee = false;
+    const TPorteeArretTour arret([] { return TBoucleSockets::Instance().AutresPrets(); });
     // Also when the turn raises: the others stay due.
     const auto apres = qScopeGuard([&] {
         FEnCours = false;
@@ -190,7 +215,8 @@ void TToursSuites::EvenementSocket(uint32_t /*AEvenements*/)
         // Only a turn its bound cut short (it queued its rest) says what share its writes take:
         // a call's last users, or a connection gone with nothing written, cost far less than
         // the writes they were given, and would hand the next turn the whole bound.
-        if (FSuiteAjoutee)
+        // Nor does one stopped early for the others.
+        if (FSuiteAjoutee && !arret.Arrete())
             Ajuster(ecritures, cout);
         if (FNombre != 0 && !FArmee)
             Armer(std::exchange(FDette, std::chrono::nanoseconds(0)));

@@ -5,7 +5,11 @@
 // for the turn before. A user's connections each sending such a call get one turn between them,
 // not one each, and whatever else waits for the loop has it at least half the time. The pause
 // is a timer in the loop's socket set: it holds no worker and blocks nothing, and tests that turn
-// the socket set themselves (TBoucleSockets::Traiter) run the turns as the main loop does.
+// the socket set themselves (TBoucleSockets::Traiter) run the turns as the main loop does. The
+// pause is the others' only while they want the loop: one that would sleep, nothing being ready,
+// runs the next turn at once (IAttenteRetenue), and a turn's writes stop as soon as another
+// descriptor is ready (ArretPourAutres), so that a frame waits no more than the rest of one step
+// and its commit.
 // A turn is bounded as the loop pays it whole (Borne): its writes get the share of it that the
 // writes of the turns before took of their whole cost, their commit, notices and held frames
 // being the rest; only a turn its bound cut short (one that queued its user's next) teaches that
@@ -22,7 +26,7 @@
 
 namespace orv {
 
-class TToursSuites final : public IAbonneBoucleSockets
+class TToursSuites final : public IAbonneBoucleSockets, public IAttenteRetenue
 {
 public:
     using THorloge = std::chrono::steady_clock;
@@ -72,6 +76,10 @@ public:
     std::chrono::nanoseconds Comptee() const { return FComptee; }
 
     void EvenementSocket(uint32_t AEvenements) override;
+    bool Retenue() const override;
+    void Relacher() override;
+    // The pauses the loop cut short for want of anything else to do.
+    uint64_t PausesRelachees() const { return FRelachees; }
 
 private:
     void Armer(std::chrono::nanoseconds ADelai);
@@ -104,6 +112,7 @@ private:
     uint64_t FServis = 0;
     std::chrono::nanoseconds FDernierePause{0};
     std::chrono::nanoseconds FComptee{0};
+    uint64_t FRelachees = 0;
 };
 
 } // namespace orv

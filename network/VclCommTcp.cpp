@@ -2164,6 +2164,9 @@ void TCommunicationTcpServeur::Retenir(int32_t AIdentRacine, uint64_t ATicket, c
             LibererTramesRetenues();
         });
         TReveilBoucle* reveil = FReveilCommits.get();
+        // A turn's commit written while the next turn runs: the frames it held go after that
+        // turn, which it does not stop.
+        reveil->DeclarerInterne();
         FNumeroReveilCommits = TEcrivainCommits::Instance().AjouterReveil([reveil] { reveil->Signaler(); });
     }
     // A copy: the caller's block is written again by the next frame.

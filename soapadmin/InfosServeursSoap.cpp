@@ -41,17 +41,24 @@ TParametresPublication VersSoap(const TypeParametresPublication& P)
             P.AdressePublique, P.PortTcpPublic, P.DateDerniereUtilisation};
 }
 
+// The reading hands a GUID past its bound as a text one character longer
+// (DeclarerBornesInfosServeurs): that one names no server, whatever a base holds.
+bool GuidRecherchable(const QString& AGUID)
+{
+    return !AGUID.isEmpty() && AGUID.size() <= champs_uti::GuidServeur.LongueurMax;
+}
+
 bool LireServeurDonnees(const QString& AGUID, uint32_t& ANumero, TypeServeurDonnees& AServeur)
 {
     TBaseXiUTI* base = BaseCourante();
-    ANumero = base && !AGUID.isEmpty() ? base->XiServeurDonnees()->NumeroParGUID(AGUID) : 0;
+    ANumero = base && GuidRecherchable(AGUID) ? base->XiServeurDonnees()->NumeroParGUID(AGUID) : 0;
     return ANumero != 0 && base->XiServeurDonnees()->TryGetArticleSansInit(ANumero, AServeur);
 }
 
 bool LireServeurSecondaire(const QString& AGUID, uint32_t& ANumero, TypeServeurSecondaire& AServeur)
 {
     TBaseXiUTI* base = BaseCourante();
-    ANumero = base && !AGUID.isEmpty() ? base->XiServeurSecondaire()->NumeroParGUID(AGUID) : 0;
+    ANumero = base && GuidRecherchable(AGUID) ? base->XiServeurSecondaire()->NumeroParGUID(AGUID) : 0;
     return ANumero != 0 && base->XiServeurSecondaire()->TryGetArticleSansInit(ANumero, AServeur);
 }
 
@@ -202,6 +209,19 @@ void DeclarerBornesInfosServeurs(TRegistreSoap& ARegistre)
                   {"SetAdressePubliqueServeurSecondaire", "AAdressePublique", AdressePublique.LongueurMax},
                   {"SetPortTcpPublicServeurSecondaire", "APortTcpPublic", Port.LongueurMax},
               });
+    // Every operation names its server by GUID, the readers too, open to any user but the guest:
+    // one far past the bound is refused as unknown without being decoded.
+    for (const auto& p : ARegistre.Ports()) {
+        if (p->Nom != port)
+            continue;
+        for (const TOperationSoap& operation : p->Operations)
+            for (const auto& parametre : operation.Methode->Parametres)
+                if (parametre.Nom == u"AGUID"_s || parametre.Nom == u"AGUIDServeurDonnees"_s) {
+                    const QByteArray methode = operation.Methode->Nom.toLatin1();
+                    const QByteArray nom = parametre.Nom.toLatin1();
+                    ARegistre.DeclarerBornesTextes(port, {{methode.constData(), nom.constData(), GuidServeur.LongueurMax}});
+                }
+    }
     ARegistre.DeclarerControlesTableauxTextes(
         port, {
                   {"SetAdressesIPLocaleServeurDonnees", "AAdressesIPLocale", &ControleAdressesIpLocalesSoap()},

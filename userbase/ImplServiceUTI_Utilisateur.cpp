@@ -236,7 +236,11 @@ size_t TServiceUtilisateur::EffacerIdentifiantsCAS(const uint32_t* ANumeros, siz
     // The users met are kept in a tree, not a hash: a hash grown to a base's hundred thousand
     // users rehashed whole on one insert, 6 to 10 ms inside a turn bounded to 1.
     const auto debut = std::chrono::steady_clock::now();
-    const auto ecoule = [&] { return ADuree && std::chrono::steady_clock::now() - debut >= *ADuree; };
+    // A turn also stops for the others waiting for the loop (TPorteeArretTour): the rest is
+    // there at the next.
+    const auto ecoule = [&] {
+        return ADuree && (std::chrono::steady_clock::now() - debut >= *ADuree || TPorteeArretTour::Demande());
+    };
     size_t position = ADebut;
     size_t passes = 0;
     while (position < ANombre) {

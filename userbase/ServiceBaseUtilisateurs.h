@@ -71,6 +71,9 @@ inline constexpr TypeChampTexte NomMachine{u"nom de machine", LongueurMaxTexteCo
 inline constexpr TypeChampTexte AdressePublique{u"adresse publique", LongueurMaxTexteLong};
 inline constexpr TypeChampTexte Racine{u"racine", LongueurMaxTexteLong};
 inline constexpr TypeChampTexte GuidCompte{u"GUID du compte", LongueurMaxTexteCourt};
+// A server's GUID is made here in 38 characters; the bound leaves room for one a former file
+// holds in another form.
+inline constexpr TypeChampTexte GuidServeur{u"GUID du serveur", LongueurMaxTexteCourt};
 inline constexpr TypeChampTexte ErreurCompte{u"erreur de création du compte", LongueurMaxTexteLong};
 } // namespace champs_uti
 

@@ -1,16 +1,23 @@
 // The turns of the calls in turns, on a clock the test moves: a turn's writes get what its
 // commit and notices leave of the bound, a call's first piece is paused after as a turn is,
-// and only the frames the turns held count into the pause.
+// only the frames the turns held count into the pause, and the pause and the turn give way to
+// frames ready, never to an idle loop.
 
 #include "network/ToursSuites.h"
 
+#include "network/SuiteAppelService.h"
 #include "platform/net/BoucleSockets.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orv {
@@ -257,6 +264,99 @@ TEST(ToursSuites, OnlyTheFramesTheTurnsHeldCountIntoThePause)
     EXPECT_EQ(horloge.Tours.Comptee(), 300us);
     EXPECT_FALSE(horloge.Tours.TicketSuivi(9));
     ASSERT_TRUE(TournerJusqua([&] { return tours == 2; }));
+}
+
+namespace {
+
+// A pipe in the loop's socket set whose subscriber takes one byte an event, each a frame served:
+// it stays ready while bytes are left, as a connection with frames left does.
+struct TTrames final : IAbonneBoucleSockets
+{
+    explicit TTrames(std::vector<char>& AOrdre) : Ordre(AOrdre)
+    {
+        EXPECT_EQ(::pipe2(Bouts, O_CLOEXEC | O_NONBLOCK), 0);
+        Cle = TBoucleSockets::Instance().Ajouter(Bouts[0], EPOLLIN, *this);
+    }
+    ~TTrames()
+    {
+        TBoucleSockets::Instance().Retirer(Cle);
+        ::close(Bouts[0]);
+        ::close(Bouts[1]);
+    }
+    void Envoyer(int ANombre)
+    {
+        for (int i = 0; i < ANombre; ++i) {
+            ASSERT_EQ(::write(Bouts[1], "t", 1), 1);
+        }
+    }
+    void EvenementSocket(uint32_t) override
+    {
+        char octet;
+        if (::read(Bouts[0], &octet, 1) == 1)
+            Ordre.push_back('t');
+    }
+    std::vector<char>& Ordre;
+    int Bouts[2] = {-1, -1};
+    uint64_t Cle = 0;
+};
+
+} // namespace
+
+// The pause after a turn is the others' only while they want the loop: frames that came during a
+// turn are all served before the next, and then, nothing else being ready, the next turn runs at
+// once rather than when its pause (a minute here) ends.
+TEST(ToursSuites, AnIdleLoopRunsTheNextTurnOnceTheFramesReadyAreServed)
+{
+    THorlogeTours horloge;
+    horloge.Tours.Borne = 1ms;
+    std::vector<char> ordre;
+    TTrames trames(ordre);
+    horloge.Tours.Ajouter(1, [&](std::chrono::nanoseconds) {
+        ordre.push_back('T');
+        horloge.Maintenant += std::chrono::minutes(1);
+        trames.Envoyer(3);
+        horloge.Tours.Ajouter(1, [&](std::chrono::nanoseconds) { ordre.push_back('T'); });
+    });
+    ASSERT_TRUE(TournerJusqua([&] { return ordre.size() == 5; }));
+    EXPECT_EQ(std::string(ordre.begin(), ordre.end()), "TtttT");
+    EXPECT_EQ(horloge.Tours.DernierePause(), std::chrono::minutes(1));
+    EXPECT_EQ(horloge.Tours.PausesRelachees(), 1u);
+}
+
+// A turn's steps stop for a frame ready on the loop, long before their time; such a turn teaches
+// nothing of the writes' share. Outside a turn a body is never stopped so.
+TEST(ToursSuites, ATurnsStepsStopForAFrameReady)
+{
+    EXPECT_FALSE(TPorteeArretTour::Demande());
+    THorlogeTours horloge;
+    // A quarter of a minute for the writes, before any turn was measured.
+    horloge.Tours.Borne = std::chrono::minutes(1);
+    const auto ecritures = horloge.Tours.DureeEcritures();
+    std::vector<char> ordre;
+    TTrames trames(ordre);
+    trames.Envoyer(1);
+    // The frame is served first; the turn's steps then find it gone, and another sent meanwhile.
+    bool arrete = false;
+    int etapes = 0;
+    horloge.Tours.Ajouter(1, [&](std::chrono::nanoseconds AEcritures) {
+        ordre.push_back('T');
+        const auto debut = std::chrono::steady_clock::now();
+        trames.Envoyer(1);
+        while (std::chrono::steady_clock::now() - debut < AEcritures) {
+            ++etapes;
+            if (TPorteeArretTour::Demande()) {
+                arrete = true;
+                break;
+            }
+        }
+        horloge.Maintenant += 1ms;
+        horloge.Tours.Ajouter(1, [&](std::chrono::nanoseconds) { ordre.push_back('T'); });
+    });
+    ASSERT_TRUE(TournerJusqua([&] { return ordre.size() == 4; }));
+    EXPECT_EQ(std::string(ordre.begin(), ordre.end()), "tTtT");
+    EXPECT_TRUE(arrete);
+    EXPECT_GT(etapes, 0);
+    EXPECT_EQ(horloge.Tours.DureeEcritures(), ecritures) << "a stopped turn taught the writes' share";
 }
 
 } // namespace orv

@@ -184,7 +184,43 @@ void TBoucleSockets::OublierEtranger(int AHandle)
     FEtrangers.erase(AHandle);
 }
 
+template <class F>
+int TBoucleSockets::AttendreSansRetenue(int ADelaiMs, F AAttendre)
+{
+    if (ADelaiMs != 0 &&
+        std::any_of(FRetenues.begin(), FRetenues.end(), [](const IAttenteRetenue* A) { return A->Retenue(); })) {
+        if (const int prets = AAttendre(0); prets != 0)
+            return prets;
+        // Nobody wants the loop: what waits for its timer is due now, and the wait ends on it.
+        for (size_t i = 0; i < FRetenues.size(); ++i)
+            if (FRetenues[i]->Retenue())
+                FRetenues[i]->Relacher();
+    }
+    return AAttendre(ADelaiMs);
+}
+
+bool TBoucleSockets::AutresPrets() const
+{
+    if (FEnAttente > 0)
+        return true;
+    epoll_event evenements[16];
+    const int nombre = epoll_wait(FEpoll, evenements, 16, 0);
+    for (int i = 0; i < nombre; ++i) {
+        const uint64_t cle = evenements[i].data.u64;
+        const auto trouve = (cle & BitEtranger) != 0 ? FAbonnes.end() : FAbonnes.find(cle);
+        if (trouve == FAbonnes.end() || !trouve->second.Interne)
+            return true;
+    }
+    return false;
+}
+
 int TBoucleSockets::Attendre(TypeDescripteurAttente* ADescripteurs, unsigned ANombre, int ADelaiMs)
+{
+    return AttendreSansRetenue(ADelaiMs,
+                               [&](int ADelai) { return AttendreUneFois(ADescripteurs, ANombre, ADelai); });
+}
+
+int TBoucleSockets::AttendreUneFois(TypeDescripteurAttente* ADescripteurs, unsigned ANombre, int ADelaiMs)
 {
     // What an earlier wait got and nobody handled is still ready: the set says it again.
     FPrets.clear();
@@ -258,6 +294,13 @@ void TBoucleSockets::Prioriser(uint64_t ACle, bool APremier)
         trouve->second.Premier = APremier;
 }
 
+void TBoucleSockets::DeclarerInterne(uint64_t ACle)
+{
+    const auto trouve = FAbonnes.find(ACle);
+    if (trouve != FAbonnes.end())
+        trouve->second.Interne = true;
+}
+
 void TBoucleSockets::Retirer(uint64_t ACle)
 {
     const auto trouve = FAbonnes.find(ACle);
@@ -282,7 +325,8 @@ int TBoucleSockets::Traiter(int ADelaiMs)
         for (int delai = ADelaiMs;;) {
             int nombre;
             do
-                nombre = epoll_wait(FEpoll, evenements, EvenementsParPassage, delai);
+                nombre = AttendreSansRetenue(
+                    delai, [&](int ADelai) { return epoll_wait(FEpoll, evenements, EvenementsParPassage, ADelai); });
             while (nombre < 0 && errno == EINTR);
             if (nombre < 0)
                 LeverErreurEpoll("epoll_wait");

@@ -30,6 +30,21 @@ protected:
     ~IAbonneBoucleSockets() = default;
 };
 
+// Work that the loop holds back while others may want it (a pause between two turns of a long
+// call): when the loop would otherwise sleep, nothing being ready, it is let go at once. Only the
+// others' work that is there is served first; an idle loop is not left to wait for a timer.
+class IAttenteRetenue
+{
+public:
+    // Whether work waits for its timer now.
+    virtual bool Retenue() const = 0;
+    // Makes it ready: its descriptor is due at once. Raises nothing: it runs inside glib's wait.
+    virtual void Relacher() = 0;
+
+protected:
+    ~IAttenteRetenue() = default;
+};
+
 class TBoucleSockets final
 {
 public:
@@ -52,6 +67,9 @@ public:
     void Modifier(uint64_t ACle, uint32_t AEvenements);
     // Whether the watch's events go before the others of the same pass from now on.
     void Prioriser(uint64_t ACle, bool APremier);
+    // The watch is the loop's own bookkeeping (the wake-up of the commits written): its readiness
+    // stops no long piece of work (AutresPrets).
+    void DeclarerInterne(uint64_t ACle);
     // Forgets the watch; a ready event of it not handled yet is dropped. Before the close.
     void Retirer(uint64_t ACle);
     int NombreAbonnes() const { return int(FAbonnes.size()); }
@@ -79,6 +97,14 @@ public:
         std::erase(FFinsDePassage, AFin);
         std::erase(FFinsDePassageDernieres, AFin);
     }
+
+    // Work held back until the loop has nothing ready (IAttenteRetenue); until RetirerRetenue.
+    void AjouterRetenue(IAttenteRetenue& ARetenue) { FRetenues.push_back(&ARetenue); }
+    void RetirerRetenue(IAttenteRetenue& ARetenue) { std::erase(FRetenues, &ARetenue); }
+    // Whether another descriptor of the set waits for the loop now (none of its own
+    // bookkeeping's), or an event of the current pass: a long piece of work run from a handler
+    // stops there for them. A look, not a pass: what is ready stays so for the next wait.
+    bool AutresPrets() const;
 
     // A descriptor of glib's wait list, laid out as glib's own record.
     struct TypeDescripteurAttente
@@ -109,12 +135,18 @@ private:
     bool SuivreDescripteursEtrangers(const TypeDescripteurAttente* ADescripteurs, unsigned ANombre);
     void OublierEtranger(int AHandle);
     static int AttendreGlib(TypeDescripteurAttente* ADescripteurs, unsigned ANombre, int ADelaiMs);
+    int AttendreUneFois(TypeDescripteurAttente* ADescripteurs, unsigned ANombre, int ADelaiMs);
+    // Before a wait that may sleep: when AAttendre(0) finds nothing ready, the work held back is
+    // let go, so that the wait (ADelaiMs) ends at once on it.
+    template <class F>
+    int AttendreSansRetenue(int ADelaiMs, F AAttendre);
 
     struct TypeAbonne
     {
         int Handle;
         IAbonneBoucleSockets* Abonne;
         bool Premier;
+        bool Interne = false;
     };
 
     int FEpoll = -1;
@@ -133,6 +165,7 @@ private:
     size_t FEnAttente = 0;
     std::vector<std::function<void()>*> FFinsDePassage;
     std::vector<std::function<void()>*> FFinsDePassageDernieres;
+    std::vector<IAttenteRetenue*> FRetenues;
     bool FAttenteInstallee = false;
     bool FAdmissionFaite = false;
     uint64_t FAttentesRendues = 0;

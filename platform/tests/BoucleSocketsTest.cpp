@@ -293,6 +293,74 @@ TEST_F(BoucleSocketsTest, AHandlerSeesTheEventsOfItsPassStillWaitingBehindIt)
         boucle.Retirer(cle);
 }
 
+// Work held back for a timer, whose letting go makes a pipe of the set ready; its event counted.
+struct TRetenueTemoin final : IAttenteRetenue, IAbonneBoucleSockets
+{
+    bool Retenue() const override { return Tenue; }
+    void Relacher() override
+    {
+        Tenue = false;
+        ++Relachees;
+        Echeance.Ecrire();
+    }
+    void EvenementSocket(uint32_t) override
+    {
+        char octet;
+        while (::read(Echeance.Bouts[0], &octet, 1) == 1)
+            ++Echues;
+    }
+    bool Tenue = true;
+    int Relachees = 0;
+    int Echues = 0;
+    TTube Echeance;
+};
+
+// A wait that may sleep lets the work held back go only when nothing else is ready, through the
+// set's own wait and through the main loop's alike; a look at what is ready leaves it ready.
+TEST_F(BoucleSocketsTest, WorkHeldBackGoesWhenTheLoopWouldSleepAndOnlyThen)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    TPaireWatchee paire;
+    TRetenueTemoin retenue;
+    const uint64_t cle = boucle.Ajouter(retenue.Echeance.Bouts[0], EPOLLIN, retenue);
+    boucle.AjouterRetenue(retenue);
+    EXPECT_FALSE(boucle.AutresPrets());
+    // The loop's own bookkeeping ready stops nobody's work.
+    retenue.Echeance.Ecrire();
+    EXPECT_TRUE(boucle.AutresPrets());
+    boucle.DeclarerInterne(cle);
+    EXPECT_FALSE(boucle.AutresPrets());
+    EXPECT_EQ(boucle.Traiter(0), 1);
+    retenue.Echues = 0;
+    paire.Ecrire();
+    EXPECT_TRUE(boucle.AutresPrets());
+    EXPECT_EQ(boucle.Traiter(5000), 1);
+    EXPECT_EQ(paire.Abonne->Lectures, 1) << "the frame ready, still ready after the look";
+    EXPECT_EQ(retenue.Relachees, 0);
+    EXPECT_EQ(boucle.Traiter(5000), 1);
+    EXPECT_EQ(retenue.Relachees, 1);
+    EXPECT_EQ(retenue.Echues, 1);
+
+    // The main loop's wait: held back while a frame is ready, let go once it is served.
+    retenue.Tenue = true;
+    TypeDescripteur liste[] = {{boucle.HandleEpoll(), POLLIN, 0}};
+    boucle.AdmettreAuProchainPassage();
+    paire.Ecrire();
+    EXPECT_EQ(boucle.Attendre(liste, 1, 5000), 1);
+    EXPECT_EQ(boucle.Traiter(0), 1);
+    EXPECT_EQ(retenue.Relachees, 1);
+    EXPECT_EQ(boucle.Attendre(liste, 1, 5000), 1);
+    EXPECT_EQ(retenue.Relachees, 2);
+    EXPECT_EQ(boucle.Traiter(0), 1);
+    EXPECT_EQ(retenue.Echues, 2);
+    // A wait that may not sleep lets nothing go.
+    retenue.Tenue = true;
+    EXPECT_EQ(boucle.Traiter(0), 0);
+    EXPECT_EQ(retenue.Relachees, 2);
+    boucle.RetirerRetenue(retenue);
+    boucle.Retirer(cle);
+}
+
 } // namespace
 
 // A first subscriber's event goes before the others of its pass, whatever order the set gave

@@ -274,6 +274,64 @@ TEST_F(AdministrationSoap, PeersAreClassedByTheirAddress)
     }
 }
 
+// Every operation names its server by a GUID, the readers too, open to any authenticated user
+// but the guest: each of these texts is bounded, so that the reading decodes none of the
+// envelope's size before the lookup refuses it.
+TEST_F(AdministrationSoap, EveryServersGuidIsBoundedBeforeItIsDecoded)
+{
+    std::vector<std::string> sansBorne;
+    std::size_t bornes = 0;
+    for (const auto& port : Registre->Ports())
+        for (const auto& operation : port->Operations)
+            for (size_t i = 0; i < operation.Methode->Parametres.size(); ++i) {
+                const QString& nom = operation.Methode->Parametres[i].Nom;
+                if (!nom.startsWith(u"AGUID"_s))
+                    continue;
+                const TypeBornesParametreSoap* b = operation.BornesParametre(i);
+                if (!b || b->LongueurMaxTexte != champs_uti::GuidServeur.LongueurMax) {
+                    sansBorne.push_back((operation.Methode->Nom + u'.' + nom).toStdString());
+                } else {
+                    ++bornes;
+                }
+            }
+    EXPECT_EQ(sansBorne, std::vector<std::string>{});
+    EXPECT_GT(bornes, 0u);
+}
+
+// A GUID past its bound is answered as a malformed one, by a reader and a setter alike; the text
+// the reading stands in for it names no server, even one whose stored GUID it is.
+TEST_F(AdministrationSoap, AGuidPastItsBoundIsAnsweredAsAMalformedOne)
+{
+    const QString remplacant(champs_uti::GuidServeur.LongueurMax + 1, u'x');
+    ModifierArticle<TypeServeurDonnees>(Base->XiServeurDonnees(), S2,
+                                        [&remplacant](TypeServeurDonnees& A) { A.GUID = remplacant; });
+    const auto element = [](const QString& AGuid) { return u"<AGUID>"_s + AGuid + u"</AGUID>"_s; };
+    const QString malforme = element(u"pas-un-guid"_s);
+    const struct
+    {
+        const char* Nom;
+        QString Guid;
+    } cas[] = {
+        {"one past the bound", element(remplacant)},
+        {"four mebibytes", element(QString(4 * 1024 * 1024, u'x'))},
+        {"four mebibytes of hexadecimal digits", element(QString(4 * 1024 * 1024, u'A'))},
+    };
+    const auto lecture = Appeler(u"InfosServeurs"_s, u"GetInfosServeurDonnees"_s, malforme, "alice:Mot2Passe");
+    ASSERT_EQ(lecture.Sortie.substr(0, 12), "HTTP/1.1 200") << lecture.Sortie.substr(0, 800);
+    const QString nom = u"<ANomPublie>Changé</ANomPublie>"_s;
+    const auto ecriture = Appeler(u"InfosServeurs"_s, u"SetNomPublieServeurDonnees"_s, malforme + nom, "admin:Gerer2Tout");
+    ASSERT_NE(ecriture.Sortie.find("Aucun serveur n'est associé à ce GUID"), std::string::npos)
+        << ecriture.Sortie.substr(0, 800);
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        const auto l = Appeler(u"InfosServeurs"_s, u"GetInfosServeurDonnees"_s, c.Guid, "alice:Mot2Passe");
+        EXPECT_EQ(CorpsReponse(l), CorpsReponse(lecture)) << l.Sortie.substr(0, 800);
+        const auto e = Appeler(u"InfosServeurs"_s, u"SetNomPublieServeurDonnees"_s, c.Guid + nom, "admin:Gerer2Tout");
+        EXPECT_EQ(CorpsReponse(e), CorpsReponse(ecriture)) << e.Sortie.substr(0, 800);
+    }
+    EXPECT_NE(Lire<TypeServeurDonnees>(Base->XiServeurDonnees(), S2).NomPublie, u"Changé"_s);
+}
+
 TEST_F(AdministrationSoap, TheSuperUsersPasswordNeedsEightCharactersOnceTrimmed)
 {
     struct Cas
