@@ -19,7 +19,10 @@
 #include "network/VclCommTcp.h"
 #include "platform/net/BoucleSockets.h"
 #include "platform/stream/FileStream.h"
+#include "serialisation/BinaryFormatter.h"
+#include "serialisation/FluxSerialisable.h"
 #include "tables/file/EcrivainCommits.h"
+#include "tables/file/NetBase.h"
 #include "tables/file/SerialisateurNumeroArticle.h"
 #include "tests/peer/PairProtocole.h"
 #include "tests/support/ApplicationGuiEssai.h"
@@ -34,6 +37,7 @@
 #include "userbase/ServiceUTI_Utilisateur.h"
 #include "userbase/TableUTI_AffectationUtilisateur.h"
 #include "userbase/TableUTI_GroupeUtilisateurs.h"
+#include "userbase/TableUTI_Utilisateur.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -1548,6 +1552,81 @@ TEST_F(AppelServiceServeurEnTours, ACallWhoseChangeFailsToReachTheDiskBetweenTwo
 // A granted change to a text past its bound is refused before the user base does any work for
 // it, small (read on the loop) or as large as a frame (read by a worker), with the same message
 // naming the field and its bound; a text at its bound is taken.
+// A granted import of many users, the supervisor's, is written a piece at a time as any granted
+// call naming many users is, so that the loop serves the other connections between two pieces,
+// and the caller is answered once the last user is in. Read and merged in one piece, the received
+// base held every other connection's frames and logins for the whole of it: 50 microseconds a
+// user, 1.5 s for 30,000 users in 3.4 MB.
+TEST_F(AppelServiceServeur, AGrantedImportOfManyUsersIsWrittenInTurnsWhileTheLoopServesOthers)
+{
+    constexpr uint32_t Nombre = 300;
+    p::Octets parametres;
+    {
+        TBaseXi* baseXi = nullptr;
+        TNetBase* netBase = nullptr;
+        Gestion->CreerBasesTemporaires(baseXi, netBase);
+        TObjetPossede<TBaseXi> possedeeXi(baseXi);
+        TObjetPossede<TNetBase> possedee(netBase);
+        Ref<IErreur> creation;
+        netBase->NouvelleBase(true, creation);
+        ASSERT_FALSE(creation);
+        TXiUtilisateur* recus = static_cast<TBaseXiUTI*>(baseXi)->XiUtilisateur();
+        for (uint32_t i = 0; i < Nombre; ++i) {
+            TypeUtilisateur u;
+            InitialiserArticle(u);
+            u.LoginUtilisateur.SetEnClair(QStringLiteral("importe%1").arg(i));
+            u.Nom = QStringLiteral("Importe%1").arg(i);
+            u.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+            recus->CreerArticle(u);
+        }
+        TObjetPossede<TFluxSerialisable> flux(Creer<TFluxSerialisable>());
+        TObjetPossede<TBinaryFormatterWithSize> formateur(
+            Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), flux.get(), false));
+        Ref<IErreur> erreur;
+        netBase->Ecrire(formateur.get(), nullptr, erreur);
+        ASSERT_FALSE(erreur);
+        const QByteArray octets = flux->Octets();
+        // The stream as an object: its class, its size and bytes, its position; then "create"
+        // and "update".
+        p::AjouterTexte(parametres, "TFLUXSERIALISABLE");
+        p::AjouterU32(parametres, uint32_t(octets.size()));
+        parametres.insert(parametres.end(), octets.begin(), octets.end());
+        p::AjouterU32(parametres, 0);
+        p::AjouterU32(parametres, 0);
+        p::AjouterBooleen(parametres, true);
+        p::AjouterBooleen(parametres, true);
+    }
+    static const p::GuidPair serviceImport = p::GuidDepuisTexte("{03638431-D4AB-4983-9913-2CD19A3CC7D0}");
+    constexpr int32_t MethodeRecupererDonnees = 3;
+    // One user a turn: how many turns there are does not hang on the clock.
+    Serveur->DureeToursSuites = std::chrono::nanoseconds(0);
+
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    TXiUtilisateur* table = Gestion->GetBaseXiUTI()->XiUtilisateur();
+    const int32_t avant = table->NombreArticles();
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat = spr.AppelerService(Interlocuteur8, liste, serviceImport, MethodeRecupererDonnees, parametres, {},
+                                      120000);
+        fini = true;
+    });
+    size_t passesAvecEcritures = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fini && std::chrono::steady_clock::now() < limite) {
+        const int32_t ecritsAvant = table->NombreArticles();
+        TBoucleSockets::Instance().Traiter(5);
+        if (table->NombreArticles() > ecritsAvant)
+            ++passesAvecEcritures;
+    }
+    appel.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_EQ(table->NombreArticles() - avant, int32_t(Nombre));
+    EXPECT_GT(passesAvecEcritures, 1u) << "every imported user written in one pass of the loop";
+}
+
 TEST_F(AppelServiceServeur, AGrantedChangeToATextPastItsBoundIsRefusedWhateverItsSize)
 {
     p::PairProtocole spr;
