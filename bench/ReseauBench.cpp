@@ -291,8 +291,9 @@ void EcrireFluxImport(TGestionBaseUtilisateurs& AGestion)
     netBase->Ecrire(formateur.get(), nullptr, erreur);
     if (erreur)
         throw Exception(erreur->GetMessage());
+    const QByteArray octets = flux->Octets();
     QFile fichier(QString::fromLocal8Bit(chemin));
-    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(flux->Octets()) != flux->Octets().size())
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size())
         throw Exception(QStringLiteral("the import's stream is not written"));
 }
 
