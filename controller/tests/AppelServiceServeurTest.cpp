@@ -1641,9 +1641,9 @@ protected:
 // A granted import of many users, the supervisor's, is written a piece at a time as any granted
 // call naming many users is, so that the loop serves the other connections between two pieces,
 // and the caller is answered once the last user is in, with the counts of every turn: created the
-// first time, modified the second. Read and merged in one piece, the received base held every
-// other connection's frames and logins for the whole of it: 50 microseconds a user, 1.5 s for
-// 30,000 users in 3.4 MB.
+// first time, modified the second. Merged in one piece, the received base held every other
+// connection's frames and logins for the whole of it: 50 microseconds a user, 1.5 s for 30,000
+// users in 3.4 MB.
 TEST_F(ImportEnTours, AGrantedImportOfManyUsersIsWrittenInTurnsWhileTheLoopServesOthers)
 {
     const p::Octets parametres = Parametres(Nombre, u"importe"_s);
