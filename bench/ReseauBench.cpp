@@ -31,7 +31,8 @@
 // grandes_trames, partage_decodages and attaques_travail, run only when named, foules_travail
 // (attaques_travail's crowds and datagrams alone; --foule SHAPE: only the crowds of that shape,
 // as its rows name it, e.g. 1000_addresses_12000_per_s), grands_appels (grandes_trames' 199 MiB
-// calls alone, then the supervisor's 17 and 199 MiB mail profile, "granted_profile"),
+// calls alone, then a granted import of 30,000 users, "granted_import_users", then the
+// supervisor's 17 and 199 MiB mail profile, "granted_profile"),
 // grandes_trames_simultanees (two, then four senders of 199 MiB frames at once, then
 // three, the one beyond the budget pausing near its end; grandes_trames_en_pause: that one alone),
 // rafales_adresses (logins beside bursts from a thousand addresses back whole once forgotten),
@@ -76,7 +77,10 @@
 #include "platform/compression/Zlib.h"
 #include "platform/rtl/ArenesAllocateur.h"
 #include "platform/rtl/Exceptions.h"
+#include "serialisation/BinaryFormatter.h"
+#include "serialisation/FluxSerialisable.h"
 #include "tables/file/ListeProxiesServicesInvocables.h"
+#include "tables/file/NetBase.h"
 #include "tests/load/ChargePair.h"
 #include "tests/load/ReceveursDiffusion.h"
 #include "tests/support/PortsEssai.h"
@@ -252,6 +256,47 @@ int UtilisateursEnfant()
 
 // The generated users (passwords included) in the controller's own base file, the built-in
 // users with the supervisor's password; a restart (BANC_BASE_EXISTANTE) keeps the file.
+// The base a granted import sends, when the parent's row asks for it (BANC_FLUX_IMPORT: the
+// file it is written to; BANC_FLUX_IMPORT_UTILISATEURS: how many users, of logins of their own),
+// as the user-base file's format writes it.
+void EcrireFluxImport(TGestionBaseUtilisateurs& AGestion)
+{
+    const char* chemin = std::getenv("BANC_FLUX_IMPORT");
+    if (chemin == nullptr)
+        return;
+    const char* nombre = std::getenv("BANC_FLUX_IMPORT_UTILISATEURS");
+    TBaseXi* baseXi = nullptr;
+    TNetBase* netBase = nullptr;
+    AGestion.CreerBasesTemporaires(baseXi, netBase);
+    TObjetPossede<TBaseXi> possedeeXi(baseXi);
+    TObjetPossede<TNetBase> possedee(netBase);
+    Ref<IErreur> erreur;
+    netBase->NouvelleBase(true, erreur);
+    if (erreur)
+        throw Exception(erreur->GetMessage());
+    TXiUtilisateur* recus = static_cast<TBaseXiUTI*>(baseXi)->XiUtilisateur();
+    for (int i = 0; i < (nombre != nullptr ? std::atoi(nombre) : 0); ++i) {
+        TypeUtilisateur u;
+        InitialiserArticle(u);
+        u.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+        u.LoginUtilisateur.SetEnClair(banc::TexteNumerote("import.%1", i));
+        u.Nom = banc::TexteNumerote("Importe%1", i);
+        u.Prenom = banc::TexteNumerote("Pre%1", i);
+        u.Email = banc::TexteNumerote("import.%1@example.org", i);
+        recus->CreerArticle(u);
+    }
+    TObjetPossede<TFluxSerialisable> flux(Creer<TFluxSerialisable>());
+    TObjetPossede<TBinaryFormatterWithSize> formateur(
+        Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), flux.get(), false));
+    netBase->Ecrire(formateur.get(), nullptr, erreur);
+    if (erreur)
+        throw Exception(erreur->GetMessage());
+    const QByteArray octets = flux->Octets();
+    QFile fichier(QString::fromLocal8Bit(chemin));
+    if (!fichier.open(QIODevice::WriteOnly) || fichier.write(octets) != octets.size())
+        throw Exception(QStringLiteral("the import's stream is not written"));
+}
+
 void CreerBase()
 {
     if (std::getenv("BANC_BASE_EXISTANTE") != nullptr && QFile::exists(banc::FichierBaseControleur()))
@@ -265,6 +310,7 @@ void CreerBase()
         banc::RemplirBaseUtilisateurs(*gestion->GetBaseXiUTI(), 0, UtilisateursEnfant());
         transaction->Valider();
     }
+    EcrireFluxImport(*gestion);
     banc::EnregistrerBaseControleur(*gestion);
 }
 
@@ -4486,6 +4532,99 @@ void GrandAppelUtilisateurs(bool ARapide)
     Cible("logins beside calls naming 100,000 users >= 0.5 of quiet", calme > 0 && charge / calme >= 0.5);
 }
 
+// IServiceImportBaseUtilisateurs.RecupererDonnees of a base of 30,000 users from the supervisor
+// ("granted_import_users", 3 MiB): each user created the first time, modified after, and told,
+// the loop merging them a piece at a time. The call's time and the loop thread's CPU per call;
+// then logins on other connections while such imports come back to back, against the same logins
+// quiet, and the longest gap between two of them.
+void GrandImportUtilisateurs(bool ARapide)
+{
+    if (const char* seule = std::getenv("BANC_FORME"); seule != nullptr && std::string(seule) != "granted_import_users")
+        return;
+    constexpr int Importes = 30000;
+    QTemporaryDir dossier;
+    if (!dossier.isValid())
+        Echec("granted import: no temporary folder");
+    const std::string chemin = dossier.filePath(QStringLiteral("import.flux")).toStdString();
+    ::setenv("BANC_FLUX_IMPORT", chemin.c_str(), 1);
+    ::setenv("BANC_FLUX_IMPORT_UTILISATEURS", std::to_string(Importes).c_str(), 1);
+    TControleurEnfant controleur;
+    ::unsetenv("BANC_FLUX_IMPORT");
+    ::unsetenv("BANC_FLUX_IMPORT_UTILISATEURS");
+    QFile fichier(QString::fromStdString(chemin));
+    if (!fichier.open(QIODevice::ReadOnly))
+        Echec("granted import: the controller wrote no stream");
+    const QByteArray octets = fichier.readAll();
+    int utilisateur = 0;
+    p::PairProtocole pair(600000);
+    uint32_t soi = 0;
+    const p::GuidPair liste = LoginEtBasePubliee(pair, controleur.PortTcp, 0, soi, "granted import of users");
+    const p::GuidPair serviceImport = p::GuidDepuisTexte("{03638431-D4AB-4983-9913-2CD19A3CC7D0}");
+    constexpr int32_t MethodeRecupererDonnees = 3;
+    // The stream as an object: its class, its size and bytes, its position; then "create" and
+    // "update".
+    p::Octets parametres;
+    p::AjouterTexte(parametres, "TFLUXSERIALISABLE");
+    p::AjouterU32(parametres, uint32_t(octets.size()));
+    parametres.insert(parametres.end(), octets.begin(), octets.end());
+    p::AjouterU32(parametres, 0);
+    p::AjouterU32(parametres, 0);
+    p::AjouterBooleen(parametres, true);
+    p::AjouterBooleen(parametres, true);
+    const auto appel = [&] {
+        const p::ResultatAppel r = pair.AppelerService(p::InterlocuteurApplicatif, liste, serviceImport,
+                                                       MethodeRecupererDonnees, parametres, {}, 600000);
+        if (r.Exception)
+            Echec("granted import of users: refused: " + r.MessageException);
+        // The users created, then modified: all of them each time.
+        uint32_t compteurs[4] = {};
+        if (r.Resultat.size() >= sizeof compteurs)
+            std::memcpy(compteurs, r.Resultat.data(), sizeof compteurs);
+        if (compteurs[0] + compteurs[1] != uint32_t(Importes))
+            Echec("granted import of users: counted " + std::to_string(compteurs[1]) + " created and " +
+                  std::to_string(compteurs[0]) + " modified");
+    };
+    const std::string schedstatBoucle =
+        "/proc/" + std::to_string(controleur.Pid) + "/task/" + std::to_string(controleur.Pid) + "/schedstat";
+    const auto cpuBoucle = [&] { return OrdonnancementMs(schedstatBoucle).first; };
+    std::vector<double> durees;
+    std::vector<double> boucle;
+    for (int r = 0; r < (ARapide ? 2 : 3); ++r) {
+        const double avant = cpuBoucle();
+        const auto debut = Horloge::now();
+        appel();
+        durees.push_back(Secondes(Horloge::now() - debut) * 1000);
+        boucle.push_back(cpuBoucle() - avant);
+    }
+    const auto [calme, ecartCalme] = LoginsPendant(controleur, utilisateur, 2.0);
+    std::atomic<bool> arret{false};
+    std::atomic<int> faits{0};
+    std::thread emetteur([&] {
+        while (!arret) {
+            appel();
+            ++faits;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    TypeEcartLogins ouEcart;
+    const auto [charge, ecartCharge] = LoginsPendant(controleur, utilisateur, ARapide ? 10.0 : 20.0, &ouEcart);
+    arret = true;
+    emetteur.join();
+    const std::string f = "large_granted_import_users";
+    Ligne(f + "_call_answered", Mediane(durees),
+          "ms (RecupererDonnees of 30,000 users, granted, merged in turns; median)");
+    Ligne(f + "_call_loop_cpu", Mediane(boucle), "ms of the loop thread's CPU per call (median)");
+    Ligne(f + "_calls_quiet_logins", calme, "logins/s (the controller quiet)");
+    Ligne(f + "_calls_quiet_longest_gap", ecartCalme, "ms between two logins (quiet)");
+    Ligne(f + "_calls_back_to_back_logins", charge, "logins/s (imports of 30,000 users back to back)");
+    Ligne(f + "_calls_back_to_back_longest_gap", ecartCharge, "ms between two logins (imports beside)");
+    LigneEcart(f + "_calls_back_to_back_longest_gap", ouEcart);
+    Ligne(f + "_calls_back_to_back_calls", double(faits), "imports answered meanwhile");
+    Ratio("logins beside imports of 30,000 users / quiet", calme > 0 ? charge / calme : 0);
+    Cible("the longest gap between two logins beside imports of 30,000 users < 50 ms", ecartCharge < 50);
+    Cible("logins beside imports of 30,000 users >= 0.5 of quiet", calme > 0 && charge / calme >= 0.5);
+}
+
 // IServiceProfilsMessagerie.AjouterProfil from the supervisor, of a profile named in 17 MiB (past
 // what a start reads of the parameter file the profiles are written in) and in 199 MiB
 // ("granted_profile"), each on a controller of its own: the call's time, its answer, the loop
@@ -5503,6 +5642,7 @@ int main(int argc, char** argv)
             GrandesTrames(controleur, utilisateur, rapide);
         GrandAppelLisible(controleur, utilisateur, rapide);
         GrandAppelUtilisateurs(rapide);
+        GrandImportUtilisateurs(rapide);
         GrandProfil();
     }
     if (seulement == "attaques")

@@ -756,9 +756,11 @@ struct TKxClientServeur::TSuiteEnTours
     QString NomOrdre;
     Ref<IInterlocuteur> Interlocuteur;
     bool ReponseAttendue = false;
-    // The answer, written when the first piece ran: the rest changes no out-value.
+    // The answer, written when the first piece ran, unless the rest writes the out-values: they
+    // are then written after its last turn.
     QString NomReponse;
     QByteArray Reponse;
+    TPorteeSortiesDifferees::TEcrire EcrireSorties;
 };
 
 bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel, const TPieceEnTours& APiece)
@@ -778,7 +780,8 @@ bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel, const T
     suite->NomOrdre = AAppel.GetNomOrdre();
     suite->Interlocuteur = AAppel.Interlocuteur();
     suite->ReponseAttendue = AAppel.ReponseAttendue();
-    if (suite->ReponseAttendue) {
+    suite->EcrireSorties = AAppel.CederEcritureSorties();
+    if (suite->ReponseAttendue && !suite->EcrireSorties) {
         const TFluxMemoirePrete flux;
         suite->NomReponse = EcrireReponse(*flux, &AAppel);
         suite->Reponse = QByteArray(reinterpret_cast<const char*>(flux->Memory()), qsizetype(flux->GetSize()));
@@ -863,10 +866,26 @@ void TKxClientServeur::TourSuite(const TCommunicationTcpServeur::TypeReponseDiff
                         }
                         return;
                     }
-                    if (ASuite->ReponseAttendue)
-                        EnvoyerReponse(TransportTcp, AAttente.IdentConnexion, ASuite->NomReponse,
-                                       reinterpret_cast<const uint8_t*>(ASuite->Reponse.constData()),
-                                       uint32_t(ASuite->Reponse.size()));
+                    if (!ASuite->ReponseAttendue)
+                        return;
+                    if (ASuite->EcrireSorties) {
+                        // The call's answer as its order would write it, with the out-values
+                        // the turns left.
+                        TObjetPossede<TOrdreInvocationService> reponse(Creer<TOrdreInvocationService>());
+                        reponse->SetInterlocuteur(ASuite->Interlocuteur.get());
+                        try {
+                            reponse->SetResultat(ASuite->EcrireSorties());
+                        } catch (const std::exception& e) {
+                            RepondreEchecOrdre(TransportTcp, AAttente.IdentConnexion, ASuite->NomOrdre,
+                                               ASuite->Interlocuteur.get(), true, e);
+                            return;
+                        }
+                        RepondreOrdreReseau(TransportTcp, reponse.get(), AAttente.IdentConnexion);
+                        return;
+                    }
+                    EnvoyerReponse(TransportTcp, AAttente.IdentConnexion, ASuite->NomReponse,
+                                   reinterpret_cast<const uint8_t*>(ASuite->Reponse.constData()),
+                                   uint32_t(ASuite->Reponse.size()));
                 });
             });
         });

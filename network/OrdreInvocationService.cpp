@@ -105,14 +105,17 @@ void TOrdreInvocationService::Traiter(Ref<IResultat>& AReponse)
     FInterlocuteur->GetContexteSerialisation(contexte);
     const TPorteeLectureAnticipee lecture(FLectureAnticipee.get());
     FSuite = nullptr;
+    FEcrireSorties = nullptr;
     if (!FDureeSuite) {
         liste->InvoquerViaProxy(FGuidService, FIndiceMethode, contexte.get(), FParametres, FDonneesAnnexes, FResultat);
         return;
     }
     TPorteeSuiteAppel suite(*FDureeSuite);
+    TPorteeSortiesDifferees sorties;
     liste->InvoquerViaProxy(FGuidService, FIndiceMethode, contexte.get(), FParametres, FDonneesAnnexes, FResultat);
     // Kept only once the first piece is validated; a call that failed has no rest.
     FSuite = suite.Prendre();
+    FEcrireSorties = sorties.Prendre();
 }
 
 TTourSuiteAppel TOrdreInvocationService::CederSuite()

@@ -74,8 +74,14 @@ public:
     // Before the order runs, by a server that can run a body's rest in turns of its loop: the
     // body may do a first piece of ADuree and hand the rest (TPorteeSuiteAppel).
     void PermettreSuite(std::chrono::nanoseconds ADuree) { FDureeSuite = ADuree; }
-    // After it ran: whether its body handed a rest, its answer already known.
+    // After it ran: whether its body handed a rest.
     bool SuiteEnAttente() const { return bool(FSuite); }
+    // After it ran, with its rest: the writing of its out-values once the rest is done, when
+    // its body said they are known only then (its answer is written after the last turn, from
+    // an order of its own, SetResultat); nil when its answer is known already.
+    TPorteeSortiesDifferees::TEcrire CederEcritureSorties() { return std::exchange(FEcrireSorties, nullptr); }
+    // The out-values' bytes, for an answer written after the order ran.
+    void SetResultat(TByteDynArray AResultat) { FResultat = std::move(AResultat); }
     // The rest taken out, each turn in a transaction of its own opened from the call's annex
     // data, as the call's was, through the list and the service that served the call: a turn
     // after either is gone does nothing more and ends the rest. Nil when there is none, or when
@@ -107,6 +113,7 @@ private:
     std::shared_ptr<TLectureAnticipee> FLectureAnticipee;
     std::optional<std::chrono::nanoseconds> FDureeSuite;
     TTourSuiteAppel FSuite;
+    TPorteeSortiesDifferees::TEcrire FEcrireSorties;
 };
 
 // The calling side's invoker over a network interlocutor: each call goes as a

@@ -1,5 +1,7 @@
 #include "network/SuiteAppelService.h"
 
+#include "serialisation/AppelServiceInvocable.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -22,18 +24,20 @@ TPorteeSuiteAppel::~TPorteeSuiteAppel()
     GPorteeSuite = FPrecedente;
 }
 
-std::optional<std::chrono::nanoseconds> TPorteeSuiteAppel::DureeTour()
+std::optional<std::chrono::nanoseconds> TPorteeSuiteAppel::DureeTour(bool ASortiesALaFin)
 {
-    if (GPorteeSuite == nullptr || GPorteeSuite->FSuite)
+    if (GPorteeSuite == nullptr || GPorteeSuite->FSuite || (ASortiesALaFin && !TPorteeSortiesDifferees::Possible()))
         return std::nullopt;
     return GPorteeSuite->FDuree;
 }
 
-void TPorteeSuiteAppel::Ceder(TTourSuiteAppel ASuite)
+void TPorteeSuiteAppel::Ceder(TTourSuiteAppel ASuite, bool ASortiesALaFin)
 {
     // A body that did not ask would leave its rest undone.
     if (GPorteeSuite == nullptr || GPorteeSuite->FSuite || !ASuite)
         throw std::logic_error("TPorteeSuiteAppel::Ceder sans portée libre");
+    if (ASortiesALaFin)
+        TPorteeSortiesDifferees::Demander();
     GPorteeSuite->FSuite = std::move(ASuite);
 }
 

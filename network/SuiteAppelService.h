@@ -5,8 +5,10 @@
 // loop with other work between (TPorteeSuiteAppel, installed by TOrdreInvocationService::Traiter
 // for a call its server continues); without such a scope the body runs whole, as it always did.
 // Each turn runs in a transaction of its own, as the acting user, and the caller's answer goes
-// once the last turn is done: only a body whose out-values are known at its first piece hands a
-// rest.
+// once the last turn is done. Its out-values are those the first piece left, unless the body
+// says they are written at the rest's end (a merge counting what each turn created): its method
+// declared with DeclarerSortiesALaFin, the answer is then written after the last turn, with
+// the out-values as the turns left them (TPorteeSortiesDifferees).
 
 #include <chrono>
 #include <functional>
@@ -30,10 +32,13 @@ public:
     TPorteeSuiteAppel& operator=(const TPorteeSuiteAppel&) = delete;
 
     // For the body: the bound of its first piece when it may hand a rest; none (run it whole)
-    // outside a scope or once a rest is handed.
-    static std::optional<std::chrono::nanoseconds> DureeTour();
-    // For the body, after DureeTour gave a bound: the rest handed to the innermost scope.
-    static void Ceder(TTourSuiteAppel ASuite);
+    // outside a scope or once a rest is handed. ASortiesALaFin: for a rest that writes the
+    // out-values, none too when they cannot wait for its end (TPorteeSortiesDifferees::Possible).
+    static std::optional<std::chrono::nanoseconds> DureeTour(bool ASortiesALaFin = false);
+    // For the body, after DureeTour gave a bound (asked the same way): the rest handed to the
+    // innermost scope; ASortiesALaFin, the out-values the body was given stay valid until the
+    // rest ends, and are written then.
+    static void Ceder(TTourSuiteAppel ASuite, bool ASortiesALaFin = false);
 
     // The rest handed, once; nil when the body ran whole.
     TTourSuiteAppel Prendre() { return std::exchange(FSuite, nullptr); }

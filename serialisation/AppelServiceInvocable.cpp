@@ -9,7 +9,9 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <map>
 #include <optional>
+#include <stdexcept>
 #include <unordered_set>
 #include <utility>
 
@@ -162,15 +164,28 @@ void DeclarerControlesNombresElements(IInfoServiceInvocable* AInfoService,
             controle.Controle;
 }
 
+namespace {
+
+TInfoMethodeServiceInvocable* MethodeDeclaree(IInfoServiceInvocable* AInfoService, const char* ANom)
+{
+    TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(ANom));
+    if (methode == nullptr)
+        throw EArgumentException(Format(AppelServiceInvocable_RS_MethodeInconnue_S(), {QString::fromLatin1(ANom)}));
+    return methode;
+}
+
+} // namespace
+
 void DeclarerElementsUneFois(IInfoServiceInvocable* AInfoService, std::initializer_list<const char*> AMethodes)
 {
-    for (const char* nom : AMethodes) {
-        TInfoMethodeServiceInvocable* methode = AInfoService->GetInfoMethodeDeNom(QString::fromLatin1(nom));
-        if (methode == nullptr)
-            throw EArgumentException(
-                Format(AppelServiceInvocable_RS_MethodeInconnue_S(), {QString::fromLatin1(nom)}));
-        methode->FElementsUneFois = true;
-    }
+    for (const char* nom : AMethodes)
+        MethodeDeclaree(AInfoService, nom)->FElementsUneFois = true;
+}
+
+void DeclarerSortiesALaFin(IInfoServiceInvocable* AInfoService, std::initializer_list<const char*> AMethodes)
+{
+    for (const char* nom : AMethodes)
+        MethodeDeclaree(AInfoService, nom)->FSortiesALaFin = true;
 }
 
 void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode, TCadreAppel& AAppel,
@@ -213,6 +228,22 @@ void AppelerParCadre(IInfoServiceInvocable* AInfoService, int32_t AIndiceMethode
 }
 
 namespace {
+
+// The innermost scope open for a call whose out-values may be written at its end; taken by the
+// first call of a method declared so, which the nested calls then do not see.
+thread_local TPorteeSortiesDifferees* GPorteeSorties = nullptr;
+// The body being run, when its out-values have places of their own: whether it asked for them
+// to be written at its end. Nil while a nested call's body runs.
+struct TAppelSortiesDifferees
+{
+    bool Demandees = false;
+};
+thread_local TAppelSortiesDifferees* GAppelSorties = nullptr;
+
+bool SortieSeule(const TInfoParametreServiceInvocable* AInfo)
+{
+    return Contient(AInfo, TypeModeParametre::mpSortant) && !Contient(AInfo, TypeModeParametre::mpEntrant);
+}
 
 // The receiving side's call, its out-values written into AFluxReponse.
 void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, int32_t AIndiceMethode,
@@ -276,7 +307,26 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
             throw EReadError(
                 AppelServiceInvocable_RS_ParametresEnTrop_SD().arg(AInfoService->GetNomService()).arg(AIndiceMethode));
     }
+    // Out-values the body may write at the end of its rest: places that outlive the call, given
+    // to the scope's writing once the body asked for it.
+    TPorteeSortiesDifferees* porteeSorties =
+        methode->FSortiesALaFin ? std::exchange(GPorteeSorties, nullptr) : nullptr;
+    const auto rendrePortee = qScopeGuard([porteeSorties] {
+        if (porteeSorties != nullptr)
+            GPorteeSorties = porteeSorties;
+    });
+    std::shared_ptr<TConteneursAppel> gardees;
+    if (porteeSorties != nullptr) {
+        gardees = std::make_shared<TConteneursAppel>(*methode, true);
+        for (int32_t i = 0; i < nombre; ++i) {
+            const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
+            if ((*gardees)[i] != nullptr && SortieSeule(info))
+                info->SetAdresseValeurSurPile(&cadre, taillePile, (*gardees)[i]->FAdresseValeur);
+        }
+    }
     const auto conteneurs = [&](int32_t AIndice) {
+        if (gardees && (*gardees)[AIndice] != nullptr && SortieSeule(methode->GetIEmeInfoParametre(AIndice)))
+            return (*gardees)[AIndice];
         return anticipee != nullptr ? anticipee->Conteneur(AIndice) : (*propres)[AIndice];
     };
     // A result or status that no description carries (conventions described without their
@@ -290,18 +340,49 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
     if (methodeNative.Convention == TCallConv::ccSafeCall && cadre.Statut == nullptr)
         cadre.Statut = &statutSansDescription;
 
-    interface->Repartir(cible, AIndiceMethode, cadre);
+    TAppelSortiesDifferees appelSorties;
+    {
+        const auto precedent = std::exchange(GAppelSorties, porteeSorties != nullptr ? &appelSorties : nullptr);
+        const auto retablir = qScopeGuard([precedent] { GAppelSorties = precedent; });
+        interface->Repartir(cible, AIndiceMethode, cadre);
+    }
     if (AStatut && cadre.Statut)
         *AStatut = *cadre.Statut;
 
     AFluxReponse.SetCapacity(CapaciteEncodage(ARequete.size()));
     TFormateurBinairePrete reponse(AFluxReponse, AContexte);
+    // The values both read and written back (an object, answered in place) as the answer carries
+    // them now: an answer written again at the rest's end carries the same.
+    std::map<int32_t, std::pair<int64_t, int64_t>> renvoyees;
     for (int32_t i = nombre - 1; i >= 0; --i) {
         const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
         TConteneurParametre* conteneur = conteneurs(i);
-        if (conteneur != nullptr && Contient(info, TypeModeParametre::mpSortant))
-            info->ConteneurVersFormateurEx(conteneur, reponse.get(), info->RetourSurPlace());
+        if (conteneur == nullptr || !Contient(info, TypeModeParametre::mpSortant))
+            continue;
+        const int64_t debut = AFluxReponse.GetPosition();
+        info->ConteneurVersFormateurEx(conteneur, reponse.get(), info->RetourSurPlace());
+        if (gardees && !SortieSeule(info))
+            renvoyees[i] = {debut, AFluxReponse.GetPosition()};
     }
+    if (!appelSorties.Demandees)
+        return;
+    auto octets = std::make_shared<std::map<int32_t, QByteArray>>();
+    for (const auto& [indice, place] : renvoyees)
+        (*octets)[indice] = QByteArray(reinterpret_cast<const char*>(std::as_const(AFluxReponse).Memory()) + place.first,
+                                       qsizetype(place.second - place.first));
+    porteeSorties->Donner([gardees, octets, description = Ref<IInfoServiceInvocable>(AInfoService), methode,
+                           contexte = Ref<IContexteSerialisation>(AContexte)] {
+        TFluxMemoirePrete flux;
+        TFormateurBinairePrete formateur(*flux, contexte.get());
+        for (int32_t i = methode->GetNombreParametres() - 1; i >= 0; --i) {
+            const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
+            if (const auto renvoyee = octets->find(i); renvoyee != octets->end())
+                formateur->WriteBuffer(renvoyee->second.constData(), int32_t(renvoyee->second.size()));
+            else if ((*gardees)[i] != nullptr && SortieSeule(info))
+                info->ConteneurVersFormateurEx((*gardees)[i], formateur.get(), info->RetourSurPlace());
+        }
+        return TByteDynArray(reinterpret_cast<const uint8_t*>(flux->Memory()), int32_t(flux->GetSize()));
+    });
 }
 
 } // namespace
@@ -694,6 +775,25 @@ void TLectureAnticipee::Terminer(TCadreAppel& ACadre, int32_t ATaillePile)
 TConteneurParametre* TLectureAnticipee::Conteneur(int32_t AIndice) const
 {
     return (*FConteneurs)[AIndice];
+}
+
+TPorteeSortiesDifferees::TPorteeSortiesDifferees() : FPrecedente(std::exchange(GPorteeSorties, this)) {}
+
+TPorteeSortiesDifferees::~TPorteeSortiesDifferees()
+{
+    GPorteeSorties = FPrecedente;
+}
+
+bool TPorteeSortiesDifferees::Possible()
+{
+    return GAppelSorties != nullptr && !GAppelSorties->Demandees;
+}
+
+void TPorteeSortiesDifferees::Demander()
+{
+    if (!Possible())
+        throw std::logic_error("TPorteeSortiesDifferees::Demander hors d'un appel qui le permet");
+    GAppelSorties->Demandees = true;
 }
 
 TPorteeLectureAnticipee::TPorteeLectureAnticipee(TLectureAnticipee* ALecture)

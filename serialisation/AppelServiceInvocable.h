@@ -114,6 +114,11 @@ void DeclarerControlesNombresElements(IInfoServiceInvocable* AInfoService,
 // raises EArgumentException.
 void DeclarerElementsUneFois(IInfoServiceInvocable* AInfoService, std::initializer_list<const char*> AMethodes);
 
+// Declares that the bodies of the methods named in AMethodes may write their out-values only at
+// the end of their rest (FSortiesALaFin). A name the description does not have raises
+// EArgumentException.
+void DeclarerSortiesALaFin(IInfoServiceInvocable* AInfoService, std::initializer_list<const char*> AMethodes);
+
 // The containers of one call's values, one per parameter description that moves a value.
 class TConteneursAppel;
 
@@ -255,6 +260,42 @@ private:
 };
 
 // While this lives, a call of this thread whose values ALecture holds takes them (nil: none).
+// The out-values of a call whose body knows them only once its rest, run in turns after it
+// returned, is done (a merge that counts what each turn created). Opened by whoever can run such
+// a rest and write the call's answer after it; the generic receiving side then gives a method
+// declared with DeclarerSortiesALaFin places of their own to its out-values, which outlive the
+// body's return, and the body that asks for it (Demander) has them written at the end (Prendre);
+// a value both read and written back (an object answered in place) is answered as it was at the
+// body's return.
+// Without the scope, or for another method, a call's out-values are written at its return.
+class TPorteeSortiesDifferees
+{
+public:
+    TPorteeSortiesDifferees();
+    ~TPorteeSortiesDifferees();
+    TPorteeSortiesDifferees(const TPorteeSortiesDifferees&) = delete;
+    TPorteeSortiesDifferees& operator=(const TPorteeSortiesDifferees&) = delete;
+
+    // For the body being run: whether its out-values may be written at the end of its rest,
+    // the references it was given staying valid until then.
+    static bool Possible();
+    // For the body, after Possible: its out-values written at the end. Raises std::logic_error
+    // when not Possible.
+    static void Demander();
+
+    // The out-values' bytes as the call's answer carries them, written when called: as the
+    // body's rest left them. The places stay alive while the function does.
+    using TEcrire = std::function<TByteDynArray()>;
+    // After the call: the writing of its out-values, when its body asked for it; nil otherwise.
+    TEcrire Prendre() { return std::exchange(FEcrire, nullptr); }
+    // For the receiving side, once the body asked and returned.
+    void Donner(TEcrire AEcrire) { FEcrire = std::move(AEcrire); }
+
+private:
+    TPorteeSortiesDifferees* FPrecedente;
+    TEcrire FEcrire;
+};
+
 class TPorteeLectureAnticipee
 {
 public:

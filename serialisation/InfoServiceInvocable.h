@@ -169,6 +169,10 @@ public:
     // millions naming a few articles is walked by a worker, not by the body on the loop. Set by
     // the implementation's own service; never carried by a stream.
     bool FElementsUneFois = false;
+    // Whether the body may write its out-values only at the end of a rest run in turns
+    // (TPorteeSortiesDifferees): the receiving side then keeps their places past the body's
+    // return. Set by the implementation's own service; never carried by a stream.
+    bool FSortiesALaFin = false;
 
     int32_t CreerInfoParametres(int32_t ANombreParametres)
     {

@@ -1,11 +1,17 @@
 #include "userbase/ImplServiceUTI_ImportBaseUtilisateurs.h"
 
 #include "foundation/TraceSimple.h"
+#include "network/SuiteAppelService.h"
+#include "serialisation/AppelServiceInvocable.h"
 #include "serialisation/BinaryFormatter.h"
 #include "tables/file/NetBase.h"
 #include "userbase/GlobalesNotificationBaseUtilisateurs.h"
 #include "userbase/ImplServiceUTI_GroupeUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
 
 namespace orv {
 
@@ -63,6 +69,145 @@ bool UnMembreExiste(TBaseXiUTI* ABase, TBaseXiUTI* ARecue, uint32_t AGroupeRecu)
 
 } // namespace
 
+namespace {
+
+// The merge of a received base a record at a time: groups first, which users' records name, then
+// users. Each record is written whole, with its notice, by the step that reaches it.
+class TFusionBaseUtilisateurs
+{
+public:
+    TFusionBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiUTI* ABase, TBaseXiUTI* ARecue,
+                            bool ACreer, bool AMettreAJour, TTranslateurCle& ATranslateur,
+                            TypeCompteursImport& ACompteurs)
+        : FListe(AListe), FBase(ABase), FRecue(ARecue), FCreer(ACreer), FMettreAJour(AMettreAJour),
+          FTranslateur(ATranslateur), FCompteurs(ACompteurs),
+          FGroupesRecus(ARecue->XiGroupeUtilisateurs()->ListeNumeros()),
+          FUtilisateursRecus(ARecue->XiUtilisateur()->ListeNumeros())
+    {}
+
+    // Merges records until ADuree has passed (one at least), every one left without it: true
+    // once none is left.
+    bool Avancer(std::optional<std::chrono::nanoseconds> ADuree)
+    {
+        const auto debut = std::chrono::steady_clock::now();
+        const auto groupes = size_t(FGroupesRecus.Length());
+        const size_t total = groupes + size_t(FUtilisateursRecus.Length());
+        while (FPosition < total) {
+            if (FPosition < groupes)
+                FusionnerGroupe(FGroupesRecus[int32_t(FPosition)]);
+            else
+                FusionnerUtilisateur(FUtilisateursRecus[int32_t(FPosition - groupes)]);
+            ++FPosition;
+            if (ADuree && std::chrono::steady_clock::now() - debut >= *ADuree)
+                break;
+        }
+        return FPosition == total;
+    }
+
+private:
+    void FusionnerGroupe(uint32_t ARecu);
+    void FusionnerUtilisateur(uint32_t ARecu);
+
+    TListeProxiesServicesInvocables* FListe;
+    TBaseXiUTI* FBase;
+    TBaseXiUTI* FRecue;
+    bool FCreer;
+    bool FMettreAJour;
+    TTranslateurCle& FTranslateur;
+    TypeCompteursImport& FCompteurs;
+    const TCardinalDynArray FGroupesRecus;
+    const TCardinalDynArray FUtilisateursRecus;
+    size_t FPosition = 0;
+};
+
+void TFusionBaseUtilisateurs::FusionnerGroupe(uint32_t ARecu)
+{
+    TXiGroupeUtilisateurs* groupes = FBase->XiGroupeUtilisateurs();
+    TypeGroupeUtilisateurs groupe;
+    if (!FRecue->XiGroupeUtilisateurs()->TryGetArticle(ARecu, groupe))
+        return;
+    try {
+        const uint32_t trouve = groupes->IndexNom()->Chercher(groupe);
+        if (trouve != 0) {
+            if (!FMettreAJour)
+                return;
+            FTranslateur.AjouterTraductionClasse(*groupes, ARecu, trouve);
+            TypeGroupeUtilisateurs local;
+            groupes->GetArticle(trouve, local);
+            if (local.Autorisations == TypeGenreAutorisation::GA_Admin)
+                return;
+            const TypeGroupeUtilisateurs ecrit = GroupeAEcrire(groupe, local);
+            VerifierTextes(ecrit);
+            VerifierNombresOctetsDroits(ecrit.Droits);
+            VerifierDelaiDeconnexion(int32_t(ecrit.DelaiDeconnexion));
+            groupes->ModifierArticle(trouve, ecrit);
+            NotifierChangementGroupesUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, groupes);
+            ++FCompteurs.GroupesModifies;
+        } else if (FCreer || UnMembreExiste(FBase, FRecue, ARecu)) {
+            // Never a new administrators group.
+            const TypeGenreAutorisation niveau = groupe.Autorisations == TypeGenreAutorisation::GA_Admin
+                                                     ? TypeGenreAutorisation::GA_Modif
+                                                     : groupe.Autorisations;
+            // The service that creates it takes no delay: the one written after it is checked first.
+            VerifierDelaiDeconnexion(int32_t(groupe.DelaiDeconnexion));
+            uint32_t cree = 0;
+            FListe->GetService<IServiceGroupeUtilisateurs>()->Creer(niveau, groupe.Nom, groupe.ConnexionAutorisee,
+                                                                    groupe.Droits, cree);
+            ++FCompteurs.GroupesCrees;
+            FTranslateur.AjouterTraductionClasse(*groupes, ARecu, cree);
+            TypeGroupeUtilisateurs local;
+            groupes->GetArticle(cree, local);
+            groupes->ModifierArticle(cree, GroupeAEcrire(groupe, local));
+        }
+    } catch (const std::exception& AException) {
+        TracerElementIgnore(QStringLiteral("groupe \"%1\"").arg(NomTrace(groupe.Nom)), AException);
+    }
+}
+
+void TFusionBaseUtilisateurs::FusionnerUtilisateur(uint32_t ARecu)
+{
+    TXiUtilisateur* utilisateurs = FBase->XiUtilisateur();
+    TypeUtilisateur utilisateur;
+    if (!FRecue->XiUtilisateur()->TryGetArticle(ARecu, utilisateur))
+        return;
+    try {
+        const uint32_t trouve = utilisateurs->NumeroParLogin(utilisateur.LoginUtilisateur);
+        if (trouve != 0) {
+            if (!FMettreAJour || trouve == utilisateurs->NumeroSuperUtilisateur() ||
+                trouve == utilisateurs->NumeroInvite())
+                return;
+            FTranslateur.AjouterTraductionClasse(*utilisateurs, ARecu, trouve);
+            TypeUtilisateur local;
+            utilisateurs->GetArticle(trouve, local);
+            const TypeUtilisateur ecrit = UtilisateurAEcrire(utilisateur, local);
+            VerifierTextes(ecrit);
+            utilisateurs->ModifierArticle(trouve, ecrit);
+            NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, utilisateurs);
+            ++FCompteurs.UtilisateursModifies;
+        } else if (FCreer) {
+            // Written whole once created: checked whole before, so that nothing is created.
+            VerifierTextes(utilisateur);
+            uint32_t cree = 0;
+            // The service refuses a second super user or guest.
+            FListe->GetService<IServiceUtilisateur>()->Creer(utilisateur.Civilite, utilisateur.Nom, utilisateur.Prenom,
+                                                             utilisateur.LoginUtilisateur,
+                                                             utilisateur.GenreUtilisateur, cree);
+            ++FCompteurs.UtilisateursCrees;
+            FTranslateur.AjouterTraductionClasse(*utilisateurs, ARecu, cree);
+            TypeUtilisateur local;
+            utilisateurs->GetArticle(cree, local);
+            const TypeUtilisateur ecrit = UtilisateurAEcrire(utilisateur, local);
+            utilisateurs->ModifierArticle(cree, ecrit);
+            NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, utilisateurs);
+        }
+    } catch (const std::exception& AException) {
+        TracerElementIgnore(QStringLiteral("utilisateur \"%1\"").arg(NomTrace(utilisateur.Nom)), AException);
+    }
+    // Assignments name data servers, which are never merged: none is taken.
+}
+
+} // namespace
+
 void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiUTI* ABase, TBaseXiUTI* ARecue,
                                bool ACreer, bool AMettreAJour, TTranslateurCle& ATranslateur,
                                TypeCompteursImport& ACompteurs)
@@ -72,90 +217,8 @@ void FusionnerBaseUtilisateurs(TListeProxiesServicesInvocables* AListe, TBaseXiU
     // bounds, a group's rights bytes and disconnection delay) are checked here for them; a record
     // refused is left out, as a service's refusal.
     VerifierDroitEcritureBaseUtilisateurs(ABase->XiUtilisateur(), ABase->XiAffectationUtilisateur());
-    TXiGroupeUtilisateurs* groupes = ABase->XiGroupeUtilisateurs();
-    TXiUtilisateur* utilisateurs = ABase->XiUtilisateur();
-
-    for (const uint32_t recu : ARecue->XiGroupeUtilisateurs()->ListeNumeros()) {
-        TypeGroupeUtilisateurs groupe;
-        if (!ARecue->XiGroupeUtilisateurs()->TryGetArticle(recu, groupe))
-            continue;
-        try {
-            const uint32_t trouve = groupes->IndexNom()->Chercher(groupe);
-            if (trouve != 0) {
-                if (!AMettreAJour)
-                    continue;
-                ATranslateur.AjouterTraductionClasse(*groupes, recu, trouve);
-                TypeGroupeUtilisateurs local;
-                groupes->GetArticle(trouve, local);
-                if (local.Autorisations == TypeGenreAutorisation::GA_Admin)
-                    continue;
-                const TypeGroupeUtilisateurs ecrit = GroupeAEcrire(groupe, local);
-                VerifierTextes(ecrit);
-                VerifierNombresOctetsDroits(ecrit.Droits);
-                VerifierDelaiDeconnexion(int32_t(ecrit.DelaiDeconnexion));
-                groupes->ModifierArticle(trouve, ecrit);
-                NotifierChangementGroupesUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, groupes);
-                ++ACompteurs.GroupesModifies;
-            } else if (ACreer || UnMembreExiste(ABase, ARecue, recu)) {
-                // Never a new administrators group.
-                const TypeGenreAutorisation niveau = groupe.Autorisations == TypeGenreAutorisation::GA_Admin
-                                                         ? TypeGenreAutorisation::GA_Modif
-                                                         : groupe.Autorisations;
-                // The service that creates it takes no delay: the one written after it is checked first.
-                VerifierDelaiDeconnexion(int32_t(groupe.DelaiDeconnexion));
-                uint32_t cree = 0;
-                AListe->GetService<IServiceGroupeUtilisateurs>()->Creer(niveau, groupe.Nom, groupe.ConnexionAutorisee,
-                                                                        groupe.Droits, cree);
-                ++ACompteurs.GroupesCrees;
-                ATranslateur.AjouterTraductionClasse(*groupes, recu, cree);
-                TypeGroupeUtilisateurs local;
-                groupes->GetArticle(cree, local);
-                groupes->ModifierArticle(cree, GroupeAEcrire(groupe, local));
-            }
-        } catch (const std::exception& AException) {
-            TracerElementIgnore(QStringLiteral("groupe \"%1\"").arg(NomTrace(groupe.Nom)), AException);
-        }
-    }
-
-    for (const uint32_t recu : ARecue->XiUtilisateur()->ListeNumeros()) {
-        TypeUtilisateur utilisateur;
-        if (!ARecue->XiUtilisateur()->TryGetArticle(recu, utilisateur))
-            continue;
-        try {
-            const uint32_t trouve = utilisateurs->NumeroParLogin(utilisateur.LoginUtilisateur);
-            if (trouve != 0) {
-                if (!AMettreAJour || trouve == utilisateurs->NumeroSuperUtilisateur() ||
-                    trouve == utilisateurs->NumeroInvite())
-                    continue;
-                ATranslateur.AjouterTraductionClasse(*utilisateurs, recu, trouve);
-                TypeUtilisateur local;
-                utilisateurs->GetArticle(trouve, local);
-                const TypeUtilisateur ecrit = UtilisateurAEcrire(utilisateur, local);
-                VerifierTextes(ecrit);
-                utilisateurs->ModifierArticle(trouve, ecrit);
-                NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, utilisateurs);
-                ++ACompteurs.UtilisateursModifies;
-            } else if (ACreer) {
-                // Written whole once created: checked whole before, so that nothing is created.
-                VerifierTextes(utilisateur);
-                uint32_t cree = 0;
-                // The service refuses a second super user or guest.
-                AListe->GetService<IServiceUtilisateur>()->Creer(utilisateur.Civilite, utilisateur.Nom,
-                                                                 utilisateur.Prenom, utilisateur.LoginUtilisateur,
-                                                                 utilisateur.GenreUtilisateur, cree);
-                ++ACompteurs.UtilisateursCrees;
-                ATranslateur.AjouterTraductionClasse(*utilisateurs, recu, cree);
-                TypeUtilisateur local;
-                utilisateurs->GetArticle(cree, local);
-                const TypeUtilisateur ecrit = UtilisateurAEcrire(utilisateur, local);
-                utilisateurs->ModifierArticle(cree, ecrit);
-                NotifierChangementUtilisateurs(TypeGenreModifBU::GM_Modification, ecrit.Ident, utilisateurs);
-            }
-        } catch (const std::exception& AException) {
-            TracerElementIgnore(QStringLiteral("utilisateur \"%1\"").arg(NomTrace(utilisateur.Nom)), AException);
-        }
-    }
-    // Assignments name data servers, which are never merged: none is taken.
+    TFusionBaseUtilisateurs(AListe, ABase, ARecue, ACreer, AMettreAJour, ATranslateur, ACompteurs)
+        .Avancer(std::nullopt);
 }
 
 TServiceImportBaseUtilisateurs::TServiceImportBaseUtilisateurs(TListeProxiesServicesInvocables* AListeProxies,
@@ -166,6 +229,8 @@ TServiceImportBaseUtilisateurs::TServiceImportBaseUtilisateurs(TListeProxiesServ
 void TServiceImportBaseUtilisateurs::DeclarerProxies()
 {
     DeclarerProxyService(TypeInfo<Ref<IServiceImportBaseUtilisateurs>>(), {});
+    // Its counts are known once the merge's last turn is done.
+    DeclarerSortiesALaFin(InfoService().get(), {"RecupererDonnees"});
 }
 
 Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
@@ -179,33 +244,75 @@ Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
     VerifierDroitEcriture();
     if (!AFluxBaseUtilisateurs || !FFabrique)
         throw Exception(ImplServiceUTI_ImportBaseUtilisateurs_RS_BaseTemporaireImpossible());
-    TBaseXi* baseXi = nullptr;
-    TNetBase* netBase = nullptr;
-    FFabrique(baseXi, netBase);
-    // Freed whatever happens, the database first (declared last).
-    TObjetPossede<TBaseXi> possedeeXi(baseXi);
-    TObjetPossede<TNetBase> possedee(netBase);
-    auto* recue = dynamic_cast<TBaseXiUTI*>(baseXi);
-    if (!recue || !netBase)
+    // What the merge holds from one turn to the next, the received bases freed last (the
+    // database first, declared last).
+    struct TImport
+    {
+        TObjetPossede<TBaseXi> BaseXi;
+        TObjetPossede<TNetBase> NetBase;
+        TTranslateurCle Translateur;
+        TypeCompteursImport Compteurs;
+        std::optional<TFusionBaseUtilisateurs> Fusion;
+    };
+    auto import = std::make_shared<TImport>();
+    {
+        TBaseXi* baseXi = nullptr;
+        TNetBase* netBase = nullptr;
+        FFabrique(baseXi, netBase);
+        import->BaseXi.reset(baseXi);
+        import->NetBase.reset(netBase);
+    }
+    auto* recue = dynamic_cast<TBaseXiUTI*>(import->BaseXi.get());
+    if (!recue || !import->NetBase)
         throw Exception(ImplServiceUTI_ImportBaseUtilisateurs_RS_BaseTemporaireImpossible());
     {
         AFluxBaseUtilisateurs->SetPosition(0);
         TObjetPossede<TBinaryFormatterWithSize> formateur(
             Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFluxBaseUtilisateurs, false));
         Ref<IErreur> erreur;
-        netBase->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
+        import->NetBase->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
         // Items that failed to be read are simply absent from what is merged.
         if (erreur)
             TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
                                                  QStringLiteral("Import : %1").arg(erreur->GetMessage()));
     }
-    TTranslateurCle translateur;
-    TypeCompteursImport compteurs;
-    FusionnerBaseUtilisateurs(ListeProxies(), BaseUTI(), recue, ACreer, AMettreAJour, translateur, compteurs);
-    ANbGroupesUtilisateursCrees = compteurs.GroupesCrees;
-    ANbGroupesUtilisateursModifies = compteurs.GroupesModifies;
-    ANbUtilisateursCrees = compteurs.UtilisateursCrees;
-    ANbUtilisateursModifies = compteurs.UtilisateursModifies;
+    VerifierDroitEcritureBaseUtilisateurs(XiUtilisateur(), XiAffectationUtilisateur());
+    import->Fusion.emplace(ListeProxies(), BaseUTI(), recue, ACreer, AMettreAJour, import->Translateur,
+                           import->Compteurs);
+    // Served on the loop, a piece at a time: each record costs a write and its notice, and a
+    // base of thousands merged in one piece held every other connection's frames and logins
+    // seconds. The counts are known only once every turn is done: the answer waits for the last.
+    const std::optional<std::chrono::nanoseconds> duree = TPorteeSuiteAppel::DureeTour(true);
+    struct TSorties
+    {
+        uint32_t* GroupesCrees;
+        uint32_t* GroupesModifies;
+        uint32_t* UtilisateursCrees;
+        uint32_t* UtilisateursModifies;
+        void Ecrire(const TypeCompteursImport& ACompteurs) const
+        {
+            *GroupesCrees = ACompteurs.GroupesCrees;
+            *GroupesModifies = ACompteurs.GroupesModifies;
+            *UtilisateursCrees = ACompteurs.UtilisateursCrees;
+            *UtilisateursModifies = ACompteurs.UtilisateursModifies;
+        }
+    };
+    const TSorties sorties{&ANbGroupesUtilisateursCrees, &ANbGroupesUtilisateursModifies, &ANbUtilisateursCrees,
+                           &ANbUtilisateursModifies};
+    const bool fini = import->Fusion->Avancer(duree);
+    sorties.Ecrire(import->Compteurs);
+    if (fini)
+        return nullptr;
+    TPorteeSuiteAppel::Ceder(
+        [this, import, sorties](std::chrono::nanoseconds ADuree) {
+            // Each turn is the caller's as his next frame would be: one whose right went
+            // meanwhile has the rest refused as a whole.
+            VerifierDroitEcriture();
+            const bool fin = import->Fusion->Avancer(ADuree);
+            sorties.Ecrire(import->Compteurs);
+            return fin;
+        },
+        true);
     return nullptr;
 }
 

@@ -19,7 +19,10 @@
 #include "network/VclCommTcp.h"
 #include "platform/net/BoucleSockets.h"
 #include "platform/stream/FileStream.h"
+#include "serialisation/BinaryFormatter.h"
+#include "serialisation/FluxSerialisable.h"
 #include "tables/file/EcrivainCommits.h"
+#include "tables/file/NetBase.h"
 #include "tables/file/SerialisateurNumeroArticle.h"
 #include "tests/peer/PairProtocole.h"
 #include "tests/support/ApplicationGuiEssai.h"
@@ -34,6 +37,7 @@
 #include "userbase/ServiceUTI_Utilisateur.h"
 #include "userbase/TableUTI_AffectationUtilisateur.h"
 #include "userbase/TableUTI_GroupeUtilisateurs.h"
+#include "userbase/TableUTI_Utilisateur.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -44,6 +48,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -1543,6 +1548,187 @@ TEST_F(AppelServiceServeurEnTours, ACallWhoseChangeFailsToReachTheDiskBetweenTwo
     ASSERT_GT(ecritsALaFermeture, 0u) << "never closed; written at the fault " << ecritsALaPanne;
     EXPECT_EQ(ecrits, ecritsALaFermeture) << "written at the fault " << ecritsALaPanne;
     EXPECT_EQ(tcp->TableClientConnecte()->ParIdent(nouvelles.front()), nullptr);
+}
+
+// IServiceImportBaseUtilisateurs.RecupererDonnees of a received base holding ANombre users named
+// APrefixe0, APrefixe1... ("create" and "update" set), and its counts read back from its answer.
+class ImportEnTours : public AppelServiceServeur
+{
+protected:
+    void SetUp() override
+    {
+        AppelServiceServeur::SetUp();
+        if (HasFatalFailure())
+            return;
+        AjouterNotifierChangementUtilisateurs(Journal.Methode());
+        // One record a turn: how many turns there are does not hang on the clock.
+        Serveur->DureeToursSuites = std::chrono::nanoseconds(0);
+    }
+    void TearDown() override
+    {
+        SupprimerNotifierChangementUtilisateurs(Journal.Methode());
+        AppelServiceServeur::TearDown();
+    }
+
+    p::Octets Parametres(uint32_t ANombre, const QString& APrefixe)
+    {
+        TBaseXi* baseXi = nullptr;
+        TNetBase* netBase = nullptr;
+        Gestion->CreerBasesTemporaires(baseXi, netBase);
+        TObjetPossede<TBaseXi> possedeeXi(baseXi);
+        TObjetPossede<TNetBase> possedee(netBase);
+        Ref<IErreur> creation;
+        netBase->NouvelleBase(true, creation);
+        EXPECT_FALSE(creation);
+        // A new base's own groups, there here too: each one but the administrators' is modified.
+        TXiGroupeUtilisateurs* groupes = static_cast<TBaseXiUTI*>(baseXi)->XiGroupeUtilisateurs();
+        GroupesModifies = 0;
+        for (const uint32_t numero : groupes->ListeNumeros()) {
+            TypeGroupeUtilisateurs g;
+            groupes->GetArticle(numero, g);
+            if (g.Autorisations != TypeGenreAutorisation::GA_Admin)
+                ++GroupesModifies;
+        }
+        TXiUtilisateur* recus = static_cast<TBaseXiUTI*>(baseXi)->XiUtilisateur();
+        for (uint32_t i = 0; i < ANombre; ++i) {
+            TypeUtilisateur u;
+            InitialiserArticle(u);
+            u.LoginUtilisateur.SetEnClair(APrefixe + QString::number(i));
+            u.Nom = APrefixe + QString::number(i);
+            u.GenreUtilisateur = TypeGenreUtilisateur::GU_Standard;
+            recus->CreerArticle(u);
+        }
+        TObjetPossede<TFluxSerialisable> flux(Creer<TFluxSerialisable>());
+        TObjetPossede<TBinaryFormatterWithSize> formateur(
+            Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), flux.get(), false));
+        Ref<IErreur> erreur;
+        netBase->Ecrire(formateur.get(), nullptr, erreur);
+        EXPECT_FALSE(erreur);
+        const QByteArray octets = flux->Octets();
+        // The stream as an object: its class, its size and bytes, its position; then "create"
+        // and "update".
+        p::Octets parametres;
+        p::AjouterTexte(parametres, "TFLUXSERIALISABLE");
+        p::AjouterU32(parametres, uint32_t(octets.size()));
+        parametres.insert(parametres.end(), octets.begin(), octets.end());
+        p::AjouterU32(parametres, 0);
+        p::AjouterU32(parametres, 0);
+        p::AjouterBooleen(parametres, true);
+        p::AjouterBooleen(parametres, true);
+        return parametres;
+    }
+    // The out-values as the answer carries them, the last first: users modified, users created,
+    // groups modified, groups created.
+    static std::array<uint32_t, 4> Compteurs(const p::Octets& AResultat)
+    {
+        std::array<uint32_t, 4> compteurs{};
+        EXPECT_GE(AResultat.size(), sizeof compteurs);
+        if (AResultat.size() >= sizeof compteurs)
+            std::memcpy(compteurs.data(), AResultat.data(), sizeof compteurs);
+        return compteurs;
+    }
+    int32_t NombreUtilisateurs() { return Gestion->GetBaseXiUTI()->XiUtilisateur()->NombreArticles(); }
+
+    static inline const p::GuidPair ServiceImport = p::GuidDepuisTexte("{03638431-D4AB-4983-9913-2CD19A3CC7D0}");
+    static constexpr int32_t MethodeRecupererDonnees = 3;
+    static constexpr uint32_t Nombre = 300;
+    // The groups of the last base made that an import modifies.
+    uint32_t GroupesModifies = 0;
+    // The users told written, each once.
+    TJournalUtilisateurs Journal;
+};
+
+// A granted import of many users, the supervisor's, is written a piece at a time as any granted
+// call naming many users is, so that the loop serves the other connections between two pieces,
+// and the caller is answered once the last user is in, with the counts of every turn: created the
+// first time, modified the second. Merged in one piece, the received base held every other
+// connection's frames and logins for the whole of it: 50 microseconds a user, 1.5 s for 30,000
+// users in 3.4 MB.
+TEST_F(ImportEnTours, AGrantedImportOfManyUsersIsWrittenInTurnsWhileTheLoopServesOthers)
+{
+    const p::Octets parametres = Parametres(Nombre, u"importe"_s);
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const struct
+    {
+        const char* Cas;
+        int32_t Ajoutes;
+        std::array<uint32_t, 4> Compteurs;
+    } cas[] = {
+        {"every user new", int32_t(Nombre), {0, Nombre, GroupesModifies, 0}},
+        {"every user there already", 0, {Nombre, 0, GroupesModifies, 0}},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        const int32_t avant = NombreUtilisateurs();
+        std::atomic<bool> fini{false};
+        p::ResultatAppel resultat;
+        std::thread appel([&] {
+            resultat =
+                spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, parametres, {}, 120000);
+            fini = true;
+        });
+        Journal.Idents.clear();
+        size_t passesAvecEcritures = 0;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!fini && std::chrono::steady_clock::now() < limite) {
+            const size_t ecritsAvant = Journal.Idents.size();
+            TBoucleSockets::Instance().Traiter(5);
+            if (Journal.Idents.size() > ecritsAvant)
+                ++passesAvecEcritures;
+        }
+        appel.join();
+        EXPECT_EQ(Journal.Idents.size(), size_t(Nombre));
+        EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+        EXPECT_EQ(NombreUtilisateurs() - avant, c.Ajoutes);
+        EXPECT_EQ(Compteurs(resultat.Resultat), c.Compteurs);
+        EXPECT_GT(passesAvecEcritures, 1u) << "every imported user written in one pass of the loop";
+    }
+}
+
+// An import whose connection the server closes between two turns ends there, unanswered: each
+// user written before is whole, none after, and nothing waits for it any more.
+TEST_F(ImportEnTours, AnImportWhoseConnectionTheServerClosesBetweenTwoTurnsWritesNoMore)
+{
+    const p::Octets parametres = Parametres(Nombre, u"coupe"_s);
+    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+    const std::vector<int32_t> avant = tcp->TableClientConnecte()->Idents();
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    std::vector<int32_t> nouvelles;
+    for (const int32_t ident : tcp->TableClientConnecte()->Idents()) {
+        if (std::find(avant.begin(), avant.end(), ident) == avant.end())
+            nouvelles.push_back(ident);
+    }
+    ASSERT_EQ(nouvelles.size(), 1u);
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const int32_t utilisateursAvant = NombreUtilisateurs();
+    Pendant([&] {
+        spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                         p::DonneesEnvoiOrdreReseau(
+                             p::NomOrdreInvocationService, 0, Interlocuteur8,
+                             p::OrdreInvocationService(liste, ServiceImport, MethodeRecupererDonnees, parametres, {}),
+                             spr.IdentConnexion));
+        return true;
+    });
+    Journal.Idents.clear();
+    size_t ecritsALaFermeture = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ecritsALaFermeture == 0 && std::chrono::steady_clock::now() < limite) {
+        TBoucleSockets::Instance().Traiter(5);
+        if (const size_t ecrits = Journal.Idents.size(); ecrits > 0 && ecrits < Nombre) {
+            ecritsALaFermeture = ecrits;
+            tcp->DeconnecterClient(nouvelles.front(), TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime{});
+        }
+    }
+    for (int i = 0; i < 40; ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    ASSERT_GT(ecritsALaFermeture, 0u);
+    EXPECT_EQ(Journal.Idents.size(), ecritsALaFermeture) << "the rest ran for a connection the server closed";
+    EXPECT_EQ(NombreUtilisateurs() - utilisateursAvant, int32_t(ecritsALaFermeture));
+    EXPECT_EQ(tcp->TableClientConnecte()->ParIdent(nouvelles.front()), nullptr);
+    EXPECT_EQ(tcp->NombreReponsesDifferees(), 0u);
 }
 
 // A granted change to a text past its bound is refused before the user base does any work for
