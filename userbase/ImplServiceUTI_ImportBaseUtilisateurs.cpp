@@ -98,7 +98,8 @@ public:
             else
                 FusionnerUtilisateur(FUtilisateursRecus[int32_t(FPosition - groupes)]);
             ++FPosition;
-            if (ADuree && std::chrono::steady_clock::now() - debut >= *ADuree)
+            // A turn also stops for the others waiting for the loop (TPorteeArretTour).
+            if (ADuree && (std::chrono::steady_clock::now() - debut >= *ADuree || TPorteeArretTour::Demande()))
                 break;
         }
         return FPosition == total;
