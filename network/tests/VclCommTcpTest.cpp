@@ -1503,6 +1503,78 @@ TEST_F(CommunicationTcpServeur, UnQuartPleinNeCoupePasLaPoigneeDeMainDUnProgramm
     EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
 }
 
+TEST_F(CommunicationTcpServeur, UneFouleQuiTientLeBudgetSansLeDepasserNeCoupePasLaTrameDUnAutre)
+{
+    // Crowds that each keep within their own bounds fill the budget between them: frames begun
+    // and left there by logged-in connections each under the size read off the loop (the
+    // connections before authentication are held to a part of the budget, above). Another
+    // user's frame that comes in two reads then finds no room: it is answered once some comes
+    // back, its connection never cut for what the others hold.
+    constexpr uint64_t Part = 1024 * 1024;
+    Serveur.SetPartTramesAdresseAvantAuthentification(Part);
+    Serveur.SetBudgetTramesPartielles(2 * Part);
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    struct TypeCas
+    {
+        const char* Nom;
+        bool Authentifiees;
+        // Connections of each address, and the bytes each holds of its frame.
+        int ParAdresse;
+        uint32_t Tenus;
+    };
+    const TypeCas cas[] = {
+        {"connexions authentifiées sous le seuil de lecture hors boucle", true, 1, 1000 * 1000},
+    };
+    int32_t ident = 0;
+    uint32_t adresse = 0x0700000A;
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::vector<TSocketFactice*> foule;
+        for (int a = 0; a < 2; ++a, adresse += 0x01000000) {
+            for (int i = 0; i < c.ParAdresse; ++i) {
+                TSocketFactice& socket = Factice->Connecter(adresse);
+                ++ident;
+                QByteArray debut = TeteAnnoncant(Pair, ident, c.Tenus + 1000) + QByteArray(int(c.Tenus) - 6, '\0');
+                if (c.Authentifiees) {
+                    // Ciphered, as a frame this large must be once logged in.
+                    TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-grande"));
+                    EXPECT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+                        GrosseTrame(Pair, ident, int(c.Tenus) + 1000), chiffre, debut));
+                    debut.truncate(c.Tenus);
+                }
+                Factice->Recevoir(socket, debut);
+                while (!socket.Entree.isEmpty() && socket.Connecte()) {
+                    Factice->Recevoir(socket, {});
+                }
+                EXPECT_TRUE(socket.Connecte());
+                foule.push_back(&socket);
+            }
+        }
+        ASSERT_GT(Serveur.TotalTramesPartielles() + 100000, 2 * Part);
+        TSocketFactice& autre = Factice->Connecter(adresse);
+        adresse += 0x01000000;
+        const int32_t identAutre = ++ident;
+        TypeFormatFluxDonnees chiffreAutre = AuthentifierChiffre(identAutre, QStringLiteral("cle-grande"));
+        QByteArray trame;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, identAutre, 200000),
+                                                                    chiffreAutre, trame));
+        Factice->Recevoir(autre, trame.left(trame.size() / 2));
+        Factice->Recevoir(autre, trame.mid(trame.size() / 2));
+        EXPECT_TRUE(autre.Connecte());
+        for (TSocketFactice* socket : foule) {
+            socket->Fermer();
+        }
+        while (!autre.Entree.isEmpty() && autre.Connecte()) {
+            Factice->Recevoir(autre, {});
+        }
+        Serveur.AttendreDecodages();
+        EXPECT_EQ(executes, std::vector<int32_t>{identAutre});
+        executes.clear();
+        autre.Fermer();
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    }
+}
 
 TEST_F(CommunicationTcpServeur, AvantAuthentificationLesConnexionsDUneAdresseNeTiennentEnsembleQueLeurPart)
 {
