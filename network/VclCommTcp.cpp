@@ -638,8 +638,8 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
             plafond = lus < demande || charge >= FSeuilLectureHorsBoucle ||
                               (charge > SeuilDecodageHorsBoucle && ASocket.Descripteur() >= 0 &&
                                format.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
-                               TailleDonneesAnnonceeEnTete(*buffer, debut, charge, format.Chiffreur(), &format.Apercu) >=
-                                   int64_t(SeuilDonneesHorsBoucle))
+                               TailleDonneesAnnonceeEnTete(*buffer, debut, charge, format.Chiffreur(),
+                                                           &format.Apercu) >= int64_t(SeuilDonneesHorsBoucle))
                           ? 0
                           : plafond - lus;
         }
@@ -1601,10 +1601,11 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     // read waits for room). Before authentication the whole budget cuts as the parts do.
     const bool depasse =
         taille > limite ||
-        (parAdresse && (FTotalTramesPartielles + taille > FBudgetTramesPartielles || tenusAdresse > FPartTramesAdresse ||
-                        tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesMaxAvantAuthentification ||
-                        (tenusAdresse > PartTramesAdresseHorsQuartAvantAuthentification &&
-                         tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesParAvantAuthentification)));
+        (parAdresse &&
+         (FTotalTramesPartielles + taille > FBudgetTramesPartielles || tenusAdresse > FPartTramesAdresse ||
+          tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesMaxAvantAuthentification ||
+          (tenusAdresse > PartTramesAdresseHorsQuartAvantAuthentification &&
+           tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesParAvantAuthentification)));
     if (depasse) {
         buffer->Clear();
         TracerReseau(Format(VclCommTcp_RS_BudgetTramesDepasse_DDD(), {taille, AIdent, FBudgetTramesPartielles}),
@@ -2630,8 +2631,8 @@ void TCommunicationTcpServeur::PoursuivreVerification()
         // A large frame's sender whose bytes the reading thread receives, or who waits for room
         // with its socket unread, is silent for the loop only: the frame's own delay watches it.
         // One waiting for room in the budget is silent for the budget's sake, not its peer's.
-        const bool inactif = FDeconnecterClientsMorts && silence >= DelaiInactiviteMs && !client->LectureRetenue &&
-                             !client->AttendPlace;
+        const bool inactif =
+            FDeconnecterClientsMorts && silence >= DelaiInactiviteMs && !client->LectureRetenue && !client->AttendPlace;
         // Without these two a peer could hold a descriptor for ever: a connection that never
         // proves who it is, or one that starts a frame and never ends it.
         const bool sansIdentification =
@@ -2639,7 +2640,8 @@ void TCommunicationTcpServeur::PoursuivreVerification()
             EcartMillisecondes(client->NonAuthentifieDepuis, maintenant) >= FDelaiIdentificationMs;
         const bool trameBloquee =
             FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 && !client->LectureRetenue &&
-            !client->AttendPlace && EcartMillisecondes(client->DerniereProgressionTrame, maintenant) >= FDelaiProgressionTrameMs;
+            !client->AttendPlace &&
+            EcartMillisecondes(client->DerniereProgressionTrame, maintenant) >= FDelaiProgressionTrameMs;
         if (!fermetureEchue) {
             if (inactif)
                 TTraceSimple::Tracer(QStringLiteral("DebugDeconnexionClientsMorts"),

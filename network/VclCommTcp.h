@@ -103,12 +103,13 @@ ORV_RESOURCESTRING(VclCommTcp_RS_AuthentificationHorsSequence_D,
                    u"Authentification sans challenge en attente sur la connexion %d")
 ORV_RESOURCESTRING(VclCommTcp_RS_BudgetTramesDepasse_DDD,
                    u"Trame de %d octets refusée sur la connexion %d : les trames en cours dépasseraient %d octets")
-ORV_RESOURCESTRING(VclCommTcp_RS_AttentePlaceTrames_DDD,
-                   u"Trame de %d octets en attente sur la connexion %d : les trames en cours tiennent les %d octets du budget")
+ORV_RESOURCESTRING(
+    VclCommTcp_RS_AttentePlaceTrames_DDD,
+    u"Trame de %d octets en attente sur la connexion %d : les trames en cours tiennent les %d octets du budget")
 ORV_RESOURCESTRING(VclCommTcp_RS_ReprisePlaceTrames_D,
                    u"La connexion %d reprend la lecture de sa trame : de la place est revenue")
 ORV_RESOURCESTRING(VclCommTcp_RS_AuDelaBudgetTrames_DD,
-                   u"Trame de %d octets poursuivie au-delà du budget sur la connexion %d : les connexions en attente le tiennent tout entier")
+                   u"Trame de %d octets poursuivie au-delà du budget sur la connexion %d : seules les attentes le tiennent")
 ORV_RESOURCESTRING(VclCommTcp_RS_SansIdentification_D, u"La connexion %d ne s'est pas identifiée à temps. On la ferme.")
 ORV_RESOURCESTRING(VclCommTcp_RS_TrameBloquee_D, u"La trame en cours de la connexion %d n'avance plus. On la ferme.")
 ORV_RESOURCESTRING(VclCommTcp_RS_PlaceLiberee_DD, u"Connexion %d fermée pour faire place à la connexion %d")

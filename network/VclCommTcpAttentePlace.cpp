@@ -50,9 +50,9 @@ void TCommunicationTcpServeur::AttendrePlace(TConnexionTcp& AConnexion)
     }
     if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
         socket->SuspendreLecture(true);
-    TracerReseau(Format(VclCommTcp_RS_AttentePlaceTrames_DDD(),
-                        {AConnexion.TailleTrameEnCours, ident, FBudgetTramesPartielles}),
-                 NiveauAttente);
+    TracerReseau(
+        Format(VclCommTcp_RS_AttentePlaceTrames_DDD(), {AConnexion.TailleTrameEnCours, ident, FBudgetTramesPartielles}),
+        NiveauAttente);
     // It may be the last holder to wait.
     ServirAttentePlace();
 }

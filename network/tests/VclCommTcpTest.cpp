@@ -1688,8 +1688,8 @@ TEST_F(CommunicationTcpServeur, UneFouleQuiTientLeBudgetSansLeDepasserNeCoupePas
         const int32_t identAutre = ++ident;
         TypeFormatFluxDonnees chiffreAutre = AuthentifierChiffre(identAutre, QStringLiteral("cle-grande"));
         QByteArray trame;
-        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, identAutre, 200000),
-                                                                    chiffreAutre, trame));
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, identAutre, 200000), chiffreAutre,
+                                                                    trame));
         Factice->Recevoir(autre, trame.left(trame.size() / 2));
         Factice->Recevoir(autre, trame.mid(trame.size() / 2));
         EXPECT_TRUE(autre.Connecte());
