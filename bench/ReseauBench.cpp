@@ -4004,8 +4004,8 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
 }
 
 // Logged-in senders of frames under the size read off the loop, more than the frames' budget
-// holds together: each sends all of its frame but the last 64 KiB, then, once all have (or after
-// 5 s), the rest. Those past the room left wait for it with their sockets unread and are answered
+// holds together: each sends all of its frame but the last 64 KiB, then, 2 s after all have (or
+// after 5 s), the rest. Those past the room left wait for it with their sockets unread and are answered
 // in their turn, none cut; logins beside them meanwhile.
 void PetitesTramesRemplissantLeBudget(TControleurEnfant& AControleur)
 {
@@ -4041,6 +4041,9 @@ void PetitesTramesRemplissantLeBudget(TControleurEnfant& AControleur)
                 const auto limite = Horloge::now() + std::chrono::seconds(5);
                 while (debuts < emetteurs && Horloge::now() < limite)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                // What the system holds of them is the controller's to read meanwhile: the frames
+                // begun are then held by it, not by the system's buffers.
+                std::this_thread::sleep_for(std::chrono::seconds(2));
                 pairs[size_t(i)]->EnvoyerBrut(trame.data() + avantFin, Fin);
                 if (pairs[size_t(i)]->Attendre(p::OrdreRepondreOrdreReseau, 120000))
                     ++repondus;
