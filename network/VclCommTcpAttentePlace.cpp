@@ -6,11 +6,15 @@
 // each promised a read's worth of the room, which the others do not take meanwhile: nobody waits
 // for ever behind newcomers. A waiter keeps its rank until the frame it waited for ends.
 //
+// A connection that holds nothing and is in no line reads within a reserve beyond the budget
+// (PartsReserveLecturesNeuves): a login's steps and small calls go on beside a full budget; what
+// such a read leaves of a frame begun is held there and the connection then waits in line.
+//
 // No wait for ever: a holder that is not waiting either ends its frame or makes no progress and
 // is closed by the sweep, and either way gives its room back. When the waiters alone hold every
 // byte the budget counts and no room is promised, nothing else can give any back: the oldest
-// waiter then goes on beyond the budget, alone, until its frame ends. The budget is passed by
-// one connection's frame at most, within that connection's own bound.
+// waiter then goes on beyond the budget, alone, until its frame ends. The budget is passed by the
+// reserve and one connection's frame at most, within that connection's own bound.
 
 #include "network/VclCommTcp.h"
 
@@ -36,7 +40,12 @@ uint64_t TCommunicationTcpServeur::PlaceLectureTrames(const TConnexionTcp& AConn
         return UINT64_MAX;
     // The room promised to the waiters read again is theirs, its own apart.
     const uint64_t tenus = FTotalTramesPartielles + FPlaceReservee - std::min(FPlaceReservee, AConnexion.PlaceReservee);
-    return tenus >= FBudgetTramesPartielles ? 0 : FBudgetTramesPartielles - tenus;
+    // One that holds nothing and is in no line reads within a reserve beyond the budget too.
+    const uint64_t limite =
+        AConnexion.TailleTrameEnCours == 0 && AConnexion.RangAttentePlace == 0
+            ? FBudgetTramesPartielles + FBudgetTramesPartielles / PartsReserveLecturesNeuves
+            : FBudgetTramesPartielles;
+    return tenus >= limite ? 0 : limite - tenus;
 }
 
 void TCommunicationTcpServeur::AttendrePlace(TConnexionTcp& AConnexion)

@@ -1295,17 +1295,26 @@ TEST_F(CommunicationTcpServeur, LesTramesEnCoursTiennentEnsembleDansLeBudgetEtCe
     ASSERT_GT(trame1.size() + trame2.size(), 100000);
 
     // A frame begun holds what has come of it.
+    Factice->Recevoir(seconde, trame2.left(1000));
     Factice->Recevoir(premiere, trame1.left(50000));
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), 50000u);
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 51000u);
     // The second one would go over: it takes the room left, and the rest stays with its peer
     // (told again of it, the server waits for room).
-    Factice->Recevoir(seconde, trame2.left(55000));
+    Factice->Recevoir(seconde, trame2.mid(1000, 54000));
     Factice->Recevoir(seconde, {});
     EXPECT_TRUE(seconde.Connecte());
     EXPECT_TRUE(seconde.Sortie.isEmpty());
     EXPECT_EQ(Serveur.TotalTramesPartielles(), 100000u);
     EXPECT_EQ(seconde.Entree.size(), 5000);
     EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 1u);
+
+    // A logged-in connection that holds nothing still has its small frames read beside the full
+    // budget, as a login's steps are.
+    TSocketFactice& quatrieme = Connecter();
+    Authentifier(4);
+    Envoyer(quatrieme, 4, CM_DEMANDER_HOST, {});
+    EXPECT_EQ(Codes(quatrieme), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 100000u);
 
     // The first has its rest ready and no room either: the waiters hold the whole budget, and the
     // oldest goes on beyond it until its frame ends; the first's turn comes then.
@@ -1365,12 +1374,14 @@ TEST_F(CommunicationTcpServeur, LesConnexionsQuiAttendentDeLaPlaceSontRelanceesD
         trames.push_back(GrosseTrame(Pair, ident, 59000));
     }
     // The first holds 55,000 B; the second takes the 45,000 left and, told again of its rest,
-    // waits; the third waits with nothing.
+    // waits; the third takes the reserve of those that hold nothing, and waits too.
+    constexpr uint32_t Reserve = 100000 / PartsReserveLecturesNeuves;
     Factice->Recevoir(*sockets[0], trames[0].left(55000));
     Factice->Recevoir(*sockets[1], trames[1]);
     Factice->Recevoir(*sockets[1], {});
     Factice->Recevoir(*sockets[2], trames[2]);
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), 100000u);
+    Factice->Recevoir(*sockets[2], {});
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 100000u + Reserve);
     EXPECT_TRUE(AttendPlace(Serveur, 2));
     EXPECT_TRUE(AttendPlace(Serveur, 3));
 
@@ -1379,8 +1390,9 @@ TEST_F(CommunicationTcpServeur, LesConnexionsQuiAttendentDeLaPlaceSontRelanceesD
     EXPECT_FALSE(AttendPlace(Serveur, 2));
     EXPECT_TRUE(AttendPlace(Serveur, 3));
     Factice->Recevoir(*sockets[3], trames[3]);
+    Factice->Recevoir(*sockets[3], {});
     EXPECT_TRUE(AttendPlace(Serveur, 4));
-    EXPECT_EQ(sockets[3]->Entree.size(), trames[3].size());
+    EXPECT_EQ(sockets[3]->Entree.size(), trames[3].size() - Reserve);
 
     // Each one's frame ended, the next in line is read again.
     Factice->Recevoir(*sockets[1], {});
@@ -1419,6 +1431,7 @@ TEST_F(CommunicationTcpServeur, UneConnexionQuiAttendDeLaPlaceRendSaPlaceEtNEstP
     Factice->Recevoir(*sockets[1], trames[1]);
     Factice->Recevoir(*sockets[1], {});
     Factice->Recevoir(*sockets[2], trames[2]);
+    Factice->Recevoir(*sockets[2], {});
     EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 2u);
 
     // The second's peer goes while it waits: its 45,000 B go to the third, which takes them.
