@@ -34,7 +34,8 @@
 // calls alone, then a granted import of 30,000 users, "granted_import_users", then the
 // supervisor's 17 and 199 MiB mail profile, "granted_profile"),
 // grandes_trames_simultanees (two, then four senders of 199 MiB frames at once, then
-// three, the one beyond the budget pausing near its end; grandes_trames_en_pause: that one alone),
+// three, the one beyond the budget pausing near its end; grandes_trames_en_pause: that one alone;
+// then logged-in senders of frames under 1 MiB, more than the budget holds, logins beside them),
 // rafales_adresses (logins beside bursts from a thousand addresses back whole once forgotten),
 // multitude_adresses (logins once a crowd from 400,000 addresses, each come once, has gone, against
 // before it; BANC_ADRESSES sets how many),
@@ -4048,6 +4049,85 @@ void GrandesTramesSimultanees(TControleurEnfant& AControleur, bool ARapide)
     }
 }
 
+// Logged-in senders of frames under the size read off the loop, more than the frames' budget
+// holds together: each sends all of its frame but the last 64 KiB, then, 2 s after all have (or
+// after 5 s), the rest. Those past the room left wait for it with their sockets unread and are answered
+// in their turn, none cut; logins beside them meanwhile.
+void PetitesTramesRemplissantLeBudget(TControleurEnfant& AControleur)
+{
+    constexpr uint32_t Taille = 1000 * 1000;
+    constexpr size_t Fin = 64 * 1024;
+    constexpr size_t Morceau = 256 * 1024;
+    const int emetteurs = int(BudgetTramesPartiellesDefaut / (Taille - Fin)) + 8;
+    const p::Octets donnees = AppelIllisible(Taille);
+    p::DefinirSeuilStockage(size_t(PlafondTailleOrdre) * 2);
+    const auto seuil = qScopeGuard([] { p::DefinirSeuilStockage(TailleMaxMessageStocke); });
+    constexpr int UtilisateursLogins = UtilisateursBase - 10;
+    std::vector<std::unique_ptr<p::PairProtocole>> pairs;
+    std::vector<p::Octets> trames;
+    for (int i = 0; i < emetteurs; ++i) {
+        pairs.push_back(std::make_unique<p::PairProtocole>(120000));
+        if (!UnLogin(*pairs.back(), AControleur.PortTcp, UtilisateursBase - 1 - i % 5, 0))
+            Echec("small frames filling the budget: a sender's login failed");
+        trames.push_back(pairs.back()->TrameOrdre(p::OrdreEnvoyerOrdreReseau, donnees));
+    }
+    std::atomic<int> debuts{0};
+    std::atomic<int> finis{0};
+    std::atomic<int> repondus{0};
+    std::vector<std::thread> threads;
+    const auto debut = Horloge::now();
+    for (int i = 0; i < emetteurs; ++i)
+        threads.emplace_back([&, i] {
+            try {
+                const p::Octets& trame = trames[size_t(i)];
+                const size_t avantFin = trame.size() - Fin;
+                for (size_t envoye = 0; envoye < avantFin; envoye += Morceau)
+                    pairs[size_t(i)]->EnvoyerBrut(trame.data() + envoye, std::min(Morceau, avantFin - envoye));
+                ++debuts;
+                const auto limite = Horloge::now() + std::chrono::seconds(5);
+                while (debuts < emetteurs && Horloge::now() < limite)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                // What the system holds of them is the controller's to read meanwhile: the frames
+                // begun are then held by it, not by the system's buffers.
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                pairs[size_t(i)]->EnvoyerBrut(trame.data() + avantFin, Fin);
+                if (pairs[size_t(i)]->Attendre(p::OrdreRepondreOrdreReseau, 120000))
+                    ++repondus;
+            } catch (const std::exception&) {
+            }
+            ++finis;
+        });
+    int logins = 0;
+    int echoues = 0;
+    double reponsesLogin = 0;
+    double plusLongLogin = 0;
+    TypeAttenteLogin horodate;
+    horodate.ReponsesMs = &reponsesLogin;
+    for (int utilisateur = 0; finis < emetteurs; ++utilisateur) {
+        p::PairProtocole login(10000);
+        const auto essai = Horloge::now();
+        if (UnLogin(login, AControleur.PortTcp, 1 + utilisateur % UtilisateursLogins, 0, nullptr, horodate)) {
+            ++logins;
+            plusLongLogin = std::max(plusLongLogin, reponsesLogin);
+        } else {
+            plusLongLogin = std::max(plusLongLogin, Secondes(Horloge::now() - essai) * 1000);
+            ++echoues;
+        }
+    }
+    const double duree = Secondes(Horloge::now() - debut) * 1000;
+    for (std::thread& thread : threads)
+        thread.join();
+    const std::string n = std::to_string(emetteurs);
+    Ligne("small_frames_filling_budget_all_answered", duree,
+          "ms (" + n + " logged-in senders of 1,000,000 B frames, each holding all but 64 KiB)");
+    Ligne("small_frames_filling_budget_senders_cut", double(emetteurs - repondus), "senders without an answer");
+    Ligne("small_frames_filling_budget_logins", double(logins), "logins meanwhile");
+    Ligne("small_frames_filling_budget_longest_login_answer", plusLongLogin,
+          "ms (the controller's answer times of a login's steps, summed: the longest login)");
+    Ligne("small_frames_filling_budget_logins_failed", double(echoues), "logins failed meanwhile");
+    Cible("logged-in senders of frames under 1 MiB filling the budget: no sender is cut", repondus == emetteurs);
+}
+
 // Three senders of 199 MiB frames, the first started ahead so that it is the one to go on beyond
 // the frames' budget once room is short; it sends all but its last MiB, then nothing for 1.5 s
 // while the two others wait for room (it loses its turn), then the rest. Every frame answered, and
@@ -5630,6 +5710,7 @@ int main(int argc, char** argv)
     if (seulement == "grandes_trames_simultanees") {
         GrandesTramesSimultanees(controleur, rapide);
         GrandesTramesEnPause(controleur);
+        PetitesTramesRemplissantLeBudget(controleur);
     }
     // Its last shape alone: a sender beyond the budget that pauses near its end.
     if (seulement == "grandes_trames_en_pause")

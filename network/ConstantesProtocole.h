@@ -117,6 +117,11 @@ inline constexpr uint64_t PartTramesAdresseHorsQuartAvantAuthentification = 16 *
 // sixteen KiB an address, twelve thousand addresses otherwise filled it, and a logged-in user's
 // frame that came in two reads was cut again.
 inline constexpr uint64_t PartsBudgetTramesMaxAvantAuthentification = 2;
+// Beyond the budget, one part of this many more for the reads of logged-in connections that hold
+// nothing and wait for no room: a login's steps and small calls, whole in one read, pass beside
+// a budget the waiters fill, which otherwise held every login for as long as the budget stayed
+// full. What such a read leaves of a frame begun is held there, and the connection then waits.
+inline constexpr uint64_t PartsReserveLecturesNeuves = 16;
 // What a waiting frame must gain to count as progressing (or end): a peer that sends a byte
 // now and then to keep its frame alive makes no progress.
 inline constexpr uint64_t SeuilProgressionTrame = 4 * 1024;

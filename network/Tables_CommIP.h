@@ -104,6 +104,14 @@ public:
     // Its socket is not read by the loop while the rest of its large frame is received off the
     // loop, or while that frame waits for room: the system holds the peer back meanwhile.
     bool LectureRetenue = false;
+    // Logged in, its partial frame found no room in the server's budget: its socket is not read
+    // until room comes back (the system holds its peer back), and its silence meanwhile is the
+    // budget's, not its peer's.
+    bool AttendPlace = false;
+    // Its rank among those that waited for room (0: none), kept until the frame it waited for
+    // ends; and the room promised to it when read again, until its read takes it.
+    uint64_t RangAttentePlace = 0;
+    uint64_t PlaceReservee = 0;
     // Before authentication, the bytes at the front of its reception whose frames drew on the
     // allowances by what they take on the wire while they waited for their turn.
     uint32_t OctetsPreleves = 0;

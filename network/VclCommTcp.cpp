@@ -396,6 +396,9 @@ void TCommunicationTcpServeur::ViderTable()
         return;
     TObjetPossede<TXiClientConnecte> table = std::move(FTableClientConnecte);
     FTotalTramesPartielles = 0;
+    FAttentePlace.clear();
+    FPlaceReservee = 0;
+    FAuDelaBudget = 0;
     FTramesParAdresse.clear();
     FTotalTramesAvantAuthentification = 0;
     FReponsesDifferees.clear();
@@ -537,6 +540,7 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
                                 PoidsAvantAuthentification(0, connexion->Reception().GetSize() - connexion->OctetsPreleves),
                                 MaintenantReseau(), {});
         RendreTramePartielle(*connexion);
+        SortirAttentePlace(*connexion);
         // What its queues held at most, not what they hold now: a large frame it sent, or a
         // flood's reads, were handled and left them empty, and the allocator kept the memory.
         // However little: a thousand connections that each held most of a 64 KiB frame hold as
@@ -559,6 +563,8 @@ void TCommunicationTcpServeur::RetirerClient(int32_t AIdent)
         if (SurDeconnexion)
             SurDeconnexion(this, ident, identServeur);
     }
+    // Their room goes to those that wait for some.
+    ServirAttentePlace();
     NotifierChangementsClientsConnectes(serveurDonnees, TypeGenreChangementClientsConnectes::GCCC_Suppression, retires);
     TracerReseau(VclCommTcp_RS_ClientNumeroDeconnecteFin, NiveauConnexion);
 }
@@ -571,9 +577,9 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         TConnexionTcp* connexion = FTableClientConnecte->ConnexionParSocket(ASocket.Numero());
         if (connexion == nullptr)
             return;
-        // Held back until its answers have gone (a spurious event, or a socket layer that
-        // does not stop telling).
-        if (connexion->LectureSuspendue)
+        // Held back until its answers have gone, or until room comes back for its frame (a
+        // spurious event, or a socket layer that does not stop telling).
+        if (connexion->LectureSuspendue || connexion->AttendPlace)
             return;
         // Waiting for its turn: its socket stays unread until then (a resumed write may have
         // woken it).
@@ -588,29 +594,52 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         if (!AutoriserLecture(adresse, machine, ident))
             return;
         AjusterReceptionSysteme(*connexion);
+        // Logged in, a read takes no more than the budget has room for, counted before it, so
+        // that what the partial frames hold stays within it however many read at once; with no
+        // room the connection waits for some, its socket unread, and keeps what it holds. Told to
+        // go, what it sends is dropped and holds nothing.
+        uint64_t place = UINT64_MAX;
+        if (connexion->EstAuthentifiee() && !connexion->Fermeture) {
+            place = PlaceLectureTrames(*connexion);
+            if (place == 0) {
+                AttendrePlace(*connexion);
+                if (connexion->AttendPlace)
+                    return;
+                place = PlaceLectureTrames(*connexion);
+            }
+        }
+        // What was promised to it is its read's now; what the read leaves of it goes on to the
+        // next in line once the read is charged.
+        const uint64_t promise = std::exchange(connexion->PlaceReservee, 0);
+        FPlaceReservee -= std::min(FPlaceReservee, promise);
+        const auto suivants = qScopeGuard([this, promise] {
+            if (promise > 0)
+                ServirAttentePlace();
+        });
         // Held for the whole event: a handler may remove the connection while its frames are read.
         const Ref<TBufferDynamique> buffer = connexion->GarderReception();
         TOctetsSocket octets(ASocket);
         // Before authentication a read takes little: what it took stays in the queue while the
         // connection's reading is paused, and a handshake needs no more.
-        uint32_t plafond =
-            connexion->EstAuthentifiee() ? TailleMaxLectureSocket : TailleMaxLectureAvantAuthentification;
+        uint32_t plafond = uint32_t(std::min<uint64_t>(
+            connexion->EstAuthentifiee() ? TailleMaxLectureSocket : TailleMaxLectureAvantAuthentification, place));
         // A frame's first read stops at a large frame's head, whether it comes first, behind small
         // frames or after its first bytes alone: its rest is received off the loop, and the loop
         // would otherwise first receive a read's worth of it into fresh chunks. Large on the wire,
         // or by the data its message announces (a large value compresses to less than a read).
         if (connexion->EstAuthentifiee() && FSeuilLectureHorsBoucle > 0 && buffer->GetSize() < TailleEnteteTrame) {
             const uint32_t avant = buffer->GetSize();
-            buffer->LireSocket(octets, TBufferDynamique::TailleLectureInitiale);
+            const uint32_t demande = std::min(TBufferDynamique::TailleLectureInitiale, plafond);
+            buffer->LireSocket(octets, demande);
             const uint32_t lus = buffer->GetSize() - avant;
             uint32_t debut = 0;
             const uint32_t charge = TailleTrameChiffreeEnTete(*buffer, &debut);
             TypeFormatFluxDonnees& format = connexion->Client().InfosFluxDonnees.Format[SensReception];
-            plafond = lus < TBufferDynamique::TailleLectureInitiale || charge >= FSeuilLectureHorsBoucle ||
+            plafond = lus < demande || charge >= FSeuilLectureHorsBoucle ||
                               (charge > SeuilDecodageHorsBoucle && ASocket.Descripteur() >= 0 &&
                                format.Genre == TypeGenreFormatDonnees::GFD_Cryptees &&
-                               TailleDonneesAnnonceeEnTete(*buffer, debut, charge, format.Chiffreur(), &format.Apercu) >=
-                                   int64_t(SeuilDonneesHorsBoucle))
+                               TailleDonneesAnnonceeEnTete(*buffer, debut, charge, format.Chiffreur(),
+                                                           &format.Apercu) >= int64_t(SeuilDonneesHorsBoucle))
                           ? 0
                           : plafond - lus;
         }
@@ -1543,7 +1572,17 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     const uint64_t taille = buffer->GetSize();
     const uint64_t avant = client->TailleTrameEnCours;
     const bool termine = std::exchange(client->TrameTerminee, false);
+    const uint64_t totalAvant = FTotalTramesPartielles;
     RendreTramePartielle(*client);
+    // Room given back goes to those that wait for some, once this charge is settled.
+    const auto servir = qScopeGuard([this, totalAvant] {
+        if (FTotalTramesPartielles < totalAvant)
+            ServirAttentePlace();
+    });
+    // The frame it waited for has ended: what it holds next gets no rank of that wait's, nor
+    // goes beyond the budget.
+    if ((termine || taille == 0) && client->RangAttentePlace != 0 && !client->AttendPlace)
+        SortirAttentePlace(*client);
     if (taille == 0)
         return;
     const TDateTime maintenant = MaintenantReseau();
@@ -1556,12 +1595,17 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     const uint64_t limite = std::min(FBudgetTramesPartielles, FPartTramesConnexion);
     const uint64_t tenusAdresse = TramesPartiellesAdresse(adresse) + taille;
     const uint64_t tenusAvant = FTotalTramesAvantAuthentification + taille;
+    // Past its own bound the fault is its peer's. Within it, a logged-in connection's frame is
+    // not cut for what the others hold: its reads took no more than the room left (a frame
+    // begun before it logged in, or the budget lowered, may leave it over, kept, and its next
+    // read waits for room). Before authentication the whole budget cuts as the parts do.
     const bool depasse =
-        FTotalTramesPartielles + taille > FBudgetTramesPartielles || taille > limite ||
-        (parAdresse && (tenusAdresse > FPartTramesAdresse ||
-                        tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesMaxAvantAuthentification ||
-                        (tenusAdresse > PartTramesAdresseHorsQuartAvantAuthentification &&
-                         tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesParAvantAuthentification)));
+        taille > limite ||
+        (parAdresse &&
+         (FTotalTramesPartielles + taille > FBudgetTramesPartielles || tenusAdresse > FPartTramesAdresse ||
+          tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesMaxAvantAuthentification ||
+          (tenusAdresse > PartTramesAdresseHorsQuartAvantAuthentification &&
+           tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesParAvantAuthentification)));
     if (depasse) {
         buffer->Clear();
         TracerReseau(Format(VclCommTcp_RS_BudgetTramesDepasse_DDD(), {taille, AIdent, FBudgetTramesPartielles}),
@@ -1629,7 +1673,8 @@ void TCommunicationTcpServeur::ReprendreLecture(int32_t AIdent)
     if (socket == nullptr)
         return;
     connexion->LectureSuspendue = false;
-    socket->SuspendreLecture(false);
+    if (!LectureArretee(*connexion))
+        socket->SuspendreLecture(false);
     // The frames that waited in the reception queue, as a read would have handled them.
     try {
         const sockaddr_in adresse = connexion->Client().Adresse;
@@ -2588,7 +2633,9 @@ void TCommunicationTcpServeur::PoursuivreVerification()
             client->Fermeture && EcartMillisecondes(client->FermetureDemandee, maintenant) >= DelaiFermetureMs;
         // A large frame's sender whose bytes the reading thread receives, or who waits for room
         // with its socket unread, is silent for the loop only: the frame's own delay watches it.
-        const bool inactif = FDeconnecterClientsMorts && silence >= DelaiInactiviteMs && !client->LectureRetenue;
+        // One waiting for room in the budget is silent for the budget's sake, not its peer's.
+        const bool inactif =
+            FDeconnecterClientsMorts && silence >= DelaiInactiviteMs && !client->LectureRetenue && !client->AttendPlace;
         // Without these two a peer could hold a descriptor for ever: a connection that never
         // proves who it is, or one that starts a frame and never ends it.
         const bool sansIdentification =
@@ -2596,6 +2643,7 @@ void TCommunicationTcpServeur::PoursuivreVerification()
             EcartMillisecondes(client->NonAuthentifieDepuis, maintenant) >= FDelaiIdentificationMs;
         const bool trameBloquee =
             FDelaiProgressionTrameMs > 0 && client->TailleTrameEnCours > 0 && !client->LectureRetenue &&
+            !client->AttendPlace &&
             EcartMillisecondes(client->DerniereProgressionTrame, maintenant) >= FDelaiProgressionTrameMs;
         if (!fermetureEchue) {
             if (inactif)

@@ -47,6 +47,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -102,6 +103,13 @@ ORV_RESOURCESTRING(VclCommTcp_RS_AuthentificationHorsSequence_D,
                    u"Authentification sans challenge en attente sur la connexion %d")
 ORV_RESOURCESTRING(VclCommTcp_RS_BudgetTramesDepasse_DDD,
                    u"Trame de %d octets refusée sur la connexion %d : les trames en cours dépasseraient %d octets")
+ORV_RESOURCESTRING(
+    VclCommTcp_RS_AttentePlaceTrames_DDD,
+    u"Trame de %d octets en attente sur la connexion %d : les trames en cours tiennent les %d octets du budget")
+ORV_RESOURCESTRING(VclCommTcp_RS_ReprisePlaceTrames_D,
+                   u"La connexion %d reprend la lecture de sa trame : de la place est revenue")
+ORV_RESOURCESTRING(VclCommTcp_RS_AuDelaBudgetTrames_DD,
+                   u"Trame de %d octets poursuivie au-delà du budget sur la connexion %d : seules les attentes le tiennent")
 ORV_RESOURCESTRING(VclCommTcp_RS_SansIdentification_D, u"La connexion %d ne s'est pas identifiée à temps. On la ferme.")
 ORV_RESOURCESTRING(VclCommTcp_RS_TrameBloquee_D, u"La trame en cours de la connexion %d n'avance plus. On la ferme.")
 ORV_RESOURCESTRING(VclCommTcp_RS_PlaceLiberee_DD, u"Connexion %d fermée pour faire place à la connexion %d")
@@ -233,9 +241,12 @@ public:
     uint32_t TailleMaxSortie() const { return FTailleMaxSortie; }
     void SetTailleMaxSortie(uint32_t A) { FTailleMaxSortie = A; }
     // What the partial frames of all the connections together may hold, counted in bytes
-    // received; a frame that would go over ends its own connection (CauseBudgetDepasse) and no
-    // other, unless it is large enough to be received off the loop (SeuilLectureHorsBoucle),
-    // which waits for room instead. Each connection may hold at most its share, the connections of one address
+    // received. Before authentication a frame that would go over ends its own connection
+    // (CauseBudgetDepasse) and no other; once logged in, a connection reads no more than the room
+    // left and then waits for more with its socket unread (AttendrePlace), read again in the order
+    // the waiters came, and a frame large enough to be received off the loop
+    // (SeuilLectureHorsBoucle) waits for room there. Each connection may hold at most its share
+    // (past it, it is cut), the connections of one address
     // that are not authenticated theirs together, and all those not authenticated a quarter of the
     // budget together (PartsBudgetTramesParAvantAuthentification), an address's first handshake
     // frame aside, and half of it whatever they hold.
@@ -244,12 +255,16 @@ public:
     {
         FBudgetTramesPartielles = A;
         FBudgetLectures = A;
+        ServirAttentePlace();
     }
     uint64_t PartTramesConnexion() const { return FPartTramesConnexion; }
     void SetPartTramesConnexion(uint64_t A) { FPartTramesConnexion = A; }
     uint64_t PartTramesAdresseAvantAuthentification() const { return FPartTramesAdresse; }
     void SetPartTramesAdresseAvantAuthentification(uint64_t A) { FPartTramesAdresse = A; }
     uint64_t TotalTramesPartielles() const { return FTotalTramesPartielles; }
+    // The logged-in connections in line for room in the budget, those read again included until
+    // the frame they waited for ends.
+    size_t ConnexionsEnAttenteDePlace() const { return FAttentePlace.size(); }
     // What the unauthenticated connections hold together.
     uint64_t TotalTramesPartiellesAvantAuthentification() const { return FTotalTramesAvantAuthentification; }
     // What the unauthenticated connections of an address (network order) hold together.
@@ -690,6 +705,21 @@ private:
     bool SuspendreSiSortiePleine(TConnexionTcp& AConnexion);
     // Reads it again once its output has gone down, starting with the frames that waited.
     void ReprendreLecture(int32_t AIdent);
+    // Whether something holds its socket unread: its answers piling up, its large frame read off
+    // the loop, or its wait for room in the budget. Each lets the socket go only when none does.
+    static bool LectureArretee(const TConnexionTcp& AConnexion)
+    {
+        return AConnexion.LectureSuspendue || AConnexion.LectureRetenue || AConnexion.AttendPlace;
+    }
+    // The logged-in connections' wait for room in the partial frames' budget
+    // (VclCommTcpAttentePlace.cpp): what a read of the connection may add now; its socket left
+    // unread until room comes back; out of the line (its frame ended, or it went); and the
+    // waiters read again, the oldest first, when room has come back.
+    uint64_t PlaceLectureTrames(const TConnexionTcp& AConnexion) const;
+    void AttendrePlace(TConnexionTcp& AConnexion);
+    void SortirAttentePlace(TConnexionTcp& AConnexion);
+    void ServirAttentePlace();
+    void RelancerAttentePlace(TConnexionTcp& AConnexion, uint64_t APromise);
     // Whether the root connection, not authenticated, may have one more whole frame handled;
     // closes it when not.
     bool AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion, uint32_t APoids);
@@ -769,6 +799,15 @@ private:
     uint32_t FTailleMaxSortie;
     uint64_t FBudgetTramesPartielles;
     uint64_t FTotalTramesPartielles = 0;
+    // The logged-in connections waiting for room, by the rank they first waited at: one read
+    // again and short again keeps its rank, so that it never goes behind newcomers.
+    std::map<uint64_t, int32_t> FAttentePlace;
+    uint64_t FDernierRangAttentePlace = 0;
+    // The room promised to the waiters read again whose read has not come yet: the others read
+    // within what is left, so that a newcomer does not take the room of the oldest.
+    uint64_t FPlaceReservee = 0;
+    // The waiter let go on beyond the budget until its frame ends (0: none).
+    int32_t FAuDelaBudget = 0;
     uint64_t FPartTramesConnexion = uint64_t(PlafondTailleOrdre) + TailleEnteteTrame;
     uint64_t FPartTramesAdresse = PartTramesAdresseAvantAuthentificationDefaut;
     // The charges of the unauthenticated connections, by address, and all together.

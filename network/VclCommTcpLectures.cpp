@@ -41,8 +41,9 @@ void TCommunicationTcpServeur::RetenirLecture(TConnexionTcp& AConnexion, bool AR
     if (AConnexion.LectureRetenue == ARetenue)
         return;
     AConnexion.LectureRetenue = ARetenue;
-    // Before authentication the back-pressure on answers decides alone.
-    if (AConnexion.LectureSuspendue)
+    // Before authentication the back-pressure on answers decides alone; a connection waiting for
+    // room in the budget is read again when some comes back.
+    if (AConnexion.LectureSuspendue || AConnexion.AttendPlace)
         return;
     if (ISocketClient* socket = FSocket ? FSocket->Client(AConnexion.Client().SocketClient) : nullptr)
         socket->SuspendreLecture(ARetenue);

@@ -1274,7 +1274,12 @@ std::vector<TSocketFactice*> CommunicationTcpServeur::ConnecterAvecGrandesTrames
     return sockets;
 }
 
-TEST_F(CommunicationTcpServeur, LesTramesEnCoursTiennentEnsembleDansLeBudgetEtSeuleCelleQuiLeDepasseEstCoupee)
+// Logged-in frames under way hold together no more than the budget: one that finds no room
+// takes what is left and waits for more, keeping it, its connection never cut for what the others
+// hold. When the waiters alone hold the budget, the oldest goes on beyond it until its frame ends,
+// and the next is read again then. Past its own bound a frame is its peer's fault: that
+// connection alone is told why and closed.
+TEST_F(CommunicationTcpServeur, LesTramesEnCoursTiennentEnsembleDansLeBudgetEtCelleQuiNeTrouvePasDePlaceAttend)
 {
     Serveur.SetBudgetTramesPartielles(100000);
     TSocketFactice& premiere = Connecter();
@@ -1282,37 +1287,176 @@ TEST_F(CommunicationTcpServeur, LesTramesEnCoursTiennentEnsembleDansLeBudgetEtSe
     TSocketFactice& troisieme = Connecter();
     for (int32_t ident : {1, 2, 3})
         Authentifier(ident);
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
     const QByteArray trame1 = GrosseTrame(Pair, 1, 59000);
     const QByteArray trame2 = GrosseTrame(Pair, 2, 59000);
     const QByteArray trame3 = GrosseTrame(Pair, 3, 59000);
     ASSERT_GT(trame1.size() + trame2.size(), 100000);
 
     // A frame begun holds what has come of it.
+    Factice->Recevoir(seconde, trame2.left(1000));
     Factice->Recevoir(premiere, trame1.left(50000));
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 51000u);
+    // The second one would go over: it takes the room left, and the rest stays with its peer
+    // (told again of it, the server waits for room).
+    Factice->Recevoir(seconde, trame2.mid(1000, 54000));
+    Factice->Recevoir(seconde, {});
+    EXPECT_TRUE(seconde.Connecte());
+    EXPECT_TRUE(seconde.Sortie.isEmpty());
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 100000u);
+    EXPECT_EQ(seconde.Entree.size(), 5000);
+    EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 1u);
+
+    // A logged-in connection that holds nothing still has its small frames read beside the full
+    // budget, as a login's steps are.
+    TSocketFactice& quatrieme = Connecter();
+    Authentifier(4);
+    Envoyer(quatrieme, 4, CM_DEMANDER_HOST, {});
+    EXPECT_EQ(Codes(quatrieme), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 100000u);
+
+    // The first has its rest ready and no room either: the waiters hold the whole budget, and the
+    // oldest goes on beyond it until its frame ends; the first's turn comes then.
+    Factice->Recevoir(premiere, trame1.mid(50000));
+    EXPECT_TRUE(premiere.Connecte());
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 100000u);
+    Factice->Recevoir(seconde, trame2.mid(55000));
     EXPECT_EQ(Serveur.TotalTramesPartielles(), 50000u);
-    // The second one would go over: its connection alone is told why and closed.
-    Factice->Recevoir(seconde, trame2.left(55000));
-    EXPECT_FALSE(seconde.Connecte());
-    const auto messages = Recus(seconde);
+    Factice->Recevoir(premiere, {});
+    Serveur.AttendreDecodages();
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 0u);
+    std::sort(executes.begin(), executes.end());
+    EXPECT_EQ(executes, (std::vector<int32_t>{1, 2}));
+    Envoyer(premiere, 1, CM_DEMANDER_HOST, {});
+    EXPECT_EQ(Codes(premiere), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    EXPECT_TRUE(premiere.Connecte());
+    EXPECT_TRUE(seconde.Connecte());
+
+    // Past its own bound: cut, told why.
+    Serveur.SetPartTramesConnexion(40000);
+    Factice->Recevoir(troisieme, trame3.left(45000));
+    EXPECT_FALSE(troisieme.Connecte());
+    const auto messages = Recus(troisieme);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].OrdreID, CM_DECONNEXION);
     EXPECT_EQ(TypeDonneesDeconnexion::Lire(messages[0].Donnees.data()).Cause,
               TCommunicationTcpServeur::CauseBudgetDepasse);
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), 50000u);
-
-    // The first goes on: its frame ends, its room is given back and it is answered.
-    Factice->Recevoir(premiere, trame1.mid(50000));
     EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
-    Envoyer(premiere, 1, CM_DEMANDER_HOST, {});
-    EXPECT_EQ(Codes(premiere), std::vector<uint32_t>{CM_ENVOYER_HOST});
     EXPECT_TRUE(premiere.Connecte());
+    EXPECT_TRUE(seconde.Connecte());
+}
 
-    // The room is there again for another, and a connection that goes gives its room back.
-    Factice->Recevoir(troisieme, trame3.left(55000));
-    EXPECT_TRUE(troisieme.Connecte());
-    EXPECT_EQ(Serveur.TotalTramesPartielles(), 55000u);
-    troisieme.Fermer();
+namespace {
+
+// Whether logged-in connection AIdent waits for room in the partial frames' budget.
+bool AttendPlace(TServeurEssai& AServeur, int32_t AIdent)
+{
+    const TConnexionTcp* connexion = AServeur.TableClientConnecte()->Connexion(AIdent);
+    return connexion != nullptr && connexion->AttendPlace;
+}
+
+} // namespace
+
+// Room that comes back goes to the waiters in the order they came, a read's worth each: a
+// newcomer does not take what was promised to the oldest, and waits behind it.
+TEST_F(CommunicationTcpServeur, LesConnexionsQuiAttendentDeLaPlaceSontRelanceesDansLOrdre)
+{
+    Serveur.SetBudgetTramesPartielles(100000);
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    std::vector<TSocketFactice*> sockets;
+    std::vector<QByteArray> trames;
+    for (int32_t ident = 1; ident <= 4; ++ident) {
+        sockets.push_back(&Connecter());
+        Authentifier(ident);
+        trames.push_back(GrosseTrame(Pair, ident, 59000));
+    }
+    // The first holds 55,000 B; the second takes the 45,000 left and, told again of its rest,
+    // waits; the third takes the reserve of those that hold nothing, and waits too.
+    constexpr uint32_t Reserve = 100000 / PartsReserveLecturesNeuves;
+    Factice->Recevoir(*sockets[0], trames[0].left(55000));
+    Factice->Recevoir(*sockets[1], trames[1]);
+    Factice->Recevoir(*sockets[1], {});
+    Factice->Recevoir(*sockets[2], trames[2]);
+    Factice->Recevoir(*sockets[2], {});
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 100000u + Reserve);
+    EXPECT_TRUE(AttendPlace(Serveur, 2));
+    EXPECT_TRUE(AttendPlace(Serveur, 3));
+
+    // The first goes: its room is the second's, not yet the third's, and not a newcomer's.
+    sockets[0]->Fermer();
+    EXPECT_FALSE(AttendPlace(Serveur, 2));
+    EXPECT_TRUE(AttendPlace(Serveur, 3));
+    Factice->Recevoir(*sockets[3], trames[3]);
+    Factice->Recevoir(*sockets[3], {});
+    EXPECT_TRUE(AttendPlace(Serveur, 4));
+    EXPECT_EQ(sockets[3]->Entree.size(), trames[3].size() - Reserve);
+
+    // Each one's frame ended, the next in line is read again.
+    Factice->Recevoir(*sockets[1], {});
+    EXPECT_FALSE(AttendPlace(Serveur, 3));
+    EXPECT_TRUE(AttendPlace(Serveur, 4));
+    Factice->Recevoir(*sockets[2], {});
+    EXPECT_FALSE(AttendPlace(Serveur, 4));
+    Factice->Recevoir(*sockets[3], {});
+    Serveur.AttendreDecodages();
+    std::sort(executes.begin(), executes.end());
+    EXPECT_EQ(executes, (std::vector<int32_t>{2, 3, 4}));
+    EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 0u);
     EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_TRUE(sockets[size_t(i)]->Connecte()) << i;
+        EXPECT_TRUE(sockets[size_t(i)]->Entree.isEmpty()) << i;
+    }
+}
+
+// A waiter whose peer goes gives its room back to the next in line and leaves no place in the
+// line behind; a holder that stalls is closed by the progress check, while a waiter is not, for
+// its silence is the budget's.
+TEST_F(CommunicationTcpServeur, UneConnexionQuiAttendDeLaPlaceRendSaPlaceEtNEstPasCoupeePourSonAttente)
+{
+    Serveur.SetBudgetTramesPartielles(100000);
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    std::vector<TSocketFactice*> sockets;
+    std::vector<QByteArray> trames;
+    for (int32_t ident = 1; ident <= 3; ++ident) {
+        sockets.push_back(&Connecter());
+        Authentifier(ident);
+        trames.push_back(GrosseTrame(Pair, ident, 59000));
+    }
+    Factice->Recevoir(*sockets[0], trames[0].left(55000));
+    Factice->Recevoir(*sockets[1], trames[1]);
+    Factice->Recevoir(*sockets[1], {});
+    Factice->Recevoir(*sockets[2], trames[2]);
+    Factice->Recevoir(*sockets[2], {});
+    EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 2u);
+
+    // The second's peer goes while it waits: its 45,000 B go to the third, which takes them.
+    sockets[1]->Fermer();
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 55000u);
+    EXPECT_FALSE(AttendPlace(Serveur, 3));
+    Factice->Recevoir(*sockets[2], {});
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 100000u);
+    Factice->Recevoir(*sockets[2], {});
+    EXPECT_TRUE(AttendPlace(Serveur, 3));
+    EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 1u);
+
+    // The first stalls: past the progress delay it is closed; the third, waiting as long, is not,
+    // and is read again with the room given back.
+    Horloge.Avancer(Serveur.DelaiProgressionTrameMs());
+    Serveur.VerifierConnexions();
+    EXPECT_FALSE(sockets[0]->Connecte());
+    EXPECT_TRUE(sockets[2]->Connecte());
+    EXPECT_FALSE(AttendPlace(Serveur, 3));
+    Factice->Recevoir(*sockets[2], {});
+    Serveur.AttendreDecodages();
+    EXPECT_EQ(executes, std::vector<int32_t>{3});
+    EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 0u);
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_TRUE(sockets[2]->Connecte());
 }
 
 namespace {
@@ -1503,6 +1647,78 @@ TEST_F(CommunicationTcpServeur, UnQuartPleinNeCoupePasLaPoigneeDeMainDUnProgramm
     EXPECT_EQ(Serveur.TotalTramesPartiellesAvantAuthentification(), 0u);
 }
 
+TEST_F(CommunicationTcpServeur, UneFouleQuiTientLeBudgetSansLeDepasserNeCoupePasLaTrameDUnAutre)
+{
+    // Crowds that each keep within their own bounds fill the budget between them: frames begun
+    // and left there by logged-in connections each under the size read off the loop (the
+    // connections before authentication are held to a part of the budget, above). Another
+    // user's frame that comes in two reads then finds no room: it is answered once some comes
+    // back, its connection never cut for what the others hold.
+    constexpr uint64_t Part = 1024 * 1024;
+    Serveur.SetPartTramesAdresseAvantAuthentification(Part);
+    Serveur.SetBudgetTramesPartielles(2 * Part);
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    struct TypeCas
+    {
+        const char* Nom;
+        bool Authentifiees;
+        // Connections of each address, and the bytes each holds of its frame.
+        int ParAdresse;
+        uint32_t Tenus;
+    };
+    const TypeCas cas[] = {
+        {"connexions authentifiées sous le seuil de lecture hors boucle", true, 1, 1000 * 1000},
+    };
+    int32_t ident = 0;
+    uint32_t adresse = 0x0700000A;
+    for (const TypeCas& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        std::vector<TSocketFactice*> foule;
+        for (int a = 0; a < 2; ++a, adresse += 0x01000000) {
+            for (int i = 0; i < c.ParAdresse; ++i) {
+                TSocketFactice& socket = Factice->Connecter(adresse);
+                ++ident;
+                QByteArray debut = TeteAnnoncant(Pair, ident, c.Tenus + 1000) + QByteArray(int(c.Tenus) - 6, '\0');
+                if (c.Authentifiees) {
+                    // Ciphered, as a frame this large must be once logged in.
+                    TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-grande"));
+                    EXPECT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(
+                        GrosseTrame(Pair, ident, int(c.Tenus) + 1000), chiffre, debut));
+                    debut.truncate(c.Tenus);
+                }
+                Factice->Recevoir(socket, debut);
+                while (!socket.Entree.isEmpty() && socket.Connecte()) {
+                    Factice->Recevoir(socket, {});
+                }
+                EXPECT_TRUE(socket.Connecte());
+                foule.push_back(&socket);
+            }
+        }
+        ASSERT_GT(Serveur.TotalTramesPartielles() + 100000, 2 * Part);
+        TSocketFactice& autre = Factice->Connecter(adresse);
+        adresse += 0x01000000;
+        const int32_t identAutre = ++ident;
+        TypeFormatFluxDonnees chiffreAutre = AuthentifierChiffre(identAutre, QStringLiteral("cle-grande"));
+        QByteArray trame;
+        ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, identAutre, 200000), chiffreAutre,
+                                                                    trame));
+        Factice->Recevoir(autre, trame.left(trame.size() / 2));
+        Factice->Recevoir(autre, trame.mid(trame.size() / 2));
+        EXPECT_TRUE(autre.Connecte());
+        for (TSocketFactice* socket : foule) {
+            socket->Fermer();
+        }
+        while (!autre.Entree.isEmpty() && autre.Connecte()) {
+            Factice->Recevoir(autre, {});
+        }
+        Serveur.AttendreDecodages();
+        EXPECT_EQ(executes, std::vector<int32_t>{identAutre});
+        executes.clear();
+        autre.Fermer();
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    }
+}
 
 TEST_F(CommunicationTcpServeur, AvantAuthentificationLesConnexionsDUneAdresseNeTiennentEnsembleQueLeurPart)
 {
