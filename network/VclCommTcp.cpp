@@ -2606,6 +2606,10 @@ void TCommunicationTcpServeur::PoursuivreVerification()
         if (fermetureEchue || inactif || sansIdentification || trameBloquee) {
             if (ISocketClient* socket = FSocket ? FSocket->Client(client->Client().SocketClient) : nullptr) {
                 ++fermetures;
+                // The server's decision, not the peer's leaving: a frame of it still decoded off
+                // the loop, and those behind it, are dropped rather than run for a connection
+                // whose answers nobody will read (DeconnexionSocket).
+                client->Fermeture = true;
                 socket->Fermer();
             }
         } else if (client->LectureSuspendue) {
