@@ -1408,6 +1408,42 @@ TEST(EmissionsHorsBoucle, TheClosesNotMadeYetAreMadeAtOnceSaveADuplicateWithFram
         ::close(fin);
 }
 
+// A server at its limit asks for the closes waiting at every newcomer: what it looks at is those
+// closes, never the frames queued for the other connections, however many a held sender has.
+TEST(EmissionsHorsBoucle, FindingTheClosesLooksAtThemAloneNotAtTheFramesQueuedForOthers)
+{
+    TEmissionsHorsBoucle emissions(1, [](uint64_t, const QByteArray&, int, int) {});
+    int occupee[2], parties[3][2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, occupee), 0);
+    const auto canalOccupe = emissions.Ouvrir(occupee[0], 1);
+    ASSERT_TRUE(canalOccupe);
+    emissions.Retenir(true);
+    constexpr int Trames = 100;
+    for (int i = 0; i < Trames; ++i)
+        emissions.Envoyer(canalOccupe, QByteArray("t"));
+    int fermes = 0;
+    for (auto& paire : parties) {
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire), 0);
+        emissions.FermerDescripteur(paire[0]);
+        // Newcomers, one after the other: the first finds the close, the others nothing.
+        for (int nouveau = 0; nouveau < 10; ++nouveau)
+            fermes += emissions.FermerDescripteursEnAttente();
+    }
+    EXPECT_EQ(fermes, 3);
+    EXPECT_LE(emissions.FermeturesExaminees(), 3u);
+    for (auto& paire : parties) {
+        EXPECT_EQ(LireJusquALaFin(paire[1]), QByteArray());
+        ::close(paire[1]);
+    }
+    emissions.Fermer(canalOccupe);
+    emissions.FermerDescripteur(occupee[0], canalOccupe);
+    emissions.Retenir(false);
+    emissions.Terminer();
+    EXPECT_EQ(LireJusquALaFin(occupee[1]), QByteArray(Trames, 't'));
+    EXPECT_EQ(emissions.DescripteursTenus(), 0);
+    ::close(occupee[1]);
+}
+
 // Waiting for the senders to finish cannot wait for ever on senders a test still holds.
 TEST(EmissionsHorsBoucle, WaitingForTheSendersEndsWhileTheyAreHeld)
 {
