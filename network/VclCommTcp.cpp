@@ -2406,14 +2406,22 @@ bool TCommunicationTcpServeur::FermerHorsBoucle(int AHandle, uint64_t ANumeroSoc
     // close only gives a number back, but a system call costs the loop thread more than the
     // work it does.
     const auto canal = FCanaux.find(ANumeroSocket);
+    // A logged-in connection that goes while other sockets' events of the same pass wait: its
+    // close (the end of the stream sent, and on the loopback the peer's whole receipt of it)
+    // is a sender's. When thousands of users leave at once their closes were most of the loop's
+    // time, and any other connection's frame came after all of them.
+    const TConnexionTcp* connexion =
+        FTableClientConnecte ? FTableClientConnecte->ConnexionParSocket(ANumeroSocket) : nullptr;
+    const bool parmiDAutres =
+        connexion != nullptr && connexion->EstAuthentifiee() && TBoucleSockets::Instance().EvenementsEnAttente() > 0;
     // Otherwise the last close pays the connection's teardown, which no peer waits for; while
     // other connections are mid-handshake the loop thread owes them its time instead. A lone
     // connection closes at once, with no hand-off.
-    if (canal == FCanaux.end() && FSeuilEmissionsHorsBoucle > 0 &&
+    if (!parmiDAutres && canal == FCanaux.end() && FSeuilEmissionsHorsBoucle > 0 &&
         FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle))
         return false;
     // Nor while the loop is short of processors (its frames, if any, leave through the duplicate).
-    if (FSeuilEmissionsHorsBoucle > 0 && FAttenteBoucle.Court())
+    if (!parmiDAutres && FSeuilEmissionsHorsBoucle > 0 && FAttenteBoucle.Court())
         return false;
     try {
         Emissions().FermerDescripteur(AHandle, canal != FCanaux.end() ? canal->second : nullptr);

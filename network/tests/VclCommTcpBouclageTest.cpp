@@ -664,6 +664,34 @@ TEST_F(CommunicationTcpBouclage, ALastCloseGoesToASenderOnlyWhileOthersAreMidHan
     }
 }
 
+// Logged-in users who leave together have their sockets closed by the senders, even with the loop
+// short of processors: on the loop, those closes held every other connection's frame behind them
+// all. One who leaves alone closes on the loop (ALoopTurningShort… above).
+TEST_F(CommunicationTcpBouclage, UsersLeavingTogetherHaveTheirSocketsClosedBySenders)
+{
+    constexpr int64_t Ms = 1'000'000;
+    int64_t horloge = 1000 * Ms;
+    // Waiting for a processor all along each window: always short once a window has passed.
+    Serveur.SetAttenteBoucle(TAttenteProcesseur([&] { return horloge; }, [&] { return horloge += 100 * Ms; }));
+    constexpr size_t Nombre = 40;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    for (size_t i = 0; i < Nombre; ++i)
+        clients.push_back(std::make_unique<TClientBrut>(Serveur.GetPortNum()));
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == Nombre; }));
+    for (auto& client : clients)
+        client->FinirEnvoi();
+    ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == Nombre; }));
+    EXPECT_GE(Serveur.FermeturesHorsBoucle(), Nombre / 2);
+    Serveur.TerminerEmissionsHorsBoucle();
+    for (size_t i = 0; i < Nombre; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Pomper([&] {
+            clients[i]->LireDisponible();
+            return clients[i]->Ferme;
+        }));
+    }
+}
+
 // A server stopped just after closes went to its senders: they are made before the senders go,
 // and every peer gets its end of the stream.
 TEST_F(CommunicationTcpBouclage, AServerThatStopsMakesTheClosesItHandedOver)
