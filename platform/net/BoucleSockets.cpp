@@ -31,7 +31,16 @@ namespace {
 
 // Events handed per pass: the rest stay ready and wake the loop again, so a busy socket set
 // never keeps the loop from its timers.
-constexpr int EvenementsParPassage = 256;
+constexpr size_t EvenementsParPassage = 256;
+// Of them, the ends of connections (a peer's close or reset), once the pass's other events are
+// handed: a connection's end costs its removal, its notices and its socket's release, and when
+// thousands of peers left at once, the set, which gives back its ready sockets in the order they
+// became ready, held a frame that came meanwhile behind all of them. The others stay ready for the
+// next passes, whose waits read further into the set each time.
+constexpr size_t FinsParPassage = 64;
+// Ready events read per wait: more than a pass hands, so that a socket ready behind a crowd of
+// ends is seen, and served first, a few passes later, not once every end before it is handled.
+constexpr int EvenementsLusParAttente = 1024;
 
 // Keys of glib's descriptors in the set: the sockets' keys count up from 1 and never reach it.
 constexpr uint64_t BitEtranger = uint64_t(1) << 63;
@@ -200,8 +209,8 @@ int TBoucleSockets::Attendre(TypeDescripteurAttente* ADescripteurs, unsigned ANo
             return FAttentePrecedente(ADescripteurs, ANombre, ADelaiMs);
         return ::poll(reinterpret_cast<pollfd*>(ADescripteurs), ANombre, ADelaiMs);
     }
-    epoll_event evenements[EvenementsParPassage];
-    const int nombre = epoll_wait(FEpoll, evenements, EvenementsParPassage, ADelaiMs);
+    epoll_event evenements[EvenementsLusParAttente];
+    const int nombre = epoll_wait(FEpoll, evenements, EvenementsLusParAttente, ADelaiMs);
     if (nombre < 0)
         return -1;
     for (int e = 0; e < nombre; ++e) {
@@ -278,11 +287,11 @@ int TBoucleSockets::Traiter(int ADelaiMs)
     else {
         FPrets.clear();
         const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ADelaiMs, 0));
-        epoll_event evenements[EvenementsParPassage];
+        epoll_event evenements[EvenementsLusParAttente];
         for (int delai = ADelaiMs;;) {
             int nombre;
             do
-                nombre = epoll_wait(FEpoll, evenements, EvenementsParPassage, delai);
+                nombre = epoll_wait(FEpoll, evenements, EvenementsLusParAttente, delai);
             while (nombre < 0 && errno == EINTR);
             if (nombre < 0)
                 LeverErreurEpoll("epoll_wait");
@@ -304,16 +313,26 @@ int TBoucleSockets::Traiter(int ADelaiMs)
             }
         }
     }
-    // The first subscribers' events go first, the others in the order the set gave them.
-    std::stable_partition(prets.begin(), prets.end(), [this](const TypeEvenementPret& APret) {
+    // The first subscribers' events go first, the ends of connections last, the others in the
+    // order the set gave them.
+    const auto premiers = std::stable_partition(prets.begin(), prets.end(), [this](const TypeEvenementPret& APret) {
         const auto trouve = FAbonnes.find(APret.Cle);
         return trouve != FAbonnes.end() && trouve->second.Premier;
     });
+    const auto estFin = [](const TypeEvenementPret& APret) {
+        return (APret.Evenements & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
+    };
+    std::stable_partition(premiers, prets.end(), [&estFin](const TypeEvenementPret& APret) { return !estFin(APret); });
+    const size_t nombrePremiers = size_t(premiers - prets.begin());
     int remis = 0;
+    size_t fins = 0;
     // A handler that turns the loop again finds its own pass's count as it left it.
     const size_t enAttenteAvant = FEnAttente;
-    for (size_t i = 0; i < prets.size(); ++i) {
+    for (size_t i = 0; i < prets.size() && i < EvenementsParPassage; ++i) {
         const TypeEvenementPret& pret = prets[i];
+        // Only ends are left: what stays ready comes back at the next wait.
+        if (i >= nombrePremiers && estFin(pret) && ++fins > FinsParPassage)
+            break;
         // Looked up each time: an earlier handler of this pass may have closed this socket.
         const auto trouve = FAbonnes.find(pret.Cle);
         if (trouve == FAbonnes.end())
