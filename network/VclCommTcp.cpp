@@ -1652,8 +1652,9 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
 {
     if (!FSocket || !FTableClientConnecte || DescripteursConnexions() <= FNombreMaxConnexions)
         return true;
-    // The senders' idle duplicates go first: they cost nobody a connection.
-    FermerCanauxInactifs();
+    // The senders' idle duplicates go first: they cost nobody a connection. A few looked at for
+    // each newcomer, where the last one stopped.
+    FermerCanauxInactifs(CanauxExaminesParNouveau);
     // Then the closes handed to the senders and not yet made, those just handed in included,
     // are made here: a crowd that comes and goes hands the senders thousands a second, and
     // behind them on a busy machine they held the server full while a few connections stood
@@ -2469,9 +2470,14 @@ void TCommunicationTcpServeur::FermerCanalEmission(uint64_t ANumeroSocket)
     FCanaux.erase(canal);
 }
 
-void TCommunicationTcpServeur::FermerCanauxInactifs()
+void TCommunicationTcpServeur::FermerCanauxInactifs(size_t AMaximum)
 {
-    for (auto canal = FCanaux.begin(); canal != FCanaux.end();) {
+    const size_t limite = AMaximum == 0 ? FCanaux.size() : std::min(AMaximum, FCanaux.size());
+    auto canal = AMaximum == 0 ? FCanaux.begin() : FCanaux.find(FProchainCanalExamine);
+    for (size_t examines = 0; examines < limite && !FCanaux.empty(); ++examines) {
+        if (canal == FCanaux.end())
+            canal = FCanaux.begin();
+        ++FCanauxExamines;
         // Nothing of the connection is with its sender nor on its way back: the duplicate has
         // done its work, and a frame handed over later opens another.
         if (canal->second->EnVol() == 0) {
@@ -2481,6 +2487,7 @@ void TCommunicationTcpServeur::FermerCanauxInactifs()
             ++canal;
         }
     }
+    FProchainCanalExamine = canal == FCanaux.end() ? 0 : canal->first;
 }
 
 void TCommunicationTcpServeur::FermerCanauxEmission()

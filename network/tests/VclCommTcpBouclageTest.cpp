@@ -1280,6 +1280,44 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitGivesADescriptorBackAtOnce)
         });
 }
 
+// A newcomer at the server's limit looks at a few of the senders' channels for idle ones, never at
+// all of them: under a crowd they are those of every connection sent to lately.
+TEST_F(CommunicationTcpBouclage, ANewcomerAtTheLimitLooksAtAFewChannelsNotAtAll)
+{
+    constexpr int Envoyees = 50;
+    constexpr int Limite = 2 * Envoyees + 10;
+    EssayerServeurALimite(
+        Limite, 0,
+        [&](TCommunicationTcpServeur& serveur, std::vector<int32_t>& connexions, std::vector<int32_t>& deconnexions) {
+            ASSERT_TRUE(serveur.Activer(true));
+            serveur.RetenirEmissionsHorsBoucle(true);
+            std::vector<std::unique_ptr<TClientBrut>> clients;
+            for (int i = 0; i < Envoyees; ++i)
+                clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Envoyees); }));
+            // A frame for each, held by its sender: as many channels, none idle.
+            const QByteArray trame = TrameNumerotee(1, 100);
+            for (const int32_t ident : connexions)
+                serveur.EnvoyerOrdreRecord(serveur.AuClient(ident), CodeReponseEcho, trame.constData(),
+                                           int(trame.size()));
+            ASSERT_EQ(serveur.EnvoisHorsBoucle(), uint64_t(Envoyees));
+            // Up to the limit, then newcomers past it, each making room.
+            constexpr int Nouveaux = 20;
+            const int jusquALaLimite = Limite - serveur.DescripteursConnexions();
+            for (int i = 0; i < jusquALaLimite; ++i)
+                clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Envoyees + jusquALaLimite); }));
+            const uint64_t avant = serveur.CanauxExamines();
+            for (int i = 0; i < Nouveaux; ++i)
+                clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Envoyees + jusquALaLimite + Nouveaux); }));
+            EXPECT_EQ(deconnexions.size(), size_t(Nouveaux));
+            EXPECT_LE(serveur.CanauxExamines() - avant,
+                      uint64_t(Nouveaux) * TCommunicationTcpServeur::CanauxExaminesParNouveau);
+            serveur.RetenirEmissionsHorsBoucle(false);
+        });
+}
+
 // Closes a busy sender has not made yet are made by the server at its limit before any
 // connection under way gives way: a crowd that comes and goes hands the senders thousands of
 // closes a second, and on a busy machine those held the server full while a few connections
