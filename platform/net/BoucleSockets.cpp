@@ -319,26 +319,28 @@ int TBoucleSockets::Traiter(int ADelaiMs)
         const auto trouve = FAbonnes.find(APret.Cle);
         return trouve != FAbonnes.end() && trouve->second.Premier;
     });
-    const auto estFin = [](const TypeEvenementPret& APret) {
-        return (APret.Evenements & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
-    };
-    std::stable_partition(premiers, prets.end(), [&estFin](const TypeEvenementPret& APret) { return !estFin(APret); });
-    const size_t nombrePremiers = size_t(premiers - prets.begin());
+    const auto debutFins = std::stable_partition(premiers, prets.end(), [](const TypeEvenementPret& APret) {
+        return (APret.Evenements & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0;
+    });
+    // The ends keep their share of every pass, however many other events are ready: a crowd's
+    // reads never hold its departures' descriptors, and those of everyone else, for good. What is
+    // not handed stays ready and comes back at the next wait.
+    const size_t fins = std::min(size_t(prets.end() - debutFins), FinsParPassage);
+    const size_t autres = std::min(size_t(debutFins - prets.begin()), EvenementsParPassage - fins);
+    const size_t laisses = prets.size() - autres - fins;
+    prets.erase(prets.begin() + std::ptrdiff_t(autres), debutFins);
+    prets.resize(autres + fins);
     int remis = 0;
-    size_t fins = 0;
     // A handler that turns the loop again finds its own pass's count as it left it.
     const size_t enAttenteAvant = FEnAttente;
-    for (size_t i = 0; i < prets.size() && i < EvenementsParPassage; ++i) {
+    for (size_t i = 0; i < prets.size(); ++i) {
         const TypeEvenementPret& pret = prets[i];
-        // Only ends are left: what stays ready comes back at the next wait.
-        if (i >= nombrePremiers && estFin(pret) && ++fins > FinsParPassage)
-            break;
         // Looked up each time: an earlier handler of this pass may have closed this socket.
         const auto trouve = FAbonnes.find(pret.Cle);
         if (trouve == FAbonnes.end())
             continue;
         ++remis;
-        FEnAttente = prets.size() - i - 1;
+        FEnAttente = prets.size() - i - 1 + laisses;
         try {
             trouve->second.Abonne->EvenementSocket(pret.Evenements);
         } catch (...) {

@@ -399,3 +399,58 @@ TEST_F(BoucleSocketsTest, AFrameReadyBehindManyEndsGoesFirstAndTheEndsFollowAFew
             if (bout >= 0)
                 ::close(bout);
 }
+
+// However many other events are ready, the ends keep their share of a pass: a crowd's frames never
+// hold its departures, and the descriptors they keep, for good.
+TEST_F(BoucleSocketsTest, TheEndsKeepTheirShareOfAPassBesideManyFrames)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    struct TAbonneGenre final : IAbonneBoucleSockets
+    {
+        TAbonneGenre(int& AFins, int& ATrames, int AHandle) : Fins(AFins), Trames(ATrames), Handle(AHandle) {}
+        void EvenementSocket(uint32_t AEvenements) override
+        {
+            if ((AEvenements & (EPOLLRDHUP | EPOLLHUP)) != 0) {
+                ++Fins;
+                TBoucleSockets::Instance().Retirer(Cle);
+                return;
+            }
+            ++Trames;
+            char tampon[8];
+            while (::read(Handle, tampon, sizeof tampon) > 0) {
+            }
+        }
+        int& Fins;
+        int& Trames;
+        int Handle;
+        uint64_t Cle = 0;
+    };
+    constexpr int Fins = 100, Trames = 400;
+    int fins = 0, trames = 0;
+    std::vector<std::array<int, 2>> paires(Fins + Trames);
+    std::vector<std::unique_ptr<TAbonneGenre>> abonnes;
+    for (size_t i = 0; i < paires.size(); ++i) {
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, paires[i].data()), 0);
+        abonnes.push_back(std::make_unique<TAbonneGenre>(fins, trames, paires[i][0]));
+        abonnes.back()->Cle = boucle.Ajouter(paires[i][0], EPOLLIN | EPOLLRDHUP, *abonnes.back());
+    }
+    // The ends first, then the frames, more than a pass hands.
+    for (int i = 0; i < Fins; ++i)
+        ::close(std::exchange(paires[size_t(i)][1], -1));
+    for (int i = Fins; i < Fins + Trames; ++i) {
+        ASSERT_EQ(::write(paires[size_t(i)][1], "x", 1), 1);
+    }
+    boucle.Traiter(0);
+    EXPECT_GT(fins, 0) << "a pass full of frames handed no end";
+    EXPECT_GT(trames, 0);
+    for (int passage = 0; passage < 100 && (fins < Fins || trames < Trames); ++passage)
+        boucle.Traiter(0);
+    EXPECT_EQ(fins, Fins);
+    EXPECT_EQ(trames, Trames);
+    for (size_t i = size_t(Fins); i < paires.size(); ++i)
+        boucle.Retirer(abonnes[i]->Cle);
+    for (auto& paire : paires)
+        for (const int bout : paire)
+            if (bout >= 0)
+                ::close(bout);
+}
