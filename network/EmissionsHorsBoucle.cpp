@@ -53,8 +53,8 @@ std::shared_ptr<TEmissionsHorsBoucle::TCanal> TEmissionsHorsBoucle::Ouvrir(int A
     FDescripteursTenus.fetch_add(1, std::memory_order_acq_rel);
     auto canal = std::shared_ptr<TCanal>(new TCanal, [tenus = FDescripteursTenusPartage](TCanal* ACanal) {
         // A channel nobody closed (its owner went first) still gives its descriptor back.
-        if (ACanal->FDescripteur >= 0) {
-            ::close(ACanal->FDescripteur);
+        if (const int descripteur = ACanal->FDescripteur.load(); descripteur >= 0) {
+            ::close(descripteur);
             tenus->fetch_sub(1, std::memory_order_acq_rel);
         }
         delete ACanal;
@@ -65,24 +65,42 @@ std::shared_ptr<TEmissionsHorsBoucle::TCanal> TEmissionsHorsBoucle::Ouvrir(int A
     return canal;
 }
 
-void TEmissionsHorsBoucle::Confier(TypeVoie& AVoie, TypeTache ATache)
+bool TEmissionsHorsBoucle::Deposer(TypeVoie& AVoie)
 {
     // Other events of the pass wait behind this one: their frames may join this one before the
     // sender is woken, once for all.
     const bool differer = TBoucleSockets::Instance().EvenementsEnAttente() > 0;
+    // A sender at work takes the next frame without being woken: only a sleeping one costs the
+    // loop a system call.
+    const bool reveiller = AVoie.Endormie && !differer;
+    if (reveiller)
+        AVoie.Endormie = false;
+    else if (AVoie.Endormie && !AVoie.ReveilDiffere) {
+        AVoie.ReveilDiffere = true;
+        FAReveiller.push_back(&AVoie);
+    }
+    return reveiller;
+}
+
+void TEmissionsHorsBoucle::Confier(TypeVoie& AVoie, TypeTache ATache)
+{
     bool reveiller = false;
     {
         const std::lock_guard verrou(AVoie.Verrou);
         AVoie.Attente.push_back(std::move(ATache));
-        // A sender at work takes the next frame without being woken: only a sleeping one costs
-        // the loop a system call.
-        reveiller = AVoie.Endormie && !differer;
-        if (reveiller)
-            AVoie.Endormie = false;
-        else if (AVoie.Endormie && !AVoie.ReveilDiffere) {
-            AVoie.ReveilDiffere = true;
-            FAReveiller.push_back(&AVoie);
-        }
+        reveiller = Deposer(AVoie);
+    }
+    if (reveiller)
+        AVoie.Arrivee.notify_one();
+}
+
+void TEmissionsHorsBoucle::ConfierFermeture(TypeVoie& AVoie, int ADescripteur)
+{
+    bool reveiller = false;
+    {
+        const std::lock_guard verrou(AVoie.Verrou);
+        AVoie.Fermetures.push_back(ADescripteur);
+        reveiller = Deposer(AVoie);
     }
     if (reveiller)
         AVoie.Arrivee.notify_one();
@@ -96,7 +114,7 @@ void TEmissionsHorsBoucle::Reveiller()
             const std::lock_guard verrou(voie->Verrou);
             voie->ReveilDiffere = false;
             // Woken meanwhile by a frame handed in at once: nothing owed.
-            reveiller = voie->Endormie && !voie->Attente.empty();
+            reveiller = voie->Endormie && (!voie->Attente.empty() || !voie->Fermetures.empty());
             if (reveiller)
                 voie->Endormie = false;
         }
@@ -126,6 +144,12 @@ void TEmissionsHorsBoucle::Fermer(const std::shared_ptr<TCanal>& ACanal)
     if (!ACanal || ACanal->FFerme)
         return;
     ACanal->FFerme = true;
+    // None of its frames is on the way: nothing orders its close, which goes with the sockets'.
+    if (ACanal->EnVol() == 0) {
+        if (const int descripteur = ACanal->FDescripteur.exchange(-1, std::memory_order_acq_rel); descripteur >= 0)
+            ConfierFermeture(*FVoies[ACanal->FVoie], descripteur);
+        return;
+    }
     TypeTache tache;
     tache.Canal = ACanal;
     tache.Fermeture = true;
@@ -137,10 +161,7 @@ void TEmissionsHorsBoucle::FermerDescripteur(int AHandle, const std::shared_ptr<
     if (AHandle < 0)
         return;
     FDescripteursTenus.fetch_add(1, std::memory_order_acq_rel);
-    TypeTache tache;
-    tache.Fermeture = true;
-    tache.Descripteur = AHandle;
-    Confier(*FVoies[ACanal ? ACanal->FVoie : FProchaineVoie++ % FVoies.size()], std::move(tache));
+    ConfierFermeture(*FVoies[ACanal ? ACanal->FVoie : FProchaineVoie++ % FVoies.size()], AHandle);
     ++FFermeturesConfiees;
 }
 
@@ -149,18 +170,32 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
     ::pthread_setname_np(::pthread_self(), "orv-emissions");
     std::unique_lock verrou(AVoie.Verrou);
     for (;;) {
-        if (AVoie.Attente.empty() || (FRetenues.load(std::memory_order_acquire) && !AVoie.Arret)) {
-            if (AVoie.Attente.empty())
+        const auto vide = [&AVoie] { return AVoie.Attente.empty() && AVoie.Fermetures.empty(); };
+        if (vide() || (FRetenues.load(std::memory_order_acquire) && !AVoie.Arret)) {
+            if (vide())
                 AVoie.Vide.notify_all();
             if (AVoie.Arret)
                 return;
             // Marked asleep for every wait, a spurious wake-up's included: whoever hands a frame
             // in then knows it must wake the sender.
-            while (!AVoie.Arret && (AVoie.Attente.empty() || FRetenues.load(std::memory_order_acquire))) {
+            while (!AVoie.Arret && (vide() || FRetenues.load(std::memory_order_acquire))) {
                 AVoie.Endormie = true;
                 AVoie.Arrivee.wait(verrou);
             }
             AVoie.Endormie = false;
+            continue;
+        }
+        if (!AVoie.Fermetures.empty()) {
+            std::vector<int> fermetures;
+            fermetures.swap(AVoie.Fermetures);
+            AVoie.Active = true;
+            verrou.unlock();
+            for (const int descripteur : fermetures) {
+                ::close(descripteur);
+                FDescripteursTenus.fetch_sub(1, std::memory_order_acq_rel);
+            }
+            verrou.lock();
+            AVoie.Active = false;
             continue;
         }
         TypeTache tache = std::move(AVoie.Attente.front());
@@ -176,18 +211,12 @@ void TEmissionsHorsBoucle::Boucle(TypeVoie& AVoie)
 
 void TEmissionsHorsBoucle::Traiter(TypeTache& ATache)
 {
-    if (!ATache.Canal) {
-        ::close(ATache.Descripteur);
-        FDescripteursTenus.fetch_sub(1, std::memory_order_acq_rel);
-        return;
-    }
     TCanal& canal = *ATache.Canal;
     if (ATache.Fermeture) {
-        if (canal.FDescripteur >= 0) {
-            ::close(canal.FDescripteur);
+        if (const int descripteur = canal.FDescripteur.exchange(-1, std::memory_order_acq_rel); descripteur >= 0) {
+            ::close(descripteur);
             FDescripteursTenus.fetch_sub(1, std::memory_order_acq_rel);
         }
-        canal.FDescripteur = -1;
         return;
     }
     if (ATache.Premiere)
@@ -203,8 +232,8 @@ void TEmissionsHorsBoucle::Traiter(TypeTache& ATache)
     int envoye = 0;
     int erreur = 0;
     while (!canal.FRetenu && envoye < taille) {
-        const ssize_t n =
-            ::send(canal.FDescripteur, octets + envoye, size_t(taille - envoye), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = ::send(canal.FDescripteur.load(std::memory_order_relaxed), octets + envoye,
+                                 size_t(taille - envoye), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             envoye += int(n);
             continue;
@@ -280,28 +309,9 @@ int TEmissionsHorsBoucle::FermerDescripteursEnAttente()
         std::vector<int> descripteurs;
         {
             const std::lock_guard verrou(voie->Verrou);
-            // One pass that closes the gaps as it goes: the sender waits on this lock, and a
-            // deque's erase in the middle moves what follows, once per close taken from among
-            // thousands of frames.
-            auto garde = voie->Attente.begin();
-            for (auto tache = voie->Attente.begin(); tache != voie->Attente.end(); ++tache) {
-                if (tache->Fermeture && !tache->Canal && tache->Descripteur >= 0) {
-                    descripteurs.push_back(tache->Descripteur);
-                    continue;
-                }
-                // A duplicate none of whose frames is queued or being sent: nothing uses it any
-                // more, and behind a busy sender it held the server full as the socket's own did.
-                if (tache->Fermeture && tache->Canal && tache->Canal->EnVol() == 0) {
-                    if (tache->Canal->FDescripteur >= 0)
-                        descripteurs.push_back(std::exchange(tache->Canal->FDescripteur, -1));
-                    continue;
-                }
-                if (garde != tache)
-                    *garde = std::move(*tache);
-                ++garde;
-            }
-            voie->Attente.erase(garde, voie->Attente.end());
+            descripteurs.swap(voie->Fermetures);
         }
+        FFermeturesExaminees += descripteurs.size();
         for (const int descripteur : descripteurs) {
             ::close(descripteur);
             FDescripteursTenus.fetch_sub(1, std::memory_order_acq_rel);
@@ -329,7 +339,7 @@ void TEmissionsHorsBoucle::Terminer()
         Retenir(false);
     for (const auto& voie : FVoies) {
         std::unique_lock verrou(voie->Verrou);
-        voie->Vide.wait(verrou, [&voie] { return voie->Attente.empty() && !voie->Active; });
+        voie->Vide.wait(verrou, [&voie] { return voie->Attente.empty() && voie->Fermetures.empty() && !voie->Active; });
     }
     while (ExecuterRetours() > 0) {
     }

@@ -46,7 +46,9 @@ public:
 
     private:
         friend class TEmissionsHorsBoucle;
-        int FDescripteur = -1;
+        // Taken once, by whoever closes it: its sender behind its frames, or the loop thread when
+        // none of them is on the way.
+        std::atomic<int> FDescripteur{-1};
         uint64_t FNumeroSocket = 0;
         size_t FVoie = 0;
         std::atomic<int> FEnVol{0};
@@ -90,8 +92,12 @@ public:
     // The closes handed in that no sender has taken yet and nothing waits for, made here and now
     // (loop thread); answers how many: the sockets' own descriptors, whose order behind the
     // frames does not matter (a channel sends on its duplicate), and the duplicates none of
-    // whose frames is still queued or being sent.
+    // whose frames was queued or being sent when their close was handed in. Each lane keeps them
+    // apart from its frames: a server at its limit asks this for every newcomer, and a walk of
+    // the frames queued for everyone else cost each newcomer what the others were sent.
     int FermerDescripteursEnAttente();
+    // The entries the loop thread looked at to find those closes so far (tests).
+    uint64_t FermeturesExaminees() const { return FFermeturesExaminees; }
     // While held, the senders take nothing handed in (tests: a sender behind on a busy machine).
     // Terminer lets them go.
     void Retenir(bool ARetenir);
@@ -108,8 +114,6 @@ private:
         QByteArray Octets;
         bool Premiere = false;
         bool Fermeture = false;
-        // A socket's own descriptor to close (no channel).
-        int Descripteur = -1;
     };
     struct TypeRetour
     {
@@ -124,6 +128,8 @@ private:
         std::condition_variable Arrivee;
         std::condition_variable Vide;
         std::deque<TypeTache> Attente;
+        // Descriptors to close whose order behind the frames does not matter, taken first.
+        std::vector<int> Fermetures;
         bool Endormie = false;
         // Loop thread only: its wake-up waits for the pass's end.
         bool ReveilDiffere = false;
@@ -136,6 +142,9 @@ private:
     void Reveiller();
     void Traiter(TypeTache& ATache);
     void Confier(TypeVoie& AVoie, TypeTache ATache);
+    void ConfierFermeture(TypeVoie& AVoie, int ADescripteur);
+    // Under the lane's lock: hands it in and answers whether the sender must be woken now.
+    bool Deposer(TypeVoie& AVoie);
 
     TSurRetour FSurRetour;
     std::vector<std::unique_ptr<TypeVoie>> FVoies;
@@ -151,6 +160,7 @@ private:
     std::atomic<bool> FRetenues{false};
     uint64_t FConfies = 0;
     uint64_t FFermeturesConfiees = 0;
+    uint64_t FFermeturesExaminees = 0;
     std::shared_ptr<std::atomic<int>> FDescripteursTenusPartage = std::make_shared<std::atomic<int>>(0);
     std::atomic<int>& FDescripteursTenus = *FDescripteursTenusPartage;
 };

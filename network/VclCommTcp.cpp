@@ -1697,8 +1697,9 @@ bool TCommunicationTcpServeur::FairePlace(int32_t ANouvelle)
 {
     if (!FSocket || !FTableClientConnecte || DescripteursConnexions() <= FNombreMaxConnexions)
         return true;
-    // The senders' idle duplicates go first: they cost nobody a connection.
-    FermerCanauxInactifs();
+    // The senders' idle duplicates go first: they cost nobody a connection. A few looked at for
+    // each newcomer, where the last one stopped.
+    FermerCanauxInactifs(CanauxExaminesParNouveau);
     // Then the closes handed to the senders and not yet made, those just handed in included,
     // are made here: a crowd that comes and goes hands the senders thousands a second, and
     // behind them on a busy machine they held the server full while a few connections stood
@@ -2454,14 +2455,22 @@ bool TCommunicationTcpServeur::FermerHorsBoucle(int AHandle, uint64_t ANumeroSoc
     // close only gives a number back, but a system call costs the loop thread more than the
     // work it does.
     const auto canal = FCanaux.find(ANumeroSocket);
+    // A logged-in connection that goes while other sockets' events of the same pass wait: its
+    // close (the end of the stream sent, and on the loopback the peer's whole receipt of it)
+    // is a sender's. When thousands of users leave at once their closes were most of the loop's
+    // time, and any other connection's frame came after all of them.
+    const TConnexionTcp* connexion =
+        FTableClientConnecte ? FTableClientConnecte->ConnexionParSocket(ANumeroSocket) : nullptr;
+    const bool parmiDAutres =
+        connexion != nullptr && connexion->EstAuthentifiee() && TBoucleSockets::Instance().EvenementsEnAttente() > 0;
     // Otherwise the last close pays the connection's teardown, which no peer waits for; while
     // other connections are mid-handshake the loop thread owes them its time instead. A lone
     // connection closes at once, with no hand-off.
-    if (canal == FCanaux.end() && FSeuilEmissionsHorsBoucle > 0 &&
+    if (!parmiDAutres && canal == FCanaux.end() && FSeuilEmissionsHorsBoucle > 0 &&
         FEnPoignee.size() < size_t(FSeuilEmissionsHorsBoucle))
         return false;
     // Nor while the loop is short of processors (its frames, if any, leave through the duplicate).
-    if (FSeuilEmissionsHorsBoucle > 0 && FAttenteBoucle.Court())
+    if (!parmiDAutres && FSeuilEmissionsHorsBoucle > 0 && FAttenteBoucle.Court())
         return false;
     try {
         Emissions().FermerDescripteur(AHandle, canal != FCanaux.end() ? canal->second : nullptr);
@@ -2509,9 +2518,14 @@ void TCommunicationTcpServeur::FermerCanalEmission(uint64_t ANumeroSocket)
     FCanaux.erase(canal);
 }
 
-void TCommunicationTcpServeur::FermerCanauxInactifs()
+void TCommunicationTcpServeur::FermerCanauxInactifs(size_t AMaximum)
 {
-    for (auto canal = FCanaux.begin(); canal != FCanaux.end();) {
+    const size_t limite = AMaximum == 0 ? FCanaux.size() : std::min(AMaximum, FCanaux.size());
+    auto canal = AMaximum == 0 ? FCanaux.begin() : FCanaux.find(FProchainCanalExamine);
+    for (size_t examines = 0; examines < limite && !FCanaux.empty(); ++examines) {
+        if (canal == FCanaux.end())
+            canal = FCanaux.begin();
+        ++FCanauxExamines;
         // Nothing of the connection is with its sender nor on its way back: the duplicate has
         // done its work, and a frame handed over later opens another.
         if (canal->second->EnVol() == 0) {
@@ -2521,6 +2535,7 @@ void TCommunicationTcpServeur::FermerCanauxInactifs()
             ++canal;
         }
     }
+    FProchainCanalExamine = canal == FCanaux.end() ? 0 : canal->first;
 }
 
 void TCommunicationTcpServeur::FermerCanauxEmission()
@@ -2657,6 +2672,10 @@ void TCommunicationTcpServeur::PoursuivreVerification()
         if (fermetureEchue || inactif || sansIdentification || trameBloquee) {
             if (ISocketClient* socket = FSocket ? FSocket->Client(client->Client().SocketClient) : nullptr) {
                 ++fermetures;
+                // The server's decision, not the peer's leaving: a frame of it still decoded off
+                // the loop, and those behind it, are dropped rather than run for a connection
+                // whose answers nobody will read (DeconnexionSocket).
+                client->Fermeture = true;
                 socket->Fermer();
             }
         } else if (client->LectureSuspendue) {

@@ -557,6 +557,11 @@ public:
     // Sockets closed by a sender: those whose frames went to one, and the others while the
     // bound above holds.
     uint64_t FermeturesHorsBoucle() const { return FFermeturesHorsBoucle; }
+    // The channels looked at for idle ones so far (tests).
+    uint64_t CanauxExamines() const { return FCanauxExamines; }
+    // What a newcomer at the server's limit looks at of them: the channels are those of every
+    // connection sent to lately, thousands under a crowd, and each newcomer walked them all.
+    static constexpr size_t CanauxExaminesParNouveau = 16;
     // Waits until the senders have handled what they were given and settles what came back
     // (tests).
     void TerminerEmissionsHorsBoucle()
@@ -652,8 +657,9 @@ protected:
     void FermerCanalEmission(uint64_t ANumeroSocket);
     void FermerCanauxEmission();
     // Gives back the duplicates whose frames have all left: a connection keeps one only while
-    // its sender has work of it.
-    void FermerCanauxInactifs();
+    // its sender has work of it. AMaximum: at most that many looked at, from where the last such
+    // look stopped (0: all of them).
+    void FermerCanauxInactifs(size_t AMaximum = 0);
     // The senders, started at their first work.
     TEmissionsHorsBoucle& Emissions();
     // The socket set's delegate for the last close of a socket: a sender closes it while the
@@ -883,6 +889,9 @@ private:
     int FVoiesEmission = 2;
     uint64_t FEnvoisHorsBoucle = 0;
     uint64_t FFermeturesHorsBoucle = 0;
+    uint64_t FCanauxExamines = 0;
+    // The socket whose channel the next bounded look begins with.
+    uint64_t FProchainCanalExamine = 0;
     // The sockets whose frames went to a sender, with their channel; the senders go before the
     // channels they hold.
     std::unordered_map<uint64_t, std::shared_ptr<TEmissionsHorsBoucle::TCanal>> FCanaux;

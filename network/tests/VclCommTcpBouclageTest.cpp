@@ -664,6 +664,34 @@ TEST_F(CommunicationTcpBouclage, ALastCloseGoesToASenderOnlyWhileOthersAreMidHan
     }
 }
 
+// Logged-in users who leave together have their sockets closed by the senders, even with the loop
+// short of processors: on the loop, those closes held every other connection's frame behind them
+// all. One who leaves alone closes on the loop (ALoopTurningShort… above).
+TEST_F(CommunicationTcpBouclage, UsersLeavingTogetherHaveTheirSocketsClosedBySenders)
+{
+    constexpr int64_t Ms = 1'000'000;
+    int64_t horloge = 1000 * Ms;
+    // Waiting for a processor all along each window: always short once a window has passed.
+    Serveur.SetAttenteBoucle(TAttenteProcesseur([&] { return horloge; }, [&] { return horloge += 100 * Ms; }));
+    constexpr size_t Nombre = 40;
+    std::vector<std::unique_ptr<TClientBrut>> clients;
+    for (size_t i = 0; i < Nombre; ++i)
+        clients.push_back(std::make_unique<TClientBrut>(Serveur.GetPortNum()));
+    ASSERT_TRUE(Pomper([&] { return Connexions.size() == Nombre; }));
+    for (auto& client : clients)
+        client->FinirEnvoi();
+    ASSERT_TRUE(Pomper([&] { return Deconnexions.size() == Nombre; }));
+    EXPECT_GE(Serveur.FermeturesHorsBoucle(), Nombre / 2);
+    Serveur.TerminerEmissionsHorsBoucle();
+    for (size_t i = 0; i < Nombre; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Pomper([&] {
+            clients[i]->LireDisponible();
+            return clients[i]->Ferme;
+        }));
+    }
+}
+
 // A server stopped just after closes went to its senders: they are made before the senders go,
 // and every peer gets its end of the stream.
 TEST_F(CommunicationTcpBouclage, AServerThatStopsMakesTheClosesItHandedOver)
@@ -1252,6 +1280,44 @@ TEST_F(CommunicationTcpBouclage, AServerAtItsLimitGivesADescriptorBackAtOnce)
         });
 }
 
+// A newcomer at the server's limit looks at a few of the senders' channels for idle ones, never at
+// all of them: under a crowd they are those of every connection sent to lately.
+TEST_F(CommunicationTcpBouclage, ANewcomerAtTheLimitLooksAtAFewChannelsNotAtAll)
+{
+    constexpr int Envoyees = 50;
+    constexpr int Limite = 2 * Envoyees + 10;
+    EssayerServeurALimite(
+        Limite, 0,
+        [&](TCommunicationTcpServeur& serveur, std::vector<int32_t>& connexions, std::vector<int32_t>& deconnexions) {
+            ASSERT_TRUE(serveur.Activer(true));
+            serveur.RetenirEmissionsHorsBoucle(true);
+            std::vector<std::unique_ptr<TClientBrut>> clients;
+            for (int i = 0; i < Envoyees; ++i)
+                clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Envoyees); }));
+            // A frame for each, held by its sender: as many channels, none idle.
+            const QByteArray trame = TrameNumerotee(1, 100);
+            for (const int32_t ident : connexions)
+                serveur.EnvoyerOrdreRecord(serveur.AuClient(ident), CodeReponseEcho, trame.constData(),
+                                           int(trame.size()));
+            ASSERT_EQ(serveur.EnvoisHorsBoucle(), uint64_t(Envoyees));
+            // Up to the limit, then newcomers past it, each making room.
+            constexpr int Nouveaux = 20;
+            const int jusquALaLimite = Limite - serveur.DescripteursConnexions();
+            for (int i = 0; i < jusquALaLimite; ++i)
+                clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Envoyees + jusquALaLimite); }));
+            const uint64_t avant = serveur.CanauxExamines();
+            for (int i = 0; i < Nouveaux; ++i)
+                clients.push_back(std::make_unique<TClientBrut>(serveur.GetPortNum()));
+            ASSERT_TRUE(Pomper([&] { return connexions.size() == size_t(Envoyees + jusquALaLimite + Nouveaux); }));
+            EXPECT_EQ(deconnexions.size(), size_t(Nouveaux));
+            EXPECT_LE(serveur.CanauxExamines() - avant,
+                      uint64_t(Nouveaux) * TCommunicationTcpServeur::CanauxExaminesParNouveau);
+            serveur.RetenirEmissionsHorsBoucle(false);
+        });
+}
+
 // Closes a busy sender has not made yet are made by the server at its limit before any
 // connection under way gives way: a crowd that comes and goes hands the senders thousands of
 // closes a second, and on a busy machine those held the server full while a few connections
@@ -1406,6 +1472,42 @@ TEST(EmissionsHorsBoucle, TheClosesNotMadeYetAreMadeAtOnceSaveADuplicateWithFram
     EXPECT_TRUE(retours.empty());
     for (const int fin : {oisive[1], occupee[1], seul[1]})
         ::close(fin);
+}
+
+// A server at its limit asks for the closes waiting at every newcomer: what it looks at is those
+// closes, never the frames queued for the other connections, however many a held sender has.
+TEST(EmissionsHorsBoucle, FindingTheClosesLooksAtThemAloneNotAtTheFramesQueuedForOthers)
+{
+    TEmissionsHorsBoucle emissions(1, [](uint64_t, const QByteArray&, int, int) {});
+    int occupee[2], parties[3][2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, occupee), 0);
+    const auto canalOccupe = emissions.Ouvrir(occupee[0], 1);
+    ASSERT_TRUE(canalOccupe);
+    emissions.Retenir(true);
+    constexpr int Trames = 100;
+    for (int i = 0; i < Trames; ++i)
+        emissions.Envoyer(canalOccupe, QByteArray("t"));
+    int fermes = 0;
+    for (auto& paire : parties) {
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, paire), 0);
+        emissions.FermerDescripteur(paire[0]);
+        // Newcomers, one after the other: the first finds the close, the others nothing.
+        for (int nouveau = 0; nouveau < 10; ++nouveau)
+            fermes += emissions.FermerDescripteursEnAttente();
+    }
+    EXPECT_EQ(fermes, 3);
+    EXPECT_LE(emissions.FermeturesExaminees(), 3u);
+    for (auto& paire : parties) {
+        EXPECT_EQ(LireJusquALaFin(paire[1]), QByteArray());
+        ::close(paire[1]);
+    }
+    emissions.Fermer(canalOccupe);
+    emissions.FermerDescripteur(occupee[0], canalOccupe);
+    emissions.Retenir(false);
+    emissions.Terminer();
+    EXPECT_EQ(LireJusquALaFin(occupee[1]), QByteArray(Trames, 't'));
+    EXPECT_EQ(emissions.DescripteursTenus(), 0);
+    ::close(occupee[1]);
 }
 
 // Waiting for the senders to finish cannot wait for ever on senders a test still holds.

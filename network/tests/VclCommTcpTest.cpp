@@ -4161,6 +4161,53 @@ TEST_F(CommunicationTcpServeur, LesTramesRecuesAvantQueLePairNeFermeSontTraitees
     }
 }
 
+// The once-a-second check ends a connection as the server's own decision, as an administrator's
+// disconnection does: its frames still under way off the loop, or behind one, never run after it.
+TEST_F(CommunicationTcpServeur, UneConnexionQueLaVerificationFermeNeTraitePlusSesTramesEnCours)
+{
+    std::vector<QString> executes;
+    std::vector<size_t> deconnexions;
+    Serveur.SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    Serveur.ExecuterOrdreReseau = [&executes](TObject*, const sockaddr_in&, const TypeInfosEchange&,
+                                              const TypeChaineCourte128& ANom, int32_t, int32_t,
+                                              QByteArray&) { executes.push_back(ANom); };
+    Serveur.SurDeconnexion = [&](TObject*, int32_t, int32_t) { deconnexions.push_back(executes.size()); };
+    Serveur.SetDeconnecterClientsMorts(true);
+    const struct
+    {
+        const char* Nom;
+        int Silence;
+        // A frame begun behind the others, that never ends.
+        bool TrameEntamee;
+    } cas[] = {
+        {"silent too long", TCommunicationTcpServeur::DelaiInactiviteMs, false},
+        {"a frame that no longer moves", DelaiProgressionTrameDefautMs, true},
+    };
+    int32_t ident = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Nom);
+        executes.clear();
+        deconnexions.clear();
+        TSocketFactice& socket = Connecter();
+        ++ident;
+        TypeFormatFluxDonnees chiffre = AuthentifierChiffre(ident, QStringLiteral("cle-verification"));
+        QByteArray octets = OrdreChiffre(ident, chiffre, QStringLiteral("TGrand"), QByteArray(16 * 1024 * 1024, '\0'));
+        octets += OrdreChiffre(ident, chiffre, QStringLiteral("TDernier"), QByteArray(10, 'd'));
+        if (c.TrameEntamee)
+            octets += OrdreChiffre(ident, chiffre, QStringLiteral("TEntame"), QByteArray(10, 'e')).left(10);
+        Factice->Recevoir(socket, octets);
+        Horloge.Avancer(c.Silence);
+        Serveur.VerifierConnexions();
+        EXPECT_FALSE(socket.Connecte());
+        Serveur.AttendreDecodages();
+        EXPECT_EQ(executes, std::vector<QString>{});
+        EXPECT_EQ(deconnexions, std::vector<size_t>{0});
+        EXPECT_EQ(Serveur.TableClientConnecte()->Connexion(ident), nullptr);
+        EXPECT_EQ(Serveur.NombreReponsesDifferees(), 0u);
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    }
+}
+
 TEST_F(CommunicationTcpServeur, LesGrandesTramesHorsDeLaBoucleTiennentEnsembleDansLeBudgetDesTrames)
 {
     // Room for one 9 MiB frame at a time: the second waits in its buffer, where the budget

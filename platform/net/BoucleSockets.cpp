@@ -31,7 +31,16 @@ namespace {
 
 // Events handed per pass: the rest stay ready and wake the loop again, so a busy socket set
 // never keeps the loop from its timers.
-constexpr int EvenementsParPassage = 256;
+constexpr size_t EvenementsParPassage = 256;
+// Of them, the ends of connections (a peer's close or reset), once the pass's other events are
+// handed: a connection's end costs its removal, its notices and its socket's release, and when
+// thousands of peers left at once, the set, which gives back its ready sockets in the order they
+// became ready, held a frame that came meanwhile behind all of them. The others stay ready for the
+// next passes, whose waits read further into the set each time.
+constexpr size_t FinsParPassage = 64;
+// Ready events read per wait: more than a pass hands, so that a socket ready behind a crowd of
+// ends is seen, and served first, a few passes later, not once every end before it is handled.
+constexpr int EvenementsLusParAttente = 1024;
 
 // Keys of glib's descriptors in the set: the sockets' keys count up from 1 and never reach it.
 constexpr uint64_t BitEtranger = uint64_t(1) << 63;
@@ -236,8 +245,8 @@ int TBoucleSockets::AttendreUneFois(TypeDescripteurAttente* ADescripteurs, unsig
             return FAttentePrecedente(ADescripteurs, ANombre, ADelaiMs);
         return ::poll(reinterpret_cast<pollfd*>(ADescripteurs), ANombre, ADelaiMs);
     }
-    epoll_event evenements[EvenementsParPassage];
-    const int nombre = epoll_wait(FEpoll, evenements, EvenementsParPassage, ADelaiMs);
+    epoll_event evenements[EvenementsLusParAttente];
+    const int nombre = epoll_wait(FEpoll, evenements, EvenementsLusParAttente, ADelaiMs);
     if (nombre < 0)
         return -1;
     for (int e = 0; e < nombre; ++e) {
@@ -321,12 +330,12 @@ int TBoucleSockets::Traiter(int ADelaiMs)
     else {
         FPrets.clear();
         const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ADelaiMs, 0));
-        epoll_event evenements[EvenementsParPassage];
+        epoll_event evenements[EvenementsLusParAttente];
         for (int delai = ADelaiMs;;) {
             int nombre;
             do
                 nombre = AttendreSansRetenue(
-                    delai, [&](int ADelai) { return epoll_wait(FEpoll, evenements, EvenementsParPassage, ADelai); });
+                    delai, [&](int ADelai) { return epoll_wait(FEpoll, evenements, EvenementsLusParAttente, ADelai); });
             while (nombre < 0 && errno == EINTR);
             if (nombre < 0)
                 LeverErreurEpoll("epoll_wait");
@@ -348,11 +357,23 @@ int TBoucleSockets::Traiter(int ADelaiMs)
             }
         }
     }
-    // The first subscribers' events go first, the others in the order the set gave them.
-    std::stable_partition(prets.begin(), prets.end(), [this](const TypeEvenementPret& APret) {
+    // The first subscribers' events go first, the ends of connections last, the others in the
+    // order the set gave them.
+    const auto premiers = std::stable_partition(prets.begin(), prets.end(), [this](const TypeEvenementPret& APret) {
         const auto trouve = FAbonnes.find(APret.Cle);
         return trouve != FAbonnes.end() && trouve->second.Premier;
     });
+    const auto debutFins = std::stable_partition(premiers, prets.end(), [](const TypeEvenementPret& APret) {
+        return (APret.Evenements & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0;
+    });
+    // The ends keep their share of every pass, however many other events are ready: a crowd's
+    // reads never hold its departures' descriptors, and those of everyone else, for good. What is
+    // not handed stays ready and comes back at the next wait.
+    const size_t fins = std::min(size_t(prets.end() - debutFins), FinsParPassage);
+    const size_t autres = std::min(size_t(debutFins - prets.begin()), EvenementsParPassage - fins);
+    const size_t laisses = prets.size() - autres - fins;
+    prets.erase(prets.begin() + std::ptrdiff_t(autres), debutFins);
+    prets.resize(autres + fins);
     int remis = 0;
     // A handler that turns the loop again finds its own pass's count as it left it.
     const size_t enAttenteAvant = FEnAttente;
@@ -363,7 +384,7 @@ int TBoucleSockets::Traiter(int ADelaiMs)
         if (trouve == FAbonnes.end())
             continue;
         ++remis;
-        FEnAttente = prets.size() - i - 1;
+        FEnAttente = prets.size() - i - 1 + laisses;
         try {
             trouve->second.Abonne->EvenementSocket(pret.Evenements);
         } catch (...) {

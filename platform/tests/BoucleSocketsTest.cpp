@@ -13,11 +13,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace orv;
@@ -407,4 +409,116 @@ TEST_F(BoucleSocketsTest, AFirstSubscribersEventGoesBeforeTheOthersOfItsPass)
     EXPECT_NE(ordre.front(), 3);
     for (const uint64_t cle : cles)
         boucle.Retirer(cle);
+}
+
+// The ends of connections (peers that closed) go after the other events of their pass, a few a
+// pass: a frame that became ready behind hundreds of peers' closes is served first, in the first
+// pass, and the ends are all served over the passes that follow.
+TEST_F(BoucleSocketsTest, AFrameReadyBehindManyEndsGoesFirstAndTheEndsFollowAFewAPass)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    struct TAbonneOrdre final : IAbonneBoucleSockets
+    {
+        TAbonneOrdre(std::vector<int>& AOrdre, int ARang, int AHandle) : Ordre(AOrdre), Rang(ARang), Handle(AHandle) {}
+        void EvenementSocket(uint32_t AEvenements) override
+        {
+            Ordre.push_back(Rang);
+            // An end is handled as a connection's close is: its watch goes.
+            if ((AEvenements & (EPOLLRDHUP | EPOLLHUP)) != 0) {
+                TBoucleSockets::Instance().Retirer(Cle);
+                return;
+            }
+            char tampon[8];
+            while (::read(Handle, tampon, sizeof tampon) > 0) {
+            }
+        }
+        std::vector<int>& Ordre;
+        int Rang;
+        int Handle;
+        uint64_t Cle = 0;
+    };
+    constexpr int Fins = 600;
+    std::vector<int> ordre;
+    std::vector<std::array<int, 2>> paires(Fins + 1);
+    std::vector<std::unique_ptr<TAbonneOrdre>> abonnes;
+    for (int i = 0; i <= Fins; ++i) {
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, paires[size_t(i)].data()), 0);
+        abonnes.push_back(std::make_unique<TAbonneOrdre>(ordre, i, paires[size_t(i)][0]));
+        abonnes.back()->Cle = boucle.Ajouter(paires[size_t(i)][0], EPOLLIN | EPOLLRDHUP, *abonnes.back());
+    }
+    for (int i = 0; i < Fins; ++i)
+        ::close(std::exchange(paires[size_t(i)][1], -1));
+    // The frame, last ready.
+    ASSERT_EQ(::write(paires[size_t(Fins)][1], "x", 1), 1);
+    std::vector<size_t> parPassage;
+    for (int passage = 0; passage < 100 && ordre.size() < size_t(Fins) + 1; ++passage) {
+        const size_t avant = ordre.size();
+        boucle.Traiter(0);
+        parPassage.push_back(ordre.size() - avant);
+    }
+    ASSERT_EQ(ordre.size(), size_t(Fins) + 1);
+    EXPECT_EQ(ordre.front(), Fins) << "the frame waited for the ends ready before it";
+    for (const size_t servis : parPassage) {
+        EXPECT_LE(servis, 65u);
+    }
+    boucle.Retirer(abonnes.back()->Cle);
+    for (auto& paire : paires)
+        for (const int bout : paire)
+            if (bout >= 0)
+                ::close(bout);
+}
+
+// However many other events are ready, the ends keep their share of a pass: a crowd's frames never
+// hold its departures, and the descriptors they keep, for good.
+TEST_F(BoucleSocketsTest, TheEndsKeepTheirShareOfAPassBesideManyFrames)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    struct TAbonneGenre final : IAbonneBoucleSockets
+    {
+        TAbonneGenre(int& AFins, int& ATrames, int AHandle) : Fins(AFins), Trames(ATrames), Handle(AHandle) {}
+        void EvenementSocket(uint32_t AEvenements) override
+        {
+            if ((AEvenements & (EPOLLRDHUP | EPOLLHUP)) != 0) {
+                ++Fins;
+                TBoucleSockets::Instance().Retirer(Cle);
+                return;
+            }
+            ++Trames;
+            char tampon[8];
+            while (::read(Handle, tampon, sizeof tampon) > 0) {
+            }
+        }
+        int& Fins;
+        int& Trames;
+        int Handle;
+        uint64_t Cle = 0;
+    };
+    constexpr int Fins = 100, Trames = 400;
+    int fins = 0, trames = 0;
+    std::vector<std::array<int, 2>> paires(Fins + Trames);
+    std::vector<std::unique_ptr<TAbonneGenre>> abonnes;
+    for (size_t i = 0; i < paires.size(); ++i) {
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, paires[i].data()), 0);
+        abonnes.push_back(std::make_unique<TAbonneGenre>(fins, trames, paires[i][0]));
+        abonnes.back()->Cle = boucle.Ajouter(paires[i][0], EPOLLIN | EPOLLRDHUP, *abonnes.back());
+    }
+    // The ends first, then the frames, more than a pass hands.
+    for (int i = 0; i < Fins; ++i)
+        ::close(std::exchange(paires[size_t(i)][1], -1));
+    for (int i = Fins; i < Fins + Trames; ++i) {
+        ASSERT_EQ(::write(paires[size_t(i)][1], "x", 1), 1);
+    }
+    boucle.Traiter(0);
+    EXPECT_GT(fins, 0) << "a pass full of frames handed no end";
+    EXPECT_GT(trames, 0);
+    for (int passage = 0; passage < 100 && (fins < Fins || trames < Trames); ++passage)
+        boucle.Traiter(0);
+    EXPECT_EQ(fins, Fins);
+    EXPECT_EQ(trames, Trames);
+    for (size_t i = size_t(Fins); i < paires.size(); ++i)
+        boucle.Retirer(abonnes[i]->Cle);
+    for (auto& paire : paires)
+        for (const int bout : paire)
+            if (bout >= 0)
+                ::close(bout);
 }
