@@ -8,7 +8,7 @@
 // the socket set themselves (TBoucleSockets::Traiter) run the turns as the main loop does. The
 // pause is the others' only while they want the loop: one that would sleep, nothing being ready,
 // runs the next turn at once (IAttenteRetenue), and a turn's writes stop as soon as another
-// descriptor is ready (ArretPourAutres), so that a frame waits no more than the rest of one step
+// descriptor is ready (TPorteeArretTour), so that a frame waits no more than the rest of one step
 // and its commit.
 // A turn is bounded as the loop pays it whole (Borne): its writes get the share of it that the
 // writes of the turns before took of their whole cost, their commit, notices and held frames

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orv {
@@ -357,6 +358,31 @@ TEST(ToursSuites, ATurnsStepsStopForAFrameReady)
     EXPECT_TRUE(arrete);
     EXPECT_GT(etapes, 0);
     EXPECT_EQ(horloge.Tours.DureeEcritures(), ecritures) << "a stopped turn taught the writes' share";
+}
+
+
+// The loop's own bookkeeping (the commits' wake-up) ready in the very pass of a turn, behind it,
+// stops its steps no more than when it comes during the turn: the turn runs its time.
+TEST(ToursSuites, TheBookkeepingOfItsOwnPassDoesNotStopATurn)
+{
+    THorlogeTours horloge;
+    horloge.Tours.Borne = std::chrono::minutes(1);
+    std::vector<char> ordre;
+    TTrames commits(ordre);
+    TBoucleSockets::Instance().DeclarerInterne(commits.Cle);
+    bool arrete = false;
+    horloge.Tours.Ajouter(1, [&](std::chrono::nanoseconds) {
+        ordre.push_back('T');
+        const auto debut = std::chrono::steady_clock::now();
+        while (!arrete && std::chrono::steady_clock::now() - debut < 2ms)
+            arrete = TPorteeArretTour::Demande();
+    });
+    // The turn's timer due before the wake-up is given: one pass gets both, the timer first.
+    std::this_thread::sleep_for(1ms);
+    commits.Envoyer(1);
+    ASSERT_TRUE(TournerJusqua([&] { return ordre.size() == 2; }));
+    EXPECT_EQ(std::string(ordre.begin(), ordre.end()), "Tt");
+    EXPECT_FALSE(arrete);
 }
 
 } // namespace orv

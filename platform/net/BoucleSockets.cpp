@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace orv {
 
@@ -210,8 +211,16 @@ int TBoucleSockets::AttendreSansRetenue(int ADelaiMs, F AAttendre)
 
 bool TBoucleSockets::AutresPrets() const
 {
-    if (FEnAttente > 0)
-        return true;
+    // The events of the pass still to be served are no longer the kernel's to tell: they are
+    // weighed as it would weigh them, a watch taken away meanwhile having lost its own.
+    if (FPassageEnCours != nullptr) {
+        const size_t taille = FPassageEnCours->size();
+        for (size_t i = taille - std::min(FEnAttente, taille); i < taille; ++i) {
+            const auto trouve = FAbonnes.find((*FPassageEnCours)[i].Cle);
+            if (trouve != FAbonnes.end() && !trouve->second.Interne)
+                return true;
+        }
+    }
     epoll_event evenements[16];
     const int nombre = epoll_wait(FEpoll, evenements, 16, 0);
     for (int i = 0; i < nombre; ++i) {
@@ -377,6 +386,7 @@ int TBoucleSockets::Traiter(int ADelaiMs)
     int remis = 0;
     // A handler that turns the loop again finds its own pass's count as it left it.
     const size_t enAttenteAvant = FEnAttente;
+    const std::vector<TypeEvenementPret>* passageAvant = std::exchange(FPassageEnCours, &prets);
     for (size_t i = 0; i < prets.size(); ++i) {
         const TypeEvenementPret& pret = prets[i];
         // Looked up each time: an earlier handler of this pass may have closed this socket.
@@ -390,11 +400,13 @@ int TBoucleSockets::Traiter(int ADelaiMs)
         } catch (...) {
             // What the pass gathered still goes out: nothing waits for a pass that never ends.
             FEnAttente = enAttenteAvant;
+            FPassageEnCours = passageAvant;
             FinirPassage();
             throw;
         }
     }
     FEnAttente = enAttenteAvant;
+    FPassageEnCours = passageAvant;
     // The block goes back to the wait for its next pass, unless a pass run from a handler
     // left one there already: a call on one connection then allocates nothing here.
     if (FPrets.empty() && FPrets.capacity() < prets.capacity()) {

@@ -102,8 +102,9 @@ public:
     void AjouterRetenue(IAttenteRetenue& ARetenue) { FRetenues.push_back(&ARetenue); }
     void RetirerRetenue(IAttenteRetenue& ARetenue) { std::erase(FRetenues, &ARetenue); }
     // Whether another descriptor of the set waits for the loop now (none of its own
-    // bookkeeping's), or an event of the current pass: a long piece of work run from a handler
-    // stops there for them. A look, not a pass: what is ready stays so for the next wait.
+    // bookkeeping's), or an event of the current pass still to be served (nor its): a long
+    // piece of work run from a handler stops there for them. A look, not a pass: what is ready
+    // stays so for the next wait.
     bool AutresPrets() const;
 
     // A descriptor of glib's wait list, laid out as glib's own record.
@@ -163,6 +164,8 @@ private:
     // The sockets' events the last wait got, for the pass that the wait's wake-up runs.
     std::vector<TypeEvenementPret> FPrets;
     size_t FEnAttente = 0;
+    // The events of the pass being served, whose last FEnAttente are still to come.
+    const std::vector<TypeEvenementPret>* FPassageEnCours = nullptr;
     std::vector<std::function<void()>*> FFinsDePassage;
     std::vector<std::function<void()>*> FFinsDePassageDernieres;
     std::vector<IAttenteRetenue*> FRetenues;

@@ -363,6 +363,58 @@ TEST_F(BoucleSocketsTest, WorkHeldBackGoesWhenTheLoopWouldSleepAndOnlyThen)
     boucle.Retirer(cle);
 }
 
+// A look from a handler at what else waits: the events of its own pass behind it count as the
+// set's, the loop's bookkeeping among them passed over as when the kernel tells it, and an event
+// whose watch an earlier handler took away is never served, so nobody waits for it.
+TEST_F(BoucleSocketsTest, ALookFromAHandlerWeighsItsPassAsTheSetsReady)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    struct TAbonneRegard final : IAbonneBoucleSockets
+    {
+        void EvenementSocket(uint32_t) override
+        {
+            char tampon[8];
+            while (::read(Tube.Bouts[0], tampon, sizeof tampon) > 0) {
+            }
+            if (AvantDeRegarder)
+                AvantDeRegarder();
+            Vu = TBoucleSockets::Instance().AutresPrets();
+        }
+        TTube Tube;
+        std::function<void()> AvantDeRegarder;
+        bool Vu = false;
+    };
+    struct TCas
+    {
+        const char* Nom;
+        bool Interne;
+        bool RetireAvant;
+        bool Attendu;
+    };
+    const TCas cas[] = {
+        {"another socket behind", false, false, true},
+        {"the bookkeeping behind", true, false, false},
+        {"a watch taken away behind", false, true, false},
+    };
+    for (const TCas& c : cas) {
+        TAbonneRegard regard;
+        TAbonneRegard derriere;
+        const uint64_t cleRegard = boucle.Ajouter(regard.Tube.Bouts[0], EPOLLIN, regard, true);
+        uint64_t cleDerriere = boucle.Ajouter(derriere.Tube.Bouts[0], EPOLLIN, derriere);
+        if (c.Interne)
+            boucle.DeclarerInterne(cleDerriere);
+        if (c.RetireAvant)
+            regard.AvantDeRegarder = [&] { boucle.Retirer(std::exchange(cleDerriere, 0)); };
+        regard.Tube.Ecrire();
+        derriere.Tube.Ecrire();
+        EXPECT_EQ(boucle.Traiter(1000), c.RetireAvant ? 1 : 2) << c.Nom;
+        EXPECT_EQ(regard.Vu, c.Attendu) << c.Nom;
+        boucle.Retirer(cleRegard);
+        if (cleDerriere != 0)
+            boucle.Retirer(cleDerriere);
+    }
+}
+
 } // namespace
 
 // A first subscriber's event goes before the others of its pass, whatever order the set gave
