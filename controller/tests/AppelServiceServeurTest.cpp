@@ -1731,6 +1731,200 @@ TEST_F(ImportEnTours, AnImportWhoseConnectionTheServerClosesBetweenTwoTurnsWrite
     EXPECT_EQ(tcp->NombreReponsesDifferees(), 0u);
 }
 
+// The answer of an import merged in turns is the one the same import merged in one piece gets,
+// but for its counts: the stream sent, answered in place, comes back whole after them.
+TEST_F(ImportEnTours, AnImportInTurnsIsAnsweredAsTheSameImportInOnePieceButForItsCounts)
+{
+    const p::Octets parametres = Parametres(Nombre, u"reponse"_s);
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const auto importer = [&](std::chrono::nanoseconds ABorne, size_t& APassesAvecEcritures) {
+        Serveur->DureeToursSuites = ABorne;
+        std::atomic<bool> fini{false};
+        p::ResultatAppel resultat;
+        std::thread appel([&] {
+            resultat =
+                spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, parametres, {}, 120000);
+            fini = true;
+        });
+        Journal.Idents.clear();
+        APassesAvecEcritures = 0;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!fini && std::chrono::steady_clock::now() < limite) {
+            const size_t ecritsAvant = Journal.Idents.size();
+            TBoucleSockets::Instance().Traiter(5);
+            if (Journal.Idents.size() > ecritsAvant)
+                ++APassesAvecEcritures;
+        }
+        appel.join();
+        EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+        return resultat.Resultat;
+    };
+    // Created in one piece (a bound of an hour), then modified in turns (one user each).
+    size_t passes = 0;
+    const p::Octets entier = importer(std::chrono::hours(1), passes);
+    EXPECT_EQ(passes, 1u);
+    const p::Octets enTours = importer(std::chrono::nanoseconds(0), passes);
+    EXPECT_GT(passes, 1u) << "every imported user written in one pass of the loop";
+    EXPECT_EQ(Compteurs(entier), (std::array<uint32_t, 4>{0, Nombre, GroupesModifies, 0}));
+    EXPECT_EQ(Compteurs(enTours), (std::array<uint32_t, 4>{Nombre, 0, GroupesModifies, 0}));
+    // Past the counts, the stream as it was sent and the result.
+    ASSERT_GT(entier.size(), parametres.size() / 2);
+    ASSERT_EQ(enTours.size(), entier.size());
+    EXPECT_TRUE(std::equal(entier.begin() + 16, entier.end(), enTours.begin() + 16));
+}
+
+// A dry run of an import merged in turns counts as the real one does and keeps nothing of any
+// turn, nor tells anything.
+TEST_F(ImportEnTours, ADryRunInTurnsCountsAsTheRealOneAndKeepsAndTellsNothing)
+{
+    const p::Octets parametres = Parametres(Nombre, u"essai"_s);
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const int32_t avant = NombreUtilisateurs();
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat = spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, parametres,
+                                      p::Octets{'S', 'I', 'M', 'U', 'L', 'A', 'T', 'I', 'O', 'N'}, 120000);
+        fini = true;
+    });
+    Journal.Idents.clear();
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fini && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    appel.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_EQ(Compteurs(resultat.Resultat), (std::array<uint32_t, 4>{0, Nombre, GroupesModifies, 0}));
+    EXPECT_EQ(NombreUtilisateurs(), avant);
+    EXPECT_TRUE(Journal.Idents.empty()) << Journal.Idents.size();
+}
+
+// Two imports at once, each from a connection of its own (one user's two, or two users'), take
+// turns: each caller is answered with his own import's counts, and every user of both is in.
+TEST_F(ImportEnTours, TwoImportsAtOnceAreEachAnsweredWithTheirOwnCounts)
+{
+    const p::Octets premiers = Parametres(Nombre, u"premier"_s);
+    const p::Octets seconds = Parametres(Nombre / 2, u"second"_s);
+    p::PairProtocole spr;
+    p::PairProtocole autre;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(autre, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const p::GuidPair listeAutre = Pendant([&] { return autre.IdentifiantBasePubliee(); });
+    const int32_t avant = NombreUtilisateurs();
+    std::atomic<int> finis{0};
+    p::ResultatAppel resultat;
+    p::ResultatAppel resultatAutre;
+    std::thread appel([&] {
+        resultat =
+            spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, premiers, {}, 120000);
+        ++finis;
+    });
+    std::thread appelAutre([&] {
+        resultatAutre =
+            autre.AppelerService(Interlocuteur8, listeAutre, ServiceImport, MethodeRecupererDonnees, seconds, {}, 120000);
+        ++finis;
+    });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (finis < 2 && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    appel.join();
+    appelAutre.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_FALSE(resultatAutre.Exception) << resultatAutre.MessageException;
+    EXPECT_EQ(Compteurs(resultat.Resultat), (std::array<uint32_t, 4>{0, Nombre, GroupesModifies, 0}));
+    EXPECT_EQ(Compteurs(resultatAutre.Resultat), (std::array<uint32_t, 4>{0, Nombre / 2, GroupesModifies, 0}));
+    EXPECT_EQ(NombreUtilisateurs() - avant, int32_t(Nombre + Nombre / 2));
+}
+
+// An import under way when the server stops writes no more, and nothing of it waits for an
+// answer; what its rest held is let go without harm once the server goes.
+TEST_F(ImportEnTours, AnImportUnderWayWhenTheServerStopsWritesNoMore)
+{
+    const p::Octets parametres = Parametres(Nombre, u"arret"_s);
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const int32_t utilisateursAvant = NombreUtilisateurs();
+    Pendant([&] {
+        spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                         p::DonneesEnvoiOrdreReseau(
+                             p::NomOrdreInvocationService, 0, Interlocuteur8,
+                             p::OrdreInvocationService(liste, ServiceImport, MethodeRecupererDonnees, parametres, {}),
+                             spr.IdentConnexion));
+        return true;
+    });
+    Journal.Idents.clear();
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Journal.Idents.empty() && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    const size_t ecritsALArret = Journal.Idents.size();
+    ASSERT_GT(ecritsALArret, 0u);
+    ASSERT_LT(ecritsALArret, Nombre);
+    TContexteDesactivation arret({}, TypeModeDeconnexionApplicatif::MDA_Aucun, false);
+    Serveur->Desactiver(&arret, true);
+    for (int i = 0; i < 40; ++i)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_EQ(Journal.Idents.size(), ecritsALArret);
+    EXPECT_EQ(NombreUtilisateurs() - utilisateursAvant, int32_t(ecritsALArret));
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
+}
+
+// An administrator whose right is withdrawn while his import is merged in turns has the rest
+// refused as any call of his would then be: the users merged before stay, no other is written,
+// and his answer is the refusal, not counts.
+TEST_F(ImportEnTours, AnImportInTurnsWritesNoMoreOnceItsCallerLostTheWriteRight)
+{
+    TBaseXiUTI* base = Gestion->GetBaseXiUTI();
+    std::optional<TPorteeTravailSysteme> systeme(std::in_place);
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = u"Administrateurs"_s;
+    groupe.Autorisations = TypeGenreAutorisation::GA_Admin;
+    TypeAffectationUtilisateur affectation;
+    InitialiserArticle(affectation);
+    affectation.NumeroServeurDonnees = ServeurS1;
+    affectation.NumeroUtilisateur = Alice;
+    affectation.NumeroGroupeUtilisateurs = base->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    const uint32_t droit = base->XiAffectationUtilisateur()->CreerArticle(affectation);
+    systeme.reset();
+    ASSERT_NE(droit, 0u);
+
+    const p::Octets parametres = Parametres(Nombre, u"retrait"_s);
+    p::PairProtocole alice;
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = ListeBase();
+    const int32_t utilisateursAvant = NombreUtilisateurs();
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat =
+            alice.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, parametres, {}, 120000);
+        fini = true;
+    });
+    Journal.Idents.clear();
+    size_t ecritsAuRetrait = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fini && std::chrono::steady_clock::now() < limite) {
+        TBoucleSockets::Instance().Traiter(5);
+        if (ecritsAuRetrait == 0 && !Journal.Idents.empty() && Journal.Idents.size() < Nombre) {
+            ecritsAuRetrait = Journal.Idents.size();
+            TPorteeTravailSysteme retrait;
+            base->XiAffectationUtilisateur()->SupprimerArticle(droit);
+        }
+    }
+    appel.join();
+    ASSERT_GT(ecritsAuRetrait, 0u);
+    EXPECT_TRUE(resultat.Exception);
+    const std::string refus = "Modification de la base utilisateurs refusée : droits insuffisants";
+    EXPECT_EQ(resultat.MessageException.substr(0, refus.size()), refus) << resultat.MessageException;
+    EXPECT_EQ(Journal.Idents.size(), ecritsAuRetrait);
+    EXPECT_EQ(NombreUtilisateurs() - utilisateursAvant, int32_t(ecritsAuRetrait));
+}
+
 // A granted change to a text past its bound is refused before the user base does any work for
 // it, small (read on the loop) or as large as a frame (read by a worker), with the same message
 // naming the field and its bound; a text at its bound is taken.
