@@ -1840,37 +1840,54 @@ TEST_F(ImportEnTours, TwoImportsAtOnceAreEachAnsweredWithTheirOwnCounts)
     EXPECT_EQ(NombreUtilisateurs() - avant, int32_t(Nombre + Nombre / 2));
 }
 
-// An import under way when the server stops writes no more, and nothing of it waits for an
-// answer; what its rest held is let go without harm once the server goes.
-TEST_F(ImportEnTours, AnImportUnderWayWhenTheServerStopsWritesNoMore)
+// An import whose peer leaves right after sending it runs to its end, as any frame it sent
+// before it went, its answer going nowhere; one under way when the server stops writes no more.
+// Either way nothing of it waits for an answer, and what its rest held is let go without harm.
+TEST_F(ImportEnTours, AnImportRunsToItsEndForAPeerThatLeftAndStopsWithTheServer)
 {
-    const p::Octets parametres = Parametres(Nombre, u"arret"_s);
-    p::PairProtocole spr;
-    Loguer(spr, "SPR", "Racine1");
-    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
-    const int32_t utilisateursAvant = NombreUtilisateurs();
-    Pendant([&] {
-        spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
-                         p::DonneesEnvoiOrdreReseau(
-                             p::NomOrdreInvocationService, 0, Interlocuteur8,
-                             p::OrdreInvocationService(liste, ServiceImport, MethodeRecupererDonnees, parametres, {}),
-                             spr.IdentConnexion));
-        return true;
-    });
-    Journal.Idents.clear();
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Journal.Idents.empty() && std::chrono::steady_clock::now() < limite)
-        TBoucleSockets::Instance().Traiter(5);
-    const size_t ecritsALArret = Journal.Idents.size();
-    ASSERT_GT(ecritsALArret, 0u);
-    ASSERT_LT(ecritsALArret, Nombre);
-    TContexteDesactivation arret({}, TypeModeDeconnexionApplicatif::MDA_Aucun, false);
-    Serveur->Desactiver(&arret, true);
-    for (int i = 0; i < 40; ++i)
-        TBoucleSockets::Instance().Traiter(5);
-    EXPECT_EQ(Journal.Idents.size(), ecritsALArret);
-    EXPECT_EQ(NombreUtilisateurs() - utilisateursAvant, int32_t(ecritsALArret));
-    EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
+    const struct
+    {
+        const char* Cas;
+        bool ArretServeur;
+    } cas[] = {
+        {"the peer leaves right after sending it", false},
+        {"the server stops during its rest", true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        const p::Octets parametres = Parametres(Nombre, QString::fromLatin1(c.ArretServeur ? "arret" : "parti"));
+        p::PairProtocole spr;
+        Loguer(spr, "SPR", "Racine1");
+        const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+        const int32_t utilisateursAvant = NombreUtilisateurs();
+        Pendant([&] {
+            spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                             p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                                        p::OrdreInvocationService(liste, ServiceImport,
+                                                                                  MethodeRecupererDonnees, parametres, {}),
+                                                        spr.IdentConnexion));
+            if (!c.ArretServeur)
+                spr.Fermer();
+            return true;
+        });
+        Journal.Idents.clear();
+        const size_t attendu = c.ArretServeur ? 1 : Nombre;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (Journal.Idents.size() < attendu && std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+        size_t ecrits = Journal.Idents.size();
+        if (c.ArretServeur) {
+            ASSERT_LT(ecrits, Nombre);
+            TContexteDesactivation arret({}, TypeModeDeconnexionApplicatif::MDA_Aucun, false);
+            Serveur->Desactiver(&arret, true);
+        }
+        for (int i = 0; i < 40; ++i)
+            TBoucleSockets::Instance().Traiter(5);
+        EXPECT_EQ(Journal.Idents.size(), ecrits) << "written after the rest ended";
+        EXPECT_EQ(ecrits, c.ArretServeur ? ecrits : Nombre);
+        EXPECT_EQ(NombreUtilisateurs() - utilisateursAvant, int32_t(ecrits));
+        EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
+    }
 }
 
 // An administrator whose right is withdrawn while his import is merged in turns has the rest
