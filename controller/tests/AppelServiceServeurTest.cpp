@@ -34,6 +34,7 @@
 #include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/ServiceBasePubliee.h"
 #include "userbase/ServiceBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_ImportBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
 #include "userbase/TableUTI_AffectationUtilisateur.h"
 #include "userbase/TableUTI_GroupeUtilisateurs.h"
@@ -1888,6 +1889,41 @@ TEST_F(ImportEnTours, AnImportRunsToItsEndForAPeerThatLeftAndStopsWithTheServer)
         EXPECT_EQ(NombreUtilisateurs() - utilisateursAvant, int32_t(ecrits));
         EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
     }
+}
+
+// An import whose service goes from its list between two turns writes no more: its caller is
+// answered with the counts of what was merged, and what the answer's writing held (the
+// out-values' places, the service's description they were made from) is let go in order, the
+// description last, though the service was its only other holder.
+TEST_F(ImportEnTours, AnImportWhoseServiceGoesBetweenTwoTurnsWritesNoMoreAndLetsGoInOrder)
+{
+    const p::Octets parametres = Parametres(Nombre, u"retire"_s);
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat =
+            spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, parametres, {}, 120000);
+        fini = true;
+    });
+    Journal.Idents.clear();
+    size_t ecritsAuRetrait = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fini && std::chrono::steady_clock::now() < limite) {
+        TBoucleSockets::Instance().Traiter(5);
+        if (ecritsAuRetrait == 0 && !Journal.Idents.empty() && Journal.Idents.size() < Nombre) {
+            ecritsAuRetrait = Journal.Idents.size();
+            Gestion->GetBaseXiUTI()->ListeProxies()->SetProxy(IServiceImportBaseUtilisateurs::IID, nullptr);
+        }
+    }
+    appel.join();
+    ASSERT_GT(ecritsAuRetrait, 0u);
+    EXPECT_EQ(Journal.Idents.size(), ecritsAuRetrait);
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_EQ(Compteurs(resultat.Resultat)[1], ecritsAuRetrait);
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
 }
 
 // An administrator whose right is withdrawn while his import is merged in turns has the rest
