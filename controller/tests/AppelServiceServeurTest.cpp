@@ -1841,6 +1841,63 @@ TEST_F(ImportEnTours, TwoImportsAtOnceAreEachAnsweredWithTheirOwnCounts)
     EXPECT_EQ(NombreUtilisateurs() - avant, int32_t(Nombre + Nombre / 2));
 }
 
+// An import and another call in turns of the same user, each from a connection of its own, take
+// turns: both are answered, the import with its own counts.
+TEST_F(ImportEnTours, AnImportAndAnotherCallInTurnsOfTheSameUserAreBothAnswered)
+{
+    p::PairProtocole spr;
+    p::PairProtocole autre;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(autre, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const p::GuidPair listeAutre = Pendant([&] { return autre.IdentifiantBasePubliee(); });
+    const auto attendre = [&](const std::atomic<int>& AFinis, int ANombre) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (AFinis < ANombre && std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+    };
+    // Users of their own for the other call, imported first in one piece.
+    Serveur->DureeToursSuites = std::chrono::hours(1);
+    const p::Octets anciens = Parametres(Nombre, u"ancien"_s);
+    Journal.Idents.clear();
+    std::atomic<int> finis{0};
+    p::ResultatAppel resultat;
+    std::thread premier([&] {
+        resultat = spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, anciens, {}, 120000);
+        ++finis;
+    });
+    attendre(finis, 1);
+    premier.join();
+    ASSERT_FALSE(resultat.Exception) << resultat.MessageException;
+    const std::vector<uint32_t> idents = Journal.Idents;
+    ASSERT_EQ(idents.size(), size_t(Nombre));
+    p::Octets effacement;
+    p::AjouterI32(effacement, int32_t(idents.size()) - 1);
+    for (const uint32_t ident : idents)
+        p::AjouterU32(effacement, ident);
+
+    Serveur->DureeToursSuites = std::chrono::nanoseconds(0);
+    const p::Octets nouveaux = Parametres(Nombre, u"nouveau"_s);
+    finis = 0;
+    p::ResultatAppel resultatAutre;
+    std::thread appel([&] {
+        resultat =
+            spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, nouveaux, {}, 120000);
+        ++finis;
+    });
+    std::thread appelAutre([&] {
+        resultatAutre = autre.AppelerService(Interlocuteur8, listeAutre, p::GuidServiceUtilisateur(),
+                                             MethodeEffacerIdentifiantCASTableau, effacement, {}, 120000);
+        ++finis;
+    });
+    attendre(finis, 2);
+    appel.join();
+    appelAutre.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_FALSE(resultatAutre.Exception) << resultatAutre.MessageException;
+    EXPECT_EQ(Compteurs(resultat.Resultat), (std::array<uint32_t, 4>{0, Nombre, GroupesModifies, 0}));
+}
+
 // An import whose peer leaves right after sending it runs to its end, as any frame it sent
 // before it went, its answer going nowhere; one under way when the server stops writes no more.
 // Either way nothing of it waits for an answer, and what its rest held is let go without harm.
