@@ -240,6 +240,20 @@ struct TAppelSortiesDifferees
 };
 thread_local TAppelSortiesDifferees* GAppelSorties = nullptr;
 
+// The places of out-values written at the end of a rest, with the description they were made
+// from: its containers free their values through it, after the call and its service may be
+// gone (the service taken from its list between two turns), so it goes last.
+struct TSortiesGardees
+{
+    TSortiesGardees(IInfoServiceInvocable* AInfoService, const TInfoMethodeServiceInvocable& AMethode)
+        : Description(AInfoService), Conteneurs(AMethode, true)
+    {}
+    TConteneurParametre* operator[](int32_t AIndice) const { return Conteneurs[AIndice]; }
+
+    const Ref<IInfoServiceInvocable> Description;
+    TConteneursAppel Conteneurs;
+};
+
 bool SortieSeule(const TInfoParametreServiceInvocable* AInfo)
 {
     return Contient(AInfo, TypeModeParametre::mpSortant) && !Contient(AInfo, TypeModeParametre::mpEntrant);
@@ -315,9 +329,9 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
         if (porteeSorties != nullptr)
             GPorteeSorties = porteeSorties;
     });
-    std::shared_ptr<TConteneursAppel> gardees;
+    std::shared_ptr<TSortiesGardees> gardees;
     if (porteeSorties != nullptr) {
-        gardees = std::make_shared<TConteneursAppel>(*methode, true);
+        gardees = std::make_shared<TSortiesGardees>(AInfoService, *methode);
         for (int32_t i = 0; i < nombre; ++i) {
             const TInfoParametreServiceInvocable* info = methode->GetIEmeInfoParametre(i);
             if ((*gardees)[i] != nullptr && SortieSeule(info))
@@ -370,8 +384,7 @@ void InvoquerVersFlux(IInfoServiceInvocable* AInfoService, IInterface* ACible, i
     for (const auto& [indice, place] : renvoyees)
         (*octets)[indice] = QByteArray(reinterpret_cast<const char*>(std::as_const(AFluxReponse).Memory()) + place.first,
                                        qsizetype(place.second - place.first));
-    porteeSorties->Donner([gardees, octets, description = Ref<IInfoServiceInvocable>(AInfoService), methode,
-                           contexte = Ref<IContexteSerialisation>(AContexte)] {
+    porteeSorties->Donner([gardees, octets, methode, contexte = Ref<IContexteSerialisation>(AContexte)] {
         TFluxMemoirePrete flux;
         TFormateurBinairePrete formateur(*flux, contexte.get());
         for (int32_t i = methode->GetNombreParametres() - 1; i >= 0; --i) {

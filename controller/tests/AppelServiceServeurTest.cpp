@@ -34,6 +34,7 @@
 #include "userbase/ImplInstanciateurBaseUTI.h"
 #include "userbase/ServiceBasePubliee.h"
 #include "userbase/ServiceBaseUtilisateurs.h"
+#include "userbase/ServiceUTI_ImportBaseUtilisateurs.h"
 #include "userbase/ServiceUTI_Utilisateur.h"
 #include "userbase/TableUTI_AffectationUtilisateur.h"
 #include "userbase/TableUTI_GroupeUtilisateurs.h"
@@ -1729,6 +1730,309 @@ TEST_F(ImportEnTours, AnImportWhoseConnectionTheServerClosesBetweenTwoTurnsWrite
     EXPECT_EQ(NombreUtilisateurs() - utilisateursAvant, int32_t(ecritsALaFermeture));
     EXPECT_EQ(tcp->TableClientConnecte()->ParIdent(nouvelles.front()), nullptr);
     EXPECT_EQ(tcp->NombreReponsesDifferees(), 0u);
+}
+
+// The answer of an import merged in turns is the one the same import merged in one piece gets,
+// but for its counts: the stream sent, answered in place, comes back whole after them.
+TEST_F(ImportEnTours, AnImportInTurnsIsAnsweredAsTheSameImportInOnePieceButForItsCounts)
+{
+    const p::Octets parametres = Parametres(Nombre, u"reponse"_s);
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const auto importer = [&](std::chrono::nanoseconds ABorne, size_t& APassesAvecEcritures) {
+        Serveur->DureeToursSuites = ABorne;
+        std::atomic<bool> fini{false};
+        p::ResultatAppel resultat;
+        std::thread appel([&] {
+            resultat =
+                spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, parametres, {}, 120000);
+            fini = true;
+        });
+        Journal.Idents.clear();
+        APassesAvecEcritures = 0;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!fini && std::chrono::steady_clock::now() < limite) {
+            const size_t ecritsAvant = Journal.Idents.size();
+            TBoucleSockets::Instance().Traiter(5);
+            if (Journal.Idents.size() > ecritsAvant)
+                ++APassesAvecEcritures;
+        }
+        appel.join();
+        EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+        return resultat.Resultat;
+    };
+    // Created in one piece (a bound of an hour), then modified in turns (one user each).
+    size_t passes = 0;
+    const p::Octets entier = importer(std::chrono::hours(1), passes);
+    EXPECT_EQ(passes, 1u);
+    const p::Octets enTours = importer(std::chrono::nanoseconds(0), passes);
+    EXPECT_GT(passes, 1u) << "every imported user written in one pass of the loop";
+    EXPECT_EQ(Compteurs(entier), (std::array<uint32_t, 4>{0, Nombre, GroupesModifies, 0}));
+    EXPECT_EQ(Compteurs(enTours), (std::array<uint32_t, 4>{Nombre, 0, GroupesModifies, 0}));
+    // Past the counts, the stream as it was sent and the result.
+    ASSERT_GT(entier.size(), parametres.size() / 2);
+    ASSERT_EQ(enTours.size(), entier.size());
+    EXPECT_TRUE(std::equal(entier.begin() + 16, entier.end(), enTours.begin() + 16));
+}
+
+// A dry run of an import merged in turns counts as the real one does and keeps nothing of any
+// turn, nor tells anything.
+TEST_F(ImportEnTours, ADryRunInTurnsCountsAsTheRealOneAndKeepsAndTellsNothing)
+{
+    const p::Octets parametres = Parametres(Nombre, u"essai"_s);
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const int32_t avant = NombreUtilisateurs();
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat = spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, parametres,
+                                      p::Octets{'S', 'I', 'M', 'U', 'L', 'A', 'T', 'I', 'O', 'N'}, 120000);
+        fini = true;
+    });
+    Journal.Idents.clear();
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fini && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    appel.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_EQ(Compteurs(resultat.Resultat), (std::array<uint32_t, 4>{0, Nombre, GroupesModifies, 0}));
+    EXPECT_EQ(NombreUtilisateurs(), avant);
+    EXPECT_TRUE(Journal.Idents.empty()) << Journal.Idents.size();
+}
+
+// Two imports at once, each from a connection of its own (one user's two, or two users'), take
+// turns: each caller is answered with his own import's counts, and every user of both is in.
+TEST_F(ImportEnTours, TwoImportsAtOnceAreEachAnsweredWithTheirOwnCounts)
+{
+    const p::Octets premiers = Parametres(Nombre, u"premier"_s);
+    const p::Octets seconds = Parametres(Nombre / 2, u"second"_s);
+    p::PairProtocole spr;
+    p::PairProtocole autre;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(autre, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const p::GuidPair listeAutre = Pendant([&] { return autre.IdentifiantBasePubliee(); });
+    const int32_t avant = NombreUtilisateurs();
+    std::atomic<int> finis{0};
+    p::ResultatAppel resultat;
+    p::ResultatAppel resultatAutre;
+    std::thread appel([&] {
+        resultat =
+            spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, premiers, {}, 120000);
+        ++finis;
+    });
+    std::thread appelAutre([&] {
+        resultatAutre =
+            autre.AppelerService(Interlocuteur8, listeAutre, ServiceImport, MethodeRecupererDonnees, seconds, {}, 120000);
+        ++finis;
+    });
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (finis < 2 && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    appel.join();
+    appelAutre.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_FALSE(resultatAutre.Exception) << resultatAutre.MessageException;
+    EXPECT_EQ(Compteurs(resultat.Resultat), (std::array<uint32_t, 4>{0, Nombre, GroupesModifies, 0}));
+    EXPECT_EQ(Compteurs(resultatAutre.Resultat), (std::array<uint32_t, 4>{0, Nombre / 2, GroupesModifies, 0}));
+    EXPECT_EQ(NombreUtilisateurs() - avant, int32_t(Nombre + Nombre / 2));
+}
+
+// An import and another call in turns of the same user, each from a connection of its own, take
+// turns: both are answered, the import with its own counts.
+TEST_F(ImportEnTours, AnImportAndAnotherCallInTurnsOfTheSameUserAreBothAnswered)
+{
+    p::PairProtocole spr;
+    p::PairProtocole autre;
+    Loguer(spr, "SPR", "Racine1");
+    Loguer(autre, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const p::GuidPair listeAutre = Pendant([&] { return autre.IdentifiantBasePubliee(); });
+    const auto attendre = [&](const std::atomic<int>& AFinis, int ANombre) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (AFinis < ANombre && std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+    };
+    // Users of their own for the other call, imported first in one piece.
+    Serveur->DureeToursSuites = std::chrono::hours(1);
+    const p::Octets anciens = Parametres(Nombre, u"ancien"_s);
+    Journal.Idents.clear();
+    std::atomic<int> finis{0};
+    p::ResultatAppel resultat;
+    std::thread premier([&] {
+        resultat = spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, anciens, {}, 120000);
+        ++finis;
+    });
+    attendre(finis, 1);
+    premier.join();
+    ASSERT_FALSE(resultat.Exception) << resultat.MessageException;
+    const std::vector<uint32_t> idents = Journal.Idents;
+    ASSERT_EQ(idents.size(), size_t(Nombre));
+    p::Octets effacement;
+    p::AjouterI32(effacement, int32_t(idents.size()) - 1);
+    for (const uint32_t ident : idents)
+        p::AjouterU32(effacement, ident);
+
+    Serveur->DureeToursSuites = std::chrono::nanoseconds(0);
+    const p::Octets nouveaux = Parametres(Nombre, u"nouveau"_s);
+    finis = 0;
+    p::ResultatAppel resultatAutre;
+    std::thread appel([&] {
+        resultat =
+            spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, nouveaux, {}, 120000);
+        ++finis;
+    });
+    std::thread appelAutre([&] {
+        resultatAutre = autre.AppelerService(Interlocuteur8, listeAutre, p::GuidServiceUtilisateur(),
+                                             MethodeEffacerIdentifiantCASTableau, effacement, {}, 120000);
+        ++finis;
+    });
+    attendre(finis, 2);
+    appel.join();
+    appelAutre.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_FALSE(resultatAutre.Exception) << resultatAutre.MessageException;
+    EXPECT_EQ(Compteurs(resultat.Resultat), (std::array<uint32_t, 4>{0, Nombre, GroupesModifies, 0}));
+}
+
+// An import whose peer leaves right after sending it runs to its end, as any frame it sent
+// before it went, its answer going nowhere; one under way when the server stops writes no more.
+// Either way nothing of it waits for an answer, and what its rest held is let go without harm.
+TEST_F(ImportEnTours, AnImportRunsToItsEndForAPeerThatLeftAndStopsWithTheServer)
+{
+    const struct
+    {
+        const char* Cas;
+        bool ArretServeur;
+    } cas[] = {
+        {"the peer leaves right after sending it", false},
+        {"the server stops during its rest", true},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        const p::Octets parametres = Parametres(Nombre, QString::fromLatin1(c.ArretServeur ? "arret" : "parti"));
+        p::PairProtocole spr;
+        Loguer(spr, "SPR", "Racine1");
+        const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+        const int32_t utilisateursAvant = NombreUtilisateurs();
+        Pendant([&] {
+            spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                             p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                                        p::OrdreInvocationService(liste, ServiceImport,
+                                                                                  MethodeRecupererDonnees, parametres, {}),
+                                                        spr.IdentConnexion));
+            if (!c.ArretServeur)
+                spr.Fermer();
+            return true;
+        });
+        Journal.Idents.clear();
+        const size_t attendu = c.ArretServeur ? 1 : Nombre;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (Journal.Idents.size() < attendu && std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+        size_t ecrits = Journal.Idents.size();
+        if (c.ArretServeur) {
+            ASSERT_LT(ecrits, Nombre);
+            TContexteDesactivation arret({}, TypeModeDeconnexionApplicatif::MDA_Aucun, false);
+            Serveur->Desactiver(&arret, true);
+        }
+        for (int i = 0; i < 40; ++i)
+            TBoucleSockets::Instance().Traiter(5);
+        EXPECT_EQ(Journal.Idents.size(), ecrits) << "written after the rest ended";
+        EXPECT_EQ(ecrits, c.ArretServeur ? ecrits : Nombre);
+        EXPECT_EQ(NombreUtilisateurs() - utilisateursAvant, int32_t(ecrits));
+        EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
+    }
+}
+
+// An import whose service goes from its list between two turns writes no more: its caller is
+// answered with the counts of what was merged, and what the answer's writing held (the
+// out-values' places, the service's description they were made from) is let go in order, the
+// description last, though the service was its only other holder.
+TEST_F(ImportEnTours, AnImportWhoseServiceGoesBetweenTwoTurnsWritesNoMoreAndLetsGoInOrder)
+{
+    const p::Octets parametres = Parametres(Nombre, u"retire"_s);
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat =
+            spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, parametres, {}, 120000);
+        fini = true;
+    });
+    Journal.Idents.clear();
+    size_t ecritsAuRetrait = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fini && std::chrono::steady_clock::now() < limite) {
+        TBoucleSockets::Instance().Traiter(5);
+        if (ecritsAuRetrait == 0 && !Journal.Idents.empty() && Journal.Idents.size() < Nombre) {
+            ecritsAuRetrait = Journal.Idents.size();
+            Gestion->GetBaseXiUTI()->ListeProxies()->SetProxy(IServiceImportBaseUtilisateurs::IID, nullptr);
+        }
+    }
+    appel.join();
+    ASSERT_GT(ecritsAuRetrait, 0u);
+    EXPECT_EQ(Journal.Idents.size(), ecritsAuRetrait);
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_EQ(Compteurs(resultat.Resultat)[1], ecritsAuRetrait);
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
+}
+
+// An administrator whose right is withdrawn while his import is merged in turns has the rest
+// refused as any call of his would then be: the users merged before stay, no other is written,
+// and his answer is the refusal, not counts.
+TEST_F(ImportEnTours, AnImportInTurnsWritesNoMoreOnceItsCallerLostTheWriteRight)
+{
+    TBaseXiUTI* base = Gestion->GetBaseXiUTI();
+    std::optional<TPorteeTravailSysteme> systeme(std::in_place);
+    TypeGroupeUtilisateurs groupe;
+    InitialiserArticle(groupe);
+    groupe.Nom = u"Administrateurs"_s;
+    groupe.Autorisations = TypeGenreAutorisation::GA_Admin;
+    TypeAffectationUtilisateur affectation;
+    InitialiserArticle(affectation);
+    affectation.NumeroServeurDonnees = ServeurS1;
+    affectation.NumeroUtilisateur = Alice;
+    affectation.NumeroGroupeUtilisateurs = base->XiGroupeUtilisateurs()->CreerArticle(groupe);
+    const uint32_t droit = base->XiAffectationUtilisateur()->CreerArticle(affectation);
+    systeme.reset();
+    ASSERT_NE(droit, 0u);
+
+    const p::Octets parametres = Parametres(Nombre, u"retrait"_s);
+    p::PairProtocole alice;
+    Loguer(alice, "alice", "alice-essai");
+    const p::GuidPair liste = ListeBase();
+    const int32_t utilisateursAvant = NombreUtilisateurs();
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat =
+            alice.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, parametres, {}, 120000);
+        fini = true;
+    });
+    Journal.Idents.clear();
+    size_t ecritsAuRetrait = 0;
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fini && std::chrono::steady_clock::now() < limite) {
+        TBoucleSockets::Instance().Traiter(5);
+        if (ecritsAuRetrait == 0 && !Journal.Idents.empty() && Journal.Idents.size() < Nombre) {
+            ecritsAuRetrait = Journal.Idents.size();
+            TPorteeTravailSysteme retrait;
+            base->XiAffectationUtilisateur()->SupprimerArticle(droit);
+        }
+    }
+    appel.join();
+    ASSERT_GT(ecritsAuRetrait, 0u);
+    EXPECT_TRUE(resultat.Exception);
+    const std::string refus = "Modification de la base utilisateurs refusée : droits insuffisants";
+    EXPECT_EQ(resultat.MessageException.substr(0, refus.size()), refus) << resultat.MessageException;
+    EXPECT_EQ(Journal.Idents.size(), ecritsAuRetrait);
+    EXPECT_EQ(NombreUtilisateurs() - utilisateursAvant, int32_t(ecritsAuRetrait));
 }
 
 // A granted change to a text past its bound is refused before the user base does any work for
