@@ -277,19 +277,19 @@ Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
     // (TNetBase::NotifierBaseXi), is never published and has no verifier; its events go to its
     // own invokers and its tables, made again by the read, to its own session; the login keys
     // its users table makes come from the factory the load's own threads call already.
-    const auto lire = [import, recue, liste = ListeProxies(), base = BaseUTI(), ACreer,
-                       AMettreAJour](TFluxSerialisable* AFlux) {
+    const auto lire = [recue, liste = ListeProxies(), base = BaseUTI(), ACreer,
+                       AMettreAJour](TImport* AImport, TFluxSerialisable* AFlux) {
         AFlux->SetPosition(0);
         TObjetPossede<TBinaryFormatterWithSize> formateur(
             Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFlux, false));
         Ref<IErreur> erreur;
-        import->NetBase->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
+        AImport->NetBase->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
         // Items that failed to be read are simply absent from what is merged; traced by the
         // loop, whose trace it is.
         if (erreur)
-            import->ErreursLecture = erreur->GetMessage();
+            AImport->ErreursLecture = erreur->GetMessage();
         // Its lists of numbers are the received base's alone.
-        import->Fusion.emplace(liste, base, recue, ACreer, AMettreAJour, import->Translateur, import->Compteurs);
+        AImport->Fusion.emplace(liste, base, recue, ACreer, AMettreAJour, AImport->Translateur, AImport->Compteurs);
     };
     // Served on the loop, a piece at a time: each record costs a write and its notice, and a
     // base of thousands merged in one piece held every other connection's frames and logins
@@ -301,7 +301,7 @@ Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
                                                  QStringLiteral("Import : %1").arg(std::exchange(import->ErreursLecture, {})));
     };
     if (!duree) {
-        lire(AFluxBaseUtilisateurs);
+        lire(import.get(), AFluxBaseUtilisateurs);
         tracerErreursLecture();
         VerifierDroitEcritureBaseUtilisateurs(XiUtilisateur(), XiAffectationUtilisateur());
         import->Fusion->Avancer(std::nullopt);
@@ -346,17 +346,20 @@ Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
             return fin;
         },
         true,
-        [import, lire] {
+        [import, lire]() mutable {
             // What the read counts is the received pair's (made for this import, reached by
             // nobody else until the first turn) and what the read makes: nothing the loop holds.
             const TPorteeComptageHorsThreadPrincipal comptage;
             try {
-                lire(import->Flux.get());
+                lire(import.get(), import->Flux.get());
             } catch (...) {
                 import->Echec = std::current_exception();
             }
             // The bytes read are no longer needed: let go with the read.
             import->Flux.reset();
+            // Let go here, while the rest still holds it: a worker that let go of the work
+            // after the rest ended would free the received pair, whose freeing is the loop's.
+            import.reset();
         });
     return nullptr;
 }
