@@ -766,6 +766,7 @@ struct TKxClientServeur::TSuiteEnTours
 bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel, const TPieceEnTours& APiece)
 {
     auto suite = std::make_shared<TSuiteEnTours>();
+    TTravailSuiteAppel avant = AAppel.CederTravailSuite();
     suite->Tour = AAppel.CederSuite();
     // Its service gone already: nothing more is written for it.
     if (!suite->Tour)
@@ -789,7 +790,26 @@ bool TKxClientServeur::ContinuerEnTours(TOrdreInvocationService& AAppel, const T
     // The first piece's notices, held until its commit is on the disk, are the turns' too.
     if (const TPorteeCommitsDifferes* commits = TPorteeCommitsDifferes::Courante(); commits != nullptr)
         FToursSuites->SuivreTicket(commits->Ticket(), FCommunicationTcp->TicketsLiberes());
-    TourSuite(attente, suite, &APiece);
+    if (!avant) {
+        TourSuite(attente, suite, &APiece);
+        return true;
+    }
+    // What the rest needs before its first turn (a received base read whole) done by a worker of
+    // the caller's part, the turns following it on the loop: read there, a base as large as a
+    // frame held every other connection's frames and logins seconds.
+    // The call's parameters it holds meanwhile count as a frame being decoded.
+    FCommunicationTcp->TravaillerPourReponse(
+        attente, uint64_t(AAppel.Parametres().Length()), std::move(avant),
+        [this, vivant = std::weak_ptr<bool>(FVivant), attente, suite](std::exception_ptr) {
+            if (const std::shared_ptr<bool> v = vivant.lock(); !v || !*v)
+                return;
+            TCommunicationTcpServeur* tcp = FCommunicationTcp.get();
+            // Its connection closed meanwhile by the server: the rest ends unanswered, as between
+            // two turns.
+            if (tcp == nullptr || !tcp->ReponseDiffereeAttendue(attente))
+                return;
+            TourSuite(attente, suite);
+        });
     return true;
 }
 

@@ -105,6 +105,7 @@ void TOrdreInvocationService::Traiter(Ref<IResultat>& AReponse)
     FInterlocuteur->GetContexteSerialisation(contexte);
     const TPorteeLectureAnticipee lecture(FLectureAnticipee.get());
     FSuite = nullptr;
+    FTravailSuite = nullptr;
     FEcrireSorties = nullptr;
     if (!FDureeSuite) {
         liste->InvoquerViaProxy(FGuidService, FIndiceMethode, contexte.get(), FParametres, FDonneesAnnexes, FResultat);
@@ -114,6 +115,7 @@ void TOrdreInvocationService::Traiter(Ref<IResultat>& AReponse)
     TPorteeSortiesDifferees sorties;
     liste->InvoquerViaProxy(FGuidService, FIndiceMethode, contexte.get(), FParametres, FDonneesAnnexes, FResultat);
     // Kept only once the first piece is validated; a call that failed has no rest.
+    FTravailSuite = suite.PrendreAvant();
     FSuite = suite.Prendre();
     FEcrireSorties = sorties.Prendre();
 }
@@ -123,6 +125,13 @@ TTourSuiteAppel TOrdreInvocationService::CederSuite()
     TTourSuiteAppel suite = std::exchange(FSuite, nullptr);
     if (!suite)
         return {};
+    // Not taken for a worker: the first turn does it.
+    if (TTravailSuiteAppel avant = std::exchange(FTravailSuite, nullptr))
+        suite = [suite = std::move(suite), avant = std::move(avant)](std::chrono::nanoseconds ADuree) mutable {
+            if (avant)
+                std::exchange(avant, nullptr)();
+            return suite(ADuree);
+        };
     // The service that served the first piece: a turn after its base or its list went (the
     // server stopping) ends the rest rather than write through what is gone.
     Ref<IInterface> implementation;

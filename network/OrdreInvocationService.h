@@ -87,6 +87,9 @@ public:
     // after either is gone does nothing more and ends the rest. Nil when there is none, or when
     // the service went during the first piece.
     TTourSuiteAppel CederSuite();
+    // The work its rest needs before its first turn (TPorteeSuiteAppel::Ceder), to be done off
+    // the loop; taken before CederSuite, or the first turn does it.
+    TTravailSuiteAppel CederTravailSuite() { return std::exchange(FTravailSuite, nullptr); }
     // The blocks taken out (parameters, annex data, result), the order left without: a large
     // call's are freed off the loop, the peer choosing the size of each.
     std::vector<TByteDynArray> CederBlocs()
@@ -113,6 +116,7 @@ private:
     std::shared_ptr<TLectureAnticipee> FLectureAnticipee;
     std::optional<std::chrono::nanoseconds> FDureeSuite;
     TTourSuiteAppel FSuite;
+    TTravailSuiteAppel FTravailSuite;
     TPorteeSortiesDifferees::TEcrire FEcrireSorties;
 };
 

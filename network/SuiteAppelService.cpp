@@ -31,7 +31,7 @@ std::optional<std::chrono::nanoseconds> TPorteeSuiteAppel::DureeTour(bool ASorti
     return GPorteeSuite->FDuree;
 }
 
-void TPorteeSuiteAppel::Ceder(TTourSuiteAppel ASuite, bool ASortiesALaFin)
+void TPorteeSuiteAppel::Ceder(TTourSuiteAppel ASuite, bool ASortiesALaFin, TTravailSuiteAppel AAvant)
 {
     // A body that did not ask would leave its rest undone.
     if (GPorteeSuite == nullptr || GPorteeSuite->FSuite || !ASuite)
@@ -39,6 +39,20 @@ void TPorteeSuiteAppel::Ceder(TTourSuiteAppel ASuite, bool ASortiesALaFin)
     if (ASortiesALaFin)
         TPorteeSortiesDifferees::Demander();
     GPorteeSuite->FSuite = std::move(ASuite);
+    GPorteeSuite->FAvant = std::move(AAvant);
+}
+
+TTourSuiteAppel TPorteeSuiteAppel::Prendre()
+{
+    TTourSuiteAppel suite = std::exchange(FSuite, nullptr);
+    TTravailSuiteAppel avant = std::exchange(FAvant, nullptr);
+    if (!suite || !avant)
+        return suite;
+    return [suite = std::move(suite), avant = std::move(avant)](std::chrono::nanoseconds ADuree) mutable {
+        if (avant)
+            std::exchange(avant, nullptr)();
+        return suite(ADuree);
+    };
 }
 
 TPorteeArretTour::TPorteeArretTour(std::function<bool()> AAutresPrets)

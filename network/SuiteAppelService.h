@@ -21,6 +21,10 @@ namespace orv {
 // One turn of the rest: works until ADuree has passed (at least one step), true when nothing is
 // left. What a step raises the rest handles itself; what a turn raises ends the call.
 using TTourSuiteAppel = std::function<bool(std::chrono::nanoseconds ADuree)>;
+// What a rest needs done before its first turn that reads nothing the loop writes (a received
+// base read into bases of its own): a worker does it when whoever serves the turns has them, the
+// first turn otherwise. It raises nothing: what fails it keeps for the first turn to raise.
+using TTravailSuiteAppel = std::function<void()>;
 
 class TPorteeSuiteAppel
 {
@@ -38,15 +42,20 @@ public:
     // For the body, after DureeTour gave a bound (asked the same way): the rest handed to the
     // innermost scope; ASortiesALaFin, the out-values the body was given stay valid until the
     // rest ends, and are written then.
-    static void Ceder(TTourSuiteAppel ASuite, bool ASortiesALaFin = false);
+    // AAvant: work done before the first turn, off the loop where it can be.
+    static void Ceder(TTourSuiteAppel ASuite, bool ASortiesALaFin = false, TTravailSuiteAppel AAvant = nullptr);
 
-    // The rest handed, once; nil when the body ran whole.
-    TTourSuiteAppel Prendre() { return std::exchange(FSuite, nullptr); }
+    // The work to do before the first turn, once, for whoever runs it on a worker; nil when none.
+    TTravailSuiteAppel PrendreAvant() { return std::exchange(FAvant, nullptr); }
+    // The rest handed, once; nil when the body ran whole. Its work before, unless taken, is done
+    // by its first turn.
+    TTourSuiteAppel Prendre();
 
 private:
     TPorteeSuiteAppel* FPrecedente;
     std::chrono::nanoseconds FDuree;
     TTourSuiteAppel FSuite;
+    TTravailSuiteAppel FAvant;
 };
 
 // Whether a turn's steps stop before their time for others' work waiting for the loop (a ready

@@ -1,5 +1,6 @@
 #include "userbase/ImplServiceUTI_ImportBaseUtilisateurs.h"
 
+#include "foundation/ObjetInterfacable.h"
 #include "foundation/TraceSimple.h"
 #include "network/SuiteAppelService.h"
 #include "serialisation/AppelServiceInvocable.h"
@@ -10,6 +11,7 @@
 #include "userbase/ServiceUTI_Utilisateur.h"
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -254,6 +256,10 @@ Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
         TTranslateurCle Translateur;
         TypeCompteursImport Compteurs;
         std::optional<TFusionBaseUtilisateurs> Fusion;
+        // The received stream, when the read is left for later; what failed the read.
+        TObjetPossede<TFluxSerialisable> Flux;
+        std::exception_ptr Echec;
+        QString ErreursLecture;
     };
     auto import = std::make_shared<TImport>();
     {
@@ -266,24 +272,48 @@ Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
     auto* recue = dynamic_cast<TBaseXiUTI*>(import->BaseXi.get());
     if (!recue || !import->NetBase)
         throw Exception(ImplServiceUTI_ImportBaseUtilisateurs_RS_BaseTemporaireImpossible());
-    {
-        AFluxBaseUtilisateurs->SetPosition(0);
+    // The read touches only the received bases, the stream and what it makes, so a worker may
+    // do it: a temporary base tells nobody of the application of its reading
+    // (TNetBase::NotifierBaseXi), is never published and has no verifier; its events go to its
+    // own invokers and its tables, made again by the read, to its own session; the login keys
+    // its users table makes come from the factory the load's own threads call already.
+    const auto lire = [recue, liste = ListeProxies(), base = BaseUTI(), ACreer,
+                       AMettreAJour](TImport* AImport, TFluxSerialisable* AFlux) {
+        AFlux->SetPosition(0);
         TObjetPossede<TBinaryFormatterWithSize> formateur(
-            Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFluxBaseUtilisateurs, false));
+            Creer<TBinaryFormatterWithSize>(TEncoding::UTF8(), AFlux, false));
         Ref<IErreur> erreur;
-        import->NetBase->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
-        // Items that failed to be read are simply absent from what is merged.
+        AImport->NetBase->LireBaseDepuisStream(formateur.get(), nullptr, erreur, nullptr);
+        // Items that failed to be read are simply absent from what is merged; traced by the
+        // loop, whose trace it is.
         if (erreur)
-            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
-                                                 QStringLiteral("Import : %1").arg(erreur->GetMessage()));
-    }
-    VerifierDroitEcritureBaseUtilisateurs(XiUtilisateur(), XiAffectationUtilisateur());
-    import->Fusion.emplace(ListeProxies(), BaseUTI(), recue, ACreer, AMettreAJour, import->Translateur,
-                           import->Compteurs);
+            AImport->ErreursLecture = erreur->GetMessage();
+        // Its lists of numbers are the received base's alone.
+        AImport->Fusion.emplace(liste, base, recue, ACreer, AMettreAJour, AImport->Translateur, AImport->Compteurs);
+    };
     // Served on the loop, a piece at a time: each record costs a write and its notice, and a
     // base of thousands merged in one piece held every other connection's frames and logins
     // seconds. The counts are known only once every turn is done: the answer waits for the last.
     const std::optional<std::chrono::nanoseconds> duree = TPorteeSuiteAppel::DureeTour(true);
+    const auto tracerErreursLecture = [import] {
+        if (!import->ErreursLecture.isEmpty())
+            TTraceSimple::TracerExceptionIgnoree(NomTraceBaseXi,
+                                                 QStringLiteral("Import : %1").arg(std::exchange(import->ErreursLecture, {})));
+    };
+    if (!duree) {
+        lire(import.get(), AFluxBaseUtilisateurs);
+        tracerErreursLecture();
+        VerifierDroitEcritureBaseUtilisateurs(XiUtilisateur(), XiAffectationUtilisateur());
+        import->Fusion->Avancer(std::nullopt);
+        ANbGroupesUtilisateursCrees = import->Compteurs.GroupesCrees;
+        ANbGroupesUtilisateursModifies = import->Compteurs.GroupesModifies;
+        ANbUtilisateursCrees = import->Compteurs.UtilisateursCrees;
+        ANbUtilisateursModifies = import->Compteurs.UtilisateursModifies;
+        return nullptr;
+    }
+    // The stream is the call's, gone once its first piece has run: its bytes go with the rest.
+    import->Flux.reset(Creer<TFluxSerialisable>());
+    import->Flux->Echanger(*AFluxBaseUtilisateurs);
     struct TSorties
     {
         uint32_t* GroupesCrees;
@@ -300,12 +330,14 @@ Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
     };
     const TSorties sorties{&ANbGroupesUtilisateursCrees, &ANbGroupesUtilisateursModifies, &ANbUtilisateursCrees,
                            &ANbUtilisateursModifies};
-    const bool fini = import->Fusion->Avancer(duree);
-    sorties.Ecrire(import->Compteurs);
-    if (fini)
-        return nullptr;
+    // The received base is read before the first turn, by a worker where the server has them: a
+    // stream as large as a frame read on the loop held it seconds. A read that raises ends the
+    // call at its first turn, before anything is merged.
     TPorteeSuiteAppel::Ceder(
-        [this, import, sorties](std::chrono::nanoseconds ADuree) {
+        [this, import, sorties, tracerErreursLecture](std::chrono::nanoseconds ADuree) {
+            if (import->Echec)
+                std::rethrow_exception(std::exchange(import->Echec, nullptr));
+            tracerErreursLecture();
             // Each turn is the caller's as his next frame would be: one whose right went
             // meanwhile has the rest refused as a whole.
             VerifierDroitEcriture();
@@ -313,7 +345,22 @@ Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
             sorties.Ecrire(import->Compteurs);
             return fin;
         },
-        true);
+        true,
+        [import, lire]() mutable {
+            // What the read counts is the received pair's (made for this import, reached by
+            // nobody else until the first turn) and what the read makes: nothing the loop holds.
+            const TPorteeComptageHorsThreadPrincipal comptage;
+            try {
+                lire(import.get(), import->Flux.get());
+            } catch (...) {
+                import->Echec = std::current_exception();
+            }
+            // The bytes read are no longer needed: let go with the read.
+            import->Flux.reset();
+            // Let go here, while the rest still holds it: a worker that let go of the work
+            // after the rest ended would free the received pair, whose freeing is the loop's.
+            import.reset();
+        });
     return nullptr;
 }
 

@@ -1571,7 +1571,8 @@ protected:
         AppelServiceServeur::TearDown();
     }
 
-    p::Octets Parametres(uint32_t ANombre, const QString& APrefixe)
+    // AGardes: the stream's bytes sent, its first ones only (a stream cut short); all by default.
+    p::Octets Parametres(uint32_t ANombre, const QString& APrefixe, qsizetype AGardes = -1)
     {
         TBaseXi* baseXi = nullptr;
         TNetBase* netBase = nullptr;
@@ -1605,7 +1606,9 @@ protected:
         Ref<IErreur> erreur;
         netBase->Ecrire(formateur.get(), nullptr, erreur);
         EXPECT_FALSE(erreur);
-        const QByteArray octets = flux->Octets();
+        QByteArray octets = flux->Octets();
+        if (AGardes >= 0)
+            octets.truncate(AGardes);
         // The stream as an object: its class, its size and bytes, its position; then "create"
         // and "update".
         p::Octets parametres;
@@ -1686,6 +1689,110 @@ TEST_F(ImportEnTours, AGrantedImportOfManyUsersIsWrittenInTurnsWhileTheLoopServe
         EXPECT_EQ(Compteurs(resultat.Resultat), c.Compteurs);
         EXPECT_GT(passesAvecEcritures, 1u) << "every imported user written in one pass of the loop";
     }
+}
+
+// The received base is read by a worker before the merge's first turn, never by the loop: with
+// every decoding worker held, the loop takes the call and merges nothing of it, however long it
+// turns; once they are let go, the import runs to its end and is answered with its counts.
+TEST_F(ImportEnTours, TheReceivedBaseIsReadByAWorkerNeverByTheLoop)
+{
+    // Few users: the call's frame is small enough to be decoded on the loop.
+    constexpr uint32_t nombre = 20;
+    const p::Octets parametres = Parametres(nombre, u"lu"_s);
+    TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+    const std::vector<int32_t> connexionsAvant = tcp->TableClientConnecte()->Idents();
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    std::shared_ptr<TPartTravaux> partSpr;
+    for (const int32_t ident : tcp->TableClientConnecte()->Idents()) {
+        if (std::find(connexionsAvant.begin(), connexionsAvant.end(), ident) == connexionsAvant.end())
+            partSpr = tcp->PartTravaux(ident);
+    }
+    ASSERT_TRUE(partSpr);
+    std::mutex verrou;
+    std::condition_variable lache;
+    bool lacher = false;
+    std::atomic<size_t> tenus{0};
+    std::atomic<size_t> rendus{0};
+    // More pieces than workers, in the common part and in the caller's (a part holds all the
+    // workers but one): while some wait, every worker holds one, and the caller's next piece
+    // waits behind his.
+    constexpr size_t pieces = 16;
+    for (size_t i = 0; i < pieces; ++i) {
+        tcp->TravaillerHorsBoucle(
+            0,
+            [&] {
+                ++tenus;
+                std::unique_lock<std::mutex> verrouille(verrou);
+                lache.wait(verrouille, [&] { return lacher; });
+                ++rendus;
+            },
+            nullptr, i % 2 == 0 ? nullptr : partSpr);
+    }
+    const auto lacherTous = [&] {
+        {
+            const std::lock_guard<std::mutex> verrouille(verrou);
+            lacher = true;
+        }
+        lache.notify_all();
+        while (rendus < pieces)
+            TBoucleSockets::Instance().Traiter(1);
+    };
+    const auto toujoursLacher = qScopeGuard(lacherTous);
+    // Until the workers have each taken one and no more come.
+    for (size_t vus = 0, garde = 0; garde < 100 && (tenus == 0 || tenus != vus); ++garde) {
+        vus = tenus;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_GT(tenus, 0u);
+    ASSERT_LT(tenus, pieces);
+    const int32_t avant = NombreUtilisateurs();
+    Journal.Idents.clear();
+    std::atomic<bool> fini{false};
+    p::ResultatAppel resultat;
+    std::thread appel([&] {
+        resultat =
+            spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees, parametres, {}, 120000);
+        fini = true;
+    });
+    // Read by the loop, the base was merged well within this, a user a turn.
+    const auto tenue = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (Journal.Idents.empty() && !fini && std::chrono::steady_clock::now() < tenue)
+        TBoucleSockets::Instance().Traiter(5);
+    EXPECT_TRUE(Journal.Idents.empty()) << "merged while no worker could read the received base";
+    EXPECT_EQ(NombreUtilisateurs(), avant);
+    lacherTous();
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!fini && std::chrono::steady_clock::now() < limite)
+        TBoucleSockets::Instance().Traiter(5);
+    appel.join();
+    EXPECT_FALSE(resultat.Exception) << resultat.MessageException;
+    EXPECT_EQ(Journal.Idents.size(), size_t(nombre));
+    EXPECT_EQ(NombreUtilisateurs() - avant, int32_t(nombre));
+    EXPECT_EQ(Compteurs(resultat.Resultat), (std::array<uint32_t, 4>{0, nombre, GroupesModifies, 0}));
+}
+
+// A granted import of a stream cut short is answered with the read's error and merges nothing,
+// its read done off the call as any import's is.
+TEST_F(ImportEnTours, AGrantedImportOfACutStreamIsRefusedAndChangesNothing)
+{
+    const qsizetype entier = qsizetype(Parametres(Nombre, u"tronque"_s).size());
+    const p::Octets coupe = Parametres(Nombre, u"tronque"_s, entier / 2);
+    p::PairProtocole spr;
+    Loguer(spr, "SPR", "Racine1");
+    const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+    const int32_t avant = NombreUtilisateurs();
+    Journal.Idents.clear();
+    const p::ResultatAppel r = Pendant([&] {
+        return spr.AppelerService(Interlocuteur8, liste, ServiceImport, MethodeRecupererDonnees,
+                                  coupe, {}, 30000);
+    });
+    EXPECT_TRUE(r.Exception);
+    EXPECT_FALSE(r.MessageException.empty());
+    EXPECT_EQ(NombreUtilisateurs(), avant);
+    EXPECT_TRUE(Journal.Idents.empty());
+    EXPECT_EQ(Serveur->CommunicationTcp()->NombreReponsesDifferees(), 0u);
 }
 
 // An import whose connection the server closes between two turns ends there, unanswered: each

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace orv {
 
@@ -187,6 +188,14 @@ void TMemoryStream::Clear()
     FDonnees.clear();
     FDonnees.shrink_to_fit();
     FPosition = 0;
+}
+
+void TMemoryStream::Echanger(TMemoryStream& AAutre) noexcept
+{
+    FDonnees.swap(AAutre.FDonnees);
+    FAdoptes.swap(AAutre.FAdoptes);
+    std::swap(FAdopte, AAutre.FAdopte);
+    std::swap(FPosition, AAutre.FPosition);
 }
 
 } // namespace orv

@@ -896,7 +896,10 @@ void TNetBase::Signaler(TypeEvenementNetBase AEvenement)
 
 void TNetBase::NotifierBaseXi(TypeOperationOuverture AOperation)
 {
-    if (!FGestionnaireApplication || !FBaseXi)
+    // A temporary base is never published: nobody of the application has to know of its
+    // reading, and its reading may then be done off the thread that owns the application's
+    // invokers (a received user base read by a worker).
+    if (!FGestionnaireApplication || !FBaseXi || EstTemporaire())
         return;
     if (Ref<IInvocateurMultiple> invocateur =
             FGestionnaireApplication->GetInvocateur(TypeInfo<TNotifOpenCloseBaseXi>()))
