@@ -1518,6 +1518,7 @@ TEST_F(CommunicationTcpServeur, LesConnexionsDUnCompteTiennentSaPartDuBudgetEtLe
     for (int i = 0; i < 4 && !compte[0]->Entree.isEmpty(); ++i) {
         Factice->Recevoir(*compte[0], {});
     }
+    EXPECT_TRUE(compte[0]->Entree.isEmpty());
     Serveur.AttendreDecodages();
     std::sort(executes.begin(), executes.end());
     EXPECT_EQ(executes, std::vector<int32_t>{1});
