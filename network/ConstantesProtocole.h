@@ -122,6 +122,13 @@ inline constexpr uint64_t PartsBudgetTramesMaxAvantAuthentification = 2;
 // a budget the waiters fill, which otherwise held every login for as long as the budget stayed
 // full. What such a read leaves of a frame begun is held there, and the connection then waits.
 inline constexpr uint64_t PartsReserveLecturesNeuves = 16;
+// One user's connections together (TPartsDecodages::Cle) hold at most a part of this many of the
+// budget and the reserve, and never less than the floor: one account's many connections, each
+// trickling a frame within its own bound, otherwise held all the room, and every other user's
+// reads waited behind them. Eight users at their share fill the budget; the floor leaves a small
+// budget's user some whole frames under the size read off the loop.
+inline constexpr uint64_t PartsBudgetTramesUtilisateur = 8;
+inline constexpr uint64_t PartTramesUtilisateurMin = 4 * 1024 * 1024;
 // What a waiting frame must gain to count as progressing (or end): a peer that sends a byte
 // now and then to keep its frame alive makes no progress.
 inline constexpr uint64_t SeuilProgressionTrame = 4 * 1024;

@@ -61,18 +61,21 @@ bool TChargeDecodages::Reserver(uint64_t AEnPlus, uint64_t ABudget)
     return true;
 }
 
-std::shared_ptr<TPartTravaux> TPartsDecodages::Part(const TypeClientIP& ARacine)
+uint64_t TPartsDecodages::Cle(const TypeClientIP& ARacine)
 {
     // A user's number and kind; before a login, the address it comes from: the connections one
     // address opens (as many as it likes, each authenticated by anyone) are one part, not a part
     // each; and for a logged-in peer without a user, the connection's number.
-    uint64_t cle = 0;
     if (EstLogue(ARacine.Statut) && ARacine.IdentUtilisateur != 0)
-        cle = (1ull << 63) | uint64_t(ARacine.GenreUtilisateur) << 32 | ARacine.IdentUtilisateur;
-    else if (!EstLogue(ARacine.Statut))
-        cle = (1ull << 62) | ARacine.Adresse.sin_addr.s_addr;
-    else
-        cle = uint64_t(uint32_t(ARacine.IdentConnexion));
+        return (1ull << 63) | uint64_t(ARacine.GenreUtilisateur) << 32 | ARacine.IdentUtilisateur;
+    if (!EstLogue(ARacine.Statut))
+        return (1ull << 62) | ARacine.Adresse.sin_addr.s_addr;
+    return uint64_t(uint32_t(ARacine.IdentConnexion));
+}
+
+std::shared_ptr<TPartTravaux> TPartsDecodages::Part(const TypeClientIP& ARacine)
+{
+    const uint64_t cle = Cle(ARacine);
     std::weak_ptr<TPartTravaux>& entree = FParts[cle];
     std::shared_ptr<TPartTravaux> part = entree.lock();
     if (!part) {

@@ -77,6 +77,8 @@ public:
     // The part of the root connection's work: its user's once it logged in, its address's
     // before (a logged-in peer without a user: its own).
     std::shared_ptr<TPartTravaux> Part(const TypeClientIP& ARacine);
+    // Whose that part is (TPartTravaux::Cle): the partial frames' budget shares by the same key.
+    static uint64_t Cle(const TypeClientIP& ARacine);
     size_t NombreParts() const { return FParts.size(); }
 
 private:

@@ -112,6 +112,11 @@ public:
     // ends; and the room promised to it when read again, until its read takes it.
     uint64_t RangAttentePlace = 0;
     uint64_t PlaceReservee = 0;
+    // Whose share of the budget (TPartsDecodages::Cle of its root) its partial frame, and the room
+    // promised to it, were counted in: its user may have logged in since.
+    uint64_t CleTramesTenues = 0;
+    uint64_t ClePlaceReservee = 0;
+    bool TrameChargeeUtilisateur = false;
     // Before authentication, the bytes at the front of its reception whose frames drew on the
     // allowances by what they take on the wire while they waited for their turn.
     uint32_t OctetsPreleves = 0;

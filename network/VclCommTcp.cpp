@@ -399,6 +399,7 @@ void TCommunicationTcpServeur::ViderTable()
     FAttentePlace.clear();
     FPlaceReservee = 0;
     FAuDelaBudget = 0;
+    FTramesParUtilisateur.clear();
     FTramesParAdresse.clear();
     FTotalTramesAvantAuthentification = 0;
     FReponsesDifferees.clear();
@@ -610,8 +611,8 @@ void TCommunicationTcpServeur::LectureSocket(ISocketClient& ASocket)
         }
         // What was promised to it is its read's now; what the read leaves of it goes on to the
         // next in line once the read is charged.
-        const uint64_t promise = std::exchange(connexion->PlaceReservee, 0);
-        FPlaceReservee -= std::min(FPlaceReservee, promise);
+        const uint64_t promise = connexion->PlaceReservee;
+        RendrePlaceReservee(*connexion);
         const auto suivants = qScopeGuard([this, promise] {
             if (promise > 0)
                 ServirAttentePlace();
@@ -1551,8 +1552,16 @@ void TCommunicationTcpServeur::RendreTramePartielle(TConnexionTcp& AConnexion)
                 FTramesParAdresse.erase(adresse);
         }
     }
+    if (AConnexion.TrameChargeeUtilisateur) {
+        const auto part = FTramesParUtilisateur.find(AConnexion.CleTramesTenues);
+        if (part != FTramesParUtilisateur.end()) {
+            part->second.Tenus -= std::min(part->second.Tenus, AConnexion.TailleTrameEnCours);
+            OublierTramesUtilisateur(part);
+        }
+    }
     AConnexion.TailleTrameEnCours = 0;
     AConnexion.TrameChargeeAdresse = false;
+    AConnexion.TrameChargeeUtilisateur = false;
 }
 
 uint64_t TCommunicationTcpServeur::TramesPartiellesAdresse(uint32_t AAdresse) const
@@ -1575,14 +1584,16 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     const uint64_t totalAvant = FTotalTramesPartielles;
     RendreTramePartielle(*client);
     // Room given back goes to those that wait for some, once this charge is settled.
-    const auto servir = qScopeGuard([this, totalAvant] {
-        if (FTotalTramesPartielles < totalAvant)
+    // So does the turn of one let go beyond the budget or its user's share, held nothing as it may.
+    bool relache = false;
+    const auto servir = qScopeGuard([this, totalAvant, &relache] {
+        if (FTotalTramesPartielles < totalAvant || relache)
             ServirAttentePlace();
     });
     // The frame it waited for has ended: what it holds next gets no rank of that wait's, nor
     // goes beyond the budget.
     if ((termine || taille == 0) && client->RangAttentePlace != 0 && !client->AttendPlace)
-        SortirAttentePlace(*client);
+        relache = SortirAttentePlace(*client);
     if (taille == 0)
         return;
     const TDateTime maintenant = MaintenantReseau();
@@ -1619,6 +1630,11 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
         FTotalTramesAvantAuthentification += taille;
         FTramesParAdresse[adresse] += taille;
         client->TrameChargeeAdresse = true;
+    } else {
+        // Its user's share: under the key it has now, given back under the same.
+        client->CleTramesTenues = CleTramesUtilisateur(*client);
+        FTramesParUtilisateur[client->CleTramesTenues].Tenus += taille;
+        client->TrameChargeeUtilisateur = true;
     }
 }
 

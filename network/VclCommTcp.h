@@ -44,6 +44,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -108,6 +109,8 @@ ORV_RESOURCESTRING(
     u"Trame de %d octets en attente sur la connexion %d : les trames en cours tiennent les %d octets du budget")
 ORV_RESOURCESTRING(VclCommTcp_RS_ReprisePlaceTrames_D,
                    u"La connexion %d reprend la lecture de sa trame : de la place est revenue")
+ORV_RESOURCESTRING(VclCommTcp_RS_AuDelaPartTrames_DD,
+                   u"Trame de %d octets poursuivie au-delà de la part de son utilisateur sur la connexion %d : seules ses attentes la tiennent")
 ORV_RESOURCESTRING(VclCommTcp_RS_AuDelaBudgetTrames_DD,
                    u"Trame de %d octets poursuivie au-delà du budget sur la connexion %d : seules les attentes le tiennent")
 ORV_RESOURCESTRING(VclCommTcp_RS_SansIdentification_D, u"La connexion %d ne s'est pas identifiée à temps. On la ferme.")
@@ -259,6 +262,24 @@ public:
     }
     uint64_t PartTramesConnexion() const { return FPartTramesConnexion; }
     void SetPartTramesConnexion(uint64_t A) { FPartTramesConnexion = A; }
+    // What the partial frames of one user's connections together may hold (its workers' key,
+    // TPartsDecodages::Cle: before a login, its address's); 0, the default, for a part of the
+    // budget (PartsBudgetTramesUtilisateur), never under PartTramesUtilisateurMin. A connection
+    // whose user holds its share waits for room as any other, never cut, and takes no room of the
+    // other users'; its own user's frames ending give it some.
+    uint64_t PartTramesUtilisateur() const
+    {
+        return FPartTramesUtilisateur != 0
+                   ? FPartTramesUtilisateur
+                   : std::max(FBudgetTramesPartielles / PartsBudgetTramesUtilisateur, PartTramesUtilisateurMin);
+    }
+    void SetPartTramesUtilisateur(uint64_t A)
+    {
+        FPartTramesUtilisateur = A;
+        ServirAttentePlace();
+    }
+    // What the partial frames of connection AIdentConnexion's user hold together.
+    uint64_t TramesPartiellesUtilisateur(int32_t AIdentConnexion);
     uint64_t PartTramesAdresseAvantAuthentification() const { return FPartTramesAdresse; }
     void SetPartTramesAdresseAvantAuthentification(uint64_t A) { FPartTramesAdresse = A; }
     uint64_t TotalTramesPartielles() const { return FTotalTramesPartielles; }
@@ -723,9 +744,14 @@ private:
     // waiters read again, the oldest first, when room has come back.
     uint64_t PlaceLectureTrames(const TConnexionTcp& AConnexion) const;
     void AttendrePlace(TConnexionTcp& AConnexion);
-    void SortirAttentePlace(TConnexionTcp& AConnexion);
+    // Whether it was the one let go beyond the budget or its user's share.
+    bool SortirAttentePlace(TConnexionTcp& AConnexion);
     void ServirAttentePlace();
     void RelancerAttentePlace(TConnexionTcp& AConnexion, uint64_t APromise);
+    // The key of the user whose share of the budget the connection reads in; the room promised
+    // to it given back, to the budget and to that share.
+    uint64_t CleTramesUtilisateur(const TConnexionTcp& AConnexion) const;
+    void RendrePlaceReservee(TConnexionTcp& AConnexion);
     // Whether the root connection, not authenticated, may have one more whole frame handled;
     // closes it when not.
     bool AdmettreTrameAvantAuthentification(TConnexionTcp& AConnexion, uint32_t APoids);
@@ -814,6 +840,18 @@ private:
     uint64_t FPlaceReservee = 0;
     // The waiter let go on beyond the budget until its frame ends (0: none).
     int32_t FAuDelaBudget = 0;
+    // Each user's share of the budget: what its connections' partial frames hold, the room
+    // promised to its waiters, and its waiter let go on beyond its share, alone, when its waiters
+    // hold all it holds (0: none). Forgotten once it holds nothing.
+    struct TypeTramesUtilisateur
+    {
+        uint64_t Tenus = 0;
+        uint64_t Promis = 0;
+        int32_t AuDela = 0;
+    };
+    std::unordered_map<uint64_t, TypeTramesUtilisateur> FTramesParUtilisateur;
+    void OublierTramesUtilisateur(std::unordered_map<uint64_t, TypeTramesUtilisateur>::iterator APart);
+    uint64_t FPartTramesUtilisateur = 0;
     uint64_t FPartTramesConnexion = uint64_t(PlafondTailleOrdre) + TailleEnteteTrame;
     uint64_t FPartTramesAdresse = PartTramesAdresseAvantAuthentificationDefaut;
     // The charges of the unauthenticated connections, by address, and all together.

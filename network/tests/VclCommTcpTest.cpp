@@ -1459,6 +1459,77 @@ TEST_F(CommunicationTcpServeur, UneConnexionQuiAttendDeLaPlaceRendSaPlaceEtNEstP
     EXPECT_TRUE(sockets[2]->Connecte());
 }
 
+// One account's connections together hold no more than their user's share of the budget, the
+// reserve included: another user's frame is read at once beside them, while the account's own
+// next frame waits, never cut, until one of its frames ends.
+TEST_F(CommunicationTcpServeur, LesConnexionsDUnCompteTiennentSaPartDuBudgetEtLesAutresUtilisateursLisentAuMoment)
+{
+    Serveur.SetBudgetTramesPartielles(100000);
+    Serveur.SetPartTramesUtilisateur(40000);
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    const auto loguer = [this](int32_t AIdent, uint32_t AUtilisateur) {
+        Authentifier(AIdent);
+        Client(AIdent).Statut = TypeStatutConnection::AutoriseConsult;
+        Client(AIdent).GenreUtilisateur = 1;
+        Client(AIdent).IdentUtilisateur = AUtilisateur;
+    };
+    // Six of the account's connections, each sending the first 20,000 B of its frame: enough,
+    // without a share, for the budget and the reserve.
+    std::vector<TSocketFactice*> compte;
+    std::vector<QByteArray> trames;
+    for (int32_t ident = 1; ident <= 6; ++ident) {
+        compte.push_back(&Connecter());
+        loguer(ident, 7);
+        trames.push_back(GrosseTrame(Pair, ident, 59000));
+        Factice->Recevoir(*compte.back(), trames.back().left(20000));
+        Factice->Recevoir(*compte.back(), {});
+    }
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 40000u);
+    EXPECT_EQ(Serveur.TramesPartiellesUtilisateur(1), 40000u);
+    for (int32_t ident = 3; ident <= 6; ++ident) {
+        EXPECT_TRUE(AttendPlace(Serveur, ident)) << ident;
+        EXPECT_EQ(compte[size_t(ident - 1)]->Entree.size(), 20000) << ident;
+    }
+
+    // Another user's frame is answered at once.
+    TSocketFactice& autre = Connecter();
+    loguer(7, 8);
+    Envoyer(autre, 7, CM_DEMANDER_HOST, {});
+    EXPECT_EQ(Codes(autre), std::vector<uint32_t>{CM_ENVOYER_HOST});
+
+    // Those of the account that wait go; its next frame waits in turn, its own frames under way
+    // holding the share, and is read once one of them ends (its peer gone).
+    for (int32_t ident = 3; ident <= 6; ++ident)
+        compte[size_t(ident - 1)]->Fermer();
+    TSocketFactice& suivante = Connecter();
+    loguer(8, 7);
+    Envoyer(suivante, 8, CM_DEMANDER_HOST, {});
+    EXPECT_TRUE(AttendPlace(Serveur, 8));
+    EXPECT_TRUE(Codes(suivante).empty());
+    compte[1]->Fermer();
+    EXPECT_FALSE(AttendPlace(Serveur, 8));
+    Factice->Recevoir(suivante, {});
+    EXPECT_EQ(Codes(suivante), std::vector<uint32_t>{CM_ENVOYER_HOST});
+    EXPECT_EQ(Serveur.TramesPartiellesUtilisateur(1), 20000u);
+
+    // A frame past the share, its user's waiters holding all it holds: it goes on beyond the share.
+    Factice->Recevoir(*compte[0], trames[0].mid(20000));
+    for (int i = 0; i < 4 && !compte[0]->Entree.isEmpty(); ++i) {
+        Factice->Recevoir(*compte[0], {});
+    }
+    EXPECT_TRUE(compte[0]->Entree.isEmpty());
+    Serveur.AttendreDecodages();
+    std::sort(executes.begin(), executes.end());
+    EXPECT_EQ(executes, std::vector<int32_t>{1});
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_EQ(Serveur.TramesPartiellesUtilisateur(1), 0u);
+    EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 0u);
+    for (TSocketFactice* socket : {compte[0], &autre, &suivante}) {
+        EXPECT_TRUE(socket->Connecte());
+    }
+}
+
 namespace {
 
 // The head of a frame that announces ATaille bytes of message, and nothing after it.
