@@ -214,8 +214,10 @@ bool TBoucleSockets::AutresPrets() const
     // The events of the pass still to be served are no longer the kernel's to tell: they are
     // weighed as it would weigh them, a watch taken away meanwhile having lost its own.
     if (FPassageEnCours != nullptr) {
+        // Those it left for later passes are still the kernel's, looked at below.
         const size_t taille = FPassageEnCours->size();
-        for (size_t i = taille - std::min(FEnAttente, taille); i < taille; ++i) {
+        const size_t restants = std::min(FEnAttente - std::min(FEnAttente, FLaissesPassage), taille);
+        for (size_t i = taille - restants; i < taille; ++i) {
             const auto trouve = FAbonnes.find((*FPassageEnCours)[i].Cle);
             if (trouve != FAbonnes.end() && !trouve->second.Interne)
                 return true;
@@ -375,18 +377,50 @@ int TBoucleSockets::Traiter(int ADelaiMs)
     const auto debutFins = std::stable_partition(premiers, prets.end(), [](const TypeEvenementPret& APret) {
         return (APret.Evenements & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) == 0;
     });
+    // Those a pass left go first among their kind, the longest left first: a socket read a little
+    // at a time stays ready, and the set would give it, and those before it, first again.
+    ++FPassageTraite;
+    const auto laisseDepuis = [this](const std::vector<std::pair<uint64_t, uint64_t>>& ALaisses, uint64_t ACle) {
+        const auto trouve = std::lower_bound(ALaisses.begin(), ALaisses.end(), std::make_pair(ACle, uint64_t(0)));
+        return trouve != ALaisses.end() && trouve->first == ACle ? trouve->second : FPassageTraite;
+    };
+    if (!FLaisses.empty()) {
+        // Each socket's age looked up once, its place in the set's order breaking ties.
+        const auto trier = [&](auto ADebut, auto AFin) {
+            FTri.clear();
+            for (auto pret = ADebut; pret != AFin; ++pret)
+                FTri.push_back({laisseDepuis(FLaisses, pret->Cle), *pret});
+            std::stable_sort(FTri.begin(), FTri.end(),
+                             [](const TypeEvenementTrie& A, const TypeEvenementTrie& B) { return A.Depuis < B.Depuis; });
+            for (size_t i = 0; i < FTri.size(); ++i)
+                ADebut[std::ptrdiff_t(i)] = FTri[i].Pret;
+        };
+        trier(premiers, debutFins);
+        trier(debutFins, prets.end());
+    }
     // The ends keep their share of every pass, however many other events are ready: a crowd's
     // reads never hold its departures' descriptors, and those of everyone else, for good. What is
     // not handed stays ready and comes back at the next wait.
     const size_t fins = std::min(size_t(prets.end() - debutFins), FinsParPassage);
     const size_t autres = std::min(size_t(debutFins - prets.begin()), EvenementsParPassage - fins);
     const size_t laisses = prets.size() - autres - fins;
+    // Only those this pass leaves are kept: one handed, or no longer ready, starts afresh.
+    FLaissesAvant.swap(FLaisses);
+    FLaisses.clear();
+    const auto laisser = [&](auto ADebut, auto AFin) {
+        for (auto pret = ADebut; pret != AFin; ++pret)
+            FLaisses.emplace_back(pret->Cle, laisseDepuis(FLaissesAvant, pret->Cle));
+    };
+    laisser(prets.begin() + std::ptrdiff_t(autres), debutFins);
+    laisser(debutFins + std::ptrdiff_t(fins), prets.end());
+    std::sort(FLaisses.begin(), FLaisses.end());
     prets.erase(prets.begin() + std::ptrdiff_t(autres), debutFins);
     prets.resize(autres + fins);
     int remis = 0;
     // A handler that turns the loop again finds its own pass's count as it left it.
     const size_t enAttenteAvant = FEnAttente;
     const std::vector<TypeEvenementPret>* passageAvant = std::exchange(FPassageEnCours, &prets);
+    const size_t laissesAvant = std::exchange(FLaissesPassage, laisses);
     for (size_t i = 0; i < prets.size(); ++i) {
         const TypeEvenementPret& pret = prets[i];
         // Looked up each time: an earlier handler of this pass may have closed this socket.
@@ -401,12 +435,14 @@ int TBoucleSockets::Traiter(int ADelaiMs)
             // What the pass gathered still goes out: nothing waits for a pass that never ends.
             FEnAttente = enAttenteAvant;
             FPassageEnCours = passageAvant;
+            FLaissesPassage = laissesAvant;
             FinirPassage();
             throw;
         }
     }
     FEnAttente = enAttenteAvant;
     FPassageEnCours = passageAvant;
+    FLaissesPassage = laissesAvant;
     // The block goes back to the wait for its next pass, unless a pass run from a handler
     // left one there already: a call on one connection then allocates nothing here.
     if (FPrets.empty() && FPrets.capacity() < prets.capacity()) {

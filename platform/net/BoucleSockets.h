@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QSocketNotifier;
@@ -166,6 +167,22 @@ private:
     size_t FEnAttente = 0;
     // The events of the pass being served, whose last FEnAttente are still to come.
     const std::vector<TypeEvenementPret>* FPassageEnCours = nullptr;
+    // How many of FEnAttente that pass left for later passes, not in FPassageEnCours.
+    size_t FLaissesPassage = 0;
+    // The sockets whose events a pass left for later, with the pass that first left them: the set
+    // gives back the sockets that stay ready in the same order at every wait, and without them
+    // first the same few would take every pass while the others behind them waited for good.
+    // By key; the second list is the first's room for the next pass, so that a pass allocates
+    // nothing for them.
+    std::vector<std::pair<uint64_t, uint64_t>> FLaisses;
+    std::vector<std::pair<uint64_t, uint64_t>> FLaissesAvant;
+    uint64_t FPassageTraite = 0;
+    struct TypeEvenementTrie
+    {
+        uint64_t Depuis;
+        TypeEvenementPret Pret;
+    };
+    std::vector<TypeEvenementTrie> FTri;
     std::vector<std::function<void()>*> FFinsDePassage;
     std::vector<std::function<void()>*> FFinsDePassageDernieres;
     std::vector<IAttenteRetenue*> FRetenues;

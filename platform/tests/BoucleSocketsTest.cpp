@@ -574,3 +574,57 @@ TEST_F(BoucleSocketsTest, TheEndsKeepTheirShareOfAPassBesideManyFrames)
             if (bout >= 0)
                 ::close(bout);
 }
+
+// More sockets stay ready than a pass hands, each read a little at a time as a connection's read
+// is bounded (large uploads from hundreds of clients at once): the set gives them back in the
+// same order at every wait, and those behind the pass's share must still get their turn, as must
+// ends whose socket still holds data past a read.
+TEST_F(BoucleSocketsTest, SocketsThatStayReadyBeyondAPassAreAllServedInTurn)
+{
+    TBoucleSockets& boucle = TBoucleSockets::Instance();
+    struct TAbonneLent final : IAbonneBoucleSockets
+    {
+        explicit TAbonneLent(int AHandle) : Handle(AHandle) {}
+        void EvenementSocket(uint32_t) override
+        {
+            ++Evenements;
+            char octet;
+            (void)::read(Handle, &octet, 1);
+        }
+        int Handle;
+        int Evenements = 0;
+        uint64_t Cle = 0;
+    };
+    struct TCas
+    {
+        const char* Nom;
+        int Sockets;
+        bool Fins;
+    };
+    for (const TCas& cas : {TCas{"frames", 300, false}, TCas{"ends holding data", 100, true}}) {
+        SCOPED_TRACE(cas.Nom);
+        std::vector<std::array<int, 2>> paires(size_t(cas.Sockets));
+        std::vector<std::unique_ptr<TAbonneLent>> abonnes;
+        for (auto& paire : paires) {
+            ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, paire.data()), 0);
+            abonnes.push_back(std::make_unique<TAbonneLent>(paire[0]));
+            abonnes.back()->Cle = boucle.Ajouter(paire[0], EPOLLIN | EPOLLRDHUP, *abonnes.back());
+            const char octets[64] = {};
+            ASSERT_EQ(::write(paire[1], octets, sizeof octets), ssize_t(sizeof octets));
+            if (cas.Fins) {
+                ::close(std::exchange(paire[1], -1));
+            }
+        }
+        for (int passage = 0; passage < 8; ++passage)
+            boucle.Traiter(0);
+        for (size_t i = 0; i < abonnes.size(); ++i) {
+            EXPECT_GT(abonnes[i]->Evenements, 0) << "socket " << i << " of " << abonnes.size() << " never served";
+        }
+        for (size_t i = 0; i < abonnes.size(); ++i) {
+            boucle.Retirer(abonnes[i]->Cle);
+            for (const int bout : paires[i])
+                if (bout >= 0)
+                    ::close(bout);
+        }
+    }
+}
