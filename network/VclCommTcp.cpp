@@ -1609,11 +1609,16 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     // Past its own bound the fault is its peer's. Within it, a logged-in connection's frame is
     // not cut for what the others hold: its reads took no more than the room left (a frame
     // begun before it logged in, or the budget lowered, may leave it over, kept, and its next
-    // read waits for room). Before authentication the whole budget cuts as the parts do.
+    // read waits for room). Before authentication the whole budget cuts as the parts do, except
+    // an address's first handshake frame's worth: logged-in users waiting for room keep the budget
+    // full, and a quiet program's handshake in two reads would be cut for what they hold. What
+    // that lets pass is bounded by the half below.
     const bool depasse =
         taille > limite ||
         (parAdresse &&
-         (FTotalTramesPartielles + taille > FBudgetTramesPartielles || tenusAdresse > FPartTramesAdresse ||
+         ((FTotalTramesPartielles + taille > FBudgetTramesPartielles &&
+           tenusAdresse > PartTramesAdresseHorsQuartAvantAuthentification) ||
+          tenusAdresse > FPartTramesAdresse ||
           tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesMaxAvantAuthentification ||
           (tenusAdresse > PartTramesAdresseHorsQuartAvantAuthentification &&
            tenusAvant > FBudgetTramesPartielles / PartsBudgetTramesParAvantAuthentification)));

@@ -1775,6 +1775,16 @@ TEST_F(CommunicationTcpServeur, UneFouleQuiTientLeBudgetSansLeDepasserNeCoupePas
         ASSERT_TRUE(TCommunicationTrames::PreparerTrameDestinataire(GrosseTrame(Pair, identAutre, 200000), chiffreAutre,
                                                                     trame));
         Factice->Recevoir(autre, trame.left(trame.size() / 2));
+        // The budget is full to the byte now: a quiet program's handshake frame that comes in two
+        // reads is not cut for what the logged-in users hold.
+        TSocketFactice& discret = Factice->Connecter(adresse);
+        adresse += 0x01000000;
+        const QByteArray poignee = Pair.Trame({++ident, TypeGenreEchange::GE_Unique}, CM_DEMANDER_HOST, {});
+        Factice->Recevoir(discret, poignee.left(poignee.size() / 2));
+        Factice->Recevoir(discret, poignee.mid(poignee.size() / 2));
+        EXPECT_TRUE(discret.Connecte());
+        EXPECT_EQ(Codes(discret), std::vector<uint32_t>{CM_ENVOYER_HOST});
+        discret.Fermer();
         Factice->Recevoir(autre, trame.mid(trame.size() / 2));
         EXPECT_TRUE(autre.Connecte());
         for (TSocketFactice* socket : foule) {
