@@ -311,9 +311,11 @@ Ref<IResultat> TServiceImportBaseUtilisateurs::RecupererDonnees(
         ANbUtilisateursModifies = import->Compteurs.UtilisateursModifies;
         return nullptr;
     }
-    // The stream is the call's, gone once its first piece has run: its bytes go with the rest.
+    // The stream is the call's, gone once its first piece has run: the rest reads a share of its
+    // bytes. The call's keeps them, answered in place as it was sent: its answer is written when
+    // the body returns, emptied it would carry no stream.
     import->Flux.reset(Creer<TFluxSerialisable>());
-    import->Flux->Echanger(*AFluxBaseUtilisateurs);
+    import->Flux->Adopter(AFluxBaseUtilisateurs->Octets());
     struct TSorties
     {
         uint32_t* GroupesCrees;

@@ -2055,6 +2055,104 @@ TEST_F(ImportEnTours, AnImportRunsToItsEndForAPeerThatLeftAndStopsWithTheServer)
     }
 }
 
+// An import whose connection the server closes, or whose service goes from its list, while a
+// worker still reads its received base merges nothing: the read ends, its sequel finds the call
+// gone, and the received pair is let go with nothing left waiting for it.
+TEST_F(ImportEnTours, AnImportGoneWhileItsWorkerReadsMergesNothing)
+{
+    enum class TypeDepart { Connexion, Service };
+    const struct
+    {
+        const char* Cas;
+        TypeDepart Depart;
+    } cas[] = {
+        {"the server closes its connection", TypeDepart::Connexion},
+        {"its service goes from its list", TypeDepart::Service},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.Cas);
+        // Few users: the call's frame is small enough to be decoded on the loop.
+        const p::Octets parametres = Parametres(20, u"lecture"_s);
+        TCommunicationTcpServeur* tcp = Serveur->CommunicationTcp();
+        const std::vector<int32_t> connexionsAvant = tcp->TableClientConnecte()->Idents();
+        p::PairProtocole spr;
+        Loguer(spr, "SPR", "Racine1");
+        const p::GuidPair liste = Pendant([&] { return spr.IdentifiantBasePubliee(); });
+        int32_t identSpr = 0;
+        for (const int32_t ident : tcp->TableClientConnecte()->Idents()) {
+            if (std::find(connexionsAvant.begin(), connexionsAvant.end(), ident) == connexionsAvant.end())
+                identSpr = ident;
+        }
+        ASSERT_NE(identSpr, 0);
+        const std::shared_ptr<TPartTravaux> partSpr = tcp->PartTravaux(identSpr);
+        std::mutex verrou;
+        std::condition_variable lache;
+        bool lacher = false;
+        std::atomic<size_t> tenus{0};
+        std::atomic<size_t> rendus{0};
+        // Every worker held, the caller's part's and the others: the read waits behind them.
+        constexpr size_t pieces = 16;
+        for (size_t i = 0; i < pieces; ++i) {
+            tcp->TravaillerHorsBoucle(
+                0,
+                [&] {
+                    ++tenus;
+                    std::unique_lock<std::mutex> verrouille(verrou);
+                    lache.wait(verrouille, [&] { return lacher; });
+                    ++rendus;
+                },
+                nullptr, i % 2 == 0 ? nullptr : partSpr);
+        }
+        const auto lacherTous = [&] {
+            {
+                const std::lock_guard<std::mutex> verrouille(verrou);
+                lacher = true;
+            }
+            lache.notify_all();
+            while (rendus < pieces)
+                TBoucleSockets::Instance().Traiter(1);
+        };
+        const auto toujoursLacher = qScopeGuard(lacherTous);
+        for (size_t vus = 0, garde = 0; garde < 100 && (tenus == 0 || tenus != vus); ++garde) {
+            vus = tenus;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_GT(tenus, 0u);
+        const int32_t utilisateursAvant = NombreUtilisateurs();
+        Journal.Idents.clear();
+        Pendant([&] {
+            spr.EnvoyerOrdre(p::OrdreEnvoyerOrdreReseau,
+                             p::DonneesEnvoiOrdreReseau(p::NomOrdreInvocationService, 0, Interlocuteur8,
+                                                        p::OrdreInvocationService(liste, ServiceImport,
+                                                                                  MethodeRecupererDonnees, parametres, {}),
+                                                        spr.IdentConnexion));
+            return true;
+        });
+        // Its first piece ran: the answer waits for the read, which waits for a worker.
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (tcp->NombreReponsesDifferees() == 0 && std::chrono::steady_clock::now() < limite)
+            TBoucleSockets::Instance().Traiter(5);
+        ASSERT_EQ(tcp->NombreReponsesDifferees(), 1u);
+        Ref<IProxyServiceInvocable> proxyImport;
+        if (c.Depart == TypeDepart::Connexion) {
+            tcp->DeconnecterClient(identSpr, TypeModeDeconnexionApplicatif::MDA_Aucun, TDateTime{});
+        } else {
+            Gestion->GetBaseXiUTI()->ListeProxies()->GetProxy(IServiceImportBaseUtilisateurs::IID, proxyImport);
+            Gestion->GetBaseXiUTI()->ListeProxies()->SetProxy(IServiceImportBaseUtilisateurs::IID, nullptr);
+        }
+        lacherTous();
+        for (int i = 0; i < 40; ++i)
+            TBoucleSockets::Instance().Traiter(5);
+        EXPECT_TRUE(Journal.Idents.empty()) << "merged after the call was gone";
+        EXPECT_EQ(NombreUtilisateurs(), utilisateursAvant);
+        EXPECT_EQ(tcp->NombreReponsesDifferees(), 0u);
+        if (proxyImport) {
+            Gestion->GetBaseXiUTI()->ListeProxies()->SetProxy(IServiceImportBaseUtilisateurs::IID,
+                                                               proxyImport.get());
+        }
+    }
+}
+
 // An import whose service goes from its list between two turns writes no more: its caller is
 // answered with the counts of what was merged, and what the answer's writing held (the
 // out-values' places, the service's description they were made from) is let go in order, the
