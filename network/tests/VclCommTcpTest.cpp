@@ -1530,6 +1530,76 @@ TEST_F(CommunicationTcpServeur, LesConnexionsDUnCompteTiennentSaPartDuBudgetEtLe
     }
 }
 
+// A frame held while its connection's user changes (another login on it, or a logout) is counted in the new user's share at its next read: the room it leaves in the
+// former user's share is that user's waiters' at once, though the budget's total does not fall,
+// and not only when some frame ends.
+TEST_F(CommunicationTcpServeur, LaPlaceQuUneTrameLaisseALaPartDeSonAncienUtilisateurVaAuxAttentesDeCeluiCi)
+{
+    struct TypeCas
+    {
+        const char* Nom;
+        TypeStatutConnection Statut;
+        uint32_t Utilisateur;
+    };
+    // Each case's connections take the next numbers, and are closed at its end.
+    int32_t prochain = 1;
+    for (const TypeCas& cas : {TypeCas{"autre utilisateur", TypeStatutConnection::AutoriseConsult, 8},
+                               TypeCas{"deconnexion du compte", TypeStatutConnection::NonAutorise, 7}}) {
+        SCOPED_TRACE(cas.Nom);
+        Serveur.SetBudgetTramesPartielles(100000);
+        Serveur.SetPartTramesUtilisateur(40000);
+        std::vector<int32_t> executes;
+        NoterExecutions(executes);
+        std::vector<TSocketFactice*> sockets;
+        std::vector<QByteArray> trames;
+        std::vector<int32_t> idents;
+        for (int i = 0; i < 2; ++i) {
+            sockets.push_back(&Connecter());
+            const int32_t ident = prochain++;
+            idents.push_back(ident);
+            Authentifier(ident);
+            Client(ident).Statut = TypeStatutConnection::AutoriseConsult;
+            Client(ident).GenreUtilisateur = 1;
+            Client(ident).IdentUtilisateur = 7;
+            trames.push_back(GrosseTrame(Pair, ident, 59000));
+        }
+        // The first holds the account's whole share; the second waits behind it.
+        Factice->Recevoir(*sockets[0], trames[0].left(40000));
+        while (!sockets[0]->Entree.isEmpty()) {
+            Factice->Recevoir(*sockets[0], {});
+        }
+        Factice->Recevoir(*sockets[1], trames[1]);
+        Factice->Recevoir(*sockets[1], {});
+        ASSERT_TRUE(AttendPlace(Serveur, idents[1]));
+
+        // The first's record now says another user, or logged out: its next bytes move its
+        // frame out of the account's share, and the second reads again.
+        Client(idents[0]).Statut = cas.Statut;
+        Client(idents[0]).IdentUtilisateur = cas.Utilisateur;
+        Factice->Recevoir(*sockets[0], trames[0].mid(40000, 1000));
+        EXPECT_EQ(Serveur.TramesPartiellesUtilisateur(idents[0]), 41000u);
+        EXPECT_EQ(Serveur.TramesPartiellesUtilisateur(idents[1]), 0u);
+        EXPECT_FALSE(AttendPlace(Serveur, idents[1]));
+
+        for (int tour = 0; tour < 8 && !(sockets[0]->Entree.isEmpty() && sockets[1]->Entree.isEmpty()); ++tour) {
+            Factice->Recevoir(*sockets[1], {});
+            if (tour == 0) {
+                Factice->Recevoir(*sockets[0], trames[0].mid(41000));
+            }
+            Factice->Recevoir(*sockets[0], {});
+        }
+        Serveur.AttendreDecodages();
+        std::sort(executes.begin(), executes.end());
+        EXPECT_EQ(executes, idents);
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 0u);
+        for (TSocketFactice* socket : sockets) {
+            EXPECT_TRUE(socket->Connecte());
+            socket->Fermer();
+        }
+    }
+}
+
 namespace {
 
 // The head of a frame that announces ATaille bytes of message, and nothing after it.
