@@ -1600,6 +1600,69 @@ TEST_F(CommunicationTcpServeur, LaPlaceQuUneTrameLaisseALaPartDeSonAncienUtilisa
     }
 }
 
+// A connection let go beyond its user's share, whose user then changes and which is let go
+// beyond the new user's share in turn, gives both turns back when its frame ends: the former
+// user's waiters, holding all it holds, go on beyond its share in their turn, not kept waiting
+// for as long as another user's frame is under way.
+TEST_F(CommunicationTcpServeur, UneConnexionPoursuivieAuDelaDeDeuxPartsRendLeTourDeChacune)
+{
+    Serveur.SetBudgetTramesPartielles(200000);
+    Serveur.SetPartTramesUtilisateur(20000);
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    std::vector<TSocketFactice*> sockets;
+    std::vector<QByteArray> trames;
+    const std::vector<uint32_t> utilisateurs{7, 7, 9};
+    for (int32_t ident = 1; ident <= 3; ++ident) {
+        sockets.push_back(&Connecter());
+        Authentifier(ident);
+        Client(ident).Statut = TypeStatutConnection::AutoriseConsult;
+        Client(ident).GenreUtilisateur = 1;
+        Client(ident).IdentUtilisateur = utilisateurs[size_t(ident - 1)];
+        trames.push_back(GrosseTrame(Pair, ident, 59000));
+    }
+    // Another user's frame under way, that does not wait.
+    Factice->Recevoir(*sockets[2], trames[2].left(10000));
+    // The account's two connections hold its share and wait: the first goes on beyond it.
+    for (int i = 0; i < 2; ++i) {
+        Factice->Recevoir(*sockets[size_t(i)], trames[size_t(i)].left(10000));
+    }
+    for (int i = 0; i < 2; ++i) {
+        Factice->Recevoir(*sockets[size_t(i)], trames[size_t(i)].mid(10000));
+    }
+    EXPECT_EQ(Serveur.TramesPartiellesUtilisateur(1), 20000u);
+    EXPECT_TRUE(AttendPlace(Serveur, 2));
+
+    // The first's user changes: it holds the new user's share, waits, and goes on beyond it.
+    Client(1).IdentUtilisateur = 8;
+    for (int i = 0; i < 8 && !sockets[0]->Entree.isEmpty(); ++i) {
+        Factice->Recevoir(*sockets[0], {});
+    }
+    EXPECT_TRUE(sockets[0]->Entree.isEmpty());
+
+    // The second, its user's only holder, takes what it is given and, at the share, goes on
+    // beyond it.
+    for (int i = 0; i < 8 && !sockets[1]->Entree.isEmpty(); ++i) {
+        Factice->Recevoir(*sockets[1], {});
+    }
+    EXPECT_TRUE(sockets[1]->Entree.isEmpty());
+    EXPECT_FALSE(AttendPlace(Serveur, 2));
+
+    Factice->Recevoir(*sockets[2], trames[2].mid(10000));
+    for (int i = 0; i < 8 && !(sockets[1]->Entree.isEmpty() && sockets[2]->Entree.isEmpty()); ++i) {
+        Factice->Recevoir(*sockets[1], {});
+        Factice->Recevoir(*sockets[2], {});
+    }
+    Serveur.AttendreDecodages();
+    std::sort(executes.begin(), executes.end());
+    EXPECT_EQ(executes, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 0u);
+    for (TSocketFactice* socket : sockets) {
+        EXPECT_TRUE(socket->Connecte());
+    }
+}
+
 namespace {
 
 // The head of a frame that announces ATaille bytes of message, and nothing after it.
