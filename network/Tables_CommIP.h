@@ -116,6 +116,9 @@ public:
     // promised to it, were counted in: its user may have logged in since.
     uint64_t CleTramesTenues = 0;
     uint64_t ClePlaceReservee = 0;
+    // The share whose waiter it was let go on beyond (when that share still names it): its user may
+    // have changed since, and that share's turn must come back all the same.
+    uint64_t ClePartAuDela = 0;
     bool TrameChargeeUtilisateur = false;
     // Before authentication, the bytes at the front of its reception whose frames drew on the
     // allowances by what they take on the wire while they waited for their turn.

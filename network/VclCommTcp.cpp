@@ -1582,6 +1582,10 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
     const uint64_t avant = client->TailleTrameEnCours;
     const bool termine = std::exchange(client->TrameTerminee, false);
     const uint64_t totalAvant = FTotalTramesPartielles;
+    // The share its frame was counted in: a login or a logout since moves the charge to another,
+    // and the room it leaves there is that user's waiters', though the total does not fall.
+    const bool chargeeUtilisateur = client->TrameChargeeUtilisateur;
+    const uint64_t cleAvant = client->CleTramesTenues;
     RendreTramePartielle(*client);
     // Room given back goes to those that wait for some, once this charge is settled.
     // So does the turn of one let go beyond the budget or its user's share, held nothing as it may.
@@ -1641,6 +1645,8 @@ void TCommunicationTcpServeur::ReserverTramePartielle(int32_t AIdent)
         FTramesParUtilisateur[client->CleTramesTenues].Tenus += taille;
         client->TrameChargeeUtilisateur = true;
     }
+    if (chargeeUtilisateur && (parAdresse || cleAvant != client->CleTramesTenues))
+        relache = true;
 }
 
 bool TCommunicationTcpServeur::SortiePleine(const TConnexionTcp& AConnexion) const

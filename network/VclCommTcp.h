@@ -746,6 +746,8 @@ private:
     void AttendrePlace(TConnexionTcp& AConnexion);
     // Whether it was the one let go beyond the budget or its user's share.
     bool SortirAttentePlace(TConnexionTcp& AConnexion);
+    // Whether it was let go beyond a user's share, which it gives back.
+    bool LibererPartAuDela(TConnexionTcp& AConnexion);
     void ServirAttentePlace();
     void RelancerAttentePlace(TConnexionTcp& AConnexion, uint64_t APromise);
     // The key of the user whose share of the budget the connection reads in; the room promised

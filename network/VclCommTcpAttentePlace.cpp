@@ -130,15 +130,19 @@ bool TCommunicationTcpServeur::SortirAttentePlace(TConnexionTcp& AConnexion)
     }
     // Its user's other waiters may go on beyond the share in their turn. Looked for by the key it
     // was let go under: its user may have logged in since.
-    for (const uint64_t cle : {AConnexion.CleTramesTenues, AConnexion.ClePlaceReservee, CleTramesUtilisateur(AConnexion)}) {
-        const auto part = FTramesParUtilisateur.find(cle);
-        if (part != FTramesParUtilisateur.end() && part->second.AuDela == ident) {
-            part->second.AuDela = 0;
-            OublierTramesUtilisateur(part);
-            relache = true;
-        }
-    }
+    if (LibererPartAuDela(AConnexion))
+        relache = true;
     return relache;
+}
+
+bool TCommunicationTcpServeur::LibererPartAuDela(TConnexionTcp& AConnexion)
+{
+    const auto part = FTramesParUtilisateur.find(std::exchange(AConnexion.ClePartAuDela, 0));
+    if (part == FTramesParUtilisateur.end() || part->second.AuDela != AConnexion.Client().IdentConnexion)
+        return false;
+    part->second.AuDela = 0;
+    OublierTramesUtilisateur(part);
+    return true;
 }
 
 void TCommunicationTcpServeur::RelancerAttentePlace(TConnexionTcp& AConnexion, uint64_t APromise)
@@ -195,7 +199,11 @@ void TCommunicationTcpServeur::ServirAttentePlace()
         if (part == FTramesParUtilisateur.end() || part->second.AuDela != 0 || part->second.Promis != 0 ||
             part->second.Tenus < partUtilisateur || attente.Tenus < part->second.Tenus)
             continue;
+        // Let go beyond another share before (its user changed since): that one's turn is over.
+        if (attente.PlusAncienne->ClePartAuDela != cle)
+            LibererPartAuDela(*attente.PlusAncienne);
         part->second.AuDela = attente.PlusAncienne->Client().IdentConnexion;
+        attente.PlusAncienne->ClePartAuDela = cle;
         TracerReseau(Format(VclCommTcp_RS_AuDelaPartTrames_DD(),
                             {attente.PlusAncienne->TailleTrameEnCours, part->second.AuDela}),
                      NiveauAttente);

@@ -1530,6 +1530,139 @@ TEST_F(CommunicationTcpServeur, LesConnexionsDUnCompteTiennentSaPartDuBudgetEtLe
     }
 }
 
+// A frame held while its connection's user changes (another login on it, or a logout) is counted in the new user's share at its next read: the room it leaves in the
+// former user's share is that user's waiters' at once, though the budget's total does not fall,
+// and not only when some frame ends.
+TEST_F(CommunicationTcpServeur, LaPlaceQuUneTrameLaisseALaPartDeSonAncienUtilisateurVaAuxAttentesDeCeluiCi)
+{
+    struct TypeCas
+    {
+        const char* Nom;
+        TypeStatutConnection Statut;
+        uint32_t Utilisateur;
+    };
+    // Each case's connections take the next numbers, and are closed at its end.
+    int32_t prochain = 1;
+    for (const TypeCas& cas : {TypeCas{"autre utilisateur", TypeStatutConnection::AutoriseConsult, 8},
+                               TypeCas{"deconnexion du compte", TypeStatutConnection::NonAutorise, 7}}) {
+        SCOPED_TRACE(cas.Nom);
+        Serveur.SetBudgetTramesPartielles(100000);
+        Serveur.SetPartTramesUtilisateur(40000);
+        std::vector<int32_t> executes;
+        NoterExecutions(executes);
+        std::vector<TSocketFactice*> sockets;
+        std::vector<QByteArray> trames;
+        std::vector<int32_t> idents;
+        for (int i = 0; i < 2; ++i) {
+            sockets.push_back(&Connecter());
+            const int32_t ident = prochain++;
+            idents.push_back(ident);
+            Authentifier(ident);
+            Client(ident).Statut = TypeStatutConnection::AutoriseConsult;
+            Client(ident).GenreUtilisateur = 1;
+            Client(ident).IdentUtilisateur = 7;
+            trames.push_back(GrosseTrame(Pair, ident, 59000));
+        }
+        // The first holds the account's whole share; the second waits behind it.
+        Factice->Recevoir(*sockets[0], trames[0].left(40000));
+        while (!sockets[0]->Entree.isEmpty()) {
+            Factice->Recevoir(*sockets[0], {});
+        }
+        Factice->Recevoir(*sockets[1], trames[1]);
+        Factice->Recevoir(*sockets[1], {});
+        ASSERT_TRUE(AttendPlace(Serveur, idents[1]));
+
+        // The first's record now says another user, or logged out: its next bytes move its
+        // frame out of the account's share, and the second reads again.
+        Client(idents[0]).Statut = cas.Statut;
+        Client(idents[0]).IdentUtilisateur = cas.Utilisateur;
+        Factice->Recevoir(*sockets[0], trames[0].mid(40000, 1000));
+        EXPECT_EQ(Serveur.TramesPartiellesUtilisateur(idents[0]), 41000u);
+        EXPECT_EQ(Serveur.TramesPartiellesUtilisateur(idents[1]), 0u);
+        EXPECT_FALSE(AttendPlace(Serveur, idents[1]));
+
+        for (int tour = 0; tour < 8 && !(sockets[0]->Entree.isEmpty() && sockets[1]->Entree.isEmpty()); ++tour) {
+            Factice->Recevoir(*sockets[1], {});
+            if (tour == 0) {
+                Factice->Recevoir(*sockets[0], trames[0].mid(41000));
+            }
+            Factice->Recevoir(*sockets[0], {});
+        }
+        Serveur.AttendreDecodages();
+        std::sort(executes.begin(), executes.end());
+        EXPECT_EQ(executes, idents);
+        EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+        EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 0u);
+        for (TSocketFactice* socket : sockets) {
+            EXPECT_TRUE(socket->Connecte());
+            socket->Fermer();
+        }
+    }
+}
+
+// A connection let go beyond its user's share, whose user then changes and which is let go
+// beyond the new user's share in turn, gives both turns back when its frame ends: the former
+// user's waiters, holding all it holds, go on beyond its share in their turn, not kept waiting
+// for as long as another user's frame is under way.
+TEST_F(CommunicationTcpServeur, UneConnexionPoursuivieAuDelaDeDeuxPartsRendLeTourDeChacune)
+{
+    Serveur.SetBudgetTramesPartielles(200000);
+    Serveur.SetPartTramesUtilisateur(20000);
+    std::vector<int32_t> executes;
+    NoterExecutions(executes);
+    std::vector<TSocketFactice*> sockets;
+    std::vector<QByteArray> trames;
+    const std::vector<uint32_t> utilisateurs{7, 7, 9};
+    for (int32_t ident = 1; ident <= 3; ++ident) {
+        sockets.push_back(&Connecter());
+        Authentifier(ident);
+        Client(ident).Statut = TypeStatutConnection::AutoriseConsult;
+        Client(ident).GenreUtilisateur = 1;
+        Client(ident).IdentUtilisateur = utilisateurs[size_t(ident - 1)];
+        trames.push_back(GrosseTrame(Pair, ident, 59000));
+    }
+    // Another user's frame under way, that does not wait.
+    Factice->Recevoir(*sockets[2], trames[2].left(10000));
+    // The account's two connections hold its share and wait: the first goes on beyond it.
+    for (int i = 0; i < 2; ++i) {
+        Factice->Recevoir(*sockets[size_t(i)], trames[size_t(i)].left(10000));
+    }
+    for (int i = 0; i < 2; ++i) {
+        Factice->Recevoir(*sockets[size_t(i)], trames[size_t(i)].mid(10000));
+    }
+    EXPECT_EQ(Serveur.TramesPartiellesUtilisateur(1), 20000u);
+    EXPECT_TRUE(AttendPlace(Serveur, 2));
+
+    // The first's user changes: it holds the new user's share, waits, and goes on beyond it.
+    Client(1).IdentUtilisateur = 8;
+    for (int i = 0; i < 8 && !sockets[0]->Entree.isEmpty(); ++i) {
+        Factice->Recevoir(*sockets[0], {});
+    }
+    EXPECT_TRUE(sockets[0]->Entree.isEmpty());
+
+    // The second, its user's only holder, takes what it is given and, at the share, goes on
+    // beyond it.
+    for (int i = 0; i < 8 && !sockets[1]->Entree.isEmpty(); ++i) {
+        Factice->Recevoir(*sockets[1], {});
+    }
+    EXPECT_TRUE(sockets[1]->Entree.isEmpty());
+    EXPECT_FALSE(AttendPlace(Serveur, 2));
+
+    Factice->Recevoir(*sockets[2], trames[2].mid(10000));
+    for (int i = 0; i < 8 && !(sockets[1]->Entree.isEmpty() && sockets[2]->Entree.isEmpty()); ++i) {
+        Factice->Recevoir(*sockets[1], {});
+        Factice->Recevoir(*sockets[2], {});
+    }
+    Serveur.AttendreDecodages();
+    std::sort(executes.begin(), executes.end());
+    EXPECT_EQ(executes, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(Serveur.TotalTramesPartielles(), 0u);
+    EXPECT_EQ(Serveur.ConnexionsEnAttenteDePlace(), 0u);
+    for (TSocketFactice* socket : sockets) {
+        EXPECT_TRUE(socket->Connecte());
+    }
+}
+
 namespace {
 
 // The head of a frame that announces ATaille bytes of message, and nothing after it.
