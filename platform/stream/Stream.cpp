@@ -190,12 +190,4 @@ void TMemoryStream::Clear()
     FPosition = 0;
 }
 
-void TMemoryStream::Echanger(TMemoryStream& AAutre) noexcept
-{
-    FDonnees.swap(AAutre.FDonnees);
-    FAdoptes.swap(AAutre.FAdoptes);
-    std::swap(FAdopte, AAutre.FAdopte);
-    std::swap(FPosition, AAutre.FPosition);
-}
-
 } // namespace orv

@@ -106,9 +106,6 @@ public:
     // first. A write, a size change or Memory() for writing first takes a copy of what it
     // keeps; Clear and a size of 0 let the block go without one.
     void Adopter(const QByteArray& AOctets);
-    // The two streams' bytes and positions exchanged, nothing copied: a large received stream
-    // taken by whoever outlives the call that received it.
-    void Echanger(TMemoryStream& AAutre) noexcept;
     // Room kept for writes up to ACapacite bytes, so that a stream whose size is known roughly
     // in advance grows without moving its bytes.
     void SetCapacity(int64_t ACapacite);
