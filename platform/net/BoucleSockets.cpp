@@ -260,6 +260,7 @@ int TBoucleSockets::AttendreUneFois(TypeDescripteurAttente* ADescripteurs, unsig
     const int nombre = epoll_wait(FEpoll, evenements, EvenementsLusParAttente, ADelaiMs);
     if (nombre < 0)
         return -1;
+    FPretsPleins = nombre == EvenementsLusParAttente;
     for (int e = 0; e < nombre; ++e) {
         const uint64_t cle = evenements[e].data.u64;
         const uint32_t bits = evenements[e].events;
@@ -330,15 +331,22 @@ void TBoucleSockets::Retirer(uint64_t ACle)
     // descriptor of the same number inherits it. A failure leaves nothing to undo.
     epoll_ctl(FEpoll, EPOLL_CTL_DEL, trouve->second.Handle, nullptr);
     FAbonnes.erase(trouve);
+    // One left while the waits read full blocks would otherwise stay listed as long as they do.
+    const auto laisse = std::lower_bound(FLaisses.begin(), FLaisses.end(), std::make_pair(ACle, uint64_t(0)));
+    if (laisse != FLaisses.end() && laisse->first == ACle)
+        FLaisses.erase(laisse);
 }
 
 int TBoucleSockets::Traiter(int ADelaiMs)
 {
     std::vector<TypeEvenementPret> prets;
-    if (ADelaiMs == 0 && !FPrets.empty())
+    // Whether the wait filled its block: sockets ready behind it were not read.
+    bool pleine = false;
+    if (ADelaiMs == 0 && !FPrets.empty()) {
         // The main loop's wait got these a moment ago: no need to ask the kernel again.
         prets.swap(FPrets);
-    else {
+        pleine = FPretsPleins;
+    } else {
         FPrets.clear();
         const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(ADelaiMs, 0));
         epoll_event evenements[EvenementsLusParAttente];
@@ -355,6 +363,7 @@ int TBoucleSockets::Traiter(int ADelaiMs)
                 // aligned.
                 if (const uint64_t cle = evenements[i].data.u64; (cle & BitEtranger) == 0)
                     prets.push_back(TypeEvenementPret{evenements[i].events, cle});
+            pleine = nombre == EvenementsLusParAttente;
             // Only glib's descriptors were ready: they are the main loop's to handle, and a
             // caller that asked to wait still waits for a socket.
             if (!prets.empty() || nombre == 0 || delai == 0)
@@ -404,7 +413,7 @@ int TBoucleSockets::Traiter(int ADelaiMs)
     const size_t fins = std::min(size_t(prets.end() - debutFins), FinsParPassage);
     const size_t autres = std::min(size_t(debutFins - prets.begin()), EvenementsParPassage - fins);
     const size_t laisses = prets.size() - autres - fins;
-    // Only those this pass leaves are kept: one handed, or no longer ready, starts afresh.
+    // Those this pass leaves are kept: one handed, or no longer ready, starts afresh.
     FLaissesAvant.swap(FLaisses);
     FLaisses.clear();
     const auto laisser = [&](auto ADebut, auto AFin) {
@@ -414,6 +423,33 @@ int TBoucleSockets::Traiter(int ADelaiMs)
     laisser(prets.begin() + std::ptrdiff_t(autres), debutFins);
     laisser(debutFins + std::ptrdiff_t(fins), prets.end());
     std::sort(FLaisses.begin(), FLaisses.end());
+    // So are those left before that a full wait did not read: with more sockets ready than a wait
+    // reads, the set gives them back a block at a time, and one left in a block is not in the
+    // next; had it started afresh there, the same first of each block would take every pass.
+    if (pleine && !FLaissesAvant.empty()) {
+        // Those this wait read are marked (no pass is numbered 0), the others merged by key.
+        for (const TypeEvenementPret& pret : prets) {
+            const auto trouve =
+                std::lower_bound(FLaissesAvant.begin(), FLaissesAvant.end(), std::make_pair(pret.Cle, uint64_t(0)));
+            if (trouve != FLaissesAvant.end() && trouve->first == pret.Cle)
+                trouve->second = 0;
+        }
+        const size_t nouveaux = FLaisses.size();
+        const size_t gardes = size_t(std::count_if(FLaissesAvant.begin(), FLaissesAvant.end(),
+                                                   [](const auto& ALaisse) { return ALaisse.second != 0; }));
+        FLaisses.resize(nouveaux + gardes);
+        for (size_t n = nouveaux, a = FLaissesAvant.size(), k = FLaisses.size(); a > 0;) {
+            const auto& ancien = FLaissesAvant[a - 1];
+            if (ancien.second == 0)
+                --a;
+            else if (n > 0 && FLaisses[n - 1].first > ancien.first)
+                FLaisses[--k] = FLaisses[--n];
+            else {
+                FLaisses[--k] = ancien;
+                --a;
+            }
+        }
+    }
     prets.erase(prets.begin() + std::ptrdiff_t(autres), debutFins);
     prets.resize(autres + fins);
     int remis = 0;

@@ -164,6 +164,8 @@ private:
     uint64_t FPassage = 0;
     // The sockets' events the last wait got, for the pass that the wait's wake-up runs.
     std::vector<TypeEvenementPret> FPrets;
+    // Whether that wait filled its block, others ready behind it unread.
+    bool FPretsPleins = false;
     size_t FEnAttente = 0;
     // The events of the pass being served, whose last FEnAttente are still to come.
     const std::vector<TypeEvenementPret>* FPassageEnCours = nullptr;
@@ -172,6 +174,7 @@ private:
     // The sockets whose events a pass left for later, with the pass that first left them: the set
     // gives back the sockets that stay ready in the same order at every wait, and without them
     // first the same few would take every pass while the others behind them waited for good.
+    // Kept until handed, or until a wait that read every ready socket did not find them.
     // By key; the second list is the first's room for the next pass, so that a pass allocates
     // nothing for them.
     std::vector<std::pair<uint64_t, uint64_t>> FLaisses;

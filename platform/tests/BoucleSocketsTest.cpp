@@ -600,8 +600,17 @@ TEST_F(BoucleSocketsTest, SocketsThatStayReadyBeyondAPassAreAllServedInTurn)
         const char* Nom;
         int Sockets;
         bool Fins;
+        int Passages;
+        // Each pass run on what the main loop's wait got, as its wake-up runs it.
+        bool ParLAttente = false;
     };
-    for (const TCas& cas : {TCas{"frames", 300, false}, TCas{"ends holding data", 100, true}}) {
+    // Twice as many as a wait reads (1,024): the set gives them back a block at a time, the
+    // blocks in turn, so those a pass left are not in the next wait's block; three times the
+    // passes that serving each once takes.
+    for (const TCas& cas : {TCas{"frames", 300, false, 8}, TCas{"ends holding data", 100, true, 8},
+                            TCas{"more frames than a wait reads", 2048, false, 3 * 2048 / 256},
+                            TCas{"more ends holding data than a wait reads", 2048, true, 3 * 2048 / 64},
+                            TCas{"more frames than the main loop's wait reads", 2048, false, 3 * 2048 / 256, true}}) {
         SCOPED_TRACE(cas.Nom);
         std::vector<std::array<int, 2>> paires(size_t(cas.Sockets));
         std::vector<std::unique_ptr<TAbonneLent>> abonnes;
@@ -615,11 +624,18 @@ TEST_F(BoucleSocketsTest, SocketsThatStayReadyBeyondAPassAreAllServedInTurn)
                 ::close(std::exchange(paire[1], -1));
             }
         }
-        for (int passage = 0; passage < 8; ++passage)
+        TypeDescripteur liste[] = {{boucle.HandleEpoll(), POLLIN, 0}};
+        boucle.AdmettreAuProchainPassage();
+        for (int passage = 0; passage < cas.Passages; ++passage) {
+            if (cas.ParLAttente) {
+                ASSERT_EQ(boucle.Attendre(liste, 1, 0), 1);
+            }
             boucle.Traiter(0);
-        for (size_t i = 0; i < abonnes.size(); ++i) {
-            EXPECT_GT(abonnes[i]->Evenements, 0) << "socket " << i << " of " << abonnes.size() << " never served";
         }
+        size_t jamais = 0;
+        for (const auto& abonne : abonnes)
+            jamais += abonne->Evenements == 0 ? 1 : 0;
+        EXPECT_EQ(jamais, 0u) << "of " << abonnes.size() << " sockets, never served after " << cas.Passages << " passes";
         for (size_t i = 0; i < abonnes.size(); ++i) {
             boucle.Retirer(abonnes[i]->Cle);
             for (const int bout : paires[i])
